@@ -1,6 +1,11 @@
 #include "com/guid.h"
 
+#include <sys/random.h>
+
+#include <cerrno>
 #include <cstdio>
+
+#include "com/task_memory.h"
 
 #include "kernel/unicode.h"
 
@@ -81,3 +86,36 @@ int StringFromGUID2(REFGUID guid, LPOLESTR buffer, int capacity) {
 }
 
 BOOL IsEqualGUID(REFGUID a, REFGUID b) { return a == b ? TRUE : FALSE; }
+
+HRESULT StringFromCLSID(REFCLSID clsid, LPOLESTR* text) {
+  if (!text) return E_INVALIDARG;
+  constexpr int kChars = 39;  // 38 and the NUL
+  *text = static_cast<LPOLESTR>(CoTaskMemAlloc(kChars * sizeof(OLECHAR)));
+  if (!*text) return E_OUTOFMEMORY;
+  StringFromGUID2(clsid, *text, kChars);
+  return S_OK;
+}
+
+HRESULT StringFromIID(REFIID iid, LPOLESTR* text) { return StringFromCLSID(iid, text); }
+
+HRESULT CoCreateGuid(GUID* guid) {
+  if (!guid) return E_INVALIDARG;
+  uint8_t bytes[16];
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
+    }
+    got += static_cast<size_t>(n);
+  }
+  guid->Data1 = static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
+                static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
+  guid->Data2 = static_cast<uint16_t>(bytes[4] << 8 | bytes[5]);
+  // Version 4 in the top nibble of Data3, variant 10 in the top bits of Data4[0].
+  guid->Data3 = static_cast<uint16_t>(((bytes[6] & 0x0F) | 0x40) << 8 | bytes[7]);
+  guid->Data4[0] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);
+  for (int i = 1; i < 8; ++i) guid->Data4[i] = bytes[8 + i];
+  return S_OK;
+}

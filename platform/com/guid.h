@@ -80,5 +80,10 @@ HRESULT IIDFromString(LPCOLESTR text, IID* iid);
 // Writes the braced form and its NUL; returns the characters written including the NUL, 0 if too small.
 int StringFromGUID2(REFGUID guid, LPOLESTR buffer, int capacity);
 BOOL IsEqualGUID(REFGUID a, REFGUID b);
+// The braced form in memory from CoTaskMemAlloc, which the caller frees with CoTaskMemFree.
+HRESULT StringFromCLSID(REFCLSID clsid, LPOLESTR* text);
+HRESULT StringFromIID(REFIID iid, LPOLESTR* text);
+// A new GUID from the system's random source (RFC 4122 version 4), as Windows makes them.
+HRESULT CoCreateGuid(GUID* guid);
 #define IsEqualIID(a, b) IsEqualGUID(a, b)
 #define IsEqualCLSID(a, b) IsEqualGUID(a, b)

@@ -17,4 +17,10 @@ std::string Utf16ToCp1252(std::u16string_view utf16);
 // Length of a NUL-terminated UTF-16 string.
 size_t Utf16Length(const char16_t* s);
 
+// Decodes the code point that starts at text[*pos] and moves *pos past it. A malformed byte gives
+// U+FFFD and moves one byte on, as Utf8ToUtf16 treats it.
+char32_t NextUtf8CodePoint(std::string_view text, size_t* pos);
+void AppendUtf8(std::string& out, char32_t c);
+void AppendUtf16(std::u16string& out, char32_t c);
+
 }  // namespace lumen

@@ -1,0 +1,54 @@
+#include "gdi/metrics.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace lumen::gdi {
+
+SIZE ScreenSize() {
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      QRect r = screen->geometry();
+      if (r.width() > 0 && r.height() > 0) return {r.width(), r.height()};
+    }
+  }
+  return {1920, 1080};
+}
+
+int ScreenDpi() { return 96; }
+
+}  // namespace lumen::gdi
+
+using namespace lumen::gdi;
+
+// One table for every metric: the Windows XP values at 96 dots per inch; the screen size comes live.
+int GetSystemMetrics(int index) {
+  struct Entry {
+    int index;
+    int value;
+  };
+  static constexpr Entry kTable[] = {
+      {SM_CXVSCROLL, 17},   {SM_CYHSCROLL, 17},    {SM_CYCAPTION, 19},   {SM_CXBORDER, 1},
+      {SM_CYBORDER, 1},     {SM_CXDLGFRAME, 3},    {SM_CYDLGFRAME, 3},   {SM_CYVTHUMB, 17},
+      {SM_CXHTHUMB, 17},    {SM_CXICON, 32},       {SM_CYICON, 32},      {SM_CXCURSOR, 32},
+      {SM_CYCURSOR, 32},    {SM_CYMENU, 19},       {SM_CYVSCROLL, 17},   {SM_CXHSCROLL, 17},
+      {SM_CXMIN, 112},      {SM_CYMIN, 27},        {SM_CXSIZE, 18},      {SM_CYSIZE, 18},
+      {SM_CXFRAME, 4},      {SM_CYFRAME, 4},       {SM_CXDOUBLECLK, 4},  {SM_CYDOUBLECLK, 4},
+      {SM_CMOUSEBUTTONS, 3}, {SM_CXEDGE, 2},       {SM_CYEDGE, 2},       {SM_CXSMICON, 16},
+      {SM_CYSMICON, 16},    {SM_CYSMCAPTION, 15},  {SM_CXMENUCHECK, 13}, {SM_CYMENUCHECK, 13},
+      {SM_CXDRAG, 4},       {SM_CYDRAG, 4},        {SM_CMONITORS, 1},
+  };
+  SIZE screen = ScreenSize();
+  switch (index) {
+    case SM_CXSCREEN:
+    case SM_CXVIRTUALSCREEN: return screen.cx;
+    case SM_CYSCREEN:
+    case SM_CYVIRTUALSCREEN: return screen.cy;
+    case SM_CXFULLSCREEN: return screen.cx;
+    case SM_CYFULLSCREEN: return screen.cy - 19;  // less the caption
+    default: break;
+  }
+  for (const Entry& e : kTable)
+    if (e.index == index) return e.value;
+  return 0;
+}

@@ -1,0 +1,619 @@
+// Draws into bitmap memory with GDI's pixel rules. Fills and cosmetic lines are our own scan
+// conversion; wide pens are outlined by Qt's path stroker and the outline filled by the same converter.
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <cmath>
+#include <cstring>
+
+#include "gdi/raster.h"
+#include "gdi/renderer.h"
+
+namespace lumen::gdi {
+namespace {
+
+inline int Mod(int64_t a, int m) {
+  int r = int(a % m);
+  return r < 0 ? r + m : r;
+}
+
+// A brush as pixel values of one surface.
+struct DevBrush {
+  enum Kind { kNone, kSolid, kTile } kind = kNone;
+  uint32_t value = 0;
+  int w = 0, h = 0, ox = 0, oy = 0;
+  std::vector<uint32_t> values;
+  std::vector<uint8_t> opaque;
+};
+
+DevBrush MakeDevBrush(const BrushInfo& b, const PaintAttrs& a, const ColorMapper& map) {
+  DevBrush d;
+  d.ox = b.origin.x;
+  d.oy = b.origin.y;
+  switch (b.kind) {
+    case BrushInfo::kNull: break;
+    case BrushInfo::kSolid:
+      d.kind = DevBrush::kSolid;
+      d.value = map.FromRgb(b.color);
+      break;
+    case BrushInfo::kHatch: {
+      d.kind = DevBrush::kTile;
+      d.w = d.h = 8;
+      uint32_t fg = map.FromRgb(b.color), bg = map.FromRgb(a.bkColor);
+      const uint8_t* rows = HatchRows(b.hatch);
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+          bool on = rows[y] >> (7 - x) & 1;
+          d.values.push_back(on ? fg : bg);
+          d.opaque.push_back(on || a.opaque);
+        }
+      break;
+    }
+    case BrushInfo::kPattern: {
+      const BrushPattern* p = b.pattern;
+      if (!p || p->width <= 0 || p->height <= 0) break;
+      d.kind = DevBrush::kTile;
+      d.w = p->width;
+      d.h = p->height;
+      uint32_t zero = map.FromRgb(a.textColor), one = map.FromRgb(a.bkColor);
+      d.values.reserve(p->pixels.size());
+      for (uint32_t v : p->pixels) d.values.push_back(p->mono ? (v ? one : zero) : map.FromRgb(v));
+      d.opaque.assign(d.values.size(), 1);
+      break;
+    }
+  }
+  return d;
+}
+
+template <int B>
+void SolidSpan(uint8_t* row, int x0, int x1, uint32_t v, int rop, uint32_t mask) {
+  if (rop == R2_NOP) return;
+  if (rop == R2_COPYPEN || rop == R2_BLACK || rop == R2_WHITE || rop == R2_NOTCOPYPEN) {
+    uint32_t c = Rop2(rop, v, 0) & mask;
+    if constexpr (B == 8) {
+      std::memset(row + x0, int(c), size_t(x1 - x0));
+    } else if constexpr (B == 32) {
+      uint32_t* p = reinterpret_cast<uint32_t*>(row) + x0;
+      for (int x = x0; x < x1; ++x) std::memcpy(p++, &c, 4);
+    } else if constexpr (B == 24) {
+      uint8_t b0 = uint8_t(c), b1 = uint8_t(c >> 8), b2 = uint8_t(c >> 16);
+      uint8_t* p = row + 3 * x0;
+      for (int x = x0; x < x1; ++x, p += 3) {
+        p[0] = b0;
+        p[1] = b1;
+        p[2] = b2;
+      }
+    } else {
+      for (int x = x0; x < x1; ++x) Pix<B>::Put(row, x, c);
+    }
+    return;
+  }
+  for (int x = x0; x < x1; ++x) Pix<B>::Put(row, x, Rop2(rop, v, Pix<B>::Get(row, x)) & mask);
+}
+
+template <int B>
+void TileSpan(uint8_t* row, int y, int x0, int x1, const DevBrush& b, int rop, uint32_t mask) {
+  if (rop == R2_NOP) return;
+  int ty = Mod(int64_t(y) - b.oy, b.h);
+  int tx = Mod(int64_t(x0) - b.ox, b.w);
+  const uint32_t* values = b.values.data() + size_t(ty) * b.w;
+  const uint8_t* opaque = b.opaque.data() + size_t(ty) * b.w;
+  for (int x = x0; x < x1; ++x) {
+    if (opaque[tx]) Pix<B>::Put(row, x, Rop2(rop, values[tx], Pix<B>::Get(row, x)) & mask);
+    if (++tx == b.w) tx = 0;
+  }
+}
+
+using SolidSpanFn = void (*)(uint8_t*, int, int, uint32_t, int, uint32_t);
+using TileSpanFn = void (*)(uint8_t*, int, int, int, const DevBrush&, int, uint32_t);
+
+// Dash pattern of a cosmetic pen: whether pixel n along the line is "on".
+class Dashes {
+ public:
+  explicit Dashes(const std::vector<double>& lengths) {
+    int64_t total = 0;
+    for (double v : lengths) {
+      total += std::max<int64_t>(0, int64_t(v));
+      ends_.push_back(total);
+    }
+    period_ = total;
+  }
+  bool Solid() const { return period_ <= 0; }
+  bool On(int64_t n) const {
+    int64_t p = n % period_;
+    size_t i = size_t(std::upper_bound(ends_.begin(), ends_.end(), p) - ends_.begin());
+    return (i & 1) == 0;
+  }
+
+ private:
+  std::vector<int64_t> ends_;
+  int64_t period_ = 0;
+};
+
+class RasterRenderer final : public Renderer {
+ public:
+  explicit RasterRenderer(const BitmapObj* bitmap) : surface_(bitmap->MakeSurface()), map_(&bitmap->format) {
+    mask_ = map_.ValueMask();
+    WithBpp(surface_.bpp(), [&]<int B>() {
+      solid_ = &SolidSpan<B>;
+      tile_ = &TileSpan<B>;
+    });
+  }
+
+  const Surface* PixelSurface() const override { return &surface_; }
+
+  void FillPolygons(const PointD* points, const int* counts, int polygons, int fillMode, const BrushInfo& brush,
+                    const PaintAttrs& a) override {
+    if (brush.kind == BrushInfo::kNull || a.clip->Empty()) return;
+    DevBrush b = MakeDevBrush(brush, a, map_);
+    const Region& clip = *a.clip;
+    ScanPolygons(points, counts, polygons, fillMode, clip.Box(),
+                 [&](int y, int x0, int x1) { PaintSpan(y, x0, x1, b, a.rop2, clip); });
+  }
+
+  void FillRegion(const Region& region, const BrushInfo& brush, const PaintAttrs& a) override {
+    if (brush.kind == BrushInfo::kNull) return;
+    DevBrush b = MakeDevBrush(brush, a, map_);
+    for (const IRect& r : region.Rects()) {
+      IRect v = r.Intersect(surface_.Bounds());
+      for (int y = v.t; y < v.b; ++y) Span(y, v.l, v.r, b, a.rop2);
+    }
+  }
+
+  void StrokePolyline(const PointD* points, int count, bool closed, const PenInfo& pen,
+                      const PaintAttrs& a) override {
+    if (pen.null || count < 1 || a.clip->Empty()) return;
+    if (pen.cosmetic)
+      CosmeticPolyline(points, count, closed, pen, a);
+    else
+      GeometricPolyline(points, count, closed, pen, a);
+  }
+
+  void DrawCurve(const CurveShape& c, const PenInfo& pen, const BrushInfo& brush, const PaintAttrs& a) override {
+    if (a.clip->Empty()) return;
+    if (c.type == CurveShape::kEllipse || c.type == CurveShape::kRoundRect)
+      DrawRowShape(c, pen, brush, a);
+    else
+      DrawArcShape(c, pen, brush, a);
+  }
+
+  void Blit(const BlitRequest& q) override;
+
+  COLORREF SetPixel(int x, int y, COLORREF color, const PaintAttrs& a) override {
+    if (!a.clip->Contains(x, y)) return CLR_INVALID;
+    uint32_t v = map_.FromRgb(color);
+    surface_.Put(x, y, v);
+    return map_.ToRgb(v);
+  }
+
+  COLORREF GetPixel(int x, int y) override {
+    if (!surface_.Bounds().Contains(x, y)) return CLR_INVALID;
+    return map_.ToRgb(surface_.Get(x, y));
+  }
+
+ private:
+  void Span(int y, int x0, int x1, const DevBrush& b, int rop) {
+    uint8_t* row = surface_.Row(y);
+    if (b.kind == DevBrush::kSolid)
+      solid_(row, x0, x1, b.value, rop, mask_);
+    else if (b.kind == DevBrush::kTile)
+      tile_(row, y, x0, x1, b, rop, mask_);
+  }
+
+  void PaintSpan(int y, int x0, int x1, const DevBrush& b, int rop, const Region& clip) {
+    if (clip.IsRect()) {
+      const IRect& r = clip.Box();
+      if (y < r.t || y >= r.b) return;
+      x0 = std::max(x0, r.l);
+      x1 = std::min(x1, r.r);
+      if (x0 < x1) Span(y, x0, x1, b, rop);
+      return;
+    }
+    clip.ClipSpan(y, x0, x1, [&](int s, int e) { Span(y, s, e, b, rop); });
+  }
+
+  void CosmeticPolyline(const PointD* pts, int count, bool closed, const PenInfo& pen, const PaintAttrs& a) {
+    const Region& clip = *a.clip;
+    const IRect box = clip.Box();
+    const bool rect = clip.IsRect();
+    const uint32_t fg = map_.FromRgb(pen.color);
+    const uint32_t bg = map_.FromRgb(a.bkColor);
+    const int rop = a.rop2;
+    Dashes dashes(pen.dashes);
+    int segments = closed ? count : count - 1;
+    int64_t position = 0;
+    for (int i = 0; i < segments; ++i) {
+      const PointD& p0 = pts[i];
+      const PointD& p1 = pts[(i + 1) % count];
+      int x0 = RoundPixel(p0.x), y0 = RoundPixel(p0.y), x1 = RoundPixel(p1.x), y1 = RoundPixel(p1.y);
+      int64_t steps = std::max(std::llabs(int64_t(x1) - x0), std::llabs(int64_t(y1) - y0));
+      if (rect && dashes.Solid() && rop == R2_COPYPEN) {
+        WithBpp(surface_.bpp(), [&]<int B>() {
+          Surface& s = surface_;
+          WalkLine(x0, y0, x1, y1, true, box, [&](int x, int y, int64_t) { Pix<B>::Put(s.Row(y), x, fg); });
+        });
+      } else {
+        WithBpp(surface_.bpp(), [&]<int B>() {
+          Surface& s = surface_;
+          const uint32_t mask = mask_;
+          WalkLine(x0, y0, x1, y1, true, box, [&](int x, int y, int64_t step) {
+            if (!rect && !clip.Contains(x, y)) return;
+            uint32_t v = fg;
+            if (!dashes.Solid() && !dashes.On(position + step)) {
+              if (!a.opaque) return;
+              v = bg;
+            }
+            uint8_t* row = s.Row(y);
+            Pix<B>::Put(row, x, Rop2(rop, v, Pix<B>::Get(row, x)) & mask);
+          });
+        });
+      }
+      position += steps;
+    }
+  }
+
+  static int RoundPixel(double v) { return int(std::floor(std::clamp(v, -double(kCoordLimit), double(kCoordLimit)) + 0.5)); }
+
+  void FillPath(const QPainterPath& outline, const BrushInfo& fill, const PaintAttrs& a) {
+    QList<QPolygonF> polygons = outline.toSubpathPolygons();
+    std::vector<PointD> pts;
+    std::vector<int> counts;
+    for (const QPolygonF& poly : polygons) {
+      for (const QPointF& p : poly) pts.push_back({p.x(), p.y()});
+      counts.push_back(int(poly.size()));
+    }
+    FillPolygons(pts.data(), counts.data(), int(counts.size()), WINDING, fill, a);
+  }
+
+  static void SetUpStroker(QPainterPathStroker& st, const PenInfo& pen) {
+    st.setWidth(pen.width);
+    st.setCapStyle(pen.cap == PS_ENDCAP_FLAT ? Qt::FlatCap : pen.cap == PS_ENDCAP_SQUARE ? Qt::SquareCap : Qt::RoundCap);
+    st.setJoinStyle(pen.join == PS_JOIN_BEVEL ? Qt::BevelJoin : pen.join == PS_JOIN_MITER ? Qt::MiterJoin : Qt::RoundJoin);
+    st.setMiterLimit(pen.miterLimit);
+    if (!pen.dashes.empty()) {
+      QList<qreal> pattern;
+      for (double v : pen.dashes) pattern.push_back(std::max(v / pen.width, 1e-3));
+      if (pattern.size() % 2) pattern.push_back(pattern.back());
+      st.setDashPattern(pattern);
+    }
+  }
+
+  static QPainterPath Outline(const QPainterPath& path, const PenInfo& pen) {
+    QPainterPathStroker st;
+    SetUpStroker(st, pen);
+    return st.createStroke(path);
+  }
+
+  void GeometricPolyline(const PointD* pts, int count, bool closed, const PenInfo& pen, const PaintAttrs& a) {
+    QPainterPath path;
+    path.moveTo(pts[0].x + 0.5, pts[0].y + 0.5);
+    for (int i = 1; i < count; ++i) path.lineTo(pts[i].x + 0.5, pts[i].y + 0.5);
+    if (closed) path.closeSubpath();
+    FillPath(Outline(path, pen), pen.fill, a);
+  }
+
+  void DrawRowShape(const CurveShape& c, const PenInfo& pen, const BrushInfo& brush, const PaintAttrs& a) {
+    auto row = [&](int y, int* xl, int* xr) {
+      return c.type == CurveShape::kEllipse ? EllipseRow(c.l, c.t, c.r, c.b, y, xl, xr)
+                                             : RoundRectRow(c.l, c.t, c.r, c.b, c.cornerW, c.cornerH, y, xl, xr);
+    };
+    const Region& clip = *a.clip;
+    int y0 = std::max(c.t, clip.Box().t), y1 = std::min(c.b, clip.Box().b - 1);
+    DevBrush fill = MakeDevBrush(brush, a, map_);
+    bool cosmetic = !pen.null && pen.cosmetic;
+    DevBrush ink;
+    if (cosmetic) {
+      ink.kind = DevBrush::kSolid;
+      ink.value = map_.FromRgb(pen.color);
+    }
+    for (int y = y0; y <= y1; ++y) {
+      int l, r;
+      if (!row(y, &l, &r) || l > r) continue;
+      if (!cosmetic) {
+        if (fill.kind != DevBrush::kNone) PaintSpan(y, l, r + 1, fill, a.rop2, clip);
+        continue;
+      }
+      // The outline pieces are at the ends; the inside between them takes the brush.
+      int pieces[2][2];
+      int n = 0;
+      OutlineRow(row, y, [&](int s, int e) {
+        if (s < e && n < 2) {
+          pieces[n][0] = s;
+          pieces[n][1] = e;
+          ++n;
+        }
+      });
+      for (int i = 0; i < n; ++i) PaintSpan(y, pieces[i][0], pieces[i][1], ink, a.rop2, clip);
+      if (n == 2 && fill.kind != DevBrush::kNone && pieces[0][1] < pieces[1][0])
+        PaintSpan(y, pieces[0][1], pieces[1][0], fill, a.rop2, clip);
+    }
+    if (!pen.null && !pen.cosmetic) {
+      QPainterPath path;
+      double half = 0.5;
+      QRectF box(c.l + half, c.t + half, double(c.r) - c.l, double(c.b) - c.t);
+      if (c.type == CurveShape::kEllipse)
+        path.addEllipse(box);
+      else
+        path.addRoundedRect(box, std::min<double>(c.cornerW, c.r - c.l + 1) / 2.0,
+                            std::min<double>(c.cornerH, c.b - c.t + 1) / 2.0);
+      FillPath(Outline(path, pen), pen.fill, a);
+    }
+  }
+
+  void DrawArcShape(const CurveShape& c, const PenInfo& pen, const BrushInfo& brush, const PaintAttrs& a) {
+    std::vector<PointD> chain = ArcChain(c);
+    double xc = (double(c.l) + c.r) / 2, yc = (double(c.t) + c.b) / 2;
+    std::vector<PointD> outline = chain;
+    if (c.type == CurveShape::kPie) outline.push_back({xc, yc});
+    bool closed = c.type != CurveShape::kArc;
+    if (closed && brush.kind != BrushInfo::kNull) {
+      int n = int(outline.size());
+      FillPolygons(outline.data(), &n, 1, ALTERNATE, brush, a);
+    }
+    if (closed && !pen.cosmetic) {
+      StrokePolyline(outline.data(), int(outline.size()), true, pen, a);
+    } else {
+      StrokePolyline(outline.data(), int(outline.size()), closed, pen, a);
+    }
+  }
+
+ public:
+  static std::vector<PointD> ArcChain(const CurveShape& c) {
+    double xc = (double(c.l) + c.r) / 2, yc = (double(c.t) + c.b) / 2;
+    double ra = (double(c.r) - c.l) / 2, rb = (double(c.b) - c.t) / 2;
+    auto param = [&](double theta) {
+      if (ra <= 0 || rb <= 0) return theta;
+      return std::atan2(ra * std::sin(theta), rb * std::cos(theta));
+    };
+    double ps = param(c.startAngle), pe = param(c.endAngle);
+    const double twoPi = 2 * M_PI;
+    double sweep;
+    if (!c.clockwise) {
+      sweep = std::fmod(pe - ps, twoPi);
+      if (sweep <= 1e-12) sweep += twoPi;
+    } else {
+      sweep = std::fmod(ps - pe, twoPi);
+      if (sweep <= 1e-12) sweep += twoPi;
+      sweep = -sweep;
+    }
+    int n = int(std::clamp(std::ceil(std::fabs(sweep) * std::max(ra, rb) / 1.5), 4.0, 100000.0));
+    std::vector<PointD> pts;
+    pts.reserve(size_t(n) + 1);
+    for (int i = 0; i <= n; ++i) {
+      double phi = ps + sweep * i / n;
+      PointD p{std::floor(xc + ra * std::cos(phi) + 0.5), std::floor(yc - rb * std::sin(phi) + 0.5)};
+      if (pts.empty() || pts.back().x != p.x || pts.back().y != p.y) pts.push_back(p);
+    }
+    return pts;
+  }
+
+ private:
+  Surface surface_;
+  ColorMapper map_;
+  uint32_t mask_ = 0;
+  SolidSpanFn solid_ = nullptr;
+  TileSpanFn tile_ = nullptr;
+};
+
+// --- Blits ---
+
+struct SourceReader {
+  const Surface* s;
+  ColorMapper srcMap;
+  const ColorMapper* dstMap;
+  SourceMap map;
+  std::vector<uint32_t> lut;  // palettised sources: value -> destination value
+  uint32_t zero = 0, one = 0;
+
+  SourceReader(const Surface* src, const ColorMapper* dst, const SourceMap& m) : s(src), srcMap(src->format), dstMap(dst), map(m) {
+    if (map.kind == SourceMap::kMonoToColor) {
+      zero = dst->FromRgb(map.zeroColor);
+      one = dst->FromRgb(map.oneColor);
+    } else if (map.kind == SourceMap::kViaRgb && src->bpp() <= 8) {
+      for (uint32_t v = 0; v < (1u << src->bpp()); ++v) lut.push_back(dst->FromRgb(srcMap.ToRgb(v)));
+    }
+  }
+  uint32_t Raw(int x, int y) const { return s->Get(x, y); }
+  uint32_t Convert(uint32_t v) const {
+    switch (map.kind) {
+      case SourceMap::kSame: return v;
+      case SourceMap::kMonoToColor: return (v & 1) ? one : zero;
+      case SourceMap::kColorToMono: return srcMap.ToRgb(v) == (map.monoBackground & 0xFFFFFF) ? 1 : 0;
+      case SourceMap::kViaRgb: return lut.empty() ? dstMap->FromRgb(srcMap.ToRgb(v)) : lut[v & (lut.size() - 1)];
+    }
+    return v;
+  }
+  COLORREF Rgb(uint32_t v) const {
+    if (map.kind == SourceMap::kMonoToColor) return (v & 1) ? map.oneColor : map.zeroColor;
+    return srcMap.ToRgb(v);
+  }
+};
+
+void RasterRenderer::Blit(const BlitRequest& q) {
+  const Region& clip = *q.attrs.clip;
+  IRect dst{q.dx, q.dy, q.dx + q.dw, q.dy + q.dh};
+  IRect vis = dst.Intersect(clip.Box());
+  if (vis.Empty() || q.dw <= 0 || q.dh <= 0) return;
+  const uint8_t code = q.rop3;
+  const bool useSource = q.source && (Rop3UsesSource(code) || q.blend || q.transparent);
+  if (!q.source && Rop3UsesSource(code)) return;
+  if (useSource && (q.sw <= 0 || q.sh <= 0)) return;
+  const bool usePattern = !q.blend && !q.transparent && Rop3UsesPattern(code);
+  DevBrush pattern = usePattern ? MakeDevBrush(q.brush, q.attrs, map_) : DevBrush{};
+  if (usePattern && pattern.kind == DevBrush::kNone) {
+    pattern.kind = DevBrush::kSolid;  // a null brush paints nothing into the pattern: all zero bits
+    pattern.value = 0;
+  }
+  auto patternAt = [&](int x, int y) -> uint32_t {
+    if (pattern.kind == DevBrush::kSolid) return pattern.value;
+    if (pattern.kind == DevBrush::kTile)
+      return pattern.values[size_t(Mod(int64_t(y) - pattern.oy, pattern.h)) * pattern.w + Mod(int64_t(x) - pattern.ox, pattern.w)];
+    return 0;
+  };
+
+  if (!useSource) {
+    for (int y = vis.t; y < vis.b; ++y) {
+      clip.ClipSpan(y, vis.l, vis.r, [&](int s, int e) {
+        uint8_t* row = surface_.Row(y);
+        WithBpp(surface_.bpp(), [&]<int B>() {
+          for (int x = s; x < e; ++x)
+            Pix<B>::Put(row, x, Rop3(code, patternAt(x, y), 0, Pix<B>::Get(row, x)) & mask_);
+        });
+      });
+    }
+    return;
+  }
+
+  SourceReader src(q.source, &map_, q.map);
+  const IRect srcBounds = q.source->Bounds();
+  const bool shrink = q.sw > q.dw || q.sh > q.dh;
+  const int mode = q.stretchMode;
+  const bool box = shrink && mode != COLORONCOLOR && !q.blend && !q.transparent;
+  // Source column ranges for each visible destination column.
+  const int cols = vis.r - vis.l;
+  std::vector<int> colStart(cols), colEnd(cols);
+  for (int i = 0; i < cols; ++i) {
+    int64_t k = int64_t(vis.l + i) - dst.l;
+    int64_t j0, j1;
+    if (box) {
+      j0 = k * q.sw / q.dw;
+      j1 = std::max(j0 + 1, (k + 1) * q.sw / q.dw);
+    } else {
+      j0 = ((2 * k + 1) * q.sw) / (2 * int64_t(q.dw));
+      j1 = j0 + 1;
+    }
+    if (q.mirrorX) {
+      int64_t t0 = q.sw - j1, t1 = q.sw - j0;
+      j0 = t0;
+      j1 = t1;
+    }
+    colStart[i] = int(q.sx + j0);
+    colEnd[i] = int(q.sx + j1);
+  }
+  const bool sameFormat = q.map.kind == SourceMap::kSame;
+  const bool plainCopy = code == 0xCC && !q.blend && !q.transparent && !shrink && q.sw == q.dw && !q.mirrorX &&
+                         sameFormat && surface_.bpp() >= 8;
+  for (int y = vis.t; y < vis.b; ++y) {
+    int64_t k = int64_t(y) - dst.t;
+    int64_t r0, r1;
+    if (box) {
+      r0 = k * q.sh / q.dh;
+      r1 = std::max(r0 + 1, (k + 1) * q.sh / q.dh);
+    } else {
+      r0 = ((2 * k + 1) * q.sh) / (2 * int64_t(q.dh));
+      r1 = r0 + 1;
+    }
+    if (q.mirrorY) {
+      int64_t t0 = q.sh - r1, t1 = q.sh - r0;
+      r0 = t0;
+      r1 = t1;
+    }
+    int sy0 = int(q.sy + r0), sy1 = int(q.sy + r1);
+    if (sy0 >= srcBounds.b || sy1 <= srcBounds.t) continue;
+    sy0 = std::max(sy0, srcBounds.t);
+    sy1 = std::min(sy1, srcBounds.b);
+    if (q.sourceRows && !box && !(*q.sourceRows)[size_t(sy0)]) continue;
+    uint8_t* row = surface_.Row(y);
+    clip.ClipSpan(y, vis.l, vis.r, [&](int s, int e) {
+      if (plainCopy) {
+        // Same format, same size: copy the bytes of the part that lies inside the source.
+        int a = s, b = e;
+        int first = colStart[a - vis.l];
+        if (first < srcBounds.l) a += srcBounds.l - first;
+        int lastCol = colStart[b - 1 - vis.l];
+        if (lastCol >= srcBounds.r) b -= lastCol - srcBounds.r + 1;
+        if (a >= b) return;
+        int bytes = surface_.bpp() / 8;
+        std::memcpy(row + size_t(a) * bytes, q.source->Row(sy0) + size_t(colStart[a - vis.l]) * bytes, size_t(b - a) * bytes);
+        return;
+      }
+      WithBpp(surface_.bpp(), [&]<int B>() {
+        for (int x = s; x < e; ++x) {
+          int c0 = colStart[x - vis.l], c1 = colEnd[x - vis.l];
+          if (c1 <= srcBounds.l || c0 >= srcBounds.r) continue;
+          c0 = std::max(c0, srcBounds.l);
+          c1 = std::min(c1, srcBounds.r);
+          if (q.blend) {
+            const BLENDFUNCTION& bf = *q.blend;
+            uint32_t raw = src.Raw(c0, sy0);
+            COLORREF sc = src.Rgb(raw);
+            uint32_t sa = 255;
+            uint32_t sr = GetRValue(sc), sg = GetGValue(sc), sb = GetBValue(sc);
+            uint32_t ca = bf.SourceConstantAlpha;
+            uint32_t d = Pix<B>::Get(row, x);
+            COLORREF dc = map_.ToRgb(d);
+            uint32_t dr = GetRValue(dc), dg = GetGValue(dc), db = GetBValue(dc);
+            auto div255 = [](uint32_t v) { return (v + 127) / 255; };
+            uint32_t outA = 0;
+            uint32_t da = (B == 32) ? (d >> 24) : 0;
+            if ((bf.AlphaFormat & AC_SRC_ALPHA) && q.source->bpp() == 32) {
+              sa = raw >> 24;
+              // Premultiplied source scaled by the constant alpha, then "source over".
+              sr = div255(sr * ca), sg = div255(sg * ca), sb = div255(sb * ca), sa = div255(sa * ca);
+              uint32_t inv = 255 - sa;
+              dr = std::min<uint32_t>(255, sr + div255(dr * inv));
+              dg = std::min<uint32_t>(255, sg + div255(dg * inv));
+              db = std::min<uint32_t>(255, sb + div255(db * inv));
+              outA = std::min<uint32_t>(255, sa + div255(da * inv));
+            } else {
+              uint32_t inv = 255 - ca;
+              dr = div255(sr * ca + dr * inv);
+              dg = div255(sg * ca + dg * inv);
+              db = div255(sb * ca + db * inv);
+              outA = div255(255 * ca + da * inv);
+            }
+            uint32_t v = map_.FromRgb(RGB(dr, dg, db));
+            if (B == 32 && map_.ValueMask() == 0xFFFFFF) v |= outA << 24;
+            Pix<B>::Put(row, x, v);
+            continue;
+          }
+          uint32_t sv;
+          if (box && (c1 - c0 > 1 || sy1 - sy0 > 1)) {
+            if (mode == HALFTONE) {
+              uint32_t tr = 0, tg = 0, tb = 0, n = 0;
+              for (int yy = sy0; yy < sy1; ++yy) {
+                if (q.sourceRows && !(*q.sourceRows)[size_t(yy)]) continue;
+                for (int xx = c0; xx < c1; ++xx) {
+                  COLORREF c = src.Rgb(src.Raw(xx, yy));
+                  tr += GetRValue(c), tg += GetGValue(c), tb += GetBValue(c), ++n;
+                }
+              }
+              if (n == 0) continue;
+              sv = map_.FromRgb(RGB((tr + n / 2) / n, (tg + n / 2) / n, (tb + n / 2) / n));
+              if (q.map.kind == SourceMap::kColorToMono) sv = src.Convert(src.Raw(c0, sy0));
+            } else {
+              bool andScans = mode == BLACKONWHITE;
+              sv = andScans ? 0xFFFFFFFFu : 0;
+              for (int yy = sy0; yy < sy1; ++yy) {
+                if (q.sourceRows && !(*q.sourceRows)[size_t(yy)]) continue;
+                for (int xx = c0; xx < c1; ++xx) {
+                  uint32_t v = src.Convert(src.Raw(xx, yy));
+                  sv = andScans ? (sv & v) : (sv | v);
+                }
+              }
+              sv &= mask_;
+            }
+          } else {
+            if (q.sourceRows && !(*q.sourceRows)[size_t(sy0)]) continue;
+            uint32_t raw = src.Raw(c0, sy0);
+            if (q.transparent && src.Rgb(raw) == (*q.transparent & 0xFFFFFF)) continue;
+            sv = src.Convert(raw);
+          }
+          if (q.transparent) {
+            Pix<B>::Put(row, x, sv);
+            continue;
+          }
+          uint32_t d = Rop3UsesDest(code) ? Pix<B>::Get(row, x) : 0;
+          Pix<B>::Put(row, x, Rop3(code, patternAt(x, y), sv, d) & mask_);
+        }
+      });
+    });
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Renderer> MakeRasterRenderer(const BitmapObj* bitmap) { return std::make_unique<RasterRenderer>(bitmap); }
+
+std::vector<PointD> ArcChainOf(const CurveShape& c) { return RasterRenderer::ArcChain(c); }
+
+}  // namespace lumen::gdi

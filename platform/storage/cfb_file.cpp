@@ -1,0 +1,637 @@
+// Opening, creating, flushing and closing compound files: the header, the FAT with its DIFAT, the mini
+// FAT and the directory, read at open with every number checked and written anew when a changed file
+// is flushed or closed.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "storage/cfb_internal.h"
+#include "storage/cfb_property_set.h"
+
+namespace lumen::cfb {
+
+// ---- Sector tables ---------------------------------------------------------------------------------
+
+uint32_t CfbSectorTable::Allocate() {
+  uint32_t n = length();
+  for (uint32_t i = free_hint; i < n; ++i) {
+    if (entries[i] == kFreeSect) {
+      entries[i] = kEndOfChain;
+      free_hint = i + 1;
+      return i;
+    }
+  }
+  entries.push_back(kEndOfChain);
+  free_hint = n + 1;
+  return n;
+}
+
+void CfbSectorTable::Set(uint32_t index, uint32_t value) {
+  if (index >= length()) entries.resize(static_cast<size_t>(index) + 1, kFreeSect);
+  entries[index] = value;
+  if (value == kFreeSect) free_hint = std::min(free_hint, index);
+}
+
+void CfbSectorTable::Release(uint32_t index) {
+  if (index >= length()) return;
+  entries[index] = kFreeSect;
+  free_hint = std::min(free_hint, index);
+}
+
+void CfbSectorTable::TrimTrailingFree() {
+  while (!entries.empty() && entries.back() == kFreeSect) entries.pop_back();
+  free_hint = std::min(free_hint, length());
+}
+
+// ---- Sectors ---------------------------------------------------------------------------------------
+
+uint64_t SectorOffset(const CfbFile* file, uint32_t sector) {
+  return (static_cast<uint64_t>(sector) + 1) * file->sector_size;
+}
+
+namespace {
+
+// Reads one sector into buffer: a sector cut short by the end of the file is completed with zeros;
+// one that is missing entirely is an error.
+int32_t ReadRawSector(CfbFile* file, uint32_t sector, uint8_t* buffer) {
+  int64_t got = file->io->ReadAt(SectorOffset(file, sector), buffer, file->sector_size);
+  if (got <= 0) return CFB_ERR_IO;
+  if (static_cast<uint64_t>(got) < file->sector_size)
+    std::memset(buffer + got, 0, file->sector_size - static_cast<size_t>(got));
+  return CFB_OK;
+}
+
+void NoteWriteOffset(CfbFile* file, uint64_t end) {
+  // Offsets past 2 GB need the 64-bit fields of version 4.
+  if (end > 0x7FFF0000ull) file->header.major_version = 4;
+}
+
+}  // namespace
+
+int32_t WriteBackCache(CfbFile* file) {
+  if (!file->cache_dirty) return CFB_OK;
+  uint64_t offset = SectorOffset(file, file->cache_sector);
+  NoteWriteOffset(file, offset + file->sector_size);
+  if (!file->io->WriteAt(offset, file->cache.data(), file->sector_size)) return CFB_ERR_IO;
+  file->cache_dirty = false;
+  return CFB_OK;
+}
+
+int32_t LoadSector(CfbFile* file, uint32_t sector) {
+  if (file->cache_sector == sector) return CFB_OK;
+  if (int32_t rc = WriteBackCache(file); rc != CFB_OK) return rc;
+  file->cache_sector = kFreeSect;
+  if (int32_t rc = ReadRawSector(file, sector, file->cache.data()); rc != CFB_OK) return rc;
+  file->cache_sector = sector;
+  return CFB_OK;
+}
+
+int32_t WriteSectorDirect(CfbFile* file, uint32_t sector, const uint8_t* data, uint32_t count) {
+  if (file->cache_sector != kFreeSect && file->cache_sector >= sector && file->cache_sector - sector < count) {
+    file->cache_sector = kFreeSect;
+    file->cache_dirty = false;
+  }
+  uint64_t offset = SectorOffset(file, sector);
+  uint64_t bytes = static_cast<uint64_t>(count) * file->sector_size;
+  NoteWriteOffset(file, offset + bytes);
+  if (!file->io->WriteAt(offset, data, bytes)) return CFB_ERR_IO;
+  return CFB_OK;
+}
+
+void ReleaseSector(CfbFile* file, uint32_t sector) {
+  file->fat.Release(sector);
+  if (file->cache_sector == sector) {
+    file->cache_sector = kFreeSect;
+    file->cache_dirty = false;
+  }
+}
+
+// ---- Chains ----------------------------------------------------------------------------------------
+
+int32_t BuildChain(const CfbSectorTable& table, uint32_t start, uint64_t count, std::vector<uint32_t>* chain) {
+  chain->clear();
+  if (count == 0) return CFB_OK;
+  const uint32_t length = table.length();
+  if (count > length) return CFB_ERR_DAMAGED;
+  chain->reserve(static_cast<size_t>(count));
+  uint32_t s = start;
+  for (uint64_t i = 0; i < count; ++i) {
+    if (s >= length) return CFB_ERR_DAMAGED;
+    chain->push_back(s);
+    s = table.entries[s];
+  }
+  // A chain that runs into itself before its count is reached is a loop.
+  std::vector<uint32_t> sorted(*chain);
+  std::sort(sorted.begin(), sorted.end());
+  if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return CFB_ERR_DAMAGED;
+  return CFB_OK;
+}
+
+int32_t WalkChain(const CfbSectorTable& table, uint32_t start, std::vector<uint32_t>* chain) {
+  chain->clear();
+  const uint32_t length = table.length();
+  uint32_t s = start;
+  while (s != kEndOfChain) {
+    // Every step beyond the table's length revisits a sector: the chain loops.
+    if (s >= length || chain->size() >= length) return CFB_ERR_DAMAGED;
+    chain->push_back(s);
+    s = table.entries[s];
+  }
+  return CFB_OK;
+}
+
+// ---- Open ------------------------------------------------------------------------------------------
+
+namespace {
+
+void ParseHeader(const uint8_t* p, CfbHeader* h) {
+  h->clsid = GetGuid(p + 8);
+  h->minor_version = GetU16(p + 24);
+  h->major_version = GetU16(p + 26);
+  h->byte_order = GetU16(p + 28);
+  h->sector_shift = GetU16(p + 30);
+  h->mini_sector_shift = GetU16(p + 32);
+  std::memcpy(h->reserved, p + 34, 6);
+  h->directory_sectors = GetU32(p + 40);
+  h->fat_sectors = GetU32(p + 44);
+  h->first_directory_sector = GetU32(p + 48);
+  h->transaction_signature = GetU32(p + 52);
+  h->mini_stream_cutoff = GetU32(p + 56);
+  h->first_minifat_sector = GetU32(p + 60);
+  h->minifat_sectors = GetU32(p + 64);
+  h->first_difat_sector = GetU32(p + 68);
+  h->difat_sectors = GetU32(p + 72);
+}
+
+void SerializeHeader(const CfbHeader& h, uint8_t* p) {
+  std::memcpy(p, kSignature, 8);
+  PutGuid(p + 8, h.clsid);
+  PutU16(p + 24, h.minor_version);
+  PutU16(p + 26, h.major_version);
+  PutU16(p + 28, h.byte_order);
+  PutU16(p + 30, h.sector_shift);
+  PutU16(p + 32, h.mini_sector_shift);
+  std::memcpy(p + 34, h.reserved, 6);
+  PutU32(p + 40, h.directory_sectors);
+  PutU32(p + 44, h.fat_sectors);
+  PutU32(p + 48, h.first_directory_sector);
+  PutU32(p + 52, h.transaction_signature);
+  PutU32(p + 56, h.mini_stream_cutoff);
+  PutU32(p + 60, h.first_minifat_sector);
+  PutU32(p + 64, h.minifat_sectors);
+  PutU32(p + 68, h.first_difat_sector);
+  PutU32(p + 72, h.difat_sectors);
+}
+
+// Loads a table held in the given sectors.
+int32_t LoadTable(CfbFile* file, const std::vector<uint32_t>& sectors, CfbSectorTable* table) {
+  const uint32_t per = file->sector_size / 4;
+  std::vector<uint8_t> buffer(file->sector_size);
+  table->entries.assign(sectors.size() * per, kFreeSect);
+  for (size_t i = 0; i < sectors.size(); ++i) {
+    if (int32_t rc = ReadRawSector(file, sectors[i], buffer.data()); rc != CFB_OK) return rc;
+    for (uint32_t j = 0; j < per; ++j) table->entries[i * per + j] = GetU32(buffer.data() + 4 * j);
+  }
+  table->TrimTrailingFree();
+  table->free_hint = 0;
+  while (table->free_hint < table->length() && table->entries[table->free_hint] != kFreeSect) ++table->free_hint;
+  table->sectors = sectors;
+  return CFB_OK;
+}
+
+bool LinkIsBad(uint32_t link, size_t count) {
+  if (link == kNoEntry) return false;
+  if (static_cast<int32_t>(link) < -1) return true;
+  return link >= count;
+}
+
+int32_t ReadDirectory(CfbFile* file) {
+  if (int32_t rc = WalkChain(file->fat, file->header.first_directory_sector, &file->directory_chain); rc != CFB_OK)
+    return rc;
+  if (file->directory_chain.empty()) return CFB_ERR_DAMAGED;
+  const uint32_t per = file->sector_size / kEntrySize;
+  const size_t count = file->directory_chain.size() * per;
+  file->entries.assign(count, CfbDirEntry{});
+  std::vector<uint8_t> buffer(file->sector_size);
+  const bool wide_sizes = file->header.major_version >= 4;
+  for (size_t i = 0; i < file->directory_chain.size(); ++i) {
+    if (int32_t rc = ReadRawSector(file, file->directory_chain[i], buffer.data()); rc != CFB_OK) return rc;
+    for (uint32_t j = 0; j < per; ++j) {
+      const uint8_t* p = buffer.data() + j * kEntrySize;
+      CfbDirEntry& e = file->entries[i * per + j];
+      e.type = p[66];
+      if (e.type == kTypeUnused) continue;
+      // The name length counts bytes with the terminator; a hostile one is clamped to the field.
+      uint32_t name_bytes = std::min<uint32_t>(GetU16(p + 64), 64);
+      uint32_t units = name_bytes >= 2 ? name_bytes / 2 - 1 : 0;
+      units = std::min(units, kMaxNameUnits);
+      for (uint32_t k = 0; k < units; ++k) {
+        char16_t c = static_cast<char16_t>(GetU16(p + 2 * k));
+        if (c == 0) break;
+        e.name.push_back(c);
+      }
+      e.color = p[67];
+      uint32_t left = GetU32(p + 68), right = GetU32(p + 72), child = GetU32(p + 76);
+      if (LinkIsBad(left, count) || LinkIsBad(right, count) || LinkIsBad(child, count)) return CFB_ERR_DAMAGED;
+      e.left = static_cast<int32_t>(left);
+      e.right = static_cast<int32_t>(right);
+      e.child = static_cast<int32_t>(child);
+      e.clsid = GetGuid(p + 80);
+      e.state_bits = GetU32(p + 96);
+      e.creation_time = GetU64(p + 100);
+      e.modification_time = GetU64(p + 108);
+      e.start = GetU32(p + 116);
+      e.size = wide_sizes ? GetU64(p + 120) : GetU32(p + 120);
+    }
+  }
+  if (file->entries[0].type != kTypeRoot && file->entries[0].type != kTypeStorage) return CFB_ERR_NOT_STORAGE;
+  // Entry 0 holds the mini stream whatever its stored type says.
+  file->entries[0].type = kTypeRoot;
+
+  // Parents from a walk of every tree under the root; an entry met twice means a cycle or two trees
+  // sharing a node.
+  std::vector<bool> seen(count, false);
+  seen[0] = true;
+  file->entries[0].parent = -1;
+  std::vector<std::pair<int32_t, int32_t>> todo;  // entry, parent in its sibling tree
+  if (file->entries[0].child >= 0) todo.emplace_back(file->entries[0].child, -1);
+  while (!todo.empty()) {
+    auto [n, parent] = todo.back();
+    todo.pop_back();
+    if (seen[n]) return CFB_ERR_DAMAGED;
+    seen[n] = true;
+    CfbDirEntry& e = file->entries[n];
+    if (e.type == kTypeUnused || e.type == kTypeRoot) return CFB_ERR_DAMAGED;
+    e.parent = parent;
+    if (e.left >= 0) todo.emplace_back(e.left, n);
+    if (e.right >= 0) todo.emplace_back(e.right, n);
+    if (e.type == kTypeStorage) {
+      if (e.child >= 0) todo.emplace_back(e.child, -1);
+    } else {
+      e.child = -1;
+    }
+  }
+  for (size_t i = count; i-- > 1;)
+    if (file->entries[i].type == kTypeUnused) file->unused_entries.push_back(static_cast<int32_t>(i));
+  return CFB_OK;
+}
+
+int32_t ReadTables(CfbFile* file, const uint8_t* header_bytes, size_t header_got) {
+  const CfbHeader& h = file->header;
+  const uint32_t S = file->sector_size;
+  int64_t file_size = file->io->Size();
+  if (file_size < 0) return CFB_ERR_IO;
+  // Every sector the tables name must lie in the file, so the file's size bounds every count.
+  const uint64_t file_sectors = static_cast<uint64_t>(file_size) > S ? (static_cast<uint64_t>(file_size) - 1) / S : 0;
+  if (h.fat_sectors > file_sectors) return CFB_ERR_DAMAGED;
+
+  std::vector<uint32_t> fat_sectors;
+  const uint32_t in_header = std::min(h.fat_sectors, kHeaderFatEntries);
+  if (header_got < 76 + 4 * static_cast<size_t>(in_header)) return CFB_ERR_IO;
+  for (uint32_t i = 0; i < in_header; ++i) fat_sectors.push_back(GetU32(header_bytes + 76 + 4 * i));
+  uint32_t remaining = h.fat_sectors - in_header;
+  uint32_t difat = h.first_difat_sector;
+  const uint32_t per_difat = S / 4 - 1;
+  std::vector<uint8_t> buffer(S);
+  while (remaining > 0) {
+    if (difat >= file_sectors) return CFB_ERR_DAMAGED;
+    if (std::find(file->difat_sectors.begin(), file->difat_sectors.end(), difat) != file->difat_sectors.end())
+      return CFB_ERR_DAMAGED;
+    if (int32_t rc = ReadRawSector(file, difat, buffer.data()); rc != CFB_OK) return rc;
+    file->difat_sectors.push_back(difat);
+    uint32_t take = std::min(remaining, per_difat);
+    for (uint32_t i = 0; i < take; ++i) fat_sectors.push_back(GetU32(buffer.data() + 4 * i));
+    remaining -= take;
+    difat = GetU32(buffer.data() + 4 * per_difat);
+  }
+  for (uint32_t s : fat_sectors)
+    if (s >= file_sectors) return CFB_ERR_DAMAGED;
+  if (int32_t rc = LoadTable(file, fat_sectors, &file->fat); rc != CFB_OK) return rc;
+
+  if (h.minifat_sectors != 0) {
+    std::vector<uint32_t> chain;
+    if (int32_t rc = BuildChain(file->fat, h.first_minifat_sector, h.minifat_sectors, &chain); rc != CFB_OK)
+      return rc;
+    if (int32_t rc = LoadTable(file, chain, &file->minifat); rc != CFB_OK) return rc;
+  }
+
+  if (int32_t rc = ReadDirectory(file); rc != CFB_OK) return rc;
+
+  CfbDirEntry& root = file->entries[0];
+  if (root.type == kTypeRoot && root.size > 0) {
+    uint64_t n = (root.size + S - 1) / S;
+    if (int32_t rc = BuildChain(file->fat, root.start, n, &file->mini_chain); rc != CFB_OK) return rc;
+    file->mini_size = root.size;
+  }
+  return CFB_OK;
+}
+
+}  // namespace
+
+int32_t OpenOnIo(std::unique_ptr<CfbIo> io, int32_t mode, CfbFile** out) {
+  *out = nullptr;
+  std::unique_ptr<CfbFile> file;
+  try {
+    file = std::make_unique<CfbFile>();
+    file->io = std::move(io);
+    file->mode = mode;
+    uint8_t header[512];
+    int64_t got = file->io->ReadAt(0, header, sizeof header);
+    if (got < 76) return CFB_ERR_IO;
+    if (std::memcmp(header, kSignature, 8) != 0 || GetU16(header + 28) != 0xFFFE) return CFB_ERR_NOT_COMPOUND;
+    ParseHeader(header, &file->header);
+    // Only the two sector sizes of the format, with 64-byte mini sectors; anything else would make
+    // every later computation meaningless.
+    if (file->header.sector_shift != 9 && file->header.sector_shift != 12) return CFB_ERR_DAMAGED;
+    if (file->header.mini_sector_shift != 6) return CFB_ERR_DAMAGED;
+    file->sector_size = 1u << file->header.sector_shift;
+    file->mini_sector_size = 1u << file->header.mini_sector_shift;
+    file->cache.assign(file->sector_size, 0);
+    if (int32_t rc = ReadTables(file.get(), header, static_cast<size_t>(got)); rc != CFB_OK) return rc;
+    auto* root = new CfbStorage;
+    root->file = file.get();
+    root->entry = 0;
+    root->mode = mode;
+    file->root = root;
+    file->entries[0].open_handles = 1;
+    file->metadata_on_disk = true;
+    file->modified = false;
+  } catch (const std::bad_alloc&) {
+    return CFB_ERR_MEMORY;
+  } catch (const std::length_error&) {
+    return CFB_ERR_MEMORY;
+  }
+  *out = file.release();
+  return CFB_OK;
+}
+
+int32_t CreateOnIo(std::unique_ptr<CfbIo> io, int32_t mode, uint32_t sector_size, CfbFile** out) {
+  *out = nullptr;
+  std::unique_ptr<CfbFile> file;
+  try {
+    file = std::make_unique<CfbFile>();
+    file->io = std::move(io);
+    file->mode = mode;
+    if (sector_size == 0) sector_size = 512;
+    uint16_t shift = 0;
+    while ((1u << shift) < sector_size) ++shift;
+    CfbHeader& h = file->header;
+    h.sector_shift = shift;
+    if (h.mini_sector_shift >= h.sector_shift) h.mini_sector_shift = h.sector_shift / 2;
+    if (h.sector_shift != 9) h.major_version = 4;
+    file->sector_size = sector_size;
+    file->mini_sector_size = 1u << h.mini_sector_shift;
+    file->cache.assign(sector_size, 0);
+    CfbDirEntry root;
+    root.name = u"Root Entry";
+    root.type = kTypeRoot;
+    root.color = kBlack;
+    root.start = kEndOfChain;
+    file->entries.push_back(root);
+    file->entries[0].open_handles = 1;
+    for (uint32_t i = sector_size / kEntrySize; i-- > 1;) {
+      file->entries.emplace_back();
+    }
+    for (uint32_t i = sector_size / kEntrySize; i-- > 1;) file->unused_entries.push_back(static_cast<int32_t>(i));
+    if (!file->io->SetSize(0)) return CFB_ERR_IO;
+    std::vector<uint8_t> bytes(sector_size, 0);
+    SerializeHeader(h, bytes.data());
+    for (uint32_t i = 0; i < kHeaderFatEntries; ++i) PutU32(bytes.data() + 76 + 4 * i, kFreeSect);
+    if (!file->io->WriteAt(0, bytes.data(), bytes.size())) return CFB_ERR_IO;
+    auto* root_handle = new CfbStorage;
+    root_handle->file = file.get();
+    root_handle->entry = 0;
+    root_handle->mode = mode;
+    file->root = root_handle;
+    file->modified = true;
+  } catch (const std::bad_alloc&) {
+    return CFB_ERR_MEMORY;
+  }
+  *out = file.release();
+  return CFB_OK;
+}
+
+void BeginChange(CfbFile* file) {
+  if (file->modified) return;
+  file->modified = true;
+  if (!file->metadata_on_disk) return;
+  file->metadata_on_disk = false;
+  for (uint32_t s : file->difat_sectors) ReleaseSector(file, s);
+  for (uint32_t s : file->fat.sectors) ReleaseSector(file, s);
+  for (uint32_t s : file->minifat.sectors) ReleaseSector(file, s);
+  for (uint32_t s : file->directory_chain) ReleaseSector(file, s);
+  file->difat_sectors.clear();
+  file->fat.sectors.clear();
+  file->minifat.sectors.clear();
+  file->directory_chain.clear();
+}
+
+// ---- Write-back ------------------------------------------------------------------------------------
+
+namespace {
+
+void SerializeEntry(const CfbDirEntry& e, uint8_t* p) {
+  std::memset(p, 0, kEntrySize);
+  PutU32(p + 68, kNoEntry);
+  PutU32(p + 72, kNoEntry);
+  PutU32(p + 76, kNoEntry);
+  if (e.type == kTypeUnused) return;
+  size_t units = std::min<size_t>(e.name.size(), kMaxNameUnits);
+  for (size_t i = 0; i < units; ++i) PutU16(p + 2 * i, e.name[i]);
+  PutU16(p + 64, static_cast<uint16_t>((units + 1) * 2));
+  p[66] = e.type;
+  p[67] = e.color;
+  PutU32(p + 68, static_cast<uint32_t>(e.left));
+  PutU32(p + 72, static_cast<uint32_t>(e.right));
+  PutU32(p + 76, static_cast<uint32_t>(e.child));
+  PutGuid(p + 80, e.clsid);
+  PutU32(p + 96, e.state_bits);
+  PutU64(p + 100, e.creation_time);
+  PutU64(p + 108, e.modification_time);
+  if (e.type == kTypeStorage) {
+    // Storages hold no data: the format wants zeros in their start and size.
+    PutU32(p + 116, 0);
+    PutU64(p + 120, 0);
+  } else {
+    PutU32(p + 116, e.start);
+    PutU64(p + 120, e.size);
+  }
+}
+
+int32_t AllocateMetaSector(CfbFile* file, uint32_t* sector) {
+  uint32_t s = file->fat.Allocate();
+  if (s > kMaxRegSect) {
+    file->fat.Release(s);
+    return CFB_ERR_MODE;
+  }
+  *sector = s;
+  return CFB_OK;
+}
+
+int32_t WriteDirectory(CfbFile* file) {
+  const uint32_t S = file->sector_size;
+  const uint32_t per = S / kEntrySize;
+  CfbDirEntry& root = file->entries[0];
+  if (root.type == kTypeRoot) {
+    root.start = file->mini_chain.empty() ? kEndOfChain : file->mini_chain[0];
+    root.size = file->mini_chain.empty() ? 0 : file->mini_size;
+  }
+  size_t sectors = (file->entries.size() + per - 1) / per;
+  std::vector<uint32_t> chain(sectors);
+  for (size_t i = 0; i < sectors; ++i) {
+    if (int32_t rc = AllocateMetaSector(file, &chain[i]); rc != CFB_OK) return rc;
+    if (i > 0) file->fat.entries[chain[i - 1]] = chain[i];
+  }
+  std::vector<uint8_t> buffer(S);
+  for (size_t i = 0; i < sectors; ++i) {
+    for (uint32_t j = 0; j < per; ++j) {
+      size_t n = i * per + j;
+      static const CfbDirEntry kUnused{};
+      SerializeEntry(n < file->entries.size() ? file->entries[n] : kUnused, buffer.data() + j * kEntrySize);
+    }
+    if (int32_t rc = WriteSectorDirect(file, chain[i], buffer.data()); rc != CFB_OK) return rc;
+  }
+  file->header.first_directory_sector = chain[0];
+  file->header.directory_sectors = file->header.sector_shift == 9 ? 0 : static_cast<uint32_t>(sectors);
+  file->directory_chain = chain;
+  return CFB_OK;
+}
+
+// Writes a table into consecutive new sectors at the end of the FAT, the last one padded with FREESECT.
+int32_t WriteTableSectors(CfbFile* file, const std::vector<uint32_t>& entries, uint32_t first, uint32_t count) {
+  const uint32_t per = file->sector_size / 4;
+  std::vector<uint8_t> bytes(static_cast<size_t>(count) * file->sector_size);
+  for (size_t i = 0; i < static_cast<size_t>(count) * per; ++i)
+    PutU32(bytes.data() + 4 * i, i < entries.size() ? entries[i] : kFreeSect);
+  return WriteSectorDirect(file, first, bytes.data(), count);
+}
+
+int32_t WriteMiniFat(CfbFile* file) {
+  CfbHeader& h = file->header;
+  file->minifat.TrimTrailingFree();
+  file->minifat.sectors.clear();
+  if (file->minifat.length() == 0) {
+    h.first_minifat_sector = kEndOfChain;
+    h.minifat_sectors = 0;
+    return CFB_OK;
+  }
+  const uint32_t per = file->sector_size / 4;
+  uint32_t count = (file->minifat.length() + per - 1) / per;
+  uint32_t base = file->fat.length();
+  if (static_cast<uint64_t>(base) + count > kMaxRegSect) return CFB_ERR_MODE;
+  for (uint32_t i = 0; i < count; ++i) {
+    file->fat.Set(base + i, i + 1 < count ? base + i + 1 : kEndOfChain);
+    file->minifat.sectors.push_back(base + i);
+  }
+  if (int32_t rc = WriteTableSectors(file, file->minifat.entries, base, count); rc != CFB_OK) return rc;
+  h.first_minifat_sector = base;
+  h.minifat_sectors = count;
+  return CFB_OK;
+}
+
+int32_t WriteFatAndHeader(CfbFile* file) {
+  CfbHeader& h = file->header;
+  const uint32_t S = file->sector_size;
+  const uint32_t per = S / 4;
+  const uint64_t L = file->fat.length();
+  // The FAT and the DIFAT take entries of the FAT themselves: iterate to the fixed point.
+  uint64_t F = 0, D = 0;
+  for (;;) {
+    uint64_t F2 = (L + F + D + per - 1) / per;
+    uint64_t D2 = F2 > kHeaderFatEntries ? (F2 - kHeaderFatEntries + (per - 1) - 1) / (per - 1) : 0;
+    if (F2 == F && D2 == D) break;
+    F = F2;
+    D = D2;
+  }
+  if (L + F + D > kMaxRegSect) return CFB_ERR_MODE;
+  const uint32_t first_fat = static_cast<uint32_t>(L);
+  const uint32_t first_difat = static_cast<uint32_t>(L + F);
+  file->fat.sectors.clear();
+  file->difat_sectors.clear();
+  for (uint32_t i = 0; i < F; ++i) {
+    file->fat.Set(first_fat + i, kFatSect);
+    file->fat.sectors.push_back(first_fat + i);
+  }
+  for (uint32_t j = 0; j < D; ++j) {
+    file->fat.Set(first_difat + j, kDifSect);
+    file->difat_sectors.push_back(first_difat + j);
+  }
+  if (int32_t rc = WriteTableSectors(file, file->fat.entries, first_fat, static_cast<uint32_t>(F)); rc != CFB_OK)
+    return rc;
+  std::vector<uint8_t> buffer(S);
+  for (uint32_t j = 0; j < D; ++j) {
+    for (uint32_t k = 0; k < per - 1; ++k) {
+      uint64_t index = kHeaderFatEntries + static_cast<uint64_t>(j) * (per - 1) + k;
+      PutU32(buffer.data() + 4 * k, index < F ? first_fat + static_cast<uint32_t>(index) : kFreeSect);
+    }
+    PutU32(buffer.data() + 4 * (per - 1), j + 1 < D ? first_difat + j + 1 : kEndOfChain);
+    if (int32_t rc = WriteSectorDirect(file, first_difat + j, buffer.data()); rc != CFB_OK) return rc;
+  }
+  h.fat_sectors = static_cast<uint32_t>(F);
+  h.difat_sectors = static_cast<uint32_t>(D);
+  h.first_difat_sector = D ? first_difat : kEndOfChain;
+
+  std::vector<uint8_t> header(S, 0);
+  SerializeHeader(h, header.data());
+  for (uint32_t i = 0; i < kHeaderFatEntries; ++i)
+    PutU32(header.data() + 76 + 4 * i, i < F ? first_fat + i : kFreeSect);
+  if (!file->io->WriteAt(0, header.data(), header.size())) return CFB_ERR_IO;
+  if (!file->io->SetSize((static_cast<uint64_t>(file->fat.length()) + 1) * S)) return CFB_ERR_IO;
+  return CFB_OK;
+}
+
+int32_t WriteMetadata(CfbFile* file) {
+  if (int32_t rc = WriteBackCache(file); rc != CFB_OK) return rc;
+  if (int32_t rc = WriteDirectory(file); rc != CFB_OK) return rc;
+  file->fat.TrimTrailingFree();
+  if (int32_t rc = WriteMiniFat(file); rc != CFB_OK) return rc;
+  if (int32_t rc = WriteFatAndHeader(file); rc != CFB_OK) return rc;
+  file->metadata_on_disk = true;
+  file->modified = false;
+  return CFB_OK;
+}
+
+}  // namespace
+
+int32_t FlushFile(CfbFile* file) {
+  if (!file->modified) return CFB_OK;
+  try {
+    // Open streams: sizes into their entries, and small streams back into the mini stream so that
+    // every entry on disk says truly where its data lie. A later write moves them out again.
+    for (size_t i = 1; i < file->entries.size(); ++i) {
+      CfbStreamShare* share = file->entries[i].share;
+      if (!share) continue;
+      if (!share->in_mini && IsSmall(file, static_cast<int32_t>(i), share->size)) {
+        if (int32_t rc = MoveIntoMini(file, share); rc != CFB_OK) return rc;
+      }
+      SyncEntry(file, share);
+    }
+    return WriteMetadata(file);
+  } catch (const std::bad_alloc&) {
+    return CFB_ERR_MEMORY;
+  }
+}
+
+int32_t CloseFile(CfbFile* file) {
+  int32_t rc = CFB_OK;
+  bool write_back = file->modified;
+  try {
+    if (write_back) {
+      for (int k = 0; k < 2 && rc == CFB_OK; ++k) {
+        if (file->property_sets[k] && file->property_streams[k])
+          rc = WritePropertySet(file->property_sets[k], file->property_streams[k]);
+      }
+    }
+    int32_t close_rc = CloseStorageHandle(file->root);
+    file->root = nullptr;
+    if (rc == CFB_OK) rc = close_rc;
+    if (write_back && rc == CFB_OK && file->modified) rc = WriteMetadata(file);
+  } catch (const std::bad_alloc&) {
+    if (rc == CFB_OK) rc = CFB_ERR_MEMORY;
+  }
+  for (auto& set : file->property_sets) FreePropertySet(set);
+  delete file;
+  return rc;
+}
+
+}  // namespace lumen::cfb

@@ -1,0 +1,78 @@
+// Inside the structured-storage layer: the open compound file that every storage and stream object
+// of it shares, and the objects themselves.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "storage/cfb_internal.h"
+#include "storage/property_storage.h"
+#include "storage/storage.h"
+
+namespace lumen::storage {
+
+// Bytes in memory behind streams, byte arrays and transacted files.
+struct MemoryBytes {
+  std::mutex mutex;
+  std::vector<uint8_t> data;
+  // Callers hold the mutex.
+  HRESULT WriteAt(uint64_t offset, const void* pv, size_t cb);
+  HRESULT SetSize(uint64_t size);
+};
+std::unique_ptr<cfb::CfbIo> MemoryIoOn(std::shared_ptr<MemoryBytes> bytes);
+
+// Copies up to cb bytes from the current position of one stream to another.
+HRESULT CopyStreamRange(IStream* from, IStream* to, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead,
+                        ULARGE_INTEGER* pcbWritten);
+
+// The library's result codes as the storage calls report them.
+HRESULT HresultOf(int32_t code);
+
+// Where a compound file lives: a file by path, or a byte array.
+struct Target {
+  std::string path;  // absolute native path, empty for a byte array
+  ComPtr<ILockBytes> bytes;
+};
+
+// One open compound file, shared by its root storage and every element object opened under it. All
+// calls into the library take the lock.
+class Docfile {
+ public:
+  ~Docfile();
+
+  std::recursive_mutex mutex;
+  CfbFile* file = nullptr;
+  Target target;
+  DWORD mode = 0;  // the root's STGM flags
+  // Transacted with write access: the library works on a copy in memory that Commit writes back.
+  bool transacted = false;
+  std::shared_ptr<MemoryBytes> working;
+  bool delete_on_release = false;
+  // Revert replaces the file; element objects opened before it see another generation.
+  uint32_t generation = 0;
+  uint64_t share_key_device = 0, share_key_inode = 0;
+  bool share_registered = false;
+  DWORD share_access = 0, share_mode = 0;
+
+  HRESULT Commit();
+  HRESULT Revert();
+};
+
+// The open of a compound file on its target (after the share check).
+HRESULT OpenDocfile(Target target, DWORD mode, bool create, std::shared_ptr<Docfile>* out);
+// The root storage object of an open compound file.
+HRESULT MakeRootStorage(const std::shared_ptr<Docfile>& docfile, IStorage** out);
+
+// Names that CreateStream, CreateStorage and RenameElement accept.
+bool ValidElementName(const OLECHAR* name, std::u16string* out);
+
+// The property-set storage that every storage object answers: sets are streams of the storage.
+HRESULT PropertySetCreate(IStorage* storage, REFFMTID rfmtid, const CLSID* pclsid, DWORD grfFlags, DWORD grfMode,
+                          IPropertyStorage** ppprstg);
+HRESULT PropertySetOpen(IStorage* storage, REFFMTID rfmtid, DWORD grfMode, IPropertyStorage** ppprstg);
+HRESULT PropertySetDelete(IStorage* storage, REFFMTID rfmtid);
+HRESULT PropertySetEnum(IStorage* storage, IEnumSTATPROPSETSTG** ppenum);
+
+}  // namespace lumen::storage
