@@ -971,6 +971,20 @@ UINT GetDriveTypeA(LPCSTR root) {
   return lumen::DriveRoot(letter).empty() ? DRIVE_NO_ROOT_DIR : DRIVE_FIXED;
 }
 
+DWORD GetShortPathNameA(LPCSTR long_path, LPSTR short_path, DWORD size) {
+  std::string path;
+  if (!MapPath(long_path, &path)) return 0;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    SetLastError(lumen::ErrnoError(errno, path));
+    return 0;
+  }
+  size_t length = std::strlen(long_path);
+  if (!short_path || length + 1 > size) return static_cast<DWORD>(length + 1);
+  std::memmove(short_path, long_path, length + 1);
+  return static_cast<DWORD>(length);
+}
+
 DWORD GetTempPathA(DWORD size, LPSTR buffer) {
   std::string folder = lumen::TempFolder();
   if (!buffer || folder.size() + 1 > size) return static_cast<DWORD>(folder.size() + 1);

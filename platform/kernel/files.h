@@ -168,6 +168,10 @@ BOOL CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES security);
 BOOL RemoveDirectoryA(LPCSTR name);
 BOOL RemoveDirectoryW(LPCWSTR name);
 UINT GetDriveTypeA(LPCSTR root);
+// There are no 8.3 names here: the path comes back as given when the file or folder exists
+// (ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND otherwise). The length without the NUL, or the size
+// needed with it when the buffer is too small.
+DWORD GetShortPathNameA(LPCSTR long_path, LPSTR short_path, DWORD size);
 
 // TMPDIR, else /tmp, with a trailing separator. The length without the NUL, or the size needed
 // (with the NUL) when the buffer is too small.

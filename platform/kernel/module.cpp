@@ -63,7 +63,8 @@ bool IsLoadedHandle(void* handle) {
   {
     ModuleTable& table = Modules();
     std::lock_guard<std::mutex> lock(table.mutex);
-    if (table.references.count(handle)) return true;
+    auto it = table.references.find(handle);
+    if (it != table.references.end() && it->second > 0) return true;  // held by us, so still loaded
   }
   // The first byte of every loaded object; dladdr is only called after the walk, which holds a
   // loader lock of its own.

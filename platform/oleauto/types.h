@@ -3,6 +3,7 @@
 #pragma once
 
 #include "com/unknown.h"
+#include "kernel/locale_info.h"
 
 using BSTR = OLECHAR*;
 using LPBSTR = BSTR*;
@@ -179,9 +180,6 @@ inline constexpr DISPID DISPID_CONSTRUCTOR = -6;
 inline constexpr DISPID DISPID_DESTRUCTOR = -7;
 inline constexpr DISPID DISPID_ABOUTBOX = -552;
 
-inline constexpr LCID LOCALE_SYSTEM_DEFAULT = 0x0800;
-inline constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
-inline constexpr LCID LOCALE_NEUTRAL = 0x0000;
 
 struct IDispatch : IUnknown {
   LUMEN_INTERFACE(IUnknown, "{00020400-0000-0000-C000-000000000046}");

@@ -42,10 +42,11 @@ struct Archive {
   zip_int64_t count = 0;
 };
 
+// The library may be unloaded and loaded again, so its tables are plain statics that go with it.
 std::mutex g_mutex;
 std::set<Archive*>& OpenArchives() {
-  static auto* archives = new std::set<Archive*>;
-  return *archives;
+  static std::set<Archive*> archives;
+  return archives;
 }
 
 // The archive named by a handle, locked; null for a handle that names no open archive.

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <vector>
 
@@ -277,6 +276,12 @@ TEST_F(FilesTest, WindowsPathsReachTheFileWhateverTheCase) {
   EXPECT_EQ(GetDriveTypeA("Q:\\"), DRIVE_FIXED);
   EXPECT_EQ(GetDriveTypeA("R:\\"), DRIVE_NO_ROOT_DIR);
   EXPECT_EQ(GetDriveTypeA("\\\\server\\share\\"), DRIVE_REMOTE);
+  char short_path[MAX_PATH];
+  EXPECT_EQ(GetShortPathNameA("q:\\sub", short_path, MAX_PATH), 6u);
+  EXPECT_STREQ(short_path, "q:\\sub");
+  EXPECT_EQ(GetShortPathNameA("q:\\sub", short_path, 3), 7u);
+  EXPECT_EQ(GetShortPathNameA("q:\\nothing\\x", short_path, MAX_PATH), 0u);  // a folder that does not exist
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 }
 
 TEST_F(FilesTest, FindListsMatchesInNtfsOrder) {
@@ -382,14 +387,20 @@ TEST_F(FilesTest, TemporaryPathAndNames) {
     EXPECT_STREQ(buffer, "/tmp/");
   }
 
-  std::regex form(std::regex_replace(expected, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + "kvc[0-9A-F]{8}\\.tmp");
+  // <folder>/kvc<8 upper-case hex digits>.tmp
+  auto has_form = [&](const std::string& name) {
+    if (name.size() != expected.size() + 15 || name.rfind(expected + "kvc", 0) != 0) return false;
+    if (name.compare(name.size() - 4, 4, ".tmp") != 0) return false;
+    std::string digits = name.substr(expected.size() + 3, 8);
+    return digits.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+  };
   std::set<std::string> names;
   std::vector<UINT> numbers;
   for (int i = 0; i < 40; ++i) {
     char name[MAX_PATH];
     UINT number = GetTempFileNameA(expected.c_str(), "kvcXYZ", 0, name);  // only 3 prefix characters count
     ASSERT_NE(number, 0u);
-    EXPECT_TRUE(std::regex_match(name, form)) << name;
+    EXPECT_TRUE(has_form(name)) << name;
     struct stat st;
     ASSERT_EQ(stat(name, &st), 0);
     EXPECT_EQ(st.st_size, 0);
