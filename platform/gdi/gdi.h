@@ -4,6 +4,7 @@
 // Text output is not here yet: fonts can be created and selected, nothing draws them.
 #pragma once
 
+#include "kernel/system_colors.h"
 #include "kernel/wintypes.h"
 
 // Handles. Each object kind has its own pointer type, as in Win32; all of them convert to HGDIOBJ.
@@ -584,6 +585,8 @@ HPEN CreatePen(int style, int width, COLORREF color);
 HPEN CreatePenIndirect(const LOGPEN* pen);
 HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* styles);
 HBRUSH CreateSolidBrush(COLORREF color);
+// A brush of a system colour, owned by the system like a stock object.
+HBRUSH GetSysColorBrush(int index);
 HBRUSH CreateHatchBrush(int hatch, COLORREF color);
 HBRUSH CreatePatternBrush(HBITMAP bitmap);
 HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);

@@ -109,6 +109,16 @@ HGDIOBJ GetStockObject(int index) {
   return Stock().handles[index];
 }
 
+HBRUSH GetSysColorBrush(int index) {
+  static HGDIOBJ* brushes = [] {
+    auto* table = new HGDIOBJ[COLOR_MENUBAR + 1];
+    for (int i = 0; i <= COLOR_MENUBAR; ++i) table[i] = StockBrush(GetSysColor(i));
+    return table;
+  }();
+  if (index < 0 || index > COLOR_MENUBAR) return nullptr;
+  return static_cast<HBRUSH>(brushes[index]);
+}
+
 DWORD GetObjectType(HGDIOBJ handle) {
   GdiObject* object = HandleTable::Find(handle);
   if (!object) return 0;

@@ -430,6 +430,9 @@ Region DeviceRegion(const DC* dc, const Region& logical) {
 }
 
 BrushInfo BrushOfHandle(DC* dc, HBRUSH handle, bool* ok) {
+  // Window classes and FillRect callers pass a system colour as (HBRUSH)(COLOR_x + 1).
+  const auto value = reinterpret_cast<ULONG_PTR>(handle);
+  if (value >= 1 && value <= static_cast<ULONG_PTR>(COLOR_MENUBAR) + 1) handle = GetSysColorBrush(static_cast<int>(value) - 1);
   BrushObj* brush = FindAs<BrushObj>(handle, OBJ_BRUSH);
   *ok = brush != nullptr;
   return dc->RealizeBrush(brush);

@@ -13,12 +13,6 @@ const COLORREF kBlack = RGB(0, 0, 0), kWhite = RGB(255, 255, 255);
 
 void Put(Canvas& c, int x, int y, COLORREF color) { SetPixel(c.dc(), x, y, color); }
 
-std::vector<COLORREF> Row(const Canvas& c, int y) {
-  std::vector<COLORREF> r;
-  for (int x = 0; x < c.width(); ++x) r.push_back(c.At(x, y));
-  return r;
-}
-
 TEST(Stretch, EnlargingRepeatsPixels) {
   Canvas src(2, 2), dst(4, 4);
   const COLORREF colors[4] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(9, 9, 9)};

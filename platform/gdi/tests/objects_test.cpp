@@ -177,5 +177,19 @@ TEST(Devices, CapabilitiesAndSystemMetrics) {
   EXPECT_EQ(GetSystemMetrics(9999), 0);
 }
 
+TEST(Objects, SystemColourBrushesFillWithTheSystemColours) {
+  Canvas c(4, 2);
+  RECT left{0, 0, 2, 2};
+  RECT right{2, 0, 4, 2};
+  // The (HBRUSH)(COLOR_x + 1) form and GetSysColorBrush name the same colour.
+  EXPECT_EQ(FillRect(c.dc(), &left, reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(COLOR_HIGHLIGHT + 1))), 1);
+  EXPECT_EQ(FillRect(c.dc(), &right, GetSysColorBrush(COLOR_3DDKSHADOW)), 1);
+  EXPECT_EQ(c.At(1, 1), GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(c.At(1, 1), RGB(10, 36, 106));
+  EXPECT_EQ(c.At(3, 0), RGB(64, 64, 64));
+  EXPECT_EQ(GetSysColorBrush(COLOR_MENUBAR + 1), nullptr);
+  EXPECT_EQ(GetSysColorBrush(COLOR_WINDOW), GetSysColorBrush(COLOR_WINDOW));
+}
+
 }  // namespace
 }  // namespace lumen::gdi::test

@@ -87,7 +87,9 @@ TEST(Rop2, DrawingTwiceWithXorModesRestoresThePicture) {
       Rectangle(c.dc(), 5, 5, 20, 15);
       Ellipse(c.dc(), 18, 4, 38, 28);
       Polygon(c.dc(), tri, 3);
-      if (pass == 0) EXPECT_NE(std::vector<uint8_t>(c.bits(), c.bits() + c.stride() * 30), before);
+      if (pass == 0) {
+        EXPECT_NE(std::vector<uint8_t>(c.bits(), c.bits() + c.stride() * 30), before);
+      }
     }
     EXPECT_EQ(std::vector<uint8_t>(c.bits(), c.bits() + c.stride() * 30), before);
   }
