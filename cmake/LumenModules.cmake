@@ -10,7 +10,7 @@ function(lumen_test name)
   if(NOT T_NO_FRESH_REGISTRY AND NOT lumen_registry_testing IN_LIST T_LIBS)
     list(APPEND T_LIBS lumen_registry_testing)
   endif()
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} lumen_test_support GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     LUMEN_CORPUS_DIR="${LUMEN_CORPUS_DIR}"
     LUMEN_BINARY_DIR="${CMAKE_BINARY_DIR}"

@@ -5,17 +5,17 @@
 
 #include <filesystem>
 
-#include "child_process.h"
 #include "com/activation.h"
 #include "com/registry_value.h"
-#include "registry_fixture.h"
+#include "registry/testing/registry_test.h"
 #include "sample_server/sample_calculator.h"
+#include "testing/test_support.h"
 
 namespace lumen {
 namespace {
 
-using testing::RunTool;
-using testing::ToolRun;
+using testing::CommandResult;
+using testing::RunCommand;
 
 const std::string kRegsvr = LUMEN_REGSVR_PATH;
 const std::string kLsclasses = LUMEN_LSCLASSES_PATH;
@@ -28,35 +28,37 @@ const std::string kSampleLine = FormatGuid(sample::kCalculatorClsid) + "\tLumenS
 
 class Tools : public testing::RegistryTest {
  protected:
-  ToolRun Run(const std::string& program, const std::vector<std::string>& args, const std::string& workDir = {}) {
-    return RunTool(program, args, registryRoot(), workDir);
+  CommandResult Run(const std::string& program, const std::vector<std::string>& args, const std::string& workDir = {}) {
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunCommand(argv, {.workDir = workDir});
   }
   void Register() {
-    ToolRun run = Run(kRegsvr, {"/s", kSample});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    CommandResult run = Run(kRegsvr, {"/s", kSample});
+    ASSERT_EQ(run.status, 0) << run.err;
   }
 };
 
 TEST_F(Tools, RegisteringTwiceListsTheClassOnce) {
-  ToolRun first = Run(kRegsvr, {kSample});
-  EXPECT_EQ(first.exitCode, 0) << first.err;
+  CommandResult first = Run(kRegsvr, {kSample});
+  EXPECT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(first.out, "DllRegisterServer in " + kSample + " succeeded.\n");
-  ToolRun second = Run(kRegsvr, {"/s", kSample});
-  EXPECT_EQ(second.exitCode, 0) << second.err;
+  CommandResult second = Run(kRegsvr, {"/s", kSample});
+  EXPECT_EQ(second.status, 0) << second.err;
   EXPECT_EQ(second.out, "") << "/s prints no success message";
 
-  ToolRun list = Run(kLsclasses, {});
-  EXPECT_EQ(list.exitCode, 0) << list.err;
+  CommandResult list = Run(kLsclasses, {});
+  EXPECT_EQ(list.status, 0) << list.err;
   EXPECT_EQ(list.out, kSampleLine);
   for (const char* name : {"LumenSample.Calculator", "LumenSample.Calculator.1"}) {
-    ToolRun one = Run(kLsclasses, {"--progid", name});
-    EXPECT_EQ(one.exitCode, 0) << name;
+    CommandResult one = Run(kLsclasses, {"--progid", name});
+    EXPECT_EQ(one.status, 0) << name;
     EXPECT_EQ(one.out, kSampleLine) << name;
   }
-  ToolRun unknown = Run(kLsclasses, {"--progid", "LumenSample.Nothing"});
-  EXPECT_EQ(unknown.exitCode, 2);
+  CommandResult unknown = Run(kLsclasses, {"--progid", "LumenSample.Nothing"});
+  EXPECT_EQ(unknown.status, 2);
   EXPECT_EQ(unknown.out, "");
-  EXPECT_EQ(Run(kLsclasses, {"--progid"}).exitCode, 1);
+  EXPECT_EQ(Run(kLsclasses, {"--progid"}).status, 1);
 
   // The class step and the category step of the registration, as this process's registry sees them.
   const std::string classKey = "CLSID\\" + FormatGuid(sample::kCalculatorClsid);
@@ -73,22 +75,22 @@ TEST_F(Tools, RegisteringTwiceListsTheClassOnce) {
 
 TEST_F(Tools, RelativeModulePathsAreRegisteredInFull) {
   const std::filesystem::path sample(kSample);
-  ToolRun run = Run(kRegsvr, {"/s", sample.filename().string()}, sample.parent_path().string());
-  ASSERT_EQ(run.exitCode, 0) << run.err;
+  CommandResult run = Run(kRegsvr, {"/s", sample.filename().string()}, sample.parent_path().string());
+  ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Run(kLsclasses, {}).out, kSampleLine);
 }
 
 TEST_F(Tools, UnregisteringTwiceReportsTheTypeLibraryStep) {
   Register();
-  ToolRun first = Run(kRegsvr, {"/u", kSample});
-  EXPECT_EQ(first.exitCode, 0) << first.err;
+  CommandResult first = Run(kRegsvr, {"/u", kSample});
+  EXPECT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(first.out, "DllUnregisterServer in " + kSample + " succeeded.\n");
   EXPECT_EQ(Run(kLsclasses, {}).out, "");
   EXPECT_FALSE(RegKeyExists(HKEY_CLASSES_ROOT, "CLSID\\" + FormatGuid(sample::kCalculatorClsid)));
   EXPECT_FALSE(RegKeyExists(HKEY_CLASSES_ROOT, "LumenSample.Calculator"));
 
-  ToolRun second = Run(kRegsvr, {"/u", "/s", kSample});
-  EXPECT_EQ(second.exitCode, 5);
+  CommandResult second = Run(kRegsvr, {"/u", "/s", kSample});
+  EXPECT_EQ(second.status, 5);
   EXPECT_EQ(second.out, "");
   EXPECT_EQ(second.err, "The module \"" + kSample +
                             "\" was loaded but the call to DllUnregisterServer failed with error code 0x80040200.\n");
@@ -113,8 +115,8 @@ TEST_F(Tools, RegsvrExitCodesAndMessages) {
       {{"/s", missing, kSample}, 3, "The module \"" + missing + "\" failed to load."},
   };
   for (const Case& c : cases) {
-    ToolRun run = Run(kRegsvr, c.args);
-    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    CommandResult run = Run(kRegsvr, c.args);
+    EXPECT_EQ(run.status, c.exitCode) << run.err;
     if (!c.firstErrorLine.empty()) {
       EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.firstErrorLine);
     }

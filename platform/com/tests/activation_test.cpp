@@ -2,7 +2,6 @@
 // the ProgID <-> CLSID lookups.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <thread>
 
 #include "com/activation.h"
@@ -10,7 +9,8 @@
 #include "com/registry_value.h"
 #include "com/task_memory.h"
 #include "kernel/unicode.h"
-#include "registry_fixture.h"
+#include "registry/testing/registry_test.h"
+#include "testing/test_support.h"
 
 namespace lumen {
 namespace {
@@ -75,7 +75,7 @@ TEST_F(Activation, CreationFailuresGiveTheirCodes) {
   ASSERT_TRUE(RegCreatePath(HKEY_CLASSES_ROOT, ClassKey(kNoServerKey)));
   ASSERT_TRUE(RegWriteString(HKEY_CLASSES_ROOT, ClassKey(kEmptyPath) + "\\InprocServer32", nullptr, ""));
   ASSERT_TRUE(RegWriteString(HKEY_CLASSES_ROOT, ClassKey(kNoFile) + "\\InprocServer32", nullptr, dir + "/absent.so"));
-  std::ofstream(dir + "/text.so") << "not a shared library\n";
+  testing::WriteText(dir + "/text.so", "not a shared library\n");
   ASSERT_TRUE(RegWriteString(HKEY_CLASSES_ROOT, ClassKey(kNotAModule) + "\\InprocServer32", nullptr, dir + "/text.so"));
   // A real shared library, but no server: it exports no DllGetClassObject.
   ASSERT_TRUE(RegWriteString(HKEY_CLASSES_ROOT, ClassKey(kNoEntryPoint) + "\\InprocServer32", nullptr,

@@ -5,8 +5,8 @@
 #include "com/component_categories.h"
 #include "com/registry_value.h"
 #include "kernel/unicode.h"
+#include "registry/testing/registry_test.h"
 #include "registry_dump.h"
-#include "registry_fixture.h"
 
 namespace lumen {
 namespace {

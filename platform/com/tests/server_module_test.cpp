@@ -3,8 +3,8 @@
 
 #include "com/registry_value.h"
 #include "com/server_module.h"
+#include "registry/testing/registry_test.h"
 #include "registry_dump.h"
-#include "registry_fixture.h"
 
 namespace lumen {
 namespace {

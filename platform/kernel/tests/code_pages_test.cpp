@@ -6,14 +6,14 @@
 #include <set>
 #include <sstream>
 
-#include "test_support.h"
+#include "testing/test_support.h"
 
 namespace lumen {
 namespace {
 
-using test::Quote;
-using test::RunCommand;
-using test::TempDir;
+using testing::CommandResult;
+using testing::RunCommand;
+using testing::TempDir;
 
 struct Page {
   UINT code_page;
@@ -85,11 +85,10 @@ TEST_P(DoubleBytePage, DecodesAsTheIconvProgram) {
   }
   ASSERT_GT(input.size(), 10000u);
   TempDir tmp;
-  test::WriteText(tmp / "in", input);
-  int status = 0;
-  std::string theirs = RunCommand(std::string("iconv -f ") + page.iconv_name + " -t UTF-16LE " + Quote(tmp / "in"), &status);
-  ASSERT_EQ(status, 0);
-  EXPECT_TRUE(theirs == Utf16Bytes(ours)) << page.iconv_name;
+  testing::WriteText(tmp / "in", input);
+  CommandResult theirs = RunCommand({"iconv", "-f", page.iconv_name, "-t", "UTF-16LE", tmp / "in"});
+  ASSERT_EQ(theirs.status, 0) << theirs.err;
+  EXPECT_TRUE(theirs.out == Utf16Bytes(ours)) << page.iconv_name;
 }
 
 TEST_P(DoubleBytePage, EncodesAsTheIconvProgram) {
@@ -105,11 +104,10 @@ TEST_P(DoubleBytePage, EncodesAsTheIconvProgram) {
   }
   ASSERT_GT(input.size(), 7000u);
   TempDir tmp;
-  test::WriteText(tmp / "in", Utf16Bytes(input));
-  int status = 0;
-  std::string theirs = RunCommand(std::string("iconv -f UTF-16LE -t ") + page.iconv_name + " " + Quote(tmp / "in"), &status);
-  ASSERT_EQ(status, 0);
-  EXPECT_TRUE(theirs == ours) << page.iconv_name;
+  testing::WriteText(tmp / "in", Utf16Bytes(input));
+  CommandResult theirs = RunCommand({"iconv", "-f", "UTF-16LE", "-t", page.iconv_name, tmp / "in"});
+  ASSERT_EQ(theirs.status, 0) << theirs.err;
+  EXPECT_TRUE(theirs.out == ours) << page.iconv_name;
 }
 
 // Python's codecs are an independent table of the same pages. Where the two differ from Windows, the
@@ -136,10 +134,10 @@ TEST_P(DoubleBytePage, AgreesWithPythonsCodecs) {
       "        out.append('-')\n"
       "print(' '.join(out))\n";
   TempDir tmp;
-  test::WriteText(tmp / "table.py", script);
-  int status = 0;
-  std::istringstream lines(RunCommand("python3 " + Quote(tmp / "table.py") + " " + page.python_name, &status));
-  ASSERT_EQ(status, 0);
+  testing::WriteText(tmp / "table.py", script);
+  CommandResult table = RunCommand({"python3", tmp / "table.py", page.python_name});
+  std::istringstream lines(table.out);
+  ASSERT_EQ(table.status, 0) << table.err;
   std::string decoded_line, encoded_line;
   std::getline(lines, decoded_line);
   std::getline(lines, encoded_line);
@@ -229,11 +227,10 @@ TEST(CodePages, Cp1252KeepsEveryByteAndMatchesIconv) {
     if (unassigned.find(c) == std::string::npos) defined += c;
   }
   TempDir tmp;
-  test::WriteText(tmp / "in", defined);
-  int status = 0;
-  std::string theirs = RunCommand("iconv -f CP1252 -t UTF-16LE " + Quote(tmp / "in"), &status);
-  ASSERT_EQ(status, 0);
-  EXPECT_TRUE(theirs == Utf16Bytes(MultiByteToUtf16(1252, defined)));
+  testing::WriteText(tmp / "in", defined);
+  CommandResult theirs = RunCommand({"iconv", "-f", "CP1252", "-t", "UTF-16LE", tmp / "in"});
+  ASSERT_EQ(theirs.status, 0) << theirs.err;
+  EXPECT_TRUE(theirs.out == Utf16Bytes(MultiByteToUtf16(1252, defined)));
   EXPECT_EQ(MultiByteToUtf16(1252, unassigned), (std::u16string{0x81, 0x8D, 0x8F, 0x90, 0x9D}));
 }
 

@@ -9,16 +9,17 @@
 #include <vector>
 
 #include "kernel/system_time.h"
-#include "test_support.h"
+#include "testing/test_support.h"
 
 namespace lumen {
 namespace {
 
-using test::ReadText;
-using test::RunCommand;
-using test::ScopedEnv;
-using test::TempDir;
-using test::WriteText;
+using testing::CommandResult;
+using testing::ReadText;
+using testing::RunCommand;
+using testing::ScopedEnv;
+using testing::TempDir;
+using testing::WriteText;
 
 HANDLE Open(const std::string& path, DWORD access, DWORD share, DWORD disposition, DWORD flags = 0) {
   return CreateFileA(path.c_str(), access, share, nullptr, disposition, flags, nullptr);
@@ -225,11 +226,10 @@ TEST_F(FilesTest, DeleteOnCloseAndHandleMisuse) {
 
 TEST_F(FilesTest, FileInformationAgreesWithOtherTools) {
   WriteText(Path("info.dgn"), std::string(1234, 'x'));
-  int status = 0;
-  RunCommand("touch -d '2001-02-03 04:05:06 UTC' " + test::Quote(Path("info.dgn")) + " && ln " + test::Quote(Path("info.dgn")) +
-          " " + test::Quote(Path("link.dgn")),
-      &status);
-  ASSERT_EQ(status, 0);
+  CommandResult touch = RunCommand({"touch", "-d", "2001-02-03 04:05:06 UTC", Path("info.dgn")});
+  ASSERT_EQ(touch.status, 0) << touch.err;
+  CommandResult ln = RunCommand({"ln", Path("info.dgn"), Path("link.dgn")});
+  ASSERT_EQ(ln.status, 0) << ln.err;
   HANDLE file = Open(Path("info.dgn"), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   BY_HANDLE_FILE_INFORMATION info{};
@@ -241,7 +241,7 @@ TEST_F(FilesTest, FileInformationAgreesWithOtherTools) {
   EXPECT_EQ(info.nFileSizeLow, 1234u);
   EXPECT_EQ(info.nFileSizeHigh, 0u);
   EXPECT_EQ(info.nNumberOfLinks, 2u);
-  std::string inode = RunCommand("stat -c %i " + test::Quote(Path("info.dgn")));
+  std::string inode = RunCommand({"stat", "-c", "%i", Path("info.dgn")}).out;
   EXPECT_EQ((static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow), std::stoull(inode));
   EXPECT_EQ(info.dwFileAttributes, FILE_ATTRIBUTE_ARCHIVE);
   FILETIME write;
@@ -303,7 +303,7 @@ TEST_F(FilesTest, FindListsMatchesInNtfsOrder) {
   // "*" lists what `ls -a` lists.
   std::vector<std::string> all = list(tmp_.path() + "/*");
   std::set<std::string> ls;
-  std::string listing = RunCommand("ls -a " + test::Quote(tmp_.path()));
+  std::string listing = RunCommand({"ls", "-a", tmp_.path()}).out;
   for (size_t start = 0, end; (end = listing.find('\n', start)) != std::string::npos; start = end + 1) {
     ls.insert(listing.substr(start, end - start));
   }
@@ -333,7 +333,7 @@ TEST_F(FilesTest, FindListsMatchesInNtfsOrder) {
 
 TEST_F(FilesTest, CopyMoveDeleteAndFolders) {
   WriteText(Path("src.txt"), "source");
-  RunCommand("touch -d '1999-12-31 23:59:58 UTC' " + test::Quote(Path("src.txt")));
+  RunCommand({"touch", "-d", "1999-12-31 23:59:58 UTC", Path("src.txt")});
   WriteText(Path("dst.txt"), "old");
 
   EXPECT_FALSE(CopyFileA(Path("src.txt").c_str(), Path("dst.txt").c_str(), TRUE));
@@ -341,7 +341,7 @@ TEST_F(FilesTest, CopyMoveDeleteAndFolders) {
   EXPECT_EQ(ReadText(Path("dst.txt")), "old");
   EXPECT_TRUE(CopyFileA(Path("src.txt").c_str(), Path("dst.txt").c_str(), FALSE));
   EXPECT_EQ(ReadText(Path("dst.txt")), "source");
-  EXPECT_EQ(RunCommand("stat -c %Y " + test::Quote(Path("dst.txt"))), "946684798\n");  // the last-write time goes along
+  EXPECT_EQ(RunCommand({"stat", "-c", "%Y", Path("dst.txt")}).out, "946684798\n");  // the last-write time goes along
   EXPECT_FALSE(CopyFileA(Path("missing").c_str(), Path("x").c_str(), FALSE));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   EXPECT_FALSE(CopyFileA(Path("src.txt").c_str(), Path("src.txt").c_str(), FALSE));  // onto itself
@@ -352,7 +352,7 @@ TEST_F(FilesTest, CopyMoveDeleteAndFolders) {
   EXPECT_TRUE(MoveFileExA(Path("src.txt").c_str(), Path("dst.txt").c_str(), MOVEFILE_REPLACE_EXISTING));
   EXPECT_FALSE(std::filesystem::exists(Path("src.txt")));
   EXPECT_TRUE(MoveFileA(Path("dst.txt").c_str(), Path("DST.TXT").c_str()));  // a change of case only
-  EXPECT_EQ(RunCommand("ls " + test::Quote(tmp_.path())), "DST.TXT\n");
+  EXPECT_EQ(RunCommand({"ls", tmp_.path()}).out, "DST.TXT\n");
   EXPECT_TRUE(MoveFileW(u"/nonexistent-lumen-a", u"/nonexistent-lumen-b") == FALSE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 

@@ -5,12 +5,12 @@
 #include <memory>
 #include <vector>
 
-#include "test_support.h"
+#include "testing/test_support.h"
 
 namespace lumen {
 namespace {
 
-using test::ScopedEnv;
+using testing::ScopedEnv;
 
 // Every locale variable cleared, then the given ones set.
 class LocaleEnv {

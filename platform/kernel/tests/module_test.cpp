@@ -7,13 +7,13 @@
 #include <filesystem>
 
 #include "kernel/version_info.h"
-#include "test_support.h"
+#include "testing/test_support.h"
 
 namespace lumen {
 namespace {
 
-using test::ScopedEnv;
-using test::TempDir;
+using testing::ScopedEnv;
+using testing::TempDir;
 
 const std::string kLibFolder = std::string(LUMEN_BINARY_DIR) + "/lib";
 const std::string kTestModule = kLibFolder + "/kernel_test_module.so";
@@ -92,7 +92,7 @@ TEST(Module, RefusesMissingModulesAndMadeUpHandles) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
   EXPECT_EQ(LoadLibraryA(nullptr), nullptr);
   TempDir tmp;
-  test::WriteText(tmp / "Broken.so", "not a shared library");
+  testing::WriteText(tmp / "Broken.so", "not a shared library");
   EXPECT_EQ(LoadLibrary((tmp / "Broken.dll").c_str()), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
   EXPECT_FALSE(LastLoaderError().empty());
@@ -134,9 +134,9 @@ TEST(Module, NamesTheProgramAndItsOwnModules) {
 
 TEST(VersionInfo, ReadsTheBlockTheBuildEmbedded) {
   // An independent reader of ELF sections sees the block the build put there.
-  int status = 0;
-  std::string section = test::RunCommand("readelf -p .lumen_version " + test::Quote(kTestModule), &status);
-  ASSERT_EQ(status, 0);
+  testing::CommandResult readelf = testing::RunCommand({"readelf", "-p", ".lumen_version", kTestModule});
+  ASSERT_EQ(readelf.status, 0) << readelf.err;
+  const std::string& section = readelf.out;
   EXPECT_NE(section.find("file 2.5.17.300"), std::string::npos) << section;
 
   DWORD handle = 7;
@@ -204,21 +204,21 @@ TEST(VersionInfo, FilesWithoutABlockOrBrokenFiles) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 
   TempDir tmp;
-  test::WriteText(tmp / "text.dll", "MZ this is no module");
+  testing::WriteText(tmp / "text.dll", "MZ this is no module");
   EXPECT_EQ(GetFileVersionInfoSizeA((tmp / "text.dll").c_str(), nullptr), 0u);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_FORMAT));
   // Cut files and files whose section table points anywhere are refused, not followed.
-  std::string module = test::ReadText(kTestModule);
-  test::WriteText(tmp / "cut.so", module.substr(0, 200));
+  std::string module = testing::ReadText(kTestModule);
+  testing::WriteText(tmp / "cut.so", module.substr(0, 200));
   EXPECT_EQ(GetFileVersionInfoSizeA((tmp / "cut.so").c_str(), nullptr), 0u);
   std::string hostile = module;
   for (int i = 0; i < 8; ++i) hostile[0x28 + i] = static_cast<char>(0x7F);  // e_shoff far beyond the end
-  test::WriteText(tmp / "far.so", hostile);
+  testing::WriteText(tmp / "far.so", hostile);
   EXPECT_EQ(GetFileVersionInfoSizeA((tmp / "far.so").c_str(), nullptr), 0u);
   hostile = module;
   hostile[0x3C] = static_cast<char>(0xFF);  // e_shnum 65535
   hostile[0x3D] = static_cast<char>(0xFF);
-  test::WriteText(tmp / "many.so", hostile);
+  testing::WriteText(tmp / "many.so", hostile);
   EXPECT_EQ(GetFileVersionInfoSizeA((tmp / "many.so").c_str(), nullptr), 0u);
 }
 

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <filesystem>
 
-#include "test_support.h"
+#include "testing/test_support.h"
 
 namespace lumen {
 namespace {
 
-using test::ScopedEnv;
-using test::TempDir;
+using testing::ScopedEnv;
+using testing::TempDir;
 
 class NativePathTest : public ::testing::Test {
  protected:
@@ -20,8 +20,8 @@ class NativePathTest : public ::testing::Test {
     for (const char* dir : {"c/Drawings", "c/Data", "c/DATA", "d", "unc/Server/Share", "rel/Images"}) {
       std::filesystem::create_directories(tmp_ / dir);
     }
-    test::WriteText(tmp_ / "c/Drawings/Plan.DGN", "x");
-    test::WriteText(tmp_ / "unc/Server/Share/Doc.txt", "x");
+    testing::WriteText(tmp_ / "c/Drawings/Plan.DGN", "x");
+    testing::WriteText(tmp_ / "unc/Server/Share/Doc.txt", "x");
     drive_c_ = std::make_unique<ScopedEnv>("LUMEN_DRIVE_C", (tmp_ / "c").c_str());
     drive_d_ = std::make_unique<ScopedEnv>("LUMEN_DRIVE_D", (tmp_ / "d/").c_str());
     drive_e_ = std::make_unique<ScopedEnv>("LUMEN_DRIVE_E", nullptr);

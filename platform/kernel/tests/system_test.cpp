@@ -10,12 +10,12 @@
 #include "kernel/synchronization.h"
 #include "kernel/system_info.h"
 #include "kernel/text_case.h"
-#include "test_support.h"
+#include "testing/test_support.h"
 
 namespace {
 
-using lumen::test::RunCommand;
-using lumen::test::ScopedEnv;
+using lumen::testing::RunCommand;
+using lumen::testing::ScopedEnv;
 
 std::string Trimmed(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
@@ -42,7 +42,7 @@ TEST(SystemInfo, ReportsWindowsXp) {
 }
 
 TEST(SystemInfo, NamesTheUserAndTheMachine) {
-  std::string user = Trimmed(RunCommand("id -un"));
+  std::string user = Trimmed(RunCommand({"id", "-un"}).out);
   char buffer[256];
   DWORD size = sizeof(buffer);
   ASSERT_TRUE(GetUserNameA(buffer, &size));
@@ -53,7 +53,7 @@ TEST(SystemInfo, NamesTheUserAndTheMachine) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
   EXPECT_EQ(small, user.size() + 1);
 
-  std::string host = Trimmed(RunCommand("hostname"));
+  std::string host = Trimmed(RunCommand({"hostname"}).out);
   host = lumen::ToUpperUtf8(host.substr(0, host.find('.'))).substr(0, 15);
   size = sizeof(buffer);
   ASSERT_TRUE(GetComputerNameA(buffer, &size));

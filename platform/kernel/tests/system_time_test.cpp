@@ -5,12 +5,12 @@
 
 #include <fstream>
 
-#include "test_support.h"
+#include "testing/test_support.h"
 
 namespace lumen {
 namespace {
 
-using test::ScopedEnv;
+using testing::ScopedEnv;
 
 bool operator==(const SYSTEMTIME& a, const SYSTEMTIME& b) {
   return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDayOfWeek == b.wDayOfWeek && a.wDay == b.wDay &&

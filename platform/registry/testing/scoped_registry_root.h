@@ -9,16 +9,13 @@
 // registered (CLSIDs, ProgIDs, filters) can be created by their names.
 #pragma once
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <system_error>
 
 #include "registry/registry_location.h"
+#include "testing/test_support.h"
 
 namespace lumen::testing {
 
@@ -27,18 +24,8 @@ class ScopedRegistryRoot {
   enum Seed { kEmpty, kWithBuildMachineHives };
 
   explicit ScopedRegistryRoot(Seed seed = kEmpty) {
-    const char* previous = std::getenv(registry::kRegistryRootVariable);
-    if (previous != nullptr) previous_ = previous;
     namespace fs = std::filesystem;
-    const char* tmp = std::getenv("LUMEN_TEST_TMP");
-    fs::path base = tmp != nullptr && tmp[0] != '\0' ? fs::path(tmp) : fs::temp_directory_path();
     std::error_code error;
-    fs::create_directories(base, error);
-    std::string pattern = (base / "registry-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("cannot make a temporary registry folder under " + base.string());
-    }
-    path_ = pattern;
     fs::create_directories(machine_folder(), error);
     fs::create_directories(user_folder(), error);
     if (seed == kWithBuildMachineHives) {
@@ -47,31 +34,26 @@ class ScopedRegistryRoot {
         if (fs::exists(from, error)) fs::copy_file(from, fs::path(machine_folder()) / name, error);
       }
     }
-    setenv(registry::kRegistryRootVariable, path_.c_str(), 1);
+    root_.emplace(registry::kRegistryRootVariable, path().c_str());
     registry::Reset();
   }
 
+  // The previous root comes back and the library lets go of this one before the folder goes.
   ~ScopedRegistryRoot() {
-    if (previous_) {
-      setenv(registry::kRegistryRootVariable, previous_->c_str(), 1);
-    } else {
-      unsetenv(registry::kRegistryRootVariable);
-    }
+    root_.reset();
     registry::Reset();
-    std::error_code error;
-    std::filesystem::remove_all(path_, error);
   }
 
   ScopedRegistryRoot(const ScopedRegistryRoot&) = delete;
   ScopedRegistryRoot& operator=(const ScopedRegistryRoot&) = delete;
 
-  const std::string& path() const { return path_; }
-  std::string machine_folder() const { return path_ + "/machine"; }
-  std::string user_folder() const { return path_ + "/user"; }
+  const std::string& path() const { return folder_.path(); }
+  std::string machine_folder() const { return folder_ / "machine"; }
+  std::string user_folder() const { return folder_ / "user"; }
 
  private:
-  std::string path_;
-  std::optional<std::string> previous_;
+  TempDir folder_;
+  std::optional<ScopedEnv> root_;
 };
 
 }  // namespace lumen::testing

@@ -9,6 +9,7 @@
 #include "registry/registry_location.h"
 #include "registry/testing/scoped_registry_root.h"
 #include "registry_test_util.h"
+#include "testing/test_support.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ TEST(FreshRegistry, CanStartFromTheBuildMachineHives) {
     std::string to = seeded.machine_folder() + "/" + name;
     ASSERT_EQ(std::filesystem::exists(from), std::filesystem::exists(to)) << name;
     if (std::filesystem::exists(from)) {
-      EXPECT_EQ(registry_test::ReadFile(from), registry_test::ReadFile(to)) << name;
+      EXPECT_EQ(lumen::testing::ReadText(from), lumen::testing::ReadText(to)) << name;
     }
   }
   EXPECT_EQ(lumen::registry::HiveFilePath(HKEY_LOCAL_MACHINE), seeded.machine_folder() + "/HKEY_LOCAL_MACHINE.reg");

@@ -14,13 +14,13 @@
 #include "registry/registry_location.h"
 #include "registry/testing/scoped_registry_root.h"
 #include "registry_test_util.h"
+#include "testing/test_support.h"
 
 using namespace std::string_literals;
+using namespace lumen::testing;
+using registry_test::Child;
 using registry_test::GetText;
-using registry_test::ReadFile;
-using registry_test::RunChild;
 using registry_test::SetText;
-using registry_test::WriteFile;
 
 namespace {
 
@@ -64,7 +64,7 @@ TEST_F(HiveFiles, SurviveTheProcessBothWays) {
   ASSERT_EQ(SetText(HKEY_LOCAL_MACHINE, "SOFTWARE\\Kelvanto\\Filters\\KvFilterSTL", "ProgID", "Gannet.KvFilterSTL"), 0);
 
   // A fresh process reads what this one wrote.
-  auto child = RunChild({"dump", "HKLM", "SOFTWARE\\Kelvanto\\Filters"});
+  auto child = RunCommand(Child({"dump", "HKLM", "SOFTWARE\\Kelvanto\\Filters"}));
   ASSERT_EQ(child.status, 0);
   EXPECT_EQ(child.out,
             "|1|4b656c76616e746f20434f4d2046696c7465727300\n"
@@ -78,7 +78,7 @@ TEST_F(HiveFiles, SurviveTheProcessBothWays) {
   ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Kelvanto\\ZurerU", 0, nullptr, 0, KEY_READ, nullptr, &prefs,
                            nullptr),
             ERROR_SUCCESS);
-  ASSERT_EQ(RunChild({"set-text", "HKCU", "Software\\Kelvanto\\ZurerU", "SavePath", "D:\\Out"}).status, 0);
+  ASSERT_EQ(RunCommand(Child({"set-text", "HKCU", "Software\\Kelvanto\\ZurerU", "SavePath", "D:\\Out"})).status, 0);
   char text[32];
   DWORD size = sizeof text;
   EXPECT_EQ(RegQueryValueEx(prefs, "SavePath", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size), ERROR_SUCCESS);
@@ -89,15 +89,15 @@ TEST_F(HiveFiles, SurviveTheProcessBothWays) {
 TEST_F(HiveFiles, ConcurrentWritersLoseNothing) {
   constexpr int kEach = 200;
   ASSERT_EQ(SetText(HKEY_CURRENT_USER, "Software\\Race", "mine", "kept"), ERROR_SUCCESS);
-  int fd_a, fd_b;
-  pid_t a = registry_test::StartChild({"set-dwords", "Software\\Race", "a", std::to_string(kEach)}, &fd_a);
-  pid_t b = registry_test::StartChild({"set-dwords", "Software\\Race", "b", std::to_string(kEach)}, &fd_b);
+  ChildProcess a(Child({"set-dwords", "Software\\Race", "a", std::to_string(kEach)}));
+  ChildProcess b(Child({"set-dwords", "Software\\Race", "b", std::to_string(kEach)}));
   // This process writes at the same time, to a key of its own.
   for (int i = 0; i < 50; ++i) {
-    ASSERT_EQ(SetText(HKEY_CURRENT_USER, "Software\\Race\\Parent", ("p" + std::to_string(i)).c_str(), "x"), 0);
+    const std::string name = std::string("p") + std::to_string(i);
+    ASSERT_EQ(SetText(HKEY_CURRENT_USER, "Software\\Race\\Parent", name.c_str(), "x"), 0);
   }
-  EXPECT_EQ(registry_test::FinishChild(a, fd_a).status, 0);
-  EXPECT_EQ(registry_test::FinishChild(b, fd_b).status, 0);
+  EXPECT_EQ(a.Wait().status, 0);
+  EXPECT_EQ(b.Wait().status, 0);
 
   HKEY key;
   ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Race", 0, KEY_READ, &key), ERROR_SUCCESS);
@@ -127,7 +127,7 @@ TEST_F(HiveFiles, ConcurrentWritersLoseNothing) {
 
 TEST_F(HiveFiles, DamagedHiveIsReportedAndKeptAside) {
   const std::string damaged = "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\x]\r\n\"a\"=hex:01,zz\r\n";
-  WriteFile(UserHive(), damaged);
+  WriteText(UserHive(), damaged);
   ::testing::internal::CaptureStderr();
   HKEY key;
   EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\x", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND)
@@ -141,26 +141,26 @@ TEST_F(HiveFiles, DamagedHiveIsReportedAndKeptAside) {
   EXPECT_NE(problems[0].message.find("zz"), std::string::npos) << problems[0].message;
   const std::string kept = problems[0].kept_as;
   EXPECT_EQ(kept.rfind(UserHive() + ".damaged-", 0), 0u) << kept;
-  EXPECT_EQ(ReadFile(kept), damaged) << "the damaged file is kept as it was";
+  EXPECT_EQ(ReadText(kept), damaged) << "the damaged file is kept as it was";
   EXPECT_NE(said.find(UserHive() + ", line 3"), std::string::npos) << said;
   EXPECT_NE(said.find(kept), std::string::npos) << said;
 
   // New settings go to a new file; the damaged one is never overwritten.
   ASSERT_EQ(SetText(HKEY_CURRENT_USER, "Software\\y", "b", "fresh"), ERROR_SUCCESS);
-  EXPECT_EQ(ReadFile(kept), damaged);
+  EXPECT_EQ(ReadText(kept), damaged);
   lumen::registry::Reset();
   EXPECT_EQ(GetText(HKEY_CURRENT_USER, "Software\\y", "b"), "fresh");
   EXPECT_TRUE(lumen::registry::HiveProblems().empty());
 
   // A file damaged by someone else while we run is noticed at the next read as well.
-  WriteFile(MachineHive(), "not a registry file");
+  WriteText(MachineHive(), "not a registry file");
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(GetText(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes", "x"), "<error 2>");
   ::testing::internal::GetCapturedStderr();
   problems = lumen::registry::HiveProblems();
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(problems[0].line, 1u);
-  EXPECT_EQ(ReadFile(problems[0].kept_as), "not a registry file");
+  EXPECT_EQ(ReadText(problems[0].kept_as), "not a registry file");
 }
 
 TEST_F(HiveFiles, EditsOfTheFileAreSeen) {
@@ -169,7 +169,7 @@ TEST_F(HiveFiles, EditsOfTheFileAreSeen) {
   ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Edit\\Sub", 0, KEY_READ, &sub), ERROR_SUCCESS);
   ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Edit", 0, KEY_READ, &edit), ERROR_SUCCESS);
   // Someone rewrites the file in place, dropping the sub key (same size as a value would not do).
-  WriteFile(UserHive(), "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Edit]\n\"w\"=\"new\"\n");
+  WriteText(UserHive(), "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Edit]\n\"w\"=\"new\"\n");
   EXPECT_EQ(GetText(HKEY_CURRENT_USER, "Software\\Edit", "w"), "new");
   EXPECT_EQ(RegQueryValueEx(sub, "v", nullptr, nullptr, nullptr, nullptr), ERROR_KEY_DELETED);
   EXPECT_EQ(RegQueryValueEx(edit, "w", nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS)
@@ -195,7 +195,7 @@ TEST_F(HiveFiles, LargeHiveLoadsAndSavesQuickly) {
       }
     }
   }
-  WriteFile(UserHive(), lumen::registry::WriteRegedit4(tree, "HKEY_CURRENT_USER"));
+  WriteText(UserHive(), lumen::registry::WriteRegedit4(tree, "HKEY_CURRENT_USER"));
 
   using Clock = std::chrono::steady_clock;
   auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
@@ -217,33 +217,6 @@ TEST_F(HiveFiles, LargeHiveLoadsAndSavesQuickly) {
   std::printf("10,000 values: load %.1f ms, change and save %.1f ms, 1000 reads %.1f ms\n", ms(t1 - t0), ms(t2 - t1),
               ms(t3 - t2));
 }
-
-// Sets an environment variable (or unsets it, for null) for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (had_) {
-      setenv(name_, old_.c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  bool had_;
-  std::string old_;
-};
 
 TEST(RegistryLocation, FollowsTheEnvironment) {
   const std::string build = lumen::registry::BuildMachineRegistryFolder();

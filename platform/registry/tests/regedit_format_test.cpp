@@ -9,6 +9,7 @@
 #include "registry/registry.h"
 #include "registry/testing/scoped_registry_root.h"
 #include "registry_test_util.h"
+#include "testing/test_support.h"
 
 using namespace std::string_literals;
 using lumen::registry::KeyNode;
@@ -85,7 +86,7 @@ Stored Query(HKEY root, const char* path, const char* name) {
 TEST(RegeditFormat, ReadsAnExportWrittenByHand) {
   lumen::testing::ScopedRegistryRoot root;
   const std::string file = HandWrittenExport();
-  registry_test::WriteFile(root.user_folder() + "/HKEY_CURRENT_USER.reg", file);
+  lumen::testing::WriteText(root.user_folder() + "/HKEY_CURRENT_USER.reg", file);
 
   const char* prefs = "Software\\Kelvanto\\ZurerU\\Preferences";
   std::string blob;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 #include "storage/cfb.h"
@@ -67,11 +68,6 @@ std::string ExpectedDump(const std::map<std::string, std::vector<uint8_t>>& stre
   return out;
 }
 
-std::string OlefileDump(const std::string& path) {
-  CommandResult r = RunCommand(OlefilePython() + " " + Quote(OlefileDumpScript()) + " " + Quote(path) + " 2>&1");
-  return r.status == 0 ? r.output : "olefile failed: " + r.output;
-}
-
 TEST(CfbCorpus, EveryCompoundFileListsAsOlefileShowsIt) {
   if (OlefilePython().empty()) GTEST_SKIP() << "python3-olefile is not installed";
   std::vector<std::string> files = CompoundFilesInCorpus();
@@ -95,7 +91,7 @@ TEST(CfbWriter, NestedTreeReadsTheSameInOlefileAndGsf) {
       {"Z", Pattern(513, 6)},
   };
   for (uint32_t sector_size : {0u, 4096u}) {
-    std::string path = dir.File("tree" + std::to_string(sector_size) + ".cfb");
+    std::string path = dir / ("tree" + std::to_string(sector_size) + ".cfb");
     WriteTree(path, streams, sector_size);
     std::string expected = ExpectedDump(streams);
     EXPECT_EQ(DumpWithLibrary(path), expected);
@@ -103,13 +99,13 @@ TEST(CfbWriter, NestedTreeReadsTheSameInOlefileAndGsf) {
       EXPECT_EQ(OlefileDump(path), expected) << sector_size;
     }
     if (HaveGsf()) {
-      CommandResult list = RunCommand("gsf list " + Quote(path));
+      CommandResult list = RunCommand({"gsf", "list", path});
       ASSERT_EQ(list.status, 0);
-      EXPECT_NE(list.output.find("edge/deeper/large"), std::string::npos) << list.output;
+      EXPECT_NE(list.out.find("edge/deeper/large"), std::string::npos) << list.out;
       for (const auto& [name, data] : streams) {
         if (name.find('\x05') != std::string::npos) continue;  // gsf cat cannot name it
-        CommandResult cat = RunCommand("gsf cat " + Quote(path) + " " + Quote(name));
-        EXPECT_EQ(cat.output, std::string(data.begin(), data.end())) << name << " " << sector_size;
+        CommandResult cat = RunCommand({"gsf", "cat", path, name});
+        EXPECT_EQ(cat.out, std::string(data.begin(), data.end())) << name << " " << sector_size;
       }
     }
   }
@@ -122,12 +118,10 @@ TEST(CfbReader, FilesMadeByGsfReadBackByteForByte) {
       {"alpha.bin", Pattern(7, 11)},      {"sub/mini", Pattern(4000, 12)},
       {"sub/regular", Pattern(70000, 13)}, {"sub/inner/tiny", Pattern(1, 14)},
   };
-  RunCommand("mkdir -p " + Quote(dir.File("src/sub/inner")));
-  for (const auto& [name, data] : streams) WriteBytes(dir.File("src/" + name), data);
-  std::string out = dir.File("made-by-gsf.ole");
-  ASSERT_EQ(RunCommand("cd " + Quote(dir.File("src")) + " && gsf createole " + Quote(out) + " alpha.bin sub >/dev/null 2>&1")
-                .status,
-            0);
+  std::filesystem::create_directories(dir / "src/sub/inner");
+  for (const auto& [name, data] : streams) WriteBytes(dir / ("src/" + name), data);
+  std::string out = dir / "made-by-gsf.ole";
+  ASSERT_EQ(RunCommand({"gsf", "createole", out, "alpha.bin", "sub"}, {.workDir = dir / "src"}).status, 0);
   EXPECT_EQ(DumpWithLibrary(out), ExpectedDump(streams));
 }
 
@@ -135,7 +129,7 @@ TEST(CfbReader, FilesMadeByGsfReadBackByteForByte) {
 
 TEST(CfbWriter, OneTenByteStreamMakesHeaderAndFourSectors) {
   TempDir dir;
-  std::string path = dir.File("ten.cfb");
+  std::string path = dir / "ten.cfb";
   WriteTree(path, {{"s", Pattern(10, 1)}});
   std::vector<uint8_t> b = ReadBytes(path);
   ASSERT_EQ(b.size(), 512u * 5);  // header, directory, mini stream, mini FAT, FAT
@@ -156,7 +150,7 @@ TEST(CfbWriter, StreamsBelowTheCutoffGoToTheMiniStream) {
     uint32_t minifat_sectors;
   } cases[] = {{4095, 1}, {4096, 0}, {1, 1}, {0, 0}};
   for (const Case& c : cases) {
-    std::string path = dir.File("cut" + std::to_string(c.size));
+    std::string path = dir / ("cut" + std::to_string(c.size));
     WriteTree(path, {{"s", Pattern(c.size, 7)}});
     std::vector<uint8_t> b = ReadBytes(path);
     EXPECT_EQ(U32(b, 64), c.minifat_sectors) << c.size;
@@ -169,7 +163,7 @@ TEST(CfbWriter, StreamsBelowTheCutoffGoToTheMiniStream) {
 
 TEST(CfbWriter, AFatOf110SectorsGetsOneDifatSector) {
   TempDir dir;
-  std::string path = dir.File("difat.cfb");
+  std::string path = dir / "difat.cfb";
   // 109 FAT sectors map 13,952 sectors; a 7,150,000-byte stream needs 13,965 of them.
   std::vector<uint8_t> data = Pattern(7150000, 9);
   WriteTree(path, {{"big", data}});
@@ -192,14 +186,14 @@ TEST(CfbWriter, AFatOf110SectorsGetsOneDifatSector) {
 
 TEST(CfbResultCodes, OpenCreateAndNameChecks) {
   TempDir dir;
-  std::string good = dir.File("good.cfb");
+  std::string good = dir / "good.cfb";
   WriteTree(good, {{"abc", Pattern(20, 1)}});
-  WriteBytes(dir.File("text.txt"), std::vector<uint8_t>(600, 'x'));
-  WriteBytes(dir.File("empty"), {});
+  WriteBytes(dir / "text.txt", std::vector<uint8_t>(600, 'x'));
+  WriteBytes(dir / "empty", {});
   std::vector<uint8_t> bom = ReadBytes(good);
   bom[28] = 0xFF;  // a big-endian mark
   bom[29] = 0xFE;
-  WriteBytes(dir.File("bom.cfb"), bom);
+  WriteBytes(dir / "bom.cfb", bom);
 
   CfbFile* f = nullptr;
   struct OpenCase {
@@ -207,22 +201,22 @@ TEST(CfbResultCodes, OpenCreateAndNameChecks) {
     int32_t mode;
     int32_t code;
   } opens[] = {
-      {dir.File("text.txt"), CFB_MODE_READ, CFB_ERR_NOT_COMPOUND},
-      {dir.File("bom.cfb"), CFB_MODE_READ, CFB_ERR_NOT_COMPOUND},
-      {dir.File("empty"), CFB_MODE_READ, CFB_ERR_IO},
+      {dir / "text.txt", CFB_MODE_READ, CFB_ERR_NOT_COMPOUND},
+      {dir / "bom.cfb", CFB_MODE_READ, CFB_ERR_NOT_COMPOUND},
+      {dir / "empty", CFB_MODE_READ, CFB_ERR_IO},
       {good, CFB_MODE_WRITE, CFB_ERR_MODE},
-      {dir.File("missing.cfb"), CFB_MODE_READ, CFB_ERR_OPEN},
+      {dir / "missing.cfb", CFB_MODE_READ, CFB_ERR_OPEN},
       {"", CFB_MODE_READ, CFB_ERR_ARGUMENT},
   };
   for (const auto& c : opens) {
     EXPECT_EQ(cfb_open_file(Wide(c.path).c_str(), c.mode, &f), c.code) << c.path;
     EXPECT_EQ(f, nullptr);
   }
-  EXPECT_EQ(cfb_create_file(Wide(dir.File("n.cfb")).c_str(), CFB_MODE_READ, &f, 0), CFB_ERR_MODE);
-  EXPECT_EQ(cfb_create_file(Wide(dir.File("n.cfb")).c_str(), CFB_MODE_READWRITE, &f, 3), CFB_ERR_ARGUMENT);
+  EXPECT_EQ(cfb_create_file(Wide(dir / "n.cfb").c_str(), CFB_MODE_READ, &f, 0), CFB_ERR_MODE);
+  EXPECT_EQ(cfb_create_file(Wide(dir / "n.cfb").c_str(), CFB_MODE_READWRITE, &f, 3), CFB_ERR_ARGUMENT);
   EXPECT_EQ(cfb_close_file(&f), CFB_ERR_ARGUMENT);
 
-  ASSERT_EQ(cfb_create_file(Wide(dir.File("names.cfb")).c_str(), CFB_MODE_READWRITE, &f, 0), CFB_OK);
+  ASSERT_EQ(cfb_create_file(Wide(dir / "names.cfb").c_str(), CFB_MODE_READWRITE, &f, 0), CFB_OK);
   CfbStorage* root = nullptr;
   ASSERT_EQ(cfb_get_root_storage(f, &root), CFB_OK);
   CfbStream* s = nullptr;
@@ -247,7 +241,7 @@ TEST(CfbResultCodes, OpenCreateAndNameChecks) {
 
 TEST(CfbResultCodes, ReadsAtTheEndAndModes) {
   TempDir dir;
-  std::string path = dir.File("r.cfb");
+  std::string path = dir / "r.cfb";
   WriteTree(path, {{"s", Pattern(5000, 3)}});
   CfbFile* f = nullptr;
   ASSERT_EQ(cfb_open_file(Wide(path).c_str(), CFB_MODE_READ, &f), CFB_OK);
@@ -287,7 +281,7 @@ int32_t OpenAndReadAll(const std::string& path) {
 
 TEST(CfbDamage, BrokenChainsAndLinksAreRefused) {
   TempDir dir;
-  std::string base = dir.File("base.cfb");
+  std::string base = dir / "base.cfb";
   WriteTree(base, {{"a", Pattern(3000, 1)}, {"b", Pattern(9000, 2)}, {"c", Pattern(100, 3)}});
   const std::vector<uint8_t> good = ReadBytes(base);
   ASSERT_EQ(OpenAndReadAll(base), CFB_OK);
@@ -326,7 +320,7 @@ TEST(CfbDamage, BrokenChainsAndLinksAreRefused) {
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes = good;
     c.damage(bytes);
-    std::string path = dir.File("damaged.cfb");
+    std::string path = dir / "damaged.cfb";
     WriteBytes(path, bytes);
     EXPECT_EQ(OpenAndReadAll(path), c.code) << c.what;
   }
@@ -334,11 +328,11 @@ TEST(CfbDamage, BrokenChainsAndLinksAreRefused) {
 
 TEST(CfbDamage, RandomCorruptionNeverCrashes) {
   TempDir dir;
-  std::string base = dir.File("base.cfb");
+  std::string base = dir / "base.cfb";
   WriteTree(base, {{"x/a", Pattern(3000, 1)}, {"b", Pattern(20000, 2)}, {"x/y/c", Pattern(100, 3)}});
   const std::vector<uint8_t> good = ReadBytes(base);
   std::vector<uint8_t> noise = Pattern(4000, 99);
-  std::string path = dir.File("fuzz.cfb");
+  std::string path = dir / "fuzz.cfb";
   for (int round = 0; round < 300; ++round) {
     std::vector<uint8_t> bytes = good;
     for (int k = 0; k < 1 + round % 8; ++k) {
@@ -368,7 +362,7 @@ TEST(CfbDamage, RandomCorruptionNeverCrashes) {
 
 TEST(CfbStreams, WritingPastTheEndFillsZeros) {
   TempDir dir;
-  std::string path = dir.File("gap.cfb");
+  std::string path = dir / "gap.cfb";
   CfbFile* f = nullptr;
   ASSERT_EQ(cfb_create_file(Wide(path).c_str(), CFB_MODE_READWRITE, &f, 0), CFB_OK);
   CfbStorage* root = nullptr;
@@ -413,7 +407,7 @@ TEST(CfbStreams, WritingPastTheEndFillsZeros) {
 
 TEST(CfbStreams, ReadWriteOpenOfASmallStreamRewritesTheFile) {
   TempDir dir;
-  std::string path = dir.File("rw.cfb");
+  std::string path = dir / "rw.cfb";
   WriteTree(path, {{"hundred", Pattern(100, 5)}, {"big", Pattern(10000, 6)}});
   std::vector<uint8_t> before = ReadBytes(path);
   // Without a modification time on the root, a rewrite shows even within the same second.
@@ -443,7 +437,7 @@ TEST(CfbStreams, ReadWriteOpenOfASmallStreamRewritesTheFile) {
 
 TEST(CfbStreams, ModifyingAnOpenedFileKeepsEveryOtherStream) {
   TempDir dir;
-  std::string path = dir.File("edit.cfb");
+  std::string path = dir / "edit.cfb";
   std::map<std::string, std::vector<uint8_t>> streams = {
       {"keep/one", Pattern(50, 1)}, {"keep/two", Pattern(6000, 2)}, {"edit", Pattern(3000, 3)}};
   WriteTree(path, streams);
@@ -476,7 +470,7 @@ TEST(CfbStreams, ModifyingAnOpenedFileKeepsEveryOtherStream) {
 
 TEST(CfbPropertySets, SummaryTitleLayoutAndOlefileMetadata) {
   TempDir dir;
-  std::string path = dir.File("props.cfb");
+  std::string path = dir / "props.cfb";
   CfbFile* f = nullptr;
   ASSERT_EQ(cfb_create_file(Wide(path).c_str(), CFB_MODE_READWRITE, &f, 0), CFB_OK);
   CfbStorage* root = nullptr;
@@ -527,8 +521,8 @@ TEST(CfbPropertySets, SummaryTitleLayoutAndOlefileMetadata) {
   EXPECT_EQ(U32(dsi, 68), 8u);
   EXPECT_EQ(U32(dsi, 72), 0u);
   if (!OlefilePython().empty()) {
-    CommandResult r = RunCommand(OlefilePython() + " " + Quote(OlefileDumpScript()) + " " + Quote(path) + " --title");
-    EXPECT_NE(r.output.find("title=abc\n"), std::string::npos) << r.output;
+    CommandResult r = RunCommand({OlefilePython(), OlefileDumpScript(), path, "--title"});
+    EXPECT_NE(r.out.find("title=abc\n"), std::string::npos) << r.out;
   }
 }
 
@@ -536,7 +530,7 @@ TEST(CfbPropertySets, SummaryTitleLayoutAndOlefileMetadata) {
 
 TEST(CfbStorageStackTest, WritesNestedStoragesAndEnumeratesThem) {
   TempDir dir;
-  std::u16string path = Wide(dir.File("stack.cfb"));
+  std::u16string path = Wide(dir / "stack.cfb");
   CfbStorageStack* stack = cfb_stack_create(path.c_str());
   ASSERT_NE(stack, nullptr);
   EXPECT_TRUE(stack->IsOpen());
@@ -583,7 +577,7 @@ TEST(CfbStorageStackTest, WritesNestedStoragesAndEnumeratesThem) {
   ASSERT_TRUE(stack->OpenStorageA("Dgn-Md"));
   ASSERT_TRUE(stack->CloseStorage());
   stack->Destroy();
-  EXPECT_EQ(cfb_stack_open(Wide(dir.File("missing")).c_str(), 0), nullptr);
+  EXPECT_EQ(cfb_stack_open(Wide(dir / "missing").c_str(), 0), nullptr);
 }
 
 }  // namespace

@@ -16,11 +16,6 @@ constexpr DWORD kCreateRW = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
 constexpr DWORD kRW = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
 constexpr DWORD kRead = STGM_READ | STGM_SHARE_EXCLUSIVE;
 
-std::string OlefileDump(const std::string& path) {
-  CommandResult r = RunCommand(OlefilePython() + " " + Quote(OlefileDumpScript()) + " " + Quote(path) + " 2>&1");
-  return r.status == 0 ? r.output : "olefile failed: " + r.output;
-}
-
 void WriteStream(IStorage* stg, const char16_t* name, const std::vector<uint8_t>& data) {
   ComPtr<IStream> s;
   ASSERT_EQ(stg->CreateStream(name, kCreateRW, 0, 0, s.put()), S_OK);
@@ -60,7 +55,7 @@ std::string Line(const std::string& kind, const std::string& path, const std::ve
 
 TEST(StorageFiles, NestedTreeWrittenThroughIStorageReadsInOlefileAndGsf) {
   TempDir dir;
-  std::string path = dir.File("tree.stg");
+  std::string path = dir / "tree.stg";
   std::vector<uint8_t> a = Pattern(100, 1), b = Pattern(70000, 2), c = Pattern(4095, 3);
   {
     ComPtr<IStorage> root;
@@ -80,7 +75,7 @@ TEST(StorageFiles, NestedTreeWrittenThroughIStorageReadsInOlefileAndGsf) {
     EXPECT_EQ(OlefileDump(path), expected);
   }
   if (HaveGsf()) {
-    EXPECT_EQ(RunCommand("gsf cat " + Quote(path) + " 'Pen Table/deep/c'").output, std::string(c.begin(), c.end()));
+    EXPECT_EQ(RunCommand({"gsf", "cat", path, "Pen Table/deep/c"}).out, std::string(c.begin(), c.end()));
   }
 
   ComPtr<IStorage> root;
@@ -138,7 +133,7 @@ TEST(StorageFiles, NestedTreeWrittenThroughIStorageReadsInOlefileAndGsf) {
 
 TEST(StorageFiles, ErrorCodes) {
   TempDir dir;
-  std::string good = dir.File("good.stg");
+  std::string good = dir / "good.stg";
   {
     ComPtr<IStorage> root;
     ASSERT_EQ(StgCreateDocfile(Wide(good).c_str(), kCreateRW, 0, root.put()), S_OK);
@@ -146,30 +141,30 @@ TEST(StorageFiles, ErrorCodes) {
     ComPtr<IStorage> sub;
     ASSERT_EQ(root->CreateStorage(u"sub", kCreateRW, 0, 0, sub.put()), S_OK);
   }
-  WriteBytes(dir.File("flat.txt"), std::vector<uint8_t>(1000, 'x'));
+  WriteBytes(dir / "flat.txt", std::vector<uint8_t>(1000, 'x'));
   std::vector<uint8_t> damaged = ReadBytes(good);
   damaged[512 * 2 + 68] = 0xF0;  // a sibling number below -1 somewhere in the directory
   for (size_t i = 0; i < 4; ++i) damaged[512 * (1 + damaged[48]) + 128 * i + 68] = 0xF0;
-  WriteBytes(dir.File("damaged.stg"), damaged);
+  WriteBytes(dir / "damaged.stg", damaged);
 
   ComPtr<IStorage> stg;
   struct Case {
     std::string path;
     HRESULT hr;
   } opens[] = {
-      {dir.File("missing.stg"), STG_E_FILENOTFOUND},
-      {dir.File("nodir/missing.stg"), STG_E_PATHNOTFOUND},
-      {dir.File("flat.txt"), STG_E_FILEALREADYEXISTS},
-      {dir.File("damaged.stg"), STG_E_DOCFILECORRUPT},
+      {dir / "missing.stg", STG_E_FILENOTFOUND},
+      {dir / "nodir/missing.stg", STG_E_PATHNOTFOUND},
+      {dir / "flat.txt", STG_E_FILEALREADYEXISTS},
+      {dir / "damaged.stg", STG_E_DOCFILECORRUPT},
   };
   for (const auto& c : opens)
     EXPECT_EQ(StgOpenStorage(Wide(c.path).c_str(), nullptr, kRead, nullptr, 0, stg.put()), c.hr) << c.path;
   EXPECT_EQ(StgIsStorageFile(Wide(good).c_str()), S_OK);
-  EXPECT_EQ(StgIsStorageFile(Wide(dir.File("flat.txt")).c_str()), S_FALSE);
-  EXPECT_EQ(StgIsStorageFile(Wide(dir.File("missing.stg")).c_str()), STG_E_FILENOTFOUND);
+  EXPECT_EQ(StgIsStorageFile(Wide(dir / "flat.txt").c_str()), S_FALSE);
+  EXPECT_EQ(StgIsStorageFile(Wide(dir / "missing.stg").c_str()), STG_E_FILENOTFOUND);
   EXPECT_EQ(StgCreateDocfile(Wide(good).c_str(), STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, stg.put()),
             STG_E_FILEALREADYEXISTS);
-  EXPECT_EQ(StgCreateDocfile(Wide(dir.File("n.stg")).c_str(), STGM_READ | STGM_CREATE, 0, stg.put()),
+  EXPECT_EQ(StgCreateDocfile(Wide(dir / "n.stg").c_str(), STGM_READ | STGM_CREATE, 0, stg.put()),
             STG_E_INVALIDFLAG);
   EXPECT_EQ(StgOpenStorage(Wide(good).c_str(), nullptr, kRead, nullptr, 0, nullptr), STG_E_INVALIDPOINTER);
 
@@ -212,7 +207,7 @@ TEST(StorageFiles, ErrorCodes) {
 
 TEST(StorageFiles, DestroyRenameAndReplaceShowInOlefile) {
   TempDir dir;
-  std::string path = dir.File("edit.stg");
+  std::string path = dir / "edit.stg";
   std::vector<uint8_t> keep = Pattern(5000, 1), big = Pattern(200000, 2), small = Pattern(300, 3);
   {
     ComPtr<IStorage> root;
@@ -251,7 +246,7 @@ TEST(StorageFiles, DestroyRenameAndReplaceShowInOlefile) {
 
 TEST(StorageFiles, TransactedChangesWaitForCommitAndRevertDropsThem) {
   TempDir dir;
-  std::string path = dir.File("tx.stg");
+  std::string path = dir / "tx.stg";
   {
     ComPtr<IStorage> root;
     ASSERT_EQ(StgCreateDocfile(Wide(path).c_str(), kCreateRW, 0, root.put()), S_OK);
@@ -281,7 +276,7 @@ TEST(StorageFiles, TransactedChangesWaitForCommitAndRevertDropsThem) {
 
 TEST(StorageFiles, DirectCommitLeavesACompleteFileWhileOpen) {
   TempDir dir;
-  std::string path = dir.File("direct.stg");
+  std::string path = dir / "direct.stg";
   ComPtr<IStorage> root;
   ASSERT_EQ(StgCreateDocfile(Wide(path).c_str(), kCreateRW, 0, root.put()), S_OK);
   ComPtr<IStream> s;
@@ -352,9 +347,9 @@ TEST(StorageOnBytes, DocfilesOnMemoryAndNestedInAStream) {
   zero.QuadPart = 0;
   ULONG got = 0;
   ASSERT_EQ(bytes->ReadAt(zero, image.data(), static_cast<ULONG>(image.size()), &got), S_OK);
-  WriteBytes(dir.File("memory.stg"), image);
+  WriteBytes(dir / "memory.stg", image);
   std::string expected = Sorted(Line("D", "Cache12", {}) + Line("S", "Cache12/L0-T1", data));
-  EXPECT_EQ(DumpWithLibrary(dir.File("memory.stg")), expected);
+  EXPECT_EQ(DumpWithLibrary(dir / "memory.stg"), expected);
   {
     ComPtr<IStorage> root;
     ASSERT_EQ(StgOpenStorageOnILockBytes(bytes.get(), nullptr, kRead, nullptr, 0, root.put()), S_OK);
@@ -364,7 +359,7 @@ TEST(StorageOnBytes, DocfilesOnMemoryAndNestedInAStream) {
   }
 
   // The single form of a display cache: a whole compound file in one stream of the outer file.
-  std::string outer = dir.File("outer.stg");
+  std::string outer = dir / "outer.stg";
   {
     ComPtr<IStorage> root;
     ASSERT_EQ(StgCreateDocfile(Wide(outer).c_str(), kCreateRW, 0, root.put()), S_OK);
@@ -379,9 +374,9 @@ TEST(StorageOnBytes, DocfilesOnMemoryAndNestedInAStream) {
     WriteStream(inner.get(), u"L0-T1", data);
   }
   if (HaveGsf()) {
-    CommandResult cat = RunCommand("gsf cat " + Quote(outer) + " Display/Cache12");
-    WriteBytes(dir.File("extracted.stg"), std::vector<uint8_t>(cat.output.begin(), cat.output.end()));
-    EXPECT_EQ(DumpWithLibrary(dir.File("extracted.stg")),
+    CommandResult cat = RunCommand({"gsf", "cat", outer, "Display/Cache12"});
+    WriteBytes(dir / "extracted.stg", std::vector<uint8_t>(cat.out.begin(), cat.out.end()));
+    EXPECT_EQ(DumpWithLibrary(dir / "extracted.stg"),
               Sorted(Line("S", "Info", Pattern(40, 8)) + Line("S", "L0-T1", data)));
   }
 }
@@ -416,7 +411,7 @@ TEST(StorageOnBytes, MemoryStreamsGrowSeekAndShareWithClones) {
 
 TEST(StorageCopy, CopyToAndMoveElementTo) {
   TempDir dir;
-  std::string from = dir.File("from.stg"), to = dir.File("to.stg");
+  std::string from = dir / "from.stg", to = dir / "to.stg";
   const CLSID kClass = MakeGuid("{12345678-9ABC-DEF0-1234-56789ABCDEF0}");
   {
     ComPtr<IStorage> root;
@@ -444,7 +439,7 @@ TEST(StorageCopy, CopyToAndMoveElementTo) {
 
 TEST(StoragePropertySets, SummaryWrittenThroughIPropertyStorageReadsInOlefile) {
   TempDir dir;
-  std::string path = dir.File("summary.stg");
+  std::string path = dir / "summary.stg";
   {
     ComPtr<IStorage> root;
     ASSERT_EQ(StgCreateDocfile(Wide(path).c_str(), kCreateRW, 0, root.put()), S_OK);
@@ -470,11 +465,11 @@ TEST(StoragePropertySets, SummaryWrittenThroughIPropertyStorageReadsInOlefile) {
     ASSERT_EQ(props->WriteMultiple(3, spec, value, PID_FIRST_USABLE), S_OK);
   }
   if (!OlefilePython().empty()) {
-    CommandResult r = RunCommand(OlefilePython() + " -c " +
-                                 Quote("import olefile,sys; m=olefile.OleFileIO(sys.argv[1]).get_metadata(); "
-                                       "print(m.title.decode('cp1252'), m.author.decode(), m.num_pages, m.codepage)") +
-                                 " " + Quote(path));
-    EXPECT_EQ(r.output, "Pen table \xC3\xA9 someone 7 1252\n");
+    CommandResult r = RunCommand({OlefilePython(), "-c",
+                                  "import olefile,sys; m=olefile.OleFileIO(sys.argv[1]).get_metadata(); "
+                                  "print(m.title.decode('cp1252'), m.author.decode(), m.num_pages, m.codepage)",
+                                  path});
+    EXPECT_EQ(r.out, "Pen table \xC3\xA9 someone 7 1252\n");
   }
   ComPtr<IStorage> root;
   ASSERT_EQ(StgOpenStorage(Wide(path).c_str(), nullptr, kRead, nullptr, 0, root.put()), S_OK);
@@ -565,7 +560,7 @@ TEST(StoragePropertySets, CorpusSummariesReadAsOlefileReadsThem) {
   const char* names[] = {"title", "subject", "author", "keywords", "comments", "last_saved_by", "revision_number"};
   int checked = 0;
   for (const std::string& path : CompoundFilesInCorpus()) {
-    std::string theirs = RunCommand(OlefilePython() + " -c " + Quote(script) + " " + Quote(path) + " 2>&1").output;
+    std::string theirs = RunCommand({OlefilePython(), "-c", script, path}, {.mergeErrors = true}).out;
     if (theirs == "none\n") continue;
     ComPtr<IStorage> root;
     ASSERT_EQ(StgOpenStorage(Wide(path).c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_NONE | STGM_TRANSACTED,

@@ -2,17 +2,13 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <iterator>
-#include <stdexcept>
 
 #include "kernel/unicode.h"
 #include "storage/cfb.h"
@@ -20,57 +16,12 @@
 
 namespace lumen::storage_test {
 
-TempDir::TempDir() {
-  const char* base = std::getenv("LUMEN_TEST_TMP");
-  std::string root = base && *base ? base : "/tmp";
-  ::mkdir(root.c_str(), 0777);
-  std::string pattern = root + "/storage-XXXXXX";
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() { RunCommand("rm -rf " + Quote(path_)); }
-
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 std::u16string Wide(const std::string& utf8) { return Utf8ToUtf16(utf8); }
-
-CommandResult RunCommand(const std::string& command) {
-  CommandResult r;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return r;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.output.append(buffer, n);
-  int status = ::pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-std::string Quote(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
 
 const std::string& OlefilePython() {
   static const std::string found = [] {
     for (const char* candidate : {"/usr/bin/python3", "python3"}) {
-      if (RunCommand(std::string(candidate) + " -c 'import olefile' 2>/dev/null").status == 0) return std::string(candidate);
+      if (RunCommand({candidate, "-c", "import olefile"}).status == 0) return std::string(candidate);
     }
     return std::string();
   }();
@@ -78,15 +29,15 @@ const std::string& OlefilePython() {
 }
 
 bool HaveGsf() {
-  static const bool found = RunCommand("command -v gsf >/dev/null 2>&1").status == 0;
+  static const bool found = !testing::FindProgram("gsf").empty();
   return found;
 }
 
 std::string OlefileDumpScript() { return std::string(LUMEN_SOURCE_DIR) + "/platform/storage/tests/olefile_dump.py"; }
 
-std::string CorpusDir() {
-  const char* env = std::getenv("LUMEN_CORPUS_DIR");
-  return env && *env ? env : LUMEN_CORPUS_DIR;
+std::string OlefileDump(const std::string& path) {
+  CommandResult r = RunCommand({OlefilePython(), OlefileDumpScript(), path}, {.mergeErrors = true});
+  return r.status == 0 ? r.out : "olefile failed: " + r.out;
 }
 
 std::vector<std::string> CompoundFilesInCorpus() {

@@ -1,46 +1,33 @@
-// Helpers of the storage tests: temporary folders, files as bytes, outside programs (python3-olefile,
-// gsf) as oracles, and the dump of a compound file that the tests compare with theirs.
+// Helpers of the storage tests: outside programs (python3-olefile, gsf) as oracles, the corpus's
+// compound files, and the dump of a compound file that the tests compare with theirs.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "testing/test_support.h"
+
 namespace lumen::storage_test {
 
-// A fresh folder, removed with everything in it when the object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
+using testing::CommandResult;
+using testing::CorpusDir;
+using testing::ReadBytes;
+using testing::RunCommand;
+using testing::TempDir;
+using testing::WriteBytes;
 
- private:
-  std::string path_;
-};
-
-std::vector<uint8_t> ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::u16string Wide(const std::string& utf8);
-
-struct CommandResult {
-  int status = -1;
-  std::string output;
-};
-// Runs a shell command line and collects its standard output.
-CommandResult RunCommand(const std::string& command);
-std::string Quote(const std::string& text);
 
 // A python interpreter that has olefile, or empty when none has it.
 const std::string& OlefilePython();
 bool HaveGsf();
 // The dump script beside the tests.
 std::string OlefileDumpScript();
+// The dump of the file as olefile reads it, in the form of DumpWithLibrary; "olefile failed: ..." with
+// what the script said when it fails.
+std::string OlefileDump(const std::string& path);
 
-std::string CorpusDir();
 // Every file of the corpus that begins with the compound-file signature.
 std::vector<std::string> CompoundFilesInCorpus();
 

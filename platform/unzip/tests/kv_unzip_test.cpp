@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "kernel/module.h"
-#include "kernel/tests/test_support.h"
+#include "testing/test_support.h"
 
 namespace {
 
-using lumen::test::Quote;
-using lumen::test::ReadText;
-using lumen::test::RunCommand;
-using lumen::test::TempDir;
-using lumen::test::WriteText;
+using lumen::testing::CommandResult;
+using lumen::testing::ReadText;
+using lumen::testing::RunCommand;
+using lumen::testing::TempDir;
+using lumen::testing::WriteText;
 
 // The library as the control takes it: loaded by its Windows name from the modules' folder and
 // called through its ordinals.
@@ -54,9 +54,8 @@ class KvUnzipTest : public ::testing::Test {
   }
   void Python(const std::string& script) {
     WriteText(tmp_ / "make.py", script);
-    int status = 0;
-    RunCommand("cd " + Quote(tmp_.path()) + " && python3 make.py", &status);
-    ASSERT_EQ(status, 0);
+    CommandResult python = RunCommand({"python3", "make.py"}, {.workDir = tmp_.path()});
+    ASSERT_EQ(python.status, 0) << python.err;
   }
   // Everything under the test folder except the archives and scripts the test made itself.
   std::vector<std::string> FilesOutside(const std::string& folder) {
@@ -85,17 +84,18 @@ TEST_F(KvUnzipTest, ListsAndExtractsAnArchiveMadeByZip) {
   WriteText(tmp_ / "src/top.txt", "top level\n");
   WriteText(tmp_ / "src/docs/plan.dgn", plan);
   WriteText(tmp_ / "src/docs/sub/readme.txt", "");
-  int status = 0;
-  RunCommand("cd " + Quote(tmp_ / "src") + " && touch -d '2020-06-15 10:20:30 UTC' top.txt docs/plan.dgn docs/sub/readme.txt" +
-                 " && zip -q -r ../a.zip top.txt docs",
-             &status);
-  ASSERT_EQ(status, 0);
+  CommandResult touch =
+      RunCommand({"touch", "-d", "2020-06-15 10:20:30 UTC", "top.txt", "docs/plan.dgn", "docs/sub/readme.txt"},
+                 {.workDir = tmp_ / "src"});
+  ASSERT_EQ(touch.status, 0) << touch.err;
+  CommandResult zip = RunCommand({"zip", "-q", "-r", "../a.zip", "top.txt", "docs"}, {.workDir = tmp_ / "src"});
+  ASSERT_EQ(zip.status, 0) << zip.err;
 
   void* archive = open_((tmp_ / "a.zip").c_str());
   ASSERT_NE(archive, nullptr);
   std::vector<Entry> entries = List(archive);
   // The same entries, in the same order, as the unzip program lists.
-  std::string listing = RunCommand("unzip -Z1 " + Quote(tmp_ / "a.zip"));
+  std::string listing = RunCommand({"unzip", "-Z1", tmp_ / "a.zip"}).out;
   std::vector<std::string> names;
   for (const Entry& e : entries) names.push_back(e.name);
   std::string ours;
@@ -123,7 +123,7 @@ TEST_F(KvUnzipTest, ListsAndExtractsAnArchiveMadeByZip) {
       continue;
     }
     ASSERT_EQ(extract_(archive, i, out.c_str(), leaf.c_str()), 1) << e.name;
-    EXPECT_TRUE(ReadText(out + "/" + leaf) == RunCommand("unzip -p " + Quote(tmp_ / "a.zip") + " " + Quote(e.name)))
+    EXPECT_TRUE(ReadText(out + "/" + leaf) == RunCommand({"unzip", "-p", tmp_ / "a.zip", e.name}).out)
         << e.name;
     struct stat st;
     ASSERT_EQ(stat((out + "/" + leaf).c_str(), &st), 0);
@@ -235,10 +235,11 @@ TEST_F(KvUnzipTest, RefusesBombsAndLyingSizes) {
 TEST_F(KvUnzipTest, RefusesWhatIsNoArchive) {
   WriteText(tmp_ / "text.zip", "this is not an archive");
   WriteText(tmp_ / "empty.zip", "");
-  int status = 0;
   WriteText(tmp_ / "f.txt", std::string(5000, 'q'));
-  RunCommand("cd " + Quote(tmp_.path()) + " && zip -q good.zip f.txt && zip -q -P secret locked.zip f.txt", &status);
-  ASSERT_EQ(status, 0);
+  CommandResult good_zip = RunCommand({"zip", "-q", "good.zip", "f.txt"}, {.workDir = tmp_.path()});
+  ASSERT_EQ(good_zip.status, 0) << good_zip.err;
+  CommandResult locked_zip = RunCommand({"zip", "-q", "-P", "secret", "locked.zip", "f.txt"}, {.workDir = tmp_.path()});
+  ASSERT_EQ(locked_zip.status, 0) << locked_zip.err;
   std::string good = ReadText(tmp_ / "good.zip");
   WriteText(tmp_ / "cut.zip", good.substr(0, good.size() / 2));
   std::string counted = good;

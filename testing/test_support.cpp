@@ -1,0 +1,257 @@
+#include "testing/test_support.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#ifndef LUMEN_CORPUS_DIR
+#error "LUMEN_CORPUS_DIR must name the corpus folder the build was configured with"
+#endif
+
+extern char** environ;
+
+namespace lumen::testing {
+namespace {
+
+std::runtime_error Failure(const std::string& what, const std::string& path, int error) {
+  return std::runtime_error(what + " " + path + ": " + std::strerror(error));
+}
+
+void CloseFd(int* fd) {
+  if (*fd >= 0) ::close(*fd);
+  *fd = -1;
+}
+
+// Reads what is left on the open ends into `out` and `err`, side by side, so that a child writing much
+// to one of them never blocks while this process waits on the other.
+void Drain(int* outFd, int* errFd, std::string* out, std::string* err) {
+  char buffer[65536];
+  while (*outFd >= 0 || *errFd >= 0) {
+    pollfd fds[2];
+    int* owners[2];
+    std::string* sinks[2];
+    nfds_t count = 0;
+    if (*outFd >= 0) {
+      fds[count] = {*outFd, POLLIN, 0};
+      owners[count] = outFd;
+      sinks[count++] = out;
+    }
+    if (*errFd >= 0) {
+      fds[count] = {*errFd, POLLIN, 0};
+      owners[count] = errFd;
+      sinks[count++] = err;
+    }
+    if (::poll(fds, count, -1) < 0) {
+      if (errno == EINTR) continue;
+      CloseFd(outFd);
+      CloseFd(errFd);
+      return;
+    }
+    for (nfds_t i = 0; i < count; ++i) {
+      if (fds[i].revents == 0) continue;
+      ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        CloseFd(owners[i]);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  const char* base = std::getenv("LUMEN_TEST_TMP");
+  std::string root = base != nullptr && *base != '\0' ? base : std::filesystem::temp_directory_path().string();
+  std::error_code ignored;
+  std::filesystem::create_directories(root, ignored);
+  std::string pattern = root + "/test-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) throw Failure("cannot make a test folder under", root, errno);
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  // Folders a test made read-only must not stop the clean-up. Only real folders are opened up: chmod
+  // would follow a link to whatever it points at outside.
+  ::chmod(path_.c_str(), 0700);
+  for (auto it = fs::recursive_directory_iterator(path_, error); !error && it != fs::recursive_directory_iterator();
+       it.increment(error)) {
+    std::error_code statError;
+    if (it->symlink_status(statError).type() == fs::file_type::directory) ::chmod(it->path().c_str(), 0700);
+  }
+  fs::remove_all(path_, error);
+}
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  if (value != nullptr) {
+    ::setenv(name, value, 1);
+  } else {
+    ::unsetenv(name);
+  }
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (old_) {
+    ::setenv(name_.c_str(), old_->c_str(), 1);
+  } else {
+    ::unsetenv(name_.c_str());
+  }
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const CommandOptions& options) {
+  if (argv.empty() || argv[0].empty()) {
+    failure_ = "no program to run";
+    return;
+  }
+  // Close-on-exec, so that a child started beside this one does not hold these pipes open.
+  int out[2] = {-1, -1};
+  int err[2] = {-1, -1};
+  if (::pipe2(out, O_CLOEXEC) != 0 || (!options.mergeErrors && ::pipe2(err, O_CLOEXEC) != 0)) {
+    failure_ = std::string("cannot make a pipe: ") + std::strerror(errno);
+    for (int* fd : {&out[0], &out[1], &err[0], &err[1]}) CloseFd(fd);
+    return;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, options.mergeErrors ? out[1] : err[1], 2);
+  if (!options.workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.workDir.c_str());
+
+  std::vector<std::string> args = argv;
+  std::vector<char*> pointers;
+  for (std::string& arg : args) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
+  int rc = ::posix_spawnp(&pid_, args[0].c_str(), &actions, nullptr, pointers.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  CloseFd(&out[1]);
+  CloseFd(&err[1]);
+  out_ = out[0];
+  err_ = err[0];
+  if (rc != 0) {
+    pid_ = -1;
+    failure_ = "cannot start " + argv[0] + (options.workDir.empty() ? "" : " in " + options.workDir) + ": " +
+               std::strerror(rc);
+    CloseFd(&out_);
+    CloseFd(&err_);
+  }
+}
+
+ChildProcess::~ChildProcess() {
+  CloseFd(&out_);
+  CloseFd(&err_);
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
+CommandResult ChildProcess::Wait() {
+  CommandResult result;
+  if (pid_ <= 0) {
+    result.err = failure_;
+    return result;
+  }
+  Drain(&out_, &err_, &result.out, &result.err);
+  int status = 0;
+  pid_t waited;
+  do {
+    waited = ::waitpid(pid_, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  if (waited == pid_ && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  pid_ = -1;
+  failure_ = "the child was waited for already";
+  return result;
+}
+
+CommandResult RunCommand(const std::vector<std::string>& argv, const CommandOptions& options) {
+  return ChildProcess(argv, options).Wait();
+}
+
+std::string FindProgram(std::string_view name) {
+  auto runnable = [](const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+  };
+  if (name.empty()) return {};
+  if (name.find('/') != std::string_view::npos) return runnable(std::string(name)) ? std::string(name) : std::string();
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+  for (size_t from = 0; from <= folders.size();) {
+    size_t colon = folders.find(':', from);
+    if (colon == std::string::npos) colon = folders.size();
+    std::string folder = folders.substr(from, colon - from);
+    std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + std::string(name);
+    if (runnable(candidate)) return candidate;
+    from = colon + 1;
+  }
+  return {};
+}
+
+std::string ReadText(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw Failure("cannot read", path, errno);
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, static_cast<size_t>(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      int error = errno;
+      ::close(fd);
+      throw Failure("cannot read", path, error);
+    }
+  }
+  ::close(fd);
+  return text;
+}
+
+void WriteText(const std::string& path, std::string_view text) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) throw Failure("cannot write", path, errno);
+  for (size_t done = 0; done < text.size();) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n == 0 || errno != EINTR) {
+      int error = n == 0 ? EIO : errno;
+      ::close(fd);
+      throw Failure("cannot write", path, error);
+    }
+  }
+  if (::close(fd) != 0) throw Failure("cannot write", path, errno);
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::string text = ReadText(path);
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  WriteText(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+std::string CorpusDir() {
+  const char* dir = std::getenv("LUMEN_CORPUS_DIR");
+  return dir != nullptr && *dir != '\0' ? dir : LUMEN_CORPUS_DIR;
+}
+
+}  // namespace lumen::testing
