@@ -1,5 +1,5 @@
-// Memory under streams and byte arrays: CreateStreamOnHGlobal, CreateILockBytesOnHGlobal, and the
-// byte store that transacted compound files work in until they commit.
+// Memory under streams and byte arrays: CreateStreamOnHGlobal, CreateILockBytesOnHGlobal and their
+// global memory blocks, and the byte store that transacted compound files work in until they commit.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "kernel/global_memory.h"
 #include "storage/cfb_io.h"
 #include "storage/storage.h"
 #include "storage/storage_impl.h"
@@ -18,6 +19,8 @@ namespace {
 // More than this is refused rather than tried: positions come from callers, and a stream of
 // terabytes in memory is no request anyone means.
 constexpr uint64_t kMaxMemory = uint64_t{1} << 40;
+// The largest global block there is.
+constexpr uint64_t kMaxGlobal = 0x7FFFFFFF;
 
 class MemoryStream final : public ComObject<IStream> {
  public:
@@ -27,10 +30,7 @@ class MemoryStream final : public ComObject<IStream> {
     if (pcbRead) *pcbRead = 0;
     if (!pv && cb) return STG_E_INVALIDPOINTER;
     std::lock_guard lock(bytes_->mutex);
-    const auto& data = bytes_->data;
-    ULONG n = 0;
-    if (position_ < data.size()) n = static_cast<ULONG>(std::min<uint64_t>(cb, data.size() - position_));
-    if (n) std::memcpy(pv, data.data() + position_, n);
+    ULONG n = static_cast<ULONG>(bytes_->ReadAt(position_, pv, cb));
     position_ += n;
     if (pcbRead) *pcbRead = n;
     return S_OK;
@@ -59,7 +59,7 @@ class MemoryStream final : public ComObject<IStream> {
         base = static_cast<int64_t>(position_);
         break;
       case STREAM_SEEK_END:
-        base = static_cast<int64_t>(bytes_->data.size());
+        base = static_cast<int64_t>(bytes_->Size());
         break;
       default:
         return STG_E_INVALIDFUNCTION;
@@ -90,7 +90,7 @@ class MemoryStream final : public ComObject<IStream> {
     *st = STATSTG{};
     st->type = STGTY_STREAM;
     std::lock_guard lock(bytes_->mutex);
-    st->cbSize.QuadPart = bytes_->data.size();
+    st->cbSize.QuadPart = bytes_->Size();
     st->grfMode = STGM_READWRITE;
     return S_OK;
   }
@@ -103,6 +103,8 @@ class MemoryStream final : public ComObject<IStream> {
     *out = clone;
     return S_OK;
   }
+
+  const std::shared_ptr<MemoryBytes>& bytes() const { return bytes_; }
 
  private:
   std::shared_ptr<MemoryBytes> bytes_;
@@ -117,10 +119,7 @@ class MemoryLockBytes final : public ComObject<ILockBytes> {
     if (pcbRead) *pcbRead = 0;
     if (!pv && cb) return STG_E_INVALIDPOINTER;
     std::lock_guard lock(bytes_->mutex);
-    const auto& data = bytes_->data;
-    ULONG n = 0;
-    if (offset.QuadPart < data.size()) n = static_cast<ULONG>(std::min<uint64_t>(cb, data.size() - offset.QuadPart));
-    if (n) std::memcpy(pv, data.data() + offset.QuadPart, n);
+    ULONG n = static_cast<ULONG>(bytes_->ReadAt(offset.QuadPart, pv, cb));
     if (pcbRead) *pcbRead = n;
     return S_OK;
   }
@@ -149,10 +148,12 @@ class MemoryLockBytes final : public ComObject<ILockBytes> {
     *st = STATSTG{};
     st->type = STGTY_LOCKBYTES;
     std::lock_guard lock(bytes_->mutex);
-    st->cbSize.QuadPart = bytes_->data.size();
+    st->cbSize.QuadPart = bytes_->Size();
     st->grfMode = STGM_READWRITE;
     return S_OK;
   }
+
+  const std::shared_ptr<MemoryBytes>& bytes() const { return bytes_; }
 
  private:
   std::shared_ptr<MemoryBytes> bytes_;
@@ -163,11 +164,7 @@ class MemoryIo final : public cfb::CfbIo {
   explicit MemoryIo(std::shared_ptr<MemoryBytes> bytes) : bytes_(std::move(bytes)) {}
   int64_t ReadAt(uint64_t offset, void* buffer, size_t count) override {
     std::lock_guard lock(bytes_->mutex);
-    const auto& data = bytes_->data;
-    if (offset >= data.size()) return 0;
-    size_t n = static_cast<size_t>(std::min<uint64_t>(count, data.size() - offset));
-    std::memcpy(buffer, data.data() + offset, n);
-    return static_cast<int64_t>(n);
+    return static_cast<int64_t>(bytes_->ReadAt(offset, buffer, count));
   }
   bool WriteAt(uint64_t offset, const void* buffer, size_t count) override {
     std::lock_guard lock(bytes_->mutex);
@@ -175,7 +172,7 @@ class MemoryIo final : public cfb::CfbIo {
   }
   int64_t Size() override {
     std::lock_guard lock(bytes_->mutex);
-    return static_cast<int64_t>(bytes_->data.size());
+    return static_cast<int64_t>(bytes_->Size());
   }
   bool SetSize(uint64_t size) override {
     std::lock_guard lock(bytes_->mutex);
@@ -189,8 +186,60 @@ class MemoryIo final : public cfb::CfbIo {
 
 }  // namespace
 
+MemoryBytes::~MemoryBytes() {
+  if (global && free_global) GlobalFree(global);
+}
+
+uint64_t MemoryBytes::Size() const { return global ? GlobalSize(global) : data.size(); }
+
+size_t MemoryBytes::ReadAt(uint64_t offset, void* pv, size_t cb) const {
+  uint64_t size = Size();
+  if (offset >= size || cb == 0) return 0;
+  size_t n = static_cast<size_t>(std::min<uint64_t>(cb, size - offset));
+  if (!global) {
+    std::memcpy(pv, data.data() + offset, n);
+    return n;
+  }
+  const auto* block = static_cast<const uint8_t*>(GlobalLock(global));
+  if (!block) return 0;
+  std::memcpy(pv, block + offset, n);
+  GlobalUnlock(global);
+  return n;
+}
+
+HRESULT MemoryBytes::GrowGlobal(uint64_t size) {
+  if (size > kMaxGlobal) return STG_E_MEDIUMFULL;
+  if (size > reserved_) {
+    // Grow the allocation well ahead, then set the block back to the size asked for: the shrink
+    // keeps the memory, so the next growths stay in place.
+    uint64_t roomy = std::min(kMaxGlobal, std::max({size, reserved_ * 2, uint64_t{4096}}));
+    if (roomy > size) {
+      if (HGLOBAL moved = GlobalReAlloc(global, static_cast<SIZE_T>(roomy), GMEM_MOVEABLE | GMEM_ZEROINIT)) {
+        global = moved;
+        reserved_ = roomy;
+      }
+    }
+  }
+  HGLOBAL moved = GlobalReAlloc(global, static_cast<SIZE_T>(size), GMEM_MOVEABLE | GMEM_ZEROINIT);
+  if (!moved) return STG_E_MEDIUMFULL;
+  global = moved;
+  reserved_ = std::max(reserved_, size);
+  return S_OK;
+}
+
 HRESULT MemoryBytes::WriteAt(uint64_t offset, const void* pv, size_t cb) {
   if (offset > kMaxMemory || cb > kMaxMemory - offset) return STG_E_MEDIUMFULL;
+  if (global) {
+    if (offset + cb > Size()) {
+      if (HRESULT hr = GrowGlobal(offset + cb); FAILED(hr)) return hr;
+    }
+    if (cb == 0) return S_OK;
+    auto* block = static_cast<uint8_t*>(GlobalLock(global));
+    if (!block) return STG_E_MEDIUMFULL;
+    std::memcpy(block + offset, pv, cb);
+    GlobalUnlock(global);
+    return S_OK;
+  }
   try {
     if (offset + cb > data.size()) data.resize(static_cast<size_t>(offset + cb));
   } catch (const std::bad_alloc&) {
@@ -204,6 +253,14 @@ HRESULT MemoryBytes::WriteAt(uint64_t offset, const void* pv, size_t cb) {
 
 HRESULT MemoryBytes::SetSize(uint64_t size) {
   if (size > kMaxMemory) return STG_E_MEDIUMFULL;
+  if (global) {
+    uint64_t now = Size();
+    if (size > now) return GrowGlobal(size);
+    // Without GMEM_MOVEABLE a shrink stays in place, and size 0 keeps the block instead of
+    // discarding it.
+    if (size < now && !GlobalReAlloc(global, static_cast<SIZE_T>(size), 0)) return STG_E_MEDIUMFULL;
+    return S_OK;
+  }
   try {
     data.resize(static_cast<size_t>(size));
   } catch (const std::bad_alloc&) {
@@ -252,26 +309,63 @@ HRESULT CopyStreamRange(IStream* from, IStream* to, ULARGE_INTEGER cb, ULARGE_IN
 
 using namespace lumen::storage;
 
-HRESULT CreateStreamOnHGlobal(HGLOBAL hGlobal, BOOL, IStream** ppstm) {
-  if (!ppstm) return E_INVALIDARG;
-  *ppstm = nullptr;
-  if (hGlobal) return E_INVALIDARG;
+namespace {
+
+// The bytes over a caller's block, or over a new empty one.
+HRESULT BytesOnGlobal(HGLOBAL block, BOOL free_block, std::shared_ptr<MemoryBytes>* out) {
+  bool made = false;
+  if (block) {
+    if (GlobalFlags(block) == GMEM_INVALID_HANDLE) return E_INVALIDARG;
+  } else {
+    block = GlobalAlloc(GMEM_MOVEABLE | GMEM_NODISCARD, 0);
+    if (!block) return E_OUTOFMEMORY;
+    made = true;
+  }
   try {
-    *ppstm = new MemoryStream(std::make_shared<MemoryBytes>());
+    *out = std::make_shared<MemoryBytes>(block, free_block != FALSE);
   } catch (const std::bad_alloc&) {
+    if (made) GlobalFree(block);
     return E_OUTOFMEMORY;
   }
   return S_OK;
 }
 
-HRESULT CreateILockBytesOnHGlobal(HGLOBAL hGlobal, BOOL, ILockBytes** pplkbyt) {
+}  // namespace
+
+HRESULT CreateStreamOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, IStream** ppstm) {
+  if (!ppstm) return E_INVALIDARG;
+  *ppstm = nullptr;
+  std::shared_ptr<MemoryBytes> bytes;
+  if (HRESULT hr = BytesOnGlobal(hGlobal, fDeleteOnRelease, &bytes); FAILED(hr)) return hr;
+  *ppstm = new (std::nothrow) MemoryStream(std::move(bytes));
+  return *ppstm ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CreateILockBytesOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, ILockBytes** pplkbyt) {
   if (!pplkbyt) return E_INVALIDARG;
   *pplkbyt = nullptr;
-  if (hGlobal) return E_INVALIDARG;
-  try {
-    *pplkbyt = new MemoryLockBytes(std::make_shared<MemoryBytes>());
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+  std::shared_ptr<MemoryBytes> bytes;
+  if (HRESULT hr = BytesOnGlobal(hGlobal, fDeleteOnRelease, &bytes); FAILED(hr)) return hr;
+  *pplkbyt = new (std::nothrow) MemoryLockBytes(std::move(bytes));
+  return *pplkbyt ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT GetHGlobalFromStream(IStream* pstm, HGLOBAL* phglobal) {
+  if (!phglobal) return E_INVALIDARG;
+  *phglobal = nullptr;
+  auto* stream = dynamic_cast<MemoryStream*>(pstm);
+  if (!stream) return E_INVALIDARG;
+  std::lock_guard lock(stream->bytes()->mutex);
+  *phglobal = stream->bytes()->global;
+  return *phglobal ? S_OK : E_INVALIDARG;
+}
+
+HRESULT GetHGlobalFromILockBytes(ILockBytes* plkbyt, HGLOBAL* phglobal) {
+  if (!phglobal) return E_INVALIDARG;
+  *phglobal = nullptr;
+  auto* bytes = dynamic_cast<MemoryLockBytes*>(plkbyt);
+  if (!bytes) return E_INVALIDARG;
+  std::lock_guard lock(bytes->bytes()->mutex);
+  *phglobal = bytes->bytes()->global;
+  return *phglobal ? S_OK : E_INVALIDARG;
 }

@@ -215,10 +215,16 @@ HRESULT StgOpenStorageOnILockBytes(ILockBytes* plkbyt, IStorage* pstgPriority, D
                                    DWORD reserved, IStorage** ppstgOpen);
 HRESULT StgIsStorageILockBytes(ILockBytes* plkbyt);
 
-// Memory that grows as it is written. This system has no global-memory handles: hGlobal must be null,
-// and the memory lives as long as the object and its clones.
+// Streams and byte arrays whose bytes live in a global memory block (GlobalAlloc) that grows as they
+// are written; the block holds exactly the bytes and starts with what it holds. A null hGlobal
+// allocates a new, empty moveable block. With fDeleteOnRelease the block is freed when the object
+// and its clones are released; otherwise the caller frees it (GetHGlobalFrom* tells which it is).
+// An hGlobal that is no global memory handle gives E_INVALIDARG.
 HRESULT CreateStreamOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, IStream** ppstm);
 HRESULT CreateILockBytesOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, ILockBytes** pplkbyt);
+// The block under a stream or byte array made by the calls above; E_INVALIDARG for any other.
+HRESULT GetHGlobalFromStream(IStream* pstm, HGLOBAL* phglobal);
+HRESULT GetHGlobalFromILockBytes(ILockBytes* plkbyt, HGLOBAL* phglobal);
 
 // The class identifier of a storage, and of a compound file by path.
 HRESULT ReadClassStg(IStorage* pStg, CLSID* pclsid);

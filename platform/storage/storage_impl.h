@@ -13,13 +13,33 @@
 
 namespace lumen::storage {
 
-// Bytes in memory behind streams, byte arrays and transacted files.
+// Bytes in memory behind streams, byte arrays and transacted files: a vector of their own, or the
+// global memory block of CreateStreamOnHGlobal, which its owner reaches through the handle while
+// streams use it (the block then holds exactly the bytes, and grows with them).
 struct MemoryBytes {
+  MemoryBytes() = default;
+  // Over a global block; with free_block the last user frees it.
+  MemoryBytes(HGLOBAL block, bool free_block) : global(block), free_global(free_block) {}
+  ~MemoryBytes();
+  MemoryBytes(const MemoryBytes&) = delete;
+  MemoryBytes& operator=(const MemoryBytes&) = delete;
+
   std::mutex mutex;
-  std::vector<uint8_t> data;
+  std::vector<uint8_t> data;  // the bytes when there is no global block
+  HGLOBAL global = nullptr;   // changes when a fixed block moves as it grows
+  bool free_global = false;
   // Callers hold the mutex.
+  uint64_t Size() const;
+  // Bytes copied from offset on: fewer at the end, none past it.
+  size_t ReadAt(uint64_t offset, void* pv, size_t cb) const;
   HRESULT WriteAt(uint64_t offset, const void* pv, size_t cb);
   HRESULT SetSize(uint64_t size);
+
+ private:
+  HRESULT GrowGlobal(uint64_t size);
+  // What the global block was last grown to; growing past it doubles, so that many small writes
+  // cost linear time.
+  uint64_t reserved_ = 0;
 };
 std::unique_ptr<cfb::CfbIo> MemoryIoOn(std::shared_ptr<MemoryBytes> bytes);
 
@@ -29,6 +49,8 @@ HRESULT CopyStreamRange(IStream* from, IStream* to, ULARGE_INTEGER cb, ULARGE_IN
 
 // The library's result codes as the storage calls report them.
 HRESULT HresultOf(int32_t code);
+// Why a file could not be opened, as the storage calls report it.
+HRESULT OpenErrorOf(cfb::IoOpenError error);
 
 // Where a compound file lives: a file by path, or a byte array.
 struct Target {

@@ -38,6 +38,23 @@ HRESULT HresultOf(int32_t code) {
   }
 }
 
+HRESULT OpenErrorOf(cfb::IoOpenError e) {
+  switch (e) {
+    case cfb::IoOpenError::kNotFound:
+      return STG_E_FILENOTFOUND;
+    case cfb::IoOpenError::kPathNotFound:
+      return STG_E_PATHNOTFOUND;
+    case cfb::IoOpenError::kAccessDenied:
+      return STG_E_ACCESSDENIED;
+    case cfb::IoOpenError::kExists:
+      return STG_E_FILEALREADYEXISTS;
+    case cfb::IoOpenError::kTooManyFiles:
+      return STG_E_TOOMANYOPENFILES;
+    default:
+      return STG_E_FILENOTFOUND;
+  }
+}
+
 namespace {
 
 HRESULT WriteHresultOf(int32_t code) { return code == CFB_ERR_IO ? STG_E_WRITEFAULT : HresultOf(code); }
@@ -133,22 +150,6 @@ void UnregisterShare(Docfile* doc) {
   doc->share_registered = false;
 }
 
-HRESULT OpenErrorOf(cfb::IoOpenError e) {
-  switch (e) {
-    case cfb::IoOpenError::kNotFound:
-      return STG_E_FILENOTFOUND;
-    case cfb::IoOpenError::kPathNotFound:
-      return STG_E_PATHNOTFOUND;
-    case cfb::IoOpenError::kAccessDenied:
-      return STG_E_ACCESSDENIED;
-    case cfb::IoOpenError::kExists:
-      return STG_E_FILEALREADYEXISTS;
-    case cfb::IoOpenError::kTooManyFiles:
-      return STG_E_TOOMANYOPENFILES;
-    default:
-      return STG_E_FILENOTFOUND;
-  }
-}
 
 // The bytes of a target, for a transacted copy. Bounded by what the target holds.
 HRESULT LoadTarget(const Target& target, std::vector<uint8_t>* out) {

@@ -1,0 +1,174 @@
+// Bind contexts: the objects bound during one operation (held until released), the bind options and
+// the named object parameters. This system keeps no running object table.
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "com/task_memory.h"
+#include "storage/moniker_impl.h"
+
+namespace lumen::storage {
+
+namespace {
+
+constexpr DWORD kClassContextServer = 0x15;  // CLSCTX_SERVER
+constexpr LCID kUserDefaultLocale = 0x0400;
+
+class StringEnum final : public ComObject<IEnumString> {
+ public:
+  explicit StringEnum(std::vector<std::u16string> items, size_t position = 0)
+      : items_(std::move(items)), position_(position) {}
+
+  HRESULT Next(ULONG celt, LPOLESTR* rgelt, ULONG* fetched) override {
+    if (fetched) *fetched = 0;
+    if (!rgelt || (celt > 1 && !fetched)) return E_INVALIDARG;
+    ULONG n = 0;
+    while (n < celt && position_ < items_.size()) {
+      if (HRESULT hr = ReturnText(items_[position_], &rgelt[n]); FAILED(hr)) {
+        for (ULONG i = 0; i < n; ++i) CoTaskMemFree(rgelt[i]);
+        return hr;
+      }
+      ++n;
+      ++position_;
+    }
+    if (fetched) *fetched = n;
+    return n == celt ? S_OK : S_FALSE;
+  }
+  HRESULT Skip(ULONG celt) override {
+    size_t left = items_.size() - position_;
+    if (celt > left) {
+      position_ = items_.size();
+      return S_FALSE;
+    }
+    position_ += celt;
+    return S_OK;
+  }
+  HRESULT Reset() override {
+    position_ = 0;
+    return S_OK;
+  }
+  HRESULT Clone(IEnumString** out) override {
+    if (!out) return E_INVALIDARG;
+    *out = new (std::nothrow) StringEnum(items_, position_);
+    return *out ? S_OK : E_OUTOFMEMORY;
+  }
+
+ private:
+  std::vector<std::u16string> items_;
+  size_t position_;
+};
+
+class BindContext final : public ComObject<IBindCtx> {
+ public:
+  BindContext() {
+    options_.cbStruct = sizeof(BIND_OPTS2);
+    options_.grfMode = STGM_READWRITE;
+    options_.dwClassContext = kClassContextServer;
+    options_.locale = kUserDefaultLocale;
+  }
+
+  HRESULT RegisterObjectBound(IUnknown* punk) override {
+    if (!punk) return E_INVALIDARG;
+    bound_.push_back(ComPtr<IUnknown>(punk));
+    return S_OK;
+  }
+  HRESULT RevokeObjectBound(IUnknown* punk) override {
+    for (auto it = bound_.begin(); it != bound_.end(); ++it) {
+      if (it->get() == punk) {
+        bound_.erase(it);
+        return S_OK;
+      }
+    }
+    return MK_E_NOTBOUND;
+  }
+  HRESULT ReleaseBoundObjects() override {
+    bound_.clear();
+    return S_OK;
+  }
+  // Callers pass either structure; cbStruct tells which, and only that much is read or written.
+  HRESULT SetBindOptions(BIND_OPTS* opts) override {
+    if (!opts) return E_INVALIDARG;
+    if (opts->cbStruct < sizeof(BIND_OPTS)) return E_INVALIDARG;
+    options_.grfFlags = opts->grfFlags;
+    options_.grfMode = opts->grfMode;
+    options_.dwTickCountDeadline = opts->dwTickCountDeadline;
+    if (opts->cbStruct >= sizeof(BIND_OPTS2)) {
+      auto* two = reinterpret_cast<BIND_OPTS2*>(opts);
+      options_.dwTrackFlags = two->dwTrackFlags;
+      options_.dwClassContext = two->dwClassContext;
+      options_.locale = two->locale;
+      options_.pServerInfo = two->pServerInfo;
+    }
+    return S_OK;
+  }
+  HRESULT GetBindOptions(BIND_OPTS* opts) override {
+    if (!opts) return E_INVALIDARG;
+    if (opts->cbStruct < sizeof(BIND_OPTS)) return E_INVALIDARG;
+    opts->grfFlags = options_.grfFlags;
+    opts->grfMode = options_.grfMode;
+    opts->dwTickCountDeadline = options_.dwTickCountDeadline;
+    if (opts->cbStruct >= sizeof(BIND_OPTS2)) {
+      auto* two = reinterpret_cast<BIND_OPTS2*>(opts);
+      two->dwTrackFlags = options_.dwTrackFlags;
+      two->dwClassContext = options_.dwClassContext;
+      two->locale = options_.locale;
+      two->pServerInfo = options_.pServerInfo;
+    }
+    return S_OK;
+  }
+  HRESULT GetRunningObjectTable(IRunningObjectTable** pprot) override {
+    if (!pprot) return E_INVALIDARG;
+    *pprot = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT RegisterObjectParam(LPOLESTR key, IUnknown* punk) override {
+    if (!key || !punk) return E_INVALIDARG;
+    params_[std::u16string(key)] = ComPtr<IUnknown>(punk);
+    return S_OK;
+  }
+  HRESULT GetObjectParam(LPOLESTR key, IUnknown** ppunk) override {
+    if (!ppunk) return E_INVALIDARG;
+    *ppunk = nullptr;
+    if (!key) return E_INVALIDARG;
+    auto it = params_.find(std::u16string(key));
+    if (it == params_.end()) return E_FAIL;
+    *ppunk = it->second.CopyOut();
+    return S_OK;
+  }
+  HRESULT EnumObjectParam(IEnumString** ppenum) override {
+    if (!ppenum) return E_INVALIDARG;
+    std::vector<std::u16string> keys;
+    for (const auto& [key, value] : params_) keys.push_back(key);
+    *ppenum = new (std::nothrow) StringEnum(std::move(keys));
+    return *ppenum ? S_OK : E_OUTOFMEMORY;
+  }
+  HRESULT RevokeObjectParam(LPOLESTR key) override {
+    if (!key) return E_INVALIDARG;
+    return params_.erase(std::u16string(key)) ? S_OK : S_FALSE;
+  }
+
+ private:
+  BIND_OPTS2 options_{};
+  std::vector<ComPtr<IUnknown>> bound_;
+  std::map<std::u16string, ComPtr<IUnknown>> params_;
+};
+
+}  // namespace
+
+DWORD BindMode(IBindCtx* pbc) {
+  BIND_OPTS opts{};
+  opts.cbStruct = sizeof opts;
+  if (!pbc || FAILED(pbc->GetBindOptions(&opts))) return STGM_READWRITE;
+  return opts.grfMode;
+}
+
+}  // namespace lumen::storage
+
+HRESULT CreateBindCtx(DWORD reserved, IBindCtx** ppbc) {
+  if (!ppbc) return E_INVALIDARG;
+  *ppbc = nullptr;
+  if (reserved != 0) return E_INVALIDARG;
+  *ppbc = new (std::nothrow) lumen::storage::BindContext;
+  return *ppbc ? S_OK : E_OUTOFMEMORY;
+}
