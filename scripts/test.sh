@@ -11,6 +11,7 @@ if [ "${LUMEN_SANITIZE:-0}" != "0" ]; then
   extra+=(-DLUMEN_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}
 fi
 jobs=$(nproc)
 cmake -S "$root" -B "$build" -G Ninja "${extra[@]}"
