@@ -1,0 +1,532 @@
+#include "net/http_transfer.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "net/wininet.h"
+
+namespace lumen::net {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void EnsureCurl() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool Limited(DWORD ms) { return ms != 0 && ms != 0xFFFFFFFF; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+bool HasHeader(const std::vector<std::string>& lines, std::string_view name) {
+  for (const std::string& line : lines) {
+    size_t colon = line.find(':');
+    if (colon != std::string::npos && SameName(Trim(std::string_view(line).substr(0, colon)), name)) return true;
+  }
+  return false;
+}
+
+DWORD ErrorFromCurl(CURLcode code) {
+  switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL: return ERROR_INTERNET_UNRECOGNIZED_SCHEME;
+    case CURLE_URL_MALFORMAT: return ERROR_INTERNET_INVALID_URL;
+    case CURLE_COULDNT_RESOLVE_PROXY: return ERROR_INTERNET_PROXY_SERVER_UNREACHABLE;
+    case CURLE_COULDNT_RESOLVE_HOST: return ERROR_INTERNET_NAME_NOT_RESOLVED;
+    case CURLE_COULDNT_CONNECT: return ERROR_INTERNET_CANNOT_CONNECT;
+    case CURLE_OPERATION_TIMEDOUT: return ERROR_INTERNET_TIMEOUT;
+    case CURLE_PARTIAL_FILE: return ERROR_INTERNET_CONNECTION_ABORTED;
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR: return ERROR_INTERNET_CONNECTION_RESET;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS: return ERROR_INTERNET_SEC_INVALID_CERT;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_USE_SSL_FAILED: return ERROR_INTERNET_SECURITY_CHANNEL_ERROR;
+    case CURLE_TOO_MANY_REDIRECTS: return ERROR_HTTP_REDIRECT_FAILED;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+    case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_HTTP3: return ERROR_HTTP_INVALID_SERVER_RESPONSE;
+    case CURLE_LOGIN_DENIED: return ERROR_INTERNET_LOGIN_FAILURE;
+    case CURLE_OUT_OF_MEMORY: return ERROR_NOT_ENOUGH_MEMORY;
+    case CURLE_ABORTED_BY_CALLBACK: return ERROR_INTERNET_OPERATION_CANCELLED;
+    default: return ERROR_INTERNET_INTERNAL_ERROR;
+  }
+}
+
+void ShareLock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+  static_cast<ConnectionShare*>(self)->LockFor(static_cast<int>(data)).lock();
+}
+void ShareUnlock(CURL*, curl_lock_data data, void* self) {
+  static_cast<ConnectionShare*>(self)->LockFor(static_cast<int>(data)).unlock();
+}
+
+// The proxy InternetOpen named for a scheme: "host:port" for every scheme, or "scheme=host:port"
+// entries; empty when none applies.
+std::string ChooseProxy(const std::string& list, std::string_view scheme) {
+  std::string generic;
+  size_t pos = 0;
+  while (pos < list.size()) {
+    size_t end = list.find_first_of(" ;", pos);
+    if (end == std::string::npos) end = list.size();
+    std::string_view entry(list.data() + pos, end - pos);
+    pos = end + 1;
+    if (entry.empty()) continue;
+    size_t equals = entry.find('=');
+    if (equals == std::string_view::npos) {
+      if (generic.empty()) generic = std::string(entry);
+    } else if (SameName(entry.substr(0, equals), scheme)) {
+      return std::string(entry.substr(equals + 1));
+    }
+  }
+  return generic;
+}
+
+// libcurl's list of names that go direct: comma separated; "<local>" has no counterpart (loopback
+// addresses go direct anyway).
+std::string NoProxyList(const std::string& bypass) {
+  std::string out;
+  size_t pos = 0;
+  while (pos < bypass.size()) {
+    size_t end = bypass.find_first_of(" ;,", pos);
+    if (end == std::string::npos) end = bypass.size();
+    std::string_view entry(bypass.data() + pos, end - pos);
+    pos = end + 1;
+    if (entry.empty() || entry == "<local>") continue;
+    if (entry.substr(0, 2) == "*.") entry.remove_prefix(1);
+    if (!out.empty()) out += ',';
+    out += entry;
+  }
+  return out;
+}
+
+constexpr size_t kMaxHeaderBlock = size_t(1) << 20;
+
+std::mutex g_trust_mutex;
+std::string g_trusted_file;
+
+std::string TrustedFile() {
+  std::lock_guard lock(g_trust_mutex);
+  return g_trusted_file;
+}
+
+}  // namespace
+
+void SetTrustedCertificatesForTesting(std::string pem_file) {
+  std::lock_guard lock(g_trust_mutex);
+  g_trusted_file = std::move(pem_file);
+}
+
+ConnectionShare::ConnectionShare() {
+  EnsureCurl();
+  share_ = curl_share_init();
+  if (share_ == nullptr) return;
+  curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &ShareLock);
+  curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &ShareUnlock);
+  curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+  curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+}
+
+ConnectionShare::~ConnectionShare() {
+  if (share_ != nullptr) curl_share_cleanup(share_);
+}
+
+struct HttpTransfer::Callbacks {
+  static size_t Header(char* data, size_t size, size_t count, void* self) {
+    auto* t = static_cast<HttpTransfer*>(self);
+    size_t bytes = size * count;
+    t->Touch();
+    std::string_view line(data, bytes);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (t->raw_headers_.size() + line.size() > kMaxHeaderBlock) {
+      t->Fail(ERROR_HTTP_INVALID_SERVER_RESPONSE, "the reply's headers are too long");
+      return 0;
+    }
+    if (line.substr(0, 5) == "HTTP/") {
+      t->in_block_ = true;
+      t->headers_.clear();
+      t->raw_headers_.assign(line);
+      t->raw_headers_ += "\r\n";
+      size_t space = line.find(' ');
+      t->version_ = std::string(line.substr(0, space));
+      t->status_ = 0;
+      t->reason_.clear();
+      if (space != std::string_view::npos) {
+        std::string_view rest = Trim(line.substr(space + 1));
+        size_t digits = 0;
+        int status = 0;
+        while (digits < rest.size() && digits < 3 && std::isdigit(static_cast<unsigned char>(rest[digits])))
+          status = status * 10 + (rest[digits++] - '0');
+        if (digits == 3) t->status_ = status;
+        t->reason_ = std::string(Trim(rest.substr(digits)));
+      }
+      return bytes;
+    }
+    if (!t->in_block_) return bytes;  // trailers after a chunked body
+    if (line.empty()) {
+      t->raw_headers_ += "\r\n";
+      t->in_block_ = false;
+      // libcurl answers redirects and authentication challenges with a request of its own; such a
+      // reply is not the final one. When it turns out to be (no second request was made), its body
+      // or the end of the exchange makes it so.
+      int s = t->status_;
+      bool followed = false;
+      if (t->setup_.follow_redirects && (s == 301 || s == 302 || s == 303 || s == 307 || s == 308))
+        for (const ReplyHeader& h : t->headers_)
+          if (SameName(h.name, "Location")) followed = true;
+      if (s == 401 && (!t->setup_.user.empty() || !t->setup_.password.empty())) followed = true;
+      if (s == 407) followed = true;
+      if (s >= 200 && !followed) t->reply_ready_ = true;
+      return bytes;
+    }
+    t->raw_headers_ += line;
+    t->raw_headers_ += "\r\n";
+    if (line[0] == ' ' || line[0] == '\t') {
+      if (!t->headers_.empty()) {
+        std::string& value = t->headers_.back().value;
+        value += ' ';
+        value += Trim(line);
+      }
+      return bytes;
+    }
+    size_t colon = line.find(':');
+    if (colon != std::string_view::npos)
+      t->headers_.push_back({std::string(Trim(line.substr(0, colon))), std::string(Trim(line.substr(colon + 1)))});
+    return bytes;
+  }
+
+  static size_t Write(char* data, size_t size, size_t count, void* self) {
+    auto* t = static_cast<HttpTransfer*>(self);
+    size_t bytes = size * count;
+    t->Touch();
+    t->reply_ready_ = true;
+    if (t->store_.size() + bytes > kMaxReplyBytes) {
+      t->Fail(ERROR_FILE_TOO_LARGE, "the reply is larger than this layer keeps (4 GB)");
+      return 0;
+    }
+    if (!t->store_.Append(data, bytes)) {
+      t->Fail(ERROR_DISK_FULL, "the reply cannot be kept: its temporary file cannot be written");
+      return 0;
+    }
+    return bytes;
+  }
+
+  static size_t Read(char* out, size_t size, size_t count, void* self) {
+    auto* t = static_cast<HttpTransfer*>(self);
+    size_t room = size * count;
+    t->Touch();
+    if (t->setup_.body == TransferSetup::Body::kWhole) {
+      const std::string& body = t->setup_.whole_body;
+      size_t position = static_cast<size_t>(t->body_position_);
+      size_t n = std::min(room, body.size() - std::min(position, body.size()));
+      std::memcpy(out, body.data() + position, n);
+      t->body_position_ += n;
+      if (t->body_position_ >= body.size()) t->request_sent_ = true;
+      return n;
+    }
+    size_t available = t->pending_.size() - t->pending_offset_;
+    if (available > 0) {
+      size_t n = std::min(room, available);
+      std::memcpy(out, t->pending_.data() + t->pending_offset_, n);
+      t->pending_offset_ += n;
+      t->body_position_ += n;
+      if (t->setup_.streamed_size_known && t->body_position_ >= t->setup_.streamed_size) t->request_sent_ = true;
+      return n;
+    }
+    if (t->body_ended_) {
+      t->request_sent_ = true;
+      return 0;
+    }
+    t->wants_body_ = true;
+    t->paused_ = true;
+    return CURL_READFUNC_PAUSE;
+  }
+
+  static int Seek(void* self, curl_off_t offset, int origin) {
+    auto* t = static_cast<HttpTransfer*>(self);
+    // A streamed body has gone: it cannot be sent a second time (for a redirect or a challenge).
+    if (t->setup_.body != TransferSetup::Body::kWhole || origin != SEEK_SET || offset < 0 ||
+        static_cast<uint64_t>(offset) > t->setup_.whole_body.size())
+      return CURL_SEEKFUNC_CANTSEEK;
+    t->body_position_ = static_cast<uint64_t>(offset);
+    t->request_sent_ = false;
+    return CURL_SEEKFUNC_OK;
+  }
+
+  static int Prereq(void* self, char*, char*, int, int) {
+    auto* t = static_cast<HttpTransfer*>(self);
+    t->connected_ = true;
+    t->Touch();
+    bool no_body = t->setup_.body == TransferSetup::Body::kNone ||
+                   (t->setup_.body == TransferSetup::Body::kWhole && t->setup_.whole_body.empty()) ||
+                   (t->setup_.body == TransferSetup::Body::kStreamed && t->setup_.streamed_size_known &&
+                    t->setup_.streamed_size == 0);
+    if (no_body) t->request_sent_ = true;
+    return CURL_PREREQFUNC_OK;
+  }
+};
+
+HttpTransfer::HttpTransfer(TransferSetup setup) : setup_(std::move(setup)) {}
+
+HttpTransfer::~HttpTransfer() {
+  if (multi_ != nullptr && easy_ != nullptr && attached_) curl_multi_remove_handle(multi_, easy_);
+  if (easy_ != nullptr) curl_easy_cleanup(easy_);
+  if (multi_ != nullptr) curl_multi_cleanup(multi_);
+  if (header_list_ != nullptr) curl_slist_free_all(header_list_);
+}
+
+std::unique_ptr<HttpTransfer> HttpTransfer::Start(TransferSetup setup, TransferError* error) {
+  EnsureCurl();
+  std::unique_ptr<HttpTransfer> transfer(new HttpTransfer(std::move(setup)));
+  if (!transfer->Configure(error)) return nullptr;
+  return transfer;
+}
+
+bool HttpTransfer::Configure(TransferError* error) {
+  easy_ = curl_easy_init();
+  multi_ = curl_multi_init();
+  if (easy_ == nullptr || multi_ == nullptr) {
+    *error = {ERROR_NOT_ENOUGH_MEMORY, "no memory for a new request"};
+    return false;
+  }
+  bool ok = true;
+  auto set = [&](CURLoption option, auto value) { ok = ok && curl_easy_setopt(easy_, option, value) == CURLE_OK; };
+  const TransferSetup& s = setup_;
+  set(CURLOPT_URL, s.url.c_str());
+  set(CURLOPT_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_NOSIGNAL, 1L);
+  set(CURLOPT_ERRORBUFFER, error_buffer_);
+  set(CURLOPT_PATH_AS_IS, 1L);
+  set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  set(CURLOPT_FOLLOWLOCATION, s.follow_redirects ? 1L : 0L);
+  set(CURLOPT_MAXREDIRS, 10L);
+  bool chunked = s.body == TransferSetup::Body::kStreamed && !s.streamed_size_known;
+  set(CURLOPT_HTTP_VERSION, static_cast<long>(s.http10 && !chunked ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1));
+  if (!s.agent.empty()) set(CURLOPT_USERAGENT, s.agent.c_str());
+  if (!s.referrer.empty()) set(CURLOPT_REFERER, s.referrer.c_str());
+  set(CURLOPT_CONNECTTIMEOUT_MS, Limited(s.timeouts.connect) ? static_cast<long>(s.timeouts.connect) : 0x7FFFFFFFL);
+  if (s.loopback || s.proxy.kind == ProxySettings::Kind::kDirect) {
+    set(CURLOPT_PROXY, "");
+  } else if (s.proxy.kind == ProxySettings::Kind::kNamed) {
+    std::string scheme = s.url.substr(0, s.url.find(':'));
+    std::string proxy = ChooseProxy(s.proxy.proxy, scheme);
+    set(CURLOPT_PROXY, proxy.c_str());  // libcurl copies strings
+    std::string bypass = NoProxyList(s.proxy.bypass);
+    if (!bypass.empty()) set(CURLOPT_NOPROXY, bypass.c_str());
+  }
+  if (!s.user.empty() || !s.password.empty()) {
+    set(CURLOPT_USERNAME, s.user.c_str());
+    set(CURLOPT_PASSWORD, s.password.c_str());
+    // A streamed body cannot be sent twice, so it cannot wait for the server's challenge.
+    set(CURLOPT_HTTPAUTH, s.body == TransferSetup::Body::kStreamed ? static_cast<unsigned long>(CURLAUTH_BASIC)
+                                                                    : static_cast<unsigned long>(CURLAUTH_ANY));
+  }
+  if (s.share && s.share->handle() != nullptr) set(CURLOPT_SHARE, s.share->handle());
+  if (std::string trusted = TrustedFile(); !trusted.empty()) set(CURLOPT_CAINFO, trusted.c_str());
+
+  set(CURLOPT_HEADERFUNCTION, &Callbacks::Header);
+  set(CURLOPT_HEADERDATA, this);
+  set(CURLOPT_WRITEFUNCTION, &Callbacks::Write);
+  set(CURLOPT_WRITEDATA, this);
+  set(CURLOPT_PREREQFUNCTION, &Callbacks::Prereq);
+  set(CURLOPT_PREREQDATA, this);
+
+  bool sends_body = s.body != TransferSetup::Body::kNone || s.verb == "POST" || s.verb == "PUT";
+  if (s.verb == "HEAD") {
+    set(CURLOPT_NOBODY, 1L);
+  } else if (!sends_body) {
+    set(CURLOPT_HTTPGET, 1L);
+    if (s.verb != "GET") set(CURLOPT_CUSTOMREQUEST, s.verb.c_str());
+  } else {
+    curl_off_t size = 0;
+    if (s.body == TransferSetup::Body::kWhole) size = static_cast<curl_off_t>(s.whole_body.size());
+    if (s.body == TransferSetup::Body::kStreamed) size = chunked ? -1 : static_cast<curl_off_t>(s.streamed_size);
+    set(CURLOPT_POST, 1L);
+    set(CURLOPT_POSTFIELDSIZE_LARGE, size);
+    set(CURLOPT_READFUNCTION, &Callbacks::Read);
+    set(CURLOPT_READDATA, this);
+    set(CURLOPT_SEEKFUNCTION, &Callbacks::Seek);
+    set(CURLOPT_SEEKDATA, this);
+    if (s.verb != "POST") {
+      set(CURLOPT_CUSTOMREQUEST, s.verb.c_str());
+      set(CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_ALL));
+    }
+  }
+
+  std::vector<std::string> lines = s.header_lines;
+  // libcurl would otherwise wait for "100 Continue" before larger bodies, and label every body as
+  // a form: the server gets exactly the headers the caller gave.
+  lines.push_back("Expect:");
+  if (sends_body && !HasHeader(s.header_lines, "Content-Type")) lines.push_back("Content-Type:");
+  if (chunked) lines.push_back("Transfer-Encoding: chunked");
+  for (const std::string& line : lines) {
+    curl_slist* next = curl_slist_append(header_list_, line.c_str());
+    if (next == nullptr) {
+      ok = false;
+      break;
+    }
+    header_list_ = next;
+  }
+  set(CURLOPT_HTTPHEADER, header_list_);
+
+  if (!ok) {
+    *error = {ERROR_INTERNET_INTERNAL_ERROR, "the request cannot be set up"};
+    return false;
+  }
+  if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) {
+    *error = {ERROR_INTERNET_INTERNAL_ERROR, "the request cannot be started"};
+    return false;
+  }
+  attached_ = true;
+  Touch();
+  return true;
+}
+
+void HttpTransfer::Fail(DWORD code, std::string text) {
+  if (error_.code != 0) return;
+  error_.code = code;
+  error_.text = setup_.url + ": " + std::move(text);
+}
+
+void HttpTransfer::CollectDone() {
+  int left = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+    if (message->msg != CURLMSG_DONE) continue;
+    finished_ = true;
+    CURLcode code = message->data.result;
+    if (code != CURLE_OK) {
+      std::string text = error_buffer_[0] != '\0' ? std::string(error_buffer_) : curl_easy_strerror(code);
+      Fail(ErrorFromCurl(code), std::move(text));
+    } else if (status_ == 0) {
+      Fail(ERROR_HTTP_INVALID_SERVER_RESPONSE, "the server sent no HTTP reply");
+    } else {
+      reply_ready_ = true;
+    }
+  }
+}
+
+template <class Ready>
+void HttpTransfer::Pump(Ready ready) {
+  while (!finished_ && !ready()) {
+    int running = 0;
+    CURLMcode code = curl_multi_perform(multi_, &running);
+    if (code != CURLM_OK) {
+      Fail(ERROR_INTERNET_INTERNAL_ERROR, curl_multi_strerror(code));
+      finished_ = true;
+      break;
+    }
+    CollectDone();
+    if (finished_ || ready()) break;
+    int wait_ms = 100;
+    DWORD limit = request_sent_ ? setup_.timeouts.receive : setup_.timeouts.send;
+    if (connected_ && Limited(limit)) {
+      auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_activity_).count();
+      if (idle >= static_cast<int64_t>(limit)) {
+        Fail(ERROR_INTERNET_TIMEOUT, request_sent_ ? "no reply within " + std::to_string(limit) + " ms"
+                                                   : "the request could not be sent within " +
+                                                         std::to_string(limit) + " ms");
+        curl_multi_remove_handle(multi_, easy_);
+        attached_ = false;
+        finished_ = true;
+        break;
+      }
+      wait_ms = static_cast<int>(std::min<int64_t>(wait_ms, static_cast<int64_t>(limit) - idle));
+    }
+    curl_multi_poll(multi_, nullptr, 0, std::max(wait_ms, 1), nullptr);
+  }
+}
+
+bool HttpTransfer::WaitForReply() {
+  Pump([this] { return reply_ready_; });
+  if (!reply_ready_ || status_ == 0) {
+    if (error_.code == 0) Fail(ERROR_HTTP_INVALID_SERVER_RESPONSE, "the server sent no HTTP reply");
+    return false;
+  }
+  return true;
+}
+
+bool HttpTransfer::WaitForBodyRequest() {
+  Pump([this] { return wants_body_ || request_sent_ || reply_ready_; });
+  return error_.code == 0;
+}
+
+bool HttpTransfer::WriteBody(const char* data, size_t size) {
+  if (error_.code != 0) return false;
+  if (size == 0) return true;
+  if (finished_) {
+    Fail(ERROR_INTERNET_CONNECTION_ABORTED, "the server ended the exchange before the body was sent");
+    return false;
+  }
+  pending_.assign(data, size);
+  pending_offset_ = 0;
+  Touch();
+  if (paused_) {
+    paused_ = false;
+    wants_body_ = false;
+    curl_easy_pause(easy_, CURLPAUSE_CONT);
+  }
+  Pump([this] { return pending_offset_ >= pending_.size(); });
+  bool taken = pending_offset_ >= pending_.size();
+  pending_.clear();
+  pending_offset_ = 0;
+  if (!taken && error_.code == 0)
+    Fail(ERROR_INTERNET_CONNECTION_ABORTED, "the server ended the exchange before the body was sent");
+  return taken && error_.code == 0;
+}
+
+bool HttpTransfer::EndBody() {
+  body_ended_ = true;
+  Touch();
+  if (paused_) {
+    paused_ = false;
+    wants_body_ = false;
+    curl_easy_pause(easy_, CURLPAUSE_CONT);
+  }
+  return WaitForReply();
+}
+
+bool HttpTransfer::Read(uint64_t position, char* out, size_t size, size_t* copied) {
+  Pump([&] { return store_.size() >= position + size; });
+  size_t got = store_.Read(position, out, size);
+  *copied = got;
+  return !(got == 0 && size > 0 && error_.code != 0);
+}
+
+bool HttpTransfer::WaitForEnd() {
+  Pump([] { return false; });
+  return error_.code == 0;
+}
+
+uint64_t HttpTransfer::Available(uint64_t position) {
+  Pump([&] { return store_.size() > position; });
+  return store_.size() > position ? store_.size() - position : 0;
+}
+
+}  // namespace lumen::net

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "net/testing/loopback_server.h"
+#include "net/tests/net_test_support.h"
+#include "net/urlmon.h"
+#include "net/wininet.h"
+
+namespace {
+
+using lumen::net::test::ScopedEnv;
+using lumen::net::test::TempDir;
+using lumen::testing::LoopbackServer;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class UrlCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(home_.path().empty());
+    ASSERT_TRUE(server_.Start(R"({"routes": [
+        {"path": "/icons/tool.bmp", "body": "BM fake bitmap"},
+        {"path": "/doc.txt", "body": "the document"},
+        {"path": "/gone", "status": 404, "body": "no"}]})"))
+        << server_.error();
+  }
+  std::string CacheFolder() const { return home_.path() + "/lumen/urlcache"; }
+  std::vector<std::string> CopiesInCache() const {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(CacheFolder(), ignored)) {
+      std::string name = entry.path().filename().string();
+      if (name.rfind("index", 0) != 0) names.push_back(name);
+    }
+    return names;
+  }
+
+  TempDir home_;
+  ScopedEnv cache_home_{"XDG_CACHE_HOME", home_.path().c_str()};
+  LoopbackServer server_;
+};
+
+TEST_F(UrlCacheTest, DownloadsFindsAndDeletesAnEntry) {
+  const std::string url = server_.Url("/icons/tool.bmp");
+  char path[MAX_PATH] = {};
+  ASSERT_EQ(URLDownloadToCacheFileA(nullptr, url.c_str(), path, MAX_PATH, 0, nullptr), S_OK);
+  EXPECT_EQ(ReadFile(path), "BM fake bitmap");
+  EXPECT_EQ(std::filesystem::path(path).parent_path().string(), CacheFolder());
+  EXPECT_EQ(std::filesystem::path(path).extension().string(), ".bmp");
+  struct stat info {};
+  ASSERT_EQ(stat(path, &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  ASSERT_EQ(stat(CacheFolder().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+  DWORD size = 0;
+  EXPECT_FALSE(GetUrlCacheEntryInfoA(url.c_str(), nullptr, &size));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  ASSERT_GT(size, sizeof(INTERNET_CACHE_ENTRY_INFOA));
+  std::vector<uint64_t> storage(size / 8 + 1);
+  auto* entry = reinterpret_cast<INTERNET_CACHE_ENTRY_INFOA*>(storage.data());
+  ASSERT_TRUE(GetUrlCacheEntryInfoA(url.c_str(), entry, &size));
+  EXPECT_STREQ(entry->lpszLocalFileName, path);
+  EXPECT_EQ(std::string(entry->lpszSourceUrlName), url);
+  EXPECT_STREQ(entry->lpszFileExtension, "bmp");
+  EXPECT_EQ(entry->dwSizeLow, 14u);
+
+  EXPECT_TRUE(UnlockUrlCacheEntryFileA(url.c_str(), 0));
+  EXPECT_TRUE(DeleteUrlCacheEntryA(url.c_str()));
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(GetUrlCacheEntryInfoA(url.c_str(), nullptr, &size));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_FALSE(DeleteUrlCacheEntryA(url.c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_FALSE(UnlockUrlCacheEntryFileA(url.c_str(), 0));
+}
+
+TEST_F(UrlCacheTest, TheRebuiltKeyFindsTheEntryAndNoPasswordIsKept) {
+  // Downloaded with a name and a password and an upper-case scheme; found again by the address
+  // rebuilt from the cracked host and path, as a document removes its downloaded copy.
+  std::string port = std::to_string(server_.port());
+  std::string downloaded = "HTTP://anna:topsecret@127.0.0.1:" + port + "/doc.txt?v=2";
+  char path[MAX_PATH] = {};
+  ASSERT_EQ(URLDownloadToCacheFileA(nullptr, downloaded.c_str(), path, MAX_PATH, 0, nullptr), S_OK);
+  std::string rebuilt = "http://127.0.0.1:" + port + "/doc.txt?v=2";
+  DWORD size = 0;
+  GetUrlCacheEntryInfoA(rebuilt.c_str(), nullptr, &size);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(ReadFile(CacheFolder() + "/index").find("topsecret"), std::string::npos);
+  EXPECT_EQ(ReadFile(CacheFolder() + "/index").find("anna"), std::string::npos);
+
+  // A new download of the same address replaces the copy under a new name.
+  char again[MAX_PATH] = {};
+  ASSERT_EQ(URLDownloadToCacheFileA(nullptr, rebuilt.c_str(), again, MAX_PATH, 0, nullptr), S_OK);
+  EXPECT_STRNE(again, path);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(CopiesInCache().size(), 1u);
+  EXPECT_TRUE(DeleteUrlCacheEntryA(downloaded.c_str()));
+  EXPECT_TRUE(CopiesInCache().empty());
+}
+
+TEST_F(UrlCacheTest, FailedDownloadsLeaveNothingBehind) {
+  char path[MAX_PATH] = {};
+  EXPECT_EQ(URLDownloadToCacheFileA(nullptr, server_.Url("/gone").c_str(), path, MAX_PATH, 0, nullptr),
+            INET_E_OBJECT_NOT_FOUND);
+  std::string closed = "http://127.0.0.1:" + std::to_string(lumen::net::test::ClosedPort()) + "/x.bmp";
+  EXPECT_EQ(URLDownloadToCacheFileA(nullptr, closed.c_str(), path, MAX_PATH, 0, nullptr), INET_E_CANNOT_CONNECT);
+  char tiny[8] = {};
+  EXPECT_EQ(URLDownloadToCacheFileA(nullptr, server_.Url("/doc.txt").c_str(), tiny, sizeof tiny, 0, nullptr),
+            E_OUTOFMEMORY);
+  EXPECT_TRUE(CopiesInCache().empty());
+  EXPECT_EQ(server_.Requests().size(), 1u);  // the short buffer was found before downloading
+}
+
+TEST_F(UrlCacheTest, ADamagedIndexNeverReachesOtherFiles) {
+  char path[MAX_PATH] = {};
+  ASSERT_EQ(URLDownloadToCacheFileA(nullptr, server_.Url("/doc.txt").c_str(), path, MAX_PATH, 0, nullptr), S_OK);
+  std::string victim = home_ / "victim.txt";
+  std::ofstream(victim) << "keep me";
+  {
+    std::ofstream index(CacheFolder() + "/index", std::ios::app);
+    index << "http://evil.example/x ../../victim.txt 7 0\n";
+    index << "http://evil.example/y 0123456789abcdef 12 not-a-number\n";
+    index << "garbage\n";
+  }
+  EXPECT_FALSE(DeleteUrlCacheEntryA("http://evil.example/x"));
+  EXPECT_EQ(ReadFile(victim), "keep me");
+  // The good entry is still found.
+  DWORD size = 0;
+  GetUrlCacheEntryInfoA(server_.Url("/doc.txt").c_str(), nullptr, &size);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+}
+
+TEST_F(UrlCacheTest, DownloadToFileReplacesTheTargetOnlyWhenComplete) {
+  std::string target = home_ / "out.txt";
+  std::ofstream(target) << "old content";
+  EXPECT_EQ(URLDownloadToFileA(nullptr, server_.Url("/gone").c_str(), target.c_str(), 0, nullptr),
+            INET_E_OBJECT_NOT_FOUND);
+  EXPECT_EQ(ReadFile(target), "old content");
+  ASSERT_EQ(URLDownloadToFileA(nullptr, server_.Url("/doc.txt").c_str(), target.c_str(), 0, nullptr), S_OK);
+  EXPECT_EQ(ReadFile(target), "the document");
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(home_.path())) ++files;
+  EXPECT_EQ(files, 1u);  // no partial files left beside it
+
+  // A local file gives its own path from the cache call, with nothing copied.
+  char path[MAX_PATH] = {};
+  std::string file_url = "file://" + target;
+  ASSERT_EQ(URLDownloadToCacheFileA(nullptr, file_url.c_str(), path, MAX_PATH, 0, nullptr), S_OK);
+  EXPECT_EQ(std::string(path), target);
+}
+
+}  // namespace
