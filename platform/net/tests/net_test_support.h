@@ -1,18 +1,16 @@
-// Helpers of the net tests: handles that close themselves, scratch folders, environment changes
-// for one test, reply patterns and a port where nothing listens.
+// Helpers of the net tests: handles that close themselves, reply patterns and a port where nothing
+// listens.
 #pragma once
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <optional>
 #include <string>
 
 #include "net/wininet.h"
+#include "testing/test_support.h"
 
 namespace lumen::net::test {
 
@@ -38,52 +36,8 @@ class Handle {
   HINTERNET handle_;
 };
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_.c_str(), old_->c_str(), 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
-
-class TempDir {
- public:
-  TempDir() {
-    const char* tmp = std::getenv("LUMEN_TEST_TMP");
-    std::filesystem::path base = tmp != nullptr && tmp[0] != '\0' ? tmp : std::filesystem::temp_directory_path();
-    std::filesystem::create_directories(base);
-    std::string pattern = (base / "net-XXXXXX").string();
-    path_ = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using lumen::testing::ScopedEnv;
+using lumen::testing::TempDir;
 
 // The bytes the loopback server's "body_pattern" gives for `text` and `size`.
 inline std::string Pattern(const std::string& text, size_t size) {
