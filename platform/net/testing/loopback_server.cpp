@@ -288,7 +288,8 @@ bool LoopbackServer::Start(const std::string& script, const Options& options) {
       return false;
     }
   }
-  std::vector<std::string> arguments = {LUMEN_PYTHON3, "-u", LUMEN_LOOPBACK_SERVER, "--script", folder_ + "/script.json",
+  const std::string program = options.program.empty() ? std::string(LUMEN_LOOPBACK_SERVER) : options.program;
+  std::vector<std::string> arguments = {LUMEN_PYTHON3, "-u", program, "--script", folder_ + "/script.json",
                                         "--log", folder_ + "/requests.jsonl"};
   tls_ = options.tls;
   if (tls_) {

@@ -28,6 +28,9 @@ class LoopbackServer {
   struct Options {
     // HTTPS with a certificate for 127.0.0.1 made for this run (needs the openssl program).
     bool tls = false;
+    // The server program; empty for loopback_server.py. A module's tests give a script of their own
+    // that adds handlers to loopback_server.py's table (as the document server's commands do).
+    std::string program;
   };
 
   LoopbackServer() = default;

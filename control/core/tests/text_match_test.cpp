@@ -1,0 +1,69 @@
+#include "control/core/text_match.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+namespace lumen::control {
+namespace {
+
+TEST(MatchWildcardTest, Table) {
+  struct Case {
+    const char* pattern;
+    const char* text;
+    bool match;
+  } cases[] = {
+      {"a*b", "ab", true},     {"a*b", "axxb", true},   {"a*b", "abab", true}, {"a*b", "abc", false},
+      {"?", "", false},        {"??", "a", false},      {"?", "a", true},      {"*", "", true},
+      {"", "", true},          {"", "a", false},        {"a?c", "a*c", true},  {"*?", "", false},
+      {"*??", "a", false},     {"*??", "ab", true},     {"a**", "a", true},    {"*x*y", "axbyc", false},
+      {"*x*y", "axbyy", true}, {"?*?", "ab", true},     {"a*b*c", "aXbYbZc", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MatchWildcard(c.pattern, c.text), c.match) << "'" << c.pattern << "' on '" << c.text << "'";
+  }
+}
+
+TEST(MatchWildcardTest, NeverBacktracksExponentially) {
+  std::string text(200000, 'a');
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(MatchWildcard("*a*a*a*a*a*a*b", text));
+  EXPECT_TRUE(MatchWildcard("*a*a*a*a*a*a*a", text));
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 1000);
+}
+
+TEST(MatchTextTest, Table) {
+  struct Case {
+    const char* pattern;
+    bool match_case;
+    bool whole_words;
+    const char* text;
+    bool match;
+  } cases[] = {
+      {"part", false, false, "spare parts", true},     // plain: anywhere
+      {"par?", false, false, "spare parts", false},    // wildcards: anchored
+      {"*par?*", false, false, "spare parts", true},
+      {"", false, false, "anything", true},
+      {"", false, true, "anything", false},
+      {"", false, false, "", true},
+      {"*", false, false, "", true},
+      {"?", false, false, "", false},
+      {"ABC", false, false, "xabcx", true},
+      {"ABC", true, false, "xabcx", false},
+      {"part", false, true, "spare part list", true},
+      {"part", false, true, "spare parts", false},
+      {"par*", false, true, "spare\tparts  list", true},  // tabs and runs of blanks separate words
+      {"list", false, true, "  spare parts list  ", true},
+      {"ÄRGER", false, false, "kein ärger", true},        // lower case beyond ASCII
+      {"ärger", true, false, "kein Ärger", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MatchText(c.pattern, c.match_case, c.whole_words, c.text), c.match)
+        << "'" << c.pattern << "' case " << c.match_case << " words " << c.whole_words << " on '" << c.text << "'";
+  }
+}
+
+}  // namespace
+}  // namespace lumen::control
