@@ -71,7 +71,7 @@ struct MemoryStream {
   int Read(void* data, uint32_t count) {
     size_t available = bytes.size() - position;
     size_t n = count < available ? count : available;
-    std::memcpy(data, bytes.data() + position, n);
+    if (n > 0) std::memcpy(data, bytes.data() + position, n);
     position += n;
     return n == count;
   }
