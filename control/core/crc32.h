@@ -35,7 +35,7 @@ bool WriteScrambledString(Stream& stream, std::string_view text) {
                        static_cast<uint8_t>(n >> 24)};
   if (!stream.Write(length, 4)) return false;
   std::vector<uint8_t> bytes(n, 0);
-  std::memcpy(bytes.data(), text.data(), text.size());
+  if (!text.empty()) std::memcpy(bytes.data(), text.data(), text.size());
   ScrambleBytes(bytes.data(), n);
   return stream.Write(bytes.data(), n) != 0;
 }
@@ -73,7 +73,7 @@ bool ReadScrambledString(Stream& stream, char* buffer, size_t size) {
   bool ok = detail::ReadScrambledBytes(stream, &bytes);
   size_t length = 0;
   while (length < bytes.size() && bytes[length] != 0 && length + 1 < size) ++length;
-  std::memcpy(buffer, bytes.data(), length);
+  if (length > 0) std::memcpy(buffer, bytes.data(), length);
   buffer[length] = '\0';
   return ok;
 }
