@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "gdi/dc.h"
+#include "gdi/dc_hooks.h"
 #include "gdi/dib.h"
 #include "gdi/raster.h"
 
@@ -110,6 +111,7 @@ const Surface* SurfaceOf(DC* dc) { return dc && dc->renderer() ? dc->renderer()-
 
 BOOL StretchBlt(HDC dest, int xDest, int yDest, int destWidth, int destHeight, HDC source, int xSrc, int ySrc,
                 int srcWidth, int srcHeight, DWORD rop) {
+  LUMEN_GDI_RECORD(dest, StretchBlt(xDest, yDest, destWidth, destHeight, source, xSrc, ySrc, srcWidth, srcHeight, rop));
   DC* dst = FindDC(dest);
   if (!dst) return FALSE;
   uint8_t code = uint8_t((rop >> 16) & 0xFF);
@@ -133,6 +135,7 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
 
 BOOL AlphaBlend(HDC dest, int xDest, int yDest, int destWidth, int destHeight, HDC source, int xSrc, int ySrc,
                 int srcWidth, int srcHeight, BLENDFUNCTION blend) {
+  LUMEN_GDI_RECORD(dest, AlphaBlend(xDest, yDest, destWidth, destHeight, source, xSrc, ySrc, srcWidth, srcHeight, blend));
   DC* dst = FindDC(dest);
   DC* src = FindDC(source);
   const Surface* s = SurfaceOf(src);
@@ -151,6 +154,7 @@ BOOL AlphaBlend(HDC dest, int xDest, int yDest, int destWidth, int destHeight, H
 
 BOOL TransparentBlt(HDC dest, int xDest, int yDest, int destWidth, int destHeight, HDC source, int xSrc, int ySrc,
                     int srcWidth, int srcHeight, UINT transparent) {
+  LUMEN_GDI_RECORD(dest, TransparentBlt(xDest, yDest, destWidth, destHeight, source, xSrc, ySrc, srcWidth, srcHeight, transparent));
   DC* dst = FindDC(dest);
   DC* src = FindDC(source);
   const Surface* s = SurfaceOf(src);
@@ -185,6 +189,7 @@ struct DibSource {
 
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
                   int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
+  LUMEN_GDI_RECORD(dc, StretchDIBits(xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight, bits, info, usage, rop));
   DC* dst = FindDC(dc);
   if (!dst) return 0;
   DibSource dib;
@@ -206,6 +211,7 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
 
 int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc, UINT startScan,
                       UINT scanLines, const void* bits, const BITMAPINFO* info, UINT usage) {
+  LUMEN_GDI_RECORD(dc, SetDIBitsToDevice(xDest, yDest, width, height, xSrc, ySrc, startScan, scanLines, bits, info, usage));
   DC* dst = FindDC(dc);
   if (!dst || width > DWORD(kMaxBitmapSide) || height > DWORD(kMaxBitmapSide)) return 0;
   DibSource dib;

@@ -56,6 +56,12 @@ void DC::SetPageRenderer(std::unique_ptr<PageRenderer> renderer) {
   ClipChanged();
 }
 
+void DC::SetRenderer(std::unique_ptr<Renderer> renderer) {
+  page_ = nullptr;
+  renderer_ = std::move(renderer);
+  ClipChanged();
+}
+
 void DC::AttachBitmap(BitmapObj* bitmap) {
   BitmapObj* old = Bitmap();
   if (old && old != bitmap && old->owner == this) old->owner = nullptr;
@@ -71,6 +77,8 @@ void DC::AttachBitmap(BitmapObj* bitmap) {
 }
 
 IRect DC::DeviceBounds() const {
+  // A metafile has no edges: what is drawn anywhere is recorded.
+  if (kind == DcKind::kMetafile) return {-kCoordLimit, -kCoordLimit, kCoordLimit, kCoordLimit};
   if (renderer_)
     if (const Surface* surface = renderer_->PixelSurface()) return surface->Bounds();
   return {0, 0, deviceWidth, deviceHeight};
@@ -89,7 +97,7 @@ void DC::TransformChanged() {
   double sx = double(s.viewportExt.cx) / double(s.windowExt.cx);
   double sy = double(s.viewportExt.cy) / double(s.windowExt.cy);
   Affine page{sx, 0, 0, sy, s.viewportOrg.x - s.windowOrg.x * sx, s.viewportOrg.y - s.windowOrg.y * sy};
-  xf_ = s.graphicsMode == GM_ADVANCED ? Affine::FromXform(s.world).Then(page) : page;
+  xf_ = s.graphicsMode == GM_ADVANCED || playback > 0 ? Affine::FromXform(s.world).Then(page) : page;
   axisAligned_ = xf_.m12 == 0 && xf_.m21 == 0;
   identityInt_ = xf_.m11 == 1 && xf_.m22 == 1 && axisAligned_ && xf_.dx == std::floor(xf_.dx) &&
                  xf_.dy == std::floor(xf_.dy) && std::fabs(xf_.dx) < kCoordLimit && std::fabs(xf_.dy) < kCoordLimit;
@@ -207,6 +215,20 @@ PenInfo DC::RealizePen() {
     for (double v : GeometricDashes(p.kind)) p.dashes.push_back(v * width);
   }
   return p;
+}
+
+PenInfo DC::RealizeStrokePen() {
+  PenInfo pen = RealizePen();
+  const PenObj* obj = s.pen.as<PenObj>();
+  if (obj && obj->type() == OBJ_EXTPEN && obj->brushStyle == BS_HATCHED) {
+    pen.fill.kind = BrushInfo::kHatch;
+    pen.fill.hatch = int(obj->hatch);
+  } else {
+    pen.fill.kind = BrushInfo::kSolid;
+  }
+  pen.fill.color = pen.color;
+  pen.fill.origin = s.brushOrg;
+  return pen;
 }
 
 BrushInfo DC::RealizeBrush(const BrushObj* brush) {

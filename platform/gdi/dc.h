@@ -49,9 +49,14 @@ struct DcState {
   POINT brushOrg{0, 0};
   POINT current{0, 0};  // logical
   FLOAT miterLimit = 10.0f;
+  int charExtra = 0;  // SetTextCharacterExtra and SetTextJustification, logical units
+  int breakExtra = 0;
+  int breakCount = 0;
 };
 
-enum class DcKind { kMemory, kScreen, kWindow, kPrinter };
+enum class DcKind { kMemory, kScreen, kWindow, kPrinter, kMetafile };
+
+struct DcHooks;  // metafile recording and paths (dc_hooks.h)
 
 class DC : public GdiObject {
  public:
@@ -83,6 +88,12 @@ class DC : public GdiObject {
   void AttachBitmap(BitmapObj* bitmap);
   bool printing = false;
   bool pageOpen = false;
+  // A device that keeps no pixels (the recorder of a metafile DC).
+  void SetRenderer(std::unique_ptr<Renderer> renderer);
+  // Set on metafile DCs and on DCs with a path; see dc_hooks.h.
+  std::shared_ptr<DcHooks> hooks;
+  // Metafiles being played on this DC: their world transform applies in either graphics mode.
+  int playback = 0;
 
   // Coordinate spaces.
   void TransformChanged();
@@ -100,6 +111,8 @@ class DC : public GdiObject {
 
   PaintAttrs Attrs();
   PenInfo RealizePen();
+  // The pen as strokes use it: RealizePen with the brush that paints a geometric pen's outline.
+  PenInfo RealizeStrokePen();
   BrushInfo RealizeBrush(const BrushObj* brush);
   // A COLORREF with PALETTEINDEX resolved through the selected palette.
   COLORREF ResolveColor(COLORREF color) const;

@@ -1,7 +1,9 @@
 // The graphics device interface of the system: device contexts, pens, brushes, bitmaps, regions,
 // palettes and blits with the Win32 names, types and pixel rules. Bitmaps are drawn by our own
 // rasteriser straight into their memory; printer and PDF contexts draw vectors through Qt.
-// Text output is not here yet: fonts can be created and selected, nothing draws them.
+// Fonts, text output and glyph outlines are in gdi/text.h, included at the end.
+// Paths, metafiles and the clipboard are in gdi/path.h, gdi/metafile.h and gdi/clipboard.h, also
+// included at the end.
 #pragma once
 
 #include "kernel/system_colors.h"
@@ -245,7 +247,7 @@ inline constexpr int HS_BDIAGONAL = 3;   // ///// (bottom left to top right)
 inline constexpr int HS_CROSS = 4;       // +++++
 inline constexpr int HS_DIAGCROSS = 5;   // xxxxx
 
-// Fonts: kept and selected; drawing text comes with the text layer.
+// Fonts (the rest of the font and text declarations are in gdi/text.h).
 inline constexpr int LF_FACESIZE = 32;
 struct LOGFONTA {
   LONG lfHeight;
@@ -596,7 +598,7 @@ BOOL GetBrushOrgEx(HDC dc, LPPOINT origin);
 COLORREF SetDCBrushColor(HDC dc, COLORREF color);
 COLORREF SetDCPenColor(HDC dc, COLORREF color);
 
-// --- Fonts (kept for the text layer) ---
+// --- Fonts ---
 HFONT CreateFontIndirectA(const LOGFONTA* font);
 HFONT CreateFontIndirectW(const LOGFONTW* font);
 inline HFONT CreateFontIndirect(const LOGFONTA* font) { return CreateFontIndirectA(font); }
@@ -747,3 +749,8 @@ UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* entri
 
 // --- System metrics ---
 int GetSystemMetrics(int index);
+
+#include "gdi/text.h"
+#include "gdi/path.h"
+#include "gdi/metafile.h"
+#include "gdi/clipboard.h"

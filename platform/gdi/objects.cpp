@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gdi/dc.h"
+#include "gdi/dc_hooks.h"
 #include "kernel/unicode.h"
 
 namespace lumen::gdi {
@@ -122,7 +123,10 @@ HBRUSH GetSysColorBrush(int index) {
 DWORD GetObjectType(HGDIOBJ handle) {
   GdiObject* object = HandleTable::Find(handle);
   if (!object) return 0;
-  if (object->type() == OBJ_DC) return static_cast<DC*>(object)->kind == DcKind::kMemory ? OBJ_MEMDC : OBJ_DC;
+  if (object->type() == OBJ_DC) {
+    DcKind kind = static_cast<DC*>(object)->kind;
+    return kind == DcKind::kMemory ? OBJ_MEMDC : kind == DcKind::kMetafile ? OBJ_ENHMETADC : OBJ_DC;
+  }
   return object->type();
 }
 
@@ -169,6 +173,7 @@ BOOL DeleteObject(HGDIOBJ handle) {
   if (object->stock()) return TRUE;
   if (object->uses > 0) return FALSE;  // still selected into a DC (or a saved state of one)
   if (object->type() == OBJ_BITMAP && static_cast<BitmapObj*>(object)->owner) return FALSE;
+  MetaRecorder::ObjectDeleted(handle);
   HandleTable::Remove(handle);
   return TRUE;
 }

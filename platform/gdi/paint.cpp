@@ -3,9 +3,26 @@
 #include <vector>
 
 #include "gdi/dc.h"
+#include "gdi/dc_hooks.h"
 #include "gdi/raster.h"
 
 using namespace lumen::gdi;
+
+namespace lumen::gdi {
+
+void FlattenBezier(PointD p0, PointD p1, PointD p2, PointD p3, std::vector<PointD>* out) {
+  double len = std::hypot(p1.x - p0.x, p1.y - p0.y) + std::hypot(p2.x - p1.x, p2.y - p1.y) +
+               std::hypot(p3.x - p2.x, p3.y - p2.y);
+  int n = int(std::clamp(std::ceil(len / 2), 1.0, 10000.0));
+  for (int i = 1; i <= n; ++i) {
+    double t = double(i) / n, u = 1 - t;
+    double x = u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x + t * t * t * p3.x;
+    double y = u * u * u * p0.y + 3 * u * u * t * p1.y + 3 * u * t * t * p2.y + t * t * t * p3.y;
+    out->push_back({std::floor(x + 0.5), std::floor(y + 0.5)});
+  }
+}
+
+}  // namespace lumen::gdi
 
 namespace {
 
@@ -38,37 +55,11 @@ std::vector<PointD> MapPoints(const DC* dc, const POINT* pts, size_t n) {
   return out;
 }
 
-// The pen's own outline brush for geometric strokes.
-PenInfo PenOf(DC* dc) {
-  PenInfo pen = dc->RealizePen();
-  const PenObj* obj = dc->s.pen.as<PenObj>();
-  if (obj && obj->type() == OBJ_EXTPEN && obj->brushStyle == BS_HATCHED) {
-    pen.fill.kind = BrushInfo::kHatch;
-    pen.fill.hatch = int(obj->hatch);
-  } else {
-    pen.fill.kind = BrushInfo::kSolid;
-  }
-  pen.fill.color = pen.color;
-  pen.fill.origin = dc->s.brushOrg;
-  return pen;
-}
+PenInfo PenOf(DC* dc) { return dc->RealizeStrokePen(); }
 
 bool InsideFrame(const DC* dc) {
   const PenObj* pen = dc->s.pen.as<PenObj>();
   return pen && pen->Kind() == PS_INSIDEFRAME;
-}
-
-// Flattens a cubic Bezier from p0 with controls p1, p2 to p3, appending points after p0.
-void FlattenBezier(PointD p0, PointD p1, PointD p2, PointD p3, std::vector<PointD>* out) {
-  double len = std::hypot(p1.x - p0.x, p1.y - p0.y) + std::hypot(p2.x - p1.x, p2.y - p1.y) +
-               std::hypot(p3.x - p2.x, p3.y - p2.y);
-  int n = int(std::clamp(std::ceil(len / 2), 1.0, 10000.0));
-  for (int i = 1; i <= n; ++i) {
-    double t = double(i) / n, u = 1 - t;
-    double x = u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x + t * t * t * p3.x;
-    double y = u * u * u * p0.y + 3 * u * u * t * p1.y + 3 * u * t * t * p2.y + t * t * t * p3.y;
-    out->push_back({std::floor(x + 0.5), std::floor(y + 0.5)});
-  }
 }
 
 // Points of an ellipse arc in logical space (for rotated or sheared coordinate spaces).
@@ -194,6 +185,7 @@ BOOL DrawArc(HDC h, int left, int top, int right, int bottom, int xs, int ys, in
 BOOL MoveToEx(HDC h, int x, int y, LPPOINT previous) {
   DC* dc = FindDC(h);
   if (!dc) return FALSE;
+  if (DcPath* path = OpenPath(dc)) path->MoveTo(x, y);
   if (previous) *previous = dc->s.current;
   dc->s.current = {x, y};
   return TRUE;
@@ -207,6 +199,7 @@ BOOL GetCurrentPositionEx(HDC h, LPPOINT position) {
 }
 
 BOOL LineTo(HDC h, int x, int y) {
+  LUMEN_GDI_FIGURE(h, LineTo(x, y));
   Drawing d;
   if (!Begin(h, &d)) return FALSE;
   POINT a = d.dc->Map(d.dc->s.current.x, d.dc->s.current.y), b = d.dc->Map(x, y);
@@ -217,6 +210,7 @@ BOOL LineTo(HDC h, int x, int y) {
 }
 
 BOOL Polyline(HDC h, const POINT* points, int count) {
+  LUMEN_GDI_FIGURE(h, Polyline(points, count));
   Drawing d;
   if (count < 2 || !points || !Begin(h, &d)) return FALSE;
   std::vector<PointD> pts = MapPoints(d.dc, points, size_t(count));
@@ -225,6 +219,7 @@ BOOL Polyline(HDC h, const POINT* points, int count) {
 }
 
 BOOL PolylineTo(HDC h, const POINT* points, DWORD count) {
+  LUMEN_GDI_FIGURE(h, PolylineTo(points, count));
   Drawing d;
   if (count < 1 || !points || count > 0x7FFFFFF || !Begin(h, &d)) return FALSE;
   std::vector<POINT> all(count + 1);
@@ -237,6 +232,7 @@ BOOL PolylineTo(HDC h, const POINT* points, DWORD count) {
 }
 
 BOOL PolyPolyline(HDC h, const POINT* points, const DWORD* counts, DWORD polylines) {
+  LUMEN_GDI_FIGURE(h, PolyPolyline(points, counts, polylines));
   Drawing d;
   if (!points || !counts || polylines == 0 || !Begin(h, &d)) return FALSE;
   for (DWORD i = 0; i < polylines; ++i)
@@ -252,6 +248,7 @@ BOOL PolyPolyline(HDC h, const POINT* points, const DWORD* counts, DWORD polylin
 }
 
 BOOL PolyPolygon(HDC h, const POINT* points, const INT* counts, int polygons) {
+  LUMEN_GDI_FIGURE(h, PolyPolygon(points, counts, polygons));
   Drawing d;
   if (!points || !counts || polygons <= 0 || !Begin(h, &d)) return FALSE;
   size_t total = 0;
@@ -277,6 +274,7 @@ BOOL Polygon(HDC h, const POINT* points, int count) {
 }
 
 BOOL PolyBezier(HDC h, const POINT* points, DWORD count) {
+  LUMEN_GDI_FIGURE(h, PolyBezier(points, count));
   Drawing d;
   if (!points || count < 4 || (count - 1) % 3 != 0 || count > 0x7FFFFFF || !Begin(h, &d)) return FALSE;
   std::vector<PointD> ctrl = MapPoints(d.dc, points, count);
@@ -287,6 +285,7 @@ BOOL PolyBezier(HDC h, const POINT* points, DWORD count) {
 }
 
 BOOL PolyBezierTo(HDC h, const POINT* points, DWORD count) {
+  LUMEN_GDI_FIGURE(h, PolyBezierTo(points, count));
   DC* dc = FindDC(h);
   if (!dc || !points || count < 3 || count % 3 != 0 || count > 0x7FFFFFF) return FALSE;
   std::vector<POINT> all(count + 1);
@@ -298,6 +297,7 @@ BOOL PolyBezierTo(HDC h, const POINT* points, DWORD count) {
 }
 
 BOOL Rectangle(HDC h, int left, int top, int right, int bottom) {
+  LUMEN_GDI_FIGURE(h, Rectangle(left, top, right, bottom));
   Drawing d;
   if (!Begin(h, &d)) return FALSE;
   DC* dc = d.dc;
@@ -330,6 +330,7 @@ BOOL Rectangle(HDC h, int left, int top, int right, int bottom) {
 }
 
 BOOL RoundRect(HDC h, int left, int top, int right, int bottom, int width, int height) {
+  LUMEN_GDI_FIGURE(h, RoundRect(left, top, right, bottom, width, height));
   Drawing d;
   if (!Begin(h, &d)) return FALSE;
   DC* dc = d.dc;
@@ -366,6 +367,7 @@ BOOL RoundRect(HDC h, int left, int top, int right, int bottom, int width, int h
 }
 
 BOOL Ellipse(HDC h, int left, int top, int right, int bottom) {
+  LUMEN_GDI_FIGURE(h, Ellipse(left, top, right, bottom));
   Drawing d;
   if (!Begin(h, &d)) return FALSE;
   DC* dc = d.dc;
@@ -392,15 +394,19 @@ BOOL Ellipse(HDC h, int left, int top, int right, int bottom) {
 }
 
 BOOL Arc(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  LUMEN_GDI_FIGURE(h, Arc(l, t, r, b, xs, ys, xe, ye));
   return DrawArc(h, l, t, r, b, xs, ys, xe, ye, ArcKind::kArc);
 }
 BOOL ArcTo(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  LUMEN_GDI_FIGURE(h, ArcTo(l, t, r, b, xs, ys, xe, ye));
   return DrawArc(h, l, t, r, b, xs, ys, xe, ye, ArcKind::kArcTo);
 }
 BOOL Pie(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  LUMEN_GDI_FIGURE(h, Pie(l, t, r, b, xs, ys, xe, ye));
   return DrawArc(h, l, t, r, b, xs, ys, xe, ye, ArcKind::kPie);
 }
 BOOL Chord(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  LUMEN_GDI_FIGURE(h, Chord(l, t, r, b, xs, ys, xe, ye));
   return DrawArc(h, l, t, r, b, xs, ys, xe, ye, ArcKind::kChord);
 }
 
@@ -448,6 +454,7 @@ bool FillDeviceRegion(Drawing& d, const Region& device, const BrushInfo& brush, 
 }  // namespace
 
 int FillRect(HDC h, const RECT* rect, HBRUSH brush) {
+  LUMEN_GDI_RECORD(h, FillRect(rect, brush));
   Drawing d;
   if (!rect || !Begin(h, &d)) return 0;
   bool ok;
@@ -458,6 +465,7 @@ int FillRect(HDC h, const RECT* rect, HBRUSH brush) {
 }
 
 int FrameRect(HDC h, const RECT* rect, HBRUSH brush) {
+  LUMEN_GDI_RECORD(h, FrameRect(rect, brush));
   Drawing d;
   if (!rect || !Begin(h, &d)) return 0;
   bool ok;
@@ -471,6 +479,7 @@ int FrameRect(HDC h, const RECT* rect, HBRUSH brush) {
 }
 
 BOOL InvertRect(HDC h, const RECT* rect) {
+  LUMEN_GDI_RECORD(h, InvertRect(rect));
   Drawing d;
   if (!rect || !Begin(h, &d)) return FALSE;
   BrushInfo b;
@@ -498,6 +507,7 @@ BOOL DrawFocusRect(HDC h, const RECT* rect) {
 }
 
 BOOL FillRgn(HDC h, HRGN region, HBRUSH brush) {
+  LUMEN_GDI_RECORD(h, FillRgn(region, brush));
   Drawing d;
   RegionObj* rgn = FindAs<RegionObj>(region, OBJ_REGION);
   if (!rgn || !Begin(h, &d)) return FALSE;
@@ -509,12 +519,14 @@ BOOL FillRgn(HDC h, HRGN region, HBRUSH brush) {
 }
 
 BOOL PaintRgn(HDC h, HRGN region) {
+  LUMEN_GDI_RECORD(h, PaintRgn(region));
   DC* dc = FindDC(h);
   if (!dc) return FALSE;
   return FillRgn(h, region, static_cast<HBRUSH>(dc->s.brush.handle()));
 }
 
 BOOL FrameRgn(HDC h, HRGN region, HBRUSH brush, int width, int height) {
+  LUMEN_GDI_RECORD(h, FrameRgn(region, brush, width, height));
   Drawing d;
   RegionObj* rgn = FindAs<RegionObj>(region, OBJ_REGION);
   if (!rgn || width <= 0 || height <= 0 || !Begin(h, &d)) return FALSE;
@@ -536,6 +548,7 @@ BOOL FrameRgn(HDC h, HRGN region, HBRUSH brush, int width, int height) {
 }
 
 BOOL InvertRgn(HDC h, HRGN region) {
+  LUMEN_GDI_RECORD(h, InvertRgn(region));
   Drawing d;
   RegionObj* rgn = FindAs<RegionObj>(region, OBJ_REGION);
   if (!rgn || !Begin(h, &d)) return FALSE;
@@ -546,6 +559,7 @@ BOOL InvertRgn(HDC h, HRGN region) {
 }
 
 COLORREF SetPixel(HDC h, int x, int y, COLORREF color) {
+  LUMEN_GDI_RECORD(h, SetPixel(x, y, color));
   Drawing d;
   if (!Begin(h, &d)) return CLR_INVALID;
   POINT p = d.dc->Map(x, y);

@@ -110,6 +110,9 @@ class Renderer {
 std::unique_ptr<Renderer> MakeRasterRenderer(const BitmapObj* bitmap);
 // The pixel positions along an arc, pie or chord outline (end points included, no repeats).
 std::vector<PointD> ArcChainOf(const CurveShape& shape);
+// Flattens a cubic Bezier from p0 with controls p1, p2 to p3 (device pixels), appending the points
+// after p0, rounded to pixels.
+void FlattenBezier(PointD p0, PointD p1, PointD p2, PointD p3, std::vector<PointD>* out);
 
 // A renderer over a Qt paged device (PDF writer, printer), whose pages the DC opens and closes.
 class PageRenderer : public Renderer {

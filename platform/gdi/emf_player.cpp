@@ -1,0 +1,1186 @@
+// Playback of enhanced metafiles. The metafile's own coordinate space (its mapping mode, window,
+// viewport and world transform) is kept on a private shadow DC; the target DC gets, as its world
+// transform, that space followed by the frame-to-rectangle mapping and the target's own world
+// transform, so that its page space (and so its device) stays as the caller set it. Records are
+// played through the ordinary GDI calls, which makes playback onto a metafile DC record them again.
+// Every record is bounded by its size, and every offset and count in it by the record.
+#include <algorithm>
+#include <cmath>
+
+#include "gdi/dc_hooks.h"
+#include "gdi/emf_format.h"
+#include "gdi/raster.h"
+#include "gdi/text.h"
+
+namespace lumen::gdi {
+namespace {
+
+constexpr uint32_t kMaxHandles = 0xFFFF;
+
+XFORM ToXform(const Affine& a) {
+  return XFORM{FLOAT(a.m11), FLOAT(a.m12), FLOAT(a.m21), FLOAT(a.m22), FLOAT(a.dx), FLOAT(a.dy)};
+}
+
+// A DIB inside a record: its header copied to aligned memory, its bits checked against the record.
+struct RecordDib {
+  std::vector<uint32_t> info;
+  const uint8_t* bits = nullptr;
+  size_t bitsSize = 0;
+  DibFormat format;
+  const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(info.data()); }
+  bool Rle() const { return format.compression == BI_RLE8 || format.compression == BI_RLE4; }
+};
+
+// `rows` is how many rows of bits the call reads (-1: all of them).
+bool ReadDib(ByteReader& rd, uint32_t offBmi, uint32_t cbBmi, uint32_t offBits, uint32_t cbBits, UINT usage,
+             const DC* dc, int64_t rows, RecordDib* out) {
+  if (cbBmi < 12 || !rd.Has(offBmi, cbBmi) || !rd.Has(offBits, cbBits)) return false;
+  if (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS) return false;
+  out->info.assign((size_t(cbBmi) + 3) / 4, 0);
+  std::memcpy(out->info.data(), rd.data() + offBmi, cbBmi);
+  if (!ParseDibHeader(out->info.data(), cbBmi, usage, dc, true, &out->format)) return false;
+  size_t needed;
+  if (out->Rle()) {
+    needed = out->format.imageSize;
+    if (needed == 0) return false;
+  } else {
+    int64_t n = rows < 0 ? out->format.height : std::min<int64_t>(rows, out->format.height);
+    needed = out->format.stride * size_t(std::max<int64_t>(0, n));
+  }
+  if (needed > cbBits) return false;
+  out->bits = rd.data() + offBits;
+  out->bitsSize = cbBits;
+  return true;
+}
+
+// A memory DC holding a DIB section with a record's pixels, for the blits that need a source DC.
+class DibSourceDC {
+ public:
+  explicit DibSourceDC(const RecordDib& dib) {
+    if (dib.Rle()) return;
+    void* bits = nullptr;
+    bitmap_ = CreateDIBSection(nullptr, dib.Info(), DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap_ || !bits) return;
+    std::memcpy(bits, dib.bits, dib.format.stride * size_t(dib.format.height));
+    dc_ = CreateCompatibleDC(nullptr);
+    old_ = SelectObject(dc_, bitmap_);
+  }
+  ~DibSourceDC() {
+    if (dc_) {
+      SelectObject(dc_, old_);
+      DeleteDC(dc_);
+    }
+    if (bitmap_) DeleteObject(bitmap_);
+  }
+  HDC dc() const { return dc_; }
+
+ private:
+  HBITMAP bitmap_ = nullptr;
+  HDC dc_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
+
+struct Playback {
+  HDC h = nullptr;
+  DC* dc = nullptr;
+  HENHMETAFILE handle = nullptr;
+  const EnhMetaFileObj* mf = nullptr;
+  std::vector<HGDIOBJ> objects;  // the handle table; [0] is the metafile
+  std::vector<HGDIOBJ> deferred;  // deleted by the metafile while still selected
+  DcState saved;
+  size_t savedDepth = 0;
+  HDC shadow = nullptr;
+  DC* shadowDc = nullptr;
+  Affine base;       // the metafile's device units to the target's logical units
+  Affine destWorld;  // the target's world transform as playback found it
+  Affine toDevice;   // the metafile's device units to the target's device
+  bool hasMeta = false;
+  Region meta;
+  std::vector<std::pair<bool, Region>> metaStack;
+  int depth = 0;  // the metafile's own SaveDC levels
+  bool started = false;  // the target's state was taken over
+  // The copy of the record an enumeration callback was given.
+  std::vector<uint32_t> scratch;
+
+  HANDLETABLE* Table() { return reinterpret_cast<HANDLETABLE*>(objects.data()); }
+};
+
+thread_local std::vector<Playback*> t_active;
+
+// --- Set-up ---
+
+// The largest object index the records use, so that files with a short handle count still play.
+uint32_t TableSize(const EnhMetaFileObj& mf) {
+  uint32_t n = std::max<uint32_t>(1, mf.header.handles);
+  const std::vector<uint8_t>& b = mf.bits;
+  ByteReader rd(b.data(), b.size());
+  size_t off = 0;
+  while (off + 8 <= b.size()) {
+    uint32_t type = rd.U32(off), size = rd.U32(off + 4);
+    if (size < 8 || size % 4 || size > b.size() - off) break;
+    switch (type) {
+      case EMR_CREATEPEN:
+      case EMR_CREATEBRUSHINDIRECT:
+      case EMR_CREATEPALETTE:
+      case EMR_EXTCREATEFONTINDIRECTW:
+      case EMR_CREATEMONOBRUSH:
+      case EMR_CREATEDIBPATTERNBRUSHPT:
+      case EMR_EXTCREATEPEN:
+        if (size >= 12) {
+          uint32_t ih = rd.U32(off + 8);
+          if (ih < kMaxHandles) n = std::max(n, ih + 1);
+        }
+        break;
+      default: break;
+    }
+    if (type == EMR_EOF) break;
+    off += size;
+  }
+  return std::min(n, kMaxHandles);
+}
+
+void UpdateTransform(Playback& pb) {
+  Affine m = pb.shadowDc->ToDevice().Then(pb.base).Then(pb.destWorld);
+  pb.dc->s.world = ToXform(m);
+  pb.dc->TransformChanged();
+}
+
+// Fixed mapping modes take their scale from the reference device of the metafile, exactly.
+void ExactFixedMode(Playback& pb, int mode) {
+  double perMm;
+  switch (mode) {
+    case MM_LOMETRIC: perMm = 10; break;
+    case MM_HIMETRIC: perMm = 100; break;
+    case MM_LOENGLISH: perMm = 100 / 25.4; break;
+    case MM_HIENGLISH: perMm = 1000 / 25.4; break;
+    case MM_TWIPS: perMm = 1440 / 25.4; break;
+    default: return;
+  }
+  const EmfHeader& h = pb.mf->header;
+  double mmX = h.micrometers.cx > 0 ? h.micrometers.cx / 1000.0 : h.millimeters.cx;
+  double mmY = h.micrometers.cy > 0 ? h.micrometers.cy / 1000.0 : h.millimeters.cy;
+  if (!(mmX > 0) || !(mmY > 0) || h.device.cx <= 0 || h.device.cy <= 0) return;
+  DcState& s = pb.shadowDc->s;
+  s.windowExt = {ClampCoord(std::llround(mmX * perMm)), ClampCoord(std::llround(mmY * perMm))};
+  if (s.windowExt.cx == 0 || s.windowExt.cy == 0) return;
+  s.viewportExt = {h.device.cx, -h.device.cy};
+  pb.shadowDc->TransformChanged();
+}
+
+// The frame (0.01 mm) mapped onto the rectangle, edges included.
+Affine FrameToRect(const EmfHeader& h, const RECT& r) {
+  double kx = 96 / 2540.0, ky = 96 / 2540.0;  // device units per 0.01 mm
+  if (h.device.cx > 0 && h.device.cy > 0) {
+    if (h.micrometers.cx > 0 && h.micrometers.cy > 0) {
+      kx = h.device.cx / (h.micrometers.cx / 10.0);
+      ky = h.device.cy / (h.micrometers.cy / 10.0);
+    } else if (h.millimeters.cx > 0 && h.millimeters.cy > 0) {
+      kx = h.device.cx / (h.millimeters.cx * 100.0);
+      ky = h.device.cy / (h.millimeters.cy * 100.0);
+    }
+  }
+  double x0 = h.frame.left * kx, x1 = h.frame.right * kx, y0 = h.frame.top * ky, y1 = h.frame.bottom * ky;
+  if (!(std::fabs(x1 - x0) >= 1e-9) || !(std::fabs(y1 - y0) >= 1e-9)) {
+    // A frame without area: the bounds stand in for it.
+    x0 = h.bounds.left, x1 = h.bounds.right, y0 = h.bounds.top, y1 = h.bounds.bottom;
+  }
+  double sx = x1 != x0 ? (double(r.right) - r.left) / (x1 - x0) : 1;
+  double sy = y1 != y0 ? (double(r.bottom) - r.top) / (y1 - y0) : 1;
+  if (!std::isfinite(sx) || !std::isfinite(sy)) sx = sy = 1;
+  return Affine{sx, 0, 0, sy, r.left - x0 * sx, r.top - y0 * sy};
+}
+
+bool Start(Playback& pb, HDC h, HENHMETAFILE handle, const RECT* rect) {
+  pb.h = h;
+  pb.handle = handle;
+  pb.mf = FindEnhMetaFile(handle);
+  if (!pb.mf) return false;
+  pb.objects.assign(TableSize(*pb.mf), nullptr);
+  pb.objects[0] = handle;
+  if (!h) return true;
+  pb.dc = FindDC(h);
+  if (!pb.dc || !rect) return false;
+  DC* dc = pb.dc;
+  pb.saved = dc->s;
+  pb.savedDepth = dc->saved.size();
+  pb.destWorld = dc->s.graphicsMode == GM_ADVANCED || dc->playback > 0 ? Affine::FromXform(dc->s.world) : Affine{};
+  pb.toDevice = FrameToRect(pb.mf->header, *rect).Then(dc->ToDevice());
+  pb.base = FrameToRect(pb.mf->header, *rect);
+  // The metafile starts from the default state; the target's clipping stays as the meta region.
+  pb.hasMeta = dc->s.hasClip;
+  pb.meta = dc->s.clip;
+  pb.shadow = CreateCompatibleDC(nullptr);
+  pb.shadowDc = FindDC(pb.shadow);
+  if (!pb.shadowDc) return false;
+  const EmfHeader& hd = pb.mf->header;
+  if (hd.device.cx > 0 && hd.millimeters.cx > 0) pb.shadowDc->dpiX = std::max(1, int(std::lround(hd.device.cx * 25.4 / hd.millimeters.cx)));
+  if (hd.device.cy > 0 && hd.millimeters.cy > 0) pb.shadowDc->dpiY = std::max(1, int(std::lround(hd.device.cy * 25.4 / hd.millimeters.cy)));
+  SetGraphicsMode(pb.shadow, GM_ADVANCED);
+  pb.started = true;
+  DcState& s = dc->s;
+  s.pen.Reset(HandleTable::Find(GetStockObject(BLACK_PEN)));
+  s.brush.Reset(HandleTable::Find(GetStockObject(WHITE_BRUSH)));
+  s.font.Reset(HandleTable::Find(GetStockObject(SYSTEM_FONT)));
+  s.palette.Reset(DefaultPalette());
+  s.bkColor = RGB(255, 255, 255);
+  s.textColor = RGB(0, 0, 0);
+  s.bkMode = OPAQUE;
+  s.rop2 = R2_COPYPEN;
+  s.polyFillMode = ALTERNATE;
+  s.textAlign = TA_LEFT | TA_TOP;
+  s.arcDirection = AD_COUNTERCLOCKWISE;
+  s.miterLimit = 10;
+  s.brushOrg = {0, 0};
+  s.current = {0, 0};
+  // The stretch mode stays the caller's, so that its choice of halftoning holds for the pictures.
+  ++dc->playback;
+  UpdateTransform(pb);
+  return true;
+}
+
+void DeleteOrDefer(Playback& pb, HGDIOBJ object) {
+  if (!object) return;
+  if (HandleTable::Find(object) && !DeleteObject(object)) pb.deferred.push_back(object);
+}
+
+void Finish(Playback& pb) {
+  if (pb.dc && pb.started) {
+    DC* dc = pb.dc;
+    // Levels the metafile saved and did not restore go away with it.
+    if (dc->saved.size() > pb.savedDepth) dc->saved.resize(pb.savedDepth);
+    BitmapObj* before = dc->Bitmap();
+    dc->s = pb.saved;
+    if (dc->Bitmap() != before && dc->Bitmap()) dc->AttachBitmap(dc->Bitmap());
+    --dc->playback;
+    dc->TransformChanged();
+    dc->ClipChanged();
+  }
+  for (size_t i = 1; i < pb.objects.size(); ++i) DeleteOrDefer(pb, pb.objects[i]);
+  for (HGDIOBJ object : pb.deferred) DeleteObject(object);
+  pb.deferred.clear();
+  if (pb.shadow) DeleteDC(pb.shadow);
+}
+
+// --- Objects ---
+
+HGDIOBJ ObjectAt(Playback& pb, uint32_t index) {
+  if (index & ENHMETA_STOCK_OBJECT) {
+    uint32_t stock = index & 0x7FFFFFFF;
+    return stock < 20 ? GetStockObject(int(stock)) : nullptr;
+  }
+  return index > 0 && index < pb.objects.size() ? pb.objects[index] : nullptr;
+}
+
+void Store(Playback& pb, uint32_t index, HGDIOBJ object) {
+  if (!object) return;
+  if (index == 0 || index >= pb.objects.size()) {
+    DeleteObject(object);
+    return;
+  }
+  DeleteOrDefer(pb, pb.objects[index]);
+  pb.objects[index] = object;
+}
+
+HPEN MakeExtPen(DWORD style, DWORD width, UINT brushStyle, COLORREF color, ULONG hatch, std::vector<DWORD> user) {
+  LOGBRUSH lb{brushStyle, color, hatch};
+  // Pattern-painted pens become solid in their colour (the bitmap is not kept).
+  if (brushStyle != BS_SOLID && brushStyle != BS_NULL && brushStyle != BS_HATCHED) lb.lbStyle = BS_SOLID;
+  if (lb.lbStyle == BS_HATCHED && lb.lbHatch > ULONG(HS_DIAGCROSS)) lb.lbStyle = BS_SOLID;
+  int kind = int(style & PS_STYLE_MASK);
+  if (kind == PS_USERSTYLE) {
+    if (user.empty()) kind = PS_SOLID;
+    if (user.size() > 16) user.resize(16);
+  } else {
+    user.clear();
+  }
+  style = (style & ~DWORD(PS_STYLE_MASK)) | DWORD(kind);
+  bool cosmetic = (style & PS_TYPE_MASK) == PS_COSMETIC;
+  if (cosmetic) {
+    width = 1;
+    lb.lbStyle = lb.lbStyle == BS_NULL ? BS_NULL : BS_SOLID;
+  }
+  if (HPEN pen = ExtCreatePen(style, width, &lb, DWORD(user.size()), user.empty() ? nullptr : user.data())) return pen;
+  // What a strict check refuses still draws in its colour and width.
+  lb.lbStyle = BS_SOLID;
+  if (HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | (style & (PS_ENDCAP_MASK | PS_JOIN_MASK)), std::max<DWORD>(1, width),
+                              &lb, 0, nullptr))
+    return pen;
+  return CreatePen(PS_SOLID, int(std::min<DWORD>(width, 0x7FFFFFFF)), color);
+}
+
+// --- Clipping ---
+
+// Rectangles in the metafile's device units as a region of the target's device.
+Region DeviceRegion(const Playback& pb, const std::vector<RECT>& rects) {
+  std::vector<PointD> pts;
+  std::vector<int> counts;
+  pts.reserve(rects.size() * 4);
+  for (const RECT& r : rects) {
+    if (r.left >= r.right || r.top >= r.bottom) continue;
+    for (PointD p : {PointD{double(r.left), double(r.top)}, PointD{double(r.right), double(r.top)},
+                     PointD{double(r.right), double(r.bottom)}, PointD{double(r.left), double(r.bottom)}}) {
+      PointD d = pb.toDevice.Apply(p.x, p.y);
+      pts.push_back({double(RoundCoord(d.x)), double(RoundCoord(d.y))});
+    }
+    counts.push_back(4);
+  }
+  RegionBuilder builder;
+  if (!counts.empty()) {
+    IRect box{-kCoordLimit, -kCoordLimit, kCoordLimit, kCoordLimit};
+    ScanPolygons(pts.data(), counts.data(), int(counts.size()), WINDING, box,
+                 [&](int y, int x0, int x1) { builder.AddSpan(y, x0, x1); });
+  }
+  return builder.Finish();
+}
+
+// The metafile's clipping never reaches outside the target's own (the meta region).
+void KeepInsideMeta(Playback& pb) {
+  if (!pb.hasMeta) return;
+  DcState& s = pb.dc->s;
+  s.clip = s.hasClip ? Region::Combine(s.clip, pb.meta, RGN_AND) : pb.meta;
+  s.hasClip = true;
+  pb.dc->ClipChanged();
+}
+
+void SelectClip(Playback& pb, const Region* region, int mode) {
+  DcState& s = pb.dc->s;
+  if (!region) {
+    if (mode != RGN_COPY) return;
+    s.hasClip = pb.hasMeta;
+    s.clip = pb.meta;
+    pb.dc->ClipChanged();
+    return;
+  }
+  if (mode < RGN_AND || mode > RGN_COPY) return;
+  if (mode == RGN_COPY) {
+    s.clip = *region;
+  } else {
+    Region current = s.hasClip ? s.clip : Region(pb.dc->DeviceBounds());
+    s.clip = Region::Combine(current, *region, mode);
+  }
+  s.hasClip = true;
+  pb.dc->ClipChanged();
+  KeepInsideMeta(pb);
+}
+
+// --- Records ---
+
+template <class Pt>
+bool ReadPoints(ByteReader& rd, size_t at, uint64_t count, bool small, std::vector<Pt>* out) {
+  if (!rd.HasArray(at, count, small ? 4 : 8)) return false;
+  out->resize(size_t(count));
+  for (size_t i = 0; i < count; ++i) {
+    if (small) {
+      (*out)[i] = {rd.I16(at + 4 * i), rd.I16(at + 4 * i + 2)};
+    } else {
+      (*out)[i] = {rd.I32(at + 8 * i), rd.I32(at + 8 * i + 4)};
+    }
+  }
+  return true;
+}
+
+bool IsSmall(uint32_t type) { return type >= EMR_POLYBEZIER16 && type <= EMR_POLYDRAW16; }
+
+void PlayPoly(Playback& pb, ByteReader& rd, uint32_t type) {
+  bool small = IsSmall(type);
+  uint32_t count = rd.U32(24);
+  std::vector<POINT> p;
+  if (!ReadPoints(rd, 28, count, small, &p)) return;
+  HDC h = pb.h;
+  switch (small ? type - EMR_POLYBEZIER16 + EMR_POLYBEZIER : type) {
+    case EMR_POLYBEZIER: PolyBezier(h, p.data(), count); break;
+    case EMR_POLYGON: Polygon(h, p.data(), int(std::min<uint32_t>(count, INT32_MAX))); break;
+    case EMR_POLYLINE: Polyline(h, p.data(), int(std::min<uint32_t>(count, INT32_MAX))); break;
+    case EMR_POLYBEZIERTO: PolyBezierTo(h, p.data(), count); break;
+    case EMR_POLYLINETO: PolylineTo(h, p.data(), count); break;
+    default: break;
+  }
+}
+
+void PlayPolyPoly(Playback& pb, ByteReader& rd, uint32_t type) {
+  bool small = type == EMR_POLYPOLYLINE16 || type == EMR_POLYPOLYGON16;
+  uint32_t polys = rd.U32(24), total = rd.U32(28);
+  if (polys == 0 || !rd.HasArray(32, polys, 4)) return;
+  std::vector<uint32_t> counts(polys);
+  uint64_t sum = 0;
+  for (uint32_t i = 0; i < polys; ++i) sum += counts[i] = rd.U32(32 + 4 * size_t(i));
+  if (sum > total || sum > 0x7FFFFFF) return;
+  std::vector<POINT> p;
+  if (!ReadPoints(rd, 32 + 4 * size_t(polys), sum, small, &p)) return;
+  if (type == EMR_POLYPOLYGON || type == EMR_POLYPOLYGON16) {
+    if (polys > INT32_MAX) return;
+    std::vector<INT> c(counts.begin(), counts.end());
+    PolyPolygon(pb.h, p.data(), c.data(), int(polys));
+  } else {
+    std::vector<DWORD> c(counts.begin(), counts.end());
+    PolyPolyline(pb.h, p.data(), c.data(), polys);
+  }
+}
+
+HRGN RegionFromData(ByteReader& rd, size_t at, uint32_t size) {
+  std::vector<RECT> rects;
+  if (!rd.Has(at, size) || !ReadRegionData(rd.data() + at, size, &rects)) return nullptr;
+  std::vector<PointD> pts;
+  std::vector<int> counts;
+  for (const RECT& r : rects) {
+    if (r.left >= r.right || r.top >= r.bottom) continue;
+    pts.insert(pts.end(), {PointD{double(ClampCoord(r.left)), double(ClampCoord(r.top))},
+                           PointD{double(ClampCoord(r.right)), double(ClampCoord(r.top))},
+                           PointD{double(ClampCoord(r.right)), double(ClampCoord(r.bottom))},
+                           PointD{double(ClampCoord(r.left)), double(ClampCoord(r.bottom))}});
+    counts.push_back(4);
+  }
+  RegionBuilder builder;
+  if (!counts.empty()) {
+    IRect box{-kCoordLimit, -kCoordLimit, kCoordLimit, kCoordLimit};
+    ScanPolygons(pts.data(), counts.data(), int(counts.size()), WINDING, box,
+                 [&](int y, int x0, int x1) { builder.AddSpan(y, x0, x1); });
+  }
+  auto obj = std::make_unique<RegionObj>();
+  obj->region = builder.Finish();
+  return AddAs<HRGN>(std::move(obj));
+}
+
+// The source rectangle of a blit record: the record's source space mapped to the DIB's pixels.
+struct SourceRect {
+  int x, y, w, h;
+};
+SourceRect MapSource(ByteReader& rd, size_t xformAt, int xs, int ys, int ws, int hs) {
+  Affine m{rd.F32(xformAt), rd.F32(xformAt + 4), rd.F32(xformAt + 8), rd.F32(xformAt + 12), rd.F32(xformAt + 16),
+           rd.F32(xformAt + 20)};
+  if (!std::isfinite(m.m11) || !std::isfinite(m.m22) || !std::isfinite(m.dx) || !std::isfinite(m.dy) || m.m11 == 0 ||
+      m.m22 == 0)
+    m = Affine{};
+  PointD a = m.Apply(xs, ys), b = m.Apply(double(xs) + ws, double(ys) + hs);
+  int x0 = RoundCoord(a.x), y0 = RoundCoord(a.y), x1 = RoundCoord(b.x), y1 = RoundCoord(b.y);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// A DIB under a rotated or sheared transform: each device pixel of the turned destination takes the
+// source pixel it maps back to, through the raster operation. (Blits themselves are axis-aligned.)
+void TurnedDib(Playback& pb, const RecordDib& dib, int xd, int yd, int wd, int hd, SourceRect src, DWORD rop) {
+  Renderer* r = pb.dc->renderer();
+  if (!r || !r->PixelSurface() || src.w == 0 || src.h == 0) return;
+  DibFormat format = dib.format;
+  const uint8_t* bits = dib.bits;
+  std::vector<uint8_t> decoded;
+  if (dib.Rle()) {
+    if (!DecodeRle(dib.bits, format.imageSize, format, &decoded)) return;
+    bits = decoded.data();
+    format.compression = BI_RGB;
+  }
+  Surface s = SurfaceOverDib(format, bits);
+  ColorMapper map(&format.format);
+  const Affine& m = pb.dc->ToDevice();
+  PointD p0 = m.Apply(xd, yd), px = m.Apply(double(xd) + wd, yd), py = m.Apply(xd, double(yd) + hd);
+  PointD u{px.x - p0.x, px.y - p0.y}, v{py.x - p0.x, py.y - p0.y};
+  double det = u.x * v.y - u.y * v.x;
+  if (!(std::fabs(det) > 1e-9)) return;
+  double l = std::min({p0.x, px.x, py.x, px.x + v.x}), rgt = std::max({p0.x, px.x, py.x, px.x + v.x});
+  double t = std::min({p0.y, px.y, py.y, px.y + v.y}), b = std::max({p0.y, px.y, py.y, px.y + v.y});
+  PaintAttrs a = pb.dc->Attrs();
+  IRect box = IRect{RoundCoord(std::floor(l)), RoundCoord(std::floor(t)), RoundCoord(std::ceil(rgt)), RoundCoord(std::ceil(b))}
+                  .Intersect(a.clip->Box());
+  if (box.Empty() || uint64_t(box.r - box.l) * uint64_t(box.b - box.t) > (uint64_t(1) << 26)) return;
+  uint8_t code = uint8_t(rop >> 16);
+  bool plain = code == 0xCC;
+  BrushInfo brush = pb.dc->RealizeBrush(pb.dc->s.brush.as<BrushObj>());
+  uint32_t pattern = brush.kind == BrushInfo::kSolid ? brush.color : 0;
+  for (int y = box.t; y < box.b; ++y)
+    for (int x = box.l; x < box.r; ++x) {
+      double qx = x + 0.5 - p0.x, qy = y + 0.5 - p0.y;
+      double fu = (qx * v.y - qy * v.x) / det, fv = (u.x * qy - u.y * qx) / det;
+      if (fu < 0 || fu >= 1 || fv < 0 || fv >= 1) continue;
+      int sx = src.x + int(std::floor(fu * src.w)), sy = src.y + int(std::floor(fv * src.h));
+      if (sx < 0 || sy < 0 || sx >= s.width || sy >= s.height) continue;
+      COLORREF c = map.ToRgb(s.Get(sx, sy));
+      if (!plain) {
+        COLORREF d = r->GetPixel(x, y);
+        if (d == CLR_INVALID) continue;
+        c = Rop3(code, pattern, c, d) & 0xFFFFFF;
+      }
+      r->SetPixel(x, y, c, a);
+    }
+}
+
+// Draws DIB pixels of a top-down source rectangle onto the target (a blit record's source).
+void BlitDib(Playback& pb, const RecordDib& dib, int xd, int yd, int wd, int hd, SourceRect src, DWORD rop) {
+  if (!pb.dc->AxisAligned() && pb.dc->kind != DcKind::kMetafile) {
+    TurnedDib(pb, dib, xd, yd, wd, hd, src, rop);
+    return;
+  }
+  if (src.w < 0) {
+    src.x += src.w;
+    src.w = -src.w;
+    xd += wd;
+    wd = -wd;
+  }
+  if (src.h < 0) {
+    src.y += src.h;
+    src.h = -src.h;
+    yd += hd;
+    hd = -hd;
+  }
+  // StretchDIBits counts a bottom-up DIB's rows from the bottom.
+  int ys = dib.format.topDown ? src.y : dib.format.height - src.y - src.h;
+  StretchDIBits(pb.h, xd, yd, wd, hd, src.x, ys, src.w, src.h, dib.bits, dib.Info(), DIB_RGB_COLORS, rop);
+}
+
+void PlayBitBlt(Playback& pb, ByteReader& rd, uint32_t type) {
+  int xd = rd.I32(24), yd = rd.I32(28), wd = rd.I32(32), hd = rd.I32(36);
+  DWORD rop = rd.U32(40);
+  int xs = rd.I32(44), ys = rd.I32(48);
+  uint32_t usage = rd.U32(80), offBmi = rd.U32(84), cbBmi = rd.U32(88), offBits = rd.U32(92), cbBits = rd.U32(96);
+  int ws = wd, hs = hd;
+  if (type == EMR_STRETCHBLT) ws = rd.I32(100), hs = rd.I32(104);
+  if (!rd.ok()) return;
+  if (cbBmi == 0) {
+    if (!Rop3UsesSource(uint8_t(rop >> 16))) PatBlt(pb.h, xd, yd, wd, hd, rop);
+    return;
+  }
+  RecordDib dib;
+  if (!ReadDib(rd, offBmi, cbBmi, offBits, cbBits, usage, pb.dc, -1, &dib)) return;
+  BlitDib(pb, dib, xd, yd, wd, hd, MapSource(rd, 52, xs, ys, ws, hs), rop);
+}
+
+void PlayStretchDIBits(Playback& pb, ByteReader& rd) {
+  int xd = rd.I32(24), yd = rd.I32(28), xs = rd.I32(32), ys = rd.I32(36), ws = rd.I32(40), hs = rd.I32(44);
+  uint32_t offBmi = rd.U32(48), cbBmi = rd.U32(52), offBits = rd.U32(56), cbBits = rd.U32(60), usage = rd.U32(64);
+  DWORD rop = rd.U32(68);
+  int wd = rd.I32(72), hd = rd.I32(76);
+  if (!rd.ok()) return;
+  if (cbBmi == 0) {
+    if (!Rop3UsesSource(uint8_t(rop >> 16))) PatBlt(pb.h, xd, yd, wd, hd, rop);
+    return;
+  }
+  RecordDib dib;
+  if (!ReadDib(rd, offBmi, cbBmi, offBits, cbBits, usage, pb.dc, -1, &dib)) return;
+  // The record counts a bottom-up DIB's rows from the bottom, as StretchDIBits does.
+  int top = dib.format.topDown ? ys : dib.format.height - ys - hs;
+  BlitDib(pb, dib, xd, yd, wd, hd, SourceRect{xs, top, ws, hs}, rop);
+}
+
+void PlaySetDIBitsToDevice(Playback& pb, ByteReader& rd) {
+  int xd = rd.I32(24), yd = rd.I32(28), xs = rd.I32(32), ys = rd.I32(36), ws = rd.I32(40), hs = rd.I32(44);
+  uint32_t offBmi = rd.U32(48), cbBmi = rd.U32(52), offBits = rd.U32(56), cbBits = rd.U32(60), usage = rd.U32(64);
+  uint32_t start = rd.U32(68), scans = rd.U32(72);
+  if (!rd.ok() || scans == 0 || ws <= 0 || hs <= 0) return;
+  RecordDib dib;
+  if (!ReadDib(rd, offBmi, cbBmi, offBits, cbBits, usage, pb.dc, scans, &dib)) return;
+  // Played as a stretch of its own size, so that it scales with the picture. The bits hold the scan
+  // lines from `start` on: the header is cut down to them.
+  if (!dib.Rle()) {
+    if (start >= uint32_t(dib.format.height)) return;
+    int rows = int(std::min<uint32_t>(scans, uint32_t(dib.format.height) - start));
+    auto* bytes = reinterpret_cast<uint8_t*>(dib.info.data());
+    if (dib.format.headerBytes >= 12 && ByteReader(bytes, 4).U32(0) == 12) {
+      bytes[6] = uint8_t(rows);
+      bytes[7] = uint8_t(rows >> 8);
+    } else {
+      int32_t h = dib.format.topDown ? -rows : rows;
+      std::memcpy(bytes + 8, &h, 4);
+    }
+    if (!ParseDibHeader(dib.info.data(), dib.info.size() * 4, usage, pb.dc, true, &dib.format)) return;
+    ys -= int(start);
+  }
+  int top = dib.format.topDown ? ys : dib.format.height - ys - hs;
+  BlitDib(pb, dib, xd, yd, ws, hs, SourceRect{xs, top, ws, hs}, SRCCOPY);
+}
+
+void PlayAlphaOrTransparent(Playback& pb, ByteReader& rd, uint32_t type) {
+  int xd = rd.I32(24), yd = rd.I32(28), wd = rd.I32(32), hd = rd.I32(36);
+  uint32_t op = rd.U32(40);
+  int xs = rd.I32(44), ys = rd.I32(48);
+  uint32_t usage = rd.U32(80), offBmi = rd.U32(84), cbBmi = rd.U32(88), offBits = rd.U32(92), cbBits = rd.U32(96);
+  int ws = rd.I32(100), hs = rd.I32(104);
+  if (!rd.ok()) return;
+  RecordDib dib;
+  if (!ReadDib(rd, offBmi, cbBmi, offBits, cbBits, usage, pb.dc, -1, &dib)) return;
+  DibSourceDC source(dib);
+  if (!source.dc()) return;
+  SourceRect s = MapSource(rd, 52, xs, ys, ws, hs);
+  if (type == EMR_ALPHABLEND) {
+    BLENDFUNCTION blend{BYTE(op), BYTE(op >> 8), BYTE(op >> 16), BYTE(op >> 24)};
+    AlphaBlend(pb.h, xd, yd, wd, hd, source.dc(), s.x, s.y, s.w, s.h, blend);
+  } else {
+    TransparentBlt(pb.h, xd, yd, wd, hd, source.dc(), s.x, s.y, s.w, s.h, op);
+  }
+}
+
+HBRUSH PatternBrush(Playback& pb, ByteReader& rd, bool mono) {
+  uint32_t usage = rd.U32(12), offBmi = rd.U32(16), cbBmi = rd.U32(20), offBits = rd.U32(24), cbBits = rd.U32(28);
+  RecordDib dib;
+  if (!rd.ok() || !ReadDib(rd, offBmi, cbBmi, offBits, cbBits, usage, pb.dc, -1, &dib) || dib.Rle()) return nullptr;
+  if (mono && dib.format.format.bpp == 1) {
+    // The bits themselves: 0 paints in the text colour and 1 in the background colour.
+    auto brush = std::make_unique<BrushObj>();
+    brush->style = BS_PATTERN;
+    BrushPattern& p = brush->pattern;
+    p.width = dib.format.width;
+    p.height = dib.format.height;
+    p.mono = true;
+    if (uint64_t(p.width) * p.height > (uint64_t(1) << 24)) return nullptr;
+    p.pixels.resize(size_t(p.width) * p.height);
+    Surface s = SurfaceOverDib(dib.format, dib.bits);
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) p.pixels[size_t(y) * p.width + x] = s.Get(x, y);
+    return AddAs<HBRUSH>(std::move(brush));
+  }
+  std::vector<uint32_t> packed((dib.format.headerBytes + dib.format.stride * size_t(dib.format.height) + 3) / 4 + 1, 0);
+  auto* bytes = reinterpret_cast<uint8_t*>(packed.data());
+  std::memcpy(bytes, dib.info.data(), std::min(dib.format.headerBytes, dib.info.size() * 4));
+  std::memcpy(bytes + dib.format.headerBytes, dib.bits, dib.format.stride * size_t(dib.format.height));
+  return CreateDIBPatternBrushPt(packed.data(), DIB_RGB_COLORS);
+}
+
+HFONT FontFromRecord(ByteReader& rd) {
+  if (!rd.Has(12, 92)) return nullptr;
+  LOGFONTW lf{};
+  lf.lfHeight = rd.I32(12);
+  lf.lfWidth = rd.I32(16);
+  lf.lfEscapement = rd.I32(20);
+  lf.lfOrientation = rd.I32(24);
+  lf.lfWeight = rd.I32(28);
+  lf.lfItalic = rd.U8(32);
+  lf.lfUnderline = rd.U8(33);
+  lf.lfStrikeOut = rd.U8(34);
+  lf.lfCharSet = rd.U8(35);
+  lf.lfOutPrecision = rd.U8(36);
+  lf.lfClipPrecision = rd.U8(37);
+  lf.lfQuality = rd.U8(38);
+  lf.lfPitchAndFamily = rd.U8(39);
+  for (int i = 0; i < LF_FACESIZE - 1; ++i) lf.lfFaceName[i] = char16_t(rd.U16(40 + 2 * size_t(i)));
+  return CreateFontIndirectW(&lf);
+}
+
+HPALETTE PaletteFromRecord(ByteReader& rd) {
+  uint32_t count = rd.U16(14);
+  if (count == 0 || !rd.HasArray(16, count, 4)) return nullptr;
+  std::vector<uint8_t> storage(4 + 4 * size_t(count) + sizeof(LOGPALETTE));
+  auto* lp = reinterpret_cast<LOGPALETTE*>(storage.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = WORD(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    PALETTEENTRY e{rd.U8(16 + 4 * size_t(i)), rd.U8(17 + 4 * size_t(i)), rd.U8(18 + 4 * size_t(i)), rd.U8(19 + 4 * size_t(i))};
+    std::memcpy(reinterpret_cast<uint8_t*>(lp->palPalEntry) + 4 * size_t(i), &e, 4);
+  }
+  return CreatePalette(lp);
+}
+
+// One EMRTEXT: the text record's reference point, string, options, rectangle and advances.
+void PlayText(Playback& pb, ByteReader& rd, size_t at, bool wide) {
+  POINT ref = rd.Point(at);
+  uint32_t chars = rd.U32(at + 8), offString = rd.U32(at + 12), options = rd.U32(at + 16);
+  RECT rect = rd.Rect(at + 20);
+  uint32_t offDx = rd.U32(at + 36);
+  if (!rd.ok() || !rd.HasArray(offString, chars, wide ? 2 : 1)) return;  // a count the record cannot hold
+  std::vector<INT> dx;
+  size_t per = (options & ETO_PDY) ? 2 : 1;
+  if (offDx != 0 && rd.HasArray(offDx, uint64_t(chars) * per, 4)) {
+    dx.resize(size_t(chars) * per);
+    for (size_t i = 0; i < dx.size(); ++i) dx[i] = rd.I32(offDx + 4 * i);
+  } else {
+    options &= ~ETO_PDY;
+  }
+  const RECT* r = (options & (ETO_OPAQUE | ETO_CLIPPED)) ? &rect : nullptr;
+  const INT* advances = dx.empty() ? nullptr : dx.data();
+  if (wide) {
+    std::u16string text(chars, u'\0');
+    for (uint32_t i = 0; i < chars; ++i) text[i] = char16_t(rd.U16(offString + 2 * size_t(i)));
+    ExtTextOutW(pb.h, ref.x, ref.y, options, r, text.data(), chars, advances);
+  } else {
+    std::string text(reinterpret_cast<const char*>(rd.data() + offString), chars);
+    ExtTextOutA(pb.h, ref.x, ref.y, options, r, text.data(), chars, advances);
+  }
+}
+
+void PlaySmallText(Playback& pb, ByteReader& rd) {
+  constexpr uint32_t kNoRect = 0x100, kSmallChars = 0x200;
+  int x = rd.I32(8), y = rd.I32(12);
+  uint32_t chars = rd.U32(16), options = rd.U32(20);
+  size_t at = 36;
+  RECT rect{};
+  if (!(options & kNoRect)) {
+    rect = rd.Rect(36);
+    at = 52;
+  }
+  bool small = options & kSmallChars;
+  if (!rd.ok() || !rd.HasArray(at, chars, small ? 1 : 2)) return;
+  std::u16string text(chars, u'\0');
+  for (uint32_t i = 0; i < chars; ++i) text[i] = small ? char16_t(rd.U8(at + i)) : char16_t(rd.U16(at + 2 * size_t(i)));
+  UINT opts = options & (ETO_OPAQUE | ETO_CLIPPED | ETO_GLYPH_INDEX);
+  ExtTextOutW(pb.h, x, y, opts, (options & kNoRect) ? nullptr : &rect, text.data(), chars, nullptr);
+}
+
+// Gradients are filled in strips of about a device pixel (rectangles) or with the mean colour of
+// their corners (triangles).
+void PlayGradient(Playback& pb, ByteReader& rd) {
+  uint32_t vertices = rd.U32(24), shapes = rd.U32(28), mode = rd.U32(32);
+  if (!rd.ok() || !rd.HasArray(36, vertices, 16)) return;
+  size_t shapesAt = 36 + 16 * size_t(vertices);
+  size_t shapeSize = mode == 2 ? 12 : 8;
+  if (mode > 2 || !rd.HasArray(shapesAt, shapes, shapeSize)) return;
+  struct Vertex {
+    int x, y;
+    double r, g, b;
+  };
+  auto vertex = [&](uint32_t i) {
+    size_t o = 36 + 16 * size_t(i);
+    return Vertex{rd.I32(o), rd.I32(o + 4), rd.U16(o + 8) / 256.0, rd.U16(o + 10) / 256.0, rd.U16(o + 12) / 256.0};
+  };
+  auto fill = [&](const RECT& r, double cr, double cg, double cb) {
+    HBRUSH brush = CreateSolidBrush(RGB(std::clamp(int(cr), 0, 255), std::clamp(int(cg), 0, 255), std::clamp(int(cb), 0, 255)));
+    FillRect(pb.h, &r, brush);
+    DeleteObject(brush);
+  };
+  const Affine& m = pb.dc->ToDevice();
+  for (uint32_t k = 0; k < shapes; ++k) {
+    size_t o = shapesAt + shapeSize * size_t(k);
+    if (mode == 2) {
+      uint32_t i[3] = {rd.U32(o), rd.U32(o + 4), rd.U32(o + 8)};
+      if (i[0] >= vertices || i[1] >= vertices || i[2] >= vertices) continue;
+      Vertex v[3] = {vertex(i[0]), vertex(i[1]), vertex(i[2])};
+      POINT pts[3] = {{v[0].x, v[0].y}, {v[1].x, v[1].y}, {v[2].x, v[2].y}};
+      HBRUSH brush = CreateSolidBrush(RGB(std::clamp(int((v[0].r + v[1].r + v[2].r) / 3), 0, 255),
+                                          std::clamp(int((v[0].g + v[1].g + v[2].g) / 3), 0, 255),
+                                          std::clamp(int((v[0].b + v[1].b + v[2].b) / 3), 0, 255)));
+      HGDIOBJ oldBrush = SelectObject(pb.h, brush), oldPen = SelectObject(pb.h, GetStockObject(NULL_PEN));
+      Polygon(pb.h, pts, 3);
+      SelectObject(pb.h, oldPen);
+      SelectObject(pb.h, oldBrush);
+      DeleteObject(brush);
+      continue;
+    }
+    uint32_t a = rd.U32(o), b = rd.U32(o + 4);
+    if (a >= vertices || b >= vertices) continue;
+    Vertex v0 = vertex(a), v1 = vertex(b);
+    int l = std::min(v0.x, v1.x), r = std::max(v0.x, v1.x), t = std::min(v0.y, v1.y), bt = std::max(v0.y, v1.y);
+    if (l >= r || t >= bt) continue;
+    bool horizontal = mode == 0;
+    double span = horizontal ? (r - l) * std::hypot(m.m11, m.m12) : (bt - t) * std::hypot(m.m21, m.m22);
+    int logical = horizontal ? r - l : bt - t;
+    int steps = int(std::clamp(std::ceil(span), 1.0, double(std::min(logical, 4096))));
+    for (int i = 0; i < steps; ++i) {
+      int from = (horizontal ? l : t) + int(int64_t(logical) * i / steps);
+      int to = (horizontal ? l : t) + int(int64_t(logical) * (i + 1) / steps);
+      if (to <= from) continue;
+      double f = (i + 0.5) / steps;
+      // The colour runs from the first vertex to the second along the axis.
+      bool fromFirst = horizontal ? v0.x <= v1.x : v0.y <= v1.y;
+      if (!fromFirst) f = 1 - f;
+      RECT strip = horizontal ? RECT{from, t, to, bt} : RECT{l, from, r, to};
+      fill(strip, v0.r + (v1.r - v0.r) * f, v0.g + (v1.g - v0.g) * f, v0.b + (v1.b - v0.b) * f);
+    }
+  }
+}
+
+void PlayAngleArc(Playback& pb, ByteReader& rd) {
+  POINT c = rd.Point(8);
+  uint32_t radius = rd.U32(16);
+  float start = rd.F32(20), sweep = rd.F32(24);
+  if (!rd.ok() || !std::isfinite(start) || !std::isfinite(sweep) || radius > uint32_t(kCoordLimit)) return;
+  double a0 = start * M_PI / 180, a1 = (double(start) + sweep) * M_PI / 180;
+  int r = int(radius);
+  int xs = RoundCoord(c.x + r * std::cos(a0)), ys = RoundCoord(c.y - r * std::sin(a0));
+  int xe = RoundCoord(c.x + r * std::cos(a1)), ye = RoundCoord(c.y - r * std::sin(a1));
+  int old = SetArcDirection(pb.h, sweep >= 0 ? AD_COUNTERCLOCKWISE : AD_CLOCKWISE);
+  if (std::fabs(sweep) >= 360) {
+    LineTo(pb.h, xs, ys);
+    ArcTo(pb.h, c.x - r, c.y - r, c.x + r, c.y + r, xs, ys, xs, ys);
+  } else {
+    ArcTo(pb.h, c.x - r, c.y - r, c.x + r, c.y + r, xs, ys, xe, ye);
+  }
+  if (old) SetArcDirection(pb.h, old);
+}
+
+void SaveLevel(Playback& pb) {
+  if (!SaveDC(pb.h)) return;
+  SaveDC(pb.shadow);
+  pb.metaStack.push_back({pb.hasMeta, pb.meta});
+  ++pb.depth;
+}
+
+void RestoreLevel(Playback& pb, int relative) {
+  if (relative > 0) relative = relative - pb.depth - 1;  // an absolute level, counted inside the metafile
+  if (relative >= 0 || -relative > pb.depth) return;
+  if (!RestoreDC(pb.h, relative)) return;
+  RestoreDC(pb.shadow, relative);
+  for (int i = 0; i < -relative; ++i) {
+    pb.hasMeta = pb.metaStack.back().first;
+    pb.meta = std::move(pb.metaStack.back().second);
+    pb.metaStack.pop_back();
+  }
+  pb.depth += relative;
+  UpdateTransform(pb);
+}
+
+void Play(Playback& pb, const uint8_t* record, size_t size) {
+  ByteReader rd(record, size);
+  uint32_t type = rd.U32(0);
+  HDC h = pb.h;
+  DC* dc = pb.dc;
+  switch (type) {
+    case EMR_HEADER:
+    case EMR_EOF: return;
+    case EMR_POLYBEZIER:
+    case EMR_POLYGON:
+    case EMR_POLYLINE:
+    case EMR_POLYBEZIERTO:
+    case EMR_POLYLINETO:
+    case EMR_POLYBEZIER16:
+    case EMR_POLYGON16:
+    case EMR_POLYLINE16:
+    case EMR_POLYBEZIERTO16:
+    case EMR_POLYLINETO16: PlayPoly(pb, rd, type); return;
+    case EMR_POLYPOLYLINE:
+    case EMR_POLYPOLYGON:
+    case EMR_POLYPOLYLINE16:
+    case EMR_POLYPOLYGON16: PlayPolyPoly(pb, rd, type); return;
+    case EMR_POLYDRAW:
+    case EMR_POLYDRAW16: {
+      bool small = type == EMR_POLYDRAW16;
+      uint32_t count = rd.U32(24);
+      std::vector<POINT> p;
+      if (!ReadPoints(rd, 28, count, small, &p) || count > INT32_MAX) return;
+      size_t typesAt = 28 + size_t(count) * (small ? 4 : 8);
+      if (!rd.Has(typesAt, count)) return;
+      PolyDraw(h, p.data(), rd.data() + typesAt, int(count));
+      return;
+    }
+    case EMR_SETWINDOWEXTEX:
+      if (SetWindowExtEx(pb.shadow, rd.I32(8), rd.I32(12), nullptr)) UpdateTransform(pb);
+      return;
+    case EMR_SETWINDOWORGEX:
+      SetWindowOrgEx(pb.shadow, rd.I32(8), rd.I32(12), nullptr);
+      UpdateTransform(pb);
+      return;
+    case EMR_SETVIEWPORTEXTEX:
+      if (SetViewportExtEx(pb.shadow, rd.I32(8), rd.I32(12), nullptr)) UpdateTransform(pb);
+      return;
+    case EMR_SETVIEWPORTORGEX:
+      SetViewportOrgEx(pb.shadow, rd.I32(8), rd.I32(12), nullptr);
+      UpdateTransform(pb);
+      return;
+    case EMR_SCALEVIEWPORTEXTEX:
+      if (ScaleViewportExtEx(pb.shadow, rd.I32(8), rd.I32(12), rd.I32(16), rd.I32(20), nullptr)) UpdateTransform(pb);
+      return;
+    case EMR_SCALEWINDOWEXTEX:
+      if (ScaleWindowExtEx(pb.shadow, rd.I32(8), rd.I32(12), rd.I32(16), rd.I32(20), nullptr)) UpdateTransform(pb);
+      return;
+    case EMR_SETMAPMODE: {
+      int mode = rd.I32(8);
+      if (!SetMapMode(pb.shadow, mode)) return;
+      ExactFixedMode(pb, mode);
+      UpdateTransform(pb);
+      return;
+    }
+    case EMR_SETWORLDTRANSFORM:
+    case EMR_MODIFYWORLDTRANSFORM: {
+      XFORM x{rd.F32(8), rd.F32(12), rd.F32(16), rd.F32(20), rd.F32(24), rd.F32(28)};
+      if (!rd.ok()) return;
+      BOOL ok = type == EMR_SETWORLDTRANSFORM ? SetWorldTransform(pb.shadow, &x)
+                                              : ModifyWorldTransform(pb.shadow, &x, rd.U32(32));
+      if (ok) UpdateTransform(pb);
+      return;
+    }
+    case EMR_SETBRUSHORGEX: {
+      PointD p = pb.toDevice.Apply(rd.I32(8), rd.I32(12));
+      SetBrushOrgEx(h, RoundCoord(p.x), RoundCoord(p.y), nullptr);
+      return;
+    }
+    case EMR_SETPIXELV: SetPixelV(h, rd.I32(8), rd.I32(12), rd.U32(16)); return;
+    case EMR_SETBKMODE: SetBkMode(h, rd.I32(8)); return;
+    case EMR_SETPOLYFILLMODE: SetPolyFillMode(h, rd.I32(8)); return;
+    case EMR_SETROP2: SetROP2(h, rd.I32(8)); return;
+    case EMR_SETSTRETCHBLTMODE: SetStretchBltMode(h, rd.I32(8)); return;
+    case EMR_SETTEXTALIGN: SetTextAlign(h, rd.U32(8)); return;
+    case EMR_SETTEXTCOLOR: SetTextColor(h, rd.U32(8)); return;
+    case EMR_SETBKCOLOR: SetBkColor(h, rd.U32(8)); return;
+    case EMR_SETARCDIRECTION: SetArcDirection(h, rd.I32(8)); return;
+    case EMR_SETMITERLIMIT: {
+      // An integer as the format has it, or a float as some writers put it.
+      uint32_t v = rd.U32(8);
+      float f = rd.F32(8);
+      SetMiterLimit(h, v >= 0x3F800000u && f >= 1 && f <= 1e6f ? f : FLOAT(std::min<uint32_t>(v, 1000000)), nullptr);
+      return;
+    }
+    case EMR_SETTEXTJUSTIFICATION: SetTextJustification(h, rd.I32(8), rd.I32(12)); return;
+    case EMR_MOVETOEX: MoveToEx(h, rd.I32(8), rd.I32(12), nullptr); return;
+    case EMR_LINETO: LineTo(h, rd.I32(8), rd.I32(12)); return;
+    case EMR_RECTANGLE: Rectangle(h, rd.I32(8), rd.I32(12), rd.I32(16), rd.I32(20)); return;
+    case EMR_ELLIPSE: Ellipse(h, rd.I32(8), rd.I32(12), rd.I32(16), rd.I32(20)); return;
+    case EMR_ROUNDRECT: RoundRect(h, rd.I32(8), rd.I32(12), rd.I32(16), rd.I32(20), rd.I32(24), rd.I32(28)); return;
+    case EMR_ARC:
+    case EMR_ARCTO:
+    case EMR_CHORD:
+    case EMR_PIE: {
+      int v[8];
+      for (int i = 0; i < 8; ++i) v[i] = rd.I32(8 + 4 * size_t(i));
+      if (!rd.ok()) return;
+      auto fn = type == EMR_ARC ? &::Arc : type == EMR_ARCTO ? &::ArcTo : type == EMR_CHORD ? &::Chord : &::Pie;
+      fn(h, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+      return;
+    }
+    case EMR_ANGLEARC: PlayAngleArc(pb, rd); return;
+    case EMR_SAVEDC: SaveLevel(pb); return;
+    case EMR_RESTOREDC: RestoreLevel(pb, rd.I32(8)); return;
+    // Objects.
+    case EMR_SELECTOBJECT: {
+      HGDIOBJ obj = ObjectAt(pb, rd.U32(8));
+      if (!obj) return;
+      if (GetObjectType(obj) == OBJ_PAL) {
+        SelectPalette(h, static_cast<HPALETTE>(obj), FALSE);
+      } else if (GetObjectType(obj) != OBJ_REGION) {
+        SelectObject(h, obj);
+      }
+      return;
+    }
+    case EMR_DELETEOBJECT: {
+      uint32_t ih = rd.U32(8);
+      if (ih == 0 || ih >= pb.objects.size()) return;
+      DeleteOrDefer(pb, pb.objects[ih]);
+      pb.objects[ih] = nullptr;
+      return;
+    }
+    case EMR_CREATEPEN: {
+      uint32_t style = rd.U32(12);
+      int width = rd.I32(16);
+      COLORREF color = rd.U32(24);
+      if (!rd.ok()) return;
+      int kind = int(style & PS_STYLE_MASK);
+      if (kind > PS_INSIDEFRAME) kind = PS_SOLID;
+      Store(pb, rd.U32(8), CreatePen(kind, width == INT32_MIN ? 0 : std::abs(width), color));
+      return;
+    }
+    case EMR_CREATEBRUSHINDIRECT: {
+      UINT style = rd.U32(12);
+      COLORREF color = rd.U32(16);
+      uint32_t hatch = rd.U32(20);
+      if (!rd.ok()) return;
+      // Only the kinds this record can describe: a pattern style here names no usable bitmap.
+      HBRUSH brush;
+      if (style == BS_NULL) {
+        LOGBRUSH lb{BS_NULL, 0, 0};
+        brush = CreateBrushIndirect(&lb);
+      } else if (style == BS_HATCHED && hatch <= HS_DIAGCROSS) {
+        brush = CreateHatchBrush(int(hatch), color);
+      } else {
+        brush = CreateSolidBrush(color);
+      }
+      Store(pb, rd.U32(8), brush);
+      return;
+    }
+    case EMR_EXTCREATEPEN: {
+      uint32_t n = rd.U32(48);
+      std::vector<DWORD> user;
+      if (n > 0 && rd.HasArray(52, n, 4)) {
+        for (uint32_t i = 0; i < std::min<uint32_t>(n, 16); ++i) user.push_back(rd.U32(52 + 4 * size_t(i)));
+      }
+      DWORD style = rd.U32(28), width = rd.U32(32);
+      UINT brushStyle = rd.U32(36);
+      COLORREF color = rd.U32(40);
+      ULONG hatch = rd.U32(44);
+      if (!rd.ok()) return;
+      Store(pb, rd.U32(8), MakeExtPen(style, std::min<DWORD>(width, DWORD(kCoordLimit)), brushStyle, color, hatch, user));
+      return;
+    }
+    case EMR_CREATEMONOBRUSH:
+    case EMR_CREATEDIBPATTERNBRUSHPT: Store(pb, rd.U32(8), PatternBrush(pb, rd, type == EMR_CREATEMONOBRUSH)); return;
+    case EMR_EXTCREATEFONTINDIRECTW: Store(pb, rd.U32(8), FontFromRecord(rd)); return;
+    case EMR_CREATEPALETTE: Store(pb, rd.U32(8), PaletteFromRecord(rd)); return;
+    case EMR_SELECTPALETTE: {
+      HGDIOBJ obj = ObjectAt(pb, rd.U32(8));
+      if (obj && GetObjectType(obj) == OBJ_PAL) SelectPalette(h, static_cast<HPALETTE>(obj), FALSE);
+      return;
+    }
+    case EMR_SETPALETTEENTRIES: {
+      HGDIOBJ obj = ObjectAt(pb, rd.U32(8));
+      uint32_t start = rd.U32(12), count = rd.U32(16);
+      if (!obj || GetObjectType(obj) != OBJ_PAL || !rd.HasArray(20, count, 4)) return;
+      std::vector<PALETTEENTRY> entries(count);
+      for (uint32_t i = 0; i < count; ++i)
+        entries[i] = {rd.U8(20 + 4 * size_t(i)), rd.U8(21 + 4 * size_t(i)), rd.U8(22 + 4 * size_t(i)), rd.U8(23 + 4 * size_t(i))};
+      SetPaletteEntries(static_cast<HPALETTE>(obj), start, count, entries.data());
+      return;
+    }
+    case EMR_REALIZEPALETTE: RealizePalette(h); return;
+    // Paths.
+    case EMR_BEGINPATH: BeginPath(h); return;
+    case EMR_ENDPATH: EndPath(h); return;
+    case EMR_CLOSEFIGURE: CloseFigure(h); return;
+    case EMR_FILLPATH: FillPath(h); return;
+    case EMR_STROKEANDFILLPATH: StrokeAndFillPath(h); return;
+    case EMR_STROKEPATH: StrokePath(h); return;
+    case EMR_FLATTENPATH: FlattenPath(h); return;
+    case EMR_ABORTPATH: AbortPath(h); return;
+    case EMR_WIDENPATH: return;  // a widened path is drawn as the path itself
+    case EMR_SELECTCLIPPATH:
+      if (SelectClipPath(h, rd.I32(8))) KeepInsideMeta(pb);
+      return;
+    // Clipping.
+    case EMR_EXTSELECTCLIPRGN: {
+      uint32_t bytes = rd.U32(8);
+      int mode = rd.I32(12);
+      std::vector<RECT> rects;
+      if (bytes == 0 || !rd.Has(16, bytes) || !ReadRegionData(rd.data() + 16, bytes, &rects)) {
+        if (bytes == 0) SelectClip(pb, nullptr, mode);
+        return;
+      }
+      Region region = DeviceRegion(pb, rects);
+      SelectClip(pb, &region, mode);
+      return;
+    }
+    case EMR_INTERSECTCLIPRECT: IntersectClipRect(h, rd.I32(8), rd.I32(12), rd.I32(16), rd.I32(20)); return;
+    case EMR_EXCLUDECLIPRECT: ExcludeClipRect(h, rd.I32(8), rd.I32(12), rd.I32(16), rd.I32(20)); return;
+    case EMR_OFFSETCLIPRGN: {
+      if (!dc->s.hasClip) return;
+      const Affine& m = dc->ToDevice();
+      double dx = rd.I32(8), dy = rd.I32(12);
+      dc->s.clip.Offset(RoundCoord(dx * m.m11 + dy * m.m21), RoundCoord(dx * m.m12 + dy * m.m22));
+      dc->ClipChanged();
+      KeepInsideMeta(pb);
+      return;
+    }
+    case EMR_SETMETARGN:
+      if (dc->s.hasClip) {
+        pb.hasMeta = true;
+        pb.meta = dc->s.clip;
+      }
+      return;
+    // Regions.
+    case EMR_FILLRGN:
+    case EMR_FRAMERGN: {
+      uint32_t bytes = rd.U32(24);
+      HGDIOBJ brush = ObjectAt(pb, rd.U32(28));
+      size_t at = type == EMR_FRAMERGN ? 40 : 32;
+      if (!brush || GetObjectType(brush) != OBJ_BRUSH) return;
+      HRGN rgn = RegionFromData(rd, at, bytes);
+      if (!rgn) return;
+      if (type == EMR_FILLRGN) {
+        FillRgn(h, rgn, static_cast<HBRUSH>(brush));
+      } else {
+        FrameRgn(h, rgn, static_cast<HBRUSH>(brush), rd.I32(32), rd.I32(36));
+      }
+      DeleteObject(rgn);
+      return;
+    }
+    case EMR_INVERTRGN:
+    case EMR_PAINTRGN: {
+      HRGN rgn = RegionFromData(rd, 28, rd.U32(24));
+      if (!rgn) return;
+      if (type == EMR_INVERTRGN) {
+        InvertRgn(h, rgn);
+      } else {
+        PaintRgn(h, rgn);
+      }
+      DeleteObject(rgn);
+      return;
+    }
+    // Bitmaps.
+    case EMR_BITBLT:
+    case EMR_STRETCHBLT: PlayBitBlt(pb, rd, type); return;
+    case EMR_STRETCHDIBITS: PlayStretchDIBits(pb, rd); return;
+    case EMR_SETDIBITSTODEVICE: PlaySetDIBitsToDevice(pb, rd); return;
+    case EMR_ALPHABLEND:
+    case EMR_TRANSPARENTBLT: PlayAlphaOrTransparent(pb, rd, type); return;
+    case EMR_GRADIENTFILL: PlayGradient(pb, rd); return;
+    // Text.
+    case EMR_EXTTEXTOUTW:
+    case EMR_EXTTEXTOUTA: PlayText(pb, rd, 36, type == EMR_EXTTEXTOUTW); return;
+    case EMR_POLYTEXTOUTW:
+    case EMR_POLYTEXTOUTA: {
+      uint32_t strings = rd.U32(36);
+      if (!rd.HasArray(40, strings, 40)) return;
+      for (uint32_t i = 0; i < strings; ++i) PlayText(pb, rd, 40 + 40 * size_t(i), type == EMR_POLYTEXTOUTW);
+      return;
+    }
+    case EMR_SMALLTEXTOUT: PlaySmallText(pb, rd); return;
+    case EMR_GDICOMMENT: {
+      // Comments (EMF+ among them) carry nothing to draw; a metafile DC keeps them.
+      uint32_t bytes = rd.U32(8);
+      if (dc->kind == DcKind::kMetafile && rd.Has(12, bytes)) GdiComment(h, bytes, rd.data() + 12);
+      return;
+    }
+    default: return;  // records without drawing, and unknown ones
+  }
+}
+
+// Walks the records of a metafile; false when one of them is malformed (which ends the walk).
+template <class F>
+bool WalkRecords(const EnhMetaFileObj& mf, F&& visit) {
+  const std::vector<uint8_t>& b = mf.bits;
+  size_t off = 0;
+  ByteReader rd(b.data(), b.size());
+  while (off + 8 <= b.size()) {
+    uint32_t type = rd.U32(off), size = rd.U32(off + 4);
+    if (size < 8 || size % 4 || size > b.size() - off) return false;
+    if (!visit(b.data() + off, size)) return false;
+    if (type == EMR_EOF) return true;
+    off += size;
+  }
+  return off == b.size();
+}
+
+class ActiveScope {
+ public:
+  explicit ActiveScope(Playback* pb) { t_active.push_back(pb); }
+  ~ActiveScope() { t_active.pop_back(); }
+};
+
+}  // namespace
+}  // namespace lumen::gdi
+
+using namespace lumen::gdi;
+
+BOOL PlayEnhMetaFile(HDC h, HENHMETAFILE handle, const RECT* rect) {
+  if (!h || !rect) return FALSE;
+  Playback pb;
+  if (!Start(pb, h, handle, rect)) {
+    Finish(pb);
+    return FALSE;
+  }
+  ActiveScope scope(&pb);
+  bool ok = WalkRecords(*pb.mf, [&](const uint8_t* record, size_t size) {
+    Play(pb, record, size);
+    return true;
+  });
+  Finish(pb);
+  return ok;
+}
+
+BOOL EnumEnhMetaFile(HDC h, HENHMETAFILE handle, ENHMFENUMPROC proc, LPVOID data, const RECT* rect) {
+  if (!proc) return FALSE;
+  Playback pb;
+  if (!Start(pb, h, handle, rect)) {
+    Finish(pb);
+    return FALSE;
+  }
+  ActiveScope scope(&pb);
+  int handles = int(pb.objects.size());
+  bool ok = WalkRecords(*pb.mf, [&](const uint8_t* record, size_t size) {
+    // The callback works on a copy, which it may change without changing the metafile.
+    pb.scratch.assign(size / 4, 0);
+    std::memcpy(pb.scratch.data(), record, size);
+    return proc(h, pb.Table(), reinterpret_cast<const ENHMETARECORD*>(pb.scratch.data()), handles,
+                reinterpret_cast<LPARAM>(data)) != 0;
+  });
+  Finish(pb);
+  return ok;
+}
+
+BOOL PlayEnhMetaFileRecord(HDC h, HANDLETABLE* table, const ENHMETARECORD* record, UINT handles) {
+  if (!h || !table || !record) return FALSE;
+  // Records are played within the enumeration that owns the handle table.
+  for (auto it = t_active.rbegin(); it != t_active.rend(); ++it) {
+    Playback& pb = **it;
+    if (pb.Table() != table || pb.h != h || !pb.dc) continue;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(record);
+    size_t size = record->nSize;
+    // The enumeration's own copy bounds what may be read, whatever the callback wrote into it.
+    if (bytes == reinterpret_cast<const uint8_t*>(pb.scratch.data())) size = std::min(size, pb.scratch.size() * 4);
+    if (size < 8 || size % 4) return FALSE;
+    Play(pb, bytes, size);
+    return TRUE;
+  }
+  return FALSE;
+}

@@ -1,0 +1,587 @@
+// Text output and measuring: the layout of a line (advances, character extra, justification, advance
+// arrays, tabs), ExtTextOutW that every drawing call ends in, and DrawText's formatting.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "gdi/dc.h"
+#include "gdi/dc_hooks.h"
+#include "gdi/font_face.h"
+#include "kernel/unicode.h"
+
+using namespace lumen::gdi;
+
+namespace {
+
+constexpr size_t kMaxUnits = size_t(1) << 20;  // longer texts are refused rather than laid out
+
+int Round(double v) { return int(std::floor(v + 0.5)); }
+
+bool HighSurrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
+bool LowSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
+
+// One line laid out in text space: the pen position of every UTF-16 unit along the baseline.
+struct Layout {
+  std::vector<GlyphRef> glyphs;  // per unit
+  std::vector<bool> ink;         // whether the unit draws its glyph (not the second half of a pair)
+  std::vector<double> pos;       // per unit, and one more: the end
+  std::vector<double> rise;      // per unit: displacement towards the glyph tops (ETO_PDY)
+  double width() const { return pos.empty() ? 0 : pos.back(); }
+};
+
+Layout LayOut(const FontInstance& font, const DcState& s, const TextSpace& t, const char16_t* text, size_t n,
+              const INT* dx, UINT options) {
+  Layout l;
+  l.glyphs.resize(n);
+  l.ink.assign(n, true);
+  l.pos.assign(n + 1, 0);
+  l.rise.assign(n, 0);
+  const bool glyphIndex = options & ETO_GLYPH_INDEX;
+  std::vector<int> natural(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    char16_t c = text[i];
+    if (glyphIndex) {
+      l.glyphs[i] = {0, uint32_t(c) < uint32_t(font.face->numGlyphs) ? uint32_t(c) : 0};
+    } else if (HighSurrogate(c) && i + 1 < n && LowSurrogate(text[i + 1])) {
+      char32_t cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
+      l.glyphs[i] = font.Map(cp);
+      l.ink[i + 1] = false;
+    } else if (i > 0 && LowSurrogate(c) && !l.ink[i]) {
+      continue;
+    } else {
+      l.glyphs[i] = font.Map(c);
+    }
+    natural[i] = font.Advance(l.glyphs[i]);
+  }
+  if (dx) {
+    // Advances given in logical units; rounded as running sums so that they do not drift.
+    const bool pdy = options & ETO_PDY;
+    double sum = 0, rise = 0;
+    for (size_t i = 0; i < n; ++i) {
+      l.pos[i] = Round(sum * t.sx);
+      l.rise[i] = rise * t.sy;
+      sum += dx[pdy ? 2 * i : i];
+      if (pdy) rise += dx[2 * i + 1];
+    }
+    l.pos[n] = Round(sum * t.sx);
+    return l;
+  }
+  // Natural advances, the character extra after every character and the justification's break extra
+  // over the break characters (the remainder to the first ones).
+  const int extra = Round(s.charExtra * t.sx);
+  int breaks = 0;
+  if (s.breakCount > 0 && !glyphIndex)
+    for (size_t i = 0; i < n; ++i) breaks += text[i] == u' ';
+  const int base = s.breakCount > 0 ? s.breakExtra / s.breakCount : 0;
+  const int rest = s.breakCount > 0 ? s.breakExtra % s.breakCount : 0;
+  double x = 0;
+  int seen = 0;
+  for (size_t i = 0; i < n; ++i) {
+    l.pos[i] = x;
+    if (!l.ink[i]) continue;
+    double a = natural[i] + extra;
+    if (breaks > 0 && text[i] == u' ') {
+      int e = base + (seen < std::abs(rest) ? (rest > 0 ? 1 : -1) : 0);
+      a += Round(e * t.sx);
+      ++seen;
+    }
+    x += a;
+  }
+  l.pos[n] = x;
+  return l;
+}
+
+struct TextCall {
+  std::lock_guard<std::recursive_mutex> lock{FontLock()};
+  DC* dc = nullptr;
+  std::shared_ptr<const FontInstance> font;
+  TextSpace space;
+  bool Begin(HDC h) {
+    dc = FindDC(h);
+    if (!dc) return false;
+    font = RealizeFont(dc);
+    space = TextSpaceOf(dc);
+    return font != nullptr;
+  }
+};
+
+// The device rectangle of a logical one (the bounding box when the space is turned).
+IRect DeviceRect(DC* dc, const RECT& r) {
+  PointD c[4] = {dc->MapD(r.left, r.top), dc->MapD(r.right, r.top), dc->MapD(r.right, r.bottom),
+                 dc->MapD(r.left, r.bottom)};
+  double l = c[0].x, rr = c[0].x, t = c[0].y, b = c[0].y;
+  for (const PointD& p : c) l = std::min(l, p.x), rr = std::max(rr, p.x), t = std::min(t, p.y), b = std::max(b, p.y);
+  return {RoundCoord(l), RoundCoord(t), RoundCoord(rr), RoundCoord(b)};
+}
+
+BrushInfo Solid(COLORREF color) {
+  BrushInfo b;
+  b.kind = BrushInfo::kSolid;
+  b.color = color;
+  return b;
+}
+
+std::u16string WideOf(LPCWSTR text, int count) {
+  if (!text) return {};
+  size_t n = count < 0 ? lumen::Utf16Length(text) : size_t(count);
+  return std::u16string(text, std::min(n, kMaxUnits + 1));
+}
+
+}  // namespace
+
+// --- State ---
+
+int SetTextCharacterExtra(HDC h, int extra) {
+  DC* dc = FindDC(h);
+  if (!dc) return int(0x80000000u);
+  return std::exchange(dc->s.charExtra, extra);
+}
+
+int GetTextCharacterExtra(HDC h) {
+  DC* dc = FindDC(h);
+  return dc ? dc->s.charExtra : int(0x80000000u);
+}
+
+BOOL SetTextJustification(HDC h, int breakExtra, int breakCount) {
+  DC* dc = FindDC(h);
+  if (!dc) return FALSE;
+  dc->s.breakExtra = breakCount > 0 ? breakExtra : 0;
+  dc->s.breakCount = std::max(0, breakCount);
+  return TRUE;
+}
+
+// --- Output ---
+
+BOOL ExtTextOutW(HDC h, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx) {
+  if ((count > 0 && !text) || count > kMaxUnits) return FALSE;
+  LUMEN_GDI_RECORD(h, ExtTextOutW(x, y, options, rect, text, count, dx));
+  std::lock_guard lock(FontLock());
+  DC* dc = FindDC(h);
+  if (!dc) return FALSE;
+  Renderer* r = dc->renderer();
+  if (!r) return FALSE;
+  PaintAttrs a = dc->Attrs();
+  a.rop2 = R2_COPYPEN;  // text ignores the mix mode
+  const Region& dcClip = *a.clip;
+  if (rect && (options & ETO_OPAQUE)) {
+    Region box = dcClip.Intersect(DeviceRect(dc, *rect));
+    r->FillRegion(box, Solid(a.bkColor), a);
+  }
+  Region clipped;
+  if (rect && (options & ETO_CLIPPED)) {
+    clipped = dcClip.Intersect(DeviceRect(dc, *rect));
+    a.clip = &clipped;
+  }
+  std::shared_ptr<const FontInstance> font = RealizeFont(dc);
+  if (!font) return count == 0;
+  const TextSpace t = TextSpaceOf(dc);
+  Layout lay = LayOut(*font, dc->s, t, text, count, dx, options);
+  const double W = lay.width();
+
+  const UINT align = dc->s.textAlign;
+  const bool updateCp = align & TA_UPDATECP;
+  POINT refLogical = updateCp ? dc->s.current : POINT{x, y};
+  PointD refD = dc->MapD(refLogical.x, refLogical.y);
+  const PointD ref{double(RoundCoord(refD.x)), double(RoundCoord(refD.y))};
+
+  // Text space directions: along the baseline, down across it, and the glyph axes.
+  const double ce = std::cos(font->escapement), se = std::sin(font->escapement);
+  const double co = std::cos(font->orientation), so = std::sin(font->orientation);
+  const PointD u{ce, -se}, d{se, ce}, ga{co, -so}, gb{-so, -co};
+  double start = 0;
+  if ((align & TA_CENTER) == TA_CENTER)
+    start = -std::floor(W / 2);
+  else if (align & TA_RIGHT)
+    start = -W;
+  double drop = 0;
+  if ((align & TA_BASELINE) == TA_BASELINE)
+    drop = 0;
+  else if (align & TA_BOTTOM)
+    drop = -font->descent;
+  else
+    drop = font->ascent;
+  // (s along the baseline, v downwards) in text space to device.
+  auto at = [&](double s, double v) {
+    PointD p = t.ToDevice((start + s) * u.x + drop * d.x + v * d.x, (start + s) * u.y + drop * d.y + v * d.y);
+    return PointD{ref.x + p.x, ref.y + p.y};
+  };
+  auto band = [&](double s0, double s1, double v0, double v1, const BrushInfo& brush) {
+    PointD box[4] = {at(s0, v0), at(s1, v0), at(s1, v1), at(s0, v1)};
+    int four = 4;
+    r->FillPolygons(box, &four, 1, WINDING, brush, a);
+  };
+
+  if (dc->s.bkMode == OPAQUE && count > 0) band(0, W, -font->ascent, font->descent, Solid(a.bkColor));
+
+  const BrushInfo ink = Solid(a.textColor);
+  std::vector<GlyphShape::Point> pts;
+  std::vector<int> sizes;
+  std::vector<PointD> poly;
+  std::vector<int> counts;
+  for (size_t i = 0; i < count; ++i) {
+    if (!lay.ink[i] || !font->Outline(lay.glyphs[i], &pts, &sizes) || pts.empty()) continue;
+    // Glyph points to device before flattening: the curves stay curves under the affine map.
+    PointD pen = at(lay.pos[i], -lay.rise[i]);
+    for (GlyphShape::Point& p : pts) {
+      PointD q = t.ToDevice(p.x * ga.x + p.y * gb.x, p.x * ga.y + p.y * gb.y);
+      p.x = pen.x + q.x;
+      p.y = pen.y + q.y;
+    }
+    poly.clear();
+    counts.clear();
+    size_t from = 0;
+    for (int n : sizes) {
+      size_t before = poly.size();
+      FlattenContour(pts.data() + from, n, 0.05, &poly);
+      if (poly.size() - before >= 3)
+        counts.push_back(int(poly.size() - before));
+      else
+        poly.resize(before);
+      from += size_t(n);
+    }
+    if (!counts.empty()) r->FillPolygons(poly.data(), counts.data(), int(counts.size()), WINDING, ink, a);
+  }
+  if (count > 0 && font->logfont.lfUnderline)
+    band(0, W, font->underlineTop, font->underlineTop + font->underlineSize, ink);
+  if (count > 0 && font->logfont.lfStrikeOut)
+    band(0, W, -font->strikeoutTop, -font->strikeoutTop + font->strikeoutSize, ink);
+
+  if (updateCp) {
+    // The current position moves to the far end of left-aligned text and to the near end of
+    // right-aligned text; centred text leaves it.
+    double move = (align & TA_CENTER) == TA_CENTER ? 0 : (align & TA_RIGHT) ? -W : W;
+    PointD p = t.ToDevice(move * u.x, move * u.y);
+    Affine inverse;
+    if (dc->ToDevice().Invert(&inverse)) {
+      PointD l = inverse.Apply(ref.x + p.x, ref.y + p.y);
+      dc->s.current = {RoundCoord(l.x), RoundCoord(l.y)};
+    }
+  }
+  return TRUE;
+}
+
+BOOL ExtTextOutA(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count, const INT* dx) {
+  std::lock_guard lock(FontLock());
+  if (count > kMaxUnits || (count > 0 && !text)) return FALSE;
+  if (options & ETO_GLYPH_INDEX) {
+    std::u16string glyphs(count, 0);
+    if (count) std::memcpy(glyphs.data(), text, size_t(count) * 2);
+    return ExtTextOutW(h, x, y, options, rect, glyphs.data(), count, dx);
+  }
+  DC* dc = FindDC(h);
+  if (!dc) return FALSE;
+  std::shared_ptr<const FontInstance> font = RealizeFont(dc);
+  if (!font) return ExtTextOutW(h, x, y, options, rect, u"", 0, nullptr);
+  std::vector<size_t> first;
+  std::u16string wide = DecodeAnsi(*font, text, count, &first);
+  std::vector<INT> wdx;
+  if (dx) {
+    // The advances of a character's bytes add up to its own.
+    const bool pdy = options & ETO_PDY;
+    const int per = pdy ? 2 : 1;
+    wdx.assign(wide.size() * per, 0);
+    for (size_t j = 0; j < wide.size(); ++j) {
+      size_t end = j + 1 < wide.size() ? first[j + 1] : count;
+      if (j + 1 < wide.size() && first[j + 1] == first[j]) continue;  // second unit of one character
+      for (size_t b = first[j]; b < end; ++b)
+        for (int k = 0; k < per; ++k) wdx[j * per + k] += dx[b * per + k];
+    }
+  }
+  return ExtTextOutW(h, x, y, options, rect, wide.data(), UINT(wide.size()), dx ? wdx.data() : nullptr);
+}
+
+BOOL TextOutW(HDC h, int x, int y, LPCWSTR text, int count) {
+  if (count < 0) return FALSE;
+  return ExtTextOutW(h, x, y, 0, nullptr, text, UINT(count), nullptr);
+}
+
+BOOL TextOutA(HDC h, int x, int y, LPCSTR text, int count) {
+  if (count < 0) return FALSE;
+  return ExtTextOutA(h, x, y, 0, nullptr, text, UINT(count), nullptr);
+}
+
+// --- Measuring ---
+
+BOOL GetTextExtentPoint32W(HDC h, LPCWSTR text, int count, LPSIZE size) {
+  TextCall c;
+  if (!size || count < 0 || size_t(count) > kMaxUnits || (count > 0 && !text) || !c.Begin(h)) return FALSE;
+  Layout lay = LayOut(*c.font, c.dc->s, c.space, text, size_t(count), nullptr, 0);
+  TEXTMETRICW tm = MetricsOf(*c.font, c.space, c.dc->dpiX, c.dc->dpiY);
+  size->cx = Round(lay.width() / c.space.sx);
+  size->cy = tm.tmHeight;
+  return TRUE;
+}
+
+BOOL GetTextExtentPoint32A(HDC h, LPCSTR text, int count, LPSIZE size) {
+  TextCall c;
+  if (!size || count < 0 || size_t(count) > kMaxUnits || (count > 0 && !text) || !c.Begin(h)) return FALSE;
+  std::u16string wide = DecodeAnsi(*c.font, text, size_t(count), nullptr);
+  return GetTextExtentPoint32W(h, wide.data(), int(wide.size()), size);
+}
+
+BOOL GetTextExtentPointW(HDC h, LPCWSTR text, int count, LPSIZE size) { return GetTextExtentPoint32W(h, text, count, size); }
+BOOL GetTextExtentPointA(HDC h, LPCSTR text, int count, LPSIZE size) { return GetTextExtentPoint32A(h, text, count, size); }
+
+namespace {
+
+// Tab stops in logical units from the start of the text.
+struct Tabs {
+  int count = 0;
+  const INT* stops = nullptr;
+  double every = 0;  // the default interval
+  double Next(double x) const {
+    if (count == 1 && stops && stops[0] > 0) return (std::floor(x / stops[0]) + 1) * stops[0];
+    if (count > 1 && stops)
+      for (int i = 0; i < count; ++i)
+        if (std::abs(stops[i]) > x) return std::abs(stops[i]);
+    if (every <= 0) return x;
+    return (std::floor(x / every) + 1) * every;
+  }
+};
+
+// Running positions (logical units) of each unit of a line, tabs moving to the next stop.
+std::vector<double> Positions(const TextCall& c, const std::u16string& line, const Tabs* tabs) {
+  Layout lay = LayOut(*c.font, c.dc->s, c.space, line.data(), line.size(), nullptr, 0);
+  std::vector<double> x(line.size() + 1, 0);
+  for (size_t i = 0; i < line.size(); ++i) {
+    double advance = (lay.pos[i + 1] - lay.pos[i]) / c.space.sx;
+    x[i + 1] = (tabs && line[i] == u'\t') ? tabs->Next(x[i]) : x[i] + advance;
+  }
+  return x;
+}
+
+DWORD TabbedExtent(TextCall& c, const std::u16string& text, int tabCount, const INT* tabStops) {
+  TEXTMETRICW tm = MetricsOf(*c.font, c.space, c.dc->dpiX, c.dc->dpiY);
+  Tabs tabs{tabCount, tabStops, 8.0 * tm.tmAveCharWidth};
+  std::vector<double> x = Positions(c, text, &tabs);
+  int width = std::clamp(Round(x.back()), 0, 0xFFFF);
+  return DWORD(MAKELONG(width, std::clamp<LONG>(tm.tmHeight, 0, 0xFFFF)));
+}
+
+}  // namespace
+
+DWORD GetTabbedTextExtentW(HDC h, LPCWSTR text, int count, int tabCount, const INT* tabStops) {
+  TextCall c;
+  if (count < 0 || (count > 0 && !text) || size_t(count) > kMaxUnits || !c.Begin(h)) return 0;
+  return TabbedExtent(c, std::u16string(text ? text : u"", size_t(count)), tabCount, tabStops);
+}
+
+DWORD GetTabbedTextExtentA(HDC h, LPCSTR text, int count, int tabCount, const INT* tabStops) {
+  TextCall c;
+  if (count < 0 || (count > 0 && !text) || size_t(count) > kMaxUnits || !c.Begin(h)) return 0;
+  return TabbedExtent(c, DecodeAnsi(*c.font, text, size_t(count), nullptr), tabCount, tabStops);
+}
+
+// --- DrawText ---
+
+namespace {
+
+struct DrawLine {
+  std::u16string text;
+  std::vector<size_t> marked;  // units underlined as mnemonics
+  std::vector<double> x;       // running positions, logical
+  double width = 0;            // without trailing blanks
+};
+
+// Takes the '&' prefixes out of a paragraph: "&&" is one '&', "&x" marks x.
+void StripPrefixes(const std::u16string& in, std::u16string* out, std::vector<size_t>* marked) {
+  for (size_t i = 0; i < in.size(); ++i) {
+    if (in[i] == u'&' && i + 1 < in.size()) {
+      ++i;
+      if (in[i] != u'&') marked->push_back(out->size());
+    } else if (in[i] == u'&') {
+      continue;
+    }
+    out->push_back(in[i]);
+  }
+}
+
+double TrimmedWidth(const std::u16string& text, const std::vector<double>& x, size_t from, size_t to) {
+  while (to > from && (text[to - 1] == u' ' || text[to - 1] == u'\t')) --to;
+  return x[to] - x[from];
+}
+
+}  // namespace
+
+static int DrawTextImpl(HDC h, const std::u16string& text, LPRECT rect, UINT format) {
+  TextCall c;
+  if (!rect || !c.Begin(h)) return 0;
+  UINT fmt = format;
+  int tabChars = 8;
+  if (fmt & DT_TABSTOP) {
+    tabChars = int(fmt >> 8 & 0xFF);
+    fmt &= ~0xFF00u;
+  }
+  const bool single = fmt & DT_SINGLELINE;
+  const bool wrap = (fmt & DT_WORDBREAK) && !single;
+  const bool prefixes = !(fmt & DT_NOPREFIX);
+  TEXTMETRICW tm = MetricsOf(*c.font, c.space, c.dc->dpiX, c.dc->dpiY);
+  const int lineHeight = tm.tmHeight + ((fmt & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
+  Tabs tabs{0, nullptr, double(tabChars) * tm.tmAveCharWidth};
+  const Tabs* tabsUsed = (fmt & DT_EXPANDTABS) ? &tabs : nullptr;
+  // Logical directions: lines go down the device, text runs right on it.
+  const Affine& m = c.dc->ToDevice();
+  const int dirX = m.m11 < 0 ? -1 : 1, dirY = m.m22 < 0 ? -1 : 1;
+  const double avail = double(rect->right - rect->left) * dirX;
+
+  // Paragraphs at CR LF, CR or LF.
+  std::vector<std::u16string> paragraphs;
+  if (single) {
+    paragraphs.push_back(text);
+  } else {
+    std::u16string cur;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == u'\r' || text[i] == u'\n') {
+        paragraphs.push_back(cur);
+        cur.clear();
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+      } else {
+        cur.push_back(text[i]);
+      }
+    }
+    if (!cur.empty()) paragraphs.push_back(cur);
+  }
+
+  std::vector<DrawLine> lines;
+  for (const std::u16string& para : paragraphs) {
+    std::u16string plain;
+    std::vector<size_t> marks;
+    if (prefixes)
+      StripPrefixes(para, &plain, &marks);
+    else
+      plain = para;
+    std::vector<double> x = Positions(c, plain, tabsUsed);
+    size_t from = 0;
+    do {
+      size_t to = plain.size();
+      if (wrap) {
+        // The last break after which the line still fits; a first word that does not fit stays whole
+        // (or, for edit controls, is cut where it overflows).
+        size_t best = 0, i = from;
+        while (i < plain.size()) {
+          size_t wordEnd = i;
+          while (wordEnd < plain.size() && plain[wordEnd] != u' ') ++wordEnd;
+          if (x[wordEnd] - x[from] > avail && best > from) break;
+          if (x[wordEnd] - x[from] > avail && (fmt & DT_EDITCONTROL)) {
+            size_t cut = from + 1;
+            while (cut < wordEnd && x[cut + 1] - x[from] <= avail) ++cut;
+            best = cut;
+            break;
+          }
+          size_t next = wordEnd;
+          while (next < plain.size() && plain[next] == u' ') ++next;
+          best = next;
+          i = next;
+          if (x[wordEnd] - x[from] > avail) break;
+        }
+        to = std::max(best, from + (plain.empty() ? 0 : 1));
+        to = std::min(to, plain.size());
+      }
+      DrawLine line;
+      line.text = plain.substr(from, to - from);
+      for (size_t k : marks)
+        if (k >= from && k < to) line.marked.push_back(k - from);
+      line.x.assign(x.begin() + long(from), x.begin() + long(to) + 1);
+      for (double& v : line.x) v -= x[from];
+      if (tabsUsed) line.x = Positions(c, line.text, tabsUsed);  // tabs count from the line's start
+      line.width = TrimmedWidth(line.text, line.x, 0, line.text.size());
+      lines.push_back(std::move(line));
+      from = to;
+    } while (from < plain.size());
+  }
+
+  if ((fmt & DT_END_ELLIPSIS) && !(fmt & DT_CALCRECT)) {
+    for (DrawLine& line : lines) {
+      if (line.width <= avail) continue;
+      const std::u16string dots = u"...";
+      std::u16string t = line.text;
+      while (!t.empty()) {
+        t.pop_back();
+        std::vector<double> x = Positions(c, t + dots, tabsUsed);
+        if (x.back() <= avail) break;
+      }
+      line.text = t + dots;
+      line.x = Positions(c, line.text, tabsUsed);
+      line.width = line.x.back();
+      std::erase_if(line.marked, [&](size_t k) { return k >= t.size(); });
+    }
+  }
+
+  double widest = 0;
+  for (const DrawLine& line : lines) widest = std::max(widest, line.width);
+  const int total = lineHeight * int(lines.size());
+  const int rectHeight = (rect->bottom - rect->top) * dirY;
+  int offset = 0;  // from the rectangle's top to the first line, downwards
+  if (single && (fmt & DT_VCENTER)) offset = (rectHeight - lineHeight) / 2;
+  else if (single && (fmt & DT_BOTTOM)) offset = rectHeight - lineHeight;
+
+  if (fmt & DT_CALCRECT) {
+    rect->right = rect->left + Round(widest) * dirX;
+    rect->bottom = rect->top + total * dirY;
+  } else {
+    DcState& s = c.dc->s;
+    const UINT savedAlign = s.textAlign;
+    s.textAlign = TA_LEFT | TA_TOP | TA_NOUPDATECP;
+    const UINT options = (fmt & DT_NOCLIP) ? 0 : ETO_CLIPPED;
+    const bool drawText = !(fmt & DT_PREFIXONLY), drawMarks = !(fmt & DT_HIDEPREFIX);
+    for (size_t k = 0; k < lines.size(); ++k) {
+      const DrawLine& line = lines[k];
+      double left = 0;
+      if (fmt & DT_CENTER)
+        left = std::floor((avail - line.width) / 2);
+      else if (fmt & DT_RIGHT)
+        left = avail - line.width;
+      const int x0 = rect->left + Round(left) * dirX;
+      const int y0 = rect->top + (offset + int(k) * lineHeight) * dirY;
+      std::vector<INT> dx;
+      if (tabsUsed)
+        for (size_t i = 0; i < line.text.size(); ++i) dx.push_back(Round(line.x[i + 1]) - Round(line.x[i]));
+      if (drawText)
+        ExtTextOutW(h, x0, y0, options, rect, line.text.data(), UINT(line.text.size()), tabsUsed ? dx.data() : nullptr);
+      if (!drawMarks || line.marked.empty()) continue;
+      // Mnemonic marks: the font's underline under the marked characters.
+      Renderer* r = c.dc->renderer();
+      if (!r) continue;
+      PaintAttrs a = c.dc->Attrs();
+      a.rop2 = R2_COPYPEN;
+      Region clipped;
+      if (options & ETO_CLIPPED) {
+        RECT rr = *rect;
+        PointD p0 = c.dc->MapD(rr.left, rr.top), p1 = c.dc->MapD(rr.right, rr.bottom);
+        clipped = a.clip->Intersect({RoundCoord(std::min(p0.x, p1.x)), RoundCoord(std::min(p0.y, p1.y)),
+                                     RoundCoord(std::max(p0.x, p1.x)), RoundCoord(std::max(p0.y, p1.y))});
+        a.clip = &clipped;
+      }
+      BrushInfo ink;
+      ink.kind = BrushInfo::kSolid;
+      ink.color = a.textColor;
+      POINT origin = c.dc->Map(x0, y0);
+      for (size_t i : line.marked) {
+        double sx = c.space.sx;
+        double l = origin.x + Round(line.x[i] * sx), rgt = origin.x + Round(line.x[i + 1] * sx);
+        double top = origin.y + c.font->ascent + c.font->underlineTop;
+        PointD box[4] = {{l, top}, {rgt, top}, {rgt, top + c.font->underlineSize}, {l, top + c.font->underlineSize}};
+        int four = 4;
+        r->FillPolygons(box, &four, 1, WINDING, ink, a);
+      }
+    }
+    s.textAlign = savedAlign;
+  }
+  if (single && (fmt & (DT_VCENTER | DT_BOTTOM))) return offset + lineHeight;
+  return total;
+}
+
+int DrawTextW(HDC h, LPCWSTR text, int count, LPRECT rect, UINT format) {
+  std::u16string wide = WideOf(text, count);
+  if (wide.size() > kMaxUnits) return 0;
+  return DrawTextImpl(h, wide, rect, format);
+}
+
+int DrawTextA(HDC h, LPCSTR text, int count, LPRECT rect, UINT format) {
+  TextCall c;
+  if (!c.Begin(h)) return 0;
+  size_t n = !text ? 0 : count < 0 ? std::strlen(text) : size_t(count);
+  if (n > kMaxUnits) return 0;
+  return DrawTextImpl(h, DecodeAnsi(*c.font, text ? text : "", n, nullptr), rect, format);
+}
