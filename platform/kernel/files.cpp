@@ -1062,3 +1062,12 @@ UINT GetTempFileNameW(LPCWSTR path, LPCWSTR prefix, UINT unique, LPWSTR temp_fil
   temp_file_name[wide.size()] = 0;
   return result;
 }
+
+namespace lumen {
+
+bool WriteAllToDescriptor(int fd, const void* data, size_t size) {
+  size_t done = 0;
+  return FullWrite(fd, static_cast<const char*>(data), size, &done);
+}
+
+}  // namespace lumen

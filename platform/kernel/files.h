@@ -228,5 +228,7 @@ std::string TempFolder();
 // Creates a new folder <temp folder>/<prefix><random> that only this user may enter, atomically
 // (mkdtemp); the native path without a trailing separator, or "" on failure.
 std::string CreateTempFolder(std::string_view prefix);
+// Writes all of `size` bytes to a descriptor, going on after short writes and interruptions.
+bool WriteAllToDescriptor(int fd, const void* data, size_t size);
 
 }  // namespace lumen

@@ -144,14 +144,7 @@ bool SaveIndex(const std::string& folder, const std::vector<IndexLine>& lines) {
   std::string temporary = folder + "/index.tmp";
   int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  bool ok = done == text.size();
+  bool ok = WriteAllToDescriptor(fd, text.data(), text.size());
   ok = close(fd) == 0 && ok;
   if (ok) ok = rename(temporary.c_str(), (folder + "/index").c_str()) == 0;
   if (!ok) unlink(temporary.c_str());

@@ -208,17 +208,6 @@ UrlReadResult Read(std::string_view location, const UrlReadOptions& options, con
   return ReadLocalFile(location, options, sink);
 }
 
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 bool IsHttpUrl(std::string_view location) {
@@ -283,7 +272,7 @@ UrlReadResult ReadUrlToMemory(std::string_view location, std::string* data, cons
 }
 
 UrlReadResult ReadUrlToDescriptor(std::string_view location, int fd, const UrlReadOptions& options) {
-  return Read(location, options, [fd](const char* bytes, size_t size) { return WriteAll(fd, bytes, size); });
+  return Read(location, options, [fd](const char* bytes, size_t size) { return WriteAllToDescriptor(fd, bytes, size); });
 }
 
 UrlReadResult ReadUrlToFile(std::string_view location, const std::string& native_path, const UrlReadOptions& options) {

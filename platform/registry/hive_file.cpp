@@ -12,6 +12,7 @@
 #include <ctime>
 #include <thread>
 
+#include "kernel/files.h"
 #include "regedit_format.h"
 
 namespace lumen::registry {
@@ -37,19 +38,6 @@ LONG ErrorOfErrno(int error) {
     default:
       return ERROR_CANTWRITE;
   }
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 bool ReadAll(int fd, off_t expected, std::string* text) {
@@ -301,7 +289,7 @@ LONG HiveFile::Save() {
   int error = 0;
   if (fd < 0) {
     error = errno;
-  } else if (!WriteAll(fd, text) || fsync(fd) != 0 || rename(temp.c_str(), path_.c_str()) != 0) {
+  } else if (!WriteAllToDescriptor(fd, text.data(), text.size()) || fsync(fd) != 0 || rename(temp.c_str(), path_.c_str()) != 0) {
     error = errno;
     close(fd);
     unlink(temp.c_str());

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/files.h"
 #include "kernel/module_exports.h"
 #include "kernel/paths.h"
 #include "kernel/system_time.h"
@@ -118,17 +119,6 @@ void CopyName(const char* name, char* out) {
   out[cut] = '\0';
 }
 
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 KVUNZIP_EXPORT void* KvUnzipOpen(const char* path) {
@@ -216,7 +206,7 @@ KVUNZIP_EXPORT int KvUnzipExtract(void* handle, int index, const char* folder, c
     }
     if (n == 0) break;
     total += static_cast<zip_uint64_t>(n);
-    if (total > st.size || !WriteAll(fd, buffer.data(), static_cast<size_t>(n))) {
+    if (total > st.size || !lumen::WriteAllToDescriptor(fd, buffer.data(), static_cast<size_t>(n))) {
       ok = false;
       break;
     }
