@@ -117,3 +117,14 @@ ${body};
 ")
   target_sources(${target} PRIVATE "${out}")
 endfunction()
+
+# Embeds a file in a target as `extern const unsigned char <symbol>[]` and `<symbol>_size`, for the
+# bitmaps and icons of resource tables.
+function(lumen_embed_file target symbol file)
+  set(out "${CMAKE_CURRENT_BINARY_DIR}/${symbol}.cpp")
+  file(READ "${file}" hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  file(WRITE "${out}" "// Generated from ${file}.\n#include <cstddef>\nextern const unsigned char ${symbol}[] = {${bytes}};\nextern const size_t ${symbol}_size = sizeof(${symbol});\n")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
+  target_sources(${target} PRIVATE "${out}")
+endfunction()

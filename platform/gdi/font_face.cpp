@@ -494,6 +494,12 @@ bool MapWindowsFace(std::u16string_view name, FaceKind* kind, std::u16string* ca
   return false;
 }
 
+std::string InstalledFamilyForFace(const std::string& windowsFace) {
+  FaceKind kind = FaceKind::kSans;
+  if (!MapWindowsFace(Utf8ToUtf16(windowsFace), &kind, nullptr)) return windowsFace.empty() ? TargetFamily(kind) : windowsFace;
+  return TargetFamily(kind);
+}
+
 std::vector<std::u16string> WindowsFaceNames() {
   std::vector<std::u16string> names;
   for (const FaceEntry& e : kFaces) names.push_back(e.name);

@@ -8,6 +8,8 @@
 // as everywhere else in this layer. Every text drawing call ends in ExtTextOutW.
 #pragma once
 
+#include <string>
+
 #include "gdi/gdi.h"
 
 // Weights.
@@ -428,3 +430,12 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format);
 inline int DrawText(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
   return DrawTextA(dc, text, count, rect, format);
 }
+
+namespace lumen::gdi {
+
+// The installed family that stands in for a Windows face name (what GDI draws "Tahoma" with), so
+// that widgets drawn by the toolkit use the same faces; a name not in the table is returned as it is,
+// an empty one gives the default face.
+std::string InstalledFamilyForFace(const std::string& windowsFace);
+
+}  // namespace lumen::gdi

@@ -1,0 +1,594 @@
+// The list view control in report view over a Qt tree widget: columns, items with sub-item texts,
+// item data and states, sorting through the owner's comparison, and the list view notifications.
+// Other views (icons, list) are shown as the report view.
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstring>
+
+#include "ui/commctrl.h"
+#include "ui/window_system.h"
+
+namespace lumen::ui::detail {
+namespace {
+
+struct Column {
+  std::string text;
+  int fmt = LVCFMT_LEFT;
+  int width = 60;
+};
+
+struct Row {
+  std::vector<std::string> texts;  // by sub-item
+  LPARAM data = 0;
+  UINT state = 0;
+  int image = 0;
+  QTreeWidgetItem* item = nullptr;
+};
+
+class ListView;
+
+class ListEvents : public QObject {
+ public:
+  explicit ListEvents(ListView* view) : view_(view) {}
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override;
+
+ private:
+  ListView* view_;
+};
+
+class ListView : public Control {
+ public:
+  ListView(Window* w, QWidget* parent) : hwnd_(w->hwnd), style_(w->style) {
+    tree_ = new QTreeWidget(parent);
+    tree_->setRootIsDecorated(false);
+    tree_->setUniformRowHeights(true);
+    tree_->setItemsExpandable(false);
+    tree_->setAllColumnsShowFocus(true);
+    tree_->setColumnCount(0);
+    tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree_->setSelectionMode((style_ & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                                      : QAbstractItemView::ExtendedSelection);
+    tree_->header()->setSectionsMovable(false);
+    tree_->header()->setStretchLastSection(false);
+    tree_->header()->setSectionsClickable(!(style_ & LVS_NOSORTHEADER));
+    if (style_ & LVS_NOCOLUMNHEADER) tree_->setHeaderHidden(true);
+    auto* events = new ListEvents(this);
+    events->setParent(tree_);
+    tree_->installEventFilter(events);
+    tree_->viewport()->installEventFilter(events);
+    HWND hwnd = hwnd_;
+    QObject::connect(tree_, &QTreeWidget::itemSelectionChanged, tree_, [this, hwnd] {
+      if (Find(hwnd) && !quiet_) SyncFromQt();
+    });
+    QObject::connect(tree_, &QTreeWidget::currentItemChanged, tree_, [this, hwnd](QTreeWidgetItem*, QTreeWidgetItem*) {
+      if (Find(hwnd) && !quiet_) SyncFromQt();
+    });
+    QObject::connect(tree_, &QTreeWidget::itemClicked, tree_, [this, hwnd](QTreeWidgetItem* item, int column) {
+      if (Find(hwnd)) Activate(NM_CLICK, IndexOf(item), column);
+    });
+    QObject::connect(tree_, &QTreeWidget::itemDoubleClicked, tree_, [this, hwnd](QTreeWidgetItem* item, int column) {
+      if (!Find(hwnd)) return;
+      int index = IndexOf(item);
+      Activate(NM_DBLCLK, index, column);
+      if (Find(hwnd)) Activate(LVN_ITEMACTIVATE, index, column);
+    });
+    QObject::connect(tree_->header(), &QHeaderView::sectionClicked, tree_, [this, hwnd](int logical) {
+      if (!Find(hwnd) || (style_ & LVS_NOSORTHEADER)) return;
+      NMLISTVIEW nm{};
+      nm.iItem = -1;
+      nm.iSubItem = logical;
+      Send(LVN_COLUMNCLICK, &nm.hdr);
+    });
+    QObject::connect(tree_->header(), &QHeaderView::sectionResized, tree_, [this](int logical, int, int size) {
+      if (logical >= 0 && logical < static_cast<int>(columns_.size())) columns_[logical].width = size;
+    });
+  }
+
+  QWidget* widget() override { return tree_; }
+
+  bool Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    int n = static_cast<int>(rows_.size());
+    switch (message) {
+      case LVM_INSERTCOLUMNA: *result = InsertColumn(index, reinterpret_cast<const LVCOLUMNA*>(lParam)); return true;
+      case LVM_DELETECOLUMN: *result = DeleteColumn(index); return true;
+      case LVM_SETCOLUMNA: *result = SetColumn(index, reinterpret_cast<const LVCOLUMNA*>(lParam)); return true;
+      case LVM_GETCOLUMNA: *result = GetColumn(index, reinterpret_cast<LVCOLUMNA*>(lParam)); return true;
+      case LVM_GETCOLUMNWIDTH:
+        *result = (index < 0 || index >= static_cast<int>(columns_.size())) ? 0 : tree_->columnWidth(index);
+        return true;
+      case LVM_SETCOLUMNWIDTH: {
+        if (index < 0 || index >= static_cast<int>(columns_.size())) {
+          *result = FALSE;
+          return true;
+        }
+        int cx = static_cast<short>(LOWORD(lParam));
+        if (cx == LVSCW_AUTOSIZE || cx == LVSCW_AUTOSIZE_USEHEADER) tree_->resizeColumnToContents(index);
+        else tree_->setColumnWidth(index, std::max(cx, 0));
+        columns_[index].width = tree_->columnWidth(index);
+        *result = TRUE;
+        return true;
+      }
+      case LVM_INSERTITEMA: *result = InsertItem(reinterpret_cast<const LVITEMA*>(lParam)); return true;
+      case LVM_SETITEMA: *result = SetItem(reinterpret_cast<const LVITEMA*>(lParam)); return true;
+      case LVM_GETITEMA: *result = GetItem(reinterpret_cast<LVITEMA*>(lParam)); return true;
+      case LVM_SETITEMTEXTA: {
+        auto* item = reinterpret_cast<const LVITEMA*>(lParam);
+        if (!item || index < 0 || index >= n) {
+          *result = FALSE;
+          return true;
+        }
+        *result = SetText(index, item->iSubItem, item->pszText ? item->pszText : "");
+        return true;
+      }
+      case LVM_GETITEMTEXTA: {
+        auto* item = reinterpret_cast<LVITEMA*>(lParam);
+        if (!item || index < 0 || index >= n) {
+          *result = 0;
+          return true;
+        }
+        *result = CopyText(TextOf(index, item->iSubItem), item->pszText, item->cchTextMax);
+        return true;
+      }
+      case LVM_DELETEITEM: *result = DeleteItem(index); return true;
+      case LVM_DELETEALLITEMS: {
+        NMLISTVIEW nm{};
+        nm.iItem = -1;
+        Send(LVN_DELETEALLITEMS, &nm.hdr);
+        Quiet q(quiet_);
+        tree_->clear();
+        rows_.clear();
+        *result = TRUE;
+        return true;
+      }
+      case LVM_GETITEMCOUNT: *result = n; return true;
+      case LVM_GETNEXTITEM: *result = NextItem(index, LOWORD(lParam)); return true;
+      case LVM_SETITEMSTATE: {
+        auto* item = reinterpret_cast<const LVITEMA*>(lParam);
+        if (!item) {
+          *result = FALSE;
+          return true;
+        }
+        if (index == -1) {
+          for (int i = 0; i < n; ++i) ChangeState(i, item->state, item->stateMask);
+        } else if (index >= 0 && index < n) {
+          ChangeState(index, item->state, item->stateMask);
+        } else {
+          *result = FALSE;
+          return true;
+        }
+        *result = TRUE;
+        return true;
+      }
+      case LVM_GETITEMSTATE: *result = (index < 0 || index >= n) ? 0 : rows_[index].state & static_cast<UINT>(lParam); return true;
+      case LVM_GETSELECTEDCOUNT:
+        *result = std::count_if(rows_.begin(), rows_.end(), [](const Row& r) { return r.state & LVIS_SELECTED; });
+        return true;
+      case LVM_SORTITEMS: *result = Sort(reinterpret_cast<PFNLVCOMPARE>(lParam), static_cast<LPARAM>(wParam)); return true;
+      case LVM_SETEXTENDEDLISTVIEWSTYLE: {
+        DWORD mask = static_cast<DWORD>(wParam) ? static_cast<DWORD>(wParam) : 0xFFFFFFFFu;
+        *result = exStyle_;
+        exStyle_ = (exStyle_ & ~mask) | (static_cast<DWORD>(lParam) & mask);
+        tree_->header()->setSectionsMovable(exStyle_ & LVS_EX_HEADERDRAGDROP);
+        // Rows are selected whole either way; full-row selection also shows the focus across the row.
+        tree_->setAllColumnsShowFocus(exStyle_ & LVS_EX_FULLROWSELECT);
+        return true;
+      }
+      case LVM_GETEXTENDEDLISTVIEWSTYLE: *result = exStyle_; return true;
+      case LVM_FINDITEMA: *result = FindItem(index, reinterpret_cast<const LVFINDINFOA*>(lParam)); return true;
+      case LVM_ENSUREVISIBLE:
+        if (index >= 0 && index < n) tree_->scrollToItem(rows_[index].item);
+        *result = index >= 0 && index < n;
+        return true;
+      case LVM_GETCOLUMNORDERARRAY: {
+        int count = static_cast<int>(wParam);
+        auto* order = reinterpret_cast<int*>(lParam);
+        if (!order || count != static_cast<int>(columns_.size())) {
+          *result = FALSE;
+          return true;
+        }
+        for (int v = 0; v < count; ++v) order[v] = tree_->header()->logicalIndex(v);
+        *result = TRUE;
+        return true;
+      }
+      case LVM_SETCOLUMNORDERARRAY: {
+        int count = static_cast<int>(wParam);
+        auto* order = reinterpret_cast<const int*>(lParam);
+        if (!order || count != static_cast<int>(columns_.size())) {
+          *result = FALSE;
+          return true;
+        }
+        for (int v = 0; v < count; ++v) {
+          if (order[v] < 0 || order[v] >= count) {
+            *result = FALSE;
+            return true;
+          }
+        }
+        for (int v = 0; v < count; ++v) tree_->header()->moveSection(tree_->header()->visualIndex(order[v]), v);
+        *result = TRUE;
+        return true;
+      }
+      case LVM_GETITEMRECT: {
+        auto* rect = reinterpret_cast<RECT*>(lParam);
+        if (!rect || index < 0 || index >= n) {
+          *result = FALSE;
+          return true;
+        }
+        QRect r = tree_->visualItemRect(rows_[index].item);
+        QPoint o = tree_->viewport()->mapTo(tree_, QPoint(0, 0));
+        r.translate(o);
+        *rect = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+        *result = TRUE;
+        return true;
+      }
+      case LVM_GETTOPINDEX: {
+        QTreeWidgetItem* top = tree_->itemAt(1, 1);
+        *result = top ? IndexOf(top) : 0;
+        return true;
+      }
+      case LVM_GETCOUNTPERPAGE: {
+        int rowHeight = n > 0 ? std::max(tree_->visualItemRect(rows_[0].item).height(), 1) : 16;
+        *result = tree_->viewport()->height() / rowHeight;
+        return true;
+      }
+      case LVM_GETSELECTIONMARK: *result = mark_; return true;
+      case LVM_SETSELECTIONMARK: *result = mark_; mark_ = static_cast<int>(lParam); return true;
+      case LVM_GETHEADER: *result = 0; return true;
+    }
+    return false;
+  }
+
+  bool Filter(QObject* o, QEvent* e) {
+    if (!Find(hwnd_)) return false;
+    if (e->type() == QEvent::KeyPress && o == tree_) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      NMLVKEYDOWN nm{};
+      nm.wVKey = static_cast<WORD>(VirtualKeyFromQt(k->key(), k->modifiers()));
+      if (nm.wVKey) Send(LVN_KEYDOWN, &nm.hdr);
+    } else if (e->type() == QEvent::MouseButtonRelease && o == tree_->viewport()) {
+      auto* m = static_cast<QMouseEvent*>(e);
+      if (m->button() == Qt::RightButton) {
+        QTreeWidgetItem* item = tree_->itemAt(m->position().toPoint());
+        int column = tree_->columnAt(m->position().toPoint().x());
+        Activate(NM_RCLICK, item ? IndexOf(item) : -1, column);
+      }
+    } else if (e->type() == QEvent::FocusIn && o == tree_) {
+      NoteFocus(hwnd_);
+    }
+    return false;
+  }
+
+ private:
+  struct Quiet {
+    bool& q;
+    bool old;
+    explicit Quiet(bool& f) : q(f), old(f) { q = true; }
+    ~Quiet() { q = old; }
+  };
+
+  LRESULT Send(UINT code, NMHDR* hdr) {
+    Window* w = Find(hwnd_);
+    if (!w || !w->parent) return 0;
+    hdr->hwndFrom = hwnd_;
+    hdr->idFrom = w->id;
+    hdr->code = code;
+    return SendMessageA(w->parent->hwnd, WM_NOTIFY, w->id, reinterpret_cast<LPARAM>(hdr));
+  }
+
+  void Activate(UINT code, int index, int column) {
+    NMITEMACTIVATE nm{};
+    nm.iItem = index;
+    nm.iSubItem = column;
+    if (index >= 0 && index < static_cast<int>(rows_.size())) {
+      nm.lParam = rows_[index].data;
+      nm.uNewState = rows_[index].state;
+    }
+    QPoint p = tree_->viewport()->mapFromGlobal(QCursor::pos());
+    nm.ptAction = {p.x(), p.y()};
+    Send(code, &nm.hdr);
+  }
+
+  int IndexOf(QTreeWidgetItem* item) const {
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      if (rows_[i].item == item) return static_cast<int>(i);
+    }
+    return -1;
+  }
+
+  std::string TextOf(int index, int sub) const {
+    const Row& r = rows_[index];
+    return sub >= 0 && sub < static_cast<int>(r.texts.size()) ? r.texts[sub] : std::string();
+  }
+
+  Qt::Alignment AlignmentOf(int fmt) const {
+    int f = fmt & 3;
+    return (f == LVCFMT_RIGHT ? Qt::AlignRight : f == LVCFMT_CENTER ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
+  }
+
+  void ShowRow(Row& r) {
+    for (int c = 0; c < static_cast<int>(columns_.size()); ++c) {
+      r.item->setText(c, QString::fromStdString(c < static_cast<int>(r.texts.size()) ? r.texts[c] : std::string()));
+      r.item->setTextAlignment(c, AlignmentOf(columns_[c].fmt));
+    }
+  }
+
+  int InsertColumn(int index, const LVCOLUMNA* col) {
+    if (!col || index < 0) return -1;
+    index = std::min(index, static_cast<int>(columns_.size()));
+    Column c;
+    if (col->mask & LVCF_TEXT) c.text = col->pszText ? col->pszText : "";
+    if (col->mask & LVCF_FMT) c.fmt = col->fmt;
+    if (col->mask & LVCF_WIDTH) c.width = std::max(col->cx, 0);
+    columns_.insert(columns_.begin() + index, c);
+    for (Row& r : rows_) {
+      if (index < static_cast<int>(r.texts.size())) r.texts.insert(r.texts.begin() + index, std::string());
+    }
+    Rebuild();
+    return index;
+  }
+
+  BOOL DeleteColumn(int index) {
+    if (index < 0 || index >= static_cast<int>(columns_.size())) return FALSE;
+    columns_.erase(columns_.begin() + index);
+    for (Row& r : rows_) {
+      if (index < static_cast<int>(r.texts.size())) r.texts.erase(r.texts.begin() + index);
+    }
+    Rebuild();
+    return TRUE;
+  }
+
+  BOOL SetColumn(int index, const LVCOLUMNA* col) {
+    if (!col || index < 0 || index >= static_cast<int>(columns_.size())) return FALSE;
+    Column& c = columns_[index];
+    if (col->mask & LVCF_TEXT) c.text = col->pszText ? col->pszText : "";
+    if (col->mask & LVCF_FMT) c.fmt = col->fmt;
+    if (col->mask & LVCF_WIDTH) c.width = std::max(col->cx, 0), tree_->setColumnWidth(index, c.width);
+    tree_->headerItem()->setText(index, QString::fromStdString(c.text));
+    tree_->headerItem()->setTextAlignment(index, AlignmentOf(c.fmt));
+    for (Row& r : rows_) ShowRow(r);
+    return TRUE;
+  }
+
+  BOOL GetColumn(int index, LVCOLUMNA* col) const {
+    if (!col || index < 0 || index >= static_cast<int>(columns_.size())) return FALSE;
+    const Column& c = columns_[index];
+    if (col->mask & LVCF_TEXT) CopyText(c.text, col->pszText, col->cchTextMax);
+    if (col->mask & LVCF_FMT) col->fmt = c.fmt;
+    if (col->mask & LVCF_WIDTH) col->cx = tree_->columnWidth(index);
+    if (col->mask & LVCF_SUBITEM) col->iSubItem = index;
+    if (col->mask & LVCF_ORDER) col->iOrder = tree_->header()->visualIndex(index);
+    return TRUE;
+  }
+
+  // Shows columns and rows anew after the columns changed or the rows were reordered.
+  void Rebuild() {
+    Quiet q(quiet_);
+    std::vector<int> order;
+    for (int v = 0; v < tree_->header()->count(); ++v) order.push_back(tree_->header()->logicalIndex(v));
+    tree_->clear();
+    tree_->setColumnCount(static_cast<int>(columns_.size()));
+    QStringList labels;
+    for (const Column& c : columns_) labels << QString::fromStdString(c.text);
+    tree_->setHeaderLabels(labels);
+    for (int i = 0; i < static_cast<int>(columns_.size()); ++i) {
+      tree_->setColumnWidth(i, columns_[i].width);
+      tree_->headerItem()->setTextAlignment(i, AlignmentOf(columns_[i].fmt));
+    }
+    for (Row& r : rows_) {
+      r.item = new QTreeWidgetItem(tree_);
+      ShowRow(r);
+    }
+    ApplyStates();
+  }
+
+  void ApplyStates() {
+    Quiet q(quiet_);
+    for (Row& r : rows_) r.item->setSelected(r.state & LVIS_SELECTED);
+    for (Row& r : rows_) {
+      if (r.state & LVIS_FOCUSED) {
+        tree_->setCurrentItem(r.item, 0, QItemSelectionModel::NoUpdate);
+        break;
+      }
+    }
+  }
+
+  int InsertItem(const LVITEMA* item) {
+    if (!item || item->iSubItem != 0) return -1;
+    int at = std::clamp(item->iItem, 0, static_cast<int>(rows_.size()));
+    Row r;
+    r.texts.resize(std::max<size_t>(columns_.size(), 1));
+    if (item->mask & LVIF_TEXT) r.texts[0] = item->pszText ? item->pszText : "";
+    if (item->mask & LVIF_PARAM) r.data = item->lParam;
+    if (item->mask & LVIF_STATE) r.state = item->state & item->stateMask;
+    if (item->mask & LVIF_IMAGE) r.image = item->iImage;
+    if (style_ & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) {
+      bool down = style_ & LVS_SORTDESCENDING;
+      at = 0;
+      while (at < static_cast<int>(rows_.size())) {
+        int cmp = QString::compare(QString::fromStdString(rows_[at].texts[0]), QString::fromStdString(r.texts[0]),
+                                   Qt::CaseInsensitive);
+        if (down ? cmp < 0 : cmp > 0) break;
+        ++at;
+      }
+    }
+    {
+      Quiet q(quiet_);
+      r.item = new QTreeWidgetItem();
+      tree_->insertTopLevelItem(at, r.item);
+      rows_.insert(rows_.begin() + at, std::move(r));
+      ShowRow(rows_[at]);
+      ApplyStates();
+    }
+    NMLISTVIEW nm{};
+    nm.iItem = at;
+    nm.lParam = rows_[at].data;
+    Send(LVN_INSERTITEM, &nm.hdr);
+    return at;
+  }
+
+  BOOL SetText(int index, int sub, const char* text) {
+    if (sub < 0 || sub >= std::max<int>(static_cast<int>(columns_.size()), 1)) return FALSE;
+    Row& r = rows_[index];
+    if (sub >= static_cast<int>(r.texts.size())) r.texts.resize(sub + 1);
+    r.texts[sub] = text;
+    ShowRow(r);
+    return TRUE;
+  }
+
+  BOOL SetItem(const LVITEMA* item) {
+    if (!item || item->iItem < 0 || item->iItem >= static_cast<int>(rows_.size())) return FALSE;
+    Row& r = rows_[item->iItem];
+    if ((item->mask & LVIF_TEXT) && !SetText(item->iItem, item->iSubItem, item->pszText ? item->pszText : "")) return FALSE;
+    if (item->iSubItem == 0) {
+      if (item->mask & LVIF_PARAM) r.data = item->lParam;
+      if (item->mask & LVIF_IMAGE) r.image = item->iImage;
+      if (item->mask & LVIF_STATE) ChangeState(item->iItem, item->state, item->stateMask);
+    }
+    return TRUE;
+  }
+
+  BOOL GetItem(LVITEMA* item) const {
+    if (!item || item->iItem < 0 || item->iItem >= static_cast<int>(rows_.size())) return FALSE;
+    const Row& r = rows_[item->iItem];
+    if (item->mask & LVIF_TEXT) CopyText(TextOf(item->iItem, item->iSubItem), item->pszText, item->cchTextMax);
+    if (item->mask & LVIF_PARAM) item->lParam = r.data;
+    if (item->mask & LVIF_STATE) item->state = r.state & item->stateMask;
+    if (item->mask & LVIF_IMAGE) item->iImage = r.image;
+    return TRUE;
+  }
+
+  BOOL DeleteItem(int index) {
+    if (index < 0 || index >= static_cast<int>(rows_.size())) return FALSE;
+    NMLISTVIEW nm{};
+    nm.iItem = index;
+    nm.lParam = rows_[index].data;
+    Send(LVN_DELETEITEM, &nm.hdr);
+    if (index >= static_cast<int>(rows_.size())) return FALSE;
+    Quiet q(quiet_);
+    delete rows_[index].item;
+    rows_.erase(rows_.begin() + index);
+    if (mark_ == index) mark_ = -1;
+    else if (mark_ > index) --mark_;
+    return TRUE;
+  }
+
+  int NextItem(int start, UINT flags) const {
+    int n = static_cast<int>(rows_.size());
+    for (int i = start < 0 ? 0 : start + 1; i < n; ++i) {
+      UINT need = flags & (LVNI_SELECTED | LVNI_FOCUSED);
+      if ((rows_[i].state & need) == need) return i;
+    }
+    return -1;
+  }
+
+  // Sets state bits of one row and tells the owner what changed, as the control does for every change.
+  void ChangeState(int index, UINT state, UINT mask) {
+    Row& r = rows_[index];
+    UINT old = r.state;
+    UINT now = (old & ~mask) | (state & mask);
+    if (now == old) return;
+    if (now & LVIS_FOCUSED) {
+      for (Row& other : rows_) {
+        if (&other != &r && (other.state & LVIS_FOCUSED)) {
+          UINT was = other.state;
+          other.state &= ~LVIS_FOCUSED;
+          Changed(static_cast<int>(&other - rows_.data()), was, other.state);
+        }
+      }
+    }
+    if ((now & LVIS_SELECTED) && (style_ & LVS_SINGLESEL)) {
+      for (Row& other : rows_) {
+        if (&other != &r && (other.state & LVIS_SELECTED)) {
+          UINT was = other.state;
+          other.state &= ~LVIS_SELECTED;
+          Changed(static_cast<int>(&other - rows_.data()), was, other.state);
+        }
+      }
+    }
+    r.state = now;
+    ApplyStates();
+    Changed(index, old, now);
+  }
+
+  void Changed(int index, UINT old, UINT now) {
+    if (old == now) return;
+    NMLISTVIEW nm{};
+    nm.iItem = index;
+    nm.uOldState = old;
+    nm.uNewState = now;
+    nm.uChanged = LVIF_STATE;
+    nm.lParam = rows_[index].data;
+    Send(LVN_ITEMCHANGED, &nm.hdr);
+  }
+
+  // The user changed selection or focus in the widget.
+  void SyncFromQt() {
+    QTreeWidgetItem* current = tree_->currentItem();
+    std::vector<std::pair<int, UINT>> changes;
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      Row& r = rows_[i];
+      UINT now = r.state & ~(LVIS_SELECTED | LVIS_FOCUSED);
+      if (r.item->isSelected()) now |= LVIS_SELECTED;
+      if (r.item == current) now |= LVIS_FOCUSED;
+      if (now != r.state) changes.push_back({static_cast<int>(i), r.state}), r.state = now;
+    }
+    if (current) mark_ = IndexOf(current);
+    HWND hwnd = hwnd_;
+    for (auto [index, old] : changes) {
+      if (!Find(hwnd) || index >= static_cast<int>(rows_.size())) return;
+      Changed(index, old, rows_[index].state);
+    }
+  }
+
+  BOOL Sort(PFNLVCOMPARE compare, LPARAM data) {
+    if (!compare) return FALSE;
+    std::stable_sort(rows_.begin(), rows_.end(),
+                     [&](const Row& a, const Row& b) { return compare(a.data, b.data, data) < 0; });
+    Quiet q(quiet_);
+    for (Row& r : rows_) tree_->takeTopLevelItem(tree_->indexOfTopLevelItem(r.item));
+    for (Row& r : rows_) tree_->addTopLevelItem(r.item);
+    ApplyStates();
+    return TRUE;
+  }
+
+  int FindItem(int start, const LVFINDINFOA* find) const {
+    if (!find) return -1;
+    int n = static_cast<int>(rows_.size());
+    for (int i = start < 0 ? 0 : start + 1; i < n; ++i) {
+      if (find->flags & LVFI_PARAM) {
+        if (rows_[i].data == find->lParam) return i;
+      } else if ((find->flags & (LVFI_STRING | LVFI_PARTIAL)) && find->psz) {
+        QString t = QString::fromStdString(rows_[i].texts[0]), want = QString::fromUtf8(find->psz);
+        bool hit = (find->flags & LVFI_PARTIAL) ? t.startsWith(want, Qt::CaseInsensitive)
+                                                : QString::compare(t, want, Qt::CaseInsensitive) == 0;
+        if (hit) return i;
+      }
+    }
+    return -1;
+  }
+
+  HWND hwnd_;
+  DWORD style_;
+  DWORD exStyle_ = 0;
+  QTreeWidget* tree_;
+  std::vector<Column> columns_;
+  std::vector<Row> rows_;
+  bool quiet_ = false;
+  int mark_ = -1;
+};
+
+bool ListEvents::eventFilter(QObject* o, QEvent* e) { return view_->Filter(o, e); }
+
+}  // namespace
+
+std::unique_ptr<Control> CreateListView(Window* w, QWidget* parent) { return std::make_unique<ListView>(w, parent); }
+
+}  // namespace lumen::ui::detail

@@ -1,0 +1,239 @@
+// The rectangle tracker and its modal mouse loop.
+#include "ui/rect_tracker.h"
+
+#include <algorithm>
+
+#include "ui/modal.h"
+#include "ui/window_system.h"
+
+CRectTracker::CRectTracker() = default;
+
+CRectTracker::CRectTracker(const RECT* rect, UINT style) : m_rect(rect), m_nStyle(style) {}
+
+UINT CRectTracker::GetHandleMask() const {
+  // Corners always; the edge handles only where the rectangle is long enough to hold them.
+  UINT mask = 0x0F;
+  int size = m_nHandleSize * 3;
+  if (std::abs(m_rect.Width()) - size > 4) mask |= 0x50;
+  if (std::abs(m_rect.Height()) - size > 4) mask |= 0xA0;
+  return mask;
+}
+
+void CRectTracker::GetHandleRect(int handle, CRect* rect) const {
+  CRect r = m_rect;
+  r.NormalizeRect();
+  int size = m_nHandleSize;
+  int x, y;
+  switch (handle) {
+    case hitTopLeft: x = r.left, y = r.top; break;
+    case hitTopRight: x = r.right, y = r.top; break;
+    case hitBottomRight: x = r.right, y = r.bottom; break;
+    case hitBottomLeft: x = r.left, y = r.bottom; break;
+    case hitTop: x = (r.left + r.right) / 2, y = r.top; break;
+    case hitRight: x = r.right, y = (r.top + r.bottom) / 2; break;
+    case hitBottom: x = (r.left + r.right) / 2, y = r.bottom; break;
+    case hitLeft: x = r.left, y = (r.top + r.bottom) / 2; break;
+    default: *rect = r; return;
+  }
+  // Handles sit inside the rectangle or straddle outside it as the style says.
+  int offset = (m_nStyle & resizeOutside) ? 0 : size / 2;
+  if (m_nStyle & resizeInside) offset = size;
+  int left = x - size / 2, top = y - size / 2;
+  if (handle == hitTopLeft || handle == hitBottomLeft || handle == hitLeft) left += offset - size / 2;
+  if (handle == hitTopRight || handle == hitBottomRight || handle == hitRight) left -= offset - size / 2;
+  if (handle == hitTopLeft || handle == hitTopRight || handle == hitTop) top += offset - size / 2;
+  if (handle == hitBottomLeft || handle == hitBottomRight || handle == hitBottom) top -= offset - size / 2;
+  *rect = CRect(left, top, left + size, top + size);
+}
+
+void CRectTracker::GetTrueRect(LPRECT rect) const {
+  CRect r = m_rect;
+  r.NormalizeRect();
+  if (m_nStyle & (resizeOutside | hatchedBorder)) r.InflateRect(m_nHandleSize, m_nHandleSize);
+  *rect = r;
+}
+
+int CRectTracker::HitTest(CPoint point) const {
+  if (m_nStyle & (resizeInside | resizeOutside)) {
+    UINT mask = GetHandleMask();
+    for (int h = 0; h < 8; ++h) {
+      if (!(mask & (1u << h))) continue;
+      CRect r;
+      GetHandleRect(h, &r);
+      r.InflateRect(1, 1);
+      if (r.PtInRect(point)) return NormalizeHit(h);
+    }
+  }
+  CRect r = m_rect;
+  r.NormalizeRect();
+  return r.PtInRect(point) ? hitMiddle : hitNothing;
+}
+
+int CRectTracker::NormalizeHit(int handle) const {
+  if (handle == hitMiddle || handle == hitNothing) return handle;
+  // An inverted rectangle swaps its handles.
+  bool flipX = m_rect.Width() < 0, flipY = m_rect.Height() < 0;
+  static const int kFlipX[] = {hitTopRight, hitTopLeft, hitBottomLeft, hitBottomRight, hitTop, hitLeft, hitBottom, hitRight};
+  static const int kFlipY[] = {hitBottomLeft, hitBottomRight, hitTopRight, hitTopLeft, hitBottom, hitRight, hitTop, hitLeft};
+  if (flipX) handle = kFlipX[handle];
+  if (flipY) handle = kFlipY[handle];
+  return handle;
+}
+
+BOOL CRectTracker::SetCursor(CWnd* wnd, UINT hitTest) const {
+  if (!wnd || hitTest != HTCLIENT) return FALSE;
+  CPoint p;
+  ::GetCursorPos(&p);
+  wnd->ScreenToClient(&p);
+  int hit = HitTest(p);
+  if (hit < 0) return FALSE;
+  LPCSTR shapes[] = {IDC_SIZENWSE, IDC_SIZENESW, IDC_SIZENWSE, IDC_SIZENESW, IDC_SIZENS, IDC_SIZEWE, IDC_SIZENS, IDC_SIZEWE, IDC_SIZEALL};
+  ::SetCursor(::LoadCursorA(nullptr, shapes[hit]));
+  return TRUE;
+}
+
+void CRectTracker::Draw(CDC* dc) const {
+  if (!dc) return;
+  CRect r = m_rect;
+  r.NormalizeRect();
+  int saved = dc->SaveDC();
+  dc->SetMapMode(MM_TEXT);
+  dc->SetViewportOrg(0, 0);
+  if (m_nStyle & (solidLine | dottedLine)) {
+    HPEN pen = ::CreatePen((m_nStyle & dottedLine) ? PS_DOT : PS_SOLID, 0, RGB(0, 0, 0));
+    HGDIOBJ oldPen = dc->SelectObject(pen);
+    HGDIOBJ oldBrush = dc->SelectStockObject(NULL_BRUSH);
+    dc->Rectangle(r.left, r.top, r.right + 1, r.bottom + 1);
+    dc->SelectObject(oldBrush);
+    dc->SelectObject(oldPen);
+    ::DeleteObject(pen);
+  }
+  if (m_nStyle & (resizeInside | resizeOutside)) {
+    UINT mask = GetHandleMask();
+    for (int h = 0; h < 8; ++h) {
+      if (!(mask & (1u << h))) continue;
+      CRect hr;
+      GetHandleRect(h, &hr);
+      dc->FillSolidRect(&hr, RGB(0, 0, 0));
+    }
+  }
+  dc->RestoreDC(saved);
+}
+
+void CRectTracker::DrawTrackerRect(const RECT* rect, CWnd* clipTo, CDC* dc, CWnd*) {
+  CRect r(rect);
+  r.NormalizeRect();
+  if (clipTo) {
+    CRect clip;
+    clipTo->GetClientRect(&clip);
+    r.IntersectRect(&r, &clip);
+  }
+  // The focus rectangle inverts what is under it, so drawing it twice puts back the picture.
+  dc->DrawFocusRect(&r);
+}
+
+void CRectTracker::AdjustRect(int, LPRECT) {}
+
+void CRectTracker::OnChangedRect(const CRect&) {}
+
+BOOL CRectTracker::Track(CWnd* wnd, CPoint point, BOOL allowInvert, CWnd* clipTo) {
+  int hit = HitTest(point);
+  if (hit < 0) return FALSE;
+  BOOL ok = TrackHandle(hit, wnd, point, clipTo);
+  if (ok && !allowInvert) m_rect.NormalizeRect();
+  return ok;
+}
+
+BOOL CRectTracker::TrackRubberBand(CWnd* wnd, CPoint point, BOOL allowInvert) {
+  m_rect = CRect(point, point);
+  BOOL ok = TrackHandle(hitBottomRight, wnd, point, nullptr);
+  if (ok && !allowInvert) m_rect.NormalizeRect();
+  return ok;
+}
+
+BOOL CRectTracker::TrackHandle(int handle, CWnd* wnd, CPoint point, CWnd* clipTo) {
+  if (!wnd || !wnd->m_hWnd) return FALSE;
+  HWND hwnd = wnd->m_hWnd;
+  CRect saved = m_rect;
+  CRect drawn;
+  bool haveDrawn = false;
+  bool done = false, cancelled = false, moved = false;
+  ::SetCapture(hwnd);
+  auto redraw = [&](const CRect* next) {
+    CClientDC dc(CWnd::FromHandle(hwnd));
+    if (haveDrawn) DrawTrackerRect(&drawn, clipTo, &dc, wnd);
+    haveDrawn = next != nullptr;
+    if (next) {
+      drawn = *next;
+      DrawTrackerRect(&drawn, clipTo, &dc, wnd);
+    }
+  };
+  auto follow = [&](CPoint p) {
+    CRect old = m_rect;
+    CRect r = saved;
+    int dx = p.x - point.x, dy = p.y - point.y;
+    switch (handle) {
+      case hitMiddle: r.OffsetRect(dx, dy); break;
+      case hitTopLeft: r.left += dx, r.top += dy; break;
+      case hitTopRight: r.right += dx, r.top += dy; break;
+      case hitBottomRight: r.right += dx, r.bottom += dy; break;
+      case hitBottomLeft: r.left += dx, r.bottom += dy; break;
+      case hitTop: r.top += dy; break;
+      case hitRight: r.right += dx; break;
+      case hitBottom: r.bottom += dy; break;
+      case hitLeft: r.left += dx; break;
+    }
+    AdjustRect(handle, &r);
+    if (r == m_rect) return;
+    m_rect = r;
+    moved = true;
+    redraw(&m_rect);
+    OnChangedRect(old);
+  };
+  lumen::ui::detail::SetTrackingHook([&](MSG* msg) -> bool {
+    switch (msg->message) {
+      case WM_MOUSEMOVE:
+        follow(CPoint(GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam)));
+        return true;
+      case WM_LBUTTONUP:
+        follow(CPoint(GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam)));
+        done = true;
+        lumen::ui::WakeModalLoop();
+        return true;
+      case WM_RBUTTONDOWN:
+        cancelled = done = true;
+        lumen::ui::WakeModalLoop();
+        return true;
+      case WM_KEYDOWN:
+        if (msg->wParam == VK_ESCAPE) {
+          cancelled = done = true;
+          lumen::ui::WakeModalLoop();
+        }
+        return true;
+      case WM_LBUTTONDOWN:
+      case WM_KEYUP:
+      case WM_CHAR:
+        return true;
+    }
+    return false;
+  });
+  lumen::ui::ModalRequest request;
+  request.kind = lumen::ui::ModalKind::kTracker;
+  request.window = hwnd;
+  lumen::ui::RunModalLoop(
+      request, [&] { return done || !::IsWindow(hwnd) || ::GetCapture() != hwnd; },
+      [&](const lumen::ui::ModalAnswer&) { cancelled = done = true; });
+  lumen::ui::detail::SetTrackingHook(nullptr);
+  if (::IsWindow(hwnd)) {
+    redraw(nullptr);
+    if (::GetCapture() == hwnd) ::ReleaseCapture();
+  }
+  if (!done) cancelled = true;  // the capture was taken away
+  if (cancelled) {
+    CRect old = m_rect;
+    m_rect = saved;
+    if (old != m_rect) OnChangedRect(old);
+    return FALSE;
+  }
+  return moved ? TRUE : FALSE;
+}

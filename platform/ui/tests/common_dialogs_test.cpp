@@ -1,0 +1,197 @@
+// Common dialogs: filters read from their double-NUL list, one or several files written into the
+// caller's buffer with its size checked, colours, folders and the default printer.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "com/task_memory.h"
+#include "kernel/global_memory.h"
+#include "ui/common_dialogs.h"
+#include "ui/test_driver.h"
+
+namespace {
+
+using lumen::ui::ModalAnswer;
+using lumen::ui::ModalKind;
+using lumen::ui::ModalRequest;
+using lumen::ui::testing::TestDriver;
+
+const char kFilter[] = "Drawings (*.dgn;*.dxf)\0*.dgn;*.dxf\0All files\0*.*\0\0";
+
+OPENFILENAMEA Ofn(char* buffer, DWORD size, DWORD flags) {
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof(ofn);
+  ofn.lpstrFilter = kFilter;
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = buffer;
+  ofn.nMaxFile = size;
+  ofn.Flags = flags;
+  return ofn;
+}
+
+ModalAnswer Files(std::vector<std::string> files, int filter = 1) {
+  ModalAnswer a;
+  a.answered = true;
+  a.result = 1;
+  a.files = std::move(files);
+  a.filterIndex = filter;
+  return a;
+}
+
+TEST(CommonDialogsTest, FiltersAndSingleFileResult) {
+  TestDriver driver;
+  std::vector<lumen::ui::FileFilter> seen;
+  driver.Expect(ModalKind::kFileOpen, [&](const ModalRequest& r) {
+    seen = r.filters;
+    return Files({"/data/plans/site.dgn"}, 2);
+  });
+  char buffer[260] = "";
+  OPENFILENAMEA ofn = Ofn(buffer, sizeof(buffer), OFN_EXPLORER | OFN_FILEMUSTEXIST);
+  ASSERT_TRUE(GetOpenFileNameA(&ofn));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].description, "Drawings (*.dgn;*.dxf)");
+  EXPECT_EQ(seen[0].patterns, "*.dgn;*.dxf");
+  EXPECT_EQ(seen[1].patterns, "*.*");
+  EXPECT_STREQ(buffer, "/data/plans/site.dgn");
+  EXPECT_EQ(ofn.nFileOffset, 12);
+  EXPECT_EQ(ofn.nFileExtension, 17);
+  EXPECT_EQ(ofn.nFilterIndex, 2u);
+  // A list without its final NUL pair, and no list at all.
+  EXPECT_EQ(lumen::ui::ParseFileFilters("Only a description\0").size(), 0u);
+  EXPECT_TRUE(lumen::ui::ParseFileFilters(nullptr).empty());
+}
+
+TEST(CommonDialogsTest, SeveralFilesGoAsFolderAndNames) {
+  TestDriver driver;
+  driver.Expect(ModalKind::kFileOpen, [](const ModalRequest& r) {
+    EXPECT_TRUE(r.multiSelect);
+    return Files({"/data/a.dgn", "/data/b.dxf", "/data/c.dgn"});
+  });
+  std::vector<char> buffer(5200, 'x');
+  buffer[0] = '\0';
+  OPENFILENAMEA ofn = Ofn(buffer.data(), static_cast<DWORD>(buffer.size()), OFN_EXPLORER | OFN_ALLOWMULTISELECT);
+  ASSERT_TRUE(GetOpenFileNameA(&ofn));
+  const char expected[] = "/data\0a.dgn\0b.dxf\0c.dgn\0";  // and the final NUL of the literal
+  EXPECT_EQ(std::memcmp(buffer.data(), expected, sizeof(expected)), 0);
+  EXPECT_EQ(ofn.nFileOffset, 6);
+  CFileDialog reader(TRUE);
+  reader.m_ofn = ofn;
+  reader.m_ofn.lpstrFile = buffer.data();
+  EXPECT_EQ(reader.SelectedPaths(), (std::vector<std::string>{"/data/a.dgn", "/data/b.dxf", "/data/c.dgn"}));
+}
+
+TEST(CommonDialogsTest, ABufferTooSmallFailsAndTellsTheSizeNeeded) {
+  TestDriver driver;
+  driver.Expect(ModalKind::kFileOpen, [](const ModalRequest&) { return Files({"/a/b/c/d.dgn", "/a/b/c/e.dgn"}); });
+  char buffer[16];
+  std::memset(buffer, 'x', sizeof(buffer));
+  OPENFILENAMEA ofn = Ofn(buffer, sizeof(buffer), OFN_EXPLORER | OFN_ALLOWMULTISELECT);
+  EXPECT_FALSE(GetOpenFileNameA(&ofn));
+  EXPECT_EQ(CommDlgExtendedError(), FNERR_BUFFERTOOSMALL);
+  // "/a/b/c\0d.dgn\0e.dgn\0\0": 20 characters.
+  EXPECT_EQ(static_cast<unsigned char>(buffer[0]) | static_cast<unsigned char>(buffer[1]) << 8, 20);
+  EXPECT_EQ(buffer[2], 'x');  // nothing else was written
+  ofn.lStructSize = 76;
+  EXPECT_FALSE(GetOpenFileNameA(&ofn));
+  EXPECT_EQ(CommDlgExtendedError(), CDERR_STRUCTSIZE);
+  // Cancel is FALSE without an error.
+  driver.Expect(ModalKind::kFileSave, [](const ModalRequest&) { return ModalAnswer{true, 0}; });
+  ofn = Ofn(buffer, sizeof(buffer), OFN_OVERWRITEPROMPT);
+  EXPECT_FALSE(GetSaveFileNameA(&ofn));
+  EXPECT_EQ(CommDlgExtendedError(), 0u);
+}
+
+TEST(CommonDialogsTest, SavedNamesGetTheDefaultExtension) {
+  TestDriver driver;
+  driver.Expect(ModalKind::kFileSave, [](const ModalRequest&) { return Files({"/tmp/markup"}); });
+  CFileDialog dlg(FALSE, "xml", "markup", OFN_OVERWRITEPROMPT, "Markup (*.xml)|*.xml||");
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(dlg.GetPathName(), "/tmp/markup.xml");
+  EXPECT_EQ(dlg.GetFileExt(), "xml");
+  EXPECT_EQ(dlg.GetFileTitle(), "markup");
+}
+
+TEST(CommonDialogsTest, ColourFolderAndPrinter) {
+  TestDriver driver;
+  driver.Expect(ModalKind::kColor, [](const ModalRequest& r) {
+    EXPECT_EQ(r.color, RGB(1, 2, 3));
+    ModalAnswer a{true, 1};
+    a.color = RGB(200, 100, 50);
+    return a;
+  });
+  CColorDialog colour(RGB(1, 2, 3));
+  ASSERT_EQ(colour.DoModal(), IDOK);
+  EXPECT_EQ(colour.GetColor(), RGB(200, 100, 50));
+
+  // The callback preselects a folder through the dialog's window, as the shell's callers do.
+  driver.Expect(ModalKind::kFolder, [](const ModalRequest& r) {
+    EXPECT_EQ(r.fileName, "/data/start");
+    ModalAnswer a{true, 1};
+    a.folder = "/data/symbols";
+    return a;
+  });
+  char display[MAX_PATH] = "";
+  BROWSEINFOA bi{};
+  bi.pszDisplayName = display;
+  bi.lpszTitle = "Symbol folder";
+  bi.ulFlags = BIF_RETURNONLYFSDIRS;
+  bi.lpfn = [](HWND hwnd, UINT message, LPARAM, LPARAM data) -> int {
+    if (message == BFFM_INITIALIZED) ::SendMessageA(hwnd, BFFM_SETSELECTIONA, TRUE, data);
+    return 0;
+  };
+  bi.lParam = reinterpret_cast<LPARAM>("/data/start");
+  PIDLIST_ABSOLUTE list = SHBrowseForFolderA(&bi);
+  ASSERT_NE(list, nullptr);
+  char path[MAX_PATH];
+  ASSERT_TRUE(SHGetPathFromIDListA(list, path));
+  EXPECT_STREQ(path, "/data/symbols");
+  EXPECT_STREQ(display, "symbols");
+  CoTaskMemFree(list);
+  // A folder that does not fit MAX_PATH is refused rather than cut.
+  driver.Expect(ModalKind::kFolder, [](const ModalRequest&) {
+    ModalAnswer a{true, 1};
+    a.folder = "/" + std::string(300, 'a');
+    return a;
+  });
+  list = SHBrowseForFolderA(&bi);
+  ASSERT_NE(list, nullptr);
+  EXPECT_FALSE(SHGetPathFromIDListA(list, path));
+  CoTaskMemFree(list);
+
+  lumen::ui::SetDefaultPrinterSource([] {
+    lumen::ui::PrinterDescription p;
+    p.name = "Plotter";
+    p.driver = "hpgl";
+    p.port = "lpt1";
+    p.paperSize = DMPAPER_A3;
+    return std::optional<lumen::ui::PrinterDescription>(p);
+  });
+  PRINTDLGA pd{};
+  pd.lStructSize = sizeof(pd);
+  pd.Flags = PD_RETURNDEFAULT;
+  ASSERT_TRUE(PrintDlgA(&pd));
+  auto* dm = static_cast<DEVMODEA*>(GlobalLock(pd.hDevMode));
+  EXPECT_STREQ(reinterpret_cast<char*>(dm->dmDeviceName), "Plotter");
+  EXPECT_EQ(dm->dmPaperSize, DMPAPER_A3);
+  EXPECT_EQ(dm->dmSize, sizeof(DEVMODEA));
+  GlobalUnlock(pd.hDevMode);
+  auto* dn = static_cast<const char*>(GlobalLock(pd.hDevNames));
+  DEVNAMES names;
+  std::memcpy(&names, dn, sizeof(names));
+  EXPECT_STREQ(dn + names.wDriverOffset, "hpgl");
+  EXPECT_STREQ(dn + names.wDeviceOffset, "Plotter");
+  EXPECT_STREQ(dn + names.wOutputOffset, "lpt1");
+  GlobalUnlock(pd.hDevNames);
+  GlobalFree(pd.hDevMode);
+  GlobalFree(pd.hDevNames);
+  lumen::ui::SetDefaultPrinterSource([] { return std::optional<lumen::ui::PrinterDescription>(); });
+  PRINTDLGA none{};
+  none.lStructSize = sizeof(none);
+  none.Flags = PD_RETURNDEFAULT;
+  EXPECT_FALSE(PrintDlgA(&none));
+  EXPECT_EQ(CommDlgExtendedError(), PDERR_NODEFAULTPRN);
+  lumen::ui::SetDefaultPrinterSource(nullptr);
+  EXPECT_TRUE(driver.Unexpected().empty());
+}
+
+}  // namespace
