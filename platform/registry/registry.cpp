@@ -157,6 +157,14 @@ LONG Resolve(State& s, const KeyRef& ref, View* view) {
   return ERROR_SUCCESS;
 }
 
+// The handle's key and the view of it, for a call that needs `right` on it.
+LONG OpenForReading(State& s, HKEY key, REGSAM right, KeyRef** ref, View* view) {
+  LONG rc = Lookup(s, key, ref);
+  if (rc != ERROR_SUCCESS) return rc;
+  if (!Allowed(**ref, right)) return ERROR_ACCESS_DENIED;
+  return Resolve(s, **ref, view);
+}
+
 const RegValue* FindValue(const View& view, std::string_view name) {
   const RegValue* v = view.first != nullptr ? view.first->FindValue(name) : nullptr;
   if (v == nullptr && view.second != nullptr) v = view.second->FindValue(name);
@@ -518,11 +526,8 @@ LONG RegQueryValueEx(HKEY key, LPCSTR value_name, LPDWORD reserved, LPDWORD type
   std::lock_guard<std::mutex> lock(g_mutex);
   State& s = S();
   KeyRef* ref;
-  LONG rc = Lookup(s, key, &ref);
-  if (rc != ERROR_SUCCESS) return rc;
-  if (!Allowed(*ref, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
   View view;
-  rc = Resolve(s, *ref, &view);
+  LONG rc = OpenForReading(s, key, KEY_QUERY_VALUE, &ref, &view);
   if (rc != ERROR_SUCCESS) return rc;
   const RegValue* v = FindValue(view, value_name != nullptr ? value_name : "");
   if (v == nullptr) return ERROR_FILE_NOT_FOUND;
@@ -701,11 +706,8 @@ LONG RegEnumKeyEx(HKEY key, DWORD index, LPSTR name, LPDWORD name_chars, LPDWORD
   std::lock_guard<std::mutex> lock(g_mutex);
   State& s = S();
   KeyRef* ref;
-  LONG rc = Lookup(s, key, &ref);
-  if (rc != ERROR_SUCCESS) return rc;
-  if (!Allowed(*ref, KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
   View view;
-  rc = Resolve(s, *ref, &view);
+  LONG rc = OpenForReading(s, key, KEY_ENUMERATE_SUB_KEYS, &ref, &view);
   if (rc != ERROR_SUCCESS) return rc;
   const auto& keys = SubKeys(*ref, view);
   if (index >= keys.size()) return ERROR_NO_MORE_ITEMS;
@@ -730,11 +732,8 @@ LONG RegEnumValue(HKEY key, DWORD index, LPSTR value_name, LPDWORD name_chars, L
   std::lock_guard<std::mutex> lock(g_mutex);
   State& s = S();
   KeyRef* ref;
-  LONG rc = Lookup(s, key, &ref);
-  if (rc != ERROR_SUCCESS) return rc;
-  if (!Allowed(*ref, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
   View view;
-  rc = Resolve(s, *ref, &view);
+  LONG rc = OpenForReading(s, key, KEY_QUERY_VALUE, &ref, &view);
   if (rc != ERROR_SUCCESS) return rc;
   const auto& values = Values(*ref, view);
   if (index >= values.size()) return ERROR_NO_MORE_ITEMS;
@@ -759,11 +758,8 @@ LONG RegQueryInfoKey(HKEY key, LPSTR key_class, LPDWORD class_chars, LPDWORD res
   std::lock_guard<std::mutex> lock(g_mutex);
   State& s = S();
   KeyRef* ref;
-  LONG rc = Lookup(s, key, &ref);
-  if (rc != ERROR_SUCCESS) return rc;
-  if (!Allowed(*ref, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
   View view;
-  rc = Resolve(s, *ref, &view);
+  LONG rc = OpenForReading(s, key, KEY_QUERY_VALUE, &ref, &view);
   if (rc != ERROR_SUCCESS) return rc;
   const auto& keys = SubKeys(*ref, view);
   const auto& vals = Values(*ref, view);
