@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "com/class_registry.h"
+#include "registry/registry_location.h"
 
 namespace {
 
@@ -53,7 +54,12 @@ int main(int argc, char** argv) {
   }
 
   if (!progId) {
-    for (const lumen::RegisteredClass& c : lumen::ListRegisteredClasses()) PrintClass(c);
+    const auto classes = lumen::ListRegisteredClasses();
+    for (const lumen::RegisteredClass& c : classes) PrintClass(c);
+    if (classes.empty()) {
+      std::fprintf(stderr, "lsclasses: no classes are registered in %s\n",
+                   lumen::registry::HiveFilePath(HKEY_LOCAL_MACHINE).c_str());
+    }
     return kOk;
   }
   CLSID clsid{};
