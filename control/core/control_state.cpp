@@ -1,0 +1,524 @@
+#include "control/core/control_state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "control/core/format_settings.h"
+#include "gdi/text.h"
+#include "kernel/locale_info.h"
+#include "kernel/module.h"
+#include "kernel/system_info.h"
+#include "kernel/text_case.h"
+#include "net/url_reader.h"
+
+namespace lumen::control {
+
+namespace {
+
+DocumentFactory& Factory() {
+  static DocumentFactory factory;
+  return factory;
+}
+
+// Cuts UTF-8 text to at most `bytes` bytes without splitting a character.
+void CutUtf8(std::string* text, size_t bytes) {
+  if (text->size() <= bytes) return;
+  size_t end = bytes;
+  while (end > 0 && (static_cast<unsigned char>((*text)[end]) & 0xC0) == 0x80) --end;
+  text->resize(end);
+}
+
+// Cuts UTF-8 text to at most `characters` code points.
+void CutUtf8Characters(std::string* text, size_t characters) {
+  size_t count = 0;
+  for (size_t i = 0; i < text->size(); ++i) {
+    if ((static_cast<unsigned char>((*text)[i]) & 0xC0) != 0x80) {
+      if (count == characters) {
+        text->resize(i);
+        return;
+      }
+      ++count;
+    }
+  }
+}
+
+void SetFace(LOGFONT* font, std::string_view face) {
+  std::memset(font->lfFaceName, 0, sizeof(font->lfFaceName));
+  std::string copy(face);
+  CutUtf8(&copy, LF_FACESIZE - 1);
+  std::memcpy(font->lfFaceName, copy.data(), copy.size());
+}
+
+LOGFONT ArialFont(LONG height) {
+  LOGFONT font{};
+  font.lfHeight = height;
+  font.lfWeight = 400;
+  font.lfCharSet = 1;
+  font.lfOutPrecision = 3;
+  font.lfClipPrecision = 2;
+  font.lfQuality = 1;
+  font.lfPitchAndFamily = 0x22;
+  SetFace(&font, "Arial");
+  return font;
+}
+
+int StopAtTahoma(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM data) {
+  if (std::strcmp(font->lfFaceName, "Tahoma") == 0) {
+    *reinterpret_cast<bool*>(data) = true;
+    return 0;
+  }
+  return 1;
+}
+
+std::string FolderOfThisLibrary() {
+  char path[4096] = {};
+  DWORD length = GetModuleFileNameA(ModuleHandleOf(reinterpret_cast<const void*>(&FolderOfThisLibrary)), path,
+                                    sizeof(path));
+  if (length == 0 || length >= sizeof(path)) return {};
+  std::string folder(path, length);
+  size_t slash = folder.find_last_of("/\\");
+  return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+}
+
+}  // namespace
+
+void SetDocumentFactory(DocumentFactory factory) { Factory() = std::move(factory); }
+
+COLORREF CControlState::LayerTableColor(int index) {
+  static const BYTE kFirst[4][3] = {{0, 0, 0}, {255, 0, 0}, {255, 255, 0}, {0, 255, 0}};
+  if (index < 0 || index > 255) return 0;
+  BYTE r, g, b;
+  if (index < 4) {
+    r = kFirst[index][0], g = kFirst[index][1], b = kFirst[index][2];
+  } else {
+    // The rest of the table steps through six hues at seven brightness levels.
+    static const BYTE kHues[6][3] = {{0, 1, 1}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    int hue = (index - 4) % 6;
+    int level = 255 - ((index - 4) / 6) % 7 * 32;
+    r = static_cast<BYTE>(kHues[hue][0] * level);
+    g = static_cast<BYTE>(kHues[hue][1] * level);
+    b = static_cast<BYTE>(kHues[hue][2] * level);
+  }
+  return static_cast<COLORREF>(r | (g << 8) | (b << 16));
+}
+
+std::string CControlState::ChooseDialogFontFace(const LOGFONT& message_font, bool tahoma_present) {
+  if (message_font.lfPitchAndFamily > 2) {
+    return std::string(message_font.lfFaceName, strnlen(message_font.lfFaceName, LF_FACESIZE));
+  }
+  return tahoma_present ? "Tahoma" : "MS Sans Serif";
+}
+
+CControlState::CControlState(std::string module_folder)
+    : module_folder_(module_folder.empty() ? FolderOfThisLibrary() : std::move(module_folder)) {
+  profile_.SetAppName("ZurerU");
+  profile_.SetRegistryKey("Kelvanto");
+
+  MemoryDC = CreateCompatibleDC(nullptr);
+  TextFont = ArialFont(-16);
+  MeasureFont = TextFont;
+  ScreenWidth = GetSystemMetrics(SM_CXSCREEN);
+  ScreenHeight = GetSystemMetrics(SM_CYSCREEN);
+  DisplayWidth = ScreenWidth;
+  DisplayHeight = ScreenHeight;
+
+  char user[kUserNameBytes] = {};
+  DWORD size = sizeof(user);
+  if (GetUserNameA(user, &size)) SetUserName(std::string(user, strnlen(user, sizeof(user))));
+
+  LayerInfo.resize(kLayerRecords);
+  for (int i = 0; i < MarkupLayerCount && i < kLayerRecords; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "Markup Layer %d", i + 1);
+    LayerInfo[i].Name = name;
+    LayerInfo[i].Color = i == 0 ? 0x0000FF : LayerTableColor(i);
+  }
+
+  // The dialog font follows the message font; the stock GUI font stands for it here.
+  HDC screen = GetDC(nullptr);
+  LOGFONT message{};
+  if (GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof(message), &message) != sizeof(message)) {
+    message = ArialFont(-11);
+    message.lfPitchAndFamily = 0;
+  }
+  bool tahoma = false;
+  if (screen) EnumFontFamiliesA(screen, nullptr, StopAtTahoma, reinterpret_cast<LPARAM>(&tahoma));
+  LOGFONT dialog{};
+  dialog.lfHeight = message.lfHeight;
+  dialog.lfWeight = message.lfWeight;
+  dialog.lfItalic = message.lfItalic;
+  dialog.lfCharSet = DEFAULT_CHARSET;
+  SetFace(&dialog, ChooseDialogFontFace(message, tahoma));
+  DialogFont = CreateFontIndirectA(&dialog);
+
+  char separator[8] = {};
+  if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, sizeof(separator)) > 1 && separator[0]) {
+    DecimalSeparator = separator[0];
+  }
+  DWORD measure = 0;
+  Metric = 1;
+  if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_IMEASURE | LOCALE_RETURN_NUMBER, reinterpret_cast<LPSTR>(&measure),
+                     sizeof(measure)) > 0 &&
+      measure != 0) {
+    Metric = 0;
+  }
+
+  HeaderFont = ArialFont(-14);
+  FooterFont = HeaderFont;
+  WaterMarkFont = HeaderFont;
+  if (screen) {
+    ScreenDpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+  }
+
+  UnzipLibraryPath = module_folder_ + "KvUnzip.dll";
+  SymbolUrl = kDefaultSymbolUrl;
+
+  SerializePreferences(false);
+
+  AllowUpload = 1;
+  ZoomInLimit = 0;
+  ZoomOutLimit = 0;
+  FormatCount = 0;
+  RasterSuffix = " - Raster";
+  SaveAsFormatIndex = 0;
+  SessionJoined = SessionOwner = SessionPolling = 0;
+  FileTabs = 1;
+  MessageCaption = "PanorelServer";
+  LastError = 0;
+  EngineReady = 0;
+  EngineGate = 0;
+}
+
+CControlState::~CControlState() {
+  SerializePreferences(true);
+  for (int i = 0; i < FormatSettingsCount; ++i) {
+    delete FormatSettings[i];  // each saves its own values
+    FormatSettings[i] = nullptr;
+  }
+  FormatSettingsCount = 0;
+  if (MemoryDC) DeleteDC(MemoryDC);
+  DeleteDocument(StartupDocument);
+  StartupDocument = nullptr;
+  for (int i = 0; i < DocumentCount; ++i) DeleteDocument(DocumentSlots[i]);
+  if (DialogFont) DeleteObject(DialogFont);
+}
+
+void CControlState::SetUserName(std::string_view name) {
+  UserName.assign(name);
+  CutUtf8(&UserName, kUserNameBytes - 1);
+}
+
+// --- Preferences ---
+
+void CControlState::ExchangeProfileInt(bool save, const char* section, const char* value, int* member) {
+  if (save) {
+    profile_.WriteProfileInt(section, value, *member);
+  } else {
+    *member = static_cast<int>(profile_.GetProfileInt(section, value, *member));
+  }
+}
+
+void CControlState::ExchangeProfileInt(bool save, const char* section, const char* value, COLORREF* member) {
+  int number = static_cast<int>(*member);
+  ExchangeProfileInt(save, section, value, &number);
+  *member = static_cast<COLORREF>(number);
+}
+
+void CControlState::ExchangeProfileString(bool save, const char* section, const char* value, std::string* member) {
+  if (save) {
+    std::string text = *member;
+    CutUtf8Characters(&text, kMaxProfileText);
+    profile_.WriteProfileString(section, value, text.c_str());
+  } else {
+    *member = profile_.GetProfileString(section, value, member->c_str());
+    CutUtf8Characters(member, kMaxProfileText);
+  }
+}
+
+void CControlState::ExchangeProfileDouble(bool save, const char* section, const char* value, double* member) {
+  if (save) {
+    profile_.WriteProfileString(section, value, FormatNumber(*member, 8).c_str());
+    return;
+  }
+  std::string text = profile_.GetProfileString(section, value, "");
+  if (text.empty()) return;
+  // A stored 0 stays 0 and a text that is no number is treated as missing, so values do not drift
+  // from one control to the next.
+  double parsed = 0.0;
+  if (ParseNumber(text, &parsed)) *member = parsed;
+}
+
+void CControlState::ExchangeProfileFont(bool save, const char* section, const char* value, LOGFONT* font) {
+  std::string base(value);
+  auto number = [&](const char* suffix, LONG* field) {
+    int v = static_cast<int>(*field);
+    ExchangeProfileInt(save, section, (base + suffix).c_str(), &v);
+    *field = v;
+  };
+  auto byte = [&](const char* suffix, BYTE* field) {
+    int v = *field;
+    ExchangeProfileInt(save, section, (base + suffix).c_str(), &v);
+    *field = static_cast<BYTE>(v & 0xFF);
+  };
+  number("_Height", &font->lfHeight);
+  byte("_CharSet", &font->lfCharSet);
+  byte("_Italic", &font->lfItalic);
+  byte("_Quality", &font->lfQuality);
+  byte("_StrikeOut", &font->lfStrikeOut);
+  byte("_Underline", &font->lfUnderline);
+  number("_Weight", &font->lfWeight);
+  number("_Width", &font->lfWidth);
+  byte("_PitchAndFamily", &font->lfPitchAndFamily);
+  std::string face(font->lfFaceName, strnlen(font->lfFaceName, LF_FACESIZE));
+  ExchangeProfileString(save, section, (base + "_FaceName").c_str(), &face);
+  if (!save) SetFace(font, face);
+}
+
+void CControlState::SerializePreferences(bool save) {
+  const bool s = save;
+  ExchangeProfileInt(s, "Pentable", "mm", &PenTableMM);
+  ExchangeProfileInt(s, "Pentable", "scaled", &PenTableScaled);
+
+  const char* p = "Preferences";
+  ExchangeProfileInt(s, p, "FillPolygons", &FillPolygons);
+  ExchangeProfileInt(s, p, "RasterScaleType", &RasterScaleType);
+  ExchangeProfileInt(s, p, "HalftoneImages", &HalftoneImages);
+  ExchangeProfileInt(s, p, "LineWeights", &LineWeights);
+  ExchangeProfileInt(s, p, "UseDefaultView", &UseDefaultView);
+  ExchangeProfileInt(s, p, "UseExtPen", &UseExtPen);
+  ExchangeProfileInt(s, p, "ShowGrid", &ShowGrid);
+  ExchangeProfileInt(s, p, "ShowUploadMessage", &ShowUploadMessage);
+  ExchangeProfileInt(s, p, "DeleteUpload", &DeleteUpload);
+  ExchangeProfileInt(s, p, "UploadXRefs", &UploadXRefs);
+  ExchangeProfileInt(s, p, "PrintMono", &PrintMono);
+  ExchangeProfileInt(s, p, "Color", &PrintColor);
+  ExchangeProfileInt(s, p, "ThumbColor", &ThumbColor);
+  ExchangeProfileInt(s, p, "PageBarThumbs", &PageBarThumbs);
+  ExchangeProfileInt(s, p, "CustomBackColor", &CustomBackColor);
+  ExchangeProfileInt(s, p, "GradientBack", &GradientBack);
+  ExchangeProfileInt(s, p, "UseOriginalDPI", &UseOriginalDPI);
+  ExchangeProfileInt(s, p, "StoreISAPI", &StoreISAPI);
+  if (StoreISAPI) {
+    ExchangeProfileString(s, p, "ISAPI", &IsapiUrl);
+    ExchangeProfileString(s, p, "Upload", &UploadUrl);
+    ExchangeProfileString(s, p, "TextFileUrl", &TextFileUrl);
+  }
+  // The fifth reference folder is kept under the same naming.
+  ExchangeProfileString(s, p, "XRefFolder1", &XRefFolders[0]);
+  ExchangeProfileString(s, p, "XRefFolder2", &XRefFolders[1]);
+  ExchangeProfileString(s, p, "XRefFolder3", &XRefFolders[2]);
+  ExchangeProfileString(s, p, "XRefFolder4", &XRefFolders[3]);
+  ExchangeProfileString(s, p, "XRefFolder5", &XRefFolders[4]);
+  ExchangeProfileString(s, p, "SavePath", &SavePath);
+  ExchangeProfileString(s, p, "LastSaveAsFormat", &LastSaveAsFormat);
+
+  const char* pr = "Print";
+  ExchangeProfileDouble(s, pr, "PrMargL", &PrMargL);
+  ExchangeProfileDouble(s, pr, "PrMargT", &PrMargT);
+  ExchangeProfileDouble(s, pr, "PrMargR", &PrMargR);
+  ExchangeProfileDouble(s, pr, "PrMargB", &PrMargB);
+  ExchangeProfileInt(s, pr, "Poster", &Poster);
+  ExchangeProfileInt(s, pr, "Center", &Center);
+  ExchangeProfileInt(s, pr, "Keep", &Keep);
+  ExchangeProfileInt(s, pr, "Portion", &Portion);
+  ExchangeProfileInt(s, pr, "ScaleType", &ScaleType);
+  ExchangeProfileDouble(s, pr, "ScaleFrom", &ScaleFrom);
+  ExchangeProfileDouble(s, pr, "ScaleTo", &ScaleTo);
+  ExchangeProfileInt(s, pr, "Collate", &Collate);
+  ExchangeProfileInt(s, pr, "Orientation", &Orientation);
+  ExchangeProfileInt(s, pr, "HPosters", &HPosters);
+  ExchangeProfileInt(s, pr, "VPosters", &VPosters);
+  ExchangeProfileInt(s, pr, "Copies", &Copies);
+  ExchangeProfileInt(s, pr, "WaterMarkType", &WaterMarkType);
+  ExchangeProfileInt(s, pr, "EnableWaterMark", &EnableWaterMark);
+  ExchangeProfileInt(s, pr, "WaterMarkColor", &WaterMarkColor);
+  ExchangeProfileInt(s, pr, "WatermarkPosition", &WatermarkPosition);
+  ExchangeProfileInt(s, pr, "WatermarkRotation", &WatermarkRotation);
+  ExchangeProfileString(s, pr, "PagesToPrint", &PagesToPrint);
+  ExchangeProfileFont(s, pr, "WaterMarkFont", &WaterMarkFont);
+  ExchangeProfileInt(s, pr, "TransparentRaster", &TransparentRaster);
+  ExchangeProfileInt(s, pr, "EnableHeader", &EnableHeader);
+  ExchangeProfileFont(s, pr, "HeaderFont", &HeaderFont);
+  ExchangeProfileString(s, pr, "HeaderText", &HeaderText);
+  ExchangeProfileInt(s, pr, "EnableFooter", &EnableFooter);
+  ExchangeProfileFont(s, pr, "FooterFont", &FooterFont);
+  ExchangeProfileString(s, pr, "FooterText", &FooterText);
+
+  ExchangeProfileInt(s, p, "EnableSnap", &EnableSnap);
+  ExchangeProfileInt(s, p, "EnableOrtho", &EnableOrtho);
+  ExchangeProfileInt(s, p, "DisplayMeasureBox", &DisplayMeasureBox);
+  ExchangeProfileInt(s, p, "SnapTolerance", &SnapTolerance);
+  ExchangeProfileInt(s, p, "SnapColor", &SnapColor);
+  ExchangeProfileInt(s, p, "SnapNearest", &SnapNearest);
+  ExchangeProfileInt(s, p, "SnapEnd", &SnapEnd);
+  ExchangeProfileInt(s, p, "SnapMiddle", &SnapMiddle);
+  ExchangeProfileInt(s, p, "SnapCenter", &SnapCenter);
+  ExchangeProfileInt(s, p, "SnapIntersect", &SnapIntersect);
+  ExchangeProfileInt(s, p, "SingleDoc", &SingleDoc);
+  ExchangeProfileInt(s, p, "UseLocalCopy", &UseLocalCopy);
+  ExchangeProfileInt(s, p, "InvertScale", &InvertScale);
+
+  const char* r = "Redline";
+  ExchangeProfileString(s, r, "SymbolURL", &SymbolUrl);
+  ExchangeProfileString(s, r, "SymbolFolder", &SymbolFolder);
+  ExchangeProfileInt(s, r, "SymbolLocation", &SymbolLocation);
+  ExchangeProfileInt(s, r, "ConsolidateLayer", &ConsolidateLayer);
+  ExchangeProfileInt(s, r, "ConsolidateKeepLayer", &ConsolidateKeepLayer);
+  ExchangeProfileInt(s, r, "ConsolidateHide", &ConsolidateHide);
+  ExchangeProfileInt(s, r, "AlwaysSave", &AlwaysSave);
+  ExchangeProfileInt(s, r, "RevCloudStyle", &RevCloudStyle);
+  ExchangeProfileInt(s, r, "HideMeasureText", &HideMeasureText);
+  ExchangeProfileInt(s, r, "RotateDimText", &RotateDimText);
+  ExchangeProfileInt(s, r, "DimensionTextPos", &DimensionTextPos);
+  ExchangeProfileInt(s, r, "TranspMeasureText", &TranspMeasureText);
+  ExchangeProfileInt(s, r, "IncludePerimeter", &IncludePerimeter);
+  ExchangeProfileString(s, r, "FileExt", &FileExt);
+  ExchangeProfileString(s, r, "Folder", &Folder);
+  ExchangeProfileInt(s, r, "FolderType", &FolderType);
+  ExchangeProfileInt(s, r, "FileType", &FileType);
+
+  static const char* const kRectNames[4] = {"Left", "Top", "Right", "Bottom"};
+  for (int i = 0; i < 4; ++i) ExchangeProfileInt(s, "BirdEye", kRectNames[i], &BirdEyeRect[i]);
+  for (int i = 0; i < 4; ++i) ExchangeProfileInt(s, "Magnifier", kRectNames[i], &MagnifierRect[i]);
+  ExchangeProfileDouble(s, "Magnifier", "Scale", &MagnifierScale);
+
+  ExchangeProfileInt(s, "Stamp", "Date", &StampDate);
+  ExchangeProfileInt(s, "Stamp", "Time", &StampTime);
+  ExchangeProfileInt(s, "Stamp", "Case", &StampCase);
+  ExchangeProfileInt(s, "Stamp", "User", &StampUser);
+  ExchangeProfileInt(s, "Stamp", "Background", &StampBackground);
+  ExchangeProfileString(s, "Stamp", "Custom", &StampCustom);
+}
+
+std::string CControlState::FormatNumber(double value, int decimals) const {
+  char text[400];
+  decimals = std::clamp(decimals, 0, 20);
+  int length = std::snprintf(text, sizeof(text), "%.*f", decimals, std::isfinite(value) ? value : 0.0);
+  std::string result(text, std::clamp(length, 0, static_cast<int>(sizeof(text) - 1)));
+  for (char& c : result) {
+    if (c == '.') c = DecimalSeparator;
+  }
+  return result;
+}
+
+bool CControlState::ParseNumber(std::string_view text, double* value) const {
+  std::string copy(text.substr(0, 200));
+  for (char& c : copy) {
+    if (c == DecimalSeparator) c = '.';
+  }
+  size_t start = copy.find_first_not_of(" \t");
+  if (start == std::string::npos) return false;
+  size_t end = copy.find_last_not_of(" \t\r\n");
+  copy = copy.substr(start, end - start + 1);
+  if (copy.find_first_not_of("0123456789+-.eE") != std::string::npos) return false;
+  char* stop = nullptr;
+  double parsed = std::strtod(copy.c_str(), &stop);
+  if (stop != copy.c_str() + copy.size() || !std::isfinite(parsed)) return false;
+  *value = parsed;
+  return true;
+}
+
+// --- Document slots ---
+
+void CControlState::DeleteDocument(CDocumentFile* document) {
+  if (document && Factory().destroy) Factory().destroy(document);
+}
+
+CDocumentFile* CControlState::GetActiveDocument() const {
+  if (ActiveDocument < 0 || ActiveDocument >= DocumentCount) return nullptr;
+  return DocumentSlots[ActiveDocument];
+}
+
+CDocumentFile* CControlState::AddDocument() {
+  if (DocumentCount >= kMaxDocuments || !Factory().create) return nullptr;
+  CDocumentFile* document = Factory().create(this);
+  if (!document) return nullptr;
+  DocumentSlots[DocumentCount++] = document;
+  return document;
+}
+
+CDocumentFile* CControlState::GetLastDocument() const {
+  return DocumentCount > 0 ? DocumentSlots[DocumentCount - 1] : nullptr;
+}
+
+int CControlState::RemoveDocument(int slot) {
+  if (slot < 0 || slot >= DocumentCount || !DocumentSlots[slot]) return 0;
+  DeleteDocument(DocumentSlots[slot]);
+  for (int i = slot; i + 1 < DocumentCount; ++i) DocumentSlots[i] = DocumentSlots[i + 1];
+  DocumentSlots[--DocumentCount] = nullptr;
+  return 1;
+}
+
+int CControlState::RemoveDocument(CDocumentFile* document) {
+  if (!document) return 0;
+  for (int i = 0; i < DocumentCount; ++i) {
+    if (DocumentSlots[i] == document) return RemoveDocument(i);
+  }
+  return 0;
+}
+
+// --- Format settings ---
+
+CFormatSettings* CControlState::GetFormatSettings(std::string_view format_name, int doc_type) {
+  for (int i = 0; i < FormatSettingsCount; ++i) {
+    if (lumen::EqualsNoCase(FormatSettings[i]->FormatName, format_name)) return FormatSettings[i];
+  }
+  if (FormatSettingsCount >= kMaxFormatSettings) return nullptr;
+  auto* settings = new (std::nothrow) CFormatSettings(this, format_name, doc_type);
+  if (!settings) return nullptr;
+  FormatSettings[FormatSettingsCount++] = settings;
+  return settings;
+}
+
+// --- Scales ---
+
+bool CControlState::GetScaleName(int index, std::string* name) const {
+  if (index < 0 || index >= GetScaleCount()) return false;
+  *name = Scales.GetAt(index).Name;
+  return true;
+}
+
+bool CControlState::GetScaleFactor(int index, double* factor) const {
+  if (index < 0 || index >= GetScaleCount()) return false;
+  *factor = Scales.GetAt(index).Factor;
+  return true;
+}
+
+void CControlState::LoadCalibrationFile() {
+  CalibrationFile = module_folder_ + kCalibrationFileName;
+  std::string content;
+  lumen::net::UrlReadOptions options;
+  options.size_limit = size_t(4) << 20;
+  if (lumen::net::ReadUrlToMemory(CalibrationFile, &content, options).ok()) Scales.AddCalibrationText(content);
+  Scales.AddDefaultsWhenEmpty();
+}
+
+void CControlState::LoadServerCalibration(std::string_view reply) {
+  if (!Scales.IsEmpty()) return;
+  Scales.AddServerReply(reply);
+  Scales.AddDefaultsWhenEmpty();
+}
+
+void CControlState::AddScaleToCalibrationFile(std::string_view name) {
+  if (Scales.ContainsName(name) || !LocalMode || CalibrationFile.empty()) return;
+  // A name with a line break would add lines of its own.
+  if (name.find_first_of("\r\n") != std::string_view::npos) return;
+  std::FILE* file = std::fopen(CalibrationFile.c_str(), "ab");
+  if (!file) return;
+  std::fputs("\n", file);
+  std::fwrite(name.data(), 1, name.size(), file);
+  std::fclose(file);
+}
+
+// --- Translation ---
+
+int CControlState::LoadDefaultTranslation() {
+  TextFileUrl = module_folder_ + kTranslationFileName;
+  return LoadTranslation();
+}
+
+}  // namespace lumen::control

@@ -1,0 +1,252 @@
+// The single state object of one viewer control: preferences (kept in the registry profile), the open
+// document slots, the format settings cache, markup layers, print and display settings, fonts, the
+// drawing scales and the translation table. Everything here runs on the user-interface thread.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "control/core/scale_table.h"
+#include "control/core/translation_table.h"
+#include "gdi/gdi.h"
+#include "kernel/wintypes.h"
+#include "registry/profile.h"
+
+class CDocumentFile;  // the loaded document, built by the document library
+
+namespace lumen::control {
+
+class CFormatSettings;
+
+// One of the engine's save and export formats.
+struct CExportFormat {
+  std::string Name;
+  std::string Identifier;
+  std::string Extension;
+  BYTE FlagA = 0;
+  BYTE FlagB = 0;
+  int Kind = 0;   // 1 export format, 2 save format
+  int Value = 0;  // the engine's number of a save format
+};
+
+// One markup layer record.
+struct CMarkupLayerInfo {
+  BYTE State = 1;
+  BYTE SavedVisible = 0;
+  int DialogFlag = 0;
+  COLORREF Color = 0;
+  std::string Name;
+  BYTE CanToggle = 1;
+};
+
+// Creates and deletes the documents of the slots. The document library installs the real pair; until
+// then AddDocument has nothing to create and returns null.
+struct DocumentFactory {
+  std::function<CDocumentFile*(class CControlState*)> create;
+  std::function<void(CDocumentFile*)> destroy;
+};
+void SetDocumentFactory(DocumentFactory factory);
+
+class CControlState {
+ public:
+  static constexpr int kMaxFormats = 50;
+  static constexpr int kDocumentSlots = 100;
+  static constexpr int kMaxDocuments = 99;
+  static constexpr int kMaxFormatSettings = 200;
+  static constexpr int kLayerRecords = 1000;
+  static constexpr int kDefaultLayerCount = 256;
+  static constexpr size_t kUserNameBytes = 100;      // 99 bytes and the terminating zero
+  static constexpr size_t kMaxProfileText = 519;     // characters of a text value
+  static constexpr size_t kMarkupUrlBytes = 260;
+
+  // `module_folder` is the folder of the control module with its trailing separator (empty: the folder
+  // of the library holding this code). The preferences are loaded as the last step.
+  explicit CControlState(std::string module_folder = {});
+  ~CControlState();
+  CControlState(const CControlState&) = delete;
+  CControlState& operator=(const CControlState&) = delete;
+
+  // Preferences.
+  void SerializePreferences(bool save);
+  void ExchangeProfileInt(bool save, const char* section, const char* value, int* member);
+  void ExchangeProfileInt(bool save, const char* section, const char* value, COLORREF* member);
+  void ExchangeProfileString(bool save, const char* section, const char* value, std::string* member);
+  void ExchangeProfileDouble(bool save, const char* section, const char* value, double* member);
+  void ExchangeProfileFont(bool save, const char* section, const char* value, LOGFONT* member);
+  lumen::AppProfile& Profile() { return profile_; }
+
+  // Numbers as the user reads them: `decimals` decimals and the locale's separator.
+  std::string FormatNumber(double value, int decimals) const;
+  // Reads a number written with '.' or the locale's separator; false when the text is no number.
+  bool ParseNumber(std::string_view text, double* value) const;
+
+  // Document slots.
+  CDocumentFile* GetActiveDocument() const;
+  CDocumentFile* AddDocument();
+  CDocumentFile* GetLastDocument() const;
+  int RemoveDocument(int slot);
+  // 0 for a document that is in no slot.
+  int RemoveDocument(CDocumentFile* document);
+
+  // Format settings, one per format name (compared without regard to case); null when the cache of
+  // kMaxFormatSettings objects is full.
+  CFormatSettings* GetFormatSettings(std::string_view format_name, int doc_type);
+
+  // Scales.
+  int GetScaleCount() const { return static_cast<int>(Scales.GetSize()); }
+  bool GetScaleName(int index, std::string* name) const;
+  bool GetScaleFactor(int index, double* factor) const;
+  // Reads the calibration file beside the module (defaults when it gives nothing).
+  void LoadCalibrationFile();
+  // Fills the list from a "GetCalibrationValues" reply when it is empty (defaults when it gives nothing).
+  void LoadServerCalibration(std::string_view reply);
+  void AddScaleToCalibrationFile(std::string_view name);
+
+  // Translation.
+  int GetTranslatedString(int section, int number, std::string* text) const {
+    return Translation.GetText(section, number, text);
+  }
+  std::string GetTranslatedText(int section, int number) const { return Translation.GetText(section, number); }
+  int LoadTranslation() { return Translation.Load(TextFileUrl); }
+  // Loads "Lumen.txt" beside the module into TextFileUrl's table; 0 when it is missing (the caller
+  // shows "The required translation file is missing!").
+  int LoadDefaultTranslation();
+
+  // The user name, cut to 99 bytes (at a character boundary).
+  void SetUserName(std::string_view name);
+
+  const std::string& ModuleFolder() const { return module_folder_; }
+
+  // The face of the dialog font: the message font's face when its pitch-and-family byte is above 2,
+  // else Tahoma when the screen has it, else "MS Sans Serif".
+  static std::string ChooseDialogFontFace(const LOGFONT& message_font, bool tahoma_present);
+  // The colour of an entry of the markup layer colour table (0 to 255).
+  static COLORREF LayerTableColor(int index);
+
+  // --- Members (names as every part of the control uses them) ---
+  int FormatCount = 0;
+  std::vector<CExportFormat> Formats;
+
+  unsigned short ServerPort = 80;
+  int ServerSecure = 0;
+  std::string ServerName, IsapiUrl, DsDomain, ServerPath, UploadUrl, StartupImageUrl, TextFileUrl;
+  std::string SourceUrl, SourceText, XmlUrl, XmlDocumentUrl, LastOpenFolder, SavePath, LastSaveAsFormat;
+  std::string MessageCaption = "PanorelServer";
+  std::string UnzipLibraryPath;
+  std::string SymbolUrl;
+  std::string SymbolFolder;
+  int SymbolLocation = 2;
+
+  int PenTableMM = 1, PenTableScaled = 1;
+  HDC MemoryDC = nullptr;
+  int XmlConfigActive = 0, CompareMode = 0, LocalMode = 0, SingleDoc = 0, FillPolygons = 1;
+  int RasterScaleType = 1, ShowGrid = 0, Printing = 0, HalftoneImages = 1, SourceIsFileUrl = 0;
+  int ShowUploadMessage = 1, AllowUpload = 1, UseExtPen = 0, EngineCreated = 0, OemMode = 0;
+
+  CDocumentFile* StartupDocument = nullptr;
+  std::array<CDocumentFile*, kDocumentSlots> DocumentSlots{};
+  int DocumentCount = 0;
+  int ActiveDocument = 0;
+
+  int MarkupOptionB = 1, MarkupColorChange = 1, MarkupLayerChange = 1, AdministratorMode = 0;
+  int MarkupUserDelete = 0, PreferencesEnabled = 1;
+  int SessionJoined = 0, SessionOwner = 0, SessionPolling = 0;
+  std::string SessionName;
+
+  int FormatSettingsCount = 0;
+  std::array<CFormatSettings*, kMaxFormatSettings> FormatSettings{};
+
+  std::string XmlMarkupUrls;
+  std::string MarkupFileUrl, MarkupPostUrl;  // at most kMarkupUrlBytes - 1 bytes each
+  std::string XmlOverlayUrls;
+  int OverlayCount = 0, OpenFilterIndex = 0, SaveAsFormatIndex = 0;
+  int DisplayWidth = 0, DisplayHeight = 0;
+  int MarkupClipPreview = 0, MarkupEnable = 1, MarkupMode = 1;
+
+  int ToolEditing = 0, ToolActive = 0, ToolSelected = 0, ToolType = 0, ToolOptions = 7;
+  int RotateDimText = 0, DimensionTextPos = 0, TranspMeasureText = 0, IncludePerimeter = 0, ToolSubType = 1;
+  std::array<int, 15> ToolGroupVariants{0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0};
+
+  std::string FileExt = "xcm";
+  std::string Folder;
+  int FolderType = 0, FileType = 0, SaveFormatIndex = 0;
+  std::vector<std::string> MarkupExportNames, MarkupExportExtensions;
+  int MarkupExportCount = 0;
+
+  std::string UserName;
+  COLORREF MarkupColor = 0x0000FF;
+  int MarkupLayer = 0, MarkupUnitDisplay = 1, MarkupWidth = 1, MarkupDrawParam = 0;
+  int16_t MarkupTextWidth = 8;
+  int BirdseyeEnable = 0;
+  std::array<int, 4> BirdEyeRect{0, 0, 200, 200};
+  int UseLocalCopy = 0, StoreISAPI = 0, MagnifierEnable = 0;
+  std::array<int, 4> MagnifierRect{0, 0, 200, 200};
+  double MagnifierScale = 3.0;
+  int ZoomInLimit = 0, ZoomOutLimit = 0, LastError = 0, EngineReady = 0;
+  LOGFONT MeasureFont{}, TextFont{};
+  int UploadXRefs = 1;
+  std::array<std::string, 5> XRefFolders;
+  CTranslationTable Translation;
+
+  int MarkupLayerCount = kDefaultLayerCount;
+  std::vector<CMarkupLayerInfo> LayerInfo;
+
+  COLORREF ThumbColor = 0xFFFFFF;
+  int PageBarThumbs = 1;
+  HFONT DialogFont = nullptr;
+  int Metric = 1, ScreenDpi = 96;
+  std::string VersionText;
+  std::string RasterSuffix = " - Raster";
+
+  int PrintMono = 0, PrintColor = 0;
+  std::string WatermarkFontFace = "Times New Roman";
+  double PrMargL = 0.0, PrMargT = 0.0, PrMargR = 0.0, PrMargB = 0.0;
+  int Portion = 2, ScaleType = 0;
+  double ScaleFrom = 1.0, ScaleTo = 1.0;
+  int Collate = 0, Center = 1, Copies = 1, Keep = 1, Poster = 0, HPosters = 2, VPosters = 2, Orientation = 0;
+  std::string PagesToPrint = "1";
+  std::string PreviewFile;
+  std::string CalibrationFile;
+  CScaleTable Scales;
+  HDC PrinterDC = nullptr;
+  int ScreenWidth = 0, ScreenHeight = 0, CompareCounter = 1;
+  LOGFONT HeaderFont{}, FooterFont{};
+  int EnableFooter = 0, EnableHeader = 0;
+  std::string HeaderText, FooterText;
+  int WaterMarkType = 0, EnableWaterMark = 0;
+  std::string WatermarkText;
+  LOGFONT WaterMarkFont{};
+  int WatermarkRotation = 0, WatermarkPosition = 0;
+  COLORREF WaterMarkColor = 0;
+
+  int EnableOrtho = 0, DisplayMeasureBox = 1, EnableContextMenu = 1, EnableSnap = 1, SnapTolerance = 10;
+  COLORREF SnapColor = 0x800000;
+  int SnapNearest = 0, SnapEnd = 1, SnapMiddle = 1, SnapCenter = 1, SnapIntersect = 0, DeleteUpload = 0;
+
+  int ConsolidateLayer = 0, ConsolidateKeepLayer = 1, ConsolidateHide = 1;
+  COLORREF CustomBackColor = 0x8E8E38;
+  int LineWeights = 0, TransparentRaster = 1, StampDate = 1, StampTime = 0, UseDefaultView = 1, UseOriginalDPI = 1;
+  int RasterSaveWidth = 1024, RasterSaveHeight = 768, RasterSaveDpi = 300;
+  int FileTabs = 1, AlwaysFireUrlEvent = 0;
+  int StampCase = 0, StampUser = 1, StampBackground = 1;
+  std::string StampCustom;
+  int AlwaysSave = 0, RevCloudStyle = 0, HideMeasureText = 0, GradientBack = 1;
+  int ShowAxis3DOption = 0, ShowAxis = 1;
+  char DecimalSeparator = '.';
+  int EngineGate = 0, InvertScale = 1;
+
+ private:
+  void DeleteDocument(CDocumentFile* document);
+
+  std::string module_folder_;
+  lumen::AppProfile profile_;
+};
+
+// The default symbol server address (a setting of ours).
+inline constexpr const char* kDefaultSymbolUrl = "http://symbols.kelvanto.com/SymbolServer.dll";
+
+}  // namespace lumen::control

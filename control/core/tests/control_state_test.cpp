@@ -1,0 +1,270 @@
+// The control state: construction defaults, layers, document slots, the preference exchange with the
+// registry profile (each test has a fresh registry), and the format settings cache.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "control/core/control_state.h"
+#include "control/core/format_settings.h"
+#include "registry/profile.h"
+
+namespace {
+
+using lumen::control::CControlState;
+using lumen::control::CFormatSettings;
+
+lumen::AppProfile Profile() {
+  lumen::AppProfile profile("ZurerU");
+  profile.SetRegistryKey("Kelvanto");
+  return profile;
+}
+
+TEST(ControlState, FreshStateHasDefaultsAndNamedLayers) {
+  CControlState state;
+  EXPECT_EQ(state.MarkupLayerCount, 256);
+  ASSERT_EQ(state.LayerInfo.size(), 1000u);
+  EXPECT_EQ(state.LayerInfo[0].Name, "Markup Layer 1");
+  EXPECT_EQ(state.LayerInfo[0].Color, 0x0000FFu);
+  EXPECT_EQ(state.LayerInfo[255].Name, "Markup Layer 256");
+  EXPECT_EQ(state.LayerInfo[2].Color, 0x00FFFFu);  // table entry (255, 255, 0)
+  EXPECT_EQ(state.LayerInfo[3].Color, 0x00FF00u);  // table entry (0, 255, 0)
+  for (int i = 256; i < 1000; ++i) {
+    ASSERT_TRUE(state.LayerInfo[i].Name.empty()) << i;
+    ASSERT_EQ(state.LayerInfo[i].Color, 0u) << i;
+  }
+  EXPECT_EQ(state.LayerInfo[999].State, 1);
+  EXPECT_EQ(state.LayerInfo[999].CanToggle, 1);
+
+  EXPECT_EQ(state.FileExt, "xcm");
+  EXPECT_EQ(state.MessageCaption, "PanorelServer");
+  EXPECT_EQ(state.PagesToPrint, "1");
+  EXPECT_EQ(state.MagnifierScale, 3.0);
+  EXPECT_EQ(state.ToolGroupVariants[9], 4);
+  EXPECT_STREQ(state.TextFont.lfFaceName, "Arial");
+  EXPECT_EQ(state.TextFont.lfHeight, -16);
+  EXPECT_EQ(state.MeasureFont.lfHeight, -16);
+  EXPECT_EQ(state.HeaderFont.lfHeight, -14);
+  EXPECT_EQ(state.WaterMarkFont.lfPitchAndFamily, 0x22);
+  EXPECT_EQ(state.UnzipLibraryPath, state.ModuleFolder() + "KvUnzip.dll");
+  EXPECT_EQ(state.DisplayWidth, state.ScreenWidth);
+  EXPECT_LE(state.UserName.size(), 99u);
+}
+
+TEST(ControlState, DialogFontUsesTahomaWhenPresent) {
+  LOGFONT message{};
+  std::strcpy(message.lfFaceName, "Segoe UI");
+  message.lfPitchAndFamily = 0;
+  EXPECT_EQ(CControlState::ChooseDialogFontFace(message, true), "Tahoma");
+  EXPECT_EQ(CControlState::ChooseDialogFontFace(message, false), "MS Sans Serif");
+  message.lfPitchAndFamily = 0x22;
+  EXPECT_EQ(CControlState::ChooseDialogFontFace(message, true), "Segoe UI");
+}
+
+TEST(ControlState, UserNameIsCutTo99Bytes) {
+  CControlState state;
+  state.SetUserName(std::string(300, 'u'));
+  EXPECT_EQ(state.UserName.size(), 99u);
+  // A two-byte character straddling the limit is dropped whole.
+  state.SetUserName(std::string(98, 'a') + "\xC3\xA9");
+  EXPECT_EQ(state.UserName, std::string(98, 'a'));
+}
+
+// Documents are opaque to the state; these stand-ins count how many the state deletes.
+std::vector<int> g_deleted;
+char g_documents[200];
+
+class ControlStateDocuments : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_deleted.clear();
+    static int next = 0;
+    next = 0;
+    lumen::control::SetDocumentFactory(
+        {[](CControlState*) { return reinterpret_cast<CDocumentFile*>(&g_documents[next++]); },
+         [](CDocumentFile* d) { g_deleted.push_back(static_cast<int>(reinterpret_cast<char*>(d) - g_documents)); }});
+  }
+  void TearDown() override { lumen::control::SetDocumentFactory({}); }
+};
+
+TEST_F(ControlStateDocuments, SlotsFillCloseUpAndStopAt99) {
+  CControlState state;
+  EXPECT_EQ(state.GetActiveDocument(), nullptr);
+  EXPECT_EQ(state.GetLastDocument(), nullptr);
+  CDocumentFile* a = state.AddDocument();
+  CDocumentFile* b = state.AddDocument();
+  CDocumentFile* c = state.AddDocument();
+  ASSERT_TRUE(a && b && c);
+  EXPECT_EQ(state.GetActiveDocument(), a);
+  EXPECT_EQ(state.GetLastDocument(), c);
+
+  EXPECT_EQ(state.RemoveDocument(0), 1);
+  EXPECT_EQ(state.DocumentCount, 2);
+  EXPECT_EQ(state.DocumentSlots[0], b);
+  EXPECT_EQ(state.DocumentSlots[1], c);
+  EXPECT_EQ(state.DocumentSlots[2], nullptr);
+  EXPECT_EQ(g_deleted, std::vector<int>{0});
+  EXPECT_EQ(state.RemoveDocument(5), 0);
+
+  // A document in no slot changes nothing and is reported as not removed.
+  EXPECT_EQ(state.RemoveDocument(reinterpret_cast<CDocumentFile*>(&g_documents[150])), 0);
+  EXPECT_EQ(state.DocumentCount, 2);
+  EXPECT_EQ(state.RemoveDocument(c), 1);
+  EXPECT_EQ(state.GetLastDocument(), b);
+
+  while (state.DocumentCount < 99) ASSERT_NE(state.AddDocument(), nullptr);
+  EXPECT_EQ(state.AddDocument(), nullptr);
+  EXPECT_EQ(state.DocumentCount, 99);
+  EXPECT_EQ(state.DocumentSlots[99], nullptr);
+}
+
+TEST(ControlStatePreferences, EmptyProfileKeepsDefaultsAndNextStateReadsWhatWasSaved) {
+  {
+    CControlState state;
+    EXPECT_EQ(state.InvertScale, 1);
+    EXPECT_EQ(state.SnapColor, 0x800000u);
+    EXPECT_EQ(state.PrMargL, 0.0);
+    state.InvertScale = 0;
+    state.SnapTolerance = 25;
+    state.PrMargT = 12.5;
+    state.HeaderText = "Drawing title";
+    state.HeaderFont.lfItalic = 1;
+    std::strcpy(state.HeaderFont.lfFaceName, "Courier New");
+    state.MagnifierRect = {1, 2, 3, 4};
+    state.StampCustom = "Approved";
+    state.XRefFolders[4] = "/refs/fifth";
+  }
+  lumen::AppProfile profile = Profile();
+  EXPECT_EQ(profile.GetProfileInt("Preferences", "InvertScale", 7), 0u);
+  EXPECT_EQ(profile.GetProfileString("Print", "PrMargT"), "12.50000000");
+  EXPECT_EQ(profile.GetProfileString("Print", "HeaderFont_FaceName"), "Courier New");
+  EXPECT_EQ(profile.GetProfileInt("Magnifier", "Bottom", 0), 4u);
+
+  CControlState next;
+  EXPECT_EQ(next.InvertScale, 0);
+  EXPECT_EQ(next.SnapTolerance, 25);
+  EXPECT_EQ(next.PrMargT, 12.5);
+  EXPECT_EQ(next.PrMargL, 0.0);  // a saved zero stays zero
+  EXPECT_EQ(next.HeaderText, "Drawing title");
+  EXPECT_EQ(next.HeaderFont.lfItalic, 1);
+  EXPECT_STREQ(next.HeaderFont.lfFaceName, "Courier New");
+  EXPECT_EQ(next.HeaderFont.lfOutPrecision, 3);  // not stored: the construction default
+  EXPECT_EQ((std::array<int, 4>{1, 2, 3, 4}), next.MagnifierRect);
+  EXPECT_EQ(next.StampCustom, "Approved");
+  EXPECT_EQ(next.XRefFolders[4], "/refs/fifth");
+}
+
+TEST(ControlStatePreferences, WrongTypesCountAsMissingAndValuesAreTakenApart) {
+  lumen::AppProfile profile = Profile();
+  profile.WriteProfileString("Preferences", "FillPolygons", "0");  // text where a number belongs
+  profile.WriteProfileInt("Redline", "FileExt", 5);                // number where a text belongs
+  profile.WriteProfileInt("Print", "HeaderFont_Italic", 0x00010001);
+  profile.WriteProfileString("Print", "PrMargL", "0.0");
+  profile.WriteProfileString("Print", "PrMargR", "abc");
+  profile.WriteProfileString("Print", "PrMargB", "");
+  profile.WriteProfileString("Print", "ScaleTo", "2.5");
+  profile.WriteProfileString("Print", "HeaderFont_FaceName", std::string(80, 'F').c_str());
+  profile.WriteProfileString("Stamp", "Custom", std::string(600, 's').c_str());
+  // Members set after loading ignore the profile.
+  profile.WriteProfileString("Preferences", "RasterSuffix", "x");
+
+  CControlState state;
+  EXPECT_EQ(state.FillPolygons, 1);
+  EXPECT_EQ(state.FileExt, "xcm");
+  EXPECT_EQ(state.HeaderFont.lfItalic, 1);
+  EXPECT_EQ(state.HeaderFont.lfHeight, -14);
+  EXPECT_EQ(state.HeaderFont.lfUnderline, 0);
+  EXPECT_EQ(state.PrMargL, 0.0);
+  EXPECT_EQ(state.PrMargR, 0.0);  // no number: treated as missing
+  EXPECT_EQ(state.PrMargB, 0.0);
+  EXPECT_EQ(state.ScaleTo, 2.5);
+  EXPECT_EQ(std::strlen(state.HeaderFont.lfFaceName), 31u);
+  EXPECT_EQ(state.StampCustom.size(), 519u);
+  EXPECT_EQ(state.AllowUpload, 1);
+  EXPECT_EQ(state.FileTabs, 1);
+  EXPECT_EQ(state.RasterSuffix, " - Raster");
+}
+
+TEST(ControlStatePreferences, ServerLocationsFollowStoreIsapi) {
+  lumen::AppProfile profile = Profile();
+  profile.WriteProfileString("Preferences", "ISAPI", "http://server/a.dll");
+  profile.WriteProfileString("Preferences", "TextFileUrl", "http://server/Lumen.txt");
+  {
+    CControlState state;
+    EXPECT_TRUE(state.IsapiUrl.empty());
+    EXPECT_TRUE(state.TextFileUrl.empty());
+    state.UploadUrl = "http://server/upload";
+  }
+  EXPECT_EQ(profile.GetProfileString("Preferences", "Upload", "none"), "none");
+  EXPECT_EQ(profile.GetProfileString("Preferences", "ISAPI"), "http://server/a.dll");
+
+  profile.WriteProfileInt("Preferences", "StoreISAPI", 1);
+  {
+    CControlState state;
+    EXPECT_EQ(state.IsapiUrl, "http://server/a.dll");
+    EXPECT_EQ(state.TextFileUrl, "http://server/Lumen.txt");
+    state.UploadUrl = "http://server/upload";
+  }
+  EXPECT_EQ(profile.GetProfileString("Preferences", "Upload"), "http://server/upload");
+}
+
+TEST(ControlStatePreferences, DecimalsUseTheLocaleSeparator) {
+  CControlState state;
+  state.DecimalSeparator = ',';
+  EXPECT_EQ(state.FormatNumber(3.0, 8), "3,00000000");
+  double value = 0;
+  EXPECT_TRUE(state.ParseNumber("3,25", &value));
+  EXPECT_EQ(value, 3.25);
+  EXPECT_TRUE(state.ParseNumber("3.5", &value));
+  EXPECT_EQ(value, 3.5);
+  EXPECT_FALSE(state.ParseNumber("12mm", &value));
+  EXPECT_FALSE(state.ParseNumber("", &value));
+}
+
+TEST(FormatSettings, OneObjectPerNameAndOneSectionPerFormat) {
+  {
+    CControlState state;
+    CFormatSettings* first = state.GetFormatSettings("ABC Drawing", 1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(state.GetFormatSettings("abc drawing", 3), first);
+    EXPECT_EQ(first->DocType, 1);
+    EXPECT_EQ(first->KeepDrawingColors, 0);
+    EXPECT_EQ(first->CustomUnitName, "mm");
+    first->BackColor = 0x102030;
+    first->UnitsPerMM = 2.5;
+
+    CFormatSettings* text = state.GetFormatSettings("Text Document", 0);
+    EXPECT_EQ(text->KeepDrawingColors, 1);
+    EXPECT_EQ(state.GetFormatSettings("Sheet", 6)->KeepDrawingColors, 1);
+    // A '\' in a format name stays inside one section.
+    state.GetFormatSettings("Preferences\\..\\Evil", 1)->BackColor = 7;
+    EXPECT_EQ(state.FormatSettingsCount, 4);
+  }
+  lumen::AppProfile profile = Profile();
+  EXPECT_EQ(profile.GetProfileInt("ABC Drawing", "BackColor", 0), 0x102030u);
+  EXPECT_EQ(profile.GetProfileString("ABC Drawing", "UnitsPerMM"), "2.50000000");
+  EXPECT_EQ(profile.GetProfileInt("Text Document", "KeepDrawingColors", 9), 1u);
+  EXPECT_EQ(profile.GetProfileInt("Preferences\\..\\Evil", "BackColor", 0), 7u);
+  EXPECT_EQ(profile.GetProfileInt("Preferences", "BackColor", 99), 99u);
+  EXPECT_EQ(profile.GetProfileInt("Evil", "BackColor", 99), 99u);
+
+  CControlState next;
+  CFormatSettings* again = next.GetFormatSettings("abc DRAWING", 1);
+  EXPECT_EQ(again->BackColor, 0x102030u);
+  EXPECT_EQ(again->UnitsPerMM, 2.5);
+}
+
+TEST(FormatSettings, CacheIsBoundedAt200) {
+  CControlState state;
+  for (int i = 0; i < 200; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof(name), "F%d", i);
+    ASSERT_NE(state.GetFormatSettings(name, 1), nullptr);
+  }
+  EXPECT_EQ(state.GetFormatSettings("one more", 1), nullptr);
+  EXPECT_NE(state.GetFormatSettings("f7", 1), nullptr);
+  EXPECT_EQ(state.FormatSettingsCount, 200);
+}
+
+}  // namespace
