@@ -33,9 +33,12 @@ struct Row {
 
 class ListView;
 
+// Hands the tree's events to the list view. The tree outlives the view (it is deleted later), so the
+// view cuts the link when it goes.
 class ListEvents : public QObject {
  public:
   explicit ListEvents(ListView* view) : view_(view) {}
+  void Detach() { view_ = nullptr; }
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override;
@@ -60,10 +63,10 @@ class ListView : public Control {
     tree_->header()->setStretchLastSection(false);
     tree_->header()->setSectionsClickable(!(style_ & LVS_NOSORTHEADER));
     if (style_ & LVS_NOCOLUMNHEADER) tree_->setHeaderHidden(true);
-    auto* events = new ListEvents(this);
-    events->setParent(tree_);
-    tree_->installEventFilter(events);
-    tree_->viewport()->installEventFilter(events);
+    events_ = new ListEvents(this);
+    events_->setParent(tree_);
+    tree_->installEventFilter(events_);
+    tree_->viewport()->installEventFilter(events_);
     HWND hwnd = hwnd_;
     QObject::connect(tree_, &QTreeWidget::itemSelectionChanged, tree_, [this, hwnd] {
       if (Find(hwnd) && !quiet_) SyncFromQt();
@@ -90,6 +93,10 @@ class ListView : public Control {
     QObject::connect(tree_->header(), &QHeaderView::sectionResized, tree_, [this](int logical, int, int size) {
       if (logical >= 0 && logical < static_cast<int>(columns_.size())) columns_[logical].width = size;
     });
+  }
+
+  ~ListView() override {
+    if (events_) events_->Detach();
   }
 
   QWidget* widget() override { return tree_; }
@@ -579,13 +586,14 @@ class ListView : public Control {
   DWORD style_;
   DWORD exStyle_ = 0;
   QTreeWidget* tree_;
+  ListEvents* events_ = nullptr;  // owned by the tree
   std::vector<Column> columns_;
   std::vector<Row> rows_;
   bool quiet_ = false;
   int mark_ = -1;
 };
 
-bool ListEvents::eventFilter(QObject* o, QEvent* e) { return view_->Filter(o, e); }
+bool ListEvents::eventFilter(QObject* o, QEvent* e) { return view_ != nullptr && view_->Filter(o, e); }
 
 }  // namespace
 
