@@ -4,64 +4,33 @@
 #include <memory>
 #include <new>
 
+#include "com/snapshot_enumerator.h"
+
 namespace lumen {
 
 namespace {
-
-// An enumerator over a list fixed when it was made. Clones share the list and copy the position.
-template <class Interface, class Item, class Stored, Item (*Hand)(const Stored&)>
-class SnapshotEnumerator final : public ComObject<Interface> {
- public:
-  using List = std::vector<Stored>;
-  explicit SnapshotEnumerator(std::shared_ptr<const List> items, size_t position = 0)
-      : items_(std::move(items)), position_(position) {}
-
-  HRESULT Next(ULONG count, Item* out, ULONG* fetched) override {
-    if (fetched) *fetched = 0;
-    if (!out || (!fetched && count != 1)) return E_POINTER;
-    ULONG given = 0;
-    while (given < count && position_ < items_->size()) out[given++] = Hand((*items_)[position_++]);
-    if (fetched) *fetched = given;
-    return given == count ? S_OK : S_FALSE;
-  }
-  HRESULT Skip(ULONG count) override {
-    size_t left = items_->size() - position_;
-    if (count > left) {
-      position_ = items_->size();
-      return S_FALSE;
-    }
-    position_ += count;
-    return S_OK;
-  }
-  HRESULT Reset() override {
-    position_ = 0;
-    return S_OK;
-  }
-  HRESULT Clone(Interface** copy) override {
-    if (!copy) return E_POINTER;
-    *copy = nullptr;
-    auto* clone = new (std::nothrow) SnapshotEnumerator(items_, position_);
-    if (!clone) return E_OUTOFMEMORY;
-    *copy = clone;
-    return S_OK;
-  }
-
- private:
-  std::shared_ptr<const List> items_;
-  size_t position_;
-};
 
 struct ConnectionSnapshot {
   ComPtr<IUnknown> sink;
   DWORD cookie;
 };
-CONNECTDATA HandConnection(const ConnectionSnapshot& c) { return CONNECTDATA{c.sink.CopyOut(), c.cookie}; }
-IConnectionPoint* HandPoint(const ComPtr<IConnectionPoint>& p) { return p.CopyOut(); }
 
-using ConnectionEnumerator =
-    SnapshotEnumerator<IEnumConnections, CONNECTDATA, ConnectionSnapshot, &HandConnection>;
-using PointEnumerator =
-    SnapshotEnumerator<IEnumConnectionPoints, IConnectionPoint*, ComPtr<IConnectionPoint>, &HandPoint>;
+struct ConnectionItems : FetchedOrSingleArguments<E_POINTER> {
+  using Item = CONNECTDATA;
+  using Stored = ConnectionSnapshot;
+  static HRESULT Hand(const Stored& c, Item* out) {
+    *out = CONNECTDATA{c.sink.CopyOut(), c.cookie};
+    return S_OK;
+  }
+  static void Take(Item& item) {
+    if (item.pUnk) item.pUnk->Release();
+    item.pUnk = nullptr;
+  }
+};
+
+
+using ConnectionEnumerator = SnapshotEnumerator<IEnumConnections, ConnectionItems>;
+using PointEnumerator = SnapshotEnumerator<IEnumConnectionPoints, InterfacePointerItems<IConnectionPoint, FetchedOrSingleArguments<E_POINTER>>>;
 
 }  // namespace
 
@@ -132,13 +101,13 @@ HRESULT ConnectionPoint::Unadvise(DWORD cookie) {
 HRESULT ConnectionPoint::EnumConnections(IEnumConnections** connections) {
   if (!connections) return E_POINTER;
   *connections = nullptr;
-  auto items = std::make_shared<std::vector<ConnectionSnapshot>>();
+  ConnectionEnumerator::List items;
   {
     std::lock_guard lock(mutex_);
-    items->reserve(connections_.size());
-    for (const Connection& c : connections_) items->push_back(ConnectionSnapshot{c.sink, c.cookie});
+    items.reserve(connections_.size());
+    for (const Connection& c : connections_) items.push_back(ConnectionSnapshot{c.sink, c.cookie});
   }
-  auto* enumerator = new (std::nothrow) ConnectionEnumerator(std::move(items));
+  IEnumConnections* enumerator = ConnectionEnumerator::Create(std::move(items));
   if (!enumerator) return E_OUTOFMEMORY;
   *connections = enumerator;
   return S_OK;
@@ -188,10 +157,10 @@ HRESULT ConnectionPointList::FindConnectionPoint(REFIID iid, IConnectionPoint** 
 HRESULT ConnectionPointList::EnumConnectionPoints(IEnumConnectionPoints** points) const {
   if (!points) return E_POINTER;
   *points = nullptr;
-  auto items = std::make_shared<std::vector<ComPtr<IConnectionPoint>>>();
-  items->reserve(points_.size());
-  for (ConnectionPoint* point : points_) items->push_back(ComPtr<IConnectionPoint>(point));
-  auto* enumerator = new (std::nothrow) PointEnumerator(std::move(items));
+  PointEnumerator::List items;
+  items.reserve(points_.size());
+  for (ConnectionPoint* point : points_) items.push_back(ComPtr<IConnectionPoint>(point));
+  IEnumConnectionPoints* enumerator = PointEnumerator::Create(std::move(items));
   if (!enumerator) return E_OUTOFMEMORY;
   *points = enumerator;
   return S_OK;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "com/snapshot_enumerator.h"
 #include "com/task_memory.h"
 #include "storage/moniker_impl.h"
 
@@ -15,49 +16,16 @@ namespace {
 constexpr DWORD kClassContextServer = 0x15;  // CLSCTX_SERVER
 constexpr LCID kUserDefaultLocale = 0x0400;
 
-class StringEnum final : public ComObject<IEnumString> {
- public:
-  explicit StringEnum(std::vector<std::u16string> items, size_t position = 0)
-      : items_(std::move(items)), position_(position) {}
-
-  HRESULT Next(ULONG celt, LPOLESTR* rgelt, ULONG* fetched) override {
-    if (fetched) *fetched = 0;
-    if (!rgelt || (celt > 1 && !fetched)) return E_INVALIDARG;
-    ULONG n = 0;
-    while (n < celt && position_ < items_.size()) {
-      if (HRESULT hr = ReturnText(items_[position_], &rgelt[n]); FAILED(hr)) {
-        for (ULONG i = 0; i < n; ++i) CoTaskMemFree(rgelt[i]);
-        return hr;
-      }
-      ++n;
-      ++position_;
-    }
-    if (fetched) *fetched = n;
-    return n == celt ? S_OK : S_FALSE;
+struct StringItems : ArrayOrSingleArguments<E_INVALIDARG> {
+  using Item = LPOLESTR;
+  using Stored = std::u16string;
+  static HRESULT Hand(const Stored& text, Item* out) { return ReturnText(text, out); }
+  static void Take(Item& item) {
+    CoTaskMemFree(item);
+    item = nullptr;
   }
-  HRESULT Skip(ULONG celt) override {
-    size_t left = items_.size() - position_;
-    if (celt > left) {
-      position_ = items_.size();
-      return S_FALSE;
-    }
-    position_ += celt;
-    return S_OK;
-  }
-  HRESULT Reset() override {
-    position_ = 0;
-    return S_OK;
-  }
-  HRESULT Clone(IEnumString** out) override {
-    if (!out) return E_INVALIDARG;
-    *out = new (std::nothrow) StringEnum(items_, position_);
-    return *out ? S_OK : E_OUTOFMEMORY;
-  }
-
- private:
-  std::vector<std::u16string> items_;
-  size_t position_;
 };
+using StringEnum = SnapshotEnumerator<IEnumString, StringItems>;
 
 class BindContext final : public ComObject<IBindCtx> {
  public:
@@ -140,7 +108,7 @@ class BindContext final : public ComObject<IBindCtx> {
     if (!ppenum) return E_INVALIDARG;
     std::vector<std::u16string> keys;
     for (const auto& [key, value] : params_) keys.push_back(key);
-    *ppenum = new (std::nothrow) StringEnum(std::move(keys));
+    *ppenum = StringEnum::Create(std::move(keys));
     return *ppenum ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT RevokeObjectParam(LPOLESTR key) override {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <new>
 
+#include "com/snapshot_enumerator.h"
 #include "com/task_memory.h"
 #include "storage/moniker_impl.h"
 
@@ -12,41 +13,7 @@ namespace lumen::storage {
 
 namespace {
 
-class MonikerEnum final : public ComObject<IEnumMoniker> {
- public:
-  explicit MonikerEnum(MonikerList items, size_t position = 0) : items_(std::move(items)), position_(position) {}
-
-  HRESULT Next(ULONG celt, IMoniker** rgelt, ULONG* fetched) override {
-    if (fetched) *fetched = 0;
-    if (!rgelt || (celt > 1 && !fetched)) return E_INVALIDARG;
-    ULONG n = 0;
-    while (n < celt && position_ < items_.size()) rgelt[n++] = items_[position_++].CopyOut();
-    if (fetched) *fetched = n;
-    return n == celt ? S_OK : S_FALSE;
-  }
-  HRESULT Skip(ULONG celt) override {
-    size_t left = items_.size() - position_;
-    if (celt > left) {
-      position_ = items_.size();
-      return S_FALSE;
-    }
-    position_ += celt;
-    return S_OK;
-  }
-  HRESULT Reset() override {
-    position_ = 0;
-    return S_OK;
-  }
-  HRESULT Clone(IEnumMoniker** out) override {
-    if (!out) return E_INVALIDARG;
-    *out = new (std::nothrow) MonikerEnum(items_, position_);
-    return *out ? S_OK : E_OUTOFMEMORY;
-  }
-
- private:
-  MonikerList items_;
-  size_t position_;
-};
+using MonikerEnum = SnapshotEnumerator<IEnumMoniker, InterfacePointerItems<IMoniker, ArrayOrSingleArguments<E_INVALIDARG>>>;
 
 ComPtr<IMoniker> FromParts(MonikerList parts) {
   if (parts.empty()) return nullptr;
@@ -246,7 +213,7 @@ HRESULT GenericComposite::Enum(BOOL forward, IEnumMoniker** out) {
   if (!out) return E_INVALIDARG;
   MonikerList items = parts_;
   if (!forward) std::reverse(items.begin(), items.end());
-  *out = new (std::nothrow) MonikerEnum(std::move(items));
+  *out = MonikerEnum::Create(std::move(items));
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <new>
 
+#include "com/snapshot_enumerator.h"
 #include "kernel/unicode.h"
 #include "storage/property_set_format.h"
 #include "storage/storage_impl.h"
@@ -1007,90 +1008,43 @@ class PropertyStorageImpl final : public ComObject<IPropertyStorage> {
   bool dirty_ = false;
 };
 
-class PropertyEnum final : public ComObject<IEnumSTATPROPSTG> {
- public:
-  explicit PropertyEnum(std::shared_ptr<const std::vector<PropertyStorageImpl::Listed>> list)
-      : list_(std::move(list)) {}
-  HRESULT Next(ULONG celt, STATPROPSTG* rgelt, ULONG* fetched) override {
-    if (fetched) *fetched = 0;
-    if (!rgelt && celt) return STG_E_INVALIDPOINTER;
-    ULONG n = 0;
-    while (n < celt && index_ < list_->size()) {
-      const auto& e = (*list_)[index_++];
-      rgelt[n].propid = e.id;
-      rgelt[n].vt = e.vt;
-      rgelt[n].lpwstrName = e.named ? AllocWide(e.name) : nullptr;
-      ++n;
-    }
-    if (fetched) *fetched = n;
-    return n == celt ? S_OK : S_FALSE;
-  }
-  HRESULT Skip(ULONG celt) override {
-    size_t left = list_->size() - index_;
-    index_ += std::min<size_t>(celt, left);
-    return celt <= left ? S_OK : S_FALSE;
-  }
-  HRESULT Reset() override {
-    index_ = 0;
+struct PropertyItems : ArrayWhenCountedArguments<STG_E_INVALIDPOINTER> {
+  using Item = STATPROPSTG;
+  using Stored = PropertyStorageImpl::Listed;
+  static HRESULT Hand(const Stored& e, Item* out) {
+    out->propid = e.id;
+    out->vt = e.vt;
+    out->lpwstrName = nullptr;
+    if (e.named && !(out->lpwstrName = AllocWide(e.name))) return STG_E_INSUFFICIENTMEMORY;
     return S_OK;
   }
-  HRESULT Clone(IEnumSTATPROPSTG** out) override {
-    if (!out) return STG_E_INVALIDPOINTER;
-    auto* e = new (std::nothrow) PropertyEnum(list_);
-    if (!e) return E_OUTOFMEMORY;
-    e->index_ = index_;
-    *out = e;
-    return S_OK;
+  static void Take(Item& item) {
+    CoTaskMemFree(item.lpwstrName);
+    item.lpwstrName = nullptr;
   }
-
- private:
-  std::shared_ptr<const std::vector<PropertyStorageImpl::Listed>> list_;
-  size_t index_ = 0;
 };
+using PropertyEnum = SnapshotEnumerator<IEnumSTATPROPSTG, PropertyItems>;
 
 HRESULT PropertyStorageImpl::Enum(IEnumSTATPROPSTG** out) {
   if (!out) return STG_E_INVALIDPOINTER;
   try {
-    *out = new PropertyEnum(std::make_shared<const std::vector<Listed>>(List()));
+    *out = PropertyEnum::Create(List());
   } catch (const std::bad_alloc&) {
-    return STG_E_INSUFFICIENTMEMORY;
+    *out = nullptr;
   }
-  return S_OK;
+  return *out ? S_OK : STG_E_INSUFFICIENTMEMORY;
 }
 
-class PropertySetEnumImpl final : public ComObject<IEnumSTATPROPSETSTG> {
- public:
-  explicit PropertySetEnumImpl(std::shared_ptr<const std::vector<STATPROPSETSTG>> list) : list_(std::move(list)) {}
-  HRESULT Next(ULONG celt, STATPROPSETSTG* rgelt, ULONG* fetched) override {
-    if (fetched) *fetched = 0;
-    if (!rgelt && celt) return STG_E_INVALIDPOINTER;
-    ULONG n = 0;
-    while (n < celt && index_ < list_->size()) rgelt[n++] = (*list_)[index_++];
-    if (fetched) *fetched = n;
-    return n == celt ? S_OK : S_FALSE;
-  }
-  HRESULT Skip(ULONG celt) override {
-    size_t left = list_->size() - index_;
-    index_ += std::min<size_t>(celt, left);
-    return celt <= left ? S_OK : S_FALSE;
-  }
-  HRESULT Reset() override {
-    index_ = 0;
+struct PropertySetItems : ArrayWhenCountedArguments<STG_E_INVALIDPOINTER> {
+  using Item = STATPROPSETSTG;
+  using Stored = STATPROPSETSTG;
+  static HRESULT Hand(const Stored& stat, Item* out) {
+    *out = stat;
     return S_OK;
   }
-  HRESULT Clone(IEnumSTATPROPSETSTG** out) override {
-    if (!out) return STG_E_INVALIDPOINTER;
-    auto* e = new (std::nothrow) PropertySetEnumImpl(list_);
-    if (!e) return E_OUTOFMEMORY;
-    e->index_ = index_;
-    *out = e;
-    return S_OK;
-  }
-
- private:
-  std::shared_ptr<const std::vector<STATPROPSETSTG>> list_;
-  size_t index_ = 0;
+  static void Take(Item&) {}
 };
+using PropertySetEnumImpl = SnapshotEnumerator<IEnumSTATPROPSETSTG, PropertySetItems>;
 
 class PropertySetStorageImpl final : public ComObject<IPropertySetStorage> {
  public:
@@ -1181,7 +1135,7 @@ HRESULT PropertySetEnum(IStorage* storage, IEnumSTATPROPSETSTG** out) {
   *out = nullptr;
   ComPtr<IEnumSTATSTG> elements;
   if (HRESULT hr = storage->EnumElements(0, nullptr, 0, elements.put()); FAILED(hr)) return hr;
-  auto list = std::make_shared<std::vector<STATPROPSETSTG>>();
+  PropertySetEnumImpl::List list;
   STATSTG st;
   while (elements->Next(1, &st, nullptr) == S_OK) {
     FMTID fmtid;
@@ -1191,17 +1145,13 @@ HRESULT PropertySetEnum(IStorage* storage, IEnumSTATPROPSETSTG** out) {
       if (SUCCEEDED(PropertySetOpen(storage, fmtid, STGM_READ | STGM_SHARE_EXCLUSIVE, set.put()))) {
         STATPROPSETSTG stat;
         set->Stat(&stat);
-        list->push_back(stat);
+        list.push_back(stat);
       }
     }
     CoTaskMemFree(st.pwcsName);
   }
-  try {
-    *out = new PropertySetEnumImpl(std::move(list));
-  } catch (const std::bad_alloc&) {
-    return STG_E_INSUFFICIENTMEMORY;
-  }
-  return S_OK;
+  *out = PropertySetEnumImpl::Create(std::move(list));
+  return *out ? S_OK : STG_E_INSUFFICIENTMEMORY;
 }
 
 }  // namespace lumen::storage

@@ -6,6 +6,7 @@
 #include <new>
 #include <tuple>
 
+#include "com/snapshot_enumerator.h"
 #include "kernel/unicode.h"
 #include "storage/storage_impl.h"
 
@@ -314,54 +315,25 @@ HRESULT OpenDocfile(Target target, DWORD mode, bool create, std::shared_ptr<Docf
 
 namespace {
 
-struct Listing {
-  std::vector<STATSTG> stats;  // names left null
-  std::vector<std::u16string> names;
+struct ListedElement {
+  STATSTG stat;  // name left null
+  std::u16string name;
 };
 
-class ElementEnum final : public ComObject<IEnumSTATSTG> {
- public:
-  explicit ElementEnum(std::shared_ptr<const Listing> listing) : listing_(std::move(listing)) {}
-
-  HRESULT Next(ULONG celt, STATSTG* rgelt, ULONG* fetched) override {
-    if (fetched) *fetched = 0;
-    if (!rgelt && celt) return STG_E_INVALIDPOINTER;
-    ULONG n = 0;
-    while (n < celt && index_ < listing_->stats.size()) {
-      rgelt[n] = listing_->stats[index_];
-      rgelt[n].pwcsName = CopyName(listing_->names[index_]);
-      if (!rgelt[n].pwcsName) {
-        for (ULONG i = 0; i < n; ++i) CoTaskMemFree(rgelt[i].pwcsName);
-        return STG_E_INSUFFICIENTMEMORY;
-      }
-      ++n;
-      ++index_;
-    }
-    if (fetched) *fetched = n;
-    return n == celt ? S_OK : S_FALSE;
+struct ElementItems : ArrayWhenCountedArguments<STG_E_INVALIDPOINTER> {
+  using Item = STATSTG;
+  using Stored = ListedElement;
+  static HRESULT Hand(const Stored& e, Item* out) {
+    *out = e.stat;
+    out->pwcsName = CopyName(e.name);
+    return out->pwcsName ? S_OK : STG_E_INSUFFICIENTMEMORY;
   }
-  HRESULT Skip(ULONG celt) override {
-    size_t left = listing_->stats.size() - index_;
-    index_ += std::min<size_t>(celt, left);
-    return celt <= left ? S_OK : S_FALSE;
+  static void Take(Item& item) {
+    CoTaskMemFree(item.pwcsName);
+    item.pwcsName = nullptr;
   }
-  HRESULT Reset() override {
-    index_ = 0;
-    return S_OK;
-  }
-  HRESULT Clone(IEnumSTATSTG** out) override {
-    if (!out) return STG_E_INVALIDPOINTER;
-    auto* e = new (std::nothrow) ElementEnum(listing_);
-    if (!e) return E_OUTOFMEMORY;
-    e->index_ = index_;
-    *out = e;
-    return S_OK;
-  }
-
- private:
-  std::shared_ptr<const Listing> listing_;
-  size_t index_ = 0;
 };
+using ElementEnum = SnapshotEnumerator<IEnumSTATSTG, ElementItems>;
 
 STATSTG StatOfEntry(const CfbFile* file, const CfbDirEntry& e, DWORD mode) {
   STATSTG st{};
@@ -671,17 +643,16 @@ class StorageImpl final : public ComObject<IStorage, IPropertySetStorage> {
     if (!Valid()) return STG_E_REVERTED;
     if (!CanRead(mode_)) return STG_E_ACCESSDENIED;
     try {
-      auto listing = std::make_shared<Listing>();
+      ElementEnum::List listing;
       for (int32_t c : cfb::ChildrenInOrder(doc_->file, handle_->entry)) {
         const CfbDirEntry& e = doc_->file->entries[c];
-        listing->stats.push_back(StatOfEntry(doc_->file, e, 0));
-        listing->names.push_back(e.name);
+        listing.push_back(ListedElement{StatOfEntry(doc_->file, e, 0), e.name});
       }
-      *out = new ElementEnum(std::move(listing));
+      *out = ElementEnum::Create(std::move(listing));
     } catch (const std::bad_alloc&) {
-      return STG_E_INSUFFICIENTMEMORY;
+      *out = nullptr;
     }
-    return S_OK;
+    return *out ? S_OK : STG_E_INSUFFICIENTMEMORY;
   }
 
   HRESULT DestroyElement(const OLECHAR* name) override {
