@@ -1,0 +1,46 @@
+#include "control/content/content_chunks.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <new>
+
+namespace lumen::control {
+namespace {
+
+int32_t ReadInt32(const uint8_t* p) {
+  return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+}  // namespace
+
+HRESULT ReadContentData(const uint8_t* bytes, size_t length, ContentChunk* data) {
+  if (data == nullptr) return E_POINTER;
+  data->clear();
+  if (bytes == nullptr || length < 8) return E_FAIL;
+  const int32_t stored = ReadInt32(bytes);
+  const int32_t unpacked = ReadInt32(bytes + 4);
+  if (stored < 0 || unpacked < 0 || unpacked > kMaxContentDataBytes) return E_INVALIDARG;
+  if (static_cast<size_t>(stored) > length - 8) return E_FAIL;
+  const uint8_t* source = bytes + 8;
+  try {
+    if (stored == unpacked) {
+      data->assign(source, source + stored);
+      return S_OK;
+    }
+    data->resize(static_cast<size_t>(unpacked) + 1);  // one byte more: a larger output shows as Z_BUF_ERROR
+    uLongf produced = static_cast<uLongf>(data->size());
+    int result = uncompress(data->data(), &produced, source, static_cast<uLong>(stored));
+    if (result != Z_OK || produced > static_cast<uLongf>(unpacked)) {
+      data->clear();
+      return result == Z_MEM_ERROR ? E_OUTOFMEMORY : E_FAIL;
+    }
+    data->resize(produced);
+    return S_OK;
+  } catch (const std::bad_alloc&) {
+    data->clear();
+    return E_OUTOFMEMORY;
+  }
+}
+
+}  // namespace lumen::control

@@ -1,0 +1,465 @@
+// The engine's document tree through its interfaces, as the registered module serves it: keyed
+// children, attributes, placements, block forms and the free-standing lists.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "com/activation.h"
+#include "engine/document_tree/testing/server_registration.h"
+#include "interfaces/kv_block_content.h"
+#include "oleauto/bstr.h"
+#include "oleauto/enum_variant.h"
+#include "oleauto/variant.h"
+#include "testing/test_support.h"
+
+namespace lumen {
+namespace {
+
+class DocumentTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::RegisterServers({LUMEN_VEM_ENGINE_PATH});
+    ASSERT_EQ(CreateInstanceByProgID(kv::kDocumentProgId, CLSCTX_INPROC_SERVER, &document_), S_OK);
+  }
+  void TearDown() override {
+    if (document_) document_->Close();
+  }
+
+  // A child of `parent` made with CreateChild, asked for interface I.
+  template <class I, class Parent>
+  ComPtr<I> Make(Parent* parent, const Variant& index, LONG type) {
+    ComPtr<IDispatch> child;
+    EXPECT_EQ(parent->CreateChild(index, Variant(static_cast<int16_t>(type)), VARIANT_FALSE, nullptr, child.put()), S_OK);
+    ComPtr<I> typed;
+    if (child) child.As(&typed);
+    return typed;
+  }
+  ComPtr<IKvNode> MakeNode() {
+    auto contents = Make<IKvContents>(document_.get(), Variant("Contents"), kv::kChildContents);
+    return Make<IKvNode>(contents.get(), Variant("Default"), kv::kChildNode);
+  }
+
+  ComPtr<IKvDocument> document_;
+};
+
+const kv::Content3D* Content3DOf(IUnknown* block) {
+  ComPtr<IKvBlockData> data;
+  block->QueryInterface(IKvBlockData::kIid, data.put_void());
+  return data ? data->Get3D() : nullptr;
+}
+
+const kv::Content2D* Content2DOf(IUnknown* block) {
+  ComPtr<IKvBlockData> data;
+  block->QueryInterface(IKvBlockData::kIid, data.put_void());
+  return data ? data->Get2D() : nullptr;
+}
+
+TEST_F(DocumentTree, ChildrenAreFoundByNameOrNumberAndAKeyTakenTwiceReplaces) {
+  auto node = MakeNode();
+  ASSERT_TRUE(node);
+  ComPtr<IKvChildren> children;
+  ASSERT_EQ(node.As(&children), S_OK);
+
+  auto first = Make<IKvBlock3D>(node.get(), Variant(int32_t{0}), kv::kChild3DBlock);
+  auto named = Make<IKvBlock2D>(node.get(), Variant("Sheet A"), kv::kChild2DBlock);
+  auto anonymous1 = Make<IKvBlock3D>(node.get(), Variant(""), kv::kChild3DBlock);
+  auto anonymous2 = Make<IKvBlock3D>(node.get(), Variant(), kv::kChild3DBlock);
+  ASSERT_TRUE(first && named && anonymous1 && anonymous2);
+  LONG count = 0;
+  children->ChildCount(&count);
+  EXPECT_EQ(count, 4) << "children without a key never replace each other";
+
+  ComPtr<IDispatch> found;
+  EXPECT_EQ(children->GetChild(Variant(int16_t{0}), nullptr, nullptr, found.put()), S_OK) << "I2 0 is the key I4 0";
+  EXPECT_EQ(found.get(), static_cast<IDispatch*>(first.get()));
+  EXPECT_EQ(children->GetChild(Variant("SHEET a"), nullptr, nullptr, found.put()), S_OK) << "names ignore case";
+  EXPECT_EQ(found.get(), static_cast<IDispatch*>(named.get()));
+  EXPECT_EQ(children->GetChild(Variant(int32_t{7}), nullptr, nullptr, found.put()), S_FALSE);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(children->GetChild(Variant(""), nullptr, nullptr, found.put()), S_FALSE) << "no key finds nothing";
+  EXPECT_EQ(children->GetChild(Variant(1.5), nullptr, nullptr, found.put()), E_INVALIDARG);
+
+  auto again = Make<IKvBlock3D>(node.get(), Variant(int32_t{0}), kv::kChild3DBlock);
+  children->ChildCount(&count);
+  EXPECT_EQ(count, 4) << "the key 0 was taken: its child is replaced in place";
+  Variant key;
+  LONG type = 0;
+  ComPtr<IDispatch> atZero;
+  ASSERT_EQ(children->GetChildAt(0, &key, &type, atZero.put()), S_OK);
+  EXPECT_EQ(atZero.get(), static_cast<IDispatch*>(again.get()));
+  EXPECT_EQ(key.vt, VT_I4);
+  EXPECT_EQ(type, kv::kChild3DBlock);
+  EXPECT_EQ(children->GetChildAt(4, &key, &type, atZero.put()), E_INVALIDARG);
+
+  ComPtr<IDispatch> bad;
+  EXPECT_EQ(node->CreateChild(Variant(""), Variant(int16_t{1299}), VARIANT_FALSE, nullptr, bad.put()), E_INVALIDARG);
+  EXPECT_EQ(node->CreateChild(Variant(""), Variant("1204"), VARIANT_FALSE, nullptr, bad.put()), E_INVALIDARG);
+}
+
+TEST_F(DocumentTree, ProtectedChildrenStayWhenTheUnprotectedAreRemoved) {
+  auto contents = Make<IKvContents>(document_.get(), Variant("Contents"), kv::kChildContents);
+  ComPtr<IDispatch> kept;
+  ASSERT_EQ(contents->CreateChild(Variant("Default"), Variant(int32_t{kv::kChildNode}), VARIANT_TRUE, nullptr, kept.put()),
+            S_OK);
+  Make<IKvNode>(contents.get(), Variant("Other"), kv::kChildNode);
+  ComPtr<IKvChildren> children;
+  contents.As(&children);
+  EXPECT_EQ(children->RemoveChild(Variant("Default")), E_ACCESSDENIED);
+  EXPECT_EQ(children->RemoveChild(Variant("Missing")), S_FALSE);
+  EXPECT_EQ(children->RemoveUnprotectedChildren(), S_OK);
+  LONG count = 0;
+  children->ChildCount(&count);
+  EXPECT_EQ(count, 1);
+}
+
+TEST_F(DocumentTree, AttributesKeepFlagsOrderAndOneEntryPerName) {
+  auto node = MakeNode();
+  ComPtr<IKvAttributes> attributes;
+  ASSERT_EQ(node.As(&attributes), S_OK);
+  Bstr loaded("Loaded"), scaling("OriginalScaling"), name("BlockName");
+  EXPECT_EQ(node->PutAttribute(loaded.get(), Variant(false), 0), S_OK);
+  EXPECT_EQ(node->PutAttribute(scaling.get(), Variant(1000.0), 2), S_OK);
+  // A by-reference value is kept as what it points to.
+  int32_t referenced = 42;
+  VARIANT byRef;
+  byRef.vt = VT_I4 | VT_BYREF;
+  byRef.plVal = &referenced;
+  EXPECT_EQ(attributes->PutAttribute(name.get(), byRef, 2), S_OK);
+  Bstr loadedUpper("LOADED");
+  EXPECT_EQ(node->PutAttribute(loadedUpper.get(), Variant(true), 2), S_OK) << "the same name in other case";
+
+  LONG count = 0;
+  attributes->Count(&count);
+  EXPECT_EQ(count, 3);
+  Variant value, flags;
+  ASSERT_EQ(attributes->GetAttribute(loaded.get(), &flags, &value), S_OK);
+  EXPECT_EQ(value.vt, VT_BOOL);
+  EXPECT_EQ(value.boolVal, VARIANT_TRUE);
+  EXPECT_EQ(flags.vt, VT_I4);
+  EXPECT_EQ(flags.lVal, 2);
+  referenced = 7;
+  ASSERT_EQ(attributes->GetAttribute(name.get(), nullptr, &value), S_OK);
+  EXPECT_EQ(value.vt, VT_I4);
+  EXPECT_EQ(value.lVal, 42);
+
+  Bstr missing("Missing");
+  EXPECT_EQ(attributes->GetAttribute(missing.get(), nullptr, &value), E_INVALIDARG);
+  EXPECT_EQ(value.vt, VT_EMPTY);
+  EXPECT_EQ(attributes->PutAttribute(nullptr, Variant(1), 0), E_INVALIDARG);
+
+  ComPtr<IUnknown> walk;
+  ASSERT_EQ(attributes->get_NewEnum(walk.put()), S_OK);
+  ComPtr<IEnumVARIANT> names;
+  ASSERT_EQ(walk.As(&names), S_OK);
+  VARIANT items[4];
+  ULONG fetched = 0;
+  EXPECT_EQ(names->Next(4, items, &fetched), S_FALSE);
+  ASSERT_EQ(fetched, 3u);
+  EXPECT_EQ(Utf8FromBstr(items[0].bstrVal), "Loaded") << "a name keeps the case of its first put";
+  EXPECT_EQ(Utf8FromBstr(items[1].bstrVal), "OriginalScaling");
+  EXPECT_EQ(Utf8FromBstr(items[2].bstrVal), "BlockName");
+  for (ULONG i = 0; i < fetched; ++i) VariantClear(&items[i]);
+
+  EXPECT_EQ(attributes->RemoveAttribute(scaling.get()), S_OK);
+  EXPECT_EQ(attributes->RemoveAttribute(scaling.get()), S_FALSE);
+}
+
+TEST_F(DocumentTree, AnAttachedNodeGetsAPlacementAndStaysWhenItsDocumentCloses) {
+  auto page = MakeNode();
+  ComPtr<IKvDocument> nested;
+  ASSERT_EQ(CreateInstanceByProgID(kv::kDocumentProgId, CLSCTX_INPROC_SERVER, &nested), S_OK);
+  auto nestedContents = Make<IKvContents>(nested.get(), Variant("Contents"), kv::kChildContents);
+  auto nestedNode = Make<IKvNode>(nestedContents.get(), Variant("Default"), kv::kChildNode);
+  auto raster = Make<IKvRasterBlock>(nestedNode.get(), Variant(int32_t{0}), kv::kChildRasterBlock);
+  ASSERT_TRUE(raster);
+
+  Variant descriptor;
+  ASSERT_EQ(page->AddChild(Variant(int32_t{0}), nestedNode.get(), VARIANT_FALSE, &descriptor), S_OK);
+  ASSERT_EQ(descriptor.vt, VT_DISPATCH);
+  ComPtr<IKvBlockPlacement> placement;
+  ASSERT_EQ(descriptor.pdispVal->QueryInterface(IKvBlockPlacement::kIid, placement.put_void()), S_OK);
+
+  // The steps a raster reference takes: flip, move up by the crop height, scale, move to its corner.
+  const double cropH = 50, sx = 2;
+  placement->Scale(1, 1.0, -1.0, 1.0);
+  placement->Translate(1, 0.0, cropH, 0.0);
+  placement->Scale(1, sx, sx, 1.0);
+  placement->Translate(1, 10.0, 20.0, 0.0);
+  double minX = 0, minY = 0, maxX = 99, maxY = 49;
+  ASSERT_EQ(placement->TransformBox(&minX, &minY, &maxX, &maxY), S_OK);
+  EXPECT_DOUBLE_EQ(minX, 10.0);
+  EXPECT_DOUBLE_EQ(maxX, 10.0 + 99 * sx);
+  EXPECT_DOUBLE_EQ(minY, 20.0 + (cropH - 49) * sx);
+  EXPECT_DOUBLE_EQ(maxY, 20.0 + cropH * sx) << "pixel row 0 lands on top";
+
+  placement->Rotate(0, 90.0, 0.0, 0.0, 1.0);
+  double a = 0, b = 0, c = 1, d = 0;
+  placement->TransformBox(&a, &b, &c, &d);
+  EXPECT_NEAR(a, 0.0, 1e-12);
+  EXPECT_NEAR(c, 0.0, 1e-12);
+  EXPECT_NEAR(b, 0.0, 1e-12);
+  EXPECT_NEAR(d, 1.0, 1e-12) << "mode 0 replaced the transform by a quarter turn: (1, 0) goes to (0, 1)";
+  EXPECT_EQ(placement->Rotate(1, 10.0, 0.0, 0.0, 0.0), E_INVALIDARG);
+  EXPECT_EQ(placement->Translate(3, 0.0, 0.0, 0.0), E_INVALIDARG);
+
+  Variant again;
+  ComPtr<IDispatch> child;
+  ASSERT_EQ(page->GetChild(Variant(int32_t{0}), &again, nullptr, child.put()), S_OK);
+  EXPECT_EQ(again.vt, VT_DISPATCH);
+  EXPECT_EQ(again.pdispVal, descriptor.pdispVal);
+
+  EXPECT_EQ(nestedNode->AddChild(Variant(""), page.get(), VARIANT_FALSE, nullptr), E_INVALIDARG)
+      << "an ancestor below its descendant would be a cycle of references";
+  EXPECT_EQ(page->AddChild(Variant(""), page.get(), VARIANT_FALSE, nullptr), E_INVALIDARG);
+
+  EXPECT_EQ(page->TakeNode(nestedNode.get()), S_OK);
+  EXPECT_EQ(page->TakeNode(page.get()), E_INVALIDARG) << "only a child can be taken";
+  ComPtr<IKvChildren> nestedContentsChildren;
+  nestedContents.As(&nestedContentsChildren);
+  LONG left = -1;
+  nestedContentsChildren->ChildCount(&left);
+  EXPECT_EQ(left, 0) << "the taken node left the nested document";
+  nested->Close();
+  ComPtr<IDispatch> stays;
+  EXPECT_EQ(page->GetChild(Variant(int32_t{0}), nullptr, nullptr, stays.put()), S_OK);
+  EXPECT_EQ(stays.get(), static_cast<IDispatch*>(nestedNode.get()));
+}
+
+TEST_F(DocumentTree, A3DBlockKeepsEachCallAsAPrimitiveWithItsColourAndNormals) {
+  auto node = MakeNode();
+  auto block = Make<IKvBlock3D>(node.get(), Variant(""), kv::kChild3DBlock);
+  ASSERT_TRUE(block);
+  const float triangle[9] = {0, 0, 0, 1000, 0, 0, 0, 2000, -500};
+  const float normals[9] = {0, 0, 1000, 0, 0, 1000, 0, 0, 1000};
+  block->SetColor(255, 0, 0);
+  EXPECT_EQ(block->AddPrimitiveF(4, 3, triangle, normals), S_OK);
+  EXPECT_EQ(block->AddPrimitiveF(4, 3, triangle, nullptr), S_OK);
+  block->SetColor(300, -5, 10);
+  const double strip[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 3000};
+  EXPECT_EQ(block->AddPrimitiveD(5, 4, strip, nullptr), S_OK);
+  EXPECT_EQ(block->AddLine(0, 0, 0, 0, 0, -7000), S_OK);
+
+  EXPECT_EQ(block->AddPrimitiveF(11, 3, triangle, nullptr), E_INVALIDARG);
+  EXPECT_EQ(block->AddPrimitiveF(4, -3, triangle, nullptr), E_INVALIDARG);
+  EXPECT_EQ(block->AddPrimitiveF(4, 3, nullptr, nullptr), E_POINTER);
+  EXPECT_EQ(block->AddPrimitiveF(4, 0, nullptr, nullptr), S_OK) << "nothing to add";
+
+  const kv::Content3D* c = Content3DOf(block.get());
+  ASSERT_TRUE(c);
+  ASSERT_EQ(c->primitives.size(), 4u);
+  EXPECT_EQ(c->primitives[0].count, 3u);
+  EXPECT_TRUE(c->primitives[0].hasNormals);
+  EXPECT_FALSE(c->primitives[1].hasNormals);
+  EXPECT_EQ(c->primitives[2].mode, 5);
+  EXPECT_EQ(c->primitives[2].first, 6u);
+  EXPECT_EQ(c->primitives[3].mode, kv::kModeLines);
+  EXPECT_EQ(c->TriangleCount(), 2u);
+  ASSERT_EQ(c->styles.size(), 2u) << "one style per colour change that was drawn with";
+  EXPECT_EQ(c->primitives[0].style, c->primitives[1].style);
+  const kv::Style3D& clamped = c->styles[c->primitives[2].style];
+  EXPECT_EQ(clamped.red, 255);
+  EXPECT_EQ(clamped.green, 0);
+  EXPECT_EQ(clamped.blue, 10);
+  EXPECT_EQ(c->normals[3 * 3 + 2], 0.0f) << "a primitive without normals has zeros";
+  EXPECT_EQ(c->normals[2], 1000.0f);
+  EXPECT_EQ(c->minimum[2], -7000.0f);
+  EXPECT_EQ(c->maximum[1], 2000.0f);
+  EXPECT_EQ(c->maximum[2], 3000.0f);
+
+  EXPECT_EQ(block->End(), S_OK);
+  EXPECT_EQ(block->End(), E_UNEXPECTED);
+  EXPECT_EQ(block->AddPrimitiveF(4, 3, triangle, nullptr), E_UNEXPECTED) << "nothing joins an ended block";
+  EXPECT_EQ(c->primitives.size(), 4u);
+}
+
+TEST_F(DocumentTree, TwoDAndSheetBlocksAreDisplayListsWithPens) {
+  auto node = MakeNode();
+  auto block = Make<IKvBlock2D>(node.get(), Variant(""), kv::kChild2DBlock);
+  ASSERT_TRUE(block);
+  block->SetColor(RGB(255, 0, 0));
+  block->SetLineWidth(33);
+  block->AddLine(0, 0, 10, 5);
+  const double ring[8] = {0, 0, 4, 0, 4, 4, 0, 4};
+  const LONG counts[1] = {4};
+  EXPECT_EQ(block->AddFilledPolygons(1, counts, 4, ring, -1), S_OK);
+  const LONG wrong[1] = {5};
+  EXPECT_EQ(block->AddFilledPolygons(1, wrong, 4, ring, -1), E_INVALIDARG) << "the rings must add up to the points";
+  const double dashes[4] = {10000, 6000, 2000, 6000};
+  block->SetDashPattern(4, dashes);
+  EXPECT_EQ(block->SetDashPattern(65, dashes), E_INVALIDARG);
+  Bstr text("LABEL");
+  block->AddNamedArea(-1, -2, 3, 4, 0, 0, 0, 0, 0, text.get());
+  block->AddOutline(4, ring);
+  block->EndOutline();
+  block->End();
+
+  const kv::Content2D* c = Content2DOf(block.get());
+  ASSERT_TRUE(c);
+  ASSERT_EQ(c->records.size(), 5u);
+  EXPECT_EQ(c->records[0].pen, c->records[1].pen) << "an unchanged pen is shared";
+  EXPECT_EQ(c->pens[c->records[0].pen].lineWidth, 33);
+  EXPECT_EQ(c->pens[c->records[0].pen].color, RGB(255, 0, 0));
+  const kv::Pen2D& dashed = c->pens[c->records[2].pen];
+  EXPECT_EQ(dashed.lineStyle, -1);
+  EXPECT_EQ(dashed.dashes, std::vector<double>({10000, 6000, 2000, 6000}));
+  EXPECT_EQ(c->records[1].rings, 1u);
+  EXPECT_EQ(c->ringCounts[c->records[1].firstRing], 4u);
+  EXPECT_EQ(c->texts[static_cast<size_t>(c->records[2].text)], "LABEL");
+  EXPECT_EQ(c->records[4].kind, kv::Record2DKind::OutlineEnd);
+  EXPECT_DOUBLE_EQ(c->minimum[0], -1);
+  EXPECT_DOUBLE_EQ(c->minimum[1], -2);
+  EXPECT_DOUBLE_EQ(c->maximum[0], 10);
+  EXPECT_DOUBLE_EQ(c->maximum[1], 5);
+
+  auto sheet = Make<IKvSheetBlock>(node.get(), Variant(int32_t{1}), kv::kChildSheetBlock);
+  ASSERT_TRUE(sheet);
+  sheet->AddCircle(100, 100, 50, 0);
+  sheet->AddArc(0, 0, 10, 20, 0.0f, 90.0f, 0);
+  const LONG arrow[6] = {0, 0, 5, 5, 10, 0};
+  sheet->AddPolyline(3, arrow, -1);
+  const kv::Content2D* s = Content2DOf(sheet.get());
+  ASSERT_TRUE(s);
+  EXPECT_TRUE(s->sheet);
+  ASSERT_EQ(s->records.size(), 3u);
+  EXPECT_EQ(s->records[1].sweep, 90.0f);
+  EXPECT_EQ(s->records[2].flags, -1);
+  EXPECT_DOUBLE_EQ(s->maximum[0], 150) << "a circle's bounds are its centre plus its radius";
+  EXPECT_DOUBLE_EQ(s->minimum[1], -20);
+}
+
+TEST_F(DocumentTree, MetafileAndRasterBlocksRefuseWhatTheyWereNotPromised) {
+  auto node = MakeNode();
+  auto metafile = Make<IKvMetafileBlock>(node.get(), Variant(""), kv::kChildMetafileBlock);
+  ASSERT_TRUE(metafile);
+  const BYTE bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_EQ(metafile->WriteData(8, bytes), E_UNEXPECTED) << "before BeginData";
+  KvBounds bounds{0, 0, 2100, 2970};
+  EXPECT_EQ(metafile->BeginData(0x7FFFFFFF, &bounds, 8, 1), E_OUTOFMEMORY) << "a lying size allocates nothing";
+  EXPECT_EQ(metafile->BeginData(12, &bounds, 8, 1), S_OK);
+  EXPECT_EQ(metafile->WriteData(8, bytes), S_OK);
+  EXPECT_EQ(metafile->WriteData(8, bytes), E_INVALIDARG) << "past the announced size";
+  EXPECT_EQ(metafile->WriteData(4, bytes), S_OK);
+  ComPtr<IKvBlockData> data;
+  metafile.As(&data);
+  EXPECT_EQ(data->GetMetafile()->bytes.size(), 12u);
+  EXPECT_EQ(data->GetMetafile()->bounds.bottom, 2970);
+
+  ComPtr<IKvRasterBlock> raster;
+  ASSERT_EQ(CreateInstanceByProgID(kv::kRasterBlockProgId, CLSCTX_ALL, &raster), S_OK);
+  Bstr none("None");
+  EXPECT_EQ(raster->BeginRaster(0, 4, 8, 0, 0, none.get(), 0, nullptr), E_INVALIDARG);
+  EXPECT_EQ(raster->BeginRaster(4, 4, 7, 0, 0, none.get(), 0, nullptr), E_INVALIDARG);
+  EXPECT_EQ(raster->BeginRaster(4, 4, 8, 0, 0, none.get(), 2, nullptr), E_POINTER);
+  EXPECT_EQ(raster->BeginRaster(65536, 65536, 32, 0, 0, none.get(), 0, nullptr), E_OUTOFMEMORY);
+  const DWORD palette[2] = {0x00000000, 0x00FFFFFF};
+  ASSERT_EQ(raster->BeginRaster(3, 2, 1, 0, 0, none.get(), 2, palette), S_OK);
+  const BYTE top[4] = {0xA0, 0, 0, 0};
+  EXPECT_EQ(raster->WriteRows(5, 0, 1, 4, top), S_OK);
+  EXPECT_EQ(raster->WriteRows(5, 1, 2, 4, top), E_INVALIDARG) << "rows past the height";
+  EXPECT_EQ(raster->WriteRows(5, -1, 1, 4, top), E_INVALIDARG);
+  raster.As(&data);
+  const kv::ContentRaster* r = data->GetRaster();
+  EXPECT_EQ(r->stride, 4u) << "DIB rows are padded to 32 bits";
+  EXPECT_EQ(r->pixels[0], 0xA0);
+  EXPECT_EQ(r->palette.size(), 2u);
+  EXPECT_EQ(raster->End(), S_OK);
+}
+
+TEST_F(DocumentTree, BlockAndLayerListsKeepWhatIsAdded) {
+  ComPtr<IKvBlockRefs> refs;
+  ASSERT_EQ(CreateInstanceByProgID(kv::kBlockRefsProgId, CLSCTX_ALL, &refs), S_OK);
+  auto node = MakeNode();
+  auto block = Make<IKvBlock3D>(node.get(), Variant(""), kv::kChild3DBlock);
+  EXPECT_EQ(refs->AddBlock(block.get()), S_OK);
+  EXPECT_EQ(refs->AddBlock(nullptr), E_POINTER);
+  LONG n = 0;
+  refs->Count(&n);
+  EXPECT_EQ(n, 1);
+  ComPtr<IDispatch> got;
+  EXPECT_EQ(refs->GetBlock(0, got.put()), S_OK);
+  EXPECT_EQ(refs->GetBlock(1, got.put()), E_INVALIDARG);
+
+  ComPtr<IKvLayers> layers;
+  ASSERT_EQ(CreateInstanceByProgID(kv::kLayersProgId, CLSCTX_ALL, &layers), S_OK);
+  Bstr walls("Walls"), doors("Doors"), walls2("Walls 2");
+  layers->AddLayer(3, walls.get(), RGB(255, 0, 0), 1);
+  layers->AddLayer(5, doors.get(), RGB(0, 255, 0), 0);
+  layers->AddLayer(3, walls2.get(), RGB(0, 0, 255), 1);
+  layers->Count(&n);
+  EXPECT_EQ(n, 2) << "a layer number names one layer";
+  LONG number = 0, visible = 0;
+  COLORREF colour = 0;
+  Bstr name;
+  ASSERT_EQ(layers->GetLayer(0, &number, name.put(), &colour, &visible), S_OK);
+  EXPECT_EQ(number, 3);
+  EXPECT_EQ(name, "Walls 2");
+  EXPECT_EQ(colour, RGB(0, 0, 255));
+
+  ComPtr<IKvAttributes> set;
+  ASSERT_EQ(CreateInstanceByProgID(kv::kAttributeProgId, CLSCTX_ALL, &set), S_OK);
+  Bstr title("Title");
+  set->PutAttribute(title.get(), Variant("Bracket"), 0);
+  set->Count(&n);
+  EXPECT_EQ(n, 1);
+}
+
+TEST_F(DocumentTree, OpenWithoutARegisteredFilterFailsAndLeavesAnEmptyDocument) {
+  testing::TempDir dir;
+  const std::string path = dir / "part.stl";
+  testing::WriteText(path, "solid x\nfacet normal 0 0 1\nendsolid\n");
+  Variant source(path);
+  EXPECT_EQ(document_->Open(&source, nullptr), E_FAIL) << "no filter is registered in this test's registry";
+  Variant missing((dir / "nothing.stl"));
+  EXPECT_TRUE(FAILED(document_->Open(&missing, nullptr)));
+  LONG count = -1;
+  document_->get_ChildCount(&count);
+  EXPECT_EQ(count, 0);
+  Variant number(int32_t{3});
+  EXPECT_EQ(document_->Open(&number, nullptr), E_INVALIDARG);
+}
+
+// Invokes a member by DISPID with the arguments in their declared order.
+HRESULT Call(IDispatch* object, DISPID member, WORD flags, std::vector<Variant> args, Variant* result) {
+  std::vector<Variant> reversed(args.rbegin(), args.rend());
+  DISPPARAMS params{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+  DISPID put = DISPID_PROPERTYPUT;
+  if (flags == DISPATCH_PROPERTYPUT) {
+    params.rgdispidNamedArgs = &put;
+    params.cNamedArgs = 1;
+  }
+  if (result) result->Clear();  // the result is an out parameter: what it held would be lost
+  return object->Invoke(member, IID_NULL, 0, flags, &params, result, nullptr, nullptr);
+}
+
+TEST_F(DocumentTree, TheDualInterfacesAnswerTheirDispids) {
+  Variant result;
+  ASSERT_EQ(Call(document_.get(), 24, DISPATCH_METHOD, {Variant("Format"), Variant("HTML")}, &result), S_OK)
+      << "PutAttribute with the optional Type left out";
+  ASSERT_EQ(Call(document_.get(), 23, DISPATCH_METHOD, {Variant("Format")}, &result), S_OK);
+  EXPECT_EQ(result.Utf8(), "HTML");
+  ASSERT_EQ(Call(document_.get(), 2, DISPATCH_METHOD, {Variant("Contents"), Variant(int32_t{1101})}, &result), S_OK);
+  EXPECT_EQ(result.vt, VT_DISPATCH);
+  ASSERT_EQ(Call(document_.get(), 8, DISPATCH_PROPERTYGET, {}, &result), S_OK);
+  EXPECT_EQ(result.lVal, 1);
+  ASSERT_EQ(Call(document_.get(), 22, DISPATCH_PROPERTYPUT, {Variant(true)}, nullptr), S_OK);
+  VARIANT_BOOL protect = 0;
+  document_->get_ProtectAttributes(&protect);
+  EXPECT_EQ(protect, VARIANT_TRUE);
+
+  ComPtr<IKvDataObject> data;
+  ASSERT_EQ(CreateInstanceByProgID(kv::kDataObjectProgId, CLSCTX_ALL, &data), S_OK);
+  testing::TempDir dir;
+  testing::WriteText(dir / "a.stl", "12345");
+  ASSERT_EQ(Call(data.get(), 2, DISPATCH_METHOD, {Variant(dir / "a.stl"), Variant(false)}, &result), S_OK);
+  ASSERT_EQ(Call(data.get(), 13, DISPATCH_PROPERTYGET, {}, &result), S_OK);
+  EXPECT_EQ(result.lVal, KV_STORAGE_STREAM);
+  ASSERT_EQ(Call(data.get(), 15, DISPATCH_PROPERTYGET, {Variant(false)}, &result), S_OK);
+  EXPECT_EQ(result.lVal, 5);
+  LPOLESTR name = const_cast<LPOLESTR>(u"filesize");
+  DISPID id = 0;
+  EXPECT_EQ(data->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), S_OK);
+  EXPECT_EQ(id, 15);
+}
+
+}  // namespace
+}  // namespace lumen

@@ -1,0 +1,143 @@
+// What the engine's blocks keep of what filters put into them, in plain in-memory forms for the
+// renderers and tools: a display list for 2D and sheet blocks, triangle and line primitives with
+// colours and normals for 3D blocks, the bytes of a metafile, the rows of a raster. A block of the
+// engine answers IKvBlockData with read-only access to its form; the form stays valid while the block
+// lives and nothing is added to it (after End nothing is).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "interfaces/kv_blocks.h"
+
+namespace lumen::kv {
+
+// The pen state a 2D record is drawn with.
+struct Pen2D {
+  COLORREF color = 0;
+  COLORREF fillColor = 0;
+  LONG layer = 0;
+  LONG lineStyle = 0;  // as SetLineStyle gave it (0 solid); -1 after SetDashPattern
+  LONG lineWidth = 0;
+  LONG lineWidthMode = 0;
+  std::vector<double> dashes;  // alternating dash and gap lengths, in block units
+
+  bool operator==(const Pen2D&) const = default;
+};
+
+enum class Record2DKind : uint8_t {
+  Line,            // points: the two ends
+  Polyline,        // points: the vertices; flags: as given (sheet blocks: the Closed value)
+  FilledPolygons,  // points of `rings` rings, their counts in ringCounts from firstRing
+  NamedArea,       // points: minimum, maximum; text: the name
+  Outline,         // points: the vertices of one outline piece
+  OutlineEnd,      // no points: the outline that the pieces before it make is complete
+  Circle,          // points: centre, (radius, 0)
+  Arc,             // points: centre, (radius x, radius y); start and sweep in degrees
+  Text,            // points: (left, bottom), (right, top); text: the text
+};
+
+struct Record2D {
+  Record2DKind kind = Record2DKind::Line;
+  uint32_t pen = 0;        // index into Content2D::pens
+  uint32_t first = 0;      // first point (an x, y pair) in Content2D::points
+  uint32_t count = 0;      // number of points
+  uint32_t firstRing = 0;  // FilledPolygons: first entry in Content2D::ringCounts
+  uint32_t rings = 0;
+  int32_t flags = 0;
+  int32_t text = -1;       // index into Content2D::texts, or -1
+  float start = 0;
+  float sweep = 0;
+};
+
+// 2D blocks (1206) and sheet blocks (1203, whose integer coordinates are kept as doubles).
+struct Content2D {
+  bool sheet = false;
+  std::vector<Pen2D> pens;
+  std::vector<Record2D> records;
+  std::vector<double> points;  // x, y pairs
+  std::vector<uint32_t> ringCounts;
+  std::vector<std::string> texts;  // UTF-8
+  bool hasBounds = false;
+  double minimum[2] = {0, 0};
+  double maximum[2] = {0, 0};
+};
+
+struct Style3D {
+  uint8_t red = 255;
+  uint8_t green = 255;
+  uint8_t blue = 255;
+  int32_t patternFactor = 1;
+  uint16_t patternMask = 0xFFFF;
+
+  bool operator==(const Style3D&) const = default;
+};
+
+// One AddPrimitiveF/AddPrimitiveD call (AddLine becomes a two-vertex mode-1 primitive).
+struct Primitive3D {
+  int32_t mode = 4;       // kMode* of kv_blocks.h
+  uint32_t style = 0;     // index into Content3D::styles
+  uint32_t first = 0;     // first vertex
+  uint32_t count = 0;     // vertices
+  bool hasNormals = false;
+};
+
+// 3D blocks (1204). Double coordinates are kept as floats, as they are drawn.
+struct Content3D {
+  std::vector<Style3D> styles;
+  std::vector<Primitive3D> primitives;
+  std::vector<float> positions;  // x, y, z of every vertex
+  std::vector<float> normals;    // x, y, z of every vertex; zeros where the primitive had none
+  bool hasBounds = false;
+  float minimum[3] = {0, 0, 0};
+  float maximum[3] = {0, 0, 0};
+
+  // Triangles of the mode-4 primitives.
+  uint64_t TriangleCount() const {
+    uint64_t n = 0;
+    for (const Primitive3D& p : primitives)
+      if (p.mode == 4) n += p.count / 3;
+    return n;
+  }
+};
+
+// Metafile blocks (1201).
+struct ContentMetafile {
+  LONG declaredSize = 0;
+  KvBounds bounds{0, 0, 0, 0};
+  LONG format = 0;
+  LONG flags = 0;
+  std::vector<uint8_t> bytes;
+};
+
+// Raster blocks: rows of `stride` bytes (the DIB row size, a multiple of 4), row 0 at the top.
+struct ContentRaster {
+  LONG width = 0;
+  LONG height = 0;
+  LONG bitCount = 0;
+  LONG resolutionX = 0;
+  LONG resolutionY = 0;
+  std::string compression;
+  std::vector<uint32_t> palette;  // RGBQUADs as little-endian words
+  uint32_t stride = 0;
+  std::vector<uint8_t> pixels;
+  uint32_t rowsWritten = 0;
+};
+
+}  // namespace lumen::kv
+
+// Read access to a block's form. Exactly one of the Get* answers a form: the one of BlockType.
+struct IKvBlockData : IUnknown {
+  LUMEN_INTERFACE(IUnknown, "{42B80E6D-C541-4DF6-8CFF-584E20C83E43}");
+  virtual LONG BlockType() = 0;  // lumen::kv::kChild* of kv_document_tree.h
+  virtual BOOL Ended() = 0;
+  virtual const lumen::kv::Content2D* Get2D() = 0;
+  virtual const lumen::kv::Content3D* Get3D() = 0;
+  virtual const lumen::kv::ContentMetafile* GetMetafile() = 0;
+  virtual const lumen::kv::ContentRaster* GetRaster() = 0;
+
+ protected:
+  ~IKvBlockData() = default;
+};
+inline constexpr IID IID_IKvBlockData = IKvBlockData::kIid;
