@@ -6,13 +6,25 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "control/core/file_routines.h"
 #include "control/core/format_settings.h"
+#include "control/core/text_limits.h"
+#include "control/markup/markup_facade.h"
 #include "gdi/text.h"
+#include "interfaces/display.h"
+#include "interfaces/display_3d.h"
+#include "interfaces/engine.h"
+#include "interfaces/load_settings.h"
+#include "interfaces/local_engine.h"
+#include "interfaces/printer.h"
+#include "interfaces/printer_3d.h"
+#include "interfaces/text.h"
 #include "kernel/locale_info.h"
 #include "kernel/module.h"
 #include "kernel/system_info.h"
 #include "kernel/text_case.h"
 #include "net/url_reader.h"
+#include "ui/winuser.h"
 
 namespace lumen::control {
 
@@ -21,28 +33,6 @@ namespace {
 DocumentFactory& Factory() {
   static DocumentFactory factory;
   return factory;
-}
-
-// Cuts UTF-8 text to at most `bytes` bytes without splitting a character.
-void CutUtf8(std::string* text, size_t bytes) {
-  if (text->size() <= bytes) return;
-  size_t end = bytes;
-  while (end > 0 && (static_cast<unsigned char>((*text)[end]) & 0xC0) == 0x80) --end;
-  text->resize(end);
-}
-
-// Cuts UTF-8 text to at most `characters` code points.
-void CutUtf8Characters(std::string* text, size_t characters) {
-  size_t count = 0;
-  for (size_t i = 0; i < text->size(); ++i) {
-    if ((static_cast<unsigned char>((*text)[i]) & 0xC0) != 0x80) {
-      if (count == characters) {
-        text->resize(i);
-        return;
-      }
-      ++count;
-    }
-  }
 }
 
 void SetFace(LOGFONT* font, std::string_view face) {
@@ -137,10 +127,14 @@ CControlState::CControlState(std::string module_folder)
     LayerInfo[i].Color = i == 0 ? 0x0000FF : LayerTableColor(i);
   }
 
-  // The dialog font follows the message font; the stock GUI font stands for it here.
+  // The dialog font follows the system's message font.
   HDC screen = GetDC(nullptr);
+  NONCLIENTMETRICSA metrics{};
+  metrics.cbSize = sizeof(metrics);
   LOGFONT message{};
-  if (GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof(message), &message) != sizeof(message)) {
+  if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
+    message = metrics.lfMessageFont;
+  } else {
     message = ArialFont(-11);
     message.lfPitchAndFamily = 0;
   }
@@ -150,7 +144,7 @@ CControlState::CControlState(std::string module_folder)
   dialog.lfHeight = message.lfHeight;
   dialog.lfWeight = message.lfWeight;
   dialog.lfItalic = message.lfItalic;
-  dialog.lfCharSet = DEFAULT_CHARSET;
+  dialog.lfCharSet = screen ? static_cast<BYTE>(GetTextCharset(screen)) : DEFAULT_CHARSET;
   SetFace(&dialog, ChooseDialogFontFace(message, tahoma));
   DialogFont = CreateFontIndirectA(&dialog);
 
@@ -195,6 +189,8 @@ CControlState::CControlState(std::string module_folder)
 
 CControlState::~CControlState() {
   SerializePreferences(true);
+  delete Facade;  // virtual: the facade's library is above this one
+  Facade = nullptr;
   for (int i = 0; i < FormatSettingsCount; ++i) {
     delete FormatSettings[i];  // each saves its own values
     FormatSettings[i] = nullptr;
@@ -303,9 +299,18 @@ void CControlState::SerializePreferences(bool save) {
   ExchangeProfileInt(s, p, "UseOriginalDPI", &UseOriginalDPI);
   ExchangeProfileInt(s, p, "StoreISAPI", &StoreISAPI);
   if (StoreISAPI) {
-    ExchangeProfileString(s, p, "ISAPI", &IsapiUrl);
-    ExchangeProfileString(s, p, "Upload", &UploadUrl);
-    ExchangeProfileString(s, p, "TextFileUrl", &TextFileUrl);
+    // The profile is plain text: a user name and password in an address are never written there.
+    auto url = [&](const char* value, std::string* member) {
+      if (!s) {
+        ExchangeProfileString(false, p, value, member);
+        return;
+      }
+      std::string stored = StripUrlCredentials(*member);
+      ExchangeProfileString(true, p, value, &stored);
+    };
+    url("ISAPI", &IsapiUrl);
+    url("Upload", &UploadUrl);
+    url("TextFileUrl", &TextFileUrl);
   }
   // The fifth reference folder is kept under the same naming.
   ExchangeProfileString(s, p, "XRefFolder1", &XRefFolders[0]);
@@ -518,7 +523,44 @@ void CControlState::AddScaleToCalibrationFile(std::string_view name) {
 
 int CControlState::LoadDefaultTranslation() {
   TextFileUrl = module_folder_ + kTranslationFileName;
-  return LoadTranslation();
+  if (LoadTranslation()) return 1;
+  MessageBoxA(GetActiveWindow(), "The required translation file is missing!", MessageCaption.c_str(),
+              MB_OK | MB_ICONERROR);
+  return 0;
+}
+
+int CControlState::TranslateMenu(HMENU menu, int section, int first_popup) const {
+  if (!menu) return first_popup;
+  int popup = first_popup;
+  const int count = GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    const UINT id = GetMenuItemID(menu, i);
+    if (id == 0) continue;  // a separator
+    std::string text;
+    bool found;
+    HMENU submenu = nullptr;
+    if (id == static_cast<UINT>(-1)) {
+      found = GetTranslatedString(section, popup, &text) != 0;
+      ++popup;
+      submenu = GetSubMenu(menu, i);
+    } else {
+      found = GetTranslatedString(section, static_cast<int>(id), &text) != 0;
+    }
+    if (found) {
+      // Only the text changes: the item keeps its other type flags (radio checks, breaks).
+      MENUITEMINFOA info{};
+      info.cbSize = sizeof(info);
+      info.fMask = MIIM_FTYPE;
+      GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info);
+      info.fMask = MIIM_TYPE;
+      info.fType = (info.fType & ~(MFT_BITMAP | MFT_SEPARATOR | MFT_OWNERDRAW)) | MFT_STRING;
+      info.dwTypeData = text.data();
+      info.cch = static_cast<UINT>(text.size());
+      SetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info);
+    }
+    if (submenu) popup = TranslateMenu(submenu, section, popup);
+  }
+  return popup;
 }
 
 }  // namespace lumen::control

@@ -10,17 +10,30 @@
 #include <string_view>
 #include <vector>
 
+#include "com/unknown.h"
+#include "control/core/control_events.h"
 #include "control/core/scale_table.h"
 #include "control/core/translation_table.h"
 #include "gdi/gdi.h"
 #include "kernel/wintypes.h"
 #include "registry/profile.h"
+#include "ui/winuser.h"
 
 class CDocumentFile;  // the loaded document, built by the document library
+struct IKvLocalEngine;
+struct IKvEngine;
+struct IKvDisplay;
+struct IKvPrinter;
+struct IKvDisplay3D;
+struct IKvPrinter3D;
+struct IKvText;
+struct IKvLoadSettings;
 
 namespace lumen::control {
 
 class CFormatSettings;
+class CMarkupFacade;
+class CMainFrame;
 
 // One of the engine's save and export formats.
 struct CExportFormat {
@@ -112,14 +125,23 @@ class CControlState {
   }
   std::string GetTranslatedText(int section, int number) const { return Translation.GetText(section, number); }
   int LoadTranslation() { return Translation.Load(TextFileUrl); }
-  // Loads "Lumen.txt" beside the module into TextFileUrl's table; 0 when it is missing (the caller
-  // shows "The required translation file is missing!").
+  // Sets TextFileUrl to "Lumen.txt" beside the module and loads it; when that fails, shows "The
+  // required translation file is missing!" with MessageCaption and returns 0. The caller relabels
+  // the frame after a load that succeeded.
   int LoadDefaultTranslation();
+  // Relabels a menu tree from `section`: popups take texts first_popup, first_popup + 1, ... in the
+  // order they are met (depth first), other items the text numbered by their command id; separators
+  // and items without a text keep theirs. Returns the next free popup number.
+  int TranslateMenu(HMENU menu, int section, int first_popup) const;
 
   // The user name, cut to 99 bytes (at a character boundary).
   void SetUserName(std::string_view name);
 
   const std::string& ModuleFolder() const { return module_folder_; }
+
+  // Whether the engine components may be created now: once the control's window creation has
+  // finished, and while the frame opens the start document inside it.
+  bool EngineSetupAllowed() const { return EngineGate != 0 || OpeningStartDocument != 0; }
 
   // The face of the dialog font: the message font's face when its pitch-and-family byte is above 2,
   // else Tahoma when the screen has it, else "MS Sans Serif".
@@ -238,6 +260,27 @@ class CControlState {
   int ShowAxis3DOption = 0, ShowAxis = 1;
   char DecimalSeparator = '.';
   int EngineGate = 0, InvertScale = 1;
+  // Set when the server delivers documents page by page ("FileStreamPage" replies); 0 at start.
+  int PageStreaming = 0;
+  // Set while the frame opens the start document during window creation, before EngineGate opens.
+  int OpeningStartDocument = 0;
+
+  // Filled at window creation: the frame (cleared again when it goes), the control, whose events
+  // and notifications every part reaches through this pointer, and the markup facade (owned).
+  CMainFrame* Frame = nullptr;
+  ControlEvents* Control = nullptr;
+  CMarkupFacade* Facade = nullptr;
+
+  // The outside components, created by the engine set-up (the local markup component by the
+  // frame's attach step); released in the reverse of this order when the state goes.
+  lumen::ComPtr<IKvLocalEngine> LocalEngine;
+  lumen::ComPtr<IKvEngine> Engine;
+  lumen::ComPtr<IKvDisplay> Display;
+  lumen::ComPtr<IKvPrinter> Printer;
+  lumen::ComPtr<IKvDisplay3D> Display3D;
+  lumen::ComPtr<IKvPrinter3D> Printer3D;
+  lumen::ComPtr<IKvText> Text;
+  lumen::ComPtr<IKvLoadSettings> LoadSettings;
 
  private:
   void DeleteDocument(CDocumentFile* document);

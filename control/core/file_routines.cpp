@@ -100,6 +100,25 @@ bool IsUrl(const char* path) {
   return StartsWithNoCase(path, "http:/") || StartsWithNoCase(path, "ftp:/") || StartsWithNoCase(path, "https:/");
 }
 
+std::string StripUrlCredentials(std::string_view url) {
+  size_t scheme = url.find("://");
+  if (scheme == std::string_view::npos || scheme == 0) return std::string(url);
+  for (size_t i = 0; i < scheme; ++i) {
+    const char c = url[i];
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    const bool later = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+    if (!letter && !(i > 0 && later)) return std::string(url);
+  }
+  const size_t authority = scheme + 3;
+  size_t end = url.find_first_of("/?#", authority);
+  if (end == std::string_view::npos) end = url.size();
+  size_t at = url.rfind('@', end == 0 ? 0 : end - 1);
+  if (at == std::string_view::npos || at < authority) return std::string(url);
+  std::string stripped(url.substr(0, authority));
+  stripped.append(url.substr(at + 1));
+  return stripped;
+}
+
 HRESULT CopyToTempFile(const char* source, std::string* new_path) {
   if (source == nullptr || new_path == nullptr) return E_FAIL;
   char folder[kPathBufferSize] = {};

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "kernel/wintypes.h"
 
@@ -26,6 +27,9 @@ const char* GetExtensionPart(const char* path);
 char* JoinPath(char* buffer, const char* folder, const char* name, size_t size = kPathBufferSize);
 // "http:/", "ftp:/" or "https:/" at the start, in any case.
 bool IsUrl(const char* path);
+// The URL without the user name and password of its authority ("http://anna:pw@host/x" gives
+// "http://host/x"); any other text comes back unchanged. For URLs that are written to settings.
+std::string StripUrlCredentials(std::string_view url);
 
 // Copies the file to a new temporary file named "kvv....": S_OK with its path, E_FAIL, or
 // E_OUTOFMEMORY. The copy has the source's extension; the caller deletes it.

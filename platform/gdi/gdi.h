@@ -750,6 +750,31 @@ UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* entri
 // --- System metrics ---
 int GetSystemMetrics(int index);
 
+// The fonts and sizes of window captions, menus, status bars and message boxes. cbSize is
+// sizeof(NONCLIENTMETRICSA), 340 bytes as on Windows before Vista (no padded border width).
+struct NONCLIENTMETRICSA {
+  UINT cbSize;
+  int iBorderWidth;
+  int iScrollWidth;
+  int iScrollHeight;
+  int iCaptionWidth;
+  int iCaptionHeight;
+  LOGFONTA lfCaptionFont;
+  int iSmCaptionWidth;
+  int iSmCaptionHeight;
+  LOGFONTA lfSmCaptionFont;
+  int iMenuWidth;
+  int iMenuHeight;
+  LOGFONTA lfMenuFont;
+  LOGFONTA lfStatusFont;
+  LOGFONTA lfMessageFont;
+};
+inline constexpr UINT SPI_GETNONCLIENTMETRICS = 0x0029;
+// Only SPI_GETNONCLIENTMETRICS is answered: `param` and the structure's cbSize must both be
+// sizeof(NONCLIENTMETRICSA); the values are those of the standard Windows XP look at 96 dots per
+// inch, in the metric-compatible faces of the font table. FALSE for anything else.
+BOOL SystemParametersInfoA(UINT action, UINT param, PVOID value, UINT winIni);
+
 #include "gdi/text.h"
 #include "gdi/path.h"
 #include "gdi/metafile.h"

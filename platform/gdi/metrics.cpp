@@ -52,3 +52,40 @@ int GetSystemMetrics(int index) {
     if (e.index == index) return e.value;
   return 0;
 }
+
+namespace {
+LOGFONTA NonClientFont(const char* face, LONG height, LONG weight) {
+  LOGFONTA font{};
+  font.lfHeight = height;
+  font.lfWeight = weight;
+  font.lfCharSet = ANSI_CHARSET;
+  for (int i = 0; face[i] && i < LF_FACESIZE - 1; ++i) font.lfFaceName[i] = face[i];
+  return font;
+}
+}  // namespace
+
+BOOL SystemParametersInfoA(UINT action, UINT param, PVOID value, UINT) {
+  if (action != SPI_GETNONCLIENTMETRICS || !value) return FALSE;
+  auto* metrics = static_cast<NONCLIENTMETRICSA*>(value);
+  if (param != sizeof(NONCLIENTMETRICSA) || metrics->cbSize != sizeof(NONCLIENTMETRICSA)) return FALSE;
+  NONCLIENTMETRICSA m{};
+  m.cbSize = sizeof(NONCLIENTMETRICSA);
+  m.iBorderWidth = 1;
+  m.iScrollWidth = GetSystemMetrics(SM_CXVSCROLL);
+  m.iScrollHeight = GetSystemMetrics(SM_CYHSCROLL);
+  m.iCaptionWidth = GetSystemMetrics(SM_CXSIZE);
+  m.iCaptionHeight = GetSystemMetrics(SM_CYSIZE);
+  m.lfCaptionFont = NonClientFont("Tahoma", -11, FW_BOLD);
+  m.iSmCaptionWidth = 12;
+  m.iSmCaptionHeight = GetSystemMetrics(SM_CYSMCAPTION);
+  m.lfSmCaptionFont = NonClientFont("Tahoma", -11, FW_BOLD);
+  m.iMenuWidth = GetSystemMetrics(SM_CXSIZE);
+  m.iMenuHeight = GetSystemMetrics(SM_CYMENU);
+  m.lfMenuFont = NonClientFont("Tahoma", -11, FW_NORMAL);
+  m.lfStatusFont = NonClientFont("Tahoma", -11, FW_NORMAL);
+  m.lfMessageFont = NonClientFont("Tahoma", -11, FW_NORMAL);
+  *metrics = m;
+  return TRUE;
+}
+
+static_assert(sizeof(NONCLIENTMETRICSA) == 340, "the structure size callers pass");

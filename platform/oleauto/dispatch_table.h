@@ -638,4 +638,27 @@ class DispatchImpl : public Interface {
   ComPtr<ITypeInfo> type_info_;
 };
 
+// IDispatch for an object reached only through the vtable of its dual interface: it has no type
+// information and serves no member by name or DISPID.
+template <class I>
+class NoDispatchMembers : public I {
+ public:
+  HRESULT GetTypeInfoCount(UINT* count) override {
+    if (!count) return E_POINTER;
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+    if (info) *info = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return DISP_E_MEMBERNOTFOUND;
+  }
+
+ protected:
+  ~NoDispatchMembers() = default;
+};
+
 }  // namespace lumen

@@ -93,6 +93,10 @@ ControlHost::ControlHost() : site_(MakeComObject<Site>()) {}
 ControlHost::~ControlHost() { Close(); }
 
 HRESULT ControlHost::Create(std::string_view name, HWND parent, const RECT& rect, IPropertyBag* bag) {
+  return Create(name, parent, rect, bag, nullptr);
+}
+
+HRESULT ControlHost::Create(std::string_view name, HWND parent, const RECT& rect, IPropertyBag* bag, IUnknown* sink) {
   if (object_) return E_UNEXPECTED;
   if (!IsWindow(parent)) return E_INVALIDARG;
   CLSID clsid;
@@ -117,6 +121,13 @@ HRESULT ControlHost::Create(std::string_view name, HWND parent, const RECT& rect
     }
   }
   if (!(misc_ & OLEMISC_SETCLIENTSITEFIRST)) ole_->SetClientSite(site_.get());
+  if (sink) {
+    hr = Advise(sink);
+    if (FAILED(hr)) {
+      Close();
+      return hr;
+    }
+  }
   hr = ole_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_.get(), 0, parent, &rect);
   if (FAILED(hr)) {
     Close();

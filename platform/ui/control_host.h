@@ -42,6 +42,10 @@ class ControlHost {
   // control asks for that (OLEMISC_SETCLIENTSITEFIRST) and after it otherwise, loads the properties
   // from `bag` (a new, empty state without one) and activates it in place in `parent` at `rect`.
   HRESULT Create(std::string_view progIdOrClsid, HWND parent, const RECT& rect, IPropertyBag* bag = nullptr);
+  // The same, connecting `sink` to the control's default event interface after loading and before
+  // activation, as containers do, so that the events the control fires while its window is created
+  // reach the sink.
+  HRESULT Create(std::string_view progIdOrClsid, HWND parent, const RECT& rect, IPropertyBag* bag, IUnknown* sink);
   // Connects `sink` to the event interface `events`, or to the control's default source interface for
   // IID_NULL. One connection at a time; a new one replaces the old.
   HRESULT Advise(IUnknown* sink, const IID& events = IID_NULL);

@@ -569,12 +569,17 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* document, CFrameWnd* other) {
     delete object;
     return nullptr;
   }
-  DWORD style = m_pParentWnd ? (WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN) : WS_OVERLAPPEDWINDOW;
-  if (!frame->LoadFrame(m_nIDResource, style, m_pParentWnd, &context)) {
+  if (!CreateFrameWindow(frame, &context)) {
+    // A frame whose window was made deleted itself with it.
     if (lumen::ui::WndAlive(frame)) delete frame;
     return nullptr;
   }
   return frame;
+}
+
+BOOL CDocTemplate::CreateFrameWindow(CFrameWnd* frame, CCreateContext* context) {
+  DWORD style = m_pParentWnd ? (WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN) : WS_OVERLAPPEDWINDOW;
+  return frame->LoadFrame(m_nIDResource, style, m_pParentWnd, context);
 }
 
 void CDocTemplate::InitialUpdateFrame(CFrameWnd* frame, CDocument* document, BOOL makeVisible) {

@@ -210,6 +210,9 @@ class CDocTemplate : public CCmdTarget {
   virtual CDocument* OpenDocumentFile(LPCSTR path, BOOL makeVisible = TRUE) = 0;
   virtual CDocument* CreateNewDocument();
   virtual CFrameWnd* CreateNewFrame(CDocument* document, CFrameWnd* other);
+  // Makes the new frame's window; by default from the template's resources (title and menu) as a
+  // child of the template's parent window, or a top-level window without one.
+  virtual BOOL CreateFrameWindow(CFrameWnd* frame, CCreateContext* context);
   virtual void InitialUpdateFrame(CFrameWnd* frame, CDocument* document, BOOL makeVisible = TRUE);
   virtual void AddDocument(CDocument* document);
   virtual void RemoveDocument(CDocument* document);

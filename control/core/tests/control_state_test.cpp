@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "control/core/control_state.h"
+#include "control/core/file_routines.h"
 #include "control/core/format_settings.h"
 #include "registry/profile.h"
 
@@ -60,6 +62,21 @@ TEST(ControlState, DialogFontUsesTahomaWhenPresent) {
   EXPECT_EQ(CControlState::ChooseDialogFontFace(message, false), "MS Sans Serif");
   message.lfPitchAndFamily = 0x22;
   EXPECT_EQ(CControlState::ChooseDialogFontFace(message, true), "Segoe UI");
+}
+
+TEST(ControlState, DialogFontFollowsTheSystemMessageFont) {
+  NONCLIENTMETRICSA metrics{};
+  metrics.cbSize = sizeof metrics;
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+  CControlState state;
+  ASSERT_NE(state.DialogFont, nullptr);
+  LOGFONT dialog{};
+  ASSERT_EQ(GetObjectA(state.DialogFont, sizeof dialog, &dialog), static_cast<int>(sizeof dialog));
+  EXPECT_EQ(dialog.lfHeight, metrics.lfMessageFont.lfHeight);
+  EXPECT_EQ(dialog.lfWeight, metrics.lfMessageFont.lfWeight);
+  EXPECT_EQ(dialog.lfItalic, metrics.lfMessageFont.lfItalic);
+  const std::string face = dialog.lfFaceName;
+  EXPECT_TRUE(face == "Tahoma" || face == "MS Sans Serif") << face;
 }
 
 TEST(ControlState, UserNameIsCutTo99Bytes) {
@@ -207,6 +224,81 @@ TEST(ControlStatePreferences, ServerLocationsFollowStoreIsapi) {
     state.UploadUrl = "http://server/upload";
   }
   EXPECT_EQ(profile.GetProfileString("Preferences", "Upload"), "http://server/upload");
+}
+
+TEST(ControlStatePreferences, StoredAddressesNeverCarryCredentials) {
+  lumen::AppProfile profile = Profile();
+  profile.WriteProfileInt("Preferences", "StoreISAPI", 1);
+  {
+    CControlState state;
+    state.UploadUrl = "https://anna:s3cret@upload.example.com:8443/put?to=a@b";
+    state.IsapiUrl = "http://svc@server/isapi.dll";
+    state.TextFileUrl = "/opt/lumen/Lumen.txt";
+  }
+  EXPECT_EQ(profile.GetProfileString("Preferences", "Upload"), "https://upload.example.com:8443/put?to=a@b");
+  EXPECT_EQ(profile.GetProfileString("Preferences", "ISAPI"), "http://server/isapi.dll");
+  EXPECT_EQ(profile.GetProfileString("Preferences", "TextFileUrl"), "/opt/lumen/Lumen.txt");
+}
+
+TEST(ControlStatePreferences, CredentialStrippingTable) {
+  struct Case {
+    const char* url;
+    const char* stored;
+  } cases[] = {
+      {"http://user:pw@host/x", "http://host/x"},
+      {"ftp://user@host", "ftp://host"},
+      {"http://a:b@c@host:80/", "http://host:80/"},       // the last '@' of the authority ends it
+      {"http://host/path@not-a-user", "http://host/path@not-a-user"},
+      {"http://host?q=a@b", "http://host?q=a@b"},
+      {"C:\\files\\a@b.dwg", "C:\\files\\a@b.dwg"},  // no address at all
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(lumen::control::StripUrlCredentials(c.url), c.stored) << c.url;
+}
+
+TEST(ControlState, TranslateMenuRelabelsPopupsInOrderAndItemsByCommand) {
+  CControlState state;
+  state.Translation.LoadText(
+      "39-20 \"&Datei\"\n39-21 \"&Zuletzt\"\n39-22 \"&Ansicht\"\n39-263 \"\u00D6&ffnen...\"\n"
+      "39-32772 \"&Optionen\"\n39-0 \"never a separator\"\n");
+  HMENU bar = CreateMenu();
+  HMENU file = CreatePopupMenu();
+  HMENU recent = CreatePopupMenu();
+  HMENU view = CreatePopupMenu();
+  AppendMenuA(recent, MF_STRING, 57616, "1 a.dwg");
+  AppendMenuA(file, MF_STRING, 263, "&Open...");
+  AppendMenuA(file, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(file, MF_POPUP, reinterpret_cast<UINT_PTR>(recent), "Recent");
+  AppendMenuA(file, MF_STRING, 32772, "&Options..");
+  MENUITEMINFOA radio{};
+  radio.cbSize = sizeof radio;
+  radio.fMask = MIIM_FTYPE;
+  radio.fType = MFT_STRING | MFT_RADIOCHECK;
+  SetMenuItemInfoA(file, 3, TRUE, &radio);
+  AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+  AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(view), "&View");
+
+  // File takes 20, its submenu Recent 21, then View 22; the next free number is 23.
+  EXPECT_EQ(state.TranslateMenu(bar, 39, 20), 23);
+  auto text = [](HMENU menu, int position) {
+    char buffer[128] = {};
+    GetMenuStringA(menu, position, buffer, sizeof buffer, MF_BYPOSITION);
+    return std::string(buffer);
+  };
+  EXPECT_EQ(text(bar, 0), "&Datei");
+  EXPECT_EQ(text(bar, 1), "&Ansicht");
+  EXPECT_EQ(text(file, 0), "\u00D6&ffnen...");
+  EXPECT_EQ(text(file, 2), "&Zuletzt");
+  EXPECT_EQ(text(file, 3), "&Optionen");
+  EXPECT_EQ(text(recent, 0), "1 a.dwg") << "an item without a text keeps its own";
+  EXPECT_EQ(GetMenuItemID(file, 1), 0u) << "the separator stays a separator";
+  MENUITEMINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_FTYPE;
+  ASSERT_TRUE(GetMenuItemInfoA(file, 3, TRUE, &info));
+  EXPECT_TRUE(info.fType & MFT_RADIOCHECK) << "relabelling keeps the item's other type flags";
+  EXPECT_EQ(state.TranslateMenu(nullptr, 39, 7), 7);
+  DestroyMenu(bar);
 }
 
 TEST(ControlStatePreferences, DecimalsUseTheLocaleSeparator) {

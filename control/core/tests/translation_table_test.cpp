@@ -8,6 +8,7 @@
 
 #include "control/core/control_state.h"
 #include "control/core/translation_table.h"
+#include "ui/modal.h"
 
 namespace {
 
@@ -100,8 +101,20 @@ TEST_F(TranslationLoad, PathsUrlsAndMissingFiles) {
   std::string out;
   EXPECT_EQ(state.GetTranslatedString(0, 1, &out), 1);
   EXPECT_EQ(out, "Ready");
+  // A missing default file is told to the user, with the control's message caption.
+  std::vector<lumen::ui::ModalRequest> asked;
+  lumen::ui::ModalHook previous = lumen::ui::SetModalHook([&](const lumen::ui::ModalRequest& request) {
+    asked.push_back(request);
+    return lumen::ui::ModalAnswer{true, IDOK};
+  });
   lumen::control::CControlState elsewhere(folder_ + "none/");
   EXPECT_EQ(elsewhere.LoadDefaultTranslation(), 0);
+  lumen::ui::SetModalHook(previous);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].kind, lumen::ui::ModalKind::kMessageBox);
+  EXPECT_EQ(asked[0].text, "The required translation file is missing!");
+  EXPECT_EQ(asked[0].caption, "PanorelServer");
+  EXPECT_EQ(asked[0].type & MB_ICONMASK, MB_ICONERROR);
 }
 
 }  // namespace

@@ -177,6 +177,26 @@ TEST(Devices, CapabilitiesAndSystemMetrics) {
   EXPECT_EQ(GetSystemMetrics(9999), 0);
 }
 
+TEST(Objects, NonClientMetricsAnswerOnlyTheirOwnSize) {
+  NONCLIENTMETRICSA metrics{};
+  metrics.cbSize = sizeof metrics;
+  EXPECT_EQ(sizeof metrics, 340u);
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+  EXPECT_EQ(metrics.iScrollWidth, GetSystemMetrics(SM_CXVSCROLL));
+  EXPECT_STREQ(metrics.lfMessageFont.lfFaceName, "Tahoma");
+  EXPECT_EQ(metrics.lfMessageFont.lfHeight, -11);
+  EXPECT_EQ(metrics.lfCaptionFont.lfWeight, FW_BOLD);
+  // A caller that passes another size (the Vista structure, or none) gets nothing written.
+  NONCLIENTMETRICSA other{};
+  other.cbSize = sizeof other + 4;
+  EXPECT_FALSE(SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, other.cbSize, &other, 0));
+  EXPECT_EQ(other.iScrollWidth, 0);
+  other.cbSize = sizeof other;
+  EXPECT_FALSE(SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, 0, &other, 0));
+  EXPECT_FALSE(SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof other, nullptr, 0));
+  EXPECT_FALSE(SystemParametersInfoA(0x0030, sizeof other, &other, 0));  // another action
+}
+
 TEST(Objects, SystemColourBrushesFillWithTheSystemColours) {
   Canvas c(4, 2);
   RECT left{0, 0, 2, 2};
