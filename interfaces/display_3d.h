@@ -46,7 +46,8 @@ struct IKvDisplay3D : IDispatch {
   virtual HRESULT get_Projection(LONG* projection) = 0;  // 18
   virtual HRESULT put_Projection(LONG projection) = 0;  // 19
   virtual HRESULT Draw(HDC dc, IKvEngineDocument* document, VARIANT matrix, LONG x, LONG y, LONG reserved1,
-      LONG reserved2, LONG right, LONG bottom, double pan_x, double pan_y, double view1, double view2) = 0;  // 20
+      LONG reserved2, LONG right, LONG bottom, double pan_x, double pan_y, double view1, double
+      view2) = 0;  // 20
   virtual HRESULT get_SectionMode(LONG* mode) = 0;  // 21
   virtual HRESULT put_SectionMode(LONG mode) = 0;  // 22
   virtual HRESULT Reserved23() { return E_NOTIMPL; }  // 23

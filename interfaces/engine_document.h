@@ -180,7 +180,8 @@ struct IKvEngineDocument : IDispatch {
   virtual HRESULT SetFlipY(LONG flip) = 0;  // 86
   virtual HRESULT Reserved87() { return E_NOTIMPL; }  // 87
   virtual HRESULT Reserved88() { return E_NOTIMPL; }  // 88
-  virtual HRESULT GetMediaBox(double* x1, double* y1, double* z1, double* x2, double* y2, double* z2) = 0;  // 89
+  virtual HRESULT GetMediaBox(double* x1, double* y1, double* z1, double* x2, double* y2, double*
+      z2) = 0;  // 89
   virtual HRESULT Reserved90() { return E_NOTIMPL; }  // 90
   virtual HRESULT GetModelSize(VARIANT matrix, double* size_x, double* size_y, double* size_z) = 0;  // 91
   virtual HRESULT IsPageLoaded(LONG page, BOOL* loaded) = 0;  // 92
@@ -224,10 +225,12 @@ struct IKvEngineDocument : IDispatch {
   virtual HRESULT Reserved129() { return E_NOTIMPL; }  // 129
   virtual HRESULT Reserved130() { return E_NOTIMPL; }  // 130
   virtual HRESULT Reserved131() { return E_NOTIMPL; }  // 131
-  virtual HRESULT GetLinkRect(LONG index, LONG* page, double* x1, double* y1, double* x2, double* y2) = 0;  // 132
+  virtual HRESULT GetLinkRect(LONG index, LONG* page, double* x1, double* y1, double* x2, double*
+      y2) = 0;  // 132
   virtual HRESULT GetLinkTarget(LONG index, BSTR* target, BSTR* text) = 0;  // 133
   virtual HRESULT Reserved134() { return E_NOTIMPL; }  // 134
-  virtual HRESULT GetLinkDestination(LONG index, LONG* page, double* x1, double* y1, double* x2, double* y2) = 0;  // 135
+  virtual HRESULT GetLinkDestination(LONG index, LONG* page, double* x1, double* y1, double* x2, double*
+      y2) = 0;  // 135
   virtual HRESULT FirstEntityByLayer(LONG mask, BSTR layer, LONG* position) = 0;  // 136
   virtual HRESULT Reserved137() { return E_NOTIMPL; }  // 137
   virtual HRESULT NextEntity(LONG* position) = 0;  // 138

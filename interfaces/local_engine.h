@@ -277,7 +277,8 @@ struct IKvLocalEngine : IDispatch {
   virtual HRESULT GetElementBounds(LONG handle, double* x1, double* y1, double* x2, double* y2) = 0;  // 108
   virtual HRESULT GetElementCount(LONG user, LONG* count) = 0;  // 109
   virtual HRESULT GetElementByIndex(LONG user, LONG index, LONG* handle, SHORT* type, SHORT* subtype,
-      SHORT* alternative, LONG* marker, COLORREF* color, SHORT* layer, double* width, SHORT* rotation) = 0;  // 110
+      SHORT* alternative, LONG* marker, COLORREF* color, SHORT* layer, double* width, SHORT*
+      rotation) = 0;  // 110
   virtual HRESULT GetTextOutlineMode(LONG* mode) = 0;  // 111
   virtual HRESULT SetTextOutlineMode(LONG mode) = 0;  // 112
   virtual HRESULT GetElementText(LONG handle, BSTR* text) = 0;  // 113

@@ -5,23 +5,21 @@
 
 #include "com/class_factory.h"
 #include "com/server_module.h"
-#include "oleauto/dispatch_table.h"
 #include "control/testing/test_engine_object.h"
-
-#include "interfaces/engine.h"
-#include "interfaces/engine_document.h"
+#include "interfaces/converter.h"
 #include "interfaces/display.h"
 #include "interfaces/display_3d.h"
+#include "interfaces/engine.h"
+#include "interfaces/engine_document.h"
+#include "interfaces/load_settings.h"
+#include "interfaces/local_engine.h"
 #include "interfaces/printer.h"
 #include "interfaces/printer_3d.h"
 #include "interfaces/text.h"
-#include "interfaces/load_settings.h"
-#include "interfaces/converter.h"
-#include "interfaces/local_engine.h"
+#include "oleauto/dispatch_table.h"
 
 namespace lumen::testing::engine {
 namespace {
-
 
 // A component without events.
 template <class I>
@@ -37,8 +35,9 @@ class PlainComponent : public ComObject<NoDispatchMembers<I>, ITestEngineObject>
 // A component that raises events through one connection point. The object is its own connection
 // point, so that advising and unadvising are logged with the component's calls.
 template <class I>
-class EventComponent : public ComObject<NoDispatchMembers<I>, IConnectionPointContainer, IConnectionPoint, ITestEngineObject>,
-                       public TestObject {
+class EventComponent
+    : public ComObject<NoDispatchMembers<I>, IConnectionPointContainer, IConnectionPoint, ITestEngineObject>,
+      public TestObject {
  public:
   EventComponent(const char* name, const IID& events)
       : TestObject(name, this->Identity()), point_(static_cast<IConnectionPointContainer*>(this), events) {}
@@ -78,9 +77,7 @@ class EventComponent : public ComObject<NoDispatchMembers<I>, IConnectionPointCo
     if (FAILED(hr)) return hr;
     return point_.Unadvise(cookie);
   }
-  HRESULT EnumConnections(IEnumConnections** connections) override {
-    return point_.EnumConnections(connections);
-  }
+  HRESULT EnumConnections(IEnumConnections** connections) override { return point_.EnumConnections(connections); }
 
  private:
   ConnectionPoint point_;
@@ -96,8 +93,8 @@ class KvEngine final : public PlainComponent<IKvEngine> {
   HRESULT GetFilterCount(LONG* count) override { return Record("GetFilterCount", {count}); }
   HRESULT GetSaveFormatCount(LONG* count) override { return Record("GetSaveFormatCount", {count}); }
   HRESULT GetExportFormatCount(LONG* count) override { return Record("GetExportFormatCount", {count}); }
-  HRESULT GetFilterInfo(LONG index, BSTR* name, BSTR* prog_id, BSTR* format, BSTR* extensions,
-      BSTR* version, LONG* setup) override {
+  HRESULT GetFilterInfo(LONG index, BSTR* name, BSTR* prog_id, BSTR* format, BSTR* extensions, BSTR* version,
+                        LONG* setup) override {
     return Record("GetFilterInfo", {index, name, prog_id, format, extensions, version, setup});
   }
   HRESULT SetFilterExtension(BSTR filter, BSTR patterns) override {
@@ -107,7 +104,7 @@ class KvEngine final : public PlainComponent<IKvEngine> {
     return Record("SetFilterPriority", {filter, priority});
   }
   HRESULT GetExportFormat(LONG index, BSTR* identifier, BSTR* pattern, BSTR* name, BSTR* extension,
-      BSTR* description, LONG* has_options) override {
+                          BSTR* description, LONG* has_options) override {
     return Record("GetExportFormat", {index, identifier, pattern, name, extension, description, has_options});
   }
   HRESULT ShowFilterSetup(LONG parent_window, LONG x, LONG y, BSTR caption, BSTR filter) override {
@@ -122,12 +119,11 @@ class KvEngine final : public PlainComponent<IKvEngine> {
   HRESULT GetFilterExtension(BSTR filter, BSTR* patterns) override {
     return Record("GetFilterExtension", {filter, patterns});
   }
-  HRESULT SetLoadSettings(IDispatch* load_settings) override {
-    return Record("SetLoadSettings", {load_settings});
-  }
+  HRESULT SetLoadSettings(IDispatch* load_settings) override { return Record("SetLoadSettings", {load_settings}); }
   HRESULT GetSaveFormat(LONG index, BSTR* identifier, BSTR* pattern, BSTR* name, BSTR* extension,
-      BSTR* description, LONG* value, LONG* flag_a, LONG* flag_b) override {
-    return Record("GetSaveFormat", {index, identifier, pattern, name, extension, description, value, flag_a, flag_b});
+                        BSTR* description, LONG* value, LONG* flag_a, LONG* flag_b) override {
+    return Record("GetSaveFormat",
+                  {index, identifier, pattern, name, extension, description, value, flag_a, flag_b});
   }
 };
 
@@ -164,8 +160,8 @@ class KvEngineDocument final : public EventComponent<IKvEngineDocument> {
   HRESULT SetLayerState(LONG index, LONG on) override { return Record("SetLayerState", {index, on}); }
   HRESULT RestoreLayers() override { return Record("RestoreLayers", {}); }
   HRESULT GetBlockCount(LONG* count) override { return Record("GetBlockCount", {count}); }
-  HRESULT GetBlock(LONG index, BSTR* name, BSTR* kind, BSTR* file, LONG* reserved1,
-      double* reserved2, double* reserved3, LONG* reserved4) override {
+  HRESULT GetBlock(LONG index, BSTR* name, BSTR* kind, BSTR* file, LONG* reserved1, double* reserved2,
+                   double* reserved3, LONG* reserved4) override {
     return Record("GetBlock", {index, name, kind, file, reserved1, reserved2, reserved3, reserved4});
   }
   HRESULT GetBlockState(LONG index, BOOL* shown) override { return Record("GetBlockState", {index, shown}); }
@@ -178,10 +174,11 @@ class KvEngineDocument final : public EventComponent<IKvEngineDocument> {
   }
   HRESULT GetPalette(LONG* count, VARIANT* colors) override { return Record("GetPalette", {count, colors}); }
   HRESULT SetActivePage(LONG page) override { return Record("SetActivePage", {page}); }
-  HRESULT GetBlockExtent(LONG index, double reserved1, double reserved2, double reserved3,
-      double reserved4, double* x1, double* y1, double* z1, double* x2, double* y2, double* z2,
-      LONG* attribute_count) override {
-    return Record("GetBlockExtent", {index, reserved1, reserved2, reserved3, reserved4, x1, y1, z1, x2, y2, z2, attribute_count});
+  HRESULT GetBlockExtent(LONG index, double reserved1, double reserved2, double reserved3, double reserved4,
+                         double* x1, double* y1, double* z1, double* x2, double* y2, double* z2,
+                         LONG* attribute_count) override {
+    return Record("GetBlockExtent",
+                  {index, reserved1, reserved2, reserved3, reserved4, x1, y1, z1, x2, y2, z2, attribute_count});
   }
   HRESULT GetPenCount(LONG* count) override { return Record("GetPenCount", {count}); }
   HRESULT GetPen(LONG position, LONG* number, LONG* style, double* width, LONG* color) override {
@@ -204,20 +201,20 @@ class KvEngineDocument final : public EventComponent<IKvEngineDocument> {
   HRESULT WorldToScreen(double x, double y, LONG* screen_x, LONG* screen_y) override {
     return Record("WorldToScreen", {x, y, screen_x, screen_y});
   }
-  HRESULT Snap3D(LONG mode, LONG tolerance, LONG x, LONG y, LONG* kind, double* snap_x,
-      double* snap_y, double* snap_z) override {
+  HRESULT Snap3D(LONG mode, LONG tolerance, LONG x, LONG y, LONG* kind, double* snap_x, double* snap_y,
+                 double* snap_z) override {
     return Record("Snap3D", {mode, tolerance, x, y, kind, snap_x, snap_y, snap_z});
   }
   HRESULT Snap2D(LONG mode, LONG tolerance, double x, double y, LONG* kind, double* snap_x,
-      double* snap_y) override {
+                 double* snap_y) override {
     return Record("Snap2D", {mode, tolerance, x, y, kind, snap_x, snap_y});
   }
   HRESULT GetPageInfo(LONG page, BSTR* name, BSTR* compression, LONG* resolution, double* unit_scale,
-      double* origin_x, double* origin_y, double* width, double* height) override {
-    return Record("GetPageInfo", {page, name, compression, resolution, unit_scale, origin_x, origin_y, width, height});
+                      double* origin_x, double* origin_y, double* width, double* height) override {
+    return Record("GetPageInfo",
+                  {page, name, compression, resolution, unit_scale, origin_x, origin_y, width, height});
   }
-  HRESULT GetEntityAtPoint(double x, double y, LONG tolerance, VARIANT* description,
-      VARIANT* reserved) override {
+  HRESULT GetEntityAtPoint(double x, double y, LONG tolerance, VARIANT* description, VARIANT* reserved) override {
     return Record("GetEntityAtPoint", {x, y, tolerance, description, reserved});
   }
   HRESULT GetEntityLabel(LONG id, BSTR* label) override { return Record("GetEntityLabel", {id, label}); }
@@ -232,8 +229,7 @@ class KvEngineDocument final : public EventComponent<IKvEngineDocument> {
     return Record("GetModelSize", {matrix, size_x, size_y, size_z});
   }
   HRESULT IsPageLoaded(LONG page, BOOL* loaded) override { return Record("IsPageLoaded", {page, loaded}); }
-  HRESULT ScreenToWorld3D(LONG x, LONG y, LONG depth, double* world_x, double* world_y,
-      double* world_z) override {
+  HRESULT ScreenToWorld3D(LONG x, LONG y, LONG depth, double* world_x, double* world_y, double* world_z) override {
     return Record("ScreenToWorld3D", {x, y, depth, world_x, world_y, world_z});
   }
   HRESULT GetDirectionX(LONG* direction) override { return Record("GetDirectionX", {direction}); }
@@ -269,9 +265,7 @@ class KvEngineDocument final : public EventComponent<IKvEngineDocument> {
   HRESULT GetEntityMeasure(LONG position, double* area, double* perimeter) override {
     return Record("GetEntityMeasure", {position, area, perimeter});
   }
-  HRESULT EntityHandle(LONG position, BSTR* handle) override {
-    return Record("EntityHandle", {position, handle});
-  }
+  HRESULT EntityHandle(LONG position, BSTR* handle) override { return Record("EntityHandle", {position, handle}); }
   HRESULT TextInsideEntity(LONG position, BSTR layer, BSTR* text) override {
     return Record("TextInsideEntity", {position, layer, text});
   }
@@ -284,8 +278,8 @@ class KvDisplay final : public PlainComponent<IKvDisplay> {
   static constexpr char kName[] = "KvDisplay";
   KvDisplay() : PlainComponent<IKvDisplay>(kName) {}
 
-  HRESULT Draw(HDC dc, IKvEngineDocument* document, double rotation, LONG x, LONG y, LONG width,
-      LONG height, double offset_x, double offset_y, double scale_x, double scale_y) override {
+  HRESULT Draw(HDC dc, IKvEngineDocument* document, double rotation, LONG x, LONG y, LONG width, LONG height,
+               double offset_x, double offset_y, double scale_x, double scale_y) override {
     return Record("Draw", {dc, document, rotation, x, y, width, height, offset_x, offset_y, scale_x, scale_y});
   }
   HRESULT get_RasterScaleType(SHORT* type) override { return Record("get_RasterScaleType", {type}); }
@@ -331,25 +325,24 @@ class KvDisplay3D final : public PlainComponent<IKvDisplay3D> {
   HRESULT put_BackColor(COLORREF color) override { return Record("put_BackColor", {color}); }
   HRESULT get_Projection(LONG* projection) override { return Record("get_Projection", {projection}); }
   HRESULT put_Projection(LONG projection) override { return Record("put_Projection", {projection}); }
-  HRESULT Draw(HDC dc, IKvEngineDocument* document, VARIANT matrix, LONG x, LONG y, LONG reserved1,
-      LONG reserved2, LONG right, LONG bottom, double pan_x, double pan_y, double view1, double view2) override {
-    return Record("Draw", {dc, document, matrix, x, y, reserved1, reserved2, right, bottom, pan_x, pan_y, view1, view2});
+  HRESULT Draw(HDC dc, IKvEngineDocument* document, VARIANT matrix, LONG x, LONG y, LONG reserved1, LONG reserved2,
+               LONG right, LONG bottom, double pan_x, double pan_y, double view1, double view2) override {
+    return Record("Draw",
+                  {dc, document, matrix, x, y, reserved1, reserved2, right, bottom, pan_x, pan_y, view1, view2});
   }
   HRESULT get_SectionMode(LONG* mode) override { return Record("get_SectionMode", {mode}); }
   HRESULT put_SectionMode(LONG mode) override { return Record("put_SectionMode", {mode}); }
   HRESULT EnableSectioning(BOOL enable) override { return Record("EnableSectioning", {enable}); }
   HRESULT ShowClipPlane(LONG index, BOOL show) override { return Record("ShowClipPlane", {index, show}); }
-  HRESULT EnableClipPlane(LONG index, BOOL enable) override {
-    return Record("EnableClipPlane", {index, enable});
-  }
+  HRESULT EnableClipPlane(LONG index, BOOL enable) override { return Record("EnableClipPlane", {index, enable}); }
   HRESULT SetClipPlane(LONG index, double a, double b, double c, double d) override {
     return Record("SetClipPlane", {index, a, b, c, d});
   }
   HRESULT GetClipPlane(LONG index, double* a, double* b, double* c, double* d) override {
     return Record("GetClipPlane", {index, a, b, c, d});
   }
-  HRESULT DrawAxes(HDC dc, IKvEngineDocument* document, VARIANT matrix, LONG x, LONG y,
-      LONG reserved, double scale) override {
+  HRESULT DrawAxes(HDC dc, IKvEngineDocument* document, VARIANT matrix, LONG x, LONG y, LONG reserved,
+                   double scale) override {
     return Record("DrawAxes", {dc, document, matrix, x, y, reserved, scale});
   }
   HRESULT get_ShowAxes(LONG* show) override { return Record("get_ShowAxes", {show}); }
@@ -382,8 +375,8 @@ class KvPrinter final : public PlainComponent<IKvPrinter> {
   HRESULT put_RasterScaleType(SHORT type) override { return Record("put_RasterScaleType", {type}); }
   HRESULT get_KeepDrawingColors(LONG* keep) override { return Record("get_KeepDrawingColors", {keep}); }
   HRESULT put_KeepDrawingColors(LONG keep) override { return Record("put_KeepDrawingColors", {keep}); }
-  HRESULT Print(HDC dc, IKvEngineDocument* document, double rotation, LONG x, LONG y, LONG width,
-      LONG height, double offset_x, double offset_y, double scale_x, double scale_y) override {
+  HRESULT Print(HDC dc, IKvEngineDocument* document, double rotation, LONG x, LONG y, LONG width, LONG height,
+                double offset_x, double offset_y, double scale_x, double scale_y) override {
     return Record("Print", {dc, document, rotation, x, y, width, height, offset_x, offset_y, scale_x, scale_y});
   }
   HRESULT get_Overlay(LONG* overlay) override { return Record("get_Overlay", {overlay}); }
@@ -403,8 +396,8 @@ class KvPrinter3D final : public PlainComponent<IKvPrinter3D> {
   HRESULT put_HiddenLineRemoval(LONG on) override { return Record("put_HiddenLineRemoval", {on}); }
   HRESULT get_HiddenLine(LONG* on) override { return Record("get_HiddenLine", {on}); }
   HRESULT put_HiddenLine(LONG on) override { return Record("put_HiddenLine", {on}); }
-  HRESULT Print(HDC dc, IKvEngineDocument* document, VARIANT matrix, LONG x, LONG y, LONG right,
-      LONG bottom, double pan_x, double pan_y, double view1, double view2) override {
+  HRESULT Print(HDC dc, IKvEngineDocument* document, VARIANT matrix, LONG x, LONG y, LONG right, LONG bottom,
+                double pan_x, double pan_y, double view1, double view2) override {
     return Record("Print", {dc, document, matrix, x, y, right, bottom, pan_x, pan_y, view1, view2});
   }
   HRESULT get_BackColor(COLORREF* color) override { return Record("get_BackColor", {color}); }
@@ -415,9 +408,7 @@ class KvPrinter3D final : public PlainComponent<IKvPrinter3D> {
   HRESULT put_SectionMode(LONG mode) override { return Record("put_SectionMode", {mode}); }
   HRESULT EnableSectioning(BOOL enable) override { return Record("EnableSectioning", {enable}); }
   HRESULT ShowClipPlane(LONG index, BOOL show) override { return Record("ShowClipPlane", {index, show}); }
-  HRESULT EnableClipPlane(LONG index, BOOL enable) override {
-    return Record("EnableClipPlane", {index, enable});
-  }
+  HRESULT EnableClipPlane(LONG index, BOOL enable) override { return Record("EnableClipPlane", {index, enable}); }
   HRESULT SetClipPlane(LONG index, double a, double b, double c, double d) override {
     return Record("SetClipPlane", {index, a, b, c, d});
   }
@@ -431,8 +422,8 @@ class KvText final : public PlainComponent<IKvText> {
   HRESULT ExtractText(IKvEngineDocument* document, LONG page, BSTR* text) override {
     return Record("ExtractText", {document, page, text});
   }
-  HRESULT Search(IKvEngineDocument* document, LONG start_page, BSTR text, LONG* hit_page, LONG* x1,
-      LONG* y1, LONG* x2, LONG* y2) override {
+  HRESULT Search(IKvEngineDocument* document, LONG start_page, BSTR text, LONG* hit_page, LONG* x1, LONG* y1,
+                 LONG* x2, LONG* y2) override {
     return Record("Search", {document, start_page, text, hit_page, x1, y1, x2, y2});
   }
   HRESULT SearchNext(LONG* hit_page, LONG* x1, LONG* y1, LONG* x2, LONG* y2) override {
@@ -449,9 +440,7 @@ class KvLoadSettings final : public PlainComponent<IKvLoadSettings> {
   KvLoadSettings() : PlainComponent<IKvLoadSettings>(kName) {}
 
   HRESULT SetLongValue(LONG setting, LONG value) override { return Record("SetLongValue", {setting, value}); }
-  HRESULT SetStringValue(LONG setting, BSTR value) override {
-    return Record("SetStringValue", {setting, value});
-  }
+  HRESULT SetStringValue(LONG setting, BSTR value) override { return Record("SetStringValue", {setting, value}); }
 };
 
 class KvConverter final : public PlainComponent<IKvConverter> {
@@ -465,8 +454,8 @@ class KvConverter final : public PlainComponent<IKvConverter> {
   HRESULT put_PenTableEnable(LONG enable) override { return Record("put_PenTableEnable", {enable}); }
   HRESULT put_PenScale(double scale) override { return Record("put_PenScale", {scale}); }
   HRESULT put_LineWeights(LONG line_weights) override { return Record("put_LineWeights", {line_weights}); }
-  HRESULT Convert(BSTR output_path, IKvEngineDocument* document, BSTR format, double units_to_mm,
-      double scale, LONG reserved1, LONG reserved2) override {
+  HRESULT Convert(BSTR output_path, IKvEngineDocument* document, BSTR format, double units_to_mm, double scale,
+                  LONG reserved1, LONG reserved2) override {
     return Record("Convert", {output_path, document, format, units_to_mm, scale, reserved1, reserved2});
   }
   HRESULT ConvertRaster(BSTR output_path, IKvEngineDocument* document, BSTR format) override {
@@ -482,9 +471,7 @@ class KvLocalEngine final : public EventComponent<IKvLocalEngine> {
   static constexpr char kName[] = "KvLocalEngine";
   KvLocalEngine() : EventComponent<IKvLocalEngine>(kName, DIID__IKvLocalEngineEvents) {}
 
-  HRESULT CreateMarkupDocument(BSTR file_name) override {
-    return Record("CreateMarkupDocument", {file_name});
-  }
+  HRESULT CreateMarkupDocument(BSTR file_name) override { return Record("CreateMarkupDocument", {file_name}); }
   HRESULT CloseMarkupDocument(BSTR file_name) override { return Record("CloseMarkupDocument", {file_name}); }
   HRESULT LoadMarkup(BSTR file_name, BSTR layout_name, LONG document_value) override {
     return Record("LoadMarkup", {file_name, layout_name, document_value});
@@ -495,12 +482,12 @@ class KvLocalEngine final : public EventComponent<IKvLocalEngine> {
   HRESULT SetZoomLimits(LONG zoom_in_limit, LONG zoom_out_limit) override {
     return Record("SetZoomLimits", {zoom_in_limit, zoom_out_limit});
   }
-  HRESULT DrawMarkup(BSTR file_name, HDC dc, LONG background_color, LONG background_flag, LONG x,
-      LONG y, LONG document_value) override {
+  HRESULT DrawMarkup(BSTR file_name, HDC dc, LONG background_color, LONG background_flag, LONG x, LONG y,
+                     LONG document_value) override {
     return Record("DrawMarkup", {file_name, dc, background_color, background_flag, x, y, document_value});
   }
-  HRESULT OnMouse(BSTR file_name, HDC dc, LONG key, SHORT event, SHORT flags, LONG x, LONG y, LONG z,
-      LONG* redraw, LONG* hover, SHORT* action) override {
+  HRESULT OnMouse(BSTR file_name, HDC dc, LONG key, SHORT event, SHORT flags, LONG x, LONG y, LONG z, LONG* redraw,
+                  LONG* hover, SHORT* action) override {
     return Record("OnMouse", {file_name, dc, key, event, flags, x, y, z, redraw, hover, action});
   }
   HRESULT Undo() override { return Record("Undo", {}); }
@@ -526,12 +513,8 @@ class KvLocalEngine final : public EventComponent<IKvLocalEngine> {
     return Record("DrawPointMarker", {dc, show, shape, color, x, y});
   }
   HRESULT SetUserDeleted(SHORT user, LONG mark) override { return Record("SetUserDeleted", {user, mark}); }
-  HRESULT SetUserVisible(SHORT user, LONG visible) override {
-    return Record("SetUserVisible", {user, visible});
-  }
-  HRESULT GetUserVisible(SHORT user, LONG* visible) override {
-    return Record("GetUserVisible", {user, visible});
-  }
+  HRESULT SetUserVisible(SHORT user, LONG visible) override { return Record("SetUserVisible", {user, visible}); }
+  HRESULT GetUserVisible(SHORT user, LONG* visible) override { return Record("GetUserVisible", {user, visible}); }
   HRESULT GetLayerVisible(SHORT layer, LONG* visible) override {
     return Record("GetLayerVisible", {layer, visible});
   }
@@ -548,9 +531,7 @@ class KvLocalEngine final : public EventComponent<IKvLocalEngine> {
   HRESULT SetUserName(BSTR name) override { return Record("SetUserName", {name}); }
   HRESULT SetFileType(SHORT type) override { return Record("SetFileType", {type}); }
   HRESULT SetFolderType(SHORT type) override { return Record("SetFolderType", {type}); }
-  HRESULT SetMarkupFileExtension(BSTR extension) override {
-    return Record("SetMarkupFileExtension", {extension});
-  }
+  HRESULT SetMarkupFileExtension(BSTR extension) override { return Record("SetMarkupFileExtension", {extension}); }
   HRESULT SetMarkupFolder(BSTR folder) override { return Record("SetMarkupFolder", {folder}); }
   HRESULT SetPixelUnits(LONG pixel_units) override { return Record("SetPixelUnits", {pixel_units}); }
   HRESULT GetUserCount(SHORT* count) override { return Record("GetUserCount", {count}); }
@@ -593,8 +574,8 @@ class KvLocalEngine final : public EventComponent<IKvLocalEngine> {
   HRESULT GetHoverText(BSTR* text) override { return Record("GetHoverText", {text}); }
   HRESULT GetLastError(LONG* code) override { return Record("GetLastError", {code}); }
   HRESULT SetEditClipOff(LONG off) override { return Record("SetEditClipOff", {off}); }
-  HRESULT OnMouseAtDrawingPoint(BSTR file_name, HDC dc, LONG key, SHORT event, SHORT flags, LONG x,
-      LONG y, LONG z, LONG* redraw, LONG* hover, SHORT* action) override {
+  HRESULT OnMouseAtDrawingPoint(BSTR file_name, HDC dc, LONG key, SHORT event, SHORT flags, LONG x, LONG y, LONG z,
+                                LONG* redraw, LONG* hover, SHORT* action) override {
     return Record("OnMouseAtDrawingPoint", {file_name, dc, key, event, flags, x, y, z, redraw, hover, action});
   }
   HRESULT CreateMarkupDocumentWithFiles(BSTR file_name, BSTR markup_files) override {
@@ -606,29 +587,27 @@ class KvLocalEngine final : public EventComponent<IKvLocalEngine> {
   }
   HRESULT GetHyperlink(BSTR* link) override { return Record("GetHyperlink", {link}); }
   HRESULT SetHyperlink(BSTR link) override { return Record("SetHyperlink", {link}); }
-  HRESULT GetElementProperties(LONG handle, SHORT* type, SHORT* subtype, SHORT* alternative,
-      LONG* marker, COLORREF* color, SHORT* layer, double* width, SHORT* rotation) override {
-    return Record("GetElementProperties", {handle, type, subtype, alternative, marker, color, layer, width, rotation});
+  HRESULT GetElementProperties(LONG handle, SHORT* type, SHORT* subtype, SHORT* alternative, LONG* marker,
+                               COLORREF* color, SHORT* layer, double* width, SHORT* rotation) override {
+    return Record("GetElementProperties",
+                  {handle, type, subtype, alternative, marker, color, layer, width, rotation});
   }
-  HRESULT SetElementProperties(LONG handle, SHORT type, SHORT subtype, SHORT alternative,
-      LONG marker, COLORREF color, SHORT layer, double width, SHORT rotation) override {
-    return Record("SetElementProperties", {handle, type, subtype, alternative, marker, color, layer, width, rotation});
+  HRESULT SetElementProperties(LONG handle, SHORT type, SHORT subtype, SHORT alternative, LONG marker,
+                               COLORREF color, SHORT layer, double width, SHORT rotation) override {
+    return Record("SetElementProperties",
+                  {handle, type, subtype, alternative, marker, color, layer, width, rotation});
   }
   HRESULT DeleteElement(LONG handle) override { return Record("DeleteElement", {handle}); }
-  HRESULT AttachCaption(LONG handle, BSTR caption) override {
-    return Record("AttachCaption", {handle, caption});
-  }
-  HRESULT SetElementFont(LONG handle, BSTR face, LONG height, LONG weight, LONG italic,
-      LONG underline, LONG charset, LONG pitch_and_family) override {
+  HRESULT AttachCaption(LONG handle, BSTR caption) override { return Record("AttachCaption", {handle, caption}); }
+  HRESULT SetElementFont(LONG handle, BSTR face, LONG height, LONG weight, LONG italic, LONG underline,
+                         LONG charset, LONG pitch_and_family) override {
     return Record("SetElementFont", {handle, face, height, weight, italic, underline, charset, pitch_and_family});
   }
-  HRESULT GetElementFont(LONG handle, BSTR* face, LONG* height, LONG* weight, LONG* italic,
-      LONG* underline, LONG* charset, LONG* pitch_and_family) override {
+  HRESULT GetElementFont(LONG handle, BSTR* face, LONG* height, LONG* weight, LONG* italic, LONG* underline,
+                         LONG* charset, LONG* pitch_and_family) override {
     return Record("GetElementFont", {handle, face, height, weight, italic, underline, charset, pitch_and_family});
   }
-  HRESULT PushElement(LONG handle, LONG to_front) override {
-    return Record("PushElement", {handle, to_front});
-  }
+  HRESULT PushElement(LONG handle, LONG to_front) override { return Record("PushElement", {handle, to_front}); }
   HRESULT SelectElement(LONG handle) override { return Record("SelectElement", {handle}); }
   HRESULT GetElementLengthAreaInt(LONG handle, LONG* length, LONG* area) override {
     return Record("GetElementLengthAreaInt", {handle, length, area});
@@ -645,18 +624,15 @@ class KvLocalEngine final : public EventComponent<IKvLocalEngine> {
   HRESULT GetElementBounds(LONG handle, double* x1, double* y1, double* x2, double* y2) override {
     return Record("GetElementBounds", {handle, x1, y1, x2, y2});
   }
-  HRESULT GetElementCount(LONG user, LONG* count) override {
-    return Record("GetElementCount", {user, count});
-  }
-  HRESULT GetElementByIndex(LONG user, LONG index, LONG* handle, SHORT* type, SHORT* subtype,
-      SHORT* alternative, LONG* marker, COLORREF* color, SHORT* layer, double* width, SHORT* rotation) override {
-    return Record("GetElementByIndex", {user, index, handle, type, subtype, alternative, marker, color, layer, width, rotation});
+  HRESULT GetElementCount(LONG user, LONG* count) override { return Record("GetElementCount", {user, count}); }
+  HRESULT GetElementByIndex(LONG user, LONG index, LONG* handle, SHORT* type, SHORT* subtype, SHORT* alternative,
+                            LONG* marker, COLORREF* color, SHORT* layer, double* width, SHORT* rotation) override {
+    return Record("GetElementByIndex",
+                  {user, index, handle, type, subtype, alternative, marker, color, layer, width, rotation});
   }
   HRESULT GetTextOutlineMode(LONG* mode) override { return Record("GetTextOutlineMode", {mode}); }
   HRESULT SetTextOutlineMode(LONG mode) override { return Record("SetTextOutlineMode", {mode}); }
-  HRESULT GetElementText(LONG handle, BSTR* text) override {
-    return Record("GetElementText", {handle, text});
-  }
+  HRESULT GetElementText(LONG handle, BSTR* text) override { return Record("GetElementText", {handle, text}); }
   HRESULT GetExportTextAsText(LONG* as_text) override { return Record("GetExportTextAsText", {as_text}); }
   HRESULT SetExportTextAsText(LONG as_text) override { return Record("SetExportTextAsText", {as_text}); }
   HRESULT GetCreatedStamp(LONG handle, DATE* date, BSTR* name) override {
@@ -668,9 +644,7 @@ class KvLocalEngine final : public EventComponent<IKvLocalEngine> {
   HRESULT IsElementDeleted(LONG handle, LONG* deleted) override {
     return Record("IsElementDeleted", {handle, deleted});
   }
-  HRESULT HasHyperlink(LONG handle, LONG* has_link) override {
-    return Record("HasHyperlink", {handle, has_link});
-  }
+  HRESULT HasHyperlink(LONG handle, LONG* has_link) override { return Record("HasHyperlink", {handle, has_link}); }
   HRESULT GetElementHyperlink(LONG handle, BSTR* link) override {
     return Record("GetElementHyperlink", {handle, link});
   }
@@ -683,26 +657,24 @@ class KvLocalEngine final : public EventComponent<IKvLocalEngine> {
   HRESULT GetSelectedHandle(LONG* handle) override { return Record("GetSelectedHandle", {handle}); }
   HRESULT IsPointEditMode(LONG* on) override { return Record("IsPointEditMode", {on}); }
   HRESULT SetPointEditMode(LONG on) override { return Record("SetPointEditMode", {on}); }
-  HRESULT GetElementPlacementInt(LONG handle, BSTR* layout_name, BSTR* view_name, LONG* x1, LONG* y1,
-      LONG* x2, LONG* y2) override {
+  HRESULT GetElementPlacementInt(LONG handle, BSTR* layout_name, BSTR* view_name, LONG* x1, LONG* y1, LONG* x2,
+                                 LONG* y2) override {
     return Record("GetElementPlacementInt", {handle, layout_name, view_name, x1, y1, x2, y2});
   }
-  HRESULT GetElementPlacement(LONG handle, BSTR* layout_name, BSTR* view_name, double* x1,
-      double* y1, double* x2, double* y2) override {
+  HRESULT GetElementPlacement(LONG handle, BSTR* layout_name, BSTR* view_name, double* x1, double* y1, double* x2,
+                              double* y2) override {
     return Record("GetElementPlacement", {handle, layout_name, view_name, x1, y1, x2, y2});
   }
   HRESULT GetHideMeasureText(LONG* hide) override { return Record("GetHideMeasureText", {hide}); }
   HRESULT SetHideMeasureText(LONG hide) override { return Record("SetHideMeasureText", {hide}); }
-  HRESULT AddSymbolElement(LONG x, LONG y, LONG size, HENHMETAFILE metafile, BSTR text1, BSTR text2,
-      BSTR text3, LONG* handle) override {
+  HRESULT AddSymbolElement(LONG x, LONG y, LONG size, HENHMETAFILE metafile, BSTR text1, BSTR text2, BSTR text3,
+                           LONG* handle) override {
     return Record("AddSymbolElement", {x, y, size, metafile, text1, text2, text3, handle});
   }
   HRESULT GetElementSymbolName(LONG handle, BSTR* name) override {
     return Record("GetElementSymbolName", {handle, name});
   }
-  HRESULT GetElementName(LONG handle, BSTR* name) override {
-    return Record("GetElementName", {handle, name});
-  }
+  HRESULT GetElementName(LONG handle, BSTR* name) override { return Record("GetElementName", {handle, name}); }
   HRESULT SetElementName(LONG handle, BSTR name) override { return Record("SetElementName", {handle, name}); }
   HRESULT InsertElementPoint(LONG handle, LONG position, LONG x, LONG y) override {
     return Record("InsertElementPoint", {handle, position, x, y});
@@ -718,11 +690,11 @@ class KvLocalEngine final : public EventComponent<IKvLocalEngine> {
     return Record("ExecuteStringCommand", {command, result});
   }
   HRESULT AddStampElement(LONG x, LONG y, LONG size, HENHMETAFILE metafile, BSTR stamp_text,
-      LONG* handle) override {
+                          LONG* handle) override {
     return Record("AddStampElement", {x, y, size, metafile, stamp_text, handle});
   }
-  HRESULT AddSymbolElementEx(LONG x, LONG y, LONG size, HENHMETAFILE metafile, BSTR text1,
-      BSTR text2, BSTR text3, BSTR text4, BSTR text5, LONG* handle) override {
+  HRESULT AddSymbolElementEx(LONG x, LONG y, LONG size, HENHMETAFILE metafile, BSTR text1, BSTR text2, BSTR text3,
+                             BSTR text4, BSTR text5, LONG* handle) override {
     return Record("AddSymbolElementEx", {x, y, size, metafile, text1, text2, text3, text4, text5, handle});
   }
   HRESULT GetElementCustomData(LONG handle, BSTR* data) override {
@@ -760,25 +732,43 @@ HRESULT GetClassObject(REFIID riid, void** object) {
 
 // The components the control creates by ProgID get class ids of this module's own.
 const ServerClass kClasses[] = {
-    {.clsid = MakeGuid("{5E98BC60-8466-4CC3-9E18-38B64AC3ED96}"), .progId = kKvEngineProgId,
-     .description = "Lumen test engine", .getClassObject = &GetClassObject<KvEngine>},
-    {.clsid = CLSID_KvEngineDocument, .description = "Lumen test engine document",
+    {.clsid = MakeGuid("{5E98BC60-8466-4CC3-9E18-38B64AC3ED96}"),
+     .progId = kKvEngineProgId,
+     .description = "Lumen test engine",
+     .getClassObject = &GetClassObject<KvEngine>},
+    {.clsid = CLSID_KvEngineDocument,
+     .description = "Lumen test engine document",
      .getClassObject = &GetClassObject<KvEngineDocument>},
-    {.clsid = MakeGuid("{D8C9DD50-2B39-48B1-8F2D-FB6CEA9FB0A9}"), .progId = kKvDisplayProgId,
-     .description = "Lumen test display", .getClassObject = &GetClassObject<KvDisplay>},
-    {.clsid = MakeGuid("{378363E4-7CFE-4827-A20B-954FDA3AF6A5}"), .progId = kKvDisplay3DProgId,
-     .description = "Lumen test 3D display", .getClassObject = &GetClassObject<KvDisplay3D>},
-    {.clsid = MakeGuid("{9B96255C-9043-43D1-8DF5-14E2C081FAB3}"), .progId = kKvPrinterProgId,
-     .description = "Lumen test printer", .getClassObject = &GetClassObject<KvPrinter>},
-    {.clsid = MakeGuid("{1789461D-BA70-435F-A7B2-FBF96A0B3BFA}"), .progId = kKvPrinter3DProgId,
-     .description = "Lumen test 3D printer", .getClassObject = &GetClassObject<KvPrinter3D>},
-    {.clsid = MakeGuid("{906AD3D1-ABA4-4A4A-8114-6A392BDA6D64}"), .progId = kKvTextProgId,
-     .description = "Lumen test text", .getClassObject = &GetClassObject<KvText>},
-    {.clsid = MakeGuid("{49BF58C7-E2D4-4635-9A23-5493EBF5C0B8}"), .progId = kKvLoadSettingsProgId,
-     .description = "Lumen test load settings", .getClassObject = &GetClassObject<KvLoadSettings>},
-    {.clsid = MakeGuid("{F637D6B0-3051-4416-BD20-F2FE46B8F0E2}"), .progId = kKvConverterProgId,
-     .description = "Lumen test converter", .getClassObject = &GetClassObject<KvConverter>},
-    {.clsid = CLSID_KvLocalEngine, .description = "Lumen test markup component",
+    {.clsid = MakeGuid("{D8C9DD50-2B39-48B1-8F2D-FB6CEA9FB0A9}"),
+     .progId = kKvDisplayProgId,
+     .description = "Lumen test display",
+     .getClassObject = &GetClassObject<KvDisplay>},
+    {.clsid = MakeGuid("{378363E4-7CFE-4827-A20B-954FDA3AF6A5}"),
+     .progId = kKvDisplay3DProgId,
+     .description = "Lumen test 3D display",
+     .getClassObject = &GetClassObject<KvDisplay3D>},
+    {.clsid = MakeGuid("{9B96255C-9043-43D1-8DF5-14E2C081FAB3}"),
+     .progId = kKvPrinterProgId,
+     .description = "Lumen test printer",
+     .getClassObject = &GetClassObject<KvPrinter>},
+    {.clsid = MakeGuid("{1789461D-BA70-435F-A7B2-FBF96A0B3BFA}"),
+     .progId = kKvPrinter3DProgId,
+     .description = "Lumen test 3D printer",
+     .getClassObject = &GetClassObject<KvPrinter3D>},
+    {.clsid = MakeGuid("{906AD3D1-ABA4-4A4A-8114-6A392BDA6D64}"),
+     .progId = kKvTextProgId,
+     .description = "Lumen test text",
+     .getClassObject = &GetClassObject<KvText>},
+    {.clsid = MakeGuid("{49BF58C7-E2D4-4635-9A23-5493EBF5C0B8}"),
+     .progId = kKvLoadSettingsProgId,
+     .description = "Lumen test load settings",
+     .getClassObject = &GetClassObject<KvLoadSettings>},
+    {.clsid = MakeGuid("{F637D6B0-3051-4416-BD20-F2FE46B8F0E2}"),
+     .progId = kKvConverterProgId,
+     .description = "Lumen test converter",
+     .getClassObject = &GetClassObject<KvConverter>},
+    {.clsid = CLSID_KvLocalEngine,
+     .description = "Lumen test markup component",
      .getClassObject = &GetClassObject<KvLocalEngine>},
 };
 const ServerModule kModule(kClasses);

@@ -37,15 +37,24 @@ std::string ObjectText(IUnknown* object) {
 
 std::string VariantText(const VARIANT& value) {
   switch (value.vt) {
-    case VT_EMPTY: return "empty";
-    case VT_I2: return std::to_string(value.iVal);
-    case VT_I4: return std::to_string(value.lVal);
-    case VT_R8: return Number(value.dblVal);
-    case VT_BOOL: return value.boolVal ? "true" : "false";
-    case VT_BSTR: return Quoted(value.bstrVal);
-    case VT_DISPATCH: return ObjectText(value.pdispVal);
-    case VT_UNKNOWN: return ObjectText(value.punkVal);
-    default: break;
+    case VT_EMPTY:
+      return "empty";
+    case VT_I2:
+      return std::to_string(value.iVal);
+    case VT_I4:
+      return std::to_string(value.lVal);
+    case VT_R8:
+      return Number(value.dblVal);
+    case VT_BOOL:
+      return value.boolVal ? "true" : "false";
+    case VT_BSTR:
+      return Quoted(value.bstrVal);
+    case VT_DISPATCH:
+      return ObjectText(value.pdispVal);
+    case VT_UNKNOWN:
+      return ObjectText(value.punkVal);
+    default:
+      break;
   }
   if ((value.vt & VT_ARRAY) && !(value.vt & VT_BYREF) && value.parray) {
     // One-dimensional arrays of numbers, as view matrices travel.
@@ -200,8 +209,8 @@ HRESULT ScriptState::CreationFailure(std::string_view component) const {
 }
 
 int ScriptState::LiveObjects(std::string_view component) const {
-  return static_cast<int>(std::count_if(live_.begin(), live_.end(),
-                                        [&](TestObject* o) { return o->Component() == component; }));
+  return static_cast<int>(
+      std::count_if(live_.begin(), live_.end(), [&](TestObject* o) { return o->Component() == component; }));
 }
 
 int ScriptState::CreatedObjects(std::string_view component) const {
@@ -213,7 +222,8 @@ TestObject* ScriptState::Find(std::string_view component, int instance) const {
   TestObject* found = nullptr;
   for (TestObject* o : live_) {
     if (o->Component() != component) continue;
-    if (instance == 0 ? (!found || o->InstanceNumber() > found->InstanceNumber()) : o->InstanceNumber() == instance)
+    if (instance == 0 ? (!found || o->InstanceNumber() > found->InstanceNumber())
+                      : o->InstanceNumber() == instance)
       found = o;
   }
   return found;
@@ -354,11 +364,21 @@ HRESULT TestObject::FireEvent(const Event& event) {
   }
   for (size_t i = 0; i < n; ++i) {
     switch (shape->args[i]) {
-      case ArgKind::kLong: arguments[i] = MakeEventArgument(longs[i]); break;
-      case ArgKind::kText: arguments[i] = MakeEventArgument(std::string_view(texts[i])); break;
-      case ArgKind::kTextRef: arguments[i] = MakeEventArgument(ByRef(texts[i])); break;
-      case ArgKind::kLongRef: arguments[i] = MakeEventArgument(ByRef(longs[i])); break;
-      case ArgKind::kShortRef: arguments[i] = MakeEventArgument(ByRef(shorts[i])); break;
+      case ArgKind::kLong:
+        arguments[i] = MakeEventArgument(longs[i]);
+        break;
+      case ArgKind::kText:
+        arguments[i] = MakeEventArgument(std::string_view(texts[i]));
+        break;
+      case ArgKind::kTextRef:
+        arguments[i] = MakeEventArgument(ByRef(texts[i]));
+        break;
+      case ArgKind::kLongRef:
+        arguments[i] = MakeEventArgument(ByRef(longs[i]));
+        break;
+      case ArgKind::kShortRef:
+        arguments[i] = MakeEventArgument(ByRef(shorts[i]));
+        break;
     }
   }
   FireEventArguments(point, event.dispid, arguments.data(), n);
@@ -368,10 +388,16 @@ HRESULT TestObject::FireEvent(const Event& event) {
     if (i) args += ", ";
     switch (shape->args[i]) {
       case ArgKind::kLong:
-      case ArgKind::kLongRef: args += std::to_string(longs[i]); break;
-      case ArgKind::kShortRef: args += std::to_string(shorts[i]); break;
+      case ArgKind::kLongRef:
+        args += std::to_string(longs[i]);
+        break;
+      case ArgKind::kShortRef:
+        args += std::to_string(shorts[i]);
+        break;
       case ArgKind::kText:
-      case ArgKind::kTextRef: args += "\"" + texts[i] + "\""; break;
+      case ArgKind::kTextRef:
+        args += "\"" + texts[i] + "\"";
+        break;
     }
   }
   ScriptState::Get().Log({component_, instance_, shape->name, args, true});

@@ -44,7 +44,8 @@ void ExpectSlots(const std::vector<SlotCase>& cases) {
   for (const SlotCase& c : cases) EXPECT_EQ(c.slot, c.expected) << c.member;
 }
 
-#define SLOT(I, m, n) SlotCase{#I "::" #m, SlotOf(&I::m), n}
+#define SLOT(I, m, n) \
+  SlotCase { #I "::" #m, SlotOf(&I::m), n }
 
 TEST(ViewerInterfacesTest, IDispatchTakesTheFirstSevenSlots) {
   ExpectSlots({SLOT(IKvEngine, QueryInterface, 0), SLOT(IKvEngine, Release, 2), SLOT(IKvEngine, Invoke, 6)});
@@ -62,15 +63,34 @@ TEST(ViewerInterfacesTest, EngineSlots) {
 
 TEST(ViewerInterfacesTest, EngineDocumentSlots) {
   using D = IKvEngineDocument;
-  ExpectSlots({SLOT(D, Open, 7), SLOT(D, Close, 8), SLOT(D, GetLayoutCount, 9), SLOT(D, GetLayoutInfo, 10),
-               SLOT(D, GetLayout, 11), SLOT(D, SetActiveLayout, 13), SLOT(D, GetDocType, 14),
-               SLOT(D, GetFormatTitle, 15), SLOT(D, GetFormatName, 16), SLOT(D, GetFileSizeLow, 17),
-               SLOT(D, GetFileSizeHigh, 18), SLOT(D, GetPageCount, 19), SLOT(D, GetPageDepth, 22),
-               SLOT(D, GetDocumentHandle, 23), SLOT(D, GetDirectionY, 28), SLOT(D, SetActivePage, 40),
-               SLOT(D, GetViewHandle, 47), SLOT(D, GetPageInfo, 62), SLOT(D, SaveViewState, 81),
-               SLOT(D, RestoreViewState, 82), SLOT(D, SetFlipX, 84), SLOT(D, SetFlipY, 86),
-               SLOT(D, IsPageLoaded, 92), SLOT(D, SetPenTableUnit, 102), SLOT(D, AddMarkupData, 125),
-               SLOT(D, RemoveMarkupData, 126), SLOT(D, SetOption, 145), SLOT(D, GetErrorCode, 159)});
+  ExpectSlots({SLOT(D, Open, 7),
+               SLOT(D, Close, 8),
+               SLOT(D, GetLayoutCount, 9),
+               SLOT(D, GetLayoutInfo, 10),
+               SLOT(D, GetLayout, 11),
+               SLOT(D, SetActiveLayout, 13),
+               SLOT(D, GetDocType, 14),
+               SLOT(D, GetFormatTitle, 15),
+               SLOT(D, GetFormatName, 16),
+               SLOT(D, GetFileSizeLow, 17),
+               SLOT(D, GetFileSizeHigh, 18),
+               SLOT(D, GetPageCount, 19),
+               SLOT(D, GetPageDepth, 22),
+               SLOT(D, GetDocumentHandle, 23),
+               SLOT(D, GetDirectionY, 28),
+               SLOT(D, SetActivePage, 40),
+               SLOT(D, GetViewHandle, 47),
+               SLOT(D, GetPageInfo, 62),
+               SLOT(D, SaveViewState, 81),
+               SLOT(D, RestoreViewState, 82),
+               SLOT(D, SetFlipX, 84),
+               SLOT(D, SetFlipY, 86),
+               SLOT(D, IsPageLoaded, 92),
+               SLOT(D, SetPenTableUnit, 102),
+               SLOT(D, AddMarkupData, 125),
+               SLOT(D, RemoveMarkupData, 126),
+               SLOT(D, SetOption, 145),
+               SLOT(D, GetErrorCode, 159)});
 }
 
 TEST(ViewerInterfacesTest, DisplayAndPrinterSlots) {

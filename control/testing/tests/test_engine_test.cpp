@@ -43,12 +43,12 @@ TEST(TestEngineTest, ComponentsAnswerFromTheScriptAndLogTheirInputs) {
             S_OK);
   kv = nullptr;
 
-  EXPECT_THAT(engine.Calls(), ElementsAre("KvEngine.created()", "KvEngine.GetFilterCount(out)",
-                                          "KvEngine.GetFilterExtension(\"Gannet\", out)",
-                                          "KvEngine.GetFilterExtension(\"Heron\", out)",
-                                          "KvEngine.GetFilterExtension(\"Heron\", out)",
-                                          "KvEngine.GetSaveFormat(0, out, NULL, NULL, NULL, NULL, NULL, NULL, NULL)",
-                                          "KvEngine.destroyed()"));
+  EXPECT_THAT(
+      engine.Calls(),
+      ElementsAre(
+          "KvEngine.created()", "KvEngine.GetFilterCount(out)", "KvEngine.GetFilterExtension(\"Gannet\", out)",
+          "KvEngine.GetFilterExtension(\"Heron\", out)", "KvEngine.GetFilterExtension(\"Heron\", out)",
+          "KvEngine.GetSaveFormat(0, out, NULL, NULL, NULL, NULL, NULL, NULL, NULL)", "KvEngine.destroyed()"));
   EXPECT_EQ(engine.script().LiveObjects("KvEngine"), 0);
 }
 
@@ -73,8 +73,8 @@ TEST(TestEngineTest, EventsReachTheSinksDuringACallAndTheirAnswersAreLogged) {
   EXPECT_EQ(engine.script().SinkCount("KvEngineDocument"), 1);
 
   engine.script().Set("KvEngineDocument.Open", Answer::Result(1)
-                                                  .Fire(Event{kEngineEventFontPath, {"simplex.shx", 0}})
-                                                  .Fire(Event{kEngineEventProgress, {75}}));
+                                                   .Fire(Event{kEngineEventFontPath, {"simplex.shx", 0}})
+                                                   .Fire(Event{kEngineEventProgress, {75}}));
   EXPECT_EQ(document->Open(Bstr("a.dgn").get()), 1);
   EXPECT_EQ(engine.script().Fire("KvEngineDocument", 0, Event{kEngineEventProgress, {10}}), S_OK);
   EXPECT_EQ(engine.script().Fire("KvEngineDocument", 0, Event{9, {}}), E_INVALIDARG);
@@ -83,12 +83,12 @@ TEST(TestEngineTest, EventsReachTheSinksDuringACallAndTheirAnswersAreLogged) {
   container = nullptr;
   document = nullptr;
 
-  EXPECT_THAT(engine.Calls(),
-              ElementsAre("KvEngineDocument.created()", "KvEngineDocument.Advise(object)",
-                          "KvEngineDocument.Open(\"a.dgn\")",
-                          "event KvEngineDocument.FontPath(\"/fonts/simplex.shx\", 1)",
-                          "event KvEngineDocument.Progress(75, 1)", "event KvEngineDocument.Progress(10, 0)",
-                          "KvEngineDocument.Unadvise(1)", "KvEngineDocument.destroyed(sinks=0)"));
+  EXPECT_THAT(
+      engine.Calls(),
+      ElementsAre("KvEngineDocument.created()", "KvEngineDocument.Advise(object)",
+                  "KvEngineDocument.Open(\"a.dgn\")", "event KvEngineDocument.FontPath(\"/fonts/simplex.shx\", 1)",
+                  "event KvEngineDocument.Progress(75, 1)", "event KvEngineDocument.Progress(10, 0)",
+                  "KvEngineDocument.Unadvise(1)", "KvEngineDocument.destroyed(sinks=0)"));
 }
 
 TEST(TestEngineTest, CreationFailuresAndObjectArgumentsByName) {
