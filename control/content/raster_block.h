@@ -9,9 +9,11 @@
 #include <memory>
 #include <vector>
 
+#include "control/content/block_draw_params.h"
 #include "control/content/content_block.h"
 #include "control/content/fax_g4_decoder.h"
 #include "gdi/gdi.h"
+#include "kernel/global_memory.h"
 #include "kernel/wintypes.h"
 
 namespace lumen::control {
@@ -101,6 +103,43 @@ class CRasterBlock : public CContentBlock, public CFaxG4Decoder {
   // cannot decode (rows written before the error stay), E_OUTOFMEMORY.
   HRESULT DecodeJpeg(const uint8_t* data, int32_t rows, size_t size);
 
+  // Draws the block for the page drawing: bitmap rasters stretched (rotated first when the block or
+  // the view is rotated, alpha-blended at 32 bits), bilevel rasters from their run lists as gray
+  // images, one-bit bands or a rotated gray image, all inside the block's clip outlines and
+  // following the page's flips. 0 (also when nothing is to be drawn), E_FAIL for a bitmap raster
+  // without an image header, E_OUTOFMEMORY when the clip outlines cannot be mapped. Writes the
+  // scale defaults (0 for 1.0, 0 for the x scale) back into the record.
+  HRESULT Draw(const BlockDrawParams& params);
+
+  // The drawing routines of bilevel rasters. Each draws source columns and rows from the first ones
+  // given (rows from the top of the image, both in the orientation the page's flips give the
+  // image) into a destination rectangle of the DC, at the scales of `params` (device pixels per
+  // source pixel); only the part inside the DC's clip box is made. `transparent` leaves the paper
+  // unpainted.
+  //
+  // Scale to gray: an 8-bit image whose pixels lose a step for each black source pixel of their
+  // cell. 0, E_FAIL without run lists, E_INVALIDARG for a first source row at or beyond the height
+  // or unusable scales, E_OUTOFMEMORY.
+  HRESULT DrawRunsGray(HDC dc, int x, int y, int width, int height, int firstColumn, int firstRow, int sourceWidth,
+                       int sourceHeight, bool transparent, const BlockDrawParams& params, DWORD rop = SRCCOPY);
+  // One-bit bands of at most 200 rows and 51200 bytes (more rows when one source row covers more),
+  // run columns in 16.16 fixed point; hands over to DrawRunsWhole when those would overflow.
+  // `secondRop` is drawn after `rop` unless it is -1. 0, E_FAIL without run lists or bitmap,
+  // E_INVALIDARG for a first source row beyond the height or unusable scales, E_OUTOFMEMORY.
+  HRESULT DrawRunsBanded(HDC dc, int x, int y, int width, int height, int firstColumn, int firstRow,
+                         int sourceWidth, int sourceHeight, bool transparent, const BlockDrawParams& params,
+                         DWORD rop, DWORD secondRop);
+  // The same as one bitmap (in strips only when that would be very large), run columns in doubles.
+  HRESULT DrawRunsWhole(HDC dc, double x, double y, double width, double height, int firstColumn, int firstRow,
+                        int sourceWidth, int sourceHeight, bool transparent, const BlockDrawParams& params,
+                        DWORD rop, DWORD secondRop);
+  // A new packed 8-bit DIB of width x height holding the image turned by `angle` degrees
+  // (counterclockwise on the device) and scaled, index 255 the paper; `window` (left, top, right,
+  // bottom in that picture, rows from the top) makes only that part of it. Movable global memory,
+  // unlocked, freed by the caller; null without run lists, for a bad size or on allocation failure.
+  HGLOBAL RenderRunsRotated(const BlockDrawParams& params, int width, int height, double angle, double xScale,
+                            double yScale, const RECT* window = nullptr);
+
   RasterRecord Record;
   int32_t TransparencyMarker = -1;  // any other value: a bilevel raster draws with a clear background
   COLORREF MonoColor = 0xFFFFFFFFu;  // replaces the page's monochrome colour when set
@@ -135,6 +174,16 @@ class CRasterBlock : public CContentBlock, public CFaxG4Decoder {
   void ReleaseStorage();
   HRESULT ReadClipOutlines(ContentRecordSource& source);
   HRESULT CopyRows(const uint8_t* data, int32_t rows, size_t size);
+  // Drawing (raster_drawing.cpp).
+  struct ClipState;
+  HRESULT SelectClipOutlines(const BlockDrawParams& params, ClipState* state);
+  void DrawBitmapRaster(const BlockDrawParams& params);
+  void DrawBilevelRaster(const BlockDrawParams& caller, BlockDrawParams& local);
+  HRESULT WalkBands(HDC dc, int x, int y, int width, int height, int firstColumn, int firstRow, bool transparent,
+                    const BlockDrawParams& params, DWORD rop, DWORD secondRop, bool whole);
+  template <class Fn>
+  void ForEachRun(int32_t row, bool mirror, bool flip, Fn&& fn) const;
+  bool ImageUsable() const;
 
   StorageMode mode_ = StorageMode::None;
   // The record's size and depth as the storage was made for them.
@@ -153,5 +202,24 @@ class CRasterBlock : public CContentBlock, public CFaxG4Decoder {
   const uint8_t* memorySource_ = nullptr;
   size_t memoryLeft_ = 0;
 };
+
+// The drawing routines' helpers over packed DIBs.
+//
+// Fills entries 0 to 254 of a gray image's colour table for the DC: a ramp of 255 grays on DCs of
+// more than 8 bits per pixel, three levels on others; dark paper turns the ramp round.
+void BuildGrayPalette(HDC dc, RGBQUAD* table, bool darkPaper);
+// New packed DIBs (movable global memory, unlocked, freed by the caller) of a bottom-up BI_RGB
+// picture of 1 to 32 bits with a 40-byte header: mirrored left to right, or turned upside down.
+// Null for any other picture or on allocation failure.
+HGLOBAL MirrorDIB(const BITMAPINFOHEADER* header, const void* bits);
+HGLOBAL FlipDIB(const BITMAPINFOHEADER* header, const void* bits);
+// Inverts every 16-bit word of the first `byteCount` bytes.
+void InvertWords(size_t byteCount, void* buffer);
+// Draws a part of a DIB (source rows counted from the bottom, as for StretchDIBits) into the
+// destination rectangle blended at a constant `alpha` over what is there; the part of the source
+// rectangle outside the picture is left out. S_OK, E_FAIL for an unusable DIB or device,
+// E_OUTOFMEMORY.
+HRESULT AlphaBlendDIB(HDC dc, const BITMAPINFO* info, const void* bits, int xDest, int yDest, int destWidth,
+                      int destHeight, int xSrc, int ySrc, int srcWidth, int srcHeight, BYTE alpha);
 
 }  // namespace lumen::control

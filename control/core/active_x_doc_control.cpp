@@ -61,7 +61,7 @@ void CActiveXDocTemplate::SaveDocumentFile() {
 // --- CActiveXDocControl ---
 
 CActiveXDocControl::CActiveXDocControl(const CLSID& clsid, const IID& eventsIid)
-    : COleControl(clsid, eventsIid), State(LumenModuleFolder()) {}
+    : COleControl(clsid, eventsIid), State(LumenModuleFolder(), LumenModulePath()) {}
 
 CActiveXDocControl::~CActiveXDocControl() {
   // The frame and its views reach the state while their windows go, so the window goes while the
@@ -99,6 +99,7 @@ int CActiveXDocControl::OnCreate(LPCREATESTRUCT cs) {
   SetTimer(kIdleTimer, kIdlePeriodMs);
   State.Control = StateControl();
   State.Facade = new (std::nothrow) CMarkupFacade(LumenResourceInstance(), FacadeOwner());
+  if (State.Facade) State.Facade->Notifications = StateControl();
   OnInitialize();
   if (frame_) frame_->AttachControlState(&State);
   if (State.TextFileUrl.empty() && State.LoadDefaultTranslation() && frame_) {

@@ -72,4 +72,17 @@ int ControlEvents::NotifyRedlineFileSave(std::string_view document_path, std::st
   return ok;
 }
 
+int32_t ControlEvents::NotifyPickElement(int32_t handle) {
+  FirePickElement(handle);
+  return 0;
+}
+
+int32_t ControlEvents::NotifyChangeElement(int32_t handle) {
+  FireChangeElement(handle);
+  return 0;
+}
+
+void ControlEvents::NotifyDeleteElement(int32_t handle) { FireDeleteElement(handle); }
+void ControlEvents::NotifyNewElement(int32_t handle) { FireNewElement(handle); }
+
 }  // namespace lumen::control

@@ -56,6 +56,7 @@ class ControlEvents {
 
   ControlEvents() = default;
   explicit ControlEvents(IConnectionPoint* point) : point_(point) {}
+  virtual ~ControlEvents() = default;
   void SetConnectionPoint(IConnectionPoint* point) { point_ = point; }
   IConnectionPoint* ConnectionPoint() const { return point_; }
 
@@ -87,6 +88,14 @@ class ControlEvents {
   // holds the host's replacement or the proposal. A replacement that does not fit the caller's
   // 260-byte buffer refuses the save (0) and leaves the proposal.
   int NotifyRedlineFileSave(std::string_view document_path, std::string* name);
+
+  // The markup engine's element notifications. Each fires its event to the host first; the control
+  // then lets its frame update the markup list (and share the change in a collaboration session).
+  // The answers of picked and changed go back to the markup engine; here they are 0.
+  virtual int32_t NotifyPickElement(int32_t handle);
+  virtual int32_t NotifyChangeElement(int32_t handle);
+  virtual void NotifyDeleteElement(int32_t handle);
+  virtual void NotifyNewElement(int32_t handle);
 
  private:
   IConnectionPoint* point_ = nullptr;

@@ -63,12 +63,16 @@ int StopAtTahoma(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM data) {
   return 1;
 }
 
-std::string FolderOfThisLibrary() {
+std::string ThisLibraryFile() {
   char path[4096] = {};
-  DWORD length = GetModuleFileNameA(ModuleHandleOf(reinterpret_cast<const void*>(&FolderOfThisLibrary)), path,
+  DWORD length = GetModuleFileNameA(ModuleHandleOf(reinterpret_cast<const void*>(&ThisLibraryFile)), path,
                                     sizeof(path));
   if (length == 0 || length >= sizeof(path)) return {};
-  std::string folder(path, length);
+  return std::string(path, length);
+}
+
+std::string FolderOfThisLibrary() {
+  std::string folder = ThisLibraryFile();
   size_t slash = folder.find_last_of("/\\");
   return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
 }
@@ -102,8 +106,9 @@ std::string CControlState::ChooseDialogFontFace(const LOGFONT& message_font, boo
   return tahoma_present ? "Tahoma" : "MS Sans Serif";
 }
 
-CControlState::CControlState(std::string module_folder)
-    : module_folder_(module_folder.empty() ? FolderOfThisLibrary() : std::move(module_folder)) {
+CControlState::CControlState(std::string module_folder, std::string module_file)
+    : module_folder_(module_folder.empty() ? FolderOfThisLibrary() : std::move(module_folder)),
+      module_file_(module_file.empty() ? ThisLibraryFile() : std::move(module_file)) {
   profile_.SetAppName("ZurerU");
   profile_.SetRegistryKey("Kelvanto");
 
@@ -168,6 +173,7 @@ CControlState::CControlState(std::string module_folder)
     ReleaseDC(nullptr, screen);
   }
 
+  LoadVersionText();
   UnzipLibraryPath = module_folder_ + "KvUnzip.dll";
   SymbolUrl = kDefaultSymbolUrl;
 
@@ -201,6 +207,8 @@ CControlState::~CControlState() {
   StartupDocument = nullptr;
   for (int i = 0; i < DocumentCount; ++i) DeleteDocument(DocumentSlots[i]);
   if (DialogFont) DeleteObject(DialogFont);
+  if (ServerSession) InternetCloseHandle(ServerSession);
+  ServerSession = nullptr;
 }
 
 void CControlState::SetUserName(std::string_view name) {
@@ -245,7 +253,7 @@ void CControlState::ExchangeProfileDouble(bool save, const char* section, const 
   // A stored 0 stays 0 and a text that is no number is treated as missing, so values do not drift
   // from one control to the next.
   double parsed = 0.0;
-  if (ParseNumber(text, &parsed)) *member = parsed;
+  if (ParseStoredNumber(text, &parsed)) *member = parsed;
 }
 
 void CControlState::ExchangeProfileFont(bool save, const char* section, const char* value, LOGFONT* font) {
@@ -397,34 +405,6 @@ void CControlState::SerializePreferences(bool save) {
   ExchangeProfileInt(s, "Stamp", "User", &StampUser);
   ExchangeProfileInt(s, "Stamp", "Background", &StampBackground);
   ExchangeProfileString(s, "Stamp", "Custom", &StampCustom);
-}
-
-std::string CControlState::FormatNumber(double value, int decimals) const {
-  char text[400];
-  decimals = std::clamp(decimals, 0, 20);
-  int length = std::snprintf(text, sizeof(text), "%.*f", decimals, std::isfinite(value) ? value : 0.0);
-  std::string result(text, std::clamp(length, 0, static_cast<int>(sizeof(text) - 1)));
-  for (char& c : result) {
-    if (c == '.') c = DecimalSeparator;
-  }
-  return result;
-}
-
-bool CControlState::ParseNumber(std::string_view text, double* value) const {
-  std::string copy(text.substr(0, 200));
-  for (char& c : copy) {
-    if (c == DecimalSeparator) c = '.';
-  }
-  size_t start = copy.find_first_not_of(" \t");
-  if (start == std::string::npos) return false;
-  size_t end = copy.find_last_not_of(" \t\r\n");
-  copy = copy.substr(start, end - start + 1);
-  if (copy.find_first_not_of("0123456789+-.eE") != std::string::npos) return false;
-  char* stop = nullptr;
-  double parsed = std::strtod(copy.c_str(), &stop);
-  if (stop != copy.c_str() + copy.size() || !std::isfinite(parsed)) return false;
-  *value = parsed;
-  return true;
 }
 
 // --- Document slots ---

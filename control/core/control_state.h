@@ -16,6 +16,7 @@
 #include "control/core/translation_table.h"
 #include "gdi/gdi.h"
 #include "kernel/wintypes.h"
+#include "net/wininet.h"
 #include "registry/profile.h"
 #include "ui/winuser.h"
 
@@ -30,6 +31,9 @@ struct IKvText;
 struct IKvLoadSettings;
 
 namespace lumen::control {
+
+// The maker's home page (a setting of ours).
+inline constexpr const char* kDefaultHomePageUrl = "http://www.kelvanto.com/";
 
 class CFormatSettings;
 class CMarkupFacade;
@@ -64,6 +68,20 @@ struct DocumentFactory {
 };
 void SetDocumentFactory(DocumentFactory factory);
 
+class CControlState;
+
+// What the state's services ask of the parts above this library: the Markup Changed question of
+// the frame and the loaded document's name, path and markup loading. The control fills them in;
+// left empty, a document has no name or path, its markups are not reloaded, and changed markups
+// are never taken as saved.
+struct StateServices {
+  // Shows the Markup Changed dialog for the document `name`: true when the user answers Yes (save).
+  std::function<bool(CControlState*, const std::string& name)> ask_save_markups;
+  std::function<std::string(CDocumentFile*)> document_name;  // the name of its tab
+  std::function<std::string(CDocumentFile*)> document_path;
+  std::function<void(CDocumentFile*)> load_page_markups;
+};
+
 class CControlState {
  public:
   static constexpr int kMaxFormats = 50;
@@ -76,9 +94,10 @@ class CControlState {
   static constexpr size_t kMaxProfileText = 519;     // characters of a text value
   static constexpr size_t kMarkupUrlBytes = 260;
 
-  // `module_folder` is the folder of the control module with its trailing separator (empty: the folder
-  // of the library holding this code). The preferences are loaded as the last step.
-  explicit CControlState(std::string module_folder = {});
+  // `module_folder` is the folder of the control module with its trailing separator and `module_file`
+  // the module itself, whose version the state shows (empty: the library holding this code). The
+  // preferences are loaded as the last step.
+  explicit CControlState(std::string module_folder = {}, std::string module_file = {});
   ~CControlState();
   CControlState(const CControlState&) = delete;
   CControlState& operator=(const CControlState&) = delete;
@@ -92,10 +111,50 @@ class CControlState {
   void ExchangeProfileFont(bool save, const char* section, const char* value, LOGFONT* member);
   lumen::AppProfile& Profile() { return profile_; }
 
-  // Numbers as the user reads them: `decimals` decimals and the locale's separator.
+  // --- Services the control, the frame, the views and the dialogs share ---
+
+  // Hands the markup settings to the markup facade; `kind` 5 (the text tool) chooses the text font,
+  // any other kind the measurement font. Nothing while there is no facade.
+  void ApplyMarkupPreferences(int kind);
+  // Makes `name` (cut to 99 bytes) the markup user and reloads the active document's markups under
+  // it. Changed markups of the active document are saved first when the user agrees; when the user
+  // declines, or the save fails, the user stays as before and nothing unsaved is lost.
+  enum class SignatureResult { kUnchanged, kSwitched, kKeptUnsaved, kSaveFailed };
+  SignatureResult SetSignature(std::string_view name);
+  // Sends the facade the text command "code;a;b;" and gives its result (0 without a facade).
+  int SendMarkupCommand(int code, int a, int b);
+  // The font of the selected element and of new elements; the state's own fonts stay.
+  void SetMarkupFont(const LOGFONT& font);
+  // Reads the engine's save and export formats once (at most 50).
+  void LoadExportFormats();
+  void ShowFilterSettingsDialog(HWND parent, const char* filter_name, int x, int y);
+
+  // Numbers as the user reads them: exactly `decimals` decimals (0 to 20) and the locale's separator;
+  // a negative value that rounds to zero keeps its minus sign.
   std::string FormatNumber(double value, int decimals) const;
-  // Reads a number written with '.' or the locale's separator; false when the text is no number.
-  bool ParseNumber(std::string_view text, double* value) const;
+  // A number the user typed into a dialog, with "," or the locale's separator for the decimal point:
+  // 1 with the value, where a number of 0 (an empty text too) gives 0.0001. 0 for a text that is no
+  // number: the value becomes 1.0 and, when `show_message` is set, the user is told to enter a
+  // decimal number. Stored settings are read with ParseStoredNumber, which keeps a 0.
+  int ParseNumber(std::string_view text, double* value, BYTE show_message) const;
+  // A number stored by FormatNumber (settings in the profile): a stored 0 stays 0; false, and the
+  // value untouched, for a text that is no number.
+  bool ParseStoredNumber(std::string_view text, double* value) const;
+
+  // VersionText from the control module's file version ("0.0.0.0" without one).
+  void LoadVersionText();
+  // Places the text on the clipboard as CF_TEXT; nothing when the clipboard cannot be opened.
+  void CopyTextToClipboard(std::string_view text) const;
+  // The direction from the first point to the second, 0 to 359 degrees: 0 towards smaller x, 90
+  // towards larger y, 180 towards larger x, 270 towards smaller y, linear in between in the sum of
+  // the coordinate differences.
+  static int GetLineAngle(int x1, int y1, int x2, int y2);
+  // The markup list's image and the display text (section 74) of an element type; an unknown type
+  // leaves the image and takes text 0.
+  void GetMarkupTypeText(unsigned type, unsigned subtype, int* image, std::string* text) const;
+  // The Open File dialog over the frame, starting at `path`: 1 and the chosen file in `path`, or 0.
+  int BrowseForFile(std::string* path) const;
+  static void FillSolidRect(HDC dc, COLORREF color, int left, int top, int width, int height);
 
   // Document slots.
   CDocumentFile* GetActiveDocument() const;
@@ -260,10 +319,30 @@ class CControlState {
   int ShowAxis3DOption = 0, ShowAxis = 1;
   char DecimalSeparator = '.';
   int EngineGate = 0, InvertScale = 1;
+  // The maker's home page that the About box offers; only http and https addresses are opened.
+  std::string HomePageUrl = kDefaultHomePageUrl;
+  // The server session, opened on first use by the frame; closed when the state goes.
+  HINTERNET ServerSession = nullptr;
+  StateServices Services;
   // Set when the server delivers documents page by page ("FileStreamPage" replies); 0 at start.
   int PageStreaming = 0;
   // Set while the frame opens the start document during window creation, before EngineGate opens.
   int OpeningStartDocument = 0;
+
+  // --- Print page layout: device metrics the print code stores, and the layout computed from them
+  // (sizes, offsets and margins in device pixels of the printer, scales in pixels per drawing unit,
+  // the printed part in drawing units). Read by the page printing, print preview and preview image.
+  int PrintPageWidth = 0, PrintPageHeight = 0;
+  int PrintAreaWidth = 0, PrintAreaHeight = 0;
+  double PrintMinMarginX = 0.0, PrintMinMarginY = 0.0;
+  int PrinterOffsetX = 0, PrinterOffsetY = 0;
+  int MarginLeftPx = 0, MarginTopPx = 0, MarginRightPx = 0, MarginBottomPx = 0;
+  int PrinterDpiX = 0, PrinterDpiY = 0;
+  double PrintScaleY = 0.0, PrintScaleX = 0.0;
+  int SourceOffsetX = 0, SourceOffsetY = 0;
+  int SourceWidth = 0, SourceHeight = 0;
+  int PrintOriginX = 0, PrintOriginY = 0;
+  // --- end of print page layout ---
 
   // Filled at window creation: the frame (cleared again when it goes), the control, whose events
   // and notifications every part reaches through this pointer, and the markup facade (owned).
@@ -286,6 +365,7 @@ class CControlState {
   void DeleteDocument(CDocumentFile* document);
 
   std::string module_folder_;
+  std::string module_file_;
   lumen::AppProfile profile_;
 };
 

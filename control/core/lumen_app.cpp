@@ -36,13 +36,22 @@ LUMEN_REGISTER_RESOURCES(kResources);
 
 std::atomic<HINSTANCE> g_module{nullptr};
 
-std::string FolderOf(HINSTANCE module) {
+std::string FileOf(HINSTANCE module) {
   char path[4096] = {};
   DWORD length = GetModuleFileNameA(module, path, sizeof(path));
   if (length == 0 || length >= sizeof(path)) return {};
-  std::string folder(path, length);
+  return std::string(path, length);
+}
+
+std::string FolderOf(HINSTANCE module) {
+  std::string folder = FileOf(module);
   size_t slash = folder.find_last_of("/\\");
   return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+}
+
+HINSTANCE ControlModule() {
+  HINSTANCE module = g_module.load();
+  return module ? module : lumen::ModuleHandleOf(reinterpret_cast<const void*>(&LumenModuleFolder));
 }
 
 // Both classes are registered with the apartment threading model.
@@ -148,11 +157,8 @@ CLumenApp& TheLumenApp() {
 
 void SetLumenModule(HINSTANCE module) { g_module = module; }
 
-std::string LumenModuleFolder() {
-  HINSTANCE module = g_module.load();
-  if (!module) module = lumen::ModuleHandleOf(reinterpret_cast<const void*>(&LumenModuleFolder));
-  return FolderOf(module);
-}
+std::string LumenModuleFolder() { return FolderOf(ControlModule()); }
+std::string LumenModulePath() { return FileOf(ControlModule()); }
 
 HINSTANCE LumenResourceInstance() { return lumen::ModuleHandleOf(&kResources); }
 

@@ -48,6 +48,8 @@ CLumenApp& TheLumenApp();
 // folder of this library counts.
 void SetLumenModule(HINSTANCE module);
 std::string LumenModuleFolder();
+// The file of that module, whose version the control shows.
+std::string LumenModulePath();
 // The module whose resource table holds the control's strings, dialogs and bitmaps, and a string of it.
 HINSTANCE LumenResourceInstance();
 std::string LumenResourceString(UINT id);

@@ -1,10 +1,14 @@
 #include "control/core/lumen_ctrl.h"
 
 #include <atomic>
+#include <mutex>
 
+#include "control/content/document_file.h"
+#include "control/content/document_services.h"
 #include "control/core/lumen_app.h"
 #include "control/core/lumen_prop_page.h"
 #include "control/frame/main_frame.h"
+#include "control/frame/markup_changed_dlg.h"
 #include "control/markup/markup_facade.h"
 #include "control/view/panorel_doc.h"
 #include "control/frame/tabbed_view.h"
@@ -18,6 +22,34 @@ std::atomic<int> g_live{0};
 constexpr UINT kTemplateResource = 0x7FFF;
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// The markup component's element events reach the host through the same notifications as the
+// facade's own, whichever control they belong to.
+void RouteElementNotifications() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    DocumentServices services = GetDocumentServices();
+    if (services.notify_element) return;
+    services.notify_element = [](CControlState* state, ElementNotification kind, int32_t handle) -> int32_t {
+      ControlEvents* control = state ? state->Control : nullptr;
+      if (!control) return 0;
+      switch (kind) {
+        case ElementNotification::kNew:
+          control->NotifyNewElement(handle);
+          return 0;
+        case ElementNotification::kDelete:
+          control->NotifyDeleteElement(handle);
+          return 0;
+        case ElementNotification::kChange:
+          return control->NotifyChangeElement(handle);
+        case ElementNotification::kPick:
+          return control->NotifyPickElement(handle);
+      }
+      return 0;
+    };
+    SetDocumentServices(std::move(services));
+  });
+}
 }  // namespace
 
 StrippedFileUrl StripFileUrl(std::string_view value, bool decode_spaces) {
@@ -52,6 +84,20 @@ CLumenCtrl::CLumenCtrl() : CActiveXDocControl(CLSID_Lumen, DIID__DLumenEvents) {
   SetInitialSize(200, 200);
   AddDocTemplate(new CActiveXDocTemplate(kTemplateResource, RUNTIME_CLASS(CPanorelDoc), RUNTIME_CLASS(CMainFrame),
                                          RUNTIME_CLASS(CTabbedView)));
+  InstallStateServices();
+  RouteElementNotifications();
+}
+
+void CLumenCtrl::InstallStateServices() {
+  State.Services.ask_save_markups = [this](CControlState* state, const std::string& name) {
+    CMarkupChangedDlg question(Frame());
+    question.State = state;
+    question.m_strFileName = name;
+    return question.DoModal() == IDOK;
+  };
+  State.Services.document_name = [](CDocumentFile* document) { return document->TabName; };
+  State.Services.document_path = [](CDocumentFile* document) { return document->Path; };
+  State.Services.load_page_markups = [](CDocumentFile* document) { document->LoadPageMarkups(); };
 }
 
 CLumenCtrl::~CLumenCtrl() {
@@ -67,8 +113,118 @@ int LiveLumenObjects() { return CLumenCtrl::LiveCount() + CLumenPropPage::LiveCo
 
 const lumen::DispatchTable<CLumenCtrl>& CLumenCtrl::GetDispatchTable() {
   // The DISPIDs are a contract with hosts and never change; every member of _DLumen joins this table.
+  using C = CLumenCtrl;
   static const lumen::DispatchTable<CLumenCtrl> table("_DLumen", "Lumen", {
       lumen::Property("UploadUrl", 1, &CLumenCtrl::GetUploadUrl, &CLumenCtrl::SetUploadUrl),
+      lumen::Property("SelectGUI", 4, &CLumenCtrl::GetSelectGUI, &CLumenCtrl::SetSelectGUI),
+      lumen::Property("MarkupLayer", 18, &C::GetMarkupLayer, &C::SetMarkupLayer),
+      lumen::Property("MarkupWidth", 19, &C::GetMarkupWidth, &C::SetMarkupWidth),
+      lumen::Property("MarkupColor", 20, &C::GetMarkupColor, &C::SetMarkupColor),
+      lumen::Property("MarkupLayers", 21, &C::GetMarkupLayers, &C::SetMarkupLayers),
+      lumen::ReadOnly("MarkupUsers", 22, &C::GetMarkupUsers),
+      lumen::ReadOnly("MarkupCanUndo", 23, &C::GetMarkupCanUndo),
+      lumen::ReadOnly("MarkupChanged", 24, &C::GetMarkupChanged),
+      lumen::Property("MarkupUnit", 25, &C::GetMarkupUnit, &C::SetMarkupUnit),
+      lumen::Property("MarkupFileType", 27, &C::GetMarkupFileType, &C::SetMarkupFileType),
+      lumen::Property("MarkupFileExtension", 28, &C::GetMarkupFileExtension, &C::SetMarkupFileExtension),
+      lumen::Property("MarkupFolderPath", 29, &C::GetMarkupFolderPath, &C::SetMarkupFolderPath),
+      lumen::Property("MarkupFolderType", 30, &C::GetMarkupFolderType, &C::SetMarkupFolderType),
+      lumen::Property("Signature", 31, &C::GetSignature, &C::SetSignature),
+      lumen::Property("AdministratorMode", 73, &C::GetAdministratorMode, &C::SetAdministratorMode),
+      lumen::Property("MarkupLayerChange", 74, &C::GetMarkupLayerChange, &C::SetMarkupLayerChange),
+      lumen::Property("MarkupColorChange", 75, &C::GetMarkupColorChange, &C::SetMarkupColorChange),
+      lumen::Property("MarkupUserDelete", 76, &C::GetMarkupUserDelete, &C::SetMarkupUserDelete),
+      lumen::ReadOnly("MarkupElementHandle", 92, &C::GetMarkupElementHandle),
+      lumen::ReadOnly("MarkupExportFormats", 97, &C::GetMarkupExportFormats),
+      lumen::Property("MarkupXmlData", 105, &C::GetMarkupXmlData, &C::SetMarkupXmlData),
+      lumen::Method("MarkupUndo", 154, &C::MarkupUndo),
+      lumen::Method("MarkupDefineLayer", 155, &C::MarkupDefineLayer, {"Layer", "Name", "CanToggleOnOff"}),
+      lumen::Method("MarkupDeleteUser", 156, &C::MarkupDeleteUser, {"UserName"}),
+      lumen::Method("MarkupRefresh", 164, &C::MarkupRefresh),
+      lumen::Method("MarkupSave", 165, &C::MarkupSave),
+      lumen::Method("MarkupLayerDialog", 166, &C::MarkupLayerDialog),
+      lumen::Method("MarkupUserDialog", 167, &C::MarkupUserDialog),
+      lumen::Method("MarkupPreferences", 168, &C::MarkupPreferences),
+      lumen::Method("MarkupDeleteElement", 170, &C::MarkupDeleteElement, {"Handle"}),
+      lumen::Method("MarkupPushElement", 171, &C::MarkupPushElement, {"Handle", "Back"}),
+      lumen::Method("MarkupExport", 175, &C::MarkupExport, {"FileName", "Format"}),
+      lumen::Method("MarkupAttachCaption", 176, &C::MarkupAttachCaption, {"Handle", "Caption"}),
+      lumen::Method("MarkupSaveXML", 186, &C::MarkupSaveXML, {"FileName"}),
+      lumen::Method("MarkupCreateElementFromXML", 187, &C::MarkupCreateElementFromXML, {"XML"}),
+      lumen::Method("MarkupSelectElement", 203, &C::MarkupSelectElement, {"Handle"}),
+      lumen::ReadOnly("MarkupElements", 205, &C::GetMarkupElements, {"UserIndex"}),
+      lumen::Property("MarkupLayerState", 206, &C::GetMarkupLayerState, &C::SetMarkupLayerState, {"Layer"}),
+      lumen::Property("MarkupLayerName", 207, &C::GetMarkupLayerName, &C::SetMarkupLayerName, {"Layer"}),
+      lumen::Property("MarkupUserState", 208, &C::GetMarkupUserState, &C::SetMarkupUserState, {"UserIndex"}),
+      lumen::ReadOnly("MarkupUserName", 209, &C::GetMarkupUserName, {"UserIndex"}),
+      lumen::ReadOnly("MarkupUserFile", 210, &C::GetMarkupUserFile, {"UserIndex"}),
+      lumen::ReadOnly("MarkupUserDate", 211, &C::GetMarkupUserDate, {"UserIndex"}),
+      lumen::Property("MarkupElementColor", 224, &C::GetMarkupElementColor, &C::SetMarkupElementColor, {"Handle"}),
+      lumen::ReadOnly("MarkupElementLength", 225, &C::GetMarkupElementLength, {"Handle"}),
+      lumen::ReadOnly("MarkupElementArea", 226, &C::GetMarkupElementArea, {"Handle"}),
+      lumen::ReadOnly("MarkupElementHandleIndex", 227, &C::GetMarkupElementHandleIndex, {"User", "Index"}),
+      lumen::ReadOnly("MarkupElementText", 228, &C::GetMarkupElementText, {"Handle"}),
+      lumen::Property("MarkupElementLayer", 230, &C::GetMarkupElementLayer, &C::SetMarkupElementLayer, {"Handle"}),
+      lumen::Property("MarkupElementWidth", 231, &C::GetMarkupElementWidth, &C::SetMarkupElementWidth, {"Handle"}),
+      lumen::Property("MarkupElementMarker", 232, &C::GetMarkupElementMarker, &C::SetMarkupElementMarker, {"Handle"}),
+      lumen::Property("MarkupElementStyle", 233, &C::GetMarkupElementSubType, &C::SetMarkupElementSubType, {"Handle"}),
+      lumen::Property("MarkupElementRotation", 234, &C::GetMarkupElementRotation, &C::SetMarkupElementRotation,
+                      {"Handle"}),
+      lumen::ReadOnly("MarkupElementType", 235, &C::GetMarkupElementType, {"Handle"}),
+      lumen::Property("MarkupElementAlternative", 236, &C::GetMarkupElementAlternative,
+                      &C::SetMarkupElementAlternative, {"Handle"}),
+      lumen::ReadOnly("MarkupExportFormatName", 237, &C::GetMarkupExportFormatName, {"Index"}),
+      lumen::Property("MarkupElementFontName", 238, &C::GetMarkupElementFontName, &C::SetMarkupElementFontName,
+                      {"Handle"}),
+      lumen::Property("MarkupElementFontHeight", 239, &C::GetMarkupElementFontHeight,
+                      &C::SetMarkupElementFontHeight, {"Handle"}),
+      lumen::Property("MarkupElementFontWeight", 240, &C::GetMarkupElementFontWeight,
+                      &C::SetMarkupElementFontWeight, {"Handle"}),
+      lumen::Property("MarkupElementFontItalic", 241, &C::GetMarkupElementFontItalic,
+                      &C::SetMarkupElementFontItalic, {"Handle"}),
+      lumen::Property("MarkupElementFontUnderline", 242, &C::GetMarkupElementFontUnderline,
+                      &C::SetMarkupElementFontUnderline, {"Handle"}),
+      lumen::Property("MarkupElementFontCharset", 243, &C::GetMarkupElementFontCharset,
+                      &C::SetMarkupElementFontCharset, {"Handle"}),
+      lumen::Property("MarkupElementFontPitch", 244, &C::GetMarkupElementFontPitch, &C::SetMarkupElementFontPitch,
+                      {"Handle"}),
+      lumen::Property("MarkupFontName", 245, &C::GetMarkupFontName, &C::SetMarkupFontName, {"FontType"}),
+      lumen::Property("MarkupFontHeight", 246, &C::GetMarkupFontHeight, &C::SetMarkupFontHeight, {"FontType"}),
+      lumen::Property("MarkupFontWeight", 247, &C::GetMarkupFontWeight, &C::SetMarkupFontWeight, {"FontType"}),
+      lumen::Property("MarkupFontItalic", 248, &C::GetMarkupFontItalic, &C::SetMarkupFontItalic, {"FontType"}),
+      lumen::Property("MarkupFontUnderline", 249, &C::GetMarkupFontUnderline, &C::SetMarkupFontUnderline,
+                      {"FontType"}),
+      lumen::Property("MarkupFontCharset", 250, &C::GetMarkupFontCharset, &C::SetMarkupFontCharset, {"FontType"}),
+      lumen::Property("MarkupFontPitch", 251, &C::GetMarkupFontPitch, &C::SetMarkupFontPitch, {"FontType"}),
+      lumen::Property("MarkupElementSubType", 254, &C::GetMarkupElementSubType, &C::SetMarkupElementSubType,
+                      {"Handle"}),
+      lumen::ReadOnly("MarkupElementXmlData", 255, &C::GetMarkupElementXmlData, {"Handle"}),
+      lumen::ReadOnly("MarkupElementX1", 256, &C::GetMarkupElementX1, {"Handle"}),
+      lumen::ReadOnly("MarkupElementY1", 257, &C::GetMarkupElementY1, {"Handle"}),
+      lumen::ReadOnly("MarkupElementX2", 258, &C::GetMarkupElementX2, {"Handle"}),
+      lumen::ReadOnly("MarkupElementY2", 259, &C::GetMarkupElementY2, {"Handle"}),
+      lumen::Property("MarkupElementCustomData", 260, &C::GetMarkupElementCustomData,
+                      &C::SetMarkupElementCustomData, {"Handle"}),
+      // Sources, open documents and control-wide values.
+      lumen::Property("Source", 2, &C::GetSource, &C::SetSource),
+      lumen::Property("SingleDocumentMode", 5, &C::GetSingleDocumentMode, &C::SetSingleDocumentMode),
+      lumen::Property("LocalSource", 6, &C::GetLocalSource, &C::SetLocalSource),
+      lumen::Property("ISAPIURL", 7, &C::GetIsapiUrl, &C::SetIsapiUrl),
+      lumen::Property("TextFileUrl", 8, &C::GetTextFileUrl, &C::SetTextFileUrl),
+      lumen::Property("StartupImageURL", 9, &C::GetStartupImageUrl, &C::SetStartupImageUrl),
+      lumen::ReadOnly("LoadedFiles", 16, &C::GetLoadedFiles),
+      lumen::ReadOnly("Version", 17, &C::GetVersion),
+      lumen::ReadOnly("RecentFiles", 79, &C::GetRecentFiles),
+      lumen::Property("ActiveFile", 104, &C::GetActiveFile, &C::SetActiveFile),
+      lumen::ReadOnly("LocalMode", 113, &C::GetLocalMode),
+      lumen::ReadOnly("GetDocumentPtr", 114, &C::GetDocumentPtr),
+      lumen::ReadOnly("GetDocumentPtrVB", 127, &C::GetDocumentPtr),
+      lumen::ReadOnly("LastError", 150, &C::GetLastError),
+      lumen::Method("FileCloseActive", 183, &C::FileCloseActive),
+      lumen::Method("FileClose", 184, &C::FileClose, {"Name"}),
+      lumen::Method("FileCloseIndex", 185, &C::FileCloseIndex, {"Index"}),
+      lumen::ReadOnly("LoadedFileName", 222, &C::GetLoadedFileName, {"Index"}),
+      lumen::ReadOnly("RecentFileName", 223, &C::GetRecentFileName, {"Index"}),
   });
   return table;
 }

@@ -3,12 +3,26 @@
 // properties into the control state.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "control/core/active_x_doc_control.h"
 #include "control/core/control_events.h"
 
+class CDocumentFile;
+
 namespace lumen::control {
+
+class CMarkupFacade;
+class CPanorelView;
+struct MarkupElementProperties;
+struct MarkupElementFont;
+struct MarkupUserInfo;
+
+// The markup units of the MarkupUnit property.
+enum enumMarkupUnits : int32_t { DispUnits = 0, DocUnits = 1 };
+// The fonts of the MarkupFont... properties.
+enum enumFontTypes : int32_t { TextFont = 0, MeasureFont = 1, AllFonts = 65536 };
 
 class CLumenCtrl : public CActiveXDocControl, public ControlEvents {
  public:
@@ -29,6 +43,175 @@ class CLumenCtrl : public CActiveXDocControl, public ControlEvents {
   std::string GetUploadUrl();
   void SetUploadUrl(std::string url);
 
+  // --- Markup members: settings of new elements ---
+  int32_t GetMarkupLayer();
+  void SetMarkupLayer(int32_t layer);
+  int32_t GetMarkupWidth();
+  void SetMarkupWidth(int32_t width);
+  uint32_t GetMarkupColor();
+  void SetMarkupColor(uint32_t color);
+  int32_t GetMarkupUnit();
+  void SetMarkupUnit(int32_t unit);
+  // --- Markup layers ---
+  int32_t GetMarkupLayers();
+  // At most 1000 layers; a negative count is refused and changes nothing.
+  void SetMarkupLayers(int32_t count);
+  int32_t MarkupDefineLayer(int32_t layer, std::string name, int32_t can_toggle);
+  int32_t GetMarkupLayerState(int32_t layer);
+  void SetMarkupLayerState(int32_t layer, int32_t state);
+  std::string GetMarkupLayerName(int32_t layer);
+  void SetMarkupLayerName(int32_t layer, std::string name);
+  // --- Users of the active markup document ---
+  int32_t GetMarkupUsers();
+  int32_t GetMarkupElements(int32_t user);
+  int32_t GetMarkupUserState(int32_t user);
+  void SetMarkupUserState(int32_t user, int32_t visible);
+  std::string GetMarkupUserName(int32_t user);
+  std::string GetMarkupUserFile(int32_t user);
+  std::string GetMarkupUserDate(int32_t user);
+  int32_t MarkupDeleteUser(std::string name);
+  // --- Rights ---
+  int32_t GetAdministratorMode();
+  void SetAdministratorMode(int32_t on);
+  int32_t GetMarkupLayerChange();
+  void SetMarkupLayerChange(int32_t on);
+  int32_t GetMarkupColorChange();
+  void SetMarkupColorChange(int32_t on);
+  int32_t GetMarkupUserDelete();
+  void SetMarkupUserDelete(int32_t on);
+  // --- Markup files ---
+  int32_t GetMarkupFileType();
+  void SetMarkupFileType(int32_t type);
+  std::string GetMarkupFileExtension();
+  void SetMarkupFileExtension(std::string extension);
+  std::string GetMarkupFolderPath();
+  void SetMarkupFolderPath(std::string folder);
+  int32_t GetMarkupFolderType();
+  void SetMarkupFolderType(int32_t type);
+  // --- Document-wide operations ---
+  int32_t GetMarkupCanUndo();
+  int32_t GetMarkupChanged();
+  int32_t GetMarkupElementHandle();
+  std::string GetMarkupXmlData();
+  void SetMarkupXmlData(std::string xml);
+  int32_t MarkupUndo();
+  int32_t MarkupRefresh();
+  // 0 when saved (or the host refused the save in its RedlineFileSave answer), E_FAIL when the save
+  // failed; RedlineFileSaved follows only a save that worked.
+  int32_t MarkupSave();
+  int32_t MarkupLayerDialog();
+  int32_t MarkupUserDialog();
+  int32_t MarkupPreferences();
+  int32_t MarkupSaveXML(std::string file_name);
+  // 0 when the element was made, E_FAIL when it was not.
+  int32_t MarkupCreateElementFromXML(std::string xml);
+  int32_t GetMarkupExportFormats();
+  std::string GetMarkupExportFormatName(int32_t index);
+  int32_t MarkupExport(std::string file_name, std::string format);
+  // --- Elements by handle ---
+  int32_t GetMarkupElementType(int32_t handle);
+  int32_t GetMarkupElementSubType(int32_t handle);
+  void SetMarkupElementSubType(int32_t handle, int32_t subtype);
+  int32_t GetMarkupElementAlternative(int32_t handle);
+  void SetMarkupElementAlternative(int32_t handle, int32_t alternative);
+  int32_t GetMarkupElementMarker(int32_t handle);
+  void SetMarkupElementMarker(int32_t handle, int32_t marker);
+  uint32_t GetMarkupElementColor(int32_t handle);
+  void SetMarkupElementColor(int32_t handle, uint32_t color);
+  int32_t GetMarkupElementLayer(int32_t handle);
+  void SetMarkupElementLayer(int32_t handle, int32_t layer);
+  double GetMarkupElementWidth(int32_t handle);
+  void SetMarkupElementWidth(int32_t handle, double width);
+  int32_t GetMarkupElementRotation(int32_t handle);
+  void SetMarkupElementRotation(int32_t handle, int32_t rotation);
+  double GetMarkupElementLength(int32_t handle);
+  double GetMarkupElementArea(int32_t handle);
+  int32_t GetMarkupElementHandleIndex(int32_t user, int32_t index);
+  std::string GetMarkupElementText(int32_t handle);
+  std::string GetMarkupElementXmlData(int32_t handle);
+  int32_t GetMarkupElementX1(int32_t handle);
+  int32_t GetMarkupElementY1(int32_t handle);
+  int32_t GetMarkupElementX2(int32_t handle);
+  int32_t GetMarkupElementY2(int32_t handle);
+  std::string GetMarkupElementCustomData(int32_t handle);
+  void SetMarkupElementCustomData(int32_t handle, std::string data);
+  int32_t MarkupDeleteElement(int32_t handle);
+  int32_t MarkupPushElement(int32_t handle, int32_t back);
+  int32_t MarkupAttachCaption(int32_t handle, std::string caption);
+  int32_t MarkupSelectElement(int32_t handle);
+  // --- Element fonts ---
+  std::string GetMarkupElementFontName(int32_t handle);
+  void SetMarkupElementFontName(int32_t handle, std::string face);
+  int32_t GetMarkupElementFontHeight(int32_t handle);
+  void SetMarkupElementFontHeight(int32_t handle, int32_t value);
+  int32_t GetMarkupElementFontWeight(int32_t handle);
+  void SetMarkupElementFontWeight(int32_t handle, int32_t value);
+  int32_t GetMarkupElementFontItalic(int32_t handle);
+  void SetMarkupElementFontItalic(int32_t handle, int32_t value);
+  int32_t GetMarkupElementFontUnderline(int32_t handle);
+  void SetMarkupElementFontUnderline(int32_t handle, int32_t value);
+  int32_t GetMarkupElementFontCharset(int32_t handle);
+  void SetMarkupElementFontCharset(int32_t handle, int32_t value);
+  int32_t GetMarkupElementFontPitch(int32_t handle);
+  void SetMarkupElementFontPitch(int32_t handle, int32_t value);
+  // --- Default markup fonts ---
+  std::string GetMarkupFontName(int32_t font_type);
+  void SetMarkupFontName(int32_t font_type, std::string face);
+  int32_t GetMarkupFontHeight(int32_t font_type);
+  void SetMarkupFontHeight(int32_t font_type, int32_t value);
+  int32_t GetMarkupFontWeight(int32_t font_type);
+  void SetMarkupFontWeight(int32_t font_type, int32_t value);
+  int32_t GetMarkupFontItalic(int32_t font_type);
+  void SetMarkupFontItalic(int32_t font_type, int32_t value);
+  int32_t GetMarkupFontUnderline(int32_t font_type);
+  void SetMarkupFontUnderline(int32_t font_type, int32_t value);
+  int32_t GetMarkupFontCharset(int32_t font_type);
+  void SetMarkupFontCharset(int32_t font_type, int32_t value);
+  int32_t GetMarkupFontPitch(int32_t font_type);
+  void SetMarkupFontPitch(int32_t font_type, int32_t value);
+  // --- User interface ---
+  int32_t GetSelectGUI();
+  void SetSelectGUI(int32_t theme);
+  std::string GetSignature();
+  void SetSignature(std::string name);
+
+  // --- Sources, open documents and control-wide values (lumen_ctrl_documents.cpp) ---
+  std::string GetSource();
+  // Opens the path (not a local file, not added to the recent files); the host may refuse.
+  void SetSource(std::string path);
+  std::string GetLocalSource();
+  void SetLocalSource(std::string path);
+  int32_t GetSingleDocumentMode();
+  void SetSingleDocumentMode(int32_t on);
+  std::string GetIsapiUrl();
+  void SetIsapiUrl(std::string url);
+  std::string GetTextFileUrl();
+  void SetTextFileUrl(std::string url);
+  std::string GetStartupImageUrl();
+  void SetStartupImageUrl(std::string url);
+  std::string GetVersion();
+  int32_t GetLocalMode();
+  int32_t GetLastError();
+  int32_t GetLoadedFiles();
+  std::string GetLoadedFileName(int32_t index);
+  int32_t GetActiveFile();
+  void SetActiveFile(int32_t index);
+  int32_t FileCloseActive();
+  int32_t FileClose(std::string name);
+  // -1 closes every open document.
+  int32_t FileCloseIndex(int32_t index);
+  int32_t GetRecentFiles();
+  std::string GetRecentFileName(int32_t index);
+  // The active engine document's IDispatch in local mode, else null.
+  lumen::ComPtr<IDispatch> GetDocumentPtr();
+  // --- end of sources and open documents ---
+
+  // The markup engine's element notifications: the host's event first, then the frame's part.
+  int32_t NotifyPickElement(int32_t handle) override;
+  int32_t NotifyChangeElement(int32_t handle) override;
+  void NotifyDeleteElement(int32_t handle) override;
+  void NotifyNewElement(int32_t handle) override;
+
   // Controls alive in the process.
   static int LiveCount();
 
@@ -46,6 +229,23 @@ class CLumenCtrl : public CActiveXDocControl, public ControlEvents {
     std::string src, local_src, xml_url, text_file_url;
   };
   void ExchangeStrings(CPropExchange* px);
+  void InstallStateServices();
+
+  // What the markup members act on; null when it does not exist (yet).
+  CMarkupFacade* Facade() const;
+  CDocumentFile* ActiveDocument() const;
+  CPanorelView* ActiveView() const;
+  void RedrawActiveView();
+  // The facade when there is an active document too.
+  CMarkupFacade* DocumentFacade() const;
+  // The element properties of `handle`; false when there is no document or no such element.
+  bool ReadElement(int32_t handle, MarkupElementProperties* properties) const;
+  // Replaces one property of the element and redraws; modified in every case.
+  void ChangeElement(int32_t handle, const std::function<void(MarkupElementProperties&)>& change);
+  bool ReadElementFont(int32_t handle, MarkupElementFont* font) const;
+  void ChangeElementFont(int32_t handle, const std::function<void(MarkupElementFont&)>& change);
+  // The user's info from the facade; false for an index outside the users.
+  bool ReadUserInfo(int32_t user, MarkupUserInfo* info) const;
 
   std::string upload_url_;  // the UploadUrl property's own copy
   PersistedTexts persisted_;

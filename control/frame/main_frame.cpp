@@ -2,7 +2,11 @@
 
 #include "com/activation.h"
 #include "control/core/control_state.h"
+#include "control/core/server_protocol.h"
+#include "control/frame/about_dlg.h"
+#include "control/frame/tabbed_view.h"
 #include "control/markup/markup_facade.h"
+#include "control/view/panorel_view.h"
 #include "interfaces/local_engine.h"
 
 namespace lumen::control {
@@ -14,6 +18,15 @@ constexpr const char* kNoLocalMarkupComponent = "The markup component could not 
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
+  ON_COMMAND(ID_APP_ABOUT, &CMainFrame::OnAbout)
+  ON_COMMAND(ID_FILE_OPEN, &CMainFrame::OnFileOpen)
+  ON_UPDATE_COMMAND_UI(ID_FILE_OPEN, &CMainFrame::OnUpdateFileOpen)
+  ON_COMMAND(ID_FILE_CLOSE, &CMainFrame::OnFileClose)
+  ON_UPDATE_COMMAND_UI(ID_FILE_CLOSE, &CMainFrame::OnUpdateFileClose)
+  ON_COMMAND_RANGE(ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, &CMainFrame::OnOpenRecentFile)
+END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
 CMainFrame::~CMainFrame() = default;
@@ -45,6 +58,7 @@ void CMainFrame::AttachControlState(CControlState* state) {
     state->LocalEngine = component;
     if (state->Facade) state->Facade->AttachComponent(component.get());
   }
+  if (state->Facade) state->Facade->SetZoomLimits(state->ZoomInLimit, state->ZoomOutLimit);
 
   // The start document is opened while the control's window is still being created; the engine set-up
   // lets this open create the engine although the control's engine gate is still closed.
@@ -57,6 +71,7 @@ void CMainFrame::AttachControlState(CControlState* state) {
       RequestStart(StartKind::kWelcomeDocument, "Welcome");
     }
   }
+  state->ApplyMarkupPreferences(0);
   if (!state->SourceUrl.empty()) {
     OpenDocumentFile(state->SourceUrl, 0, state->SourceIsFileUrl);
   } else if (!state->XmlUrl.empty()) {
@@ -73,13 +88,6 @@ void CMainFrame::RequestStart(StartKind kind, const std::string& location) {
   PendingStartEngineAllowed = State && State->EngineSetupAllowed();
 }
 
-int CMainFrame::OpenDocumentFile(const std::string& path, int add_to_recent, int local_file) {
-  if (!State) return 0;
-  if (State->Control && !State->Control->NotifyFileOpen(path)) return 0;
-  OpenRequests.push_back({path, add_to_recent, local_file, State->EngineSetupAllowed()});
-  return 0;
-}
-
 void CMainFrame::TranslateUI() {
   if (!State || !m_hWnd) return;
   if (HMENU menu = ::GetMenu(m_hWnd)) {
@@ -91,6 +99,59 @@ void CMainFrame::TranslateUI() {
 void CMainFrame::UpdateMagnifierControls() {
   // The magnifier tool window comes with the frame's tool windows; without one there is nothing to
   // update.
+}
+
+int CMainFrame::OpenServerSession() {
+  if (!State) return 0;
+  if (State->ServerSession) return 1;
+  ServerConnection server;
+  server.IsapiUrl = State->IsapiUrl;
+  if (!lumen::control::OpenServerSession(server)) return 0;
+  State->ServerName = server.ServerName;
+  State->ServerPath = server.ServerPath;
+  State->ServerSecure = server.ServerSecure;
+  State->ServerPort = server.ServerPort;
+  // The state keeps the session from now on and closes it when it goes.
+  State->ServerSession = server.ServerSession;
+  server.ServerSession = nullptr;
+  return 1;
+}
+
+void CMainFrame::SendServerRequest(HINTERNET internet, const std::string& object, const std::string& body,
+                                   std::string* reply) {
+  if (!reply) return;
+  reply->clear();
+  if (!State || !internet) return;
+  ServerConnection server;
+  server.ServerName = State->ServerName;
+  server.ServerPort = State->ServerPort;
+  server.ServerSecure = State->ServerSecure;
+  lumen::control::SendServerRequest(server, internet, object, body, reply);
+}
+
+CPanorelView* CMainFrame::GetActiveDocView() const { return TabbedView ? TabbedView->GetActiveView() : nullptr; }
+
+void CMainFrame::RedrawActiveView() {
+  if (CPanorelView* view = GetActiveDocView()) view->Invalidate();
+}
+
+void CMainFrame::SelectGUI(int theme) {
+  if (theme == 0 || theme == 1) Theme = theme;
+  if (m_hWnd) Invalidate();
+}
+
+void CMainFrame::OnMarkupElementAdded(int32_t) {}
+void CMainFrame::OnMarkupElementChanged(int32_t) {}
+void CMainFrame::OnMarkupElementDeleted(int32_t) {}
+int32_t CMainFrame::OnMarkupElementPicked(int32_t) { return 0; }
+
+void CMainFrame::OnAbout() {
+  if (!State) return;
+  // So that the box can show the local engine.
+  if (State->IsapiUrl.empty()) SetupEngine();
+  CAboutDlg about(this);
+  about.State = State;
+  about.DoModal();
 }
 
 }  // namespace lumen::control

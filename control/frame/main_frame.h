@@ -3,15 +3,46 @@
 // the start document, and is the one place every document open goes through.
 #pragma once
 
+#include <array>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "net/wininet.h"
 #include "ui/frame.h"
+
+class CDocumentFile;
 
 namespace lumen::control {
 
 class CControlState;
 class CTabbedView;
+class CPanorelView;
+
+// Commands the frame handles.
+inline constexpr UINT ID_APP_ABOUT = 32779;
+inline constexpr UINT ID_FILE_OPEN = 263;
+inline constexpr UINT ID_FILE_CLOSE = 32780;
+inline constexpr UINT ID_FILE_MRU_FIRST = 57616;
+inline constexpr UINT ID_FILE_MRU_LAST = 57625;
+
+// The registry key under which the engine keeps its filter settings.
+inline constexpr const char* kEngineFilterKey = "Software\\Kelvanto\\ZurerU\\KvFilters";
+
+// A folder that holds the extracted entries of one opened archive; removed with its contents when
+// the last document opened from it goes.
+class ArchiveFolder {
+ public:
+  explicit ArchiveFolder(std::string path) : path_(std::move(path)) {}
+  ~ArchiveFolder();
+  ArchiveFolder(const ArchiveFolder&) = delete;
+  ArchiveFolder& operator=(const ArchiveFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 // One document open that the host allowed (its FileOpen answer was OK).
 struct OpenRequest {
@@ -24,6 +55,7 @@ struct OpenRequest {
 
 class CMainFrame : public CFrameWnd {
   DECLARE_DYNCREATE(CMainFrame)
+  DECLARE_MESSAGE_MAP()
 
  public:
   CMainFrame();
@@ -35,22 +67,91 @@ class CMainFrame : public CFrameWnd {
   // user interface.
   void AttachControlState(CControlState* state);
 
-  // Every document enters here: 1 when a document was opened. Asks the host first (FileOpen); a
-  // refusal ends the open.
+  // Every document enters here: 1 when a document was opened (or the file was open already and its
+  // tab was activated). Asks the host first (FileOpen); a refusal ends the open.
   int OpenDocumentFile(const std::string& path, int add_to_recent, int local_file);
+
+  // --- Documents: engine set-up, open, close, activation, recent files (main_frame_documents.cpp) ---
+  // Creates the engine components once: 1 when they are ready (now or before), 0 while the control
+  // may not create them yet, and for good once the engine could not be created (told once).
+  int SetupEngine();
+  void OnFileOpen();
+  void OnUpdateFileOpen(CCmdUI* cmd);
+  // Closes the active document after the host's FileClose consent.
+  void OnFileClose();
+  void OnUpdateFileClose(CCmdUI* cmd);
+  // Closes the open document of that tab name (any letter case); the host is not asked.
+  void CloseDocumentByName(const std::string& name);
+  // Closes every open document, one File Close each.
+  void CloseAllDocuments();
+  // Makes the pair current (null, null: none) and tells the host with FileActivate.
+  void ActivateDocument(CDocumentFile* document, CPanorelView* view);
+  void ActivateDocumentByName(const std::string& name);
+  // Called by the view when a page has loaded, and when the page changes.
+  void OnPageLoaded(CDocumentFile* document, CPanorelView* view, int page);
+  void SetCurrentPage(int page, int count);
+  void UpdatePageThumbnail(int page);
+  void OnOpenRecentFile(UINT id);
+  void ToggleOrthoMode();
+  // The recent-file list: the newest first, at most kRecentFiles entries, empty ones included.
+  static constexpr int kRecentFiles = 8;
+  void AddToRecentFileList(const std::string& path);
+  void RemoveRecentFile(int index);
+  std::array<std::string, kRecentFiles> RecentFileList;
+
+  // The view of a document's tab, or null; the tab index in *tab when asked.
+  CPanorelView* FindDocumentView(const CDocumentFile* document, int* tab = nullptr) const;
+  // The extraction folder of a document opened from an archive, or null.
+  const ArchiveFolder* DocumentArchiveFolder(const CDocumentFile* document) const;
+
+  // The engine could not be created; the set-up fails silently from then on.
+  int EngineFailed = 0;
+  // The document and view the frame works on.
+  CDocumentFile* CurrentDocument = nullptr;
+  CPanorelView* CurrentView = nullptr;
+  // The status bar's progress display and message text.
+  bool ProgressShown = false;
+  std::string StatusText;
+  int StatusPage = -1, StatusPageCount = 0;
+  // --- end of documents ---
 
   // Relabels the frame's menus from the translation table (section 39, popups numbered from 20).
   void TranslateUI();
   // Sends the idle update to the magnifier window and its children, when there is one.
   void UpdateMagnifierControls();
 
+  // The server session of the state (agent "Lumener"), opened once: 1 when it is open now or was
+  // before, 0 without a server address or when it cannot be opened.
+  int OpenServerSession();
+  // Posts a form body to the server object and reads the whole reply; the reply is empty when the
+  // request cannot be sent.
+  void SendServerRequest(HINTERNET internet, const std::string& object, const std::string& body,
+                         std::string* reply);
+
+  // The view of the active file tab, or null.
+  CPanorelView* GetActiveDocView() const;
+  // Renders the active view's page again and repaints it, when there is an active view.
+  void RedrawActiveView();
+  // 0 and 1 choose the two visual themes of the command bars; other values keep the theme.
+  void SelectGUI(int theme);
+  int Theme = 0;
+
+  // What the markup list pane (and a collaboration session) learn of markup elements. The panes
+  // come with the frame's docking windows; until then there is nobody to tell.
+  void OnMarkupElementAdded(int32_t handle);
+  void OnMarkupElementChanged(int32_t handle);
+  void OnMarkupElementDeleted(int32_t handle);
+  int32_t OnMarkupElementPicked(int32_t handle);
+
+  // The About command: the About box, modally, with the control state.
+  void OnAbout();
+
   void OnDestroy() override;
 
   CControlState* State = nullptr;
   // The file tabs view; null until the engine set-up or the first server open takes it.
   CTabbedView* TabbedView = nullptr;
-  // Opens the host allowed. The document open through the engine or the server fills in what follows
-  // the host's answer; until then a request is only recorded here and the open answers 0.
+  // Every open the host allowed, in order, whatever came of it afterwards.
   std::vector<OpenRequest> OpenRequests;
 
   // The start documents that do not go through OpenDocumentFile: the XML start-up configuration (read
@@ -63,6 +164,21 @@ class CMainFrame : public CFrameWnd {
 
  private:
   void RequestStart(StartKind kind, const std::string& location);
+  // The document's tab, view and activation after a successful open: 1, or 0 without a tab.
+  int ShowOpenedDocument(CDocumentFile* document, const std::string& tab_name);
+  // -1: the file is no archive the archive library can read (the engine gets it); else the result.
+  int OpenLocalArchive(CDocumentFile* document, const std::string& path);
+  int OpenServerDocument(CDocumentFile* document, const std::string& path, const std::string& name,
+                         int local_file);
+  // Releases a slot's document together with its share of an archive folder.
+  void ReleaseDocument(CDocumentFile* document);
+  // Keeps ActiveDocument on a slot that exists after a close.
+  void RepairActiveDocument();
+  void ShowProgress();
+  void HideProgress();
+
+  bool setting_up_engine_ = false;
+  std::map<const CDocumentFile*, std::shared_ptr<ArchiveFolder>> archive_folders_;
 };
 
 }  // namespace lumen::control

@@ -1,5 +1,8 @@
 #include "control/view/panorel_view.h"
 
+#include "control/content/document_file.h"
+#include "control/content/document_services.h"
+
 namespace lumen::control {
 
 IMPLEMENT_DYNCREATE(CPanorelView, CScrollView)
@@ -12,6 +15,33 @@ void CPanorelView::OnDraw(CDC* dc) {
   CRect client;
   GetClientRect(&client);
   dc->FillSolidRect(&client, GetSysColor(COLOR_APPWORKSPACE));
+}
+
+void CPanorelView::SetDocument(CDocumentFile* document) {
+  if (m_hWnd) KillTimer(kPageLoadTimer);
+  Document = document;
+  // Even a page that is complete at once waits for the first tick, so that the page-loaded step (and
+  // LoadComplete) follows the activation of the document's tab.
+  if (Document && m_hWnd) SetTimer(kPageLoadTimer, kPageLoadInterval, nullptr);
+}
+
+void CPanorelView::OnTimer(UINT_PTR id) {
+  if (id != kPageLoadTimer) {
+    CScrollView::OnTimer(id);
+    return;
+  }
+  if (!Document) {
+    KillTimer(id);
+    return;
+  }
+  const int loaded = Document->ContinueLoading();
+  if (loaded == 0) return;
+  KillTimer(id);
+  // A page that failed to arrive ends the loading without the page-loaded step.
+  if (loaded > 0) {
+    if (const auto& page_loaded = GetDocumentServices().page_loaded) page_loaded(State, Document, this, Document->CurrentPage);
+  }
+  Invalidate();
 }
 
 }  // namespace lumen::control

@@ -306,12 +306,12 @@ TEST(ControlStatePreferences, DecimalsUseTheLocaleSeparator) {
   state.DecimalSeparator = ',';
   EXPECT_EQ(state.FormatNumber(3.0, 8), "3,00000000");
   double value = 0;
-  EXPECT_TRUE(state.ParseNumber("3,25", &value));
+  EXPECT_TRUE(state.ParseStoredNumber("3,25", &value));
   EXPECT_EQ(value, 3.25);
-  EXPECT_TRUE(state.ParseNumber("3.5", &value));
+  EXPECT_TRUE(state.ParseStoredNumber("3.5", &value));
   EXPECT_EQ(value, 3.5);
-  EXPECT_FALSE(state.ParseNumber("12mm", &value));
-  EXPECT_FALSE(state.ParseNumber("", &value));
+  EXPECT_FALSE(state.ParseStoredNumber("12mm", &value));
+  EXPECT_FALSE(state.ParseStoredNumber("", &value));
 }
 
 TEST(FormatSettings, OneObjectPerNameAndOneSectionPerFormat) {

@@ -277,13 +277,17 @@ TEST_F(LumenHostTest, InLocalModeTheMarkupComponentTakesTheFacadesWork) {
   ASSERT_EQ(host_.Dispatch()->QueryInterface(IPersistPropertyBag::kIid, persist.put_void()), S_OK);
   ComPtr<PropertyBag> bag = lumen::MakeComObject<PropertyBag>();
   bag->Set("MarkupFolder", Variant("/srv/markups"));
+  // The attach step handed the markup preferences over once already.
+  const size_t folders = engine.CallsOf("KvLocalEngine.SetMarkupFolder").size();
+  const size_t folder_types = engine.CallsOf("KvLocalEngine.SetFolderType").size();
   ASSERT_EQ(persist->Load(bag.get(), nullptr), S_OK);
-  EXPECT_EQ(engine.CallsOf("KvLocalEngine.SetMarkupFolder").size(), 1u);
-  EXPECT_EQ(engine.CallsOf("KvLocalEngine.SetFolderType").size(), 1u);
+  EXPECT_EQ(engine.CallsOf("KvLocalEngine.SetMarkupFolder").size(), folders + 1);
+  EXPECT_EQ(engine.CallsOf("KvLocalEngine.SetFolderType").size(), folder_types + 1);
 
   persist = nullptr;
   host_.Close();
-  EXPECT_TRUE(engine.CallsOf("KvEngine.Shutdown").empty()) << "no engine was created";
+  // The start document created the engine while the window was made, so it is told to shut down.
+  EXPECT_EQ(engine.CallsOf("KvEngine.Shutdown").size(), 1u);
   EXPECT_EQ(engine.script().LiveObjects("KvLocalEngine"), 0) << "the state released the component";
 }
 

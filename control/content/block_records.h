@@ -1,0 +1,58 @@
+// Reading the records of a block's chunks: little-endian fields, and the walk that the text and grid
+// blocks share. Every record starts with a 32-bit code and a 32-bit length; the walk moves on by the
+// length rounded down to a multiple of 4.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "control/content/content_chunks.h"
+
+namespace lumen::control::records {
+
+inline uint32_t U32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline int32_t I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
+inline uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline double F64(const uint8_t* p) {
+  uint64_t bits = 0;
+  for (int i = 7; i >= 0; --i) bits = bits << 8 | p[i];
+  double value;
+  std::memcpy(&value, &bits, 8);
+  return value;
+}
+
+// Truncation toward zero into the int32 range; NaN gives 0. Coordinates from a file may be anything.
+inline int32_t TruncToInt(double value) {
+  if (!(value == value)) return 0;
+  if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(value);
+}
+
+// Calls visit(code, record, length) for each record of the chunk, `record` pointing at its code and
+// `length` bytes of it lying inside the chunk. A length below 8 or beyond what is left ends the
+// chunk, since nothing after it can be found again. visit returns false to end the walk.
+template <typename Visit>
+bool WalkRecords(const ContentChunk& chunk, Visit&& visit) {
+  const uint8_t* base = chunk.data();
+  size_t position = 0;
+  size_t left = chunk.size();
+  while (left >= 8) {
+    const uint8_t* record = base + position;
+    const uint32_t code = U32(record);
+    const int32_t length = I32(record + 4);
+    if (length < 8 || static_cast<size_t>(length) > left) return true;
+    if (!visit(code, record, static_cast<size_t>(length))) return false;
+    const size_t step = static_cast<size_t>(length) & ~size_t(3);
+    position += step;
+    left -= step;
+  }
+  return true;
+}
+
+}  // namespace lumen::control::records

@@ -1,0 +1,202 @@
+#include "control/content/content_page.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "kernel/code_pages.h"
+
+namespace lumen::control {
+namespace {
+
+int32_t Int32At(const uint8_t* p) {
+  return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+double DoubleAt(const uint8_t* p) {
+  uint64_t bits = 0;
+  for (int i = 7; i >= 0; --i) bits = bits << 8 | p[i];
+  double value;
+  std::memcpy(&value, &bits, 8);
+  return value;
+}
+
+CContentPage::IntRect RectAt(const uint8_t* p) {
+  return {Int32At(p), Int32At(p + 4), Int32At(p + 8), Int32At(p + 12)};
+}
+
+// Reads a stored text of `length` bytes, keeping at most `keep` of them up to the first zero byte,
+// as UTF-8. False when the stream ends first or the length cannot be right.
+bool ReadName(BoundedRecordSource& source, int32_t length, int32_t keep, std::string* out) {
+  if (length < 0 || length > CContentPage::kMaxNameLength || !source.MayHold(length, 1)) return false;
+  char kept[CContentPage::kMaxPageNameBytes + 1] = {};
+  int32_t taken = std::min({length, keep, CContentPage::kMaxPageNameBytes});
+  if (!source.ReadBytes(kept, static_cast<size_t>(taken))) return false;
+  if (length > taken && !source.SkipBytes(static_cast<uint64_t>(length - taken))) return false;
+  *out = MultiByteToUtf8(CP_ACP, std::string_view(kept, strnlen(kept, static_cast<size_t>(taken))));
+  return true;
+}
+
+bool ReadDoubles(ContentRecordSource& source, double* values, int count) {
+  for (int i = 0; i < count; ++i)
+    if (!source.ReadDouble(values[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+HRESULT CContentPage::ReadHeader(ContentRecordSource& source) {
+  uint8_t raw[kHeaderSize];
+  if (!source.ReadBytes(raw, sizeof raw)) return E_FAIL;
+  Header.PageType = Int32At(raw);
+  Header.FirstRect = RectAt(raw + 4);
+  Header.PageRect = RectAt(raw + 20);
+  Header.HorzResolution = Int32At(raw + 36);
+  Header.VertResolution = Int32At(raw + 40);
+  Header.UnitScale = DoubleAt(raw + 44);
+  Header.OriginX = DoubleAt(raw + 52);
+  Header.OriginY = DoubleAt(raw + 60);
+  Header.DirectionY = Int32At(raw + 68);
+  Header.NameLength = Int32At(raw + 72);
+  Header.LayerCount = Int32At(raw + 76);
+  Header.PenCount = Int32At(raw + 80);
+  Header.LinkCount = Int32At(raw + 84);
+  return S_OK;
+}
+
+void CContentPage::MakeEmptyDefault() {
+  Header.FirstRect = Header.PageRect = IntRect{0, 0, 4800, 6600};
+  Header.HorzResolution = Header.VertResolution = 600;
+  Header.UnitScale = 1.0;
+  Header.NameLength = Header.LayerCount = Header.PenCount = Header.LinkCount = 0;
+  SetLoaded();
+}
+
+HRESULT CContentPage::ReadTables(BoundedRecordSource& source, bool has_extension, bool has_model_box) {
+  try {
+    int32_t extension_flags = 0;
+    if (has_extension) {
+      uint8_t raw[kExtensionSize];
+      if (!source.ReadBytes(raw, sizeof raw)) return E_FAIL;
+      InitialRotation = DoubleAt(raw);
+      extension_flags = Int32At(raw + 8);
+      if (has_model_box) {
+        double box[6];  // x min, y min, z min, x max, y max, z max
+        if (!ReadDoubles(source, box, 6)) return E_FAIL;
+        ModelBox = {box[0], box[3], box[1], box[4], box[2], box[5]};
+        HasModelBox = 1;
+      }
+    }
+
+    if (!ReadName(source, Header.NameLength, kMaxPageNameBytes, &Name)) return E_FAIL;
+
+    if (extension_flags & kHasCropArea) {
+      double area[4];  // x1, y1, x2, y2
+      if (!ReadDoubles(source, area, 4)) return E_FAIL;
+      CropArea = {area[0], area[2], area[1], area[3]};
+      HasCropArea = 1;
+    }
+    if (extension_flags & kHasSecondRect) {
+      if (!ReadDoubles(source, SecondRect.data(), 4)) return E_FAIL;
+      HasSecondRect = 1;
+    }
+
+    // Every table is weighed against the bytes its records take before anything is allocated.
+    const int32_t layer_count = Header.LayerCount, pen_count = Header.PenCount, link_count = Header.LinkCount;
+    if (layer_count < 0 || layer_count > kMaxTableEntries || !source.MayHold(layer_count, 16)) return E_FAIL;
+    if (pen_count < 0 || pen_count > kMaxTableEntries || !source.MayHold(pen_count, kPenRecordSize)) return E_FAIL;
+    if (link_count < 0 || link_count > kMaxTableEntries || !source.MayHold(link_count, kLinkRecordSize)) return E_FAIL;
+
+    Layers.reserve(static_cast<size_t>(layer_count));
+    int32_t highest_layer = -1;
+    for (int32_t i = 0; i < layer_count; ++i) {
+      uint8_t raw[16];
+      if (!source.ReadBytes(raw, sizeof raw)) return E_FAIL;
+      LayerRecord layer;
+      layer.Number = Int32At(raw);
+      layer.InitialState = Int32At(raw + 4) != 0 ? 1 : 0;
+      layer.Color = static_cast<COLORREF>(Int32At(raw + 8));
+      if (!ReadName(source, Int32At(raw + 12), kMaxLayerNameBytes, &layer.Name)) return E_FAIL;
+      // The number indexes the state table: one outside it would write beside the table.
+      if (layer.Number < 0 || layer.Number > kMaxNumber) continue;
+      highest_layer = std::max(highest_layer, layer.Number);
+      Layers.push_back(std::move(layer));
+    }
+    // Numbers no layer names are shown.
+    LayerStates.assign(static_cast<size_t>(highest_layer + 1), 1);
+    for (const LayerRecord& layer : Layers) LayerStates[static_cast<size_t>(layer.Number)] = layer.InitialState;
+
+    Pens.reserve(static_cast<size_t>(pen_count));
+    int32_t highest_pen = -1;
+    for (int32_t i = 0; i < pen_count; ++i) {
+      uint8_t raw[kPenRecordSize];
+      if (!source.ReadBytes(raw, sizeof raw)) return E_FAIL;
+      PenRecord pen;
+      pen.Number = Int32At(raw);
+      pen.Color = static_cast<COLORREF>(Int32At(raw + 4));
+      pen.Style = Int32At(raw + 8);
+      pen.Width = DoubleAt(raw + 12);
+      if (pen.Number < 0 || pen.Number > kMaxNumber) continue;
+      highest_pen = std::max(highest_pen, pen.Number);
+      Pens.push_back(pen);
+    }
+    PenIndex.assign(static_cast<size_t>(highest_pen + 1), -1);
+    for (size_t i = 0; i < Pens.size(); ++i) PenIndex[static_cast<size_t>(Pens[i].Number)] = static_cast<int32_t>(i);
+    DefaultPens = Pens;
+
+    Links.reserve(static_cast<size_t>(link_count));
+    for (int32_t i = 0; i < link_count; ++i) {
+      uint8_t raw[kLinkRecordSize];
+      if (!source.ReadBytes(raw, sizeof raw)) return E_FAIL;
+      LinkRecord link;
+      link.Kind = Int32At(raw);
+      const char* text = reinterpret_cast<const char*>(raw + 4);
+      link.Target = MultiByteToUtf8(CP_ACP, std::string_view(text, strnlen(text, 256)));
+      link.DestinationPage = Int32At(raw + 4);
+      link.Destination = RectAt(raw + 8);
+      link.HotArea = RectAt(raw + 260);
+      Links.push_back(std::move(link));
+    }
+    return S_OK;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+void CContentPage::AddBlock(int32_t type, std::unique_ptr<CContentBlock> block) {
+  Blocks.emplace_back(type, std::move(block));
+}
+
+CContentBlock* CContentPage::LastBlock(int32_t* type) const {
+  if (Blocks.empty()) return nullptr;
+  if (type) *type = Blocks.back().first;
+  return Blocks.back().second.get();
+}
+
+double CContentPage::GetWidth() const {
+  if (HasModelBox) return ModelBox[1] - ModelBox[0];
+  return static_cast<double>(Header.PageRect.Right) - Header.PageRect.Left + 1;
+}
+
+double CContentPage::GetHeight() const {
+  if (HasModelBox) return ModelBox[3] - ModelBox[2];
+  return static_cast<double>(Header.PageRect.Bottom) - Header.PageRect.Top + 1;
+}
+
+double CContentPage::GetDepth() const { return HasModelBox ? ModelBox[5] - ModelBox[4] : 1.0; }
+
+void CContentPage::GetBox(double* x1, double* y1, double* z1, double* x2, double* y2, double* z2) const {
+  if (HasModelBox) {
+    *x1 = ModelBox[0], *x2 = ModelBox[1], *y1 = ModelBox[2], *y2 = ModelBox[3];
+  } else {
+    *x1 = Header.PageRect.Left, *y1 = Header.PageRect.Top, *x2 = Header.PageRect.Right, *y2 = Header.PageRect.Bottom;
+  }
+  *z1 = ModelBox[4], *z2 = ModelBox[5];
+}
+
+int32_t CContentPage::PenPosition(int32_t number) const {
+  if (number < 0 || static_cast<size_t>(number) >= PenIndex.size()) return -1;
+  return PenIndex[static_cast<size_t>(number)];
+}
+
+}  // namespace lumen::control

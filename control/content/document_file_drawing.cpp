@@ -1,0 +1,405 @@
+// Page drawing of the loaded document: the engine's display and printer for engine documents, the
+// block renderers for content pages, overlay windows, the markups over a page, saved view states and
+// the preview image of a printed sheet.
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "control/content/block_draw_params.h"
+#include "control/content/content_page.h"
+#include "control/content/dib_canvas.h"
+#include "control/content/document_file.h"
+#include "control/content/grid_block.h"
+#include "control/content/markup_drawing_calls.h"
+#include "control/content/metafile_block.h"
+#include "control/content/raster_block.h"
+#include "control/content/text_block.h"
+#include "control/content/triangle_block.h"
+#include "control/content/vector_block.h"
+#include "control/core/control_state.h"
+#include "control/core/drawing_routines.h"
+#include "control/core/format_settings.h"
+#include "interfaces/display.h"
+#include "interfaces/engine_types.h"
+#include "interfaces/printer.h"
+
+using lumen::control::BlockDrawParams;
+using lumen::control::CContentBlock;
+using lumen::control::CContentPage;
+using lumen::control::CControlState;
+
+namespace lumen::control {
+
+namespace {
+MarkupDrawingCalls& Calls() {
+  static MarkupDrawingCalls calls;
+  return calls;
+}
+}  // namespace
+
+void SetMarkupDrawingCalls(MarkupDrawingCalls calls) { Calls() = std::move(calls); }
+const MarkupDrawingCalls& GetMarkupDrawingCalls() { return Calls(); }
+
+}  // namespace lumen::control
+
+namespace {
+
+// Sides of a preview picture; larger ones are refused rather than allocated.
+constexpr int kMaxPreviewSide = 16384;
+
+int TruncInt(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int>(v);
+}
+
+// Selects a region as the DC's clip for one drawing and puts back the DC's own clip afterwards.
+class ScopedClip {
+ public:
+  ScopedClip(HDC dc, HRGN region) : dc_(dc), region_(region) {
+    if (!region_) return;
+    saved_ = CreateRectRgn(0, 0, 0, 0);
+    had_clip_ = saved_ && GetClipRgn(dc_, saved_) == 1;
+    SelectClipRgn(dc_, region_);
+  }
+  ~ScopedClip() {
+    if (!region_) return;
+    SelectClipRgn(dc_, had_clip_ ? saved_ : nullptr);
+    if (saved_) DeleteObject(saved_);
+    DeleteObject(region_);
+  }
+  ScopedClip(const ScopedClip&) = delete;
+  ScopedClip& operator=(const ScopedClip&) = delete;
+  HRGN region() const { return region_; }
+
+ private:
+  HDC dc_;
+  HRGN region_;
+  HRGN saved_ = nullptr;
+  bool had_clip_ = false;
+};
+
+// The crop area in window pixels as a rectangle region, its corners put in order; null when it cannot
+// be made (the page is then drawn unclipped).
+HRGN MakeCropRegion(CDocumentFile* document) {
+  int x1 = document->CropAreaX1, y1 = document->CropAreaY1, z1 = 0;
+  int x2 = document->CropAreaX2, y2 = document->CropAreaY2, z2 = 0;
+  document->WorldToScreen(&x1, &y1, &z1);
+  document->WorldToScreen(&x2, &y2, &z2);
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  return CreateRectRgn(x1, y1, x2, y2);
+}
+
+// Hands the block the parameters by what the block is; kinds without a renderer are passed over.
+void DrawBlock(CContentBlock* block, const BlockDrawParams& params) {
+  using namespace lumen::control;
+  switch (block->BlockType) {
+    case kVectorBlockType:
+      if (auto* vector = dynamic_cast<CVectorBlock*>(block)) vector->Draw(params);
+      break;
+    case kPreciseVectorBlockType:
+      if (auto* vector = dynamic_cast<CVectorBlock*>(block)) vector->DrawPrecise(params);
+      break;
+    case kRasterBlockType:
+      if (auto* raster = dynamic_cast<CRasterBlock*>(block)) raster->Draw(params);
+      break;
+    case kTextBlockType:
+      if (auto* text = dynamic_cast<CTextBlock*>(block)) text->Draw(params);
+      break;
+    case kMetafileBlockType:
+      if (auto* metafile = dynamic_cast<CMetafileBlock*>(block)) metafile->Draw(params);
+      break;
+    case kGridBlockType:
+      if (auto* grid = dynamic_cast<CGridBlock*>(block)) grid->Draw(params);
+      break;
+    case kTriangleBlockType:
+      if (auto* triangles = dynamic_cast<CTriangleBlock*>(block)) triangles->Draw(params);
+      break;
+    default: break;
+  }
+}
+
+bool EngineInUse(const CDocumentFile& document) { return document.Owner && document.Owner->LocalMode; }
+
+void MarkupsOverPage(CDocumentFile* document, HDC dc, double x, double y, COLORREF color, int at_origin) {
+  CControlState* state = document->Owner;
+  if (!state || !state->Facade || document->OverlayWindow) return;
+  const auto& calls = lumen::control::GetMarkupDrawingCalls();
+  if (calls.draw_markup)
+    calls.draw_markup(state->Facade, document->DocumentKey, dc, document, color, at_origin, TruncInt(x), TruncInt(y));
+}
+
+}  // namespace
+
+void CDocumentFile::Draw(HDC dc, COLORREF background, int monochrome, COLORREF mono_color, int x, int y, int width,
+                         int height, double offset_x, double offset_y, double scale_x, double scale_y) {
+  if (!OverlayWindow) {
+    DrawPage(dc, background, 0, monochrome, mono_color, Rotation, x, y, width, height, offset_x, offset_y, scale_x,
+             scale_y);
+    return;
+  }
+  const int count = std::clamp<int>(OverlayCount, 0, kMaxOverlayEntries);
+  int base = -1;
+  for (int i = 0; i < count && base < 0; ++i)
+    if (OverlayEntries[i].Base) base = i;
+  if (base < 0) return;
+  DrawOverlayEntry(dc, background, base, x, y, width, height, offset_x, offset_y, scale_x, scale_y);
+  for (int i = 0; i < count; ++i)
+    if (!OverlayEntries[i].Base) DrawOverlayEntry(dc, background, i, x, y, width, height, offset_x, offset_y, scale_x, scale_y);
+}
+
+int CDocumentFile::DrawOverlayEntry(HDC dc, COLORREF background, int entry, int x, int y, int width, int height,
+                                    double offset_x, double offset_y, double scale_x, double scale_y) {
+  if (!Owner || entry < 0 || entry >= kMaxOverlayEntries) return 0;
+  const OverlayEntry& e = OverlayEntries[entry];
+  if (e.Slot < 0 || e.Slot >= CControlState::kDocumentSlots) return 0;
+  CDocumentFile* document = Owner->DocumentSlots[e.Slot];
+  if (!document) return 0;
+  if (e.Base) OverlayBase = document;
+  int rotation = e.Rotation;
+  while (rotation >= 360) rotation -= 360;
+  rotation += Rotation;
+  // An entry without a scale would put the whole document on one point.
+  const double s = e.Scale;
+  if (!std::isfinite(s) || s == 0) return 0;
+  const double x_offset = std::trunc((offset_x - e.OffsetX) / s);
+  const double y_offset = document->DocType == lumen::kv::Vector_2D ? std::trunc((offset_y + e.OffsetY) / s)
+                                                                    : std::trunc((offset_y - e.OffsetY) / s);
+  return document->DrawPage(dc, background, e.Drawing, e.Monochrome, e.MonoColor, rotation, x, y, width, height,
+                            x_offset, y_offset, s * scale_x, s * scale_y);
+}
+
+int CDocumentFile::DrawPage(HDC dc, COLORREF background, int overlay, int monochrome, COLORREF mono_color,
+                            int rotation, int x, int y, int width, int height, double offset_x, double offset_y,
+                            double scale_x, double scale_y) {
+  const int keep_format_colors = FormatSettings ? FormatSettings->KeepDrawingColors : 0;
+  if (EngineInUse(*this)) {
+    IKvEngineDocument* engine = EngineDocument.get();
+    if (!engine) return E_FAIL;
+    engine->SetPenTableUnit(PenTableUnit == 0 ? 1 : 0);
+    engine->SetFlipX(FlipX ? 1 : 0);
+    engine->SetFlipY(FlipY ? 1 : 0);
+    const double pen_scale = PenTableScaled ? scale_y : 1.0;
+    CControlState& state = *Owner;
+    if (state.Printing) {
+      IKvPrinter* printer = state.Printer.get();
+      if (!printer) return E_FAIL;
+      printer->put_RenderMode(0);
+      printer->put_PenTableEnable(PenTableEnabled);
+      printer->put_PenScale(pen_scale);
+      printer->put_SingleDocument(OverlayWindow ? 0 : 1);
+      printer->put_FillPolygons(state.FillPolygons);
+      if (state.Display) state.Display->put_HalftoneImages(state.HalftoneImages);
+      printer->put_ShowGrid(state.ShowGrid);
+      printer->put_Monochrome(monochrome);
+      printer->put_RasterScaleType(static_cast<SHORT>(state.RasterScaleType));
+      printer->put_MonoColor(mono_color);
+      printer->put_KeepDrawingColors(keep_format_colors);
+      printer->put_Overlay(overlay);
+      return printer->Print(dc, engine, double(rotation), x, y, width, height, offset_x, offset_y, scale_x, scale_y);
+    }
+    IKvDisplay* display = state.Display.get();
+    if (!display) return E_FAIL;
+    display->put_RenderMode(0);
+    display->put_PenTableEnable(PenTableEnabled);
+    display->put_PenScale(pen_scale);
+    display->put_FillPolygons(state.FillPolygons);
+    display->put_HalftoneImages(state.HalftoneImages);
+    display->put_ShowGrid(state.ShowGrid);
+    display->put_Monochrome(monochrome);
+    display->put_RasterScaleType(static_cast<SHORT>(state.RasterScaleType));
+    display->put_BackColor(background);
+    display->put_MonoColor(mono_color);
+    display->put_KeepDrawingColors(keep_format_colors);
+    display->put_Overlay(overlay);
+    ScopedClip crop(dc, UseCropArea ? MakeCropRegion(this) : nullptr);
+    return display->Draw(dc, engine, double(rotation), x, y, width, height, offset_x, offset_y, scale_x, scale_y);
+  }
+
+  if (Layouts.empty()) return 0;
+  CContentPage* page = CurrentContentPage();
+  if (!page) return 0;
+
+  BlockDrawParams p{};
+  p.Dc = dc;
+  p.X = x;
+  p.Y = y;
+  p.Width = width;
+  p.Height = height;
+  p.OffsetX = offset_x;
+  p.OffsetY = offset_y;
+  p.ScaleX = scale_x;
+  p.ScaleY = scale_y;
+  p.Rotation = rotation;
+  p.YToggle = page->Header.DirectionY == 0 ? 1 : 0;
+  p.PageMaxX = page->Header.PageRect.Right;
+  p.PageMaxY = page->Header.PageRect.Bottom;
+  p.PageMinX = page->Header.PageRect.Left;
+  p.PageMinY = page->Header.PageRect.Top;
+  p.FlipX = FlipX;
+  p.FlipY = FlipY;
+  p.Monochrome = monochrome;
+  p.Overlay = overlay;
+  p.MonochromeColor = mono_color;
+  p.BackgroundColor = background;
+  p.KeepColors = DocType == lumen::kv::Text || DocType == lumen::kv::Spreadsheet ? 1 : keep_format_colors;
+  if (Owner) {
+    p.HalftoneImages = Owner->HalftoneImages;
+    p.FillPolygons = Owner->FillPolygons;
+    p.RasterScaleType = Owner->RasterScaleType;
+    p.ShowGrid = Owner->ShowGrid;
+    p.Printing = Owner->Printing;
+    p.TransparentRaster = Owner->TransparentRaster;
+    p.LineWeights = Owner->LineWeights;
+    p.GeometricPens = Owner->Printing || Owner->UseExtPen ? 1 : 0;
+  }
+  p.LayerStates = page->LayerStates.empty() ? nullptr : page->LayerStates.data();
+  p.LayerStateCount = page->LayerStateCount();
+  if (PenTableEnabled) {
+    p.Pens = page->Pens.empty() ? nullptr : page->Pens.data();
+    p.PenCount = static_cast<int32_t>(page->Pens.size());
+    p.PenTableUnit = PenTableUnit;
+    p.PenWidthFactor = PenTableScaled ? scale_y : 1.0;
+  }
+
+  // The transform the coordinate conversions work with, also for the crop area below.
+  DrawOriginX = x;
+  DrawOriginY = y;
+  DrawScaleX = scale_x;
+  DrawScaleY = scale_y;
+  OffsetX = offset_x;
+  OffsetY = offset_y;
+  DrawRotation = rotation;
+
+  ScopedClip crop(dc, UseCropArea ? MakeCropRegion(this) : nullptr);
+  if (crop.region()) {
+    p.CropInForce = 1;
+    p.CropRegion = crop.region();
+  }
+  for (auto& [type, block] : page->Blocks)
+    if (block) DrawBlock(block.get(), p);
+  return 1;
+}
+
+// --- Markups over the page ---
+
+void CDocumentFile::DrawMarkups(HDC dc, double x, double y, COLORREF color) { MarkupsOverPage(this, dc, x, y, color, 1); }
+
+void CDocumentFile::DrawMarkupsAtOffset(HDC dc, double x, double y, COLORREF color) {
+  MarkupsOverPage(this, dc, x, y, color, 0);
+}
+
+void CDocumentFile::DrawMarkupsForClipboard(HDC dc, double x, double y, COLORREF color) {
+  MarkupsOverPage(this, dc, x, y, color, 1);
+}
+
+void CDocumentFile::PrintMarkups(HDC dc, double x, double y, COLORREF color) {
+  if (!Owner || !Owner->Facade || OverlayWindow) return;
+  if (!EngineInUse(*this)) {
+    MarkupsOverPage(this, dc, x, y, color, 1);
+    return;
+  }
+  LONG resolution = 0;
+  if (Owner->Printer) Owner->Printer->GetResolution(&resolution);
+  const auto& calls = lumen::control::GetMarkupDrawingCalls();
+  if (calls.draw_attached)
+    calls.draw_attached(Owner->Facade, DocumentKey, dc, this, color, 1, TruncInt(x), TruncInt(y), resolution);
+}
+
+// --- View states ---
+
+void CDocumentFile::SaveViewState() {
+  if (EngineInUse(*this)) {
+    if (EngineDocument) EngineDocument->SaveViewState();
+    return;
+  }
+  SavedView.Zoom = Zoom;
+  SavedView.Rotation = Rotation;
+  SavedView.OffsetX = OffsetX;
+  SavedView.OffsetY = OffsetY;
+  SavedView.DrawScaleX = DrawScaleX;
+  SavedView.DrawScaleY = DrawScaleY;
+  SavedView.DrawOriginX = DrawOriginX;
+  SavedView.DrawOriginY = DrawOriginY;
+  SavedView.Transform3D = Transform3D;
+}
+
+void CDocumentFile::RestoreViewState() {
+  if (EngineInUse(*this)) {
+    if (EngineDocument) EngineDocument->RestoreViewState();
+    return;
+  }
+  Zoom = SavedView.Zoom;
+  Rotation = SavedView.Rotation;
+  OffsetX = SavedView.OffsetX;
+  OffsetY = SavedView.OffsetY;
+  DrawScaleX = SavedView.DrawScaleX;
+  DrawScaleY = SavedView.DrawScaleY;
+  DrawOriginX = SavedView.DrawOriginX;
+  DrawOriginY = SavedView.DrawOriginY;
+  Transform3D = SavedView.Transform3D;
+  // The markup document takes the restored origin.
+  const auto& calls = lumen::control::GetMarkupDrawingCalls();
+  if (Owner && Owner->Facade && calls.select_markup_document)
+    calls.select_markup_document(Owner->Facade, DocumentKey, this);
+}
+
+// --- Preview image ---
+
+void CDocumentFile::RenderPreview(int width, int height, HGLOBAL* out) {
+  if (!out || !Owner || Closed || (!EngineDocument && Layouts.empty())) return;
+  const CControlState& s = *Owner;
+  if (s.PrintPageWidth > s.PrintPageHeight && width < height) std::swap(width, height);
+  if (width <= 0 || height <= 0 || width > kMaxPreviewSide || height > kMaxPreviewSide) return;
+  lumen::control::CDibCanvas canvas(width, height, 24);
+  HDC dc = canvas.dc();
+  if (!dc) return;
+  lumen::control::DrawFilledRect(dc, 0xFFFFFF, 0, 0, width, height);
+
+  // The sheet: the printable page and the printer's offsets on both sides, times the poster sheets
+  // in each direction.
+  const int across = std::max(1, s.HPosters), down = std::max(1, s.VPosters);
+  double sheet_width = double(s.PrintPageWidth) + 2.0 * s.PrinterOffsetX;
+  double sheet_height = double(s.PrintPageHeight) + 2.0 * s.PrinterOffsetY;
+  if (s.Poster) {
+    sheet_width *= across;
+    sheet_height *= down;
+  }
+  if (sheet_width > 0 && sheet_height > 0) {
+    const double k = std::min(width / sheet_width, height / sheet_height);
+    const int left = TruncInt(s.MarginLeftPx * k), top = TruncInt(s.MarginTopPx * k);
+    const int area_width = width - TruncInt(s.MarginLeftPx * k + s.MarginRightPx * k);
+    const int area_height = height - TruncInt(s.MarginTopPx * k + s.MarginBottomPx * k);
+    lumen::control::DrawDottedRect(dc, left, top, area_width, area_height);
+
+    SaveViewState();
+    if (!Is3DModel) {
+      const int x = left + TruncInt((s.MarginLeftPx - s.PrinterOffsetX) * k);
+      const int y = top + TruncInt((s.MarginTopPx - s.PrinterOffsetY) * k);
+      const int w = TruncInt(s.SourceWidth * s.PrintScaleX * k);
+      const int h = TruncInt(s.SourceHeight * s.PrintScaleY * k);
+      Draw(dc, 0xFFFFFF, s.PrintMono, s.PrintColor, x, y, w, h, s.SourceOffsetX, s.SourceOffsetY, s.PrintScaleX * k,
+           s.PrintScaleY * k);
+      HRGN clip = s.MarkupClipPreview ? CreateRectRgn(x, y, x + w, y + h) : nullptr;
+      {
+        ScopedClip markup_clip(dc, clip);
+        DrawMarkups(dc, 0, 0, 0xFFFFFF);
+      }
+    }
+    RestoreViewState();
+
+    if (s.Poster) {
+      for (int i = 1; i < across; ++i) {
+        const int at = left + i * (area_width / across);
+        lumen::control::DrawLine(dc, 0x800000, at, top, at, top + area_height);
+      }
+      for (int j = 1; j < down; ++j) {
+        const int at = top + j * (area_height / down);
+        lumen::control::DrawLine(dc, 0x800000, left, at, left + area_width, at);
+      }
+    }
+  }
+  if (HGLOBAL picture = canvas.ToPackedDIB()) *out = picture;
+}

@@ -1,0 +1,209 @@
+// The 3D pictures of the loaded document: engine documents through the engine's 3D display and 3D
+// printer, content pages of 3D models with OpenGL into the caller's current context.
+#include <algorithm>
+#include <cmath>
+
+#include "control/content/block_draw_params.h"
+#include "control/content/content_page.h"
+#include "control/content/document_file.h"
+#include "control/content/gl_matrix.h"
+#include "control/content/section_face.h"
+#include "control/content/triangle_block.h"
+#include "control/core/control_state.h"
+#include "control/core/format_settings.h"
+#include "gl/opengl.h"
+#include "gl/wgl.h"
+#include "interfaces/display_3d.h"
+#include "interfaces/printer_3d.h"
+#include "oleauto/safearray.h"
+#include "oleauto/variant.h"
+
+using lumen::control::BlockDrawParams;
+using lumen::control::CContentPage;
+using lumen::control::CTriangleBlock;
+using lumen::control::GLBox;
+using lumen::control::GLMatrix;
+
+namespace {
+
+// The view matrix as the engine takes it: a VARIANT holding 16 doubles, row by row. VT_EMPTY when
+// the array cannot be had.
+void MatrixVariant(const std::array<double, 16>& matrix, lumen::Variant* out) {
+  SAFEARRAY* array = SafeArrayCreateVector(VT_R8, 0, 16);
+  if (!array) return;
+  double* data = nullptr;
+  if (FAILED(SafeArrayAccessData(array, reinterpret_cast<void**>(&data)))) {
+    SafeArrayDestroy(array);
+    return;
+  }
+  std::copy(matrix.begin(), matrix.end(), data);
+  SafeArrayUnaccessData(array);
+  out->vt = VT_ARRAY | VT_R8;
+  out->parray = array;
+}
+
+void DrawTriangleBlocks(const CContentPage& page, const BlockDrawParams& params) {
+  for (const auto& [type, block] : page.Blocks) {
+    if (type != lumen::control::kTriangleBlockType || !block) continue;
+    if (auto* triangles = dynamic_cast<const CTriangleBlock*>(block.get())) triangles->Draw(params);
+  }
+}
+
+}  // namespace
+
+void CDocumentFile::Draw3D(HDC dc, COLORREF background, int x, int y, int width, int height, double pan_x,
+                           double pan_y, int view1, int view2, int viewport_height) {
+  if (!Owner || !EngineDocument) return;
+  lumen::control::CControlState& state = *Owner;
+  lumen::Variant matrix;
+  MatrixVariant(ViewMatrix, &matrix);
+  const LONG right = static_cast<LONG>(int64_t{x} + width > INT32_MAX ? INT32_MAX : x + int64_t{width});
+  const LONG bottom = static_cast<LONG>(int64_t{y} + height > INT32_MAX ? INT32_MAX : y + int64_t{height});
+  const LONG lines = Wireframe || HiddenLine ? 1 : 0;
+  if (state.Printing) {
+    IKvPrinter3D* printer = state.Printer3D.get();
+    if (!printer) return;
+    printer->put_ViewOption(0);
+    printer->put_HiddenLine(lines);
+    printer->put_HiddenLineRemoval(HiddenLine);
+    printer->put_Projection(RenderFlag);
+    printer->put_BackColor(background);
+    printer->Print(dc, EngineDocument.get(), matrix, x, y, right, bottom, pan_x, pan_y, view1, view2);
+    return;
+  }
+  IKvDisplay3D* display = state.Display3D.get();
+  if (!display) return;
+  display->put_GradientBack(state.GradientBack);
+  display->put_ViewOption(state.ShowAxis3DOption);
+  // The edges in the opposite of the background, so that they show on it.
+  display->put_EdgeColor(RGB(255 - GetRValue(background), 255 - GetGValue(background), 255 - GetBValue(background)));
+  const LONG axis = !state.Printing && viewport_height != 0 ? state.ShowAxis : 0;
+  display->put_ShowAxes(axis);
+  display->put_HiddenLine(lines);
+  display->put_HiddenLineRemoval(HiddenLine);
+  display->put_Projection(RenderFlag);
+  display->put_BackColor(background);
+  display->Draw(dc, EngineDocument.get(), matrix, x, y, 0, 0, right, bottom, pan_x, pan_y, view1, view2);
+  if (axis) display->DrawAxes(dc, EngineDocument.get(), matrix, 50, viewport_height - 50, 0, 1.0);
+}
+
+void CDocumentFile::DrawContent3D(COLORREF background, int x, int y, int width, int height, double pan_x,
+                                  double pan_y, double zoom, int /*unused*/) {
+  CContentPage* page = CurrentContentPage();
+  if (!page || wglGetCurrentContext() == nullptr) return;
+  // An empty view or a scale without a size shows nothing and has no transform worth keeping.
+  if (width <= 0 || height <= 0 || !std::isfinite(zoom) || zoom <= 0 || !std::isfinite(pan_x) ||
+      !std::isfinite(pan_y))
+    return;
+
+  BlockDrawParams p{};
+  p.BackgroundColor = background;
+  p.X = x;
+  p.Y = y;
+  p.Width = width;
+  p.Height = height;
+  p.OffsetX = pan_x;
+  p.OffsetY = pan_y;
+  p.ScaleX = zoom;
+  p.ScaleY = zoom;
+  p.YToggle = page->Header.DirectionY == 0 ? 1 : 0;
+  p.FlipX = FlipX;
+  p.FlipY = FlipY;
+  p.KeepColors = FormatSettings ? FormatSettings->KeepDrawingColors : 0;
+  if (Owner) {
+    p.HalftoneImages = Owner->HalftoneImages;
+    p.FillPolygons = Owner->FillPolygons;
+    p.RasterScaleType = Owner->RasterScaleType;
+    p.ShowGrid = Owner->ShowGrid;
+    p.LineWeights = Owner->LineWeights;
+    p.TransparentRaster = Owner->TransparentRaster;
+  }
+  p.LayerStates = page->LayerStates.empty() ? nullptr : page->LayerStates.data();
+  p.LayerStateCount = page->LayerStateCount();
+  if (PenTableEnabled) {
+    p.Pens = page->Pens.empty() ? nullptr : page->Pens.data();
+    p.PenCount = static_cast<int32_t>(page->Pens.size());
+    p.PenTableUnit = PenTableUnit;
+    p.PenWidthFactor = PenTableScaled ? zoom : 1.0;
+  }
+  p.Transparency3D = 1.0f;
+  DrawOriginX = x;
+  DrawOriginY = y;
+  DrawScaleX = DrawScaleY = zoom;
+  OffsetX = pan_x;
+  OffsetY = pan_y;
+
+  if (Wireframe) {
+    glDisable(GL_LIGHTING);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  } else if (HiddenLine) {
+    glDisable(GL_LIGHTING);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_LINE_SMOOTH);
+    glShadeModel(GL_FLAT);
+    // The depth-only pass lies a little behind the surfaces, so that the edges drawn over it at the
+    // same depth pass the depth test instead of fighting it.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.0f, 1.0f);
+  } else if (Points) {
+    glDisable(GL_LIGHTING);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
+  } else {
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glEnable(GL_LIGHTING);
+  }
+
+  // The model matrix: centred, y turned to run down the window, turned by the view matrix, moved to
+  // the positive octant, panned and zoomed, and its corner put at (x, y) unless panned.
+  GLBox model{};
+  page->GetBox(&model[0], &model[2], &model[4], &model[1], &model[3], &model[5]);
+  GLMatrix m{};
+  lumen::control::SetIdentityMatrix(m);
+  lumen::control::TranslateMatrix(true, m, -(model[0] + model[1]) / 2, -(model[2] + model[3]) / 2,
+                                  -(model[4] + model[5]) / 2);
+  lumen::control::ScaleMatrix(true, m, 1, -1, 1);
+  lumen::control::TranslateMatrix(true, m, 0, model[3] - model[2], 0);
+  lumen::control::MultiplyMatrix(m, ViewMatrix);
+  GLBox box = model;
+  lumen::control::TransformBox(m, box);
+  lumen::control::TranslateMatrix(true, m, -box[0], -box[2], -box[4]);
+  lumen::control::TranslateMatrix(true, m, -pan_x, -pan_y, 0);
+  lumen::control::ScaleMatrix(true, m, zoom, zoom, zoom);
+  box = model;
+  lumen::control::TransformBox(m, box);
+  lumen::control::TranslateMatrix(true, m, pan_x == 0 ? x - box[0] : 0, pan_y == 0 ? y - box[2] : 0, 0);
+  Transform3D = m;
+
+  const double centre_z = (box[4] + box[5]) / 2;
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, width, height, 0, -(2 * box[5] - centre_z), -(2 * box[4] - centre_z));
+  glViewport(0, 0, width, height);
+  glMatrixMode(GL_MODELVIEW);
+  GLMatrix columns = m;
+  lumen::control::TransposeMatrix(columns);
+  glLoadMatrixd(columns.data());
+
+  if (SectionState) lumen::control::ApplyClipPlanes(ClipPlanes);
+  DrawTriangleBlocks(*page, p);
+  if (HiddenLine) {
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glLineWidth(1.5f);
+    DrawTriangleBlocks(*page, p);
+    glLineWidth(1.0f);
+    glDisable(GL_CULL_FACE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  }
+  // The section faces come after the model, tested against its depth but writing none: drawn first,
+  // the inside of a closed model (left open by the cut) would cover them wherever it lies behind
+  // the plane, and the cut would show no face at all.
+  if (SectionState) lumen::control::DrawSectionFaces(ClipPlanes, model, background);
+
+  lumen::control::InvertMatrix(Transform3D, InverseTransform3D);
+  if (SectionState) lumen::control::DisableClipPlanes();
+}

@@ -1,0 +1,1060 @@
+// Drawing of raster blocks: bitmap rasters through the DIB functions, bilevel rasters from their run
+// lists as gray images, one-bit bands or rotated gray images.
+//
+// Where a picture lands follows the page's own mapping of page units to device pixels, so that a
+// raster stays on the vector content around it under rotation and the page's flips. Only the part
+// of a bilevel picture that lies inside the DC's clip box is made, which keeps the work images of
+// large zoom levels no bigger than the device.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "com/hresult.h"
+#include "control/content/dib_routines.h"
+#include "control/content/packed_dib.h"
+#include "control/content/raster_block.h"
+
+namespace lumen::control {
+namespace {
+
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+// Largest destination side and device position the drawing accepts; beyond them the picture could
+// not be on any device and its sizes would not fit the integer arguments of the DIB functions.
+constexpr double kMaxDrawSide = double(1 << 24);
+constexpr double kMaxPosition = double(1 << 30);
+// Memory limits of the work images.
+constexpr size_t kBandBytes = 51200;
+constexpr int kBandRows = 200;
+constexpr size_t kMaxBandBytes = size_t(16) << 20;
+constexpr size_t kWholeStripBytes = size_t(16) << 20;
+constexpr size_t kMaxWorkImageBytes = size_t(256) << 20;
+constexpr COLORREF kWhite = 0xFFFFFF;
+
+bool Representable(double v) { return std::isfinite(v) && std::fabs(v) <= kMaxPosition; }
+bool UsableSize(double v) { return std::isfinite(v) && v > 0 && v <= kMaxDrawSide; }
+bool UsableScale(double v) { return std::isfinite(v) && v > 0 && v <= kMaxDrawSide; }
+
+int ClampInt(double v) {
+  if (!(v > -kMaxPosition)) return -int(kMaxPosition);
+  if (v > kMaxPosition) return int(kMaxPosition);
+  return int(v);
+}
+
+// Sine and cosine of an angle in degrees, exact for quarter turns: with the rounded cosine of 90
+// degrees a position that should land on a whole pixel can fall just below it and be truncated into
+// its neighbour.
+void SinCosDegrees(double degrees, double* s, double* c) {
+  double r = std::isfinite(degrees) ? std::fmod(degrees, 360.0) : 0.0;
+  if (r < 0) r += 360.0;
+  if (r == 0.0) {
+    *s = 0, *c = 1;
+  } else if (r == 90.0) {
+    *s = 1, *c = 0;
+  } else if (r == 180.0) {
+    *s = 0, *c = -1;
+  } else if (r == 270.0) {
+    *s = -1, *c = 0;
+  } else {
+    double a = degrees * kRadiansPerDegree;
+    *s = std::sin(a);
+    *c = std::cos(a);
+  }
+}
+
+// A block's turn in degrees. Turns stored in radians come back a hair beside whole degrees (pi x
+// 180 / pi is not 180); a quarter turn must stay one, or its pixels are truncated into their
+// neighbours and it is drawn as a slanted line.
+double BlockDegrees(double radians) {
+  const double d = radians * kDegreesPerRadian, r = std::round(d);
+  return std::fabs(d - r) < 1e-9 ? r : d;
+}
+
+void RotatedExtent(double degrees, double width, double height, double* outWidth, double* outHeight) {
+  double w = width, h = height;
+  GetRotatedExtentExact(degrees, &w, &h);
+  *outWidth = std::trunc(w);
+  *outHeight = std::trunc(h);
+}
+
+// How page units reach the device in one page drawing: the unrotated mapping, the rotated mapping
+// about the page's centre, and the page's flips, which mirror the page inside its own rectangle as
+// they do the vector content.
+struct PageMap {
+  double destX, destY, offX, offY, sx, sy;
+  double minX, minY, maxY;
+  double W, H, W2, H2;  // page size and its halves (integer division)
+  double Wr2, Hr2;      // halves of the rotated page size
+  double sinA = 0, cosA = 1;
+  bool toggle, flipX, flipY, rotated;
+
+  explicit PageMap(const BlockDrawParams& p)
+      : destX(p.X), destY(p.Y), offX(p.OffsetX), offY(p.OffsetY), sx(p.ScaleX), sy(p.ScaleY), minX(p.PageMinX),
+        minY(p.PageMinY), maxY(p.PageMaxY), toggle(p.YToggle != 0), flipX(p.FlipX != 0), flipY(p.FlipY != 0),
+        rotated(p.Rotation != 0) {
+    W = double(p.PageMaxX) - double(p.PageMinX) + 1;
+    H = double(p.PageMaxY) - double(p.PageMinY) + 1;
+    W2 = std::trunc(W / 2);
+    H2 = std::trunc(H / 2);
+    double wr = 0, hr = 0;
+    RotatedExtent(p.Rotation, W, H, &wr, &hr);
+    Wr2 = std::trunc(wr / 2);
+    Hr2 = std::trunc(hr / 2);
+    SinCosDegrees(-p.Rotation, &sinA, &cosA);
+  }
+
+  // Page y grows toward the top of the device: a page whose y axis points up, unless it is flipped.
+  bool MirroredY() const { return !toggle != flipY; }
+
+  // Page differences of the unrotated view, offsets taken off.
+  double UnrotatedDX(double x) const { return (flipX ? W - (x - minX) : x - minX) - offX; }
+  double UnrotatedDY(double y) const {
+    if (!flipY) return toggle ? y - offY : maxY - y - offY;
+    return (toggle ? H - (y - minY) : y - minY) - offY;
+  }
+  // Device position in the unrotated view; `truncate` truncates the page difference before scaling.
+  double UX(double x, bool truncate) const {
+    double d = UnrotatedDX(x);
+    return destX + std::trunc((truncate ? std::trunc(d) : d) * sx);
+  }
+  double UY(double y, bool truncate) const {
+    double d = UnrotatedDY(y);
+    return destY + std::trunc((truncate ? std::trunc(d) : d) * sy);
+  }
+  // Device position in the rotated view; the integer form truncates the rotated position and the
+  // differences before scaling.
+  void R(double x, double y, bool integer, double* outX, double* outY) const {
+    double u = (flipX ? W - (x - minX) : x - minX) - W2;
+    double v = (MirroredY() ? H - (y - minY) : y - minY) - H2;
+    double px = Wr2 + (u * cosA - v * sinA), py = Hr2 + (u * sinA + v * cosA);
+    if (integer) px = std::trunc(px), py = std::trunc(py);
+    double ex = px - offX, ey = py - offY;
+    if (integer) ex = std::trunc(ex), ey = std::trunc(ey);
+    *outX = destX + std::trunc(ex * sx);
+    *outY = destY + std::trunc(ey * sy);
+  }
+  // Where a picture of dw x dh device pixels goes that stands for the page box (x0, y0)-(x1, y1):
+  // centred in the box the four mapped corners span, which is its top-left corner when the box is
+  // as large as the picture (a box turned by quarter turns). Opposite corners alone would not do
+  // at other angles, where the other two corners stick out further.
+  void Place(double x0, double y0, double x1, double y1, bool integer, double dw, double dh, double* outX,
+             double* outY) const {
+    double lx = INFINITY, ly = INFINITY, hx = -INFINITY, hy = -INFINITY;
+    for (double x : {x0, x1}) {
+      for (double y : {y0, y1}) {
+        double dx, dy;
+        if (rotated) {
+          R(x, y, integer, &dx, &dy);
+        } else {
+          dx = UX(x, true), dy = UY(y, true);
+        }
+        lx = std::min(lx, dx), hx = std::max(hx, dx), ly = std::min(ly, dy), hy = std::max(hy, dy);
+      }
+    }
+    *outX = lx + std::trunc((hx - lx - dw) / 2);
+    *outY = ly + std::trunc((hy - ly - dh) / 2);
+  }
+  // The device direction (each -1, 0 or 1) of a direction in page units.
+  void Direction(double dx, double dy, int* outX, int* outY) const {
+    double du = flipX ? -dx : dx, dv = MirroredY() ? -dy : dy;
+    double ex = du, ey = dv;
+    if (rotated) ex = du * cosA - dv * sinA, ey = du * sinA + dv * cosA;
+    *outX = ex > 0.5 ? 1 : ex < -0.5 ? -1 : 0;
+    *outY = ey > 0.5 ? 1 : ey < -0.5 ? -1 : 0;
+  }
+};
+
+// The part of a destination rectangle that lies inside the DC's clip box, relative to the
+// rectangle; false when none does.
+bool VisiblePart(HDC dc, int x, int y, int width, int height, RECT* part) {
+  int64_t l = 0, t = 0, r = width, b = height;
+  RECT box{};
+  int kind = GetClipBox(dc, &box);
+  if (kind == NULLREGION) return false;
+  if (kind != ERROR) {
+    l = std::max<int64_t>(l, int64_t(box.left) - x);
+    t = std::max<int64_t>(t, int64_t(box.top) - y);
+    r = std::min<int64_t>(r, int64_t(box.right) - x);
+    b = std::min<int64_t>(b, int64_t(box.bottom) - y);
+  }
+  if (l >= r || t >= b) return false;
+  *part = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
+  return true;
+}
+
+RGBQUAD Quad(COLORREF c) { return RGBQUAD{GetBValue(c), GetGValue(c), GetRValue(c), 0}; }
+
+bool DarkPaper(COLORREF paper) { return GetRValue(paper) < 30 && GetGValue(paper) < 30 && GetBValue(paper) < 30; }
+
+// A packed DIB in global memory, locked while held and freed with it.
+class LockedDib {
+ public:
+  LockedDib() = default;
+  explicit LockedDib(HGLOBAL h) : handle_(h), bytes_(h ? static_cast<uint8_t*>(GlobalLock(h)) : nullptr) {}
+  ~LockedDib() { Reset(); }
+  LockedDib(const LockedDib&) = delete;
+  LockedDib& operator=(LockedDib&& o) noexcept {
+    if (this != &o) {
+      Reset();
+      handle_ = o.handle_, bytes_ = o.bytes_;
+      o.handle_ = nullptr, o.bytes_ = nullptr;
+    }
+    return *this;
+  }
+  bool ok() const { return bytes_ != nullptr; }
+  const BITMAPINFO* info() const { return reinterpret_cast<const BITMAPINFO*>(bytes_); }
+  const BITMAPINFOHEADER* header() const { return reinterpret_cast<const BITMAPINFOHEADER*>(bytes_); }
+  const uint8_t* bits() const { return FindDIBBits(static_cast<const void*>(bytes_)); }
+  uint8_t* data() const { return bytes_; }
+
+ private:
+  void Reset() {
+    if (handle_) {
+      if (bytes_) GlobalUnlock(handle_);
+      GlobalFree(handle_);
+    }
+    handle_ = nullptr, bytes_ = nullptr;
+  }
+  HGLOBAL handle_ = nullptr;
+  uint8_t* bytes_ = nullptr;
+};
+
+// Sets the bits [from, to) of a row, most significant bit first.
+void SetBits(uint8_t* row, int from, int to) {
+  if (from >= to) return;
+  int first = from >> 3, last = (to - 1) >> 3;
+  uint8_t head = uint8_t(0xFF >> (from & 7)), tail = uint8_t(0xFF << (7 - ((to - 1) & 7)));
+  if (first == last) {
+    row[first] |= uint8_t(head & tail);
+    return;
+  }
+  row[first] |= head;
+  if (last > first + 1) std::memset(row + first + 1, 0xFF, size_t(last - first - 1));
+  row[last] |= tail;
+}
+
+HGLOBAL CopyDib(const BITMAPINFOHEADER* header, const void* bits, bool mirror) {
+  PackedDibLayout l;
+  if (!header || !bits || !ReadDibLayout(header, &l)) return nullptr;
+  if (l.headerSize != 40 || l.compression != BI_RGB || l.height <= 0 || l.planes != 1) return nullptr;
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, l.bitsOffset + l.imageBytes);
+  if (!h) return nullptr;
+  auto* out = static_cast<uint8_t*>(GlobalLock(h));
+  if (!out) {
+    GlobalFree(h);
+    return nullptr;
+  }
+  std::memcpy(out, header, l.bitsOffset);
+  const auto* in = static_cast<const uint8_t*>(bits);
+  uint8_t* rows = out + l.bitsOffset;
+  const int width = l.width, height = l.height, bpp = l.bitCount;
+  for (int y = 0; y < height; ++y) {
+    uint8_t* dst = rows + size_t(y) * l.stride;
+    if (!mirror) {
+      std::memcpy(dst, in + size_t(height - 1 - y) * l.stride, l.stride);
+      continue;
+    }
+    const uint8_t* src = in + size_t(y) * l.stride;
+    std::memset(dst, 0, l.stride);
+    for (int x = 0; x < width; ++x) {
+      int from = width - 1 - x;
+      switch (bpp) {
+        case 1:
+          if (src[from >> 3] & (0x80 >> (from & 7))) dst[x >> 3] |= uint8_t(0x80 >> (x & 7));
+          break;
+        case 4: {
+          uint8_t v = (from & 1) ? src[from >> 1] & 15 : src[from >> 1] >> 4;
+          dst[x >> 1] |= (x & 1) ? v : uint8_t(v << 4);
+          break;
+        }
+        default: {
+          const size_t n = size_t(bpp / 8);
+          std::memcpy(dst + size_t(x) * n, src + size_t(from) * n, n);
+        }
+      }
+    }
+  }
+  GlobalUnlock(h);
+  return h;
+}
+
+}  // namespace
+
+// ---- Helpers over packed DIBs ---------------------------------------------------------------------
+
+void BuildGrayPalette(HDC dc, RGBQUAD* table, bool darkPaper) {
+  if (!table) return;
+  const bool deep = GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES) > 8;
+  for (int i = 0; i < 255; ++i) {
+    int v;
+    if (deep)
+      v = darkPaper ? 255 - i : i;
+    else if (i < 64)
+      v = darkPaper ? 255 : 0;
+    else if (i < 160)
+      v = darkPaper ? 192 : 128;
+    else
+      v = darkPaper ? 128 : 192;
+    table[i] = RGBQUAD{BYTE(v), BYTE(v), BYTE(v), 0};
+  }
+}
+
+HGLOBAL MirrorDIB(const BITMAPINFOHEADER* header, const void* bits) { return CopyDib(header, bits, true); }
+
+HGLOBAL FlipDIB(const BITMAPINFOHEADER* header, const void* bits) { return CopyDib(header, bits, false); }
+
+void InvertWords(size_t byteCount, void* buffer) {
+  auto* b = static_cast<uint8_t*>(buffer);
+  if (!b) return;
+  for (size_t i = 0; i + 1 < byteCount; i += 2) {
+    b[i] = uint8_t(~b[i]);
+    b[i + 1] = uint8_t(~b[i + 1]);
+  }
+}
+
+HRESULT AlphaBlendDIB(HDC dc, const BITMAPINFO* info, const void* bits, int xDest, int yDest, int destWidth,
+                      int destHeight, int xSrc, int ySrc, int srcWidth, int srcHeight, BYTE alpha) {
+  PackedDibLayout l;
+  if (!dc || !info || !bits || !ReadDibLayout(info, &l)) return E_FAIL;
+  if (destWidth <= 0 || destHeight <= 0 || srcWidth <= 0 || srcHeight <= 0) return S_OK;
+  // Only the part of the source rectangle inside the picture is blended; outside it the page shows.
+  const int64_t x0 = std::max<int64_t>(xSrc, 0), x1 = std::min<int64_t>(int64_t(xSrc) + srcWidth, l.width);
+  const int64_t y0 = std::max<int64_t>(ySrc, 0), y1 = std::min<int64_t>(int64_t(ySrc) + srcHeight, l.rows());
+  if (x0 >= x1 || y0 >= y1) return S_OK;
+  const double kx = double(destWidth) / srcWidth, ky = double(destHeight) / srcHeight;
+  // Source rows count from the bottom: the top of the part is the top of its destination.
+  const int dx0 = ClampInt(xDest + std::lround(double(x0 - xSrc) * kx));
+  const int dx1 = ClampInt(xDest + std::lround(double(x1 - xSrc) * kx));
+  const int dy0 = ClampInt(yDest + std::lround(double(int64_t(ySrc) + srcHeight - y1) * ky));
+  const int dy1 = ClampInt(yDest + std::lround(double(int64_t(ySrc) + srcHeight - y0) * ky));
+  if (dx1 <= dx0 || dy1 <= dy0) return S_OK;
+  const int w = int(x1 - x0), h = int(y1 - y0);
+
+  BITMAPINFO section{};
+  section.bmiHeader.biSize = 40;
+  section.bmiHeader.biWidth = w;
+  section.bmiHeader.biHeight = h;
+  section.bmiHeader.biPlanes = 1;
+  section.bmiHeader.biBitCount = 24;
+  section.bmiHeader.biCompression = BI_RGB;
+  HDC memory = CreateCompatibleDC(dc);
+  if (!memory) return E_OUTOFMEMORY;
+  void* sectionBits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(memory, &section, DIB_RGB_COLORS, &sectionBits, nullptr, 0);
+  if (!bitmap) {
+    DeleteDC(memory);
+    return E_OUTOFMEMORY;
+  }
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  StretchDIBits(memory, 0, 0, w, h, int(x0), int(y0), w, h, bits, info, DIB_RGB_COLORS, SRCCOPY);
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, 0};
+  BOOL ok = AlphaBlend(dc, dx0, dy0, dx1 - dx0, dy1 - dy0, memory, 0, 0, w, h, blend);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  return ok ? S_OK : E_FAIL;
+}
+
+// ---- The block ----------------------------------------------------------------------------------
+
+struct CRasterBlock::ClipState {
+  HDC dc = nullptr;
+  HRGN saved = nullptr;
+  bool hadClip = false;
+  bool selected = false;
+};
+
+bool CRasterBlock::ImageUsable() const {
+  PackedDibLayout l;
+  return mode_ == StorageMode::Bitmap && header_ && pixels_ && ReadDibLayout(header_.get(), &l) &&
+         l.imageBytes <= pixelBytes_;
+}
+
+template <class Fn>
+void CRasterBlock::ForEachRun(int32_t row, bool mirror, bool flip, Fn&& fn) const {
+  if (row < 0 || row >= height_) return;
+  const uint16_t* list = RunList(flip ? height_ - 1 - row : row);
+  if (!list) return;
+  // The list is pairs ended by the end mark in a first place; a run may end at 65535 itself. Pairs
+  // that hold no pixel (an all-white line coded after a black one gives (width, width)) are passed
+  // over.
+  size_t pairs = 0;
+  while (list[2 * pairs] != kRunListEnd) ++pairs;
+  for (size_t i = 0; i < pairs; ++i) {
+    const uint16_t* p = list + 2 * (mirror ? pairs - 1 - i : i);
+    int s = std::min<int>(p[0], width_), e = std::min<int>(p[1], width_);
+    if (e <= s) continue;
+    if (mirror) std::swap(s, e), s = width_ - s, e = width_ - e;
+    if (!fn(s, e)) return;
+  }
+}
+
+HRESULT CRasterBlock::SelectClipOutlines(const BlockDrawParams& p, ClipState* state) {
+  if (ClipOutlines.empty()) return S_OK;
+  HDC dc = p.Dc;
+  const PageMap m(p);
+  POINT origin{0, 0};
+  GetViewportOrgEx(dc, &origin);
+  // Clip regions are in device units, the points in logical ones.
+  auto map = [&](const ClipOutline& set, std::vector<POINT>& out) {
+    out.clear();
+    out.reserve(set.Points.size());
+    for (const POINT& pt : set.Points) {
+      double x, y;
+      if (!m.rotated) {
+        x = std::trunc(m.UnrotatedDX(pt.x) * m.sx + m.destX);
+        y = std::trunc(m.UnrotatedDY(pt.y) * m.sy + m.destY);
+      } else {
+        m.R(pt.x, pt.y, true, &x, &y);
+      }
+      out.push_back(POINT{ClampInt(x) + origin.x, ClampInt(y) + origin.y});
+    }
+  };
+  auto make = [&](const ClipOutline& set, const std::vector<POINT>& pts) -> HRGN {
+    if (pts.empty()) return nullptr;
+    if (set.PolygonCounts.size() <= 1) return CreatePolygonRgn(pts.data(), int(pts.size()), set.PolyFillMode());
+    return CreatePolyPolygonRgn(pts.data(), set.PolygonCounts.data(), int(set.PolygonCounts.size()),
+                                set.PolyFillMode());
+  };
+  std::vector<POINT> points;
+  try {
+    map(ClipOutlines[0], points);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  HRGN region = make(ClipOutlines[0], points);
+  if (!region) return S_OK;
+  for (size_t i = 1; i < ClipOutlines.size(); ++i) {
+    try {
+      map(ClipOutlines[i], points);
+    } catch (const std::bad_alloc&) {
+      continue;
+    }
+    if (HRGN next = make(ClipOutlines[i], points)) {
+      CombineRgn(region, region, next, RGN_AND);
+      DeleteObject(next);
+    }
+  }
+  // The outline narrows whatever clipping the page drawing set (a crop area) rather than replacing it.
+  state->dc = dc;
+  state->saved = CreateRectRgn(0, 0, 0, 0);
+  state->hadClip = state->saved && GetClipRgn(dc, state->saved) == 1;
+  ExtSelectClipRgn(dc, region, RGN_AND);
+  state->selected = true;
+  DeleteObject(region);
+  return S_OK;
+}
+
+HRESULT CRasterBlock::Draw(const BlockDrawParams& params) {
+  if (!Enabled || mode_ == StorageMode::None) return S_OK;
+  if (LayerIndex != -1 && params.LayerStates && LayerIndex >= 0 && LayerIndex < params.LayerStateCount &&
+      params.LayerStates[LayerIndex] == 0)
+    return S_OK;
+  if (Record.XScale == 0) Record.XScale = 1.0;
+  if (Record.YScale == 0) Record.YScale = Record.XScale;
+  if (mode_ == StorageMode::Bitmap && !header_) return E_FAIL;
+  if (!params.Dc) return S_OK;
+
+  BlockDrawParams local = params;
+  if (Record.Flags & kHasMonoColor) local.MonochromeColor = MonoColor;
+  ClipState clip;
+  HRESULT hr = SelectClipOutlines(local, &clip);
+  if (FAILED(hr)) return hr;
+  if (mode_ == StorageMode::Bitmap)
+    DrawBitmapRaster(local);
+  else
+    DrawBilevelRaster(params, local);
+  if (clip.selected) SelectClipRgn(clip.dc, clip.hadClip ? clip.saved : nullptr);
+  if (clip.saved) DeleteObject(clip.saved);
+  return S_OK;
+}
+
+void CRasterBlock::DrawBitmapRaster(const BlockDrawParams& p) {
+  if (!ImageUsable()) return;
+  HDC dc = p.Dc;
+  const PageMap m(p);
+  const double bxs = Record.XScale, bys = Record.YScale;
+  if (!std::isfinite(bxs) || !std::isfinite(bys) || !std::isfinite(Record.Rotation)) return;
+  const double blockDegrees = BlockDegrees(Record.Rotation);
+  const bool blockRotated = Record.Rotation != 0;
+  const bool flipped = m.flipX || m.flipY;
+  // A 32-bit picture is blended at the alpha of its first (bottom-left) pixel.
+  const bool blend = bitsPerPixel_ == 32;
+  const BYTE alpha = blend ? pixels_.get()[3] : BYTE(255);
+
+  const BITMAPINFO* info = HeaderInfo();
+  const void* bits = pixels_.get();
+  double imageW = width_, imageH = height_;
+  LockedDib turned, mirrored;
+  auto flip = [&]() {
+    if (!flipped) return true;
+    LockedDib a, b;
+    const BITMAPINFOHEADER* h = &info->bmiHeader;
+    const void* rows = bits;
+    if (m.flipY) {
+      a = LockedDib(FlipDIB(h, rows));
+      if (!a.ok()) return false;
+      h = a.header(), rows = a.bits();
+    }
+    if (m.flipX) {
+      b = LockedDib(MirrorDIB(h, rows));
+      if (!b.ok()) return false;
+    }
+    mirrored = std::move(b.ok() ? b : a);
+    info = mirrored.info(), bits = mirrored.bits();
+    return true;
+  };
+  auto put = [&](double x, double y, double w, double h, int xs, int ys, int ws, int hs) {
+    if (!Representable(x) || !Representable(y) || !UsableSize(w) || !UsableSize(h)) return;
+    if (blend)
+      AlphaBlendDIB(dc, info, bits, int(x), int(y), int(w), int(h), xs, ys, ws, hs, alpha);
+    else
+      StretchDIBits(dc, int(x), int(y), int(w), int(h), xs, ys, ws, hs, bits, info, DIB_RGB_COLORS, SRCCOPY);
+  };
+  const int oldMode = SetStretchBltMode(dc, p.HalftoneImages ? HALFTONE : COLORONCOLOR);
+
+  if (!m.rotated) {
+    if (blockRotated) {
+      double rw, rh;
+      RotatedExtent(blockDegrees, imageW, imageH, &rw, &rh);
+      if (UsableSize(rw) && UsableSize(rh) && rw * rh * 4 <= double(kMaxWorkImageBytes))
+        turned = LockedDib(RotateScaleDIB(info, bits, blockDegrees, int(rw), int(rh), int(rw), int(rh), 1.0, 1.0, 255));
+      if (!turned.ok()) {
+        SetStretchBltMode(dc, oldMode);
+        return;
+      }
+      info = turned.info(), bits = turned.bits(), imageW = rw, imageH = rh;
+    }
+    if (flip()) {
+      if (Record.X == 0 && Record.Y == 0 && bxs == 1.0 && bys == 1.0) {
+        // The picture is the page from its top-left corner; a flipped page shows it flipped in place.
+        double ox = p.OffsetX - (m.flipX ? m.W - imageW : 0), oy = p.OffsetY - (m.flipY ? m.H - imageH : 0);
+        double sw = std::trunc(imageW - ox), sh = std::trunc(imageH - oy);
+        if (sw > 0 && sh > 0 && Representable(sw) && Representable(sh) && Representable(ox) && Representable(oy))
+          put(p.X, p.Y, std::trunc(sw * p.ScaleX), std::trunc(sh * p.ScaleY), int(std::trunc(ox)),
+              int(imageH - sh - std::trunc(oy)), int(sw), int(sh));
+      } else {
+        double dw = std::trunc(imageW * bxs * p.ScaleX), dh = std::trunc(imageH * bys * p.ScaleY);
+        // Under a flip the mapped corner is the far side of the picture.
+        double x = m.UX(Record.X, true) - (m.flipX ? dw : 0), y = m.UY(Record.Y, true) - (m.flipY ? dh : 0);
+        put(x, y, dw, dh, 0, 0, int(imageW), int(imageH));
+      }
+    }
+  } else {
+    // The picture turns with the view and keeps its own turn on the page; on a page flipped one way
+    // that turn runs the other way round.
+    const double total = p.Rotation - (m.flipX != m.flipY ? -blockDegrees : blockDegrees);
+    double rw, rh;
+    RotatedExtent(total, imageW, imageH, &rw, &rh);
+    double dw = std::trunc(rw * p.ScaleX * bxs), dh = std::trunc(rh * p.ScaleY * bys);
+    double x, y;
+    if (Record.X == 0 && Record.Y == 0 && !blockRotated) {
+      x = p.X + std::trunc(-p.OffsetX * p.ScaleX);
+      y = p.Y + std::trunc((m.toggle ? -p.OffsetY : m.maxY - p.OffsetY) * p.ScaleY);
+    } else {
+      double ew = imageW, eh = imageH;
+      if (blockRotated) RotatedExtent(blockDegrees, imageW, imageH, &ew, &eh);
+      double farX = double(Record.X) + std::trunc(ew * bxs);
+      double farY = double(Record.Y) + (m.toggle ? 1 : -1) * std::trunc(eh * bys);
+      m.Place(Record.X, Record.Y, farX, farY, true, dw, dh, &x, &y);
+    }
+    if (UsableSize(dw) && UsableSize(dh) && dw * dh * 4 <= double(kMaxWorkImageBytes) && flip()) {
+      LockedDib image(RotateScaleDIB(info, bits, -total, int(dw), int(dh), ClampInt(rw), ClampInt(rh),
+                                     p.ScaleX * bxs, p.ScaleY * bys, 0));
+      if (image.ok()) {
+        info = image.info(), bits = image.bits();
+        put(x, y, dw, dh, 0, 0, int(dw), int(dh));
+      }
+    }
+  }
+  SetStretchBltMode(dc, oldMode);
+}
+
+void CRasterBlock::DrawBilevelRaster(const BlockDrawParams& caller, BlockDrawParams& p) {
+  HDC dc = p.Dc;
+  const PageMap m(p);
+  const bool transparent = TransparencyMarker != -1;
+  const double bxs = Record.XScale, bys = Record.YScale;
+  if (!std::isfinite(bxs) || !std::isfinite(bys) || !std::isfinite(Record.Rotation)) return;
+  const bool blockRotated = Record.Rotation != 0;
+  const double w = width_, h = height_;
+
+  if (!m.rotated && !blockRotated) {
+    double sw, sh, dw, dh, fc = 0, fr = 0, x, y;
+    if (Record.X == 0 && Record.Y == 0 && bxs == 1.0 && bys == 1.0) {
+      // The picture is the page from its top-left corner; a flipped page shows it flipped in place.
+      double ox = p.OffsetX - (m.flipX ? m.W - w : 0), oy = p.OffsetY - (m.flipY ? m.H - h : 0);
+      sw = std::trunc(w - ox), sh = std::trunc(h - oy);
+      dw = std::trunc(sw * p.ScaleX), dh = std::trunc(sh * p.ScaleY);
+      fc = std::trunc(ox), fr = std::trunc(oy);
+      x = p.X, y = p.Y;
+    } else {
+      sw = w, sh = h;
+      dw = std::trunc(w * p.ScaleX * bxs), dh = std::trunc(h * p.ScaleY * bys);
+      // Under a flip the mapped corner is the far side of the picture.
+      x = m.UX(Record.X, false) - (m.flipX ? dw : 0);
+      y = m.UY(Record.Y, false) - (m.flipY ? dh : 0);
+      p.ScaleX *= bxs;
+      p.ScaleY *= bys;
+    }
+    if (!(sw > 0 && sh > 0) || !UsableSize(dw) || !UsableSize(dh) || !Representable(x) || !Representable(y) ||
+        !Representable(fc) || !Representable(fr) || !Representable(sw) || !Representable(sh))
+      return;
+    if (p.RasterScaleType == 1 && caller.ScaleY < 1.0 && !p.Overlay)
+      DrawRunsGray(dc, int(x), int(y), int(dw), int(dh), int(fc), int(fr), int(sw), int(sh), transparent, p);
+    else
+      DrawRunsBanded(dc, int(x), int(y), int(dw), int(dh), int(fc), int(fr), int(sw), int(sh), transparent, p, SRCCOPY,
+                     DWORD(-1));
+    return;
+  }
+
+  const double blockDegrees = BlockDegrees(Record.Rotation);
+  // On a page flipped one way the block's own turn runs the other way round.
+  const double total = p.Rotation - (m.flipX != m.flipY ? -blockDegrees : blockDegrees);
+  double rw, rh;
+  RotatedExtent(total, w, h, &rw, &rh);
+  const double dw = std::trunc(rw * p.ScaleX * bxs + 0.9), dh = std::trunc(rh * p.ScaleY * bys + 0.9);
+  double ew, eh;
+  RotatedExtent(blockDegrees, w, h, &ew, &eh);
+  ew = std::trunc(ew * bxs + 0.9), eh = std::trunc(eh * bys + 0.9);
+  const double farX = double(Record.X) + ew, farY = double(Record.Y) + (m.toggle ? eh : -eh);
+  double x, y;
+  m.Place(Record.X, Record.Y, farX, farY, false, dw, dh, &x, &y);
+  // A block turned half round lies left of and above its corner on the page, one turned a quarter
+  // left of it; the picture moves by its own size in the direction that takes on the device.
+  const double view = p.Rotation;
+  if (!m.toggle && (view == 0 || view == 90 || view == 180 || view == 270)) {
+    const double turn = std::fabs(std::trunc(blockDegrees));
+    int sx = 0, sy = 0;
+    if (turn == 180)
+      m.Direction(-1, 1, &sx, &sy);
+    else if (turn == 90)
+      m.Direction(-1, 0, &sx, &sy);
+    x += sx * dw, y += sy * dh;
+  }
+  if (!UsableSize(dw) || !UsableSize(dh) || !Representable(x) || !Representable(y)) return;
+  RECT part;
+  if (!VisiblePart(dc, int(x), int(y), int(dw), int(dh), &part)) return;
+  LockedDib image(RenderRunsRotated(caller, int(dw), int(dh), total, p.ScaleX * bxs, p.ScaleY * bys, &part));
+  if (!image.ok()) return;
+  const int px = int(x) + part.left, py = int(y) + part.top;
+  const int pw = part.right - part.left, ph = part.bottom - part.top;
+  if (transparent)
+    StretchDIBTransparentIndex(dc, image.data(), px, py, pw, ph, 0, 0, pw, ph, 255);
+  else
+    StretchDIBits(dc, px, py, pw, ph, 0, 0, pw, ph, image.bits(), image.info(), DIB_RGB_COLORS, SRCCOPY);
+}
+
+// ---- Bilevel drawing routines -------------------------------------------------------------------
+
+HRESULT CRasterBlock::DrawRunsGray(HDC dc, int x, int y, int width, int height, int firstColumn, int firstRow, int,
+                                   int, bool transparent, const BlockDrawParams& p, DWORD rop) {
+  if (!HasRunLists()) return E_FAIL;
+  if (firstRow >= height_) return E_INVALIDARG;
+  if (!UsableScale(p.ScaleX) || !UsableScale(p.ScaleY)) return E_INVALIDARG;
+  if (width <= 0 || height <= 0) return S_OK;
+  RECT part;
+  if (!VisiblePart(dc, x, y, width, height, &part)) return S_OK;
+  const int vw = part.right - part.left, vh = part.bottom - part.top;
+  const size_t stride = (size_t(vw) + 3) & ~size_t(3);
+  const size_t bitsOffset = 40 + 256 * 4;
+  if (stride * size_t(vh) > kMaxWorkImageBytes) return E_OUTOFMEMORY;
+  std::vector<uint8_t> dib;
+  try {
+    dib.assign(bitsOffset + stride * size_t(vh), 255);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  BITMAPINFOHEADER h{};
+  h.biSize = 40;
+  h.biWidth = vw;
+  h.biHeight = vh;
+  h.biPlanes = 1;
+  h.biBitCount = 8;
+  h.biCompression = BI_RGB;
+  h.biSizeImage = DWORD(stride * size_t(vh));
+  StoreInfoHeader(dib.data(), h);
+  RGBQUAD table[256];
+  const COLORREF paper = p.BackgroundColor & 0xFFFFFF;
+  BuildGrayPalette(dc, table, DarkPaper(paper));
+  table[255] = Quad(paper);
+  if (p.KeepColors) table[0] = Quad(p.MonochromeColor);
+  for (int i = 0; i < 256; ++i) {
+    uint8_t* e = dib.data() + 40 + 4 * i;
+    e[0] = table[i].rgbBlue, e[1] = table[i].rgbGreen, e[2] = table[i].rgbRed, e[3] = 0;
+  }
+  uint8_t* rows = dib.data() + bitsOffset;
+
+  // Each destination pixel covers a cell of source pixels and loses a step for each black one.
+  const int64_t g = std::max<int64_t>(1, int64_t(p.ScaleX * 65536.0));
+  const int64_t cell = std::max<int64_t>(1, 65536 / g);
+  const int step = int(std::max<int64_t>(1, 256 / (cell * cell)));
+  const int64_t limit = int64_t(firstColumn) + int64_t(std::trunc(width / p.ScaleX));
+  const bool mirror = p.FlipX != 0, flip = p.FlipY != 0;
+  for (int i = part.top; i < part.bottom; ++i) {
+    const int64_t m = int64_t(firstRow) + int64_t(std::trunc(i / p.ScaleY));
+    // The cell of the last rows holds only the rows the image still has, its last one included.
+    const int64_t c = std::min<int64_t>(cell, int64_t(height_) - m);
+    if (c <= 0) break;
+    uint8_t* out = rows + size_t(vh - 1 - (i - part.top)) * stride;
+    for (int64_t r = m; r < m + c; ++r) {
+      ForEachRun(int32_t(std::max<int64_t>(r, -1)), mirror, flip, [&](int s, int e) {
+        if (s >= limit) return false;
+        if (e < firstColumn) return true;
+        // The first pixel whose column reaches the visible part.
+        int64_t k = std::max<int64_t>(std::max(s, firstColumn),
+                                      firstColumn + (int64_t(part.left) * 65536 + g - 1) / g);
+        for (; k < e; ++k) {
+          const int64_t col = ((k - firstColumn) * g) >> 16;
+          if (col >= part.right) break;
+          if (col < part.left) continue;
+          uint8_t& v = out[col - part.left];
+          v = uint8_t(std::max(0, int(v) - step));
+        }
+        return true;
+      });
+    }
+  }
+  if (!CheckPackedDIB(dib.data(), dib.size())) return E_FAIL;
+  const int dx = x + part.left, dy = y + part.top;
+  if (transparent && rop == SRCCOPY)
+    return StretchDIBTransparentIndex(dc, dib.data(), dx, dy, vw, vh, 0, 0, vw, vh, 255);
+  StretchDIBits(dc, dx, dy, vw, vh, 0, 0, vw, vh, rows, reinterpret_cast<const BITMAPINFO*>(dib.data()),
+                DIB_RGB_COLORS, rop);
+  return S_OK;
+}
+
+HRESULT CRasterBlock::DrawRunsBanded(HDC dc, int x, int y, int width, int height, int firstColumn, int firstRow, int,
+                                     int, bool transparent, const BlockDrawParams& p, DWORD rop, DWORD secondRop) {
+  if (!HasRunLists()) return E_FAIL;
+  if (firstRow > height_) return E_INVALIDARG;
+  if (!UsableScale(p.ScaleX) || !UsableScale(p.ScaleY)) return E_INVALIDARG;
+  if (width <= 0 || height <= 0) return S_OK;
+  // Run columns are scaled in 16.16 fixed point; where that would overflow, doubles take over.
+  if (2147483648.0 / (double(width_) * 65536.0) <= std::trunc(p.ScaleX))
+    return WalkBands(dc, x, y, width, height, firstColumn, firstRow, transparent, p, rop, secondRop, true);
+  return WalkBands(dc, x, y, width, height, firstColumn, firstRow, transparent, p, rop, secondRop, false);
+}
+
+HRESULT CRasterBlock::DrawRunsWhole(HDC dc, double x, double y, double width, double height, int firstColumn,
+                                    int firstRow, int, int, bool transparent, const BlockDrawParams& p, DWORD rop,
+                                    DWORD secondRop) {
+  if (!HasRunLists()) return E_FAIL;
+  if (firstRow > height_) return E_INVALIDARG;
+  if (!UsableScale(p.ScaleX) || !UsableScale(p.ScaleY)) return E_INVALIDARG;
+  if (!Representable(x) || !Representable(y) || !Representable(width) || !Representable(height))
+    return E_INVALIDARG;
+  if (width < 1 || height < 1) return S_OK;
+  return WalkBands(dc, int(std::trunc(x)), int(std::trunc(y)), int(std::trunc(width)), int(std::trunc(height)),
+                   firstColumn, firstRow, transparent, p, rop, secondRop, true);
+}
+
+// One walk over the source rows into one-bit bands. The bands follow each other down the destination
+// and a source row always lies wholly inside one band: when it would reach past the band, the band
+// is drawn down to the row's top and the rows it shares with the new band move into it, so that
+// every row is drawn once with all the ink that falls on it.
+HRESULT CRasterBlock::WalkBands(HDC dc, int x, int y, int width, int height, int firstColumn, int firstRow,
+                                bool transparent, const BlockDrawParams& p, DWORD rop, DWORD secondRop, bool whole) {
+  RECT part;
+  if (!VisiblePart(dc, x, y, width, height, &part)) return S_OK;
+  const double sx = p.ScaleX, sy = p.ScaleY;
+  const int vw = part.right - part.left;
+  const size_t rowBytes = (size_t(vw) + 15) / 16 * 2;
+  int rowsPerSource = int(sy);
+  if (sy > 1.0) ++rowsPerSource;
+  const int half = rowsPerSource / 2;
+  if (rowsPerSource == 0) rowsPerSource = 1;
+  int64_t bandRows;
+  if (!whole) {
+    bandRows = std::min(kBandRows, height);
+    if (rowBytes * size_t(bandRows) >= kBandBytes) bandRows = int64_t(kBandBytes / rowBytes);
+  } else {
+    // One bitmap for the visible rows and what a source row can reach beyond them.
+    bandRows = std::min<int64_t>(height, int64_t(part.bottom - part.top) + 2 * int64_t(rowsPerSource));
+    if (rowBytes * size_t(bandRows) > kWholeStripBytes) bandRows = int64_t(kWholeStripBytes / rowBytes);
+  }
+  bandRows = std::max<int64_t>({bandRows, std::min(rowsPerSource, height), 1});
+  if (rowBytes * size_t(bandRows) > kMaxBandBytes) return E_OUTOFMEMORY;
+  std::vector<uint8_t> band;
+  try {
+    band.assign(rowBytes * size_t(bandRows), 0);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+
+  COLORREF ink = p.MonochromeColor, paper = p.BackgroundColor;
+  if (!p.KeepColors && (ink & 0xFFFFFF) == (paper & 0xFFFFFF)) ink = ~paper & 0xFFFFFF;
+  if (p.Overlay) rop = SRCINVERT, secondRop = DSTINVERT;
+  const COLORREF oldText = GetTextColor(dc), oldBk = GetBkColor(dc);
+  bool invert;
+  if (GetDeviceCaps(dc, TECHNOLOGY) & 2) {
+    // Printers: the runs are the bitmap's zero bits, drawn in the text colour.
+    transparent = false;
+    SetTextColor(dc, ink);
+    SetBkColor(dc, paper);
+    invert = true;
+  } else {
+    SetTextColor(dc, paper);
+    SetBkColor(dc, ink);
+    invert = transparent;
+    // White is the colour left out; white ink must still show.
+    if (transparent && (ink & 0xFFFFFF) == kWhite) ink = whole ? 0xC0C0C0 : 0xE0E0E0;
+  }
+  HBITMAP bitmap = CreateBitmap(vw, int(bandRows), 1, 1, nullptr);
+  HDC memory = nullptr;
+  HGDIOBJ oldBitmap = nullptr;
+  if (bitmap && !transparent) {
+    memory = CreateCompatibleDC(dc);
+    if (memory) oldBitmap = SelectObject(memory, bitmap);
+  }
+  if (!bitmap || (!transparent && !memory)) {
+    if (memory) DeleteDC(memory);
+    if (bitmap) DeleteObject(bitmap);
+    SetTextColor(dc, oldText);
+    SetBkColor(dc, oldBk);
+    return E_FAIL;
+  }
+
+  // Draws the band rows [top, top + rows) that lie in the visible part.
+  auto drawBand = [&](int64_t bandTop, int64_t rows) {
+    const int64_t r0 = std::max<int64_t>(bandTop, part.top), r1 = std::min<int64_t>(bandTop + rows, part.bottom);
+    if (r0 >= r1) return;
+    uint8_t* data = band.data() + size_t(r0 - bandTop) * rowBytes;
+    const size_t bytes = size_t(r1 - r0) * rowBytes;
+    if (invert) InvertWords(bytes, data);
+    SetBitmapBits(bitmap, DWORD(bytes), data);
+    if (invert) InvertWords(bytes, data);
+    const int bx = x + part.left, by = int(y + r0), bh = int(r1 - r0);
+    if (transparent) {
+      DrawTransparentBitmap(dc, bitmap, bx, by, vw, bh, kWhite, ink);
+      return;
+    }
+    BitBlt(dc, bx, by, vw, bh, memory, 0, 0, rop);
+    if (secondRop != DWORD(-1)) {
+      COLORREF text = SetTextColor(dc, ~paper & 0xFFFFFF);
+      BitBlt(dc, bx, by, vw, bh, memory, 0, 0, secondRop);
+      SetTextColor(dc, text);
+    }
+  };
+
+  const int64_t fixed = int64_t(sx * 65536.0);
+  const bool mirror = p.FlipX != 0, flip = p.FlipY != 0;
+  // Normal drawing keeps two of the source rows that fall on one destination row; preserving black
+  // and scaling to gray keep them all.
+  const bool thin = p.RasterScaleType == 0 && !whole;
+  bool started = false;
+  int64_t bandTop = 0;
+  int64_t lastRow = INT64_MIN;
+  int sameRow = 0;
+  double position = 0.0;
+  for (int64_t row = firstRow; row <= int64_t(height_) - 1; ++row, position += sy) {
+    const int64_t o = int64_t(position);
+    if (whole ? o > height : o >= height) break;
+    if (o == lastRow) {
+      ++sameRow;
+    } else {
+      lastRow = o;
+      sameRow = 1;
+    }
+    const int64_t top = std::max<int64_t>(0, o - half);
+    const int64_t bottom = std::min<int64_t>(top + rowsPerSource, height);
+    if (bottom <= part.top) continue;
+    if (top >= part.bottom) break;
+    if (!started) {
+      started = true;
+      bandTop = top;
+    }
+    if (bottom > bandTop + bandRows) {
+      const int64_t keep = std::max<int64_t>(0, bandTop + bandRows - top);
+      drawBand(bandTop, std::min(bandRows, top - bandTop));
+      if (keep > 0) std::memmove(band.data(), band.data() + size_t(top - bandTop) * rowBytes, size_t(keep) * rowBytes);
+      std::memset(band.data() + size_t(keep) * rowBytes, 0, size_t(bandRows - keep) * rowBytes);
+      bandTop = top;
+    }
+    if (thin && sameRow > 2) continue;
+    const int64_t from = std::max<int64_t>(top, part.top), to = std::min<int64_t>(bottom, part.bottom);
+    ForEachRun(int32_t(std::max<int64_t>(row, -1)), mirror, flip, [&](int s, int e) {
+      int64_t a, b;
+      if (whole) {
+        a = int64_t(std::trunc((s - firstColumn) * sx));
+        b = int64_t(std::trunc((e - firstColumn) * sx));
+      } else {
+        a = ((int64_t(s) - firstColumn) * fixed) >> 16;
+        b = ((int64_t(e) - firstColumn) * fixed) >> 16;
+      }
+      // Runs wholly left of the first column end at or before column 0.
+      if (a >= width || b < 0 || (b == 0 && a < 0)) return true;
+      a = std::max<int64_t>(a, 0);
+      b = std::min<int64_t>(b, width);
+      if (a == b) {
+        if (thin && (top & 1)) return true;
+        b = a + 1;
+      }
+      a = std::max<int64_t>(a, part.left) - part.left;
+      b = std::min<int64_t>(b, part.right) - part.left;
+      if (a >= b) return true;
+      for (int64_t r = from; r < to; ++r) SetBits(band.data() + size_t(r - bandTop) * rowBytes, int(a), int(b));
+      return true;
+    });
+  }
+  // The rest of the destination down to its last visible row, paper where no source row reaches.
+  if (!started) bandTop = std::max<int64_t>(0, part.top);
+  for (;;) {
+    drawBand(bandTop, std::min<int64_t>(bandRows, int64_t(height) - bandTop));
+    bandTop += bandRows;
+    if (bandTop >= std::min<int64_t>(height, part.bottom)) break;
+    std::memset(band.data(), 0, band.size());
+  }
+
+  if (memory) {
+    SelectObject(memory, oldBitmap);
+    DeleteDC(memory);
+  }
+  DeleteObject(bitmap);
+  SetTextColor(dc, oldText);
+  SetBkColor(dc, oldBk);
+  return S_OK;
+}
+
+HGLOBAL CRasterBlock::RenderRunsRotated(const BlockDrawParams& p, int width, int height, double angle, double xScale,
+                                        double yScale, const RECT* window) {
+  if (!HasRunLists()) return nullptr;
+  if (width <= 0 || height <= 0 || !std::isfinite(angle) || !UsableScale(xScale) || !UsableScale(yScale))
+    return nullptr;
+  RECT part{0, 0, width, height};
+  if (window) {
+    part.left = std::max<LONG>(part.left, window->left);
+    part.top = std::max<LONG>(part.top, window->top);
+    part.right = std::min<LONG>(part.right, window->right);
+    part.bottom = std::min<LONG>(part.bottom, window->bottom);
+  }
+  if (part.left >= part.right || part.top >= part.bottom) return nullptr;
+  const int vw = part.right - part.left, vh = part.bottom - part.top;
+  const size_t stride = size_t((int64_t(vw) * 8 + 31) / 32 * 4);
+  if (stride * size_t(vh) > kMaxWorkImageBytes) return nullptr;
+  const size_t bitsOffset = 40 + 256 * 4;
+  HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE, bitsOffset + stride * size_t(vh));
+  if (!handle) return nullptr;
+  auto* dib = static_cast<uint8_t*>(GlobalLock(handle));
+  if (!dib) {
+    GlobalFree(handle);
+    return nullptr;
+  }
+  BITMAPINFOHEADER h{};
+  h.biSize = 40;
+  h.biWidth = vw;
+  h.biHeight = vh;
+  h.biPlanes = 1;
+  h.biBitCount = 8;
+  h.biCompression = BI_RGB;
+  StoreInfoHeader(dib, h);
+  RGBQUAD table[256];
+  const COLORREF paper = p.BackgroundColor & 0xFFFFFF;
+  BuildGrayPalette(p.Dc, table, DarkPaper(paper));
+  table[255] = Quad(paper);
+  for (int i = 0; i < 256; ++i) {
+    uint8_t* e = dib + 40 + 4 * i;
+    e[0] = table[i].rgbBlue, e[1] = table[i].rgbGreen, e[2] = table[i].rgbRed, e[3] = 0;
+  }
+  uint8_t* rows = dib + bitsOffset;
+  std::memset(rows, 255, stride * size_t(vh));
+
+  const bool gray = p.RasterScaleType == 1 && yScale < 0.5;
+  int step = 0;
+  if (gray) {
+    const int64_t n = std::clamp<int64_t>(int64_t(1.0 / yScale), 1, int64_t(1) << 20);
+    step = int(256 / (2 * n));
+    if (step == 0) step = 4;
+  }
+  double sn, cs;
+  SinCosDegrees(-angle, &sn, &cs);
+  // Pixel rows are taken at their centres and both pictures turn about their exact centres, so that
+  // a quarter or half turn moves every pixel onto a pixel and none falls off the edge.
+  const double cx = width / 2.0, cy = height / 2.0;
+  const double hw = width_ / 2.0, hh = height_ / 2.0;
+  // Turned by a quarter or half turn, each source row fills the device rows (or columns) its height
+  // covers, so that an enlarged picture has no gaps and a full-size one is not thickened.
+  const bool bars = !gray && yScale >= 1.0;
+  auto across = [&](double centre, int64_t* from, int64_t* to) {
+    *from = int64_t(std::ceil(centre - yScale / 2 - 0.5));
+    *to = int64_t(std::ceil(centre + yScale / 2 - 0.5));
+    if (!bars || *to <= *from) *from = int64_t(std::floor(centre)), *to = *from + 1;
+  };
+  const double cls = std::fabs(std::floor(angle));
+  const bool horizontal = cls == 0 || cls == 180, vertical = cls == 90 || cls == 270;
+
+  // Pixels are addressed in the whole picture, rows from the top; only the window is kept.
+  auto mark = [&](int64_t px, int64_t py) {
+    if (px < part.left || px >= part.right || py < part.top || py >= part.bottom) return;
+    uint8_t& v = rows[size_t(vh - 1 - (py - part.top)) * stride + size_t(px - part.left)];
+    v = gray ? uint8_t(std::max(1, int(v) - step)) : 0;
+  };
+  auto markSpan = [&](int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
+    x0 = std::max<int64_t>(x0, part.left), x1 = std::min<int64_t>(x1, part.right);
+    y0 = std::max<int64_t>(y0, part.top), y1 = std::min<int64_t>(y1, part.bottom);
+    for (int64_t yy = y0; yy < y1; ++yy)
+      for (int64_t xx = x0; xx < x1; ++xx) mark(xx, yy);
+  };
+  const bool mirror = p.FlipX != 0, flip = p.FlipY != 0;
+  for (int32_t r = 0; r < height_; ++r) {
+    const double yr = (r + 0.5 - hh) * yScale;
+    ForEachRun(r, mirror, flip, [&](int s, int e) {
+      // The run is scaled to the device first and then turned.
+      const double xs = (s - hw) * xScale, xe = (e - hw) * xScale;
+      const double fx1 = xs * cs - yr * sn + cx, fy1 = xs * sn + yr * cs + cy;
+      const double fx2 = xe * cs - yr * sn + cx, fy2 = xe * sn + yr * cs + cy;
+      const int64_t x1 = int64_t(std::floor(fx1)), y1 = int64_t(std::floor(fy1));
+      const int64_t x2 = int64_t(std::floor(fx2)), y2 = int64_t(std::floor(fy2));
+      if ((x1 < 0 && x2 < 0) || (x1 > width && x2 > width) || (y1 < 0 && y2 < 0) || (y1 > height && y2 > height))
+        return true;
+      if (horizontal) {
+        // The run's pixels [start, end) become the columns between its end points, at least one.
+        int64_t a = std::min(x1, x2), b = std::max(x1, x2);
+        if (b <= 0 || y1 < 0 || y1 >= height) return true;
+        b = std::max(b, a + 1);
+        int64_t r0, r1;
+        across(fy1, &r0, &r1);
+        markSpan(a, b, r0, r1);
+      } else if (vertical) {
+        if (x1 < 0 || x1 >= width) return true;
+        int64_t a = std::min(y1, y2), b = std::max(y1, y2);
+        b = std::max(b, a + 1);
+        int64_t c0, c1;
+        across(fx1, &c0, &c1);
+        markSpan(c0, c1, a, b);
+      } else {
+        // A digital line from the first end point: each step moves the longer coordinate by one and
+        // the shorter one whenever the error (starting at 0, growing by the shorter length) reaches
+        // the longer length. Point i so lies at shorter + floor((i + 1) x shorter / longer), which
+        // lets the walk start and end where the longer coordinate enters and leaves the window.
+        const int64_t dx = std::llabs(x2 - x1), dy = std::llabs(y2 - y1);
+        const int64_t sxs = x2 > x1 ? 1 : x2 < x1 ? -1 : 0, sys = y2 > y1 ? 1 : y2 < y1 ? -1 : 0;
+        const bool xLonger = dx >= dy;
+        const int64_t longer = xLonger ? dx : dy, shorter = xLonger ? dy : dx;
+        const int64_t l0 = xLonger ? x1 : y1, s0 = xLonger ? y1 : x1;
+        const int64_t ls = xLonger ? sxs : sys, ss = xLonger ? sys : sxs;
+        const int64_t lo = xLonger ? part.left : part.top, hi = (xLonger ? part.right : part.bottom) - 1;
+        int64_t first = 0, last = longer;
+        if (ls > 0) first = std::max(first, lo - l0), last = std::min(last, hi - l0);
+        if (ls < 0) first = std::max(first, l0 - hi), last = std::min(last, l0 - lo);
+        for (int64_t i = first; i <= last; ++i) {
+          const int64_t moved = longer > 0 ? int64_t(__int128(i + 1) * shorter / longer) : 0;
+          const int64_t l = l0 + ls * i, s2 = s0 + ss * moved;
+          if (xLonger)
+            mark(l, s2);
+          else
+            mark(s2, l);
+        }
+      }
+      return true;
+    });
+  }
+  GlobalUnlock(handle);
+  return handle;
+}
+
+}  // namespace lumen::control

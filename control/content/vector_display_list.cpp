@@ -1,0 +1,336 @@
+// The record reader of vector display lists, the text operations of vector blocks, and the software
+// dash pattern.
+#include "control/content/vector_display_list.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "control/content/vector_block.h"
+#include "control/core/text_match.h"
+#include "kernel/code_pages.h"
+
+namespace lumen::control {
+
+using namespace vector_code;
+
+bool IsDefinedVectorCode(uint32_t code, bool precise) {
+  if (code >= kLine && code <= kTransparentImage) return true;
+  if (code >= kPenColor && code <= kEntityMark3) return !(precise && (code == kPatternBitmap || code == kFillStyle));
+  return false;
+}
+
+int32_t VectorRecordFixedSize(uint32_t code, bool precise) {
+  switch (code) {
+    case kLine:
+    case kRectangle:
+    case kFilledRectangle: return precise ? 40 : 24;
+    case kArc: return precise ? 64 : 36;
+    case kPolygon:
+    case kPolyline:
+    case kClipPolygon:
+    case kClipIntersect: return 12;
+    case kPolyPolygon:
+    case kPolyPolyline: return 16;
+    case kEllipse:
+    case kFilledEllipse: return precise ? 48 : 28;
+    case kCircle:
+    case kFilledCircle: return precise ? 32 : 20;
+    case kPoint: return precise ? 24 : 16;
+    case kSearchText: return static_cast<int32_t>(kSearchTextOffset);
+    case kImage: return precise ? 44 : 28;
+    case kTransparentImage: return precise ? 48 : 32;
+    case kPenWidth: return precise ? 16 : 8;
+    case kSkipped73: return 12;
+    case kDashPattern: return 12;
+    case kPatternBitmap: return precise ? 8 : 24;
+    case kFillStyle: return precise ? 8 : 16;
+    case kEntityMark: return 16;
+    case kEntityMark3: return 20;
+    default: return 8;
+  }
+}
+
+int64_t VectorRecordSize(uint32_t code, int32_t value, bool precise) {
+  if (code == kSkipped73) return 12;
+  if (code == kPenWidth) return precise ? value : 8;
+  if (code >= kPenColor && code <= kSkipped76) return 8;
+  return value;
+}
+
+bool VectorRecordReader::Next(VectorRecord* record) {
+  if (left_ <= 0 || position_ >= size_ || size_ - position_ < 8) return false;
+  const uint8_t* p = data_ + position_;
+  const uint32_t code = RecordUInt32(p);
+  const int32_t value = RecordInt32(p + 4);
+  const int64_t size = VectorRecordSize(code, value, precise_);
+  if (size < VectorRecordFixedSize(code, precise_) || static_cast<uint64_t>(size) > size_ - position_) return false;
+  record->Code = code;
+  record->Value = value;
+  record->Data = p;
+  record->Size = static_cast<size_t>(size);
+  left_ -= size;
+  position_ += static_cast<size_t>(size) & ~size_t{3};
+  return true;
+}
+
+std::string_view VectorSearchText(const VectorRecord& record) {
+  if (record.Size <= kSearchTextOffset) return {};
+  const char* text = reinterpret_cast<const char*>(record.Data + kSearchTextOffset);
+  return std::string_view(text, strnlen(text, record.Size - kSearchTextOffset));
+}
+
+int32_t VectorPointCount(const VectorRecord& record, bool precise) {
+  const int32_t count = RecordInt32(record.Data + 8);
+  const uint64_t point_size = precise ? 16 : 8;
+  if (count < 0 || 12 + uint64_t(count) * point_size > record.Size) return -1;
+  return count;
+}
+
+bool VectorPolyCounts(const VectorRecord& record, bool precise, int32_t* total, int32_t* parts) {
+  const int32_t points = RecordInt32(record.Data + 8);
+  const int32_t part_count = RecordInt32(record.Data + 12);
+  const uint64_t point_size = precise ? 16 : 8;
+  if (points < 0 || part_count < 0) return false;
+  if (16 + uint64_t(part_count) * 4 + uint64_t(points) * point_size > record.Size) return false;
+  uint64_t asked = 0;
+  for (int32_t i = 0; i < part_count; ++i) {
+    const int32_t n = RecordInt32(record.Data + 16 + size_t(i) * 4);
+    if (n < 0) return false;
+    asked += uint64_t(n);
+  }
+  if (asked > uint64_t(points)) return false;
+  *total = points;
+  *parts = part_count;
+  return true;
+}
+
+// --- Text operations of the block ---
+
+void CVectorBlock::NoteTexts(const ContentChunk& chunk) {
+  if (TextFlag) return;
+  VectorRecordReader reader(chunk, BlockType == kPreciseVectorBlockType);
+  VectorRecord record;
+  while (reader.Next(&record)) {
+    if (record.Code == kSearchText) {
+      TextFlag = 1;
+      return;
+    }
+  }
+}
+
+int CVectorBlock::ExtractText(std::string* text) const {
+  if (chunks_.empty() || !TextFlag) return 1;
+  const bool precise = BlockType == kPreciseVectorBlockType;
+  for (const ContentChunk& chunk : chunks_) {
+    VectorRecordReader reader(chunk, precise);
+    VectorRecord record;
+    while (reader.Next(&record)) {
+      if (record.Code != kSearchText) continue;
+      text->append(MultiByteToUtf8(CP_ACP, VectorSearchText(record)));
+      text->append("\r\n");
+    }
+  }
+  return 0;
+}
+
+HRESULT CVectorBlock::FindText(std::string_view pattern, bool match_case, bool whole_words, int32_t* x1, int32_t* y1,
+                               int32_t* x2, int32_t* y2) const {
+  if (chunks_.empty() || !TextFlag) return 1;
+  const bool precise = BlockType == kPreciseVectorBlockType;
+  for (const ContentChunk& chunk : chunks_) {
+    VectorRecordReader reader(chunk, precise);
+    VectorRecord record;
+    while (reader.Next(&record)) {
+      if (record.Code != kSearchText) continue;
+      if (!MatchText(pattern, match_case, whole_words, MultiByteToUtf8(CP_ACP, VectorSearchText(record)))) continue;
+      if (x1) *x1 = RecordInt32(record.Data + 8);
+      if (y1) *y1 = RecordInt32(record.Data + 12);
+      if (x2) *x2 = RecordInt32(record.Data + 16);
+      if (y2) *y2 = RecordInt32(record.Data + 20);
+      return S_OK;
+    }
+  }
+  return E_FAIL;
+}
+
+// --- Dash pattern ---
+
+namespace {
+
+// Segments of more pixels than this skip the part outside the clip box instead of walking it.
+constexpr int64_t kDirectWalkSteps = 4096;
+
+int Sign(int64_t v) { return (v > 0) - (v < 0); }
+
+}  // namespace
+
+void CDashPen::MoveTo(HDC dc, int x, int y) {
+  Index = 0;
+  if (Count > 0) Remaining = Lengths[0];
+  Current = {x, y};
+  MoveToEx(dc, x, y, nullptr);
+}
+
+void CDashPen::LineTo(HDC dc, int x, int y) {
+  if (Count > 0) {
+    StepTo(dc, x, y);
+  } else {
+    ::LineTo(dc, x, y);
+    Current = {x, y};
+  }
+}
+
+void CDashPen::Polyline(HDC dc, const POINT* points, int count) {
+  if (!On) {
+    ::Polyline(dc, points, count);
+    return;
+  }
+  if (count <= 0) return;
+  MoveTo(dc, points[0].x, points[0].y);
+  for (int i = 1; i < count; ++i) LineTo(dc, points[i].x, points[i].y);
+}
+
+int64_t CDashPen::Advance(int64_t steps, bool to_first_switch) {
+  int64_t period = 0;
+  bool cycles = Count > 0;
+  for (int32_t i = 0; i < Count; ++i) {
+    if (Lengths[i] <= 0) cycles = false;
+    period += Lengths[i];
+  }
+  int64_t done = 0;
+  int64_t last = 0;
+  while (done < steps) {
+    // A dash or gap that is already used up never ends again within this line.
+    if (Remaining <= 0) {
+      Remaining = -1;
+      break;
+    }
+    if (Remaining > steps - done) {
+      Remaining = static_cast<int32_t>(Remaining - (steps - done));
+      break;
+    }
+    done += Remaining;
+    Index = (Index + 1) % Count;
+    Remaining = Lengths[Index];
+    last = done;
+    if (to_first_switch) break;
+    // Just after a switch a whole period brings the pattern back to where it stands now.
+    if (cycles && steps - done > period) {
+      done += (steps - done - 1) / period * period;
+      last = done;
+    }
+  }
+  return last;
+}
+
+void CDashPen::StepTo(HDC dc, int x, int y) {
+  const POINT start = Current;
+  const int64_t dx = int64_t(x) - start.x;
+  const int64_t dy = int64_t(y) - start.y;
+  const bool y_major = std::llabs(dy) > std::llabs(dx);
+  const int64_t steps = y_major ? std::llabs(dy) : std::llabs(dx);
+  const int64_t minor_delta = y_major ? std::llabs(dx) : std::llabs(dy);
+  const int major_sign = Sign(y_major ? dy : dx);
+  const int minor_sign = Sign(y_major ? dx : dy);
+  const int64_t major0 = y_major ? start.y : start.x;
+  const int64_t minor0 = y_major ? start.x : start.y;
+  // The pixel after k steps of the walk: the minor coordinate has moved floor(k * minor / steps)
+  // times, as the error term of the walk decides.
+  auto at = [&](int64_t k) {
+    const int64_t major = major0 + major_sign * k;
+    const int64_t minor = minor0 + minor_sign * (steps ? k * minor_delta / steps : 0);
+    return y_major ? POINT{static_cast<LONG>(minor), static_cast<LONG>(major)}
+                   : POINT{static_cast<LONG>(major), static_cast<LONG>(minor)};
+  };
+
+  // The steps whose pixels can show; a short segment walks them all.
+  int64_t first = 1;
+  int64_t last = steps;
+  if (steps > kDirectWalkSteps) {
+    RECT box{};
+    if (GetClipBox(dc, &box) <= NULLREGION) {
+      first = steps + 1;
+    } else {
+      const int64_t major_lo = (y_major ? box.top : box.left) - 1;
+      const int64_t major_hi = y_major ? box.bottom : box.right;
+      const int64_t minor_lo = (y_major ? box.left : box.top) - 1;
+      const int64_t minor_hi = y_major ? box.right : box.bottom;
+      if (major_sign > 0) {
+        first = std::max(first, major_lo - major0);
+        last = std::min(last, major_hi - major0);
+      } else {
+        first = std::max(first, major0 - major_hi);
+        last = std::min(last, major0 - major_lo);
+      }
+      auto minor_at = [&](int64_t k) { return minor0 + minor_sign * (k * minor_delta / steps); };
+      auto inside = [&](int64_t k) { return minor_at(k) >= minor_lo && minor_at(k) <= minor_hi; };
+      // The minor coordinate moves one way only: first the steps before the box, then those in it.
+      auto before_box = [&](int64_t k) { return minor_sign >= 0 ? minor_at(k) < minor_lo : minor_at(k) > minor_hi; };
+      if (first <= last) {
+        int64_t lo = first, hi = last + 1;
+        while (lo < hi) {
+          const int64_t mid = lo + (hi - lo) / 2;
+          if (before_box(mid)) lo = mid + 1;
+          else hi = mid;
+        }
+        first = lo;
+        hi = last + 1;
+        while (lo < hi) {
+          const int64_t mid = lo + (hi - lo) / 2;
+          if (inside(mid)) lo = mid + 1;
+          else hi = mid;
+        }
+        last = lo - 1;
+      }
+    }
+    if (first > last) {
+      first = steps + 1;
+      last = steps;
+    }
+  }
+
+  // A switch ends a dash with LineTo and a gap with MoveToEx at its pixel.
+  auto switch_at = [&](int64_t k) {
+    const POINT p = at(k);
+    if (Index & 1) ::LineTo(dc, p.x, p.y);
+    else MoveToEx(dc, p.x, p.y, nullptr);
+  };
+  // Steps from + 1 to from + count that cannot show. Their first switch draws as it would: it joins
+  // whatever came before, which may show. Every later one joins two hidden pixels and only moves the
+  // position. True when the walk ends on a switch.
+  auto skip = [&](int64_t from, int64_t count) {
+    const int64_t first_switch = Advance(count, true);
+    if (first_switch == 0) return false;
+    int64_t k = from + first_switch;
+    switch_at(k);
+    if (k < from + count) {
+      const int64_t later = Advance(from + count - k);
+      if (later > 0) {
+        k += later;
+        const POINT p = at(k);
+        MoveToEx(dc, p.x, p.y, nullptr);
+      }
+    }
+    return k == steps;
+  };
+
+  bool ended_on_switch = false;
+  if (first > 1) ended_on_switch = skip(0, first - 1);
+  for (int64_t k = first; k <= last; ++k) {
+    ended_on_switch = false;
+    if (--Remaining != 0) {
+      if (Remaining < 0) Remaining = -1;
+      continue;
+    }
+    Index = (Index + 1) % Count;
+    Remaining = Lengths[Index];
+    switch_at(k);
+    ended_on_switch = k == steps;
+  }
+  if (last < steps) ended_on_switch = skip(last, steps - last);
+  if (!ended_on_switch && !(Index & 1)) ::LineTo(dc, x, y);
+  Current = {x, y};
+}
+
+}  // namespace lumen::control

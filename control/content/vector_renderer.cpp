@@ -1,0 +1,684 @@
+// Drawing of vector display lists: the page transform, curve points, attribute records with the
+// contrast rule and pen tables, geometry, clip records, pattern and hatch fills. Image records are in
+// image_records.cpp.
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+#include "control/content/vector_block.h"
+#include "control/content/vector_draw_pass.h"
+#include "control/content/dib_routines.h"
+
+namespace lumen::control {
+
+using namespace vector_code;
+using vector_draw::DrawPass;
+
+int CVectorBlock::Draw(const BlockDrawParams& params) {
+  if (chunks_.empty()) return 1;
+  if (!Enabled || !params.Dc) return 0;
+  DrawPass(*this, params, false).Run();
+  return 0;
+}
+
+int CVectorBlock::DrawPrecise(const BlockDrawParams& params) {
+  if (chunks_.empty()) return 1;
+  if (!Enabled || !params.Dc) return 0;
+  DrawPass(*this, params, true).Run();
+  return 0;
+}
+
+namespace vector_draw {
+
+namespace {
+
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+constexpr double kArcStep = 0.08726646259971647;  // 5 degrees
+constexpr double kTwoPi = 6.283185307179586;
+constexpr int kCurvePoints = 72;
+// A page larger than this many drawing units each way is taken as this large.
+constexpr double kMaxPageSide = double(1 << 29);
+// Sides of pattern bitmaps; larger ones are not patterns.
+constexpr int32_t kMaxPatternSide = 4096;
+
+double Bounded(double v, double limit) { return v > limit ? limit : v < -limit ? -limit : v; }
+double Finite(double v) { return std::isfinite(v) ? v : 0.0; }
+
+// Coordinates and angles of a record: int32 and float32 in type 257, doubles in type 263.
+struct Fields {
+  const uint8_t* p;
+  bool precise;
+  // The i-th coordinate field from +8.
+  double Coord(int i) const { return precise ? RecordDouble(p + 8 + 8 * i) : RecordInt32(p + 8 + 4 * i); }
+  // The angle field that follows `coords` coordinates.
+  double Angle(int coords, int i) const {
+    return precise ? RecordDouble(p + 8 + 8 * (coords + i)) : double(RecordFloat(p + 8 + 4 * (coords + i)));
+  }
+};
+
+// Curve points are whole drawing units in both block types (type 263 keeps them as doubles).
+void AddCurvePoint(std::vector<double>* out, double x, double y) {
+  out->push_back(std::trunc(x));
+  out->push_back(std::trunc(y));
+}
+
+void CurvePoint(std::vector<double>* out, double cx, double cy, double hx, double hy, double t, double rho) {
+  if (rho == 0) {
+    AddCurvePoint(out, cx + hx * std::cos(t), cy + hy * std::sin(t));
+  } else {
+    const double ct = std::cos(t), st = std::sin(t), cr = std::cos(rho), sr = std::sin(rho);
+    AddCurvePoint(out, cx + hx * ct * cr - hy * st * sr, cy + hx * ct * sr + hy * st * cr);
+  }
+}
+
+}  // namespace
+
+void ArcPoints(const uint8_t* record, bool precise, std::vector<double>* out) {
+  out->clear();
+  const Fields f{record, precise};
+  const double cx = f.Coord(0), cy = f.Coord(1), hx = f.Coord(2), hy = f.Coord(3);
+  const double start = f.Angle(4, 0) * kRadiansPerDegree;
+  double sweep = f.Angle(4, 1) * kRadiansPerDegree;
+  const double rho = Finite(f.Angle(4, 2)) * kRadiansPerDegree;
+  if (!std::isfinite(start) || !std::isfinite(sweep)) return;
+  // More than kMaxArcSteps steps only retrace the ellipse.
+  sweep = Bounded(sweep, kMaxArcSteps * kArcStep);
+  int64_t n = static_cast<int64_t>(std::fabs(sweep / kArcStep));
+  if (n < 1) n = 1;
+  if (n > kMaxArcSteps) n = kMaxArcSteps;
+  out->reserve(size_t(n + 1) * 2);
+  for (int64_t i = 0; i < n; ++i) CurvePoint(out, cx, cy, hx, hy, start + double(i) * sweep / double(n), rho);
+  CurvePoint(out, cx, cy, hx, hy, start + sweep, rho);
+}
+
+void EllipsePoints(const uint8_t* record, bool precise, std::vector<double>* out) {
+  out->clear();
+  const Fields f{record, precise};
+  const double cx = f.Coord(0), cy = f.Coord(1), hx = f.Coord(2), hy = f.Coord(3);
+  const double rho = Finite(f.Angle(4, 0)) * kRadiansPerDegree;
+  out->reserve((kCurvePoints + 1) * 2);
+  for (int i = 0; i < kCurvePoints; ++i) CurvePoint(out, cx, cy, hx, hy, i * kTwoPi / kCurvePoints, rho);
+  out->push_back((*out)[0]);
+  out->push_back((*out)[1]);
+}
+
+void CirclePoints(const uint8_t* record, bool precise, std::vector<double>* out) {
+  out->clear();
+  const Fields f{record, precise};
+  const double cx = f.Coord(0), cy = f.Coord(1), r = f.Coord(2);
+  out->reserve((kCurvePoints + 1) * 2);
+  for (int i = 0; i < kCurvePoints; ++i) CurvePoint(out, cx, cy, r, r, i * kTwoPi / kCurvePoints, 0);
+  out->push_back((*out)[0]);
+  out->push_back((*out)[1]);
+}
+
+// --- Page transform ---
+
+PageTransform::PageTransform(const BlockDrawParams& p, bool precise) : precise_(precise) {
+  min_x_ = p.PageMinX;
+  min_y_ = p.PageMinY;
+  width_ = Bounded(double(p.PageMaxX) - p.PageMinX + 1, kMaxPageSide);
+  height_ = Bounded(double(p.PageMaxY) - p.PageMinY + 1, kMaxPageSide);
+  centre_x_ = std::trunc(width_ / 2);
+  centre_y_ = std::trunc(height_ / 2);
+  flip_x_ = p.FlipX != 0;
+  mirror_y_ = p.FlipY == 0;
+  if (p.YToggle) mirror_y_ = !mirror_y_;
+  const double r = p.Rotation;
+  if (r != 0 && std::isfinite(r)) {
+    rotated_ = true;
+    const double a = -r * kRadiansPerDegree;
+    cos_ = std::cos(a);
+    sin_ = std::sin(a);
+    if (precise) {
+      double w = width_, h = height_;
+      GetRotatedExtentExact(r, &w, &h);
+      target_x_ = w / 2.0;
+      target_y_ = h / 2.0;
+    } else {
+      int w = static_cast<int>(width_), h = static_cast<int>(height_);
+      GetRotatedExtent(r, &w, &h);
+      target_x_ = double(w / 2);
+      target_y_ = double(h / 2);
+    }
+  }
+  offset_x_ = Bounded(Finite(p.OffsetX), 1e15);
+  offset_y_ = Bounded(Finite(p.OffsetY), 1e15);
+  if (!precise) {
+    offset_x_ = std::trunc(offset_x_);
+    offset_y_ = std::trunc(offset_y_);
+  }
+  scale_x_ = Bounded(Finite(p.ScaleX), 1e9);
+  scale_y_ = Bounded(Finite(p.ScaleY), 1e9);
+  dest_x_ = p.X;
+  dest_y_ = p.Y;
+}
+
+void PageTransform::Place(double x, double y, bool truncate, double* x0, double* y0) const {
+  double dx = x - min_x_, dy = y - min_y_;
+  if (truncate) {
+    dx = std::trunc(dx);
+    dy = std::trunc(dy);
+  }
+  *x0 = flip_x_ ? width_ - dx : dx;
+  *y0 = mirror_y_ ? height_ - dy : dy;
+}
+
+POINT PageTransform::Geometry(double x, double y) const {
+  double x1, y1;
+  Place(x, y, precise_, &x1, &y1);
+  if (rotated_) {
+    const double u = x1 - centre_x_, v = y1 - centre_y_;
+    if (precise_) {
+      x1 = std::trunc(u * cos_ - v * sin_ + target_x_);
+      y1 = std::trunc(u * sin_ + v * cos_ + target_y_);
+    } else {
+      x1 = std::trunc(target_x_ + u * cos_ - v * sin_);
+      y1 = std::trunc(target_y_ + u * sin_ + v * cos_);
+    }
+  }
+  if (precise_) {
+    return {ClampDevice(dest_x_ + std::trunc(x1 - offset_x_) * scale_x_),
+            ClampDevice(dest_y_ + std::trunc(y1 - offset_y_) * scale_y_)};
+  }
+  return {ClampDevice(std::trunc((x1 - offset_x_) * scale_x_) + dest_x_),
+          ClampDevice(std::trunc((y1 - offset_y_) * scale_y_) + dest_y_)};
+}
+
+POINT PageTransform::Clip(double x, double y) const {
+  if (!precise_) return Geometry(x, y);
+  double x1, y1;
+  Place(x, y, true, &x1, &y1);
+  if (rotated_) {
+    const double u = std::trunc(x1 - centre_x_), v = std::trunc(y1 - centre_y_);
+    x1 = std::trunc(u * cos_ - v * sin_ + target_x_);
+    y1 = std::trunc(u * sin_ + v * cos_ + target_y_);
+  }
+  return {ClampDevice(std::trunc(std::trunc(x1 - offset_x_) * scale_x_) + dest_x_),
+          ClampDevice(std::trunc(std::trunc(y1 - offset_y_) * scale_y_) + dest_y_)};
+}
+
+POINT PageTransform::ImageCorner(double x, double y, bool rotate) const {
+  if (!precise_) {
+    if (rotate) return Geometry(x, y);
+    double x1, y1;
+    Place(x, y, false, &x1, &y1);
+    return {ClampDevice(std::trunc((x1 - offset_x_) * scale_x_) + dest_x_),
+            ClampDevice(std::trunc((y1 - offset_y_) * scale_y_) + dest_y_)};
+  }
+  double x1, y1;
+  Place(x, y, false, &x1, &y1);
+  if (rotate && rotated_) {
+    const double u = x1 - centre_x_, v = y1 - centre_y_;
+    x1 = u * cos_ - v * sin_ + target_x_;
+    y1 = u * sin_ + v * cos_ + target_y_;
+  }
+  return {ClampDevice(std::trunc((x1 - offset_x_) * scale_x_) + dest_x_),
+          ClampDevice(std::trunc((y1 - offset_y_) * scale_y_) + dest_y_)};
+}
+
+// --- The pass ---
+
+DrawPass::DrawPass(CVectorBlock& block, const BlockDrawParams& params, bool precise)
+    : block_(block), p_(params), precise_(precise), dc_(params.Dc), transform_(params, precise) {
+  crop_ = params.CropInForce && params.CropRegion;
+  GetViewportOrgEx(dc_, &viewport_);
+  old_text_ = GetTextColor(dc_);
+  old_back_ = GetBkColor(dc_);
+  saved_clip_ = CreateRectRgn(0, 0, 0, 0);
+  had_clip_ = saved_clip_ && GetClipRgn(dc_, saved_clip_) == 1;
+  if (!crop_) {
+    const double left = double(p_.X) + viewport_.x, top = double(p_.Y) + viewport_.y;
+    base_clip_ = CreateRectRgn(ClampDevice(left), ClampDevice(top), ClampDevice(left + p_.Width + 1),
+                               ClampDevice(top + p_.Height + 1));
+    if (base_clip_) SelectClipRgn(dc_, base_clip_);
+  }
+  logpixelsy_ = GetDeviceCaps(dc_, LOGPIXELSY);
+
+  pen_color_ = fill_color_ = p_.Monochrome ? p_.MonochromeColor : 0;
+  brush_ = CreateSolidBrush(fill_color_);
+  pen_ = CreatePassPen(pen_color_, 0, false);
+  old_pen_ = pen_ ? SelectObject(dc_, pen_) : nullptr;
+  old_brush_ = brush_ ? SelectObject(dc_, brush_) : nullptr;
+  old_rop_ = SetROP2(dc_, p_.Overlay ? R2_MASKPEN : R2_COPYPEN);
+  block_.DashPen.On = 0;
+  points_.reserve(128);
+  coords_.reserve(256);
+}
+
+DrawPass::~DrawPass() {
+  if (old_rop_) SetROP2(dc_, old_rop_);
+  SelectClipRgn(dc_, had_clip_ ? saved_clip_ : nullptr);
+  if (record_clip_) DeleteObject(record_clip_);
+  if (base_clip_) DeleteObject(base_clip_);
+  if (saved_clip_) DeleteObject(saved_clip_);
+  if (old_pen_) SelectObject(dc_, old_pen_);
+  if (old_brush_) SelectObject(dc_, old_brush_);
+  if (pen_) DeleteObject(pen_);
+  if (brush_) DeleteObject(brush_);
+  for (HBITMAP& bitmap : patterns_)
+    if (bitmap) DeleteObject(bitmap);
+  // A pattern fill sets the DC's text and background colours; the blocks drawn next must not see them.
+  SetTextColor(dc_, old_text_);
+  SetBkColor(dc_, old_back_);
+}
+
+void DrawPass::Run() {
+  for (const ContentChunk& chunk : block_.Chunks()) {
+    VectorRecordReader reader(chunk, precise_);
+    VectorRecord record;
+    while (reader.Next(&record)) {
+      if (!IsDefinedVectorCode(record.Code, precise_)) break;
+      bool go_on;
+      try {
+        go_on = Record(record);
+      } catch (const std::bad_alloc&) {
+        go_on = true;  // a list too long to hold draws nothing; the walk steps over it
+      }
+      AfterRecord();
+      if (!go_on) break;
+    }
+  }
+}
+
+COLORREF DrawPass::Contrast(COLORREF color) const {
+  if (p_.KeepColors) return color;
+  const COLORREF bg = p_.BackgroundColor;
+  const int d = std::abs(int(GetRValue(color)) - int(GetRValue(bg))) + std::abs(int(GetGValue(color)) - int(GetGValue(bg))) +
+                std::abs(int(GetBValue(color)) - int(GetBValue(bg)));
+  return d < 30 ? (~bg & 0xFFFFFFu) : color;
+}
+
+HPEN DrawPass::CreatePassPen(COLORREF color, int32_t width, bool widen_zero) {
+  const LOGBRUSH solid{BS_SOLID, color, 0};
+  if (precise_) return ExtCreatePen(DWORD(pen_style_) | PS_GEOMETRIC, DWORD(width), &solid, 0, nullptr);
+  if (width > 0 || p_.GeometricPens) {
+    if (widen_zero && width == 0) width = pen_width_ = 1;
+    return ExtCreatePen(DWORD(pen_style_) | PS_GEOMETRIC, DWORD(width), &solid, 0, nullptr);
+  }
+  return CreatePen(pen_style_, widen_zero ? 0 : width, color);
+}
+
+void DrawPass::ReplacePen(HPEN pen) {
+  // A pen GDI refuses (a style it does not know) leaves the one in use.
+  if (!pen) return;
+  SelectObject(dc_, pen);
+  if (pen_) DeleteObject(pen_);
+  pen_ = pen;
+}
+
+void DrawPass::ReplaceBrush(HBRUSH brush) {
+  if (!brush) return;
+  SelectObject(dc_, brush);
+  if (brush_) DeleteObject(brush_);
+  brush_ = brush;
+}
+
+void DrawPass::AfterRecord() {
+  if (pen_mark_) {
+    pen_mark_ = false;
+    pen_color_ = Contrast(pen_color_);
+    ReplacePen(CreatePassPen(pen_color_, pen_width_, true));
+  }
+  if (fill_mark_) {
+    fill_mark_ = false;
+    fill_color_ = Contrast(fill_color_);
+    ReplaceBrush(CreateSolidBrush(fill_color_));
+  }
+}
+
+void DrawPass::PenNumber(int32_t number) {
+  if (!p_.Pens || p_.PenCount <= 0) return;
+  const PenRecord* entry = nullptr;
+  for (int32_t i = 0; i < p_.PenCount; ++i) {
+    if (p_.Pens[i].Number == number) {
+      entry = &p_.Pens[i];
+      break;
+    }
+  }
+  if (!entry) return;
+  const double w = entry->Width > 0 ? entry->Width : 0.0;
+  const double factor = p_.PenWidthFactor;
+  const int32_t pixels = ClampWidth(p_.PenTableUnit ? std::trunc(factor * (w / 25.4 * logpixelsy_))
+                                                    : std::trunc(logpixelsy_ * w * factor));
+  if (pixels != pen_width_) {
+    pen_width_ = pixels;
+    pen_mark_ = true;
+  }
+  int32_t c = static_cast<int32_t>(entry->Color), f = c;
+  if (c < 0) {
+    c = remembered_pen_;
+    f = remembered_fill_;
+  }
+  if (c != -1 && !p_.Monochrome) {
+    if (COLORREF(c) != pen_color_) {
+      pen_color_ = COLORREF(c);
+      pen_mark_ = true;
+    }
+    if (COLORREF(f) != fill_color_) {
+      fill_color_ = COLORREF(f);
+      fill_mark_ = true;
+    }
+  }
+  const int32_t s = entry->Style < 0 ? remembered_style_ : entry->Style;
+  if (s >= 0 && s != pen_style_) {
+    pen_style_ = s;
+    pen_mark_ = true;
+  }
+}
+
+bool DrawPass::Record(const VectorRecord& r) {
+  const uint8_t* d = r.Data;
+  switch (r.Code) {
+    case kPenColor:
+      remembered_pen_ = r.Value;
+      if (COLORREF(r.Value) != pen_color_ && !p_.Monochrome) {
+        pen_color_ = COLORREF(r.Value);
+        pen_mark_ = true;
+      }
+      return true;
+    case kFillColor:
+      remembered_fill_ = r.Value;
+      if (COLORREF(r.Value) != fill_color_ && !p_.Monochrome) {
+        fill_color_ = COLORREF(r.Value);
+        fill_mark_ = true;
+      }
+      return true;
+    case kPenWidth: {
+      const double value = precise_ ? RecordDouble(d + 8) : double(r.Value);
+      const int32_t width = ClampWidth(std::trunc(value * Finite(p_.ScaleY)));
+      if (width != pen_width_) {
+        pen_width_ = width;
+        pen_mark_ = true;
+      }
+      return true;
+    }
+    case kPenStyle:
+      remembered_style_ = r.Value;
+      if (r.Value != pen_style_) {
+        pen_style_ = r.Value < 0 ? 0 : r.Value;
+        pen_mark_ = true;
+      }
+      block_.DashPen.On = 0;
+      return true;
+    case kLayer:
+      // A layer the page does not list is drawn.
+      if (p_.LayerStates) {
+        layer_visible_ = r.Value < 0 || r.Value >= p_.LayerStateCount || p_.LayerStates[r.Value] != 0;
+      }
+      return true;
+    case kPenNumber: PenNumber(r.Value); return true;
+    case kPenBackground:
+      pen_color_ = p_.BackgroundColor;
+      ReplacePen(CreatePassPen(pen_color_, pen_width_, false));
+      return true;
+    case kFillBackground:
+      fill_color_ = p_.BackgroundColor;
+      ReplaceBrush(CreateSolidBrush(fill_color_));
+      return true;
+    case kLineWeight:
+      if (p_.LineWeights) {
+        const double v = r.Value < 0 ? 0.0 : double(r.Value);
+        const int32_t width = ClampWidth(std::trunc(logpixelsy_ * (v / 100 / 25.4)));
+        if (width != pen_width_) {
+          pen_width_ = width;
+          pen_mark_ = true;
+        }
+      }
+      return true;
+    case kDashPattern: {
+      int32_t count = RecordInt32(d + 8);
+      if (count < 0) count = 0;
+      if (count > kMaxDashLengths) count = kMaxDashLengths;
+      if (12 + size_t(count) * 4 > r.Size) return false;
+      CDashPen& dash = block_.DashPen;
+      dash.Count = count;
+      if (count > 0) {
+        dash.On = 1;
+        for (int32_t i = 0; i < count; ++i)
+          dash.Lengths[i] = ClampDevice(std::trunc(RecordInt32(d + 12 + 4 * i) * Finite(p_.ScaleX)));
+      }
+      pen_mark_ = true;
+      remembered_style_ = 0;
+      return true;
+    }
+    case kSearchText: block_.TextFlag = 1; return true;
+    case kClipPolygon:
+    case kClipIntersect: return ClipRecord(r);
+    case kClipReset: ClipReset(); return true;
+    case kImage:
+    case kTransparentImage: return Image(r);
+    case kPatternBitmap: return layer_visible_ ? PatternBitmap(r) : true;
+    case kFillStyle:
+      if (layer_visible_) FillStyle(r);
+      return true;
+    case kPolyPolygon:
+    case kPolyPolyline: return layer_visible_ ? PolyPoly(r) : true;
+    case kLine:
+    case kRectangle:
+    case kFilledRectangle:
+    case kArc:
+    case kPolygon:
+    case kPolyline:
+    case kEllipse:
+    case kFilledEllipse:
+    case kCircle:
+    case kFilledCircle:
+    case kPoint: return layer_visible_ ? Geometry(r) : true;
+    default: return true;  // 11, 12, 72 to 74, 76, 80, 81: nothing to draw
+  }
+}
+
+void DrawPass::ConvertCoords() {
+  const size_t n = coords_.size() / 2;
+  points_.resize(n);
+  for (size_t i = 0; i < n; ++i) points_[i] = transform_.Geometry(coords_[2 * i], coords_[2 * i + 1]);
+}
+
+bool DrawPass::Geometry(const VectorRecord& r) {
+  const Fields f{r.Data, precise_};
+  coords_.clear();
+  bool filled = false;
+  switch (r.Code) {
+    case kLine:
+      coords_ = {f.Coord(0), f.Coord(1), f.Coord(2), f.Coord(3)};
+      break;
+    case kFilledRectangle:
+      filled = true;
+      [[fallthrough]];
+    case kRectangle: {
+      const double x1 = f.Coord(0), y1 = f.Coord(1), x2 = f.Coord(2), y2 = f.Coord(3);
+      coords_ = {x1, y1, x2, y1, x2, y2, x1, y2, x1, y1};
+      break;
+    }
+    case kArc: ArcPoints(r.Data, precise_, &coords_); break;
+    case kPolygon:
+      filled = true;
+      [[fallthrough]];
+    case kPolyline: {
+      const int32_t n = VectorPointCount(r, precise_);
+      if (n < 0) return false;
+      coords_.resize(size_t(n) * 2);
+      for (size_t i = 0; i < coords_.size(); ++i)
+        coords_[i] = precise_ ? RecordDouble(r.Data + 12 + 8 * i) : RecordInt32(r.Data + 12 + 4 * i);
+      break;
+    }
+    case kFilledEllipse:
+      filled = true;
+      [[fallthrough]];
+    case kEllipse: EllipsePoints(r.Data, precise_, &coords_); break;
+    case kFilledCircle:
+      filled = true;
+      [[fallthrough]];
+    case kCircle: CirclePoints(r.Data, precise_, &coords_); break;
+    case kPoint: coords_ = {f.Coord(0), f.Coord(1)}; break;
+    default: return true;
+  }
+  ConvertCoords();
+  Output(filled);
+  return true;
+}
+
+void DrawPass::Output(bool filled) {
+  const int n = static_cast<int>(points_.size());
+  if (n <= 0) return;
+  LONG min_x = points_[0].x, max_x = min_x, min_y = points_[0].y, max_y = min_y;
+  for (int i = 1; i < n; ++i) {
+    const POINT& q = points_[i];
+    if (q.x < min_x) min_x = q.x;
+    if (q.x > max_x) max_x = q.x;
+    if (q.y < min_y) min_y = q.y;
+    if (q.y > max_y) max_y = q.y;
+  }
+  if (max_x < p_.X || min_x > int64_t(p_.X) + p_.Width || max_y < p_.Y || min_y > int64_t(p_.Y) + p_.Height) return;
+  if (filled && p_.FillPolygons) {
+    Polygon(dc_, points_.data(), n);
+    return;
+  }
+  if (n == 1) {
+    if (p_.Printing) {
+      MoveToEx(dc_, points_[0].x, points_[0].y, nullptr);
+      LineTo(dc_, points_[0].x, points_[0].y);
+    } else {
+      SetPixelV(dc_, points_[0].x, points_[0].y, pen_color_);
+    }
+  } else if (n == 2 && points_[0].x == points_[1].x && points_[0].y == points_[1].y) {
+    points_[1].x += 1;
+  }
+  block_.DashPen.Polyline(dc_, points_.data(), n);
+}
+
+bool DrawPass::PolyPoly(const VectorRecord& r) {
+  int32_t total = 0, parts = 0;
+  if (!VectorPolyCounts(r, precise_, &total, &parts)) return false;
+  const uint8_t* counts = r.Data + 16;
+  const uint8_t* coords = counts + size_t(parts) * 4;
+  coords_.resize(size_t(total) * 2);
+  for (size_t i = 0; i < coords_.size(); ++i)
+    coords_[i] = precise_ ? RecordDouble(coords + 8 * i) : RecordInt32(coords + 4 * i);
+  ConvertCoords();
+  if (total == 0 || parts == 0) return true;
+  LONG min_x = points_[0].x, max_x = min_x, min_y = points_[0].y, max_y = min_y;
+  for (const POINT& q : points_) {
+    if (q.x < min_x) min_x = q.x;
+    if (q.x > max_x) max_x = q.x;
+    if (q.y < min_y) min_y = q.y;
+    if (q.y > max_y) max_y = q.y;
+  }
+  if (max_x < p_.X || min_x > int64_t(p_.X) + p_.Width || max_y < p_.Y || min_y > int64_t(p_.Y) + p_.Height) return true;
+  if (r.Code == kPolyPolygon && p_.FillPolygons) {
+    part_counts_.resize(size_t(parts));
+    for (int32_t i = 0; i < parts; ++i) part_counts_[i] = RecordInt32(counts + 4 * i);
+    PolyPolygon(dc_, points_.data(), part_counts_.data(), parts);
+  } else {
+    line_counts_.resize(size_t(parts));
+    for (int32_t i = 0; i < parts; ++i) line_counts_[i] = DWORD(RecordInt32(counts + 4 * i));
+    PolyPolyline(dc_, points_.data(), line_counts_.data(), DWORD(parts));
+  }
+  return true;
+}
+
+bool DrawPass::ClipRecord(const VectorRecord& r) {
+  const int32_t n = VectorPointCount(r, precise_);
+  if (n < 0) return false;
+  points_.resize(size_t(n));
+  for (int32_t i = 0; i < n; ++i) {
+    const double x = precise_ ? RecordDouble(r.Data + 12 + 16 * size_t(i)) : RecordInt32(r.Data + 12 + 8 * size_t(i));
+    const double y = precise_ ? RecordDouble(r.Data + 20 + 16 * size_t(i)) : RecordInt32(r.Data + 16 + 8 * size_t(i));
+    POINT q = transform_.Clip(x, y);
+    q.x = ClampDevice(double(q.x) + viewport_.x);
+    q.y = ClampDevice(double(q.y) + viewport_.y);
+    points_[i] = q;
+  }
+  // A polygon of fewer than three corners encloses nothing: everything after it is clipped away.
+  HRGN region = n >= 3 ? CreatePolygonRgn(points_.data(), n, ALTERNATE) : nullptr;
+  if (!region) region = CreateRectRgn(0, 0, 0, 0);
+  if (!region) return true;
+  if (r.Code == kClipPolygon) {
+    if (base_clip_) CombineRgn(region, region, base_clip_, RGN_AND);
+    if (crop_) CombineRgn(region, region, p_.CropRegion, RGN_AND);
+  } else {
+    HRGN current = CreateRectRgn(0, 0, 0, 0);
+    if (current && GetClipRgn(dc_, current) == 1) CombineRgn(region, current, region, RGN_AND);
+    if (current) DeleteObject(current);
+  }
+  SelectClipRgn(dc_, region);
+  if (record_clip_) DeleteObject(record_clip_);
+  record_clip_ = region;
+  return true;
+}
+
+void DrawPass::ClipReset() {
+  SelectClipRgn(dc_, base_clip_ ? base_clip_ : crop_ ? p_.CropRegion : nullptr);
+  if (record_clip_) DeleteObject(record_clip_);
+  record_clip_ = nullptr;
+}
+
+bool DrawPass::PatternBitmap(const VectorRecord& r) {
+  const int32_t slot = RecordInt32(r.Data + 8);
+  const int32_t width = RecordInt32(r.Data + 12);
+  const int32_t height = RecordInt32(r.Data + 16);
+  if (slot < 0 || slot >= kPatternSlots || width <= 0 || height <= 0 || width > kMaxPatternSide ||
+      height > kMaxPatternSide) {
+    return true;
+  }
+  const size_t row = size_t(width + 15) / 16 * 2;
+  if (24 + row * size_t(height) > r.Size) return false;
+  if (patterns_[slot]) {
+    DeleteObject(patterns_[slot]);
+    patterns_[slot] = nullptr;
+  }
+  HBITMAP bitmap = CreateBitmap(width, height, 1, 1, r.Data + 24);
+  if (!bitmap) return true;
+  const double q = logpixelsy_ > 0 ? logpixelsy_ / 96.0 : 1.0;
+  double w = std::trunc(width * Finite(p_.ScaleX) / q), h = std::trunc(height * Finite(p_.ScaleY) / q);
+  if (w < width || h < height) {
+    // The pattern is shown smaller than it is stored: it is shrunk once here rather than at every fill.
+    const int nw = static_cast<int>(std::min<double>(std::max(w, 4.0), kMaxPatternSide));
+    const int nh = static_cast<int>(std::min<double>(std::max(h, 4.0), kMaxPatternSide));
+    HBITMAP reduced = CreateBitmap(nw, nh, 1, 1, nullptr);
+    HDC target = reduced ? CreateCompatibleDC(dc_) : nullptr;
+    HDC source = target ? CreateCompatibleDC(dc_) : nullptr;
+    if (source) {
+      HGDIOBJ old_target = SelectObject(target, reduced);
+      HGDIOBJ old_source = SelectObject(source, bitmap);
+      const RECT all{0, 0, nw + 1, nh + 1};
+      FillRect(target, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      SetTextColor(target, 0x000000);
+      SetBkColor(target, 0xFFFFFF);
+      StretchBlt(target, 0, 0, nw, nh, source, 0, 0, width, height, SRCCOPY);
+      SelectObject(source, old_source);
+      SelectObject(target, old_target);
+      DeleteObject(bitmap);
+      bitmap = reduced;
+      reduced = nullptr;
+    }
+    if (source) DeleteDC(source);
+    if (target) DeleteDC(target);
+    if (reduced) DeleteObject(reduced);
+  }
+  patterns_[slot] = bitmap;
+  return true;
+}
+
+void DrawPass::FillStyle(const VectorRecord& r) {
+  const int32_t style = RecordInt32(r.Data + 8);
+  const int32_t argument = RecordInt32(r.Data + 12);
+  switch (style) {
+    case 0: ReplaceBrush(CreateSolidBrush(fill_color_)); break;
+    case 2: ReplaceBrush(CreateHatchBrush(argument, fill_color_)); break;
+    case 3:
+      if (argument >= 0 && argument < kPatternSlots && patterns_[argument]) {
+        SetTextColor(dc_, fill_color_);
+        SetBkColor(dc_, 0xFFFFFF);
+        ReplaceBrush(CreatePatternBrush(patterns_[argument]));
+      } else {
+        ReplaceBrush(CreateSolidBrush(fill_color_));
+      }
+      break;
+    default: break;
+  }
+}
+
+}  // namespace vector_draw
+}  // namespace lumen::control
