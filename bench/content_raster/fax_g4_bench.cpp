@@ -8,6 +8,8 @@
 // temporary folder); pointing it at /dev/shm keeps disk writes out of tiffcp's figures.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_timing.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -274,15 +276,7 @@ BENCHMARK(BM_RasterBlockRunLists)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LibtiffTiffcpToUncompressed)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LibtiffTiffcpCopyOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-double BestMilliseconds(bool (*work)(), int runs) {
-  double best = 1e30;
-  for (int i = 0; i < runs; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    if (!work()) return -1;
-    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
-}
+using lumen::bench::BestMilliseconds;
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 // several runs of each.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_timing.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -127,15 +129,7 @@ BENCHMARK(BM_SearchFreshDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchLoadedDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GrepExtractedText)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-double BestMilliseconds(bool (*work)(), int runs) {
-  double best = 1e30;
-  for (int i = 0; i < runs; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    if (!work()) return -1;
-    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
-}
+using lumen::bench::BestMilliseconds;
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 // of several runs of each and the ratio to cat.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_timing.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -110,15 +112,7 @@ BENCHMARK(BM_CatStoredStream)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadCompressedStream)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CatCompressedStream)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-double BestMilliseconds(bool (*work)(), int runs) {
-  double best = 1e30;
-  for (int i = 0; i < runs; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    if (!work()) return -1;
-    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
-}
+using lumen::bench::BestMilliseconds;
 
 }  // namespace
 

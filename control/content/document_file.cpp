@@ -8,6 +8,7 @@
 #include "control/content/document_services.h"
 #include "control/core/control_events.h"
 #include "control/core/control_state.h"
+#include "control/core/server_protocol.h"
 #include "control/core/file_routines.h"
 #include "control/core/format_settings.h"
 #include "control/markup/markup_facade.h"
@@ -289,25 +290,12 @@ void CDocumentFile::Close() {
 }
 
 void CDocumentFile::RemoveFromUrlCache() const {
-  char host[1024] = {};
-  char url_path[1024] = {};
-  char user[128] = {};
-  char password[128] = {};
-  URL_COMPONENTSA parts = {};
-  parts.dwStructSize = sizeof parts;
-  parts.lpszHostName = host;
-  parts.dwHostNameLength = sizeof host;
-  parts.lpszUrlPath = url_path;
-  parts.dwUrlPathLength = sizeof url_path;
-  parts.lpszUserName = user;
-  parts.dwUserNameLength = sizeof user;
-  parts.lpszPassword = password;
-  parts.dwPasswordLength = sizeof password;
-  if (!InternetCrackUrlA(Path.c_str(), 0, 0, &parts)) return;
+  lumen::control::UrlParts parts;
+  if (!lumen::control::SplitUrl(Path, &parts)) return;
   const char* scheme = StartsWithNoCase(Path, "https:")  ? "https://"
                        : StartsWithNoCase(Path, "http:") ? "http://"
                                                          : "ftp://";
-  std::string key = std::string(scheme) + host + url_path;
+  std::string key = std::string(scheme) + parts.host + parts.path;
   UnlockUrlCacheEntryFile(key.c_str(), 0);
   DeleteUrlCacheEntry(key.c_str());
 }

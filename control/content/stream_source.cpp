@@ -283,33 +283,21 @@ int PutFileToUrl(CControlState* state, const std::string& url, const std::string
   const bool secure = StartsWithNoCase(url, "https:");
   HINTERNET session = InternetOpenA("KvPublish", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
   if (session == nullptr) return 0;
-  char host[1024] = {};
-  char user[128] = {};
-  char password[128] = {};
-  char path[1024] = {};
-  URL_COMPONENTSA parts{};
-  parts.dwStructSize = sizeof parts;
-  parts.lpszHostName = host;
-  parts.dwHostNameLength = sizeof host;
-  parts.lpszUserName = user;
-  parts.dwUserNameLength = sizeof user;
-  parts.lpszPassword = password;
-  parts.dwPasswordLength = sizeof password;
-  parts.lpszUrlPath = path;
-  parts.dwUrlPathLength = sizeof path;
+  UrlParts parts;
   int result = 0;
   HINTERNET connection = nullptr;
   HINTERNET request = nullptr;
   HANDLE file = INVALID_HANDLE_VALUE;
-  if (InternetCrackUrlA(url.c_str(), 0, 0, &parts) && host[0] != '\0' &&
+  if (SplitUrl(url, &parts) && !parts.host.empty() &&
       // Credentials in an address are sent only over a secure connection.
-      (secure || (user[0] == '\0' && password[0] == '\0'))) {
-    connection = InternetConnectA(session, host, parts.nPort, user[0] ? user : nullptr, password[0] ? password : nullptr,
-                                  INTERNET_SERVICE_HTTP, 0, 0);
+      (secure || (parts.user.empty() && parts.password.empty()))) {
+    connection = InternetConnectA(session, parts.host.c_str(), parts.port,
+                                  parts.user.empty() ? nullptr : parts.user.c_str(),
+                                  parts.password.empty() ? nullptr : parts.password.c_str(), INTERNET_SERVICE_HTTP, 0, 0);
   }
   if (connection != nullptr) {
     DWORD flags = INTERNET_FLAG_NO_CACHE_WRITE | (secure ? INTERNET_FLAG_SECURE : 0);
-    request = HttpOpenRequestA(connection, "PUT", path[0] ? path : "/", nullptr, nullptr, nullptr, flags, 0);
+    request = HttpOpenRequestA(connection, "PUT", parts.path.empty() ? "/" : parts.path.c_str(), nullptr, nullptr, nullptr, flags, 0);
   }
   if (request != nullptr) {
     file = CreateFileA(local_path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);

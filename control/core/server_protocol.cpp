@@ -285,11 +285,7 @@ void ServerConnection::CloseSession() {
   ServerSession = nullptr;
 }
 
-int OpenServerSession(ServerConnection& server) {
-  if (server.ServerSession != nullptr) return 1;
-  if (server.IsapiUrl.empty()) return 0;
-  HINTERNET session = InternetOpenA("Lumener", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
-  if (session == nullptr) return 0;
+bool SplitUrl(const std::string& url, UrlParts* out) {
   char host[1024] = {};
   char path[1024] = {};
   char user[128] = {};
@@ -304,17 +300,32 @@ int OpenServerSession(ServerConnection& server) {
   parts.dwUserNameLength = sizeof user;
   parts.lpszPassword = password;
   parts.dwPasswordLength = sizeof password;
-  if (!InternetCrackUrlA(server.IsapiUrl.c_str(), 0, 0, &parts) || host[0] == '\0') {
+  if (!out || !InternetCrackUrlA(url.c_str(), 0, 0, &parts)) return false;
+  out->host = host;
+  out->path = path;
+  out->user = user;
+  out->password = password;
+  out->port = parts.nPort;
+  return true;
+}
+
+int OpenServerSession(ServerConnection& server) {
+  if (server.ServerSession != nullptr) return 1;
+  if (server.IsapiUrl.empty()) return 0;
+  HINTERNET session = InternetOpenA("Lumener", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+  if (session == nullptr) return 0;
+  UrlParts parts;
+  if (!SplitUrl(server.IsapiUrl, &parts) || parts.host.empty()) {
     // A URL that names no server cannot be posted to.
     InternetCloseHandle(session);
     return 0;
   }
   ApplyTimeouts(session, server.Timeouts);
   server.ServerSession = session;
-  server.ServerName = host;
-  server.ServerPath = path;
+  server.ServerName = parts.host;
+  server.ServerPath = parts.path;
   server.ServerSecure = StartsWithNoCase(server.IsapiUrl, "https:") ? 1 : 0;
-  server.ServerPort = parts.nPort != 0 ? parts.nPort : INTERNET_DEFAULT_HTTP_PORT;
+  server.ServerPort = parts.port != 0 ? parts.port : INTERNET_DEFAULT_HTTP_PORT;
   return 1;
 }
 

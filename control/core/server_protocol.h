@@ -77,6 +77,15 @@ std::string_view ReplyStatusValue(std::string_view reply);
 
 // --- Connection and transport ---
 
+// The parts of a URL as the control reads them, each cut to the field sizes the control has always
+// used (host and path 1023 bytes, user name and password 127).
+struct UrlParts {
+  std::string host, path, user, password;
+  INTERNET_PORT port = 0;  // 0: the scheme's default
+};
+// False when the URL cannot be split.
+bool SplitUrl(const std::string& url, UrlParts* parts);
+
 // Time-outs of every server request, in milliseconds.
 struct ServerTimeouts {
   DWORD connect_ms = 30000;
