@@ -50,11 +50,6 @@ void ReplaceBstr(BSTR* target, const std::string& text) {
   *target = lumen::BstrFromUtf8(text);
 }
 
-bool StartsWithNoCase(const std::string& text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         lumen::EqualsNoCase(std::string_view(text).substr(0, prefix.size()), prefix);
-}
-
 // The engine's error code as the control's LastError. Codes so large that the sum would not fit are
 // kept at the largest value.
 int LastErrorOf(LONG code) {
@@ -290,14 +285,10 @@ void CDocumentFile::Close() {
 }
 
 void CDocumentFile::RemoveFromUrlCache() const {
-  lumen::control::UrlParts parts;
-  if (!lumen::control::SplitUrl(Path, &parts)) return;
-  const char* scheme = StartsWithNoCase(Path, "https:")  ? "https://"
-                       : StartsWithNoCase(Path, "http:") ? "http://"
-                                                         : "ftp://";
-  std::string key = std::string(scheme) + parts.host + parts.path;
-  UnlockUrlCacheEntryFile(key.c_str(), 0);
-  DeleteUrlCacheEntry(key.c_str());
+  // The copy is found by the URL it was downloaded from; a key rebuilt from its parts would lose the
+  // port and miss it (or remove another server's copy).
+  UnlockUrlCacheEntryFile(Path.c_str(), 0);
+  DeleteUrlCacheEntry(Path.c_str());
 }
 
 // --- Engine events ---

@@ -87,9 +87,9 @@ int CDocumentFile::GetPageText(int page, std::string* text) {
     *text = extracted.Utf8();
     return 1;
   }
-  const CContentPage* object = ContentPage(CurrentLayout, page);
-  if (!object) return E_FAIL;
   if (DocType != lumen::kv::Text) {
+    const CContentPage* object = ContentPage(CurrentLayout, page);
+    if (!object) return E_FAIL;
     for (const auto& [type, block] : object->Blocks) {
       if (!IsVectorBlock(type)) continue;
       const auto& vector = static_cast<const CVectorBlock&>(*block);
@@ -97,7 +97,8 @@ int CDocumentFile::GetPageText(int page, std::string* text) {
     }
     return 1;
   }
-  // A text document hands out the text of the whole layout, whichever page is asked for.
+  // A text document hands out the text of the whole layout, whichever page is asked for, loaded or
+  // not.
   if (CurrentLayout < 0 || static_cast<size_t>(CurrentLayout) >= Layouts.size()) return E_FAIL;
   CurrentPageKeeper keeper(this);
   const int count = Layouts[static_cast<size_t>(CurrentLayout)].PageCount;

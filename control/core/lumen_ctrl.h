@@ -206,6 +206,150 @@ class CLumenCtrl : public CActiveXDocControl, public ControlEvents {
   lumen::ComPtr<IDispatch> GetDocumentPtr();
   // --- end of sources and open documents ---
 
+  // --- XML start-up configuration (lumen_ctrl_xml.cpp) ---
+  std::string GetXmlUrl();
+  // Stores the location, loads the configuration and marks the control modified.
+  void SetXmlUrl(std::string url);
+  // Reads the configuration named by XmlUrl into the state (layers, rights, lists).
+  void ReadXmlConfiguration();
+  // Reads the configuration and, when it is active, opens its document and overlays, each waited
+  // for until its first page is complete. Stops silently at the first step that fails.
+  void LoadXmlConfiguration();
+  // --- end of XML start-up configuration ---
+
+  // --- Document, page, layer, text and entity members (lumen_ctrl_document_members.cpp) ---
+  int32_t GetFileType();
+  std::string GetFilterName();
+  double GetFileSize();
+  double GetDocWidth();
+  double GetDocHeight();
+  double GetDocDepth();
+  double GetOriginalDocWidth();
+  double GetOriginalDocHeight();
+  double GetOriginalDocDepth();
+  int32_t GetSearchAble();
+  int32_t GetDocDPI();
+  double GetDocOriginalScale();
+  double GetDocOriginalTransX();
+  double GetDocOriginalTransY();
+  double GetDocOriginalTransZ();
+  std::string GetDocCompression();
+  double GetMediaBoxX1();
+  double GetMediaBoxY1();
+  double GetMediaBoxZ1();
+  double GetMediaBoxX2();
+  double GetMediaBoxY2();
+  double GetMediaBoxZ2();
+  int32_t GetLayouts();
+  int32_t GetActiveLayout();
+  void SetActiveLayout(int32_t index);
+  std::string GetLayoutName(int32_t index);
+  int32_t GetLayoutPages(int32_t index);
+  int32_t GetActivePage();
+  void SetActivePage(int32_t page);
+  std::string GetPageName(int32_t index);
+  int32_t GetFileLayers();
+  std::string GetFileLayerName(int32_t index);
+  uint32_t GetFileLayerColor(int32_t index);
+  int32_t GetFileLayerState(int32_t index);
+  // Not redrawn: the host calls Redraw once it has set every layer it wants.
+  void SetFileLayerState(int32_t index, int32_t on);
+  int32_t FileLayerRestore();
+  std::string TextExtract(int32_t page);
+  int32_t SearchText(std::string text, int32_t page, int32_t match_case, int32_t match_word);
+  int32_t SearchNext();
+  int32_t GetFirstEntityByLayer(int32_t mask, std::string layer);
+  int32_t GetNextEntity();
+  double GetEntityArea(int32_t position);
+  BSTR GetEntityHandle(int32_t position);
+  double GetEntityPerimeter(int32_t position);
+  BSTR GetTextInsideEntity(int32_t position, std::string layer);
+  // --- end of document, page, layer, text and entity members ---
+
+  // --- View, zoom, coordinates, 3D and measurement members (lumen_ctrl_view_members.cpp) ---
+  int32_t Zoom(int32_t zoom_type);
+  double GetZoomScale();
+  void SetZoomScale(double zoom);
+  int32_t ZoomToNativeCoordinates(double x1, double y1, double x2, double y2);
+  int32_t ZoomToCoordinates(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  int32_t GetZoomInLimit();
+  void SetZoomInLimit(int32_t limit);
+  int32_t GetZoomOutLimit();
+  void SetZoomOutLimit(int32_t limit);
+  int32_t ScreenToWorld(int32_t* x, int32_t* y);
+  int32_t WorldToScreen(int32_t* x, int32_t* y);
+  int32_t GetScreenToWorldX(int32_t x, int32_t y);
+  int32_t GetScreenToWorldY(int32_t x, int32_t y);
+  int32_t GetDisplayAreaWorldX1();
+  int32_t GetDisplayAreaWorldY1();
+  int32_t GetDisplayAreaWorldX2();
+  int32_t GetDisplayAreaWorldY2();
+  int32_t WorldToOriginal(double* x, double* y, int32_t* precision, BSTR* unit);
+  int32_t GetRotation();
+  void SetRotation(int32_t rotation);
+  int32_t GetFlipX();
+  // Inverts the mirror flag whatever is written.
+  void SetFlipX(int32_t ignored);
+  int32_t GetFlipY();
+  void SetFlipY(int32_t ignored);
+  uint32_t GetBackgroundColor();
+  void SetBackgroundColor(uint32_t color);
+  int32_t GetKeepVectorColors();
+  void SetKeepVectorColors(int32_t keep);
+  int32_t GetMonochrome();
+  void SetMonochrome(int32_t on);
+  int32_t GetFillPolygons();
+  void SetFillPolygons(int32_t on);
+  int32_t GetHalftoneImages();
+  void SetHalftoneImages(int32_t on);
+  int32_t GetRasterScaleType();
+  void SetRasterScaleType(int32_t type);
+  int32_t Redraw();
+  int32_t GetShowAxis();
+  void SetShowAxis(int32_t on);
+  int32_t GetWireFrame();
+  void SetWireFrame(int32_t on);
+  int32_t GetHiddenLineRemoval();
+  void SetHiddenLineRemoval(int32_t on);
+  int32_t GetProjection();
+  void SetProjection(int32_t projection);
+  int32_t GetCropAreaX1();
+  void SetCropAreaX1(int32_t value);
+  int32_t GetCropAreaY1();
+  void SetCropAreaY1(int32_t value);
+  int32_t GetCropAreaX2();
+  void SetCropAreaX2(int32_t value);
+  int32_t GetCropAreaY2();
+  void SetCropAreaY2(int32_t value);
+  int32_t GetUseCropArea();
+  void SetUseCropArea(int32_t on);
+  int32_t GetMarkupClipPreview();
+  void SetMarkupClipPreview(int32_t on);
+  int32_t GetMarkupEnable();
+  void SetMarkupEnable(int32_t on);
+  int32_t GetBirdseyeEnable();
+  void SetBirdseyeEnable(int32_t on);
+  int32_t GetMagnifierEnable();
+  void SetMagnifierEnable(int32_t on);
+  int32_t SetMouseActionType(int32_t main_type, int32_t sub_type, int32_t alternative);
+  double GetCalibration();
+  void SetCalibration(double units_per_mm);
+  std::string GetCustomUnitName();
+  void SetCustomUnitName(std::string name);
+  double GetCustomUnitScale();
+  void SetCustomUnitScale(double mm_per_unit);
+  double GetMeasureResolution();
+  void SetMeasureResolution(double units_per_mm);
+  int32_t GetMeasureType();
+  void SetMeasureType(int32_t type);
+  int32_t GetMeasurePrecision();
+  void SetMeasurePrecision(int32_t precision);
+  int32_t GetMeasureUseFileDPI();
+  void SetMeasureUseFileDPI(int32_t on);
+  // A divisor of 0 is refused and changes nothing.
+  int32_t SetUserScale(int32_t multiplier, int32_t divisor);
+  // --- end of view, zoom, coordinates, 3D and measurement members ---
+
   // The markup engine's element notifications: the host's event first, then the frame's part.
   int32_t NotifyPickElement(int32_t handle) override;
   int32_t NotifyChangeElement(int32_t handle) override;
@@ -258,5 +402,14 @@ struct StrippedFileUrl {
   bool was_file_url = false;
 };
 StrippedFileUrl StripFileUrl(std::string_view value, bool decode_spaces);
+
+// The view rectangle (page coordinates from the top-left of the media box, y ordered, truncated
+// toward zero) that ZoomToNativeCoordinates zooms to for a rectangle in the source file's units.
+struct NativeZoomInput {
+  double x1, y1, x2, y2;            // native units
+  double scale, trans_x, trans_y;   // the document's original scale and translation
+  double min_x, max_y;              // of the current page's media box
+};
+RECT NativeZoomRect(const NativeZoomInput& in);
 
 }  // namespace lumen::control

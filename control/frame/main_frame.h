@@ -19,6 +19,7 @@ namespace lumen::control {
 class CControlState;
 class CTabbedView;
 class CPanorelView;
+struct ZipEntryInfo;
 
 // Commands the frame handles.
 inline constexpr UINT ID_APP_ABOUT = 32779;
@@ -127,6 +128,22 @@ class CMainFrame : public CFrameWnd {
   // request cannot be sent.
   void SendServerRequest(HINTERNET internet, const std::string& object, const std::string& body,
                          std::string* reply);
+
+  // --- Server file commands and upload (main_frame_server.cpp) ---
+  // The name under which the server caches the local file: 1, or 0 when the file cannot be read.
+  int MakeUploadName(const std::string& path, std::string* name);
+  // 1 and the server's name when the server has the file cached.
+  int CheckServerFile(const std::string& name, std::string* server_name);
+  // 1 when the file is on the server (sent now or cached before). The host sees the percentage in
+  // its Progress event and may abort, which fails the upload.
+  int UploadFile(const std::string& path, const std::string& name, std::string* server_name, int check_cache,
+                 int skip_check);
+  // 1 when the server at `url` answers busy; 0 also when it cannot be reached.
+  int IsServerBusy(const std::string& url);
+  // Reads a "FileListZIP" reply: false when its first line has no "OK". The count after the first
+  // ":" is only a bound; entries stop where the reply's lines end, and never more than 65536.
+  static bool ParseServerZipListing(const std::string& reply, std::vector<ZipEntryInfo>* entries);
+  // --- end of server file commands and upload ---
 
   // The view of the active file tab, or null.
   CPanorelView* GetActiveDocView() const;

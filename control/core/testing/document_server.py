@@ -15,7 +15,8 @@ Takes the arguments of loopback_server.py. Besides "routes", the script may hold
        "archives": {"archive name": {"entries": [["path", size, time], ...],
                                      "members": {"path": "path of its content stream"}}},
        "known": {"file name": "server name"},
-       "replies": {"Command" or "Command/CommandType": "reply text"}
+       "replies": {"Command" or "Command/CommandType": "reply text"},
+       "busy": "reply text of a GET of \"?IsBusy\"" (default "0")
      }}
 
 Field values are read with the standard form decoding ("+" is a space, "%xx" a byte). Uploads are
@@ -154,6 +155,14 @@ def add_upload_data(fields, request):
     return text_reply("100")
 
 
+def is_busy(fields, request):
+    # Requests without a form body reach this entry; only the busy query is ours.
+    split = urllib.parse.urlsplit(request.path)
+    if request.command == "GET" and split.query == "IsBusy":
+        return text_reply(str(CONFIG.get("busy", "0")))
+    return text_reply("no route for %s %s" % (request.command, split.path), 404)
+
+
 def scripted(fields, request):
     command = decoded(fields, "Command")
     kind = decoded(fields, "CommandType")
@@ -180,6 +189,8 @@ loopback.FORM_COMMANDS.update({
     "ListExportFormats": scripted,
     "ExportMarkup": scripted,
     "FileConvert": scripted,
+    # Requests that are no form request: the "?IsBusy" query.
+    None: is_busy,
 })
 
 
