@@ -218,6 +218,10 @@ class CDocumentFile {
   int SetPenInfo(int position, int style, double width, COLORREF color);
   int SetPenAt(int number, int style, double width, COLORREF color);
   void RestorePenTable();
+  // Pen-table files (".kpt") and plotter configuration texts: 1 on success, 0 otherwise. Only 2D
+  // vector documents whose current page has pens take part.
+  int SavePenTable(const std::string& path);
+  int LoadPenTable(const std::string& path);
 
   // Extents, crop area and hyperlinks of the current page; entity queries of engine documents.
   void GetMediaBox(double* x1, double* y1, double* z1, double* x2, double* y2, double* z2);

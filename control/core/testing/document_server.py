@@ -45,6 +45,8 @@ CONFIG = {}
 UPLOAD_DIR = None
 # Server name of each upload in progress -> bytes received so far.
 UPLOADS = {}
+# The control sends a file in pieces of this many bytes.
+UPLOAD_PIECE_BYTES = 16384
 
 
 def decoded(fields, name):
@@ -150,8 +152,11 @@ def add_upload_data(fields, request):
     path = os.path.join(UPLOAD_DIR, server_name.replace("/", "_"))
     with open(path, "wb") as f:
         f.write(UPLOADS[server_name])
-    known = CONFIG.setdefault("known", {})
-    known[os.path.basename(server_name)] = server_name
+    # Only a piece shorter than a full one ends a file; until then CheckFile does not offer the
+    # upload, so an upload that was stopped half-way is never served as the file.
+    if len(piece) < UPLOAD_PIECE_BYTES:
+        known = CONFIG.setdefault("known", {})
+        known[os.path.basename(server_name)] = server_name
     return text_reply("100")
 
 

@@ -119,6 +119,13 @@ TEST_F(ServerUploadTest, AbortedUploadIsAFailureAndStopsSending) {
   EXPECT_TRUE(Bodies("CheckFile").empty());  // skip-check
   EXPECT_EQ(Bodies("AddUploadData").size(), 1u);
   EXPECT_EQ(lumen::testing::ReadText(server_.folder() + "/uploads/upload_big.bin").size(), 16384u);
+  // The server does not offer the half upload as the file.
+  std::string cached;
+  EXPECT_EQ(CheckServerFile(connection_, "big.bin", &cached), 0);
+  // A whole one it does.
+  ASSERT_EQ(UploadFile(connection_, WriteFile("small.bin", "abc"), "small.bin", &server_name, true, true),
+            UploadResult::kUploaded);
+  EXPECT_EQ(CheckServerFile(connection_, "small.bin", &cached), 1);
 }
 
 TEST_F(ServerUploadTest, RefusedAndMissingFiles) {
