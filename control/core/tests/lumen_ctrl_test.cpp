@@ -1,6 +1,7 @@
 // The Lumen control as a host meets it: registered into the test's own registry, made by its ProgID
 // inside a window of the host, its events in the order of its window creation, its teardown, and the
 // exchange of its persisted properties with a property bag.
+#include "control/testing/registered_module.h"
 #include "control/core/lumen_ctrl.h"
 
 #include <gtest/gtest.h>
@@ -69,11 +70,8 @@ CLumenCtrl* AsControl(IDispatch* object) { return dynamic_cast<CLumenCtrl*>(obje
 class LumenModuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    module_ = LoadLibraryA(LUMEN_MODULE_PATH);
-    ASSERT_NE(module_, nullptr) << lumen::LastLoaderError();
-    auto reg = reinterpret_cast<PFN_DllRegisterServer>(GetProcAddress(module_, "DllRegisterServer"));
-    ASSERT_NE(reg, nullptr);
-    ASSERT_EQ(reg(), S_OK);
+    module_ = lumen::testing::LoadRegisteredModule(LUMEN_MODULE_PATH);
+    ASSERT_NE(module_, nullptr);
   }
   void TearDown() override { FreeLibrary(module_); }
 

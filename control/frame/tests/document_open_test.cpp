@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "control/testing/registered_module.h"
 #include "com/activation.h"
 #include "control/content/document_file.h"
 #include "control/core/lumen_app.h"
@@ -46,11 +47,8 @@ using ::testing::ElementsAre;
 class DocumentOpenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    module_ = LoadLibraryA(LUMEN_MODULE_PATH);
-    ASSERT_NE(module_, nullptr) << lumen::LastLoaderError();
-    auto reg = reinterpret_cast<PFN_DllRegisterServer>(GetProcAddress(module_, "DllRegisterServer"));
-    ASSERT_NE(reg, nullptr);
-    ASSERT_EQ(reg(), S_OK);
+    module_ = lumen::testing::LoadRegisteredModule(LUMEN_MODULE_PATH);
+    ASSERT_NE(module_, nullptr);
     ASSERT_TRUE(top_.CreateEx(0, nullptr, "host", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr));
     sink_ = lumen::MakeComObject<lumen::DispatchSink>(DIID__DLumenEvents);
     sink_->On(kEventFileOpen, [this](std::string path, int32_t* ok) {
