@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "control/testing/registered_module.h"
 #include "control/content/document_file.h"
 #include "control/core/lumen_app.h"
 #include "control/core/lumen_ctrl.h"
 #include "control/markup/markup_facade.h"
+#include "control/testing/registered_module.h"
 #include "control/testing/test_engine_client.h"
 #include "kernel/module.h"
 #include "kernel/system_colors.h"

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "control/testing/registered_module.h"
 #include "control/content/document_file.h"
 #include "control/content/testing/content_stream_writer.h"
 #include "control/core/format_settings.h"
 #include "control/core/lumen_app.h"
 #include "control/core/lumen_ctrl.h"
 #include "control/frame/main_frame.h"
+#include "control/testing/registered_module.h"
 #include "control/testing/test_engine_client.h"
 #include "kernel/module.h"
 #include "kernel/system_colors.h"

@@ -1,7 +1,6 @@
 // The Lumen control as a host meets it: registered into the test's own registry, made by its ProgID
 // inside a window of the host, its events in the order of its window creation, its teardown, and the
 // exchange of its persisted properties with a property bag.
-#include "control/testing/registered_module.h"
 #include "control/core/lumen_ctrl.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@
 #include "control/core/lumen_app.h"
 #include "control/frame/main_frame.h"
 #include "control/markup/markup_facade.h"
+#include "control/testing/registered_module.h"
 #include "control/testing/test_engine_client.h"
 #include "interfaces/engine.h"
 #include "kernel/module.h"

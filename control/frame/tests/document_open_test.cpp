@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "control/testing/registered_module.h"
 #include "com/activation.h"
 #include "control/content/document_file.h"
 #include "control/core/lumen_app.h"
@@ -30,6 +29,7 @@
 #include "ui/control_host.h"
 #include "ui/test_driver.h"
 #include "control/content/testing/content_stream_writer.h"
+#include "control/testing/registered_module.h"
 #include "net/testing/loopback_server.h"
 
 namespace lumen::control {
