@@ -128,8 +128,12 @@ TEST(CopyToTempFileTest, CopyKeepsTheExtensionAndTheTempFolder) {
   ASSERT_EQ(lumen::testing::RunCommand({"mkdir", dir / "v1.2"}).status, 0);
   lumen::testing::WriteText(dir / "v1.2/README", "r");
   ASSERT_EQ(CopyToTempFile((dir / "v1.2/README").c_str(), &copy), S_OK);
-  EXPECT_EQ(copy.find("README"), std::string::npos);
-  EXPECT_EQ(copy.find("2/"), std::string::npos);
+  ASSERT_EQ(copy.rfind(temp + "/", 0), 0u) << copy;
+  // Only the copy's own name is looked at: the random test folders may hold anything.
+  const std::string copy_name = copy.substr(temp.size() + 1);
+  EXPECT_EQ(copy_name.find("README"), std::string::npos) << copy;
+  EXPECT_EQ(copy_name.find('/'), std::string::npos) << copy;
+  EXPECT_EQ(copy_name.find(".2"), std::string::npos) << copy;
   EXPECT_EQ(lumen::testing::ReadText(copy), "r");
 
   EXPECT_EQ(CopyToTempFile((dir / "missing.dgn").c_str(), &copy), E_FAIL);
