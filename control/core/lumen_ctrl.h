@@ -384,6 +384,9 @@ class CLumenCtrl : public CActiveXDocControl, public ControlEvents {
   CMarkupFacade* DocumentFacade() const;
   // The element properties of `handle`; false when there is no document or no such element.
   bool ReadElement(int32_t handle, MarkupElementProperties* properties) const;
+  // One property of the element, or `missing` when there is no such element.
+  template <class Missing, class Field>
+  Missing ElementField(int32_t handle, Field MarkupElementProperties::*field, Missing missing) const;
   // Replaces one property of the element and redraws; modified in every case.
   void ChangeElement(int32_t handle, const std::function<void(MarkupElementProperties&)>& change);
   bool ReadElementFont(int32_t handle, MarkupElementFont* font) const;

@@ -78,6 +78,12 @@ bool CLumenCtrl::ReadElement(int32_t handle, MarkupElementProperties* properties
   return facade && facade->GetElementProperties(handle, properties) == S_OK;
 }
 
+template <class Missing, class Field>
+Missing CLumenCtrl::ElementField(int32_t handle, Field MarkupElementProperties::*field, Missing missing) const {
+  MarkupElementProperties properties;
+  return ReadElement(handle, &properties) ? static_cast<Missing>(properties.*field) : missing;
+}
+
 void CLumenCtrl::ChangeElement(int32_t handle, const std::function<void(MarkupElementProperties&)>& change) {
   MarkupElementProperties properties;
   if (ReadElement(handle, &properties)) {
@@ -430,37 +436,32 @@ int32_t CLumenCtrl::MarkupExport(std::string, std::string) { return 0; }
 // --- Elements by handle ---
 
 int32_t CLumenCtrl::GetMarkupElementType(int32_t handle) {
-  MarkupElementProperties p;
-  return ReadElement(handle, &p) ? p.Type : -1;
+  return ElementField(handle, &MarkupElementProperties::Type, -1);
 }
 
 int32_t CLumenCtrl::GetMarkupElementSubType(int32_t handle) {
-  MarkupElementProperties p;
-  return ReadElement(handle, &p) ? p.SubType : 0;
+  return ElementField(handle, &MarkupElementProperties::SubType, 0);
 }
 void CLumenCtrl::SetMarkupElementSubType(int32_t handle, int32_t subtype) {
   ChangeElement(handle, [&](MarkupElementProperties& p) { p.SubType = static_cast<int16_t>(subtype); });
 }
 
 int32_t CLumenCtrl::GetMarkupElementAlternative(int32_t handle) {
-  MarkupElementProperties p;
-  return ReadElement(handle, &p) ? p.Alternative : 0;
+  return ElementField(handle, &MarkupElementProperties::Alternative, 0);
 }
 void CLumenCtrl::SetMarkupElementAlternative(int32_t handle, int32_t alternative) {
   ChangeElement(handle, [&](MarkupElementProperties& p) { p.Alternative = static_cast<int16_t>(alternative); });
 }
 
 int32_t CLumenCtrl::GetMarkupElementMarker(int32_t handle) {
-  MarkupElementProperties p;
-  return ReadElement(handle, &p) ? p.Marker : 0;
+  return ElementField(handle, &MarkupElementProperties::Marker, 0);
 }
 void CLumenCtrl::SetMarkupElementMarker(int32_t handle, int32_t marker) {
   ChangeElement(handle, [&](MarkupElementProperties& p) { p.Marker = marker; });
 }
 
 uint32_t CLumenCtrl::GetMarkupElementColor(int32_t handle) {
-  MarkupElementProperties p;
-  return ReadElement(handle, &p) ? p.Color : 0;
+  return ElementField(handle, &MarkupElementProperties::Color, 0u);
 }
 void CLumenCtrl::SetMarkupElementColor(int32_t handle, uint32_t color) {
   const COLORREF rgb = TranslateColor(color);
@@ -468,24 +469,21 @@ void CLumenCtrl::SetMarkupElementColor(int32_t handle, uint32_t color) {
 }
 
 int32_t CLumenCtrl::GetMarkupElementLayer(int32_t handle) {
-  MarkupElementProperties p;
-  return ReadElement(handle, &p) ? p.Layer : 0;
+  return ElementField(handle, &MarkupElementProperties::Layer, 0);
 }
 void CLumenCtrl::SetMarkupElementLayer(int32_t handle, int32_t layer) {
   ChangeElement(handle, [&](MarkupElementProperties& p) { p.Layer = static_cast<int16_t>(layer); });
 }
 
 double CLumenCtrl::GetMarkupElementWidth(int32_t handle) {
-  MarkupElementProperties p;
-  return ReadElement(handle, &p) ? p.Width : 0.0;
+  return ElementField(handle, &MarkupElementProperties::Width, 0.0);
 }
 void CLumenCtrl::SetMarkupElementWidth(int32_t handle, double width) {
   ChangeElement(handle, [&](MarkupElementProperties& p) { p.Width = width; });
 }
 
 int32_t CLumenCtrl::GetMarkupElementRotation(int32_t handle) {
-  MarkupElementProperties p;
-  return ReadElement(handle, &p) ? p.Rotation : 0;
+  return ElementField(handle, &MarkupElementProperties::Rotation, 0);
 }
 void CLumenCtrl::SetMarkupElementRotation(int32_t handle, int32_t rotation) {
   ChangeElement(handle, [&](MarkupElementProperties& p) { p.Rotation = static_cast<int16_t>(rotation); });
