@@ -143,6 +143,18 @@ class CMainFrame : public CFrameWnd {
   // Reads a "FileListZIP" reply: false when its first line has no "OK". The count after the first
   // ":" is only a bound; entries stop where the reply's lines end, and never more than 65536.
   static bool ParseServerZipListing(const std::string& reply, std::vector<ZipEntryInfo>* entries);
+  // Lists the server's archive (the name as the server knows it) and opens the entries the user
+  // chooses, the first into `document`, each further one into a slot of its own: 1 when at least one
+  // entry opened. Releases `document` when no entry went into it. A local path joins the recent files.
+  int OpenServerZip(CDocumentFile* document, const std::string& archive, const std::string* local_path);
+  // Streams one entry of a server archive into the document and gives it a tab: 1, or 0.
+  int OpenServerZipEntry(CDocumentFile* document, const std::string& archive, const std::string& entry);
+  // The number of collaboration sessions on the server; 0 when it cannot be asked.
+  int32_t ListSessions();
+  // The first status pane: the translated text of `number` in section 0, then " : " and the detail.
+  void SetStatusMessage(int number, const std::string* detail = nullptr);
+  // The translated text `number` of section 0, or the frame's own when the table has none.
+  std::string MessageText(int number) const;
   // --- end of server file commands and upload ---
 
   // The view of the active file tab, or null.
@@ -181,12 +193,27 @@ class CMainFrame : public CFrameWnd {
 
  private:
   void RequestStart(StartKind kind, const std::string& location);
-  // The document's tab, view and activation after a successful open: 1, or 0 without a tab.
-  int ShowOpenedDocument(CDocumentFile* document, const std::string& tab_name);
+  // The document's tab and view after a successful open, and its activation unless it opened from a
+  // server archive: 1, or 0 without a tab.
+  int ShowOpenedDocument(CDocumentFile* document, const std::string& tab_name, bool activate = true);
   // -1: the file is no archive the archive library can read (the engine gets it); else the result.
   int OpenLocalArchive(CDocumentFile* document, const std::string& path);
-  int OpenServerDocument(CDocumentFile* document, const std::string& path, const std::string& name,
-                         int local_file);
+  // What OpenServerDocument did: the document streams (or failed, and the caller releases it), or an
+  // archive procedure ended the open with its own result and released what it did not use.
+  enum ServerOpenResult { kServerOpenFailed = 0, kServerOpenStreamed = 1, kServerArchiveFailed = 2,
+                          kServerArchiveOpened = 3 };
+  ServerOpenResult OpenServerDocument(CDocumentFile* document, const std::string& path, const std::string& name,
+                                      int local_file);
+  // Makes a local document available to the server before it is streamed (upload, references, or a
+  // local content stream opened directly); *server_name stays empty for a local content stream.
+  ServerOpenResult PrepareLocalDocument(CDocumentFile* document, const std::string& path, const std::string& name,
+                                        std::string* server_name);
+  // Sends the files a drawing references, as the server lists them: false when one that was found
+  // could not be sent with the form commands, or the user stopped.
+  bool UploadReferences(const std::string& path, const std::string& server_name, bool to_upload_url);
+  // A yes/no question without a caption (the translated text `number` of section 0): true for Yes.
+  bool AskUser(int number);
+  void TellUser(int number);
   // Releases a slot's document together with its share of an archive folder.
   void ReleaseDocument(CDocumentFile* document);
   // Keeps ActiveDocument on a slot that exists after a close.

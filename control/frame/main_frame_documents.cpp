@@ -282,8 +282,12 @@ int CMainFrame::OpenDocumentFile(const std::string& path, int add_to_recent, int
     }
     StatusText.clear();
   } else {
-    const int streamed = OpenServerDocument(document, path, name, local_file);
-    if (streamed <= 0) return fail(streamed < 0 ? nullptr : document);
+    switch (OpenServerDocument(document, path, name, local_file)) {
+      case kServerOpenStreamed: break;
+      case kServerArchiveOpened: return 1;
+      case kServerArchiveFailed: return 0;
+      case kServerOpenFailed: return fail(document);
+    }
   }
 
   document->SetActiveLayout(0);
@@ -294,37 +298,44 @@ int CMainFrame::OpenDocumentFile(const std::string& path, int add_to_recent, int
   return 1;
 }
 
-// 1 when the document streams, 0 when it does not (the caller releases it), -1 when the document was
-// released here.
-int CMainFrame::OpenServerDocument(CDocumentFile* document, const std::string& path, const std::string& name,
-                                   int local_file) {
+CMainFrame::ServerOpenResult CMainFrame::OpenServerDocument(CDocumentFile* document, const std::string& path,
+                                                            const std::string& name, int local_file) {
+  std::string server_name;
+  bool uploaded = false;
   if (local_file && !IsUrl(path.c_str())) {
-    // A local content stream needs no server; any other local file would have to be uploaded first,
-    // which this control does not do yet.
-    if (!IsContentStreamFile(path.c_str())) return 0;
-    return document->OpenContentStream(nullptr, path, nullptr, name) ? 1 : 0;
+    const ServerOpenResult prepared = PrepareLocalDocument(document, path, name, &server_name);
+    if (prepared != kServerOpenStreamed || server_name.empty()) return prepared;
+    uploaded = true;
+  } else if (HasZipExtension(path)) {
+    return OpenServerZip(document, path, nullptr) ? kServerArchiveOpened : kServerArchiveFailed;
+  } else {
+    server_name = path;
   }
-  if (HasZipExtension(path)) {
-    // Server archives are listed and extracted by the server's archive commands, which this control
-    // does not send yet: the open fails rather than streaming the archive as a document.
-    return 0;
-  }
-  const std::string body = State->PageStreaming ? FileStreamPageBody(0, 0, path, false) : FileStreamBody(path, false);
+  // An uploaded file goes by the name the server gave it, URL-encoded; a file of the server by its
+  // own name, escaped.
+  const std::string body = State->PageStreaming ? FileStreamPageBody(0, 0, server_name, uploaded)
+                                                : FileStreamBody(server_name, uploaded);
   if (!document->OpenContentStream(State->ServerSession, State->ServerPath + "?FormRequest", body.c_str(), name)) {
-    return 0;
+    return kServerOpenFailed;
   }
-  document->ServerFileName = path;
-  return 1;
+  document->ServerFileName = server_name;
+  if (uploaded) StatusText.clear();
+  return kServerOpenStreamed;
 }
 
-int CMainFrame::ShowOpenedDocument(CDocumentFile* document, const std::string& tab_name) {
+int CMainFrame::ShowOpenedDocument(CDocumentFile* document, const std::string& tab_name, bool activate) {
   if (!TabbedView) return 0;
   document->TabName = tab_name;
   CPanorelView* view = TabbedView->AddView(GetFileNamePart(tab_name.c_str()), TabKindOf(document->DocType));
   if (!view) return 0;
   view->SetControlState(State);
   view->SetDocument(document);
-  ActivateDocument(document, view);
+  if (activate) {
+    ActivateDocument(document, view);
+  } else {
+    // Only the frame's pair: the active document and the host's FileActivate stay as they were.
+    CurrentView = view;
+  }
   int count = 0;
   document->GetCurrentLayoutPageCount(&count);
   SetCurrentPage(0, count);

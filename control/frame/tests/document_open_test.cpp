@@ -29,6 +29,8 @@
 #include "ui/control_host.h"
 #include "ui/test_driver.h"
 #include "control/content/testing/content_stream_writer.h"
+#include "control/core/server_protocol.h"
+#include "control/core/server_upload.h"
 #include "control/testing/registered_module.h"
 #include "net/testing/loopback_server.h"
 
@@ -401,6 +403,212 @@ TEST_F(DocumentOpenTest, ASourceOnTheServerStreamsItsFirstPageAndCompletesTheLoa
   for (const auto& request : server.Requests())
     streamed |= request.body.find("&Command=FileStream&FileName=Plans/plan.dwg") != std::string::npos;
   EXPECT_TRUE(streamed);
+}
+
+// Local documents opened while the control works with the document server of control/core/testing:
+// the upload before the stream, the drawing's references, and archives the server unpacks.
+class ServerOpenTest : public ArchiveOpenTest {
+ protected:
+  // A content stream with one page, which the server sends for every document of these tests.
+  std::string Stream() {
+    namespace cs = lumen::testing::content;
+    cs::Document document;
+    cs::Layout layout;
+    layout.name = "Sheet";
+    layout.pages = {cs::Page{}};
+    document.layouts = {layout};
+    const std::string path = dir_ / "served.kvc";
+    lumen::testing::WriteBytes(path, cs::WriteContentStream(document).bytes);
+    return path;
+  }
+  // The control in server mode against the test server with these fixtures (the text of its
+  // "document_server" object without the braces).
+  void StartServer(const std::string& fixtures) {
+    LoopbackServer::Options options;
+    options.program = LUMEN_DOCUMENT_SERVER;
+    ASSERT_TRUE(server_.Start(R"({"routes": [], "document_server": {)" + fixtures + "}}", options)) << server_.error();
+    Create();
+    Ctrl()->SetIsapiUrl(server_.Url("/scripts/ext.dll"));
+  }
+  static std::string Identity(const std::string& path) {
+    std::string name;
+    EXPECT_EQ(MakeUploadName(path, &name), 1);
+    return name;
+  }
+  // Requests of one command, by their FileName or UploadFileName field as the server decoded it.
+  std::vector<std::string> Sent(const std::string& command) {
+    std::vector<std::string> names;
+    for (const auto& request : server_.Requests()) {
+      if (request.body.find("&Command=" + command + "&") == std::string::npos) continue;
+      std::string field = command == "AddUploadData" ? "UploadFileName=" : "FileName=";
+      const size_t at = request.body.find("&" + field);
+      std::string value = request.body.substr(at + field.size() + 1);
+      value.resize(std::min(value.find('&'), value.size()));
+      std::string decoded;
+      UrlDecode(value, &decoded);
+      names.push_back(decoded);
+    }
+    return names;
+  }
+  std::string Uploaded(const std::string& server_name) {
+    std::string file = server_name;
+    std::replace(file.begin(), file.end(), '/', '_');
+    return lumen::testing::ReadText(server_.folder() + "/uploads/" + file);
+  }
+
+  using LoopbackServer = lumen::testing::LoopbackServer;
+  LoopbackServer server_;
+};
+
+TEST_F(ServerOpenTest, ALocalFileGoesUpInPiecesAndOpensUnderTheServersName) {
+  const std::string path = dir_ / "Plan.A.dat";
+  std::string data(32768, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i * 7919) >> 3);
+  lumen::testing::WriteText(path, data);
+  const std::string identity = Identity(path);
+  ASSERT_EQ(identity.rfind("plan-8000-", 0), 0u) << identity;
+  StartServer(R"("files": {"upload/)" + identity + R"(": ")" + Stream() + R"("})");
+  std::vector<int> percents;
+  sink_->On(kEventProgress, [&](int32_t percent, int32_t*) { percents.push_back(percent); });
+
+  // The user is asked first; No ends the open before anything is sent.
+  driver_.AnswerMessageBox(IDNO);
+  EXPECT_EQ(Frame()->OpenDocumentFile(path, 1, 1), 0);
+  EXPECT_TRUE(Sent("CreateUploadFile").empty());
+  ASSERT_EQ(driver_.Requests().size(), 1u);
+  EXPECT_EQ(driver_.Requests()[0].type & MB_YESNO, static_cast<UINT>(MB_YESNO));
+  EXPECT_EQ(driver_.Requests()[0].caption, "");
+
+  driver_.AnswerMessageBox(IDYES);
+  ASSERT_EQ(Frame()->OpenDocumentFile(path, 1, 1), 1);
+  const std::string server_name = "upload/" + identity;
+  // Two full pieces; the server decoded each (Base64, then zlib) back to the file.
+  EXPECT_EQ(Sent("AddUploadData"), (std::vector<std::string>{server_name, server_name}));
+  EXPECT_EQ(Uploaded(server_name), data);
+  EXPECT_EQ(percents, (std::vector<int>{50, 100}));
+  EXPECT_EQ(Sent("FileStream"), std::vector<std::string>{server_name});
+  ASSERT_EQ(State().DocumentCount, 1);
+  EXPECT_EQ(State().DocumentSlots[0]->ServerFileName, server_name);
+  EXPECT_EQ(Tabs()->GetCaption(0), "Plan.A.dat");
+  EXPECT_EQ(Ctrl()->GetRecentFileName(0), path);
+
+  // With uploads switched off a local file does not open at all.
+  Ctrl()->FileCloseIndex(-1);
+  State().AllowUpload = 0;
+  EXPECT_EQ(Frame()->OpenDocumentFile(path, 0, 1), 0);
+  EXPECT_EQ(State().DocumentCount, 0);
+  EXPECT_TRUE(driver_.Unexpected().empty());
+}
+
+TEST_F(ServerOpenTest, AnUploadTheHostAbortsFailsTheOpenAndIsNeverOfferedAsTheFile) {
+  StartServer(R"("files": {})");
+  const std::string path = dir_ / "big.dat";
+  lumen::testing::WriteText(path, std::string(3 * 16384 + 100, 'x'));
+  State().ShowUploadMessage = 0;
+  sink_->On(kEventProgress, [](int32_t percent, int32_t* abort) {
+    if (percent > 50) *abort = 1;
+  });
+  EXPECT_EQ(Frame()->OpenDocumentFile(path, 0, 1), 0);
+  EXPECT_EQ(Sent("AddUploadData").size(), 2u);
+  EXPECT_TRUE(Sent("FileStream").empty());
+  EXPECT_EQ(State().DocumentCount, 0);
+  EXPECT_FALSE(Frame()->ProgressShown);
+  // The server was left a part of the file and does not hand it out as the file.
+  std::string server_name;
+  EXPECT_EQ(Frame()->CheckServerFile(Identity(path), &server_name), 0);
+}
+
+TEST_F(ServerOpenTest, ADrawingSendsTheReferencesFoundInItsOwnFoldersOnly) {
+  std::filesystem::create_directories(dir_ / "job/sub");
+  std::filesystem::create_directories(dir_ / "lib");
+  const std::string drawing = dir_ / "job/site.dwg";
+  lumen::testing::WriteText(drawing, "AC1015 drawing");
+  lumen::testing::WriteText(dir_ / "job/grid.dwg", "AC1015 grid");
+  lumen::testing::WriteText(dir_ / "job/sub/detail.dwg", "AC1015 detail");
+  lumen::testing::WriteText(dir_ / "lib/title.dwg", "AC1015 title");
+  lumen::testing::WriteText(dir_ / "secret.txt", "not for the server");
+  lumen::testing::TempDir other;
+  lumen::testing::WriteText(other / "elsewhere.dwg", "AC1015 elsewhere");
+  const std::string identity = Identity(drawing);
+  const std::string server_name = "upload/" + identity;
+  const std::string refs = R"(["grid.dwg", "sub/detail.dwg", "title.dwg", "missing.dwg", "../secret.txt", ")" +
+                           std::string(dir_ / "secret.txt") + R"(", ")" + std::string(other / "elsewhere.dwg") + R"("])";
+  StartServer(R"("files": {")" + server_name + R"(": ")" + Stream() + R"("}, "xrefs": {")" + server_name + R"(": )" +
+              refs + "}");
+  State().XRefFolders = {"", std::string(dir_ / "lib"), "", "", ""};
+  driver_.AnswerMessageBox(IDYES);  // question 91
+
+  ASSERT_EQ(Frame()->OpenDocumentFile(drawing, 0, 1), 1);
+  EXPECT_EQ(Sent("FileListXrefs"), std::vector<std::string>{server_name});
+  // The drawing, then the references by their file-name parts; nothing outside the folders.
+  EXPECT_EQ(Sent("CreateUploadFile"), (std::vector<std::string>{identity, "grid.dwg", "detail.dwg", "title.dwg"}));
+  EXPECT_EQ(Uploaded("upload/detail.dwg"), "AC1015 detail");
+  EXPECT_EQ(State().DocumentSlots[0]->ServerFileName, server_name);
+
+  // Opened again the server has the drawing: no question, no references, nothing sent.
+  Ctrl()->FileCloseIndex(-1);
+  const size_t created = Sent("CreateUploadFile").size();
+  ASSERT_EQ(Frame()->OpenDocumentFile(drawing, 0, 1), 1);
+  EXPECT_EQ(Sent("CreateUploadFile").size(), created);
+  EXPECT_EQ(Sent("FileListXrefs").size(), 1u);
+  EXPECT_EQ(driver_.Requests().size(), 1u);
+  EXPECT_TRUE(driver_.Unexpected().empty());
+}
+
+TEST_F(ServerOpenTest, AnUnreadableReferenceListAsksWhetherToGoOn) {
+  const std::string drawing = dir_ / "site.dwg";
+  lumen::testing::WriteText(drawing, "AC1015 drawing");
+  StartServer(R"("files": {})");
+  State().ShowUploadMessage = 0;
+  // The test server answers "FileListXrefs" for a name it does not know with an error line.
+  driver_.AnswerMessageBox(IDNO);
+  EXPECT_EQ(Frame()->OpenDocumentFile(drawing, 0, 1), 0);
+  ASSERT_EQ(driver_.Requests().size(), 1u);
+  EXPECT_EQ(driver_.Requests()[0].text, Frame()->MessageText(92));
+  EXPECT_EQ(State().DocumentCount, 0);
+}
+
+TEST_F(ServerOpenTest, ArchivesAreListedAndUnpackedByTheServer) {
+  std::filesystem::create_directories(dir_ / "src/plans");
+  lumen::testing::WriteText(dir_ / "src/plans/a.dwg", "a");
+  lumen::testing::WriteText(dir_ / "src/b.dwg", "b");
+  const std::string archive = dir_ / "Set.zip";
+  ASSERT_EQ(std::system(("cd '" + (dir_ / "src") + "' && zip -q -r '" + archive + "' plans b.dwg").c_str()), 0);
+  const std::string server_name = "upload/" + Identity(archive);
+  const std::string stream = Stream();
+  const std::string listing = R"({"entries": [["plans/", 0, 0], ["plans/a.dwg", 1, 1700000000], ["b.dwg", 1, 1700000000]],
+      "members": {"plans/a.dwg": ")" + stream + R"(", "b.dwg": ")" + stream + R"("}})";
+  StartServer(R"("archives": {")" + server_name + R"(": )" + listing + R"(, "drawings/Set.ZIP": )" + listing + "}");
+  State().ShowUploadMessage = 0;
+
+  std::vector<std::string> listed;
+  ChooseRows({1, 2}, &listed);
+  ASSERT_EQ(Frame()->OpenDocumentFile(archive, 0, 1), 1);
+  EXPECT_EQ(Sent("FileListZIP"), std::vector<std::string>{server_name});
+  EXPECT_EQ(Sent("FileExtractStream"), (std::vector<std::string>{"plans/a.dwg", "b.dwg"}));
+  ASSERT_EQ(State().DocumentCount, 2);
+  EXPECT_EQ(State().DocumentSlots[0]->TabName, "plans/a.dwg");
+  EXPECT_EQ(Tabs()->GetCaption(0), "a.dwg");
+  EXPECT_EQ(Tabs()->GetCaption(1), "b.dwg");
+  EXPECT_EQ(Ctrl()->GetRecentFileName(0), archive);
+  // The entries do not become the active document; no FileActivate reaches the host.
+  EXPECT_EQ(std::count_if(log_.begin(), log_.end(), [](const std::string& line) { return line.rfind("FileActivate", 0) == 0; }), 0);
+
+  // A server file named like an archive is listed by its own name; choosing no entry opens nothing.
+  Ctrl()->FileCloseIndex(-1);
+  ChooseRows({}, &listed);
+  EXPECT_EQ(Frame()->OpenDocumentFile("drawings/Set.ZIP", 0, 0), 0);
+  EXPECT_EQ(Sent("FileListZIP").back(), "drawings/Set.ZIP");
+  EXPECT_EQ(State().DocumentCount, 0);
+
+  // A listing the server refuses is told with message 95.
+  driver_.AnswerMessageBox(IDOK);
+  EXPECT_EQ(Frame()->OpenDocumentFile("other/None.zip", 0, 0), 0);
+  ASSERT_FALSE(driver_.Requests().empty());
+  EXPECT_EQ(driver_.Requests().back().text, Frame()->MessageText(95));
+  EXPECT_EQ(State().DocumentCount, 0);
+  EXPECT_FALSE(Frame()->ProgressShown);
+  EXPECT_TRUE(driver_.Unexpected().empty());
 }
 
 }  // namespace
