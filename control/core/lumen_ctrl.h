@@ -217,6 +217,64 @@ class CLumenCtrl : public CActiveXDocControl, public ControlEvents {
   void LoadXmlConfiguration();
   // --- end of XML start-up configuration ---
 
+  // --- User interface, server and engine settings (lumen_ctrl_interface_members.cpp) ---
+  int32_t GetStatusBar();
+  void SetStatusBar(int32_t show);
+  // Get is always 0; a put toggles the bar whatever value it writes.
+  int32_t GetShowCommandBar(int32_t bar);
+  void SetShowCommandBar(int32_t bar, int32_t value);
+  int32_t GetShowPane(int32_t pane);
+  // The value 0 closes the pane; any other value does nothing.
+  void SetShowPane(int32_t pane, int32_t value);
+  int32_t HideButton(int32_t id);
+  int32_t IsButtonVisible(int32_t id);
+  int32_t GetFileTabs();
+  void SetFileTabs(int32_t on);
+  int32_t GetEnableContextMenu();
+  void SetEnableContextMenu(int32_t on);
+  int32_t AddCustomToolbar(std::string name, int32_t placement);
+  int32_t AddCustomToolbarButton(int32_t toolbar, std::string tooltip, std::string bitmap_file, int32_t button_id);
+  int32_t FileInfoDialog();
+  int32_t OverlayDialog();
+  int32_t SaveAsDialog();
+  int32_t FileOpenDialog();
+  int32_t FilterInfoDialog();
+  int32_t OptionsDialog();
+  int32_t AboutDialog();
+  void AboutBox();
+  int32_t GetShowUploadMessage();
+  void SetShowUploadMessage(int32_t on);
+  int32_t GetAllowUpload();
+  void SetAllowUpload(int32_t on);
+  int32_t GetDeleteUpload();
+  void SetDeleteUpload(int32_t on);
+  int32_t GetUseLocalCopy();
+  void SetUseLocalCopy(int32_t on);
+  int32_t GetAlwaysFireUrlEvent();
+  void SetAlwaysFireUrlEvent(int32_t on);
+  int32_t GetOemMode();
+  void SetOemMode(int32_t on);
+  int32_t GetServerBusy();
+  int32_t GetSpecifiedServerBusy(std::string url);
+  int32_t GetCollabSessions();
+  void SetCollabSessions(int32_t ignored);
+  int32_t GetFilters();
+  void SetFilters(int32_t ignored);
+  std::string GetFilterNameIx(int32_t index);
+  std::string GetFilterFormatIx(int32_t index);
+  int32_t GetFilterEnable(std::string filter);
+  void SetFilterEnable(std::string filter, int32_t on);
+  std::string GetFilterExtension(std::string filter);
+  void SetFilterExtension(std::string filter, std::string patterns);
+  int32_t GetFilterPriority(std::string filter);
+  void SetFilterPriority(std::string filter, int32_t priority);
+  // The load settings component's own HRESULT; 0 before the engine exists.
+  int32_t SetFilterStringValue(int32_t setting, std::string data);
+  int32_t SetFilterLongValue(int32_t setting, int32_t data);
+  // Sets the engine up: 1 when it exists afterwards, 0 while the control may not create it yet.
+  int32_t SetupLocalEngine();
+  // --- end of user interface, server and engine settings ---
+
   // --- Document, page, layer, text and entity members (lumen_ctrl_document_members.cpp) ---
   int32_t GetFileType();
   std::string GetFilterName();
@@ -374,6 +432,14 @@ class CLumenCtrl : public CActiveXDocControl, public ControlEvents {
   };
   void ExchangeStrings(CPropExchange* px);
   void InstallStateServices();
+
+  // The frame once it is bound to the state; null before the window exists.
+  CMainFrame* InterfaceFrame() const;
+  // Posts a command to the frame, or (with an active document) to the active view.
+  void PostFrameCommand(UINT command);
+  void PostViewCommand(UINT command);
+  // Text `which` of the five the engine gives for a filter; empty without the engine.
+  std::string FilterInfoText(int32_t index, int which);
 
   // What the markup members act on; null when it does not exist (yet).
   CMarkupFacade* Facade() const;

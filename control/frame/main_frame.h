@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "control/frame/command_bars.h"
 #include "net/wininet.h"
+#include "ui/control_bars.h"
 #include "ui/frame.h"
 
 class CDocumentFile;
@@ -27,6 +29,22 @@ inline constexpr UINT ID_FILE_OPEN = 263;
 inline constexpr UINT ID_FILE_CLOSE = 32780;
 inline constexpr UINT ID_FILE_MRU_FIRST = 57616;
 inline constexpr UINT ID_FILE_MRU_LAST = 57625;
+inline constexpr UINT ID_OPTIONS = 32772;
+inline constexpr UINT ID_FILE_INFORMATION = 32790;
+inline constexpr UINT ID_OVERLAY = 32830;
+inline constexpr UINT ID_FILE_FORMAT_FILTER_SETTINGS = 32915;
+inline constexpr UINT ID_SAVE_AS = 32937;
+// The commands of the buttons on the host's own toolbars.
+inline constexpr UINT ID_CUSTOM_BUTTON_FIRST = 4000;
+inline constexpr UINT ID_CUSTOM_BUTTON_LAST = 5000;
+
+// The docking panes, by their pane (and command) numbers.
+inline constexpr UINT ID_PANE_MARKUP_LIST = 32842;
+inline constexpr UINT ID_PANE_LAYER_LIST = 32843;
+inline constexpr UINT ID_PANE_BLOCK_LIST = 32844;
+inline constexpr UINT ID_PANE_PAGE_LIST = 32846;
+inline constexpr UINT ID_PANE_LAYOUT_LIST = 32916;
+inline constexpr UINT ID_PANE_COLLABORATION = 33330;
 
 // The registry key under which the engine keeps its filter settings.
 inline constexpr const char* kEngineFilterKey = "Software\\Kelvanto\\ZurerU\\KvFilters";
@@ -156,6 +174,53 @@ class CMainFrame : public CFrameWnd {
   // The translated text `number` of section 0, or the frame's own when the table has none.
   std::string MessageText(int number) const;
   // --- end of server file commands and upload ---
+
+  // --- Command bars, custom toolbars, panes and the status bar (main_frame_interface.cpp) ---
+  // 1 while the status bar is shown (a show still pending counts), else 0.
+  int IsStatusBarVisible() const;
+  void ShowStatusBar(int32_t show);
+  // Toggles the bar at the position (the value is not used); a position without a bar does nothing.
+  void ShowCommandBar(int32_t position, int32_t value);
+  // With the value 0 closes the docking pane of the type (0 page list, 1 block list, 2 layer list,
+  // 3 layout list, 4 markup list, 5 collaboration); anything else does nothing.
+  void ClosePane(int32_t pane_type, int32_t value);
+  int IsPaneOpen(UINT pane) const;
+  // Removes, from each bar, the first control with the command number.
+  void RemoveCommandBarControl(int32_t id);
+  // 1 when a bar (a hidden one too) holds a control with the command number.
+  int32_t HasCommandBarControl(int32_t id) const;
+  // A toolbar of the host's: its identifier (1000 for the first, up to 1008), or 0 when none was made.
+  int32_t AddCustomToolbar(const std::string& name, int32_t placement);
+  // A button at the end of the custom toolbar, its picture the top-left 16 x 15 pixels of a Windows
+  // bitmap file or URL: 0, or E_FAIL for an unknown toolbar or a full one (nothing is added).
+  int32_t AddCustomToolbarButton(int32_t toolbar_id, const std::string& tooltip, const std::string& bitmap_file,
+                                 int32_t button_id);
+  // A custom button was pushed: the host hears CustomButtonPushed with its own button identifier.
+  void OnCommand4000Range(UINT id);
+  // The engine's filter settings dialog (the engine is set up first when it does not exist).
+  void OnFileFormatFilterSettings();
+
+  static constexpr int kMaxCustomToolbars = 9;
+  static constexpr int kMaxCustomButtons = 32;
+  static constexpr int kCustomStripWidth = 512;
+  struct CustomToolbar {
+    CCommandBar* Bar = nullptr;
+    int32_t Id = 0;
+    std::vector<UINT> Commands;
+    std::vector<int32_t> ButtonIds;
+    std::vector<std::string> Tooltips;
+    HBITMAP Strip = nullptr;  // the pictures of the buttons side by side, 512 x 15
+  };
+  // Null until the frame's window exists.
+  std::unique_ptr<CCommandBars> CommandBars;
+  std::vector<CustomToolbar> CustomToolbars;
+  UINT NextCustomCommand = ID_CUSTOM_BUTTON_FIRST;
+  // The docking panes and whether each is open.
+  std::map<UINT, bool> Panes;
+  CStatusBar StatusBar;
+  // --- end of command bars ---
+
+  int OnCreate(LPCREATESTRUCT cs) override;
 
   // The view of the active file tab, or null.
   CPanorelView* GetActiveDocView() const;

@@ -1,0 +1,182 @@
+// The frame's user interface as hosts shape it: the command bars made with the window, the toolbars
+// and buttons a host adds (with their pictures and the event a push fires), the docking panes, the
+// status bar and the engine's filter settings dialog.
+#include <algorithm>
+#include <string>
+
+#include "control/core/control_events.h"
+#include "control/core/control_state.h"
+#include "control/core/file_routines.h"
+#include "control/frame/main_frame.h"
+#include "interfaces/engine.h"
+#include "kernel/files.h"
+#include "net/url_parts.h"
+#include "net/urlmon.h"
+#include "oleauto/bstr.h"
+
+namespace lumen::control {
+
+namespace {
+
+// The frame's own bars in their positions, with the commands the frame handles.
+struct BarTemplate {
+  const char* name;
+  std::vector<UINT> commands;
+};
+const BarTemplate kFrameBars[] = {
+    {"Menu Bar", {ID_FILE_OPEN, ID_FILE_CLOSE, ID_OPTIONS, ID_FILE_FORMAT_FILTER_SETTINGS, ID_APP_ABOUT}},
+    {"Standard", {ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_INFORMATION, ID_SAVE_AS, ID_OVERLAY}},
+    {"Markup", {}},
+    {"Zoom", {}},
+    {"Pages", {}},
+    {"View", {}},
+    {"3D", {}},
+    {"Measure", {}},
+};
+
+// The docking panes by the pane types of ClosePane.
+constexpr UINT kPaneByType[] = {ID_PANE_PAGE_LIST, ID_PANE_BLOCK_LIST, ID_PANE_LAYER_LIST,
+                                ID_PANE_LAYOUT_LIST, ID_PANE_MARKUP_LIST, ID_PANE_COLLABORATION};
+
+// The default caption of the engine's filter settings dialog.
+constexpr const char* kFilterSettingsCaption = "File Format Filter Settings";
+
+bool IsPictureUrl(const std::string& name) {
+  return IsUrl(name.c_str()) || lumen::net::StartsWithNoCase(name, "gopher:");
+}
+
+// Copies the top-left 16 x 15 pixels of the bitmap file, unscaled, into the strip at x.
+void CopyButtonPicture(const std::string& file, HBITMAP strip, int x) {
+  auto picture = static_cast<HBITMAP>(LoadImageA(nullptr, file.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+  if (!picture) return;
+  HDC screen = GetDC(nullptr);
+  HDC source = CreateCompatibleDC(screen);
+  HDC target = CreateCompatibleDC(screen);
+  HGDIOBJ old_source = SelectObject(source, picture);
+  HGDIOBJ old_target = SelectObject(target, strip);
+  BitBlt(target, x, 0, kButtonImageWidth, kButtonImageHeight, source, 0, 0, SRCCOPY);
+  SelectObject(target, old_target);
+  SelectObject(source, old_source);
+  DeleteDC(target);
+  DeleteDC(source);
+  ReleaseDC(nullptr, screen);
+  DeleteObject(picture);
+}
+
+}  // namespace
+
+int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
+  if (CFrameWnd::OnCreate(cs) == -1) return -1;
+  CommandBars = std::make_unique<CCommandBars>();
+  for (const BarTemplate& bar : kFrameBars) {
+    CCommandBar* made = CommandBars->Add(bar.name, 0);
+    for (UINT command : bar.commands) made->Controls.push_back({command, {}});
+  }
+  for (UINT pane : kPaneByType) Panes[pane] = true;
+  if (StatusBar.Create(this)) {
+    const UINT indicators[] = {ID_SEPARATOR};
+    StatusBar.SetIndicators(indicators, 1);
+  }
+  RecalcLayout();
+  return 0;
+}
+
+int CMainFrame::IsStatusBarVisible() const {
+  return StatusBar.m_hWnd && (StatusBar.GetStyle() & WS_VISIBLE) ? 1 : 0;
+}
+
+void CMainFrame::ShowStatusBar(int32_t show) {
+  if (!StatusBar.m_hWnd) return;
+  ShowControlBar(&StatusBar, show != 0, FALSE);
+  RecalcLayout();
+}
+
+void CMainFrame::ShowCommandBar(int32_t position, int32_t) {
+  if (!CommandBars) return;
+  if (CCommandBar* bar = CommandBars->GetAt(position)) bar->Visible = !bar->Visible;
+}
+
+void CMainFrame::ClosePane(int32_t pane_type, int32_t value) {
+  if (value != 0 || pane_type < 0 || pane_type >= static_cast<int32_t>(std::size(kPaneByType))) return;
+  Panes[kPaneByType[pane_type]] = false;
+}
+
+int CMainFrame::IsPaneOpen(UINT pane) const {
+  auto found = Panes.find(pane);
+  return found != Panes.end() && found->second ? 1 : 0;
+}
+
+void CMainFrame::RemoveCommandBarControl(int32_t id) {
+  if (!CommandBars) return;
+  for (int i = 0; i < CommandBars->GetCount(); ++i) CommandBars->GetAt(i)->RemoveControl(static_cast<UINT>(id));
+}
+
+int32_t CMainFrame::HasCommandBarControl(int32_t id) const {
+  if (!CommandBars) return 0;
+  for (int i = 0; i < CommandBars->GetCount(); ++i) {
+    if (CommandBars->GetAt(i)->HasControl(static_cast<UINT>(id))) return 1;
+  }
+  return 0;
+}
+
+int32_t CMainFrame::AddCustomToolbar(const std::string& name, int32_t placement) {
+  if (!CommandBars || static_cast<int>(CustomToolbars.size()) >= kMaxCustomToolbars) return 0;
+  HDC screen = ::GetDC(nullptr);
+  HBITMAP strip = CreateCompatibleBitmap(screen, kCustomStripWidth, kButtonImageHeight);
+  ::ReleaseDC(nullptr, screen);
+  if (!strip) return 0;
+  CustomToolbar toolbar;
+  toolbar.Bar = CommandBars->Add(name, placement >= 1 && placement <= 5 ? placement : 0);
+  toolbar.Id = 1000 + static_cast<int32_t>(CustomToolbars.size());
+  toolbar.Strip = strip;
+  CustomToolbars.push_back(std::move(toolbar));
+  return CustomToolbars.back().Id;
+}
+
+int32_t CMainFrame::AddCustomToolbarButton(int32_t toolbar_id, const std::string& tooltip,
+                                           const std::string& bitmap_file, int32_t button_id) {
+  auto found = std::find_if(CustomToolbars.begin(), CustomToolbars.end(),
+                            [toolbar_id](const CustomToolbar& t) { return t.Id == toolbar_id; });
+  if (found == CustomToolbars.end()) return E_FAIL;
+  CustomToolbar& toolbar = *found;
+  // The picture strip has room for 32 pictures, and the commands of all toolbars end at 5000.
+  if (static_cast<int>(toolbar.Commands.size()) >= kMaxCustomButtons || NextCustomCommand > ID_CUSTOM_BUTTON_LAST) {
+    return E_FAIL;
+  }
+  const UINT command = NextCustomCommand++;
+  toolbar.Commands.push_back(command);
+  toolbar.ButtonIds.push_back(button_id);
+  toolbar.Tooltips.push_back(tooltip);
+  toolbar.Bar->Controls.push_back({command, tooltip});
+
+  std::string file = bitmap_file;
+  if (IsPictureUrl(bitmap_file)) {
+    char cached[kPathBufferSize] = {};
+    if (FAILED(URLDownloadToCacheFileA(nullptr, bitmap_file.c_str(), cached, sizeof cached, 0, nullptr))) return 0;
+    file = cached;
+  }
+  // A file that is no bitmap leaves the button's place in the strip as it was.
+  CopyButtonPicture(file, toolbar.Strip, kButtonImageWidth * (static_cast<int>(toolbar.Commands.size()) - 1));
+  CommandBars->SetIcons(toolbar.Commands, toolbar.Strip);
+  return 0;
+}
+
+void CMainFrame::OnCommand4000Range(UINT id) {
+  for (const CustomToolbar& toolbar : CustomToolbars) {
+    for (size_t i = 0; i < toolbar.Commands.size(); ++i) {
+      if (toolbar.Commands[i] != id) continue;
+      if (State && State->Control) State->Control->FireCustomButtonPushed(toolbar.ButtonIds[i]);
+      return;
+    }
+  }
+}
+
+void CMainFrame::OnFileFormatFilterSettings() {
+  if (!State) return;
+  if (!State->Engine) SetupEngine();
+  if (!State->Engine) return;
+  State->Engine->ShowFilterSetup(static_cast<LONG>(reinterpret_cast<intptr_t>(m_hWnd)), 200, 200,
+                                 lumen::Bstr(kFilterSettingsCaption).get(), nullptr);
+}
+
+}  // namespace lumen::control
