@@ -195,6 +195,18 @@ TEST_F(LumenHostTest, InitializeThenTheStartDocumentThenSetupComplete) {
   EXPECT_TRUE(driver_.Unexpected().empty());
 }
 
+TEST_F(LumenHostTest, SetupLocalEngineFromTheStartEventsIsRefused) {
+  int32_t from_initialize = -1, from_setup_complete = -1;
+  on_initialize_ = [&](CLumenCtrl& control) { from_initialize = control.SetupLocalEngine(); };
+  on_setup_complete_ = [&](CLumenCtrl& control) { from_setup_complete = control.SetupLocalEngine(); };
+  ASSERT_EQ(Create({{"ISAPIURL", Variant("http://srv/k.dll")}}), S_OK);
+  // The engine gate opens only after both events have been fired.
+  EXPECT_EQ(from_initialize, 0);
+  EXPECT_EQ(from_setup_complete, 0);
+  EXPECT_EQ(Ctrl()->State.Engine.get(), nullptr);
+  EXPECT_TRUE(driver_.Unexpected().empty());
+}
+
 // A window that counts the idle updates it is sent.
 class IdleCounter : public CWnd {
  public:
