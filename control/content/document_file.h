@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "com/unknown.h"
+#include "control/content/block_draw_params.h"
 #include "control/content/layout_info.h"
 #include "control/content/snap_geometry.h"
 #include "control/content/section_face.h"
@@ -258,6 +259,11 @@ class CDocumentFile {
   // the page was drawn, 0 when there is no page to draw.
   int DrawPage(HDC dc, COLORREF background, int overlay, int monochrome, COLORREF mono_color, int rotation, int x,
                int y, int width, int height, double offset_x, double offset_y, double scale_x, double scale_y);
+  // The current content page with the caller's options (DC, rectangle, offsets, scales, rotation,
+  // colours and the display settings); the document adds its page's fields, its flips, layer states
+  // and pens, and keeps the drawing transform. 1 when drawn, 0 without a page. The engine's display
+  // and printer draw their documents' pages through this too.
+  int DrawContentPage(const lumen::control::BlockDrawParams& settings);
   // One entry of the overlay window, drawn by its own document; 0 for an entry that has none.
   int DrawOverlayEntry(HDC dc, COLORREF background, int entry, int x, int y, int width, int height, double offset_x,
                        double offset_y, double scale_x, double scale_y);

@@ -218,21 +218,41 @@ int CDocumentFile::DrawPage(HDC dc, COLORREF background, int overlay, int monoch
     return display->Draw(dc, engine, double(rotation), x, y, width, height, offset_x, offset_y, scale_x, scale_y);
   }
 
+  BlockDrawParams settings{};
+  settings.Dc = dc;
+  settings.X = x;
+  settings.Y = y;
+  settings.Width = width;
+  settings.Height = height;
+  settings.OffsetX = offset_x;
+  settings.OffsetY = offset_y;
+  settings.ScaleX = scale_x;
+  settings.ScaleY = scale_y;
+  settings.Rotation = rotation;
+  settings.Monochrome = monochrome;
+  settings.Overlay = overlay;
+  settings.MonochromeColor = mono_color;
+  settings.BackgroundColor = background;
+  settings.KeepColors = keep_format_colors;
+  if (Owner) {
+    settings.HalftoneImages = Owner->HalftoneImages;
+    settings.FillPolygons = Owner->FillPolygons;
+    settings.RasterScaleType = Owner->RasterScaleType;
+    settings.ShowGrid = Owner->ShowGrid;
+    settings.Printing = Owner->Printing;
+    settings.TransparentRaster = Owner->TransparentRaster;
+    settings.LineWeights = Owner->LineWeights;
+    settings.GeometricPens = Owner->Printing || Owner->UseExtPen ? 1 : 0;
+  }
+  return DrawContentPage(settings);
+}
+
+int CDocumentFile::DrawContentPage(const BlockDrawParams& settings) {
   if (Layouts.empty()) return 0;
   CContentPage* page = CurrentContentPage();
   if (!page) return 0;
 
-  BlockDrawParams p{};
-  p.Dc = dc;
-  p.X = x;
-  p.Y = y;
-  p.Width = width;
-  p.Height = height;
-  p.OffsetX = offset_x;
-  p.OffsetY = offset_y;
-  p.ScaleX = scale_x;
-  p.ScaleY = scale_y;
-  p.Rotation = rotation;
+  BlockDrawParams p = settings;
   p.YToggle = page->Header.DirectionY == 0 ? 1 : 0;
   p.PageMaxX = page->Header.PageRect.Right;
   p.PageMaxY = page->Header.PageRect.Bottom;
@@ -240,40 +260,32 @@ int CDocumentFile::DrawPage(HDC dc, COLORREF background, int overlay, int monoch
   p.PageMinY = page->Header.PageRect.Top;
   p.FlipX = FlipX;
   p.FlipY = FlipY;
-  p.Monochrome = monochrome;
-  p.Overlay = overlay;
-  p.MonochromeColor = mono_color;
-  p.BackgroundColor = background;
-  p.KeepColors = DocType == lumen::kv::Text || DocType == lumen::kv::Spreadsheet ? 1 : keep_format_colors;
-  if (Owner) {
-    p.HalftoneImages = Owner->HalftoneImages;
-    p.FillPolygons = Owner->FillPolygons;
-    p.RasterScaleType = Owner->RasterScaleType;
-    p.ShowGrid = Owner->ShowGrid;
-    p.Printing = Owner->Printing;
-    p.TransparentRaster = Owner->TransparentRaster;
-    p.LineWeights = Owner->LineWeights;
-    p.GeometricPens = Owner->Printing || Owner->UseExtPen ? 1 : 0;
-  }
+  if (DocType == lumen::kv::Text || DocType == lumen::kv::Spreadsheet) p.KeepColors = 1;
   p.LayerStates = page->LayerStates.empty() ? nullptr : page->LayerStates.data();
   p.LayerStateCount = page->LayerStateCount();
+  p.Pens = nullptr;
+  p.PenCount = 0;
+  p.PenTableUnit = 0;
+  p.PenWidthFactor = 0.0;
   if (PenTableEnabled) {
     p.Pens = page->Pens.empty() ? nullptr : page->Pens.data();
     p.PenCount = static_cast<int32_t>(page->Pens.size());
     p.PenTableUnit = PenTableUnit;
-    p.PenWidthFactor = PenTableScaled ? scale_y : 1.0;
+    p.PenWidthFactor = PenTableScaled ? p.ScaleY : 1.0;
   }
+  p.CropInForce = 0;
+  p.CropRegion = nullptr;
 
   // The transform the coordinate conversions work with, also for the crop area below.
-  DrawOriginX = x;
-  DrawOriginY = y;
-  DrawScaleX = scale_x;
-  DrawScaleY = scale_y;
-  OffsetX = offset_x;
-  OffsetY = offset_y;
-  DrawRotation = rotation;
+  DrawOriginX = p.X;
+  DrawOriginY = p.Y;
+  DrawScaleX = p.ScaleX;
+  DrawScaleY = p.ScaleY;
+  OffsetX = p.OffsetX;
+  OffsetY = p.OffsetY;
+  DrawRotation = p.Rotation;
 
-  ScopedClip crop(dc, UseCropArea ? MakeCropRegion(this) : nullptr);
+  ScopedClip crop(p.Dc, UseCropArea ? MakeCropRegion(this) : nullptr);
   if (crop.region()) {
     p.CropInForce = 1;
     p.CropRegion = crop.region();

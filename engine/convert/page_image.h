@@ -1,0 +1,33 @@
+// Page pictures written as image files: the current page of an engine document drawn into a 24-bit
+// picture (2D pages through the block renderers, 3D models through OpenGL) and written as PNG or BMP.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "interfaces/engine_document.h"
+#include "page_drawing.h"
+
+namespace lumen::engine {
+
+// A 24-bit picture, rows top first, each `width * 3` bytes of blue, green, red.
+struct PageImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> bgr;
+};
+
+// The longest side of a page picture.
+inline constexpr int kPageImageSide = 1600;
+
+// Draws the current page (or the model under the document's view matrix) fitted into a picture whose
+// longer side is kPageImageSide, on white. E_INVALIDARG for a document that is not ours.
+HRESULT RenderPageImage(IKvEngineDocument* document, const PageDrawOptions& options, PageImage* image);
+
+// The picture as an 8-bit RGB PNG (libpng) or an uncompressed 24-bit BMP. False when the file cannot
+// be written.
+bool WritePng(const PageImage& image, const std::string& path);
+bool WriteBmp(const PageImage& image, const std::string& path);
+
+}  // namespace lumen::engine

@@ -1,0 +1,171 @@
+#include "kv_engine.h"
+
+#include <array>
+#include <mutex>
+
+#include "com/activation.h"
+#include "com/class_factory.h"
+#include "filter_registry.h"
+#include "interfaces/engine.h"
+#include "interfaces/load_settings.h"
+#include "oleauto/bstr.h"
+#include "oleauto/dispatch_table.h"
+
+namespace lumen::engine {
+namespace {
+
+struct EngineSettings {
+  std::string filterKey = kDefaultFilterSettingsKey;
+  ComPtr<IDispatch> loadSettings;
+};
+
+EngineSettings& Settings() {
+  static EngineSettings settings;
+  return settings;
+}
+
+// The raster formats a page can be saved and exported in.
+struct SaveFormat {
+  const char* identifier;
+  const char* pattern;
+  const char* name;
+  const char* extension;
+};
+constexpr std::array<SaveFormat, 2> kSaveFormats = {{
+    {"PNG", "*.png", "Portable Network Graphics (*.png)", "png"},
+    {"BMP", "*.bmp", "Windows Bitmap (*.bmp)", "bmp"},
+}};
+
+void SetText(BSTR* out, std::string_view text) {
+  if (!out) return;
+  *out = BstrFromUtf8(text);
+}
+
+class KvEngine final : public ComObject<NoDispatchMembers<IKvEngine>> {
+ public:
+  HRESULT SetFilterKey(LONG, BSTR key) override {
+    std::string text = Utf8FromBstr(key);
+    if (text.empty()) return E_INVALIDARG;
+    Settings().filterKey = text;
+    return S_OK;
+  }
+  HRESULT Shutdown() override {
+    Settings().loadSettings = nullptr;
+    return S_OK;
+  }
+  HRESULT GetFilterCount(LONG* count) override {
+    if (!count) return E_POINTER;
+    *count = static_cast<LONG>(ListRegisteredFilters(Settings().filterKey).size());
+    return S_OK;
+  }
+  HRESULT GetSaveFormatCount(LONG* count) override {
+    if (!count) return E_POINTER;
+    *count = static_cast<LONG>(kSaveFormats.size());
+    return S_OK;
+  }
+  HRESULT GetExportFormatCount(LONG* count) override { return GetSaveFormatCount(count); }
+  HRESULT GetFilterInfo(LONG index, BSTR* name, BSTR* prog_id, BSTR* format, BSTR* extensions, BSTR* version,
+                        LONG* setup) override {
+    std::vector<RegisteredFilter> filters = ListRegisteredFilters(Settings().filterKey);
+    if (index < 0 || static_cast<size_t>(index) >= filters.size()) return E_INVALIDARG;
+    const RegisteredFilter& f = filters[static_cast<size_t>(index)];
+    SetText(name, f.key);
+    SetText(prog_id, f.progId);
+    SetText(format, f.format);
+    SetText(extensions, f.extensions);
+    SetText(version, f.version);
+    if (setup) *setup = f.setup;
+    return S_OK;
+  }
+  HRESULT SetFilterExtension(BSTR filter, BSTR patterns) override {
+    RegisteredFilter f;
+    if (!FindRegisteredFilter(Utf8FromBstr(filter), &f, Settings().filterKey)) return E_INVALIDARG;
+    return SaveFilterExtension(Settings().filterKey, f.key, Utf8FromBstr(patterns)) ? S_OK : E_FAIL;
+  }
+  HRESULT SetFilterPriority(BSTR filter, LONG priority) override {
+    RegisteredFilter f;
+    if (!FindRegisteredFilter(Utf8FromBstr(filter), &f, Settings().filterKey)) return E_INVALIDARG;
+    return SaveFilterPriority(Settings().filterKey, f.key, priority) ? S_OK : E_FAIL;
+  }
+  HRESULT GetExportFormat(LONG index, BSTR* identifier, BSTR* pattern, BSTR* name, BSTR* extension,
+                          BSTR* description, LONG* has_options) override {
+    if (index < 0 || static_cast<size_t>(index) >= kSaveFormats.size()) return E_INVALIDARG;
+    const SaveFormat& f = kSaveFormats[static_cast<size_t>(index)];
+    SetText(identifier, f.identifier);
+    SetText(pattern, f.pattern);
+    SetText(name, f.name);
+    SetText(extension, f.extension);
+    SetText(description, f.name);
+    if (has_options) *has_options = 0;
+    return S_OK;
+  }
+  HRESULT ShowFilterSetup(LONG, LONG, LONG, BSTR, BSTR filter) override {
+    // Filters with a setup page hand their settings as an attribute set; the engine has no settings
+    // page of its own to show them in, so it only confirms that the filter can give them.
+    std::vector<RegisteredFilter> chosen;
+    const std::string wanted = Utf8FromBstr(filter);
+    if (!wanted.empty()) {
+      RegisteredFilter f;
+      if (!FindRegisteredFilter(wanted, &f, Settings().filterKey)) return E_INVALIDARG;
+      chosen.push_back(f);
+    } else {
+      for (RegisteredFilter& f : ListRegisteredFilters(Settings().filterKey))
+        if (f.setup) chosen.push_back(std::move(f));
+    }
+    HRESULT result = S_FALSE;
+    for (const RegisteredFilter& f : chosen) {
+      ComPtr<IKvFilterSetup> setup;
+      if (FAILED(CreateInstanceByProgID(f.progId, CLSCTX_ALL, IKvFilterSetup::kIid, setup.put_void())) || !setup)
+        continue;
+      ComPtr<IDispatch> settings;
+      if (SUCCEEDED(setup->GetSettings(settings.put())) && settings && SUCCEEDED(setup->PutSettings(settings.get())))
+        result = S_OK;
+    }
+    return result;
+  }
+  HRESULT SetFilterEnable(BSTR filter, VARIANT_BOOL enable) override {
+    RegisteredFilter f;
+    if (!FindRegisteredFilter(Utf8FromBstr(filter), &f, Settings().filterKey)) return E_INVALIDARG;
+    return SaveFilterEnabled(Settings().filterKey, f.key, enable != VARIANT_FALSE) ? S_OK : E_FAIL;
+  }
+  HRESULT GetFilterEnable(BSTR filter, LONG* enabled) override {
+    if (!enabled) return E_POINTER;
+    RegisteredFilter f;
+    if (!FindRegisteredFilter(Utf8FromBstr(filter), &f, Settings().filterKey)) return E_INVALIDARG;
+    *enabled = f.enabled ? 1 : 0;
+    return S_OK;
+  }
+  HRESULT GetFilterExtension(BSTR filter, BSTR* patterns) override {
+    if (!patterns) return E_POINTER;
+    RegisteredFilter f;
+    if (!FindRegisteredFilter(Utf8FromBstr(filter), &f, Settings().filterKey)) return E_INVALIDARG;
+    SetText(patterns, f.extensions);
+    return S_OK;
+  }
+  HRESULT SetLoadSettings(IDispatch* load_settings) override {
+    if (!load_settings) return E_POINTER;
+    ComPtr<IKvLoadSettings> check;
+    if (FAILED(load_settings->QueryInterface(IKvLoadSettings::kIid, check.put_void())) || !check) return E_NOINTERFACE;
+    Settings().loadSettings = ComPtr<IDispatch>(load_settings);
+    return S_OK;
+  }
+  HRESULT GetSaveFormat(LONG index, BSTR* identifier, BSTR* pattern, BSTR* name, BSTR* extension,
+                        BSTR* description, LONG* value, LONG* flag_a, LONG* flag_b) override {
+    if (index < 0 || static_cast<size_t>(index) >= kSaveFormats.size()) return E_INVALIDARG;
+    LONG options = 0;
+    if (HRESULT hr = GetExportFormat(index, identifier, pattern, name, extension, description, &options); FAILED(hr))
+      return hr;
+    if (value) *value = index;
+    if (flag_a) *flag_a = 1;  // a raster save of the current page
+    if (flag_b) *flag_b = 0;
+    return S_OK;
+  }
+};
+
+}  // namespace
+
+std::string CurrentFilterSettingsKey() { return Settings().filterKey; }
+
+HRESULT CreateEngine(REFIID riid, void** object) { return CreateComInstance<KvEngine>(riid, object); }
+
+}  // namespace lumen::engine

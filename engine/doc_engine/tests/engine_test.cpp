@@ -1,0 +1,343 @@
+// Our engine end to end through its components, as the control drives them: the filter list and the
+// user's filter settings, real STL files of the corpus opened through the STL filter and drawn by
+// the 3D display, text search over a document whose blocks hold texts (the test filter), page saves
+// read back by pngcheck, file(1) and Pillow, and what a bad source or a foreign document gets.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "com/activation.h"
+#include "control/testing/registered_module.h"
+#include "gl/wgl.h"
+#include "interfaces/converter.h"
+#include "interfaces/display.h"
+#include "interfaces/display_3d.h"
+#include "interfaces/engine.h"
+#include "interfaces/engine_document.h"
+#include "interfaces/load_settings.h"
+#include "interfaces/text.h"
+#include "oleauto/bstr.h"
+#include "oleauto/safearray.h"
+#include "oleauto/variant.h"
+#include "testing/test_support.h"
+
+namespace {
+
+using lumen::Bstr;
+using lumen::ComPtr;
+using lumen::Variant;
+using lumen::testing::TempDir;
+
+const char* const kModules[] = {LUMEN_VEM_ENGINE_PATH, LUMEN_GANNET_PATH,   LUMEN_LINNET_PATH,  LUMEN_KVDOCCOM_PATH,
+                                LUMEN_PANOREL_PATH,    LUMEN_PANOREL3D_PATH, LUMEN_KVTEXT_PATH, LUMEN_KVCONVERT_PATH,
+                                LUMEN_KVCONFIG_PATH,   LUMEN_TEXT_FILTER_PATH};
+
+std::string SpiderStl() { return lumen::testing::CorpusDir() + "/stl/assimp_Spider_binary.stl"; }
+
+Variant IdentityMatrix() {
+  SAFEARRAY* array = SafeArrayCreateVector(VT_R8, 0, 16);
+  double* data = nullptr;
+  SafeArrayAccessData(array, reinterpret_cast<void**>(&data));
+  for (int i = 0; i < 16; ++i) data[i] = i % 5 == 0 ? 1.0 : 0.0;
+  SafeArrayUnaccessData(array);
+  Variant v;
+  v.vt = VT_ARRAY | VT_R8;
+  v.parray = array;
+  return v;
+}
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* path : kModules) {
+      HMODULE module = lumen::testing::LoadRegisteredModule(path);
+      ASSERT_NE(module, nullptr) << path;
+      modules_.push_back(module);
+    }
+    ASSERT_EQ(lumen::CreateInstanceByProgID(kKvEngineProgId, CLSCTX_INPROC_SERVER, &engine_), S_OK);
+    Bstr key(kKvFilterSettingsKey);
+    ASSERT_EQ(engine_->SetFilterKey(0, key.get()), S_OK);
+  }
+  void TearDown() override {
+    engine_ = nullptr;
+    for (HMODULE module : modules_) FreeLibrary(module);
+  }
+
+  // A new engine document opened on `path`: the Open result.
+  LONG Open(const std::string& path, ComPtr<IKvEngineDocument>* document) {
+    EXPECT_EQ(lumen::CreateInstance(CLSID_KvEngineDocument, CLSCTX_INPROC_SERVER, document), S_OK);
+    if (!*document) return -1;
+    Bstr name(path);
+    return (*document)->Open(name.get());
+  }
+  std::string FilterOf(IKvEngineDocument* document) {
+    Bstr name;
+    document->GetFormatName(name.put());
+    return name.Utf8();
+  }
+  std::string WriteTextFile(const std::string& name, const std::string& text) {
+    std::string path = dir_ / name;
+    lumen::testing::WriteText(path, text);
+    return path;
+  }
+
+  std::vector<HMODULE> modules_;
+  ComPtr<IKvEngine> engine_;
+  TempDir dir_;
+};
+
+TEST_F(EngineTest, FilterListAndSettingsAreTheRegisteredFilters) {
+  LONG count = 0;
+  ASSERT_EQ(engine_->GetFilterCount(&count), S_OK);
+  ASSERT_EQ(count, 3);
+  std::vector<std::string> names;
+  for (LONG i = 0; i < count; ++i) {
+    Bstr name, prog_id, format, extensions, version;
+    LONG setup = -1;
+    ASSERT_EQ(engine_->GetFilterInfo(i, name.put(), prog_id.put(), format.put(), extensions.put(), version.put(), &setup),
+              S_OK);
+    names.push_back(name.Utf8());
+    if (name.Utf8() == "KvFilterSTL") {
+      EXPECT_EQ(prog_id.Utf8(), "Gannet.KvFilterSTL");
+      EXPECT_EQ(format.Utf8(), "Stereolitograph 3D Format");
+      EXPECT_EQ(extensions.Utf8(), "*.STL");
+      EXPECT_EQ(setup, 0);
+    }
+  }
+  EXPECT_THAT(names, ::testing::UnorderedElementsAre("KvFilterSTL", "KvFilterHTML", "KvFilterLumenText"));
+  Bstr none;
+  EXPECT_EQ(engine_->GetFilterInfo(count, none.put(), nullptr, nullptr, nullptr, nullptr, nullptr), E_INVALIDARG);
+
+  // Settings go by the filter's name, its ProgID or its format, and stay with the user.
+  Bstr stl("KvFilterSTL"), by_prog_id("gannet.kvfilterstl"), patterns("*.STL,*.STLB"), unknown("KvFilterNone");
+  LONG enabled = -1;
+  ASSERT_EQ(engine_->GetFilterEnable(stl.get(), &enabled), S_OK);
+  EXPECT_EQ(enabled, 1);
+  ASSERT_EQ(engine_->SetFilterEnable(by_prog_id.get(), VARIANT_FALSE), S_OK);
+  ASSERT_EQ(engine_->GetFilterEnable(stl.get(), &enabled), S_OK);
+  EXPECT_EQ(enabled, 0);
+  ASSERT_EQ(engine_->SetFilterExtension(stl.get(), patterns.get()), S_OK);
+  Bstr read;
+  ASSERT_EQ(engine_->GetFilterExtension(stl.get(), read.put()), S_OK);
+  EXPECT_EQ(read.Utf8(), "*.STL,*.STLB");
+  EXPECT_EQ(engine_->SetFilterPriority(unknown.get(), 3), E_INVALIDARG);
+  EXPECT_EQ(engine_->GetFilterEnable(unknown.get(), &enabled), E_INVALIDARG);
+
+  // PNG and BMP saves at least.
+  LONG saves = 0;
+  ASSERT_EQ(engine_->GetSaveFormatCount(&saves), S_OK);
+  std::vector<std::string> extensions;
+  for (LONG i = 0; i < saves; ++i) {
+    Bstr id, name, extension;
+    LONG value = 0, a = 0, b = 0;
+    ASSERT_EQ(engine_->GetSaveFormat(i, id.put(), nullptr, name.put(), extension.put(), nullptr, &value, &a, &b), S_OK);
+    extensions.push_back(extension.Utf8());
+  }
+  EXPECT_THAT(extensions, ::testing::IsSupersetOf({"png", "bmp"}));
+}
+
+TEST_F(EngineTest, EnableExtensionsAndPriorityChooseTheFilter) {
+  // Both the HTML filter and the test filter take this file; only HTML claims its extension.
+  const std::string page =
+      WriteTextFile("page.htm", "LUMENTEXT\n<html><head><title>t</title></head><body>b</body></html>\n");
+  Bstr html("KvFilterHTML"), text("KvFilterLumenText"), both("*.ltx,*.htm");
+  ComPtr<IKvEngineDocument> doc;
+  ASSERT_EQ(Open(page, &doc), 0);
+  EXPECT_EQ(FilterOf(doc.get()), "KvFilterHTML");
+
+  // Claiming the extension too is not enough while HTML ranks as high; a higher priority wins.
+  ASSERT_EQ(engine_->SetFilterExtension(text.get(), both.get()), S_OK);
+  ASSERT_EQ(engine_->SetFilterPriority(text.get(), 10), S_OK);
+  ASSERT_EQ(Open(page, &doc), 0);
+  EXPECT_EQ(FilterOf(doc.get()), "KvFilterLumenText");
+  LONG type = -1;
+  doc->GetDocType(&type);
+  EXPECT_EQ(type, 3);
+
+  // A disabled filter is never asked; with both disabled no filter takes the file.
+  ASSERT_EQ(engine_->SetFilterEnable(text.get(), VARIANT_FALSE), S_OK);
+  ASSERT_EQ(Open(page, &doc), 0);
+  EXPECT_EQ(FilterOf(doc.get()), "KvFilterHTML");
+  ASSERT_EQ(engine_->SetFilterEnable(html.get(), VARIANT_FALSE), S_OK);
+  EXPECT_EQ(Open(page, &doc), 2);
+  LONG code = 0;
+  ASSERT_EQ(doc->GetErrorCode(&code), S_OK);
+  EXPECT_EQ(code, 2);
+  LONG layouts = 0;
+  EXPECT_EQ(doc->GetLayoutCount(&layouts), E_UNEXPECTED);
+}
+
+TEST_F(EngineTest, BadSourcesFailWithTheirCodes) {
+  ComPtr<IKvEngineDocument> doc;
+  EXPECT_EQ(Open(dir_ / "missing.stl", &doc), 1);
+  EXPECT_EQ(Open(WriteTextFile("noise.bin", std::string(300, '\x01')), &doc), 2);
+  EXPECT_EQ(Open("", &doc), 1);
+  // Components handed a document that is not open, or no document, refuse without drawing.
+  ComPtr<IKvDisplay> display;
+  ASSERT_EQ(lumen::CreateInstanceByProgID(kKvDisplayProgId, CLSCTX_INPROC_SERVER, &display), S_OK);
+  HDC dc = CreateCompatibleDC(nullptr);
+  EXPECT_EQ(display->Draw(dc, doc.get(), 0, 0, 0, 10, 10, 0, 0, 1, 1), E_INVALIDARG);
+  EXPECT_EQ(display->Draw(dc, nullptr, 0, 0, 0, 10, 10, 0, 0, 1, 1), E_INVALIDARG);
+  DeleteDC(dc);
+  ComPtr<IKvText> text;
+  ASSERT_EQ(lumen::CreateInstanceByProgID(kKvTextProgId, CLSCTX_INPROC_SERVER, &text), S_OK);
+  LONG searchable = -1;
+  EXPECT_EQ(text->IsSearchable(doc.get(), &searchable), E_INVALIDARG);
+  LONG page = 0, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  EXPECT_TRUE(FAILED(text->SearchNext(&page, &x1, &y1, &x2, &y2)));
+}
+
+TEST_F(EngineTest, CorpusStlOpensAsOneModelAndTheDisplayDrawsIt) {
+  ComPtr<IKvEngineDocument> doc;
+  ASSERT_EQ(Open(SpiderStl(), &doc), 0);
+  EXPECT_EQ(FilterOf(doc.get()), "KvFilterSTL");
+  LONG type = 0, layouts = 0, pages = 0, blocks = 0, loaded = 0;
+  doc->GetDocType(&type);
+  doc->GetLayoutCount(&layouts);
+  Bstr layout;
+  ASSERT_EQ(doc->GetLayout(0, layout.put(), &pages, nullptr), S_OK);
+  doc->GetBlockCount(&blocks);
+  EXPECT_EQ(type, 4);
+  EXPECT_EQ(layouts, 1);
+  EXPECT_EQ(layout.Utf8(), "Default");
+  EXPECT_EQ(pages, 1);
+  EXPECT_EQ(blocks, 1);
+  ASSERT_EQ(doc->SetActivePage(0), S_OK);
+  ASSERT_EQ(doc->IsPageLoaded(0, &loaded), S_OK);
+  EXPECT_EQ(loaded, 1);
+  Bstr name, kind, file;
+  ASSERT_EQ(doc->GetBlock(0, name.put(), kind.put(), file.put(), nullptr, nullptr, nullptr, nullptr), S_OK);
+  EXPECT_EQ(name.Utf8(), "Part");
+  EXPECT_EQ(doc->GetBlock(1, name.put(), kind.put(), file.put(), nullptr, nullptr, nullptr, nullptr), E_INVALIDARG);
+  // The extents are the model's bounds in the filter's units (1000 to the file's unit): admesh
+  // gives the spider's x extent as -3.114895 to 3.114895.
+  double box[6] = {};
+  ASSERT_EQ(doc->GetMediaBox(&box[0], &box[1], &box[2], &box[3], &box[4], &box[5]), S_OK);
+  EXPECT_NEAR(box[0], -3114.895, 0.5);
+  EXPECT_NEAR(box[3], 3114.895, 0.5);
+
+  std::string why;
+  if (!lumen::gl::OpenGLAvailable(&why)) GTEST_SKIP() << "no OpenGL here: " << why;
+  ComPtr<IKvDisplay3D> display;
+  ASSERT_EQ(lumen::CreateInstanceByProgID(kKvDisplay3DProgId, CLSCTX_INPROC_SERVER, &display), S_OK);
+  constexpr int kWidth = 240, kHeight = 180;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = kWidth;
+  info.bmiHeader.biHeight = -kHeight;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  HDC dc = CreateCompatibleDC(nullptr);
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  const COLORREF background = RGB(0, 0, 96);
+  display->put_BackColor(background);
+  ASSERT_EQ(display->Draw(dc, doc.get(), IdentityMatrix(), 0, 0, 0, 0, kWidth, kHeight, 0, 0, 0, 0), S_OK);
+  const size_t stride = (kWidth * 3 + 3) & ~size_t(3);
+  auto at = [&](int x, int y) {
+    const uint8_t* p = static_cast<const uint8_t*>(bits) + size_t(y) * stride + size_t(x) * 3;
+    return std::array<int, 3>{p[2], p[1], p[0]};
+  };
+  // The corners are background; the model (red, in shade) covers much of the middle.
+  EXPECT_EQ(at(0, 0), (std::array<int, 3>{0, 0, 96}));
+  EXPECT_EQ(at(kWidth - 1, kHeight - 1), (std::array<int, 3>{0, 0, 96}));
+  int red = 0;
+  for (int y = kHeight / 4; y < 3 * kHeight / 4; ++y)
+    for (int x = kWidth / 4; x < 3 * kWidth / 4; ++x) {
+      auto c = at(x, y);
+      if (c[0] >= 30 && 2 * c[1] < c[0] && 2 * c[2] < c[0]) ++red;
+    }
+  EXPECT_GT(red, kWidth * kHeight / 40) << "too few model pixels in the middle";
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
+TEST_F(EngineTest, TextOfTheBlocksIsSearchedAndExtracted) {
+  ComPtr<IKvEngineDocument> doc;
+  ASSERT_EQ(Open(WriteTextFile("notes.ltx", "LUMENTEXT\nalpha beta\nGamma\nbeta again\n"), &doc), 0);
+  ComPtr<IKvText> text;
+  ASSERT_EQ(lumen::CreateInstanceByProgID(kKvTextProgId, CLSCTX_INPROC_SERVER, &text), S_OK);
+  LONG searchable = 0;
+  ASSERT_EQ(text->IsSearchable(doc.get(), &searchable), S_OK);
+  EXPECT_EQ(searchable, 1);
+  Bstr all;
+  ASSERT_EQ(text->ExtractText(doc.get(), 0, all.put()), S_OK);
+  EXPECT_EQ(all.Utf8(), "alpha beta\r\nGamma\r\nbeta again\r\n");
+  Bstr none;
+  EXPECT_EQ(text->ExtractText(doc.get(), 1, none.put()), E_INVALIDARG);
+
+  // Matches ignore case and come in page order; the box is the text's area.
+  Bstr beta("BETA");
+  LONG page = -1, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  ASSERT_EQ(text->Search(doc.get(), 0, beta.get(), &page, &x1, &y1, &x2, &y2), S_OK);
+  EXPECT_EQ(page, 0);
+  EXPECT_THAT((std::array<LONG, 4>{x1, y1, x2, y2}), ::testing::ElementsAre(0, 0, 1000, 80));
+  ASSERT_EQ(text->SearchNext(&page, &x1, &y1, &x2, &y2), S_OK);
+  EXPECT_THAT((std::array<LONG, 4>{x1, y1, x2, y2}), ::testing::ElementsAre(0, 200, 1000, 280));
+  EXPECT_EQ(text->SearchNext(&page, &x1, &y1, &x2, &y2), E_FAIL);
+  Bstr missing("delta");
+  EXPECT_EQ(text->Search(doc.get(), 0, missing.get(), &page, &x1, &y1, &x2, &y2), E_FAIL);
+
+  // A model without texts is not searchable.
+  ComPtr<IKvEngineDocument> model;
+  ASSERT_EQ(Open(SpiderStl(), &model), 0);
+  ASSERT_EQ(text->IsSearchable(model.get(), &searchable), S_OK);
+  EXPECT_EQ(searchable, 0);
+}
+
+TEST_F(EngineTest, PageSavesArePngAndBmpFilesOtherToolsRead) {
+  ComPtr<IKvEngineDocument> doc;
+  ASSERT_EQ(Open(SpiderStl(), &doc), 0);
+  std::string why;
+  if (!lumen::gl::OpenGLAvailable(&why)) GTEST_SKIP() << "no OpenGL here: " << why;
+  ComPtr<IKvConverter> converter;
+  ASSERT_EQ(lumen::CreateInstanceByProgID(kKvConverterProgId, CLSCTX_INPROC_SERVER, &converter), S_OK);
+  // The PNG stays in the test folder for a person to look at.
+  const char* kept = std::getenv("LUMEN_TEST_TMP");
+  const std::string png = std::string(kept ? kept : dir_.path().c_str()) + "/engine_spider_page.png";
+  const std::string bmp = dir_ / "page.bmp";
+  Bstr png_path(png), bmp_path(bmp), png_format("PNG"), bmp_format("bmp"), gif("GIF");
+  ASSERT_EQ(converter->ConvertRaster(png_path.get(), doc.get(), png_format.get()), S_OK);
+  ASSERT_EQ(converter->ConvertRaster(bmp_path.get(), doc.get(), bmp_format.get()), S_OK);
+  EXPECT_EQ(converter->ConvertRaster(png_path.get(), doc.get(), gif.get()), E_NOTIMPL);
+  EXPECT_EQ(converter->ConvertRaster(png_path.get(), nullptr, png_format.get()), E_INVALIDARG);
+
+  if (lumen::testing::FindProgram("pngcheck").empty()) {
+    ADD_FAILURE() << "pngcheck is not installed (scripts/packages.txt)";
+  } else {
+    auto checked = lumen::testing::RunCommand({"pngcheck", png});
+    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+  }
+  auto png_kind = lumen::testing::RunCommand({"file", "-b", png});
+  auto bmp_kind = lumen::testing::RunCommand({"file", "-b", bmp});
+  EXPECT_THAT(png_kind.out, ::testing::HasSubstr("PNG image data, 1600 x 1200, 8-bit/color RGB"));
+  EXPECT_THAT(bmp_kind.out, ::testing::HasSubstr("PC bitmap"));
+  EXPECT_THAT(bmp_kind.out, ::testing::HasSubstr("1600 x 1200 x 24"));
+  // Pillow decodes both to the same picture: white at the corner, many pixels of the red model.
+  auto pixels = lumen::testing::RunCommand(
+      {"/usr/bin/python3", "-c",
+       "import sys\nfrom PIL import Image\nfor p in sys.argv[1:]:\n i = Image.open(p).convert('RGB')\n"
+       " red = sum(1 for r, g, b in i.getdata() if r >= 30 and 2 * g < r and 2 * b < r)\n"
+       " print(i.getpixel((0, 0)), red > 20000)",
+       png, bmp});
+  EXPECT_EQ(pixels.out, "(255, 255, 255) True\n(255, 255, 255) True\n") << pixels.err;
+}
+
+TEST_F(EngineTest, LoadSettingsTakeTheControlsValues) {
+  ComPtr<IKvLoadSettings> settings;
+  ASSERT_EQ(lumen::CreateInstanceByProgID(kKvLoadSettingsProgId, CLSCTX_INPROC_SERVER, &settings), S_OK);
+  Bstr folder("/fonts");
+  EXPECT_EQ(settings->SetLongValue(23, 1), S_OK);
+  EXPECT_EQ(settings->SetStringValue(120, folder.get()), S_OK);
+  EXPECT_EQ(engine_->SetLoadSettings(settings.get()), S_OK);
+  EXPECT_EQ(engine_->SetLoadSettings(nullptr), E_POINTER);
+  EXPECT_EQ(engine_->Shutdown(), S_OK);
+}
+
+}  // namespace
