@@ -1,10 +1,9 @@
 // Hives on disk: values survive the process, other processes' changes are seen, concurrent writers lose
-// nothing, damaged files are reported and kept, and large hives stay quick.
+// nothing, damaged files are reported and kept, and large hives are read and saved whole.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -178,8 +177,8 @@ TEST_F(HiveFiles, EditsOfTheFileAreSeen) {
   RegCloseKey(edit);
 }
 
-TEST_F(HiveFiles, LargeHiveLoadsAndSavesQuickly) {
-  // 10,000 values in 100 keys, as text, dword and binary.
+// 10,000 values in 100 keys, as text, dword and binary.
+lumen::registry::KeyTree MakeBulkTree() {
   lumen::registry::KeyTree tree;
   for (int k = 0; k < 100; ++k) {
     auto& key = tree.CreatePath({"Software", "Bulk", "Key" + std::to_string(k)}, nullptr);
@@ -195,27 +194,19 @@ TEST_F(HiveFiles, LargeHiveLoadsAndSavesQuickly) {
       }
     }
   }
-  WriteText(UserHive(), lumen::registry::WriteRegedit4(tree, "HKEY_CURRENT_USER"));
+  return tree;
+}
 
-  using Clock = std::chrono::steady_clock;
-  auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-#if defined(__SANITIZE_ADDRESS__)
-  const double limit = 500;
-#else
-  const double limit = 100;
-#endif
-  auto t0 = Clock::now();
+TEST_F(HiveFiles, LargeHiveLoadsAndSavesWhole) {
+  // The timing of the same work is in bench/registry.
+  WriteText(UserHive(), lumen::registry::WriteRegedit4(MakeBulkTree(), "HKEY_CURRENT_USER"));
   EXPECT_EQ(GetText(HKEY_CURRENT_USER, "Software\\Bulk\\Key99", "Value99"), "C:\\Some\\Path\\Value99\\file.dgn");
-  auto t1 = Clock::now();
   ASSERT_EQ(SetText(HKEY_CURRENT_USER, "Software\\Bulk\\Key0", "Added", "x"), ERROR_SUCCESS);
-  auto t2 = Clock::now();
-  for (int i = 0; i < 1000; ++i) GetText(HKEY_CURRENT_USER, "Software\\Bulk\\Key50", "Value3");
-  auto t3 = Clock::now();
-  EXPECT_LT(ms(t1 - t0), limit) << "load";
-  EXPECT_LT(ms(t2 - t1), limit) << "save";
-  EXPECT_LT(ms(t3 - t2), limit) << "1000 reads must not parse the file again";
-  std::printf("10,000 values: load %.1f ms, change and save %.1f ms, 1000 reads %.1f ms\n", ms(t1 - t0), ms(t2 - t1),
-              ms(t3 - t2));
+  // The saved hive holds every value that was there besides the new one.
+  lumen::registry::KeyTree saved;
+  ASSERT_TRUE(lumen::registry::ParseRegedit4(ReadText(UserHive()), "HKEY_CURRENT_USER", &saved, nullptr));
+  EXPECT_EQ(saved.ValueCount(), 10001u);
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(GetText(HKEY_CURRENT_USER, "Software\\Bulk\\Key50", "Value3"), "C:\\Some\\Path\\Value3\\file.dgn");
 }
 
 TEST(RegistryLocation, FollowsTheEnvironment) {
