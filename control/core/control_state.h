@@ -80,6 +80,8 @@ struct StateServices {
   std::function<std::string(CDocumentFile*)> document_name;  // the name of its tab
   std::function<std::string(CDocumentFile*)> document_path;
   std::function<void(CDocumentFile*)> load_page_markups;
+  // Reads the XML start-up configuration of XmlUrl and opens what it names.
+  std::function<void(CControlState*)> load_xml_configuration;
 };
 
 class CControlState {

@@ -98,6 +98,7 @@ void CLumenCtrl::InstallStateServices() {
   State.Services.document_name = [](CDocumentFile* document) { return document->TabName; };
   State.Services.document_path = [](CDocumentFile* document) { return document->Path; };
   State.Services.load_page_markups = [](CDocumentFile* document) { document->LoadPageMarkups(); };
+  State.Services.load_xml_configuration = [this](CControlState*) { LoadXmlConfiguration(); };
 }
 
 CLumenCtrl::~CLumenCtrl() {

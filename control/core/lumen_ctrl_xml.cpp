@@ -1,5 +1,6 @@
 // The control's XML start-up configuration: the XmlUrl property, reading the configuration into the
 // state, and opening the document and overlays it names.
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -13,12 +14,16 @@ namespace lumen::control {
 
 namespace {
 
+// A server that keeps a first page coming for longer than this is not waited for any more.
+constexpr auto kFirstPageWait = std::chrono::seconds(120);
+
 // The open call returns once the document streams; the configuration's documents are each wanted
 // with a complete first page before the next one starts. A page that broke off answers -1 and ends
-// the wait as well.
+// the wait as well, and so does a page that is still not complete when the time is up.
 void WaitForFirstPage(CDocumentFile* document) {
   if (!document) return;
-  while (document->ContinueLoading() == 0) {
+  const auto deadline = std::chrono::steady_clock::now() + kFirstPageWait;
+  while (document->ContinueLoading() == 0 && std::chrono::steady_clock::now() < deadline) {
   }
 }
 
@@ -52,6 +57,7 @@ void CLumenCtrl::LoadXmlConfiguration() {
   for (size_t start = 0, end; (end = overlays.find(';', start)) != std::string::npos; start = end + 1) {
     if (frame->OpenDocumentFile(overlays.substr(start, end - start), 0, 0)) WaitForFirstPage(State.GetLastDocument());
   }
+  frame->OverlayDocuments(State.CompareMode);
   State.SingleDoc = single_doc;
 }
 

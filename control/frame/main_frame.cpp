@@ -80,6 +80,7 @@ void CMainFrame::AttachControlState(CControlState* state) {
     OpenDocumentFile(state->SourceUrl, 0, state->SourceIsFileUrl);
   } else if (!state->XmlUrl.empty()) {
     RequestStart(StartKind::kXmlConfiguration, state->XmlUrl);
+    if (state->Services.load_xml_configuration) state->Services.load_xml_configuration(state);
   }
   state->OpeningStartDocument = 0;
 
@@ -137,6 +138,13 @@ CPanorelView* CMainFrame::GetActiveDocView() const { return TabbedView ? TabbedV
 
 void CMainFrame::RedrawActiveView() {
   if (CPanorelView* view = GetActiveDocView()) view->Invalidate();
+}
+
+int CMainFrame::OverlayDocuments(int compare) {
+  // The overlay window that lays the documents over each other comes with the document view's
+  // overlay support; until then the request is kept.
+  if (State && GetActiveDocView()) OverlayRequests.push_back({State->OverlayCount, compare});
+  return 0;
 }
 
 void CMainFrame::SelectGUI(int theme) {

@@ -248,9 +248,18 @@ class CMainFrame : public CFrameWnd {
   // Every open the host allowed, in order, whatever came of it afterwards.
   std::vector<OpenRequest> OpenRequests;
 
+  // Lays the OverlayCount documents after the first open one over it (compare mode when set): 0.
+  int OverlayDocuments(int compare);
+  struct OverlayRequest {
+    int count = 0;
+    int compare = 0;
+  };
+  std::vector<OverlayRequest> OverlayRequests;
+
   // The start documents that do not go through OpenDocumentFile: the XML start-up configuration (read
-  // by the control) and the start-up image or the server's welcome document (kept outside the
-  // document slots). Their readers come with the loaded document; until then the request stays here.
+  // and opened by the control when the frame asks) and the start-up image or the server's welcome
+  // document (kept outside the document slots), whose readers come with the loaded document; the
+  // request stays here.
   enum class StartKind { kNone, kXmlConfiguration, kStartupImage, kWelcomeDocument };
   StartKind PendingStart = StartKind::kNone;
   std::string PendingStartLocation;

@@ -307,7 +307,9 @@ TEST_F(LumenHostTest, TheXmlConfigurationAndTheStartupImageAreStartDocumentsToo)
     CMainFrame::StartKind kind;
     std::string location;
   } cases[] = {
-      {{{"XmlUrl", Variant("http://srv/start.xml")}}, CMainFrame::StartKind::kXmlConfiguration, "http://srv/start.xml"},
+      // The configuration is read at once; a missing one opens nothing.
+      {{{"XmlUrl", Variant("/nonexistent/start.xml")}}, CMainFrame::StartKind::kXmlConfiguration,
+       "/nonexistent/start.xml"},
       {{{"StartupImageURL", Variant("http://srv/logo.png")}}, CMainFrame::StartKind::kStartupImage,
        "http://srv/logo.png"},
       {{}, CMainFrame::StartKind::kWelcomeDocument, "Welcome"},

@@ -70,8 +70,9 @@ class DocumentOpenTest : public ::testing::Test {
   }
 
   // The control in local mode, its window made and its engine gate open.
-  void Create() {
+  void Create(const std::vector<std::pair<const char*, lumen::Variant>>& properties = {}) {
     ComPtr<PropertyBag> bag = lumen::MakeComObject<PropertyBag>();
+    for (const auto& [name, value] : properties) bag->Set(name, value);
     RECT place{10, 10, 410, 310};
     ASSERT_EQ(host_.Create(kLumenCtrlProgId, top_.m_hWnd, place, bag.get(), sink_.get()), S_OK);
     ASSERT_NE(Ctrl(), nullptr);
@@ -354,6 +355,23 @@ TEST_F(ArchiveOpenTest, CancellingOrChoosingOnlyFoldersOpensNothing) {
   std::ofstream(fake) << "PK\x03\x04 not really";
   EXPECT_EQ(Frame()->OpenDocumentFile(fake, 0, 0), 1);
   EXPECT_EQ(State().DocumentSlots[0]->Path, fake);
+}
+
+// The XML start-up configuration of the container opens its document at window creation, then the
+// overlays, each after the one before has its first page, and asks the frame for the overlay.
+TEST_F(DocumentOpenTest, TheStartConfigurationOpensItsDocumentAndOverlays) {
+  const std::string config = dir_ / "start.xml";
+  std::ofstream(config) << "<Start><LOAD_INFO><IMAGE_INFO><COMPARE>yes</COMPARE><URL>/data/a.dwg</URL>"
+                           "<URL>/data/b.dwg</URL><URL>/data/c.dwg</URL></IMAGE_INFO>"
+                           "<MARKUP_INFO><MARKUP_URL>/data/a.xcm</MARKUP_URL></MARKUP_INFO></LOAD_INFO></Start>";
+  Create({{"XmlUrl", lumen::Variant(config.c_str())}});
+  ASSERT_EQ(Ctrl()->GetLoadedFiles(), 3);
+  EXPECT_EQ(Ctrl()->GetLoadedFileName(0), "/data/a.dwg");
+  EXPECT_EQ(Ctrl()->GetLoadedFileName(2), "/data/c.dwg");
+  EXPECT_EQ(State().XmlConfigActive, 1);
+  ASSERT_EQ(Frame()->OverlayRequests.size(), 1u);
+  EXPECT_EQ(Frame()->OverlayRequests[0].count, 2);
+  EXPECT_EQ(Frame()->OverlayRequests[0].compare, 1);
 }
 
 // Server mode: the document server of control/core/testing answers "FileStream" with a content stream
