@@ -64,11 +64,37 @@ void PutFloat(ContentChunk& out, float value) {
   PutU32(out, bits);
 }
 
+// The normals a triangle list is lit with: each triangle's own normals turned to the side its corners
+// wind towards (counter-clockwise seen from outside), and the wound side's normal for a triangle
+// without any. Files whose stored normals contradict their corners (they point into the solid) would
+// otherwise be lit from behind, and triangles without normals would take whatever normal came last.
+void OrientTriangleNormals(const float* v, const float* given, uint32_t count, float* out) {
+  for (uint32_t t = 0; t + 3 <= count; t += 3) {
+    const float* a = v + size_t(t) * 3;
+    const float u[3] = {a[3] - a[0], a[4] - a[1], a[5] - a[2]};
+    const float w[3] = {a[6] - a[0], a[7] - a[1], a[8] - a[2]};
+    const float face[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+    const bool wound = face[0] != 0 || face[1] != 0 || face[2] != 0;
+    for (int k = 0; k < 3; ++k) {
+      float* n = out + (size_t(t) + k) * 3;
+      const float* g = given ? given + (size_t(t) + k) * 3 : nullptr;
+      const bool has = g && (g[0] != 0 || g[1] != 0 || g[2] != 0);
+      if (!has) {
+        n[0] = wound ? face[0] : 0, n[1] = wound ? face[1] : 0, n[2] = wound ? face[2] : 1;
+        continue;
+      }
+      const float sign = wound && g[0] * face[0] + g[1] * face[1] + g[2] * face[2] < 0 ? -1.0f : 1.0f;
+      n[0] = sign * g[0], n[1] = sign * g[1], n[2] = sign * g[2];
+    }
+  }
+}
+
 // The triangle records of a 3D block, in chunks of the page format the triangle renderer reads:
 // a colour record before each primitive whose colour differs, then the primitive with its vertices
-// and, when it has them, its normals.
+// and, when it has them, its normals (triangle lists always get them, see OrientTriangleNormals).
 void AddTriangleChunks(const kv::Content3D& c, CTriangleBlock* block) {
   ContentChunk chunk;
+  std::vector<float> oriented;
   uint32_t colour = 0;
   bool coloured = false;
   auto flush = [&] {
@@ -85,9 +111,11 @@ void AddTriangleChunks(const kv::Content3D& c, CTriangleBlock* block) {
     const uint32_t value = uint32_t(s.red) | uint32_t(s.green) << 8 | uint32_t(s.blue) << 16;
     // Strips are kept whole; triangle lists are cut at whole triangles.
     const uint32_t step = p.mode == kv::kModeTriangles ? kMaxRecordVertices : std::max<uint32_t>(p.count, 1);
+    const bool lists = p.mode == kv::kModeTriangles;
+    const bool normals = p.hasNormals || lists;
     for (uint32_t first = 0; first < p.count; first += step) {
       const uint32_t count = std::min(step, p.count - first);
-      const size_t bytes = 20 + size_t(count) * 12 * (p.hasNormals ? 2 : 1);
+      const size_t bytes = 20 + size_t(count) * 12 * (normals ? 2 : 1);
       if (!chunk.empty() && chunk.size() + bytes + 8 > kChunkBytes) flush();
       if (!coloured || value != colour) {
         PutU32(chunk, CTriangleBlock::kColor);
@@ -99,13 +127,17 @@ void AddTriangleChunks(const kv::Content3D& c, CTriangleBlock* block) {
       PutU32(chunk, static_cast<uint32_t>(bytes));
       PutU32(chunk, static_cast<uint32_t>(p.mode));
       PutU32(chunk, count);
-      PutU32(chunk, p.hasNormals ? 1 : 0);
+      PutU32(chunk, normals ? 1 : 0);
       const float* v = c.positions.data() + size_t(p.first + first) * 3;
       for (size_t i = 0; i < size_t(count) * 3; ++i) PutFloat(chunk, v[i]);
-      if (p.hasNormals) {
-        const float* n = c.normals.data() + size_t(p.first + first) * 3;
-        for (size_t i = 0; i < size_t(count) * 3; ++i) PutFloat(chunk, n[i]);
+      const float* given = p.hasNormals ? c.normals.data() + size_t(p.first + first) * 3 : nullptr;
+      if (lists) {
+        oriented.resize(size_t(count) * 3);
+        OrientTriangleNormals(v, given, count, oriented.data());
+        given = oriented.data();
       }
+      if (given)
+        for (size_t i = 0; i < size_t(count) * 3; ++i) PutFloat(chunk, given[i]);
     }
   }
   flush();

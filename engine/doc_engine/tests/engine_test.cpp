@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,63 @@ Variant IdentityMatrix() {
   v.vt = VT_ARRAY | VT_R8;
   v.parray = array;
   return v;
+}
+
+// A top-down 24-bit DIB section in a memory DC, read back as (red, green, blue).
+class Dib {
+ public:
+  Dib(int width, int height) : width_(width), height_(height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    dc_ = CreateCompatibleDC(nullptr);
+    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+    old_ = SelectObject(dc_, bitmap_);
+  }
+  ~Dib() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  HDC dc() const { return dc_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  std::array<int, 3> At(int x, int y) const {
+    const size_t stride = (size_t(width_) * 3 + 3) & ~size_t(3);
+    const uint8_t* p = static_cast<const uint8_t*>(bits_) + size_t(y) * stride + size_t(x) * 3;
+    return {p[2], p[1], p[0]};
+  }
+  void Fill(COLORREF colour) {
+    RECT all{0, 0, width_, height_};
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc_, &all, brush);
+    DeleteObject(brush);
+  }
+
+ private:
+  int width_, height_;
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  void* bits_ = nullptr;
+};
+
+// A binary STL file of one triangle, counter-clockwise seen from +z, with the normal given.
+std::vector<uint8_t> OneTriangleStl(float nx, float ny, float nz) {
+  std::vector<uint8_t> bytes(84, 0);
+  bytes[80] = 1;
+  auto put = [&](float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+  };
+  for (float f : {nx, ny, nz, 0.f, 0.f, 0.f, 10.f, 0.f, 0.f, 0.f, 10.f, 0.f}) put(f);
+  bytes.push_back(0);
+  bytes.push_back(0);
+  return bytes;
 }
 
 class EngineTest : public ::testing::Test {
@@ -225,37 +283,52 @@ TEST_F(EngineTest, CorpusStlOpensAsOneModelAndTheDisplayDrawsIt) {
   ComPtr<IKvDisplay3D> display;
   ASSERT_EQ(lumen::CreateInstanceByProgID(kKvDisplay3DProgId, CLSCTX_INPROC_SERVER, &display), S_OK);
   constexpr int kWidth = 240, kHeight = 180;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = kWidth;
-  info.bmiHeader.biHeight = -kHeight;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  HDC dc = CreateCompatibleDC(nullptr);
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(dc, bitmap);
+  Dib dib(kWidth, kHeight);
   const COLORREF background = RGB(0, 0, 96);
   display->put_BackColor(background);
-  ASSERT_EQ(display->Draw(dc, doc.get(), IdentityMatrix(), 0, 0, 0, 0, kWidth, kHeight, 0, 0, 0, 0), S_OK);
-  const size_t stride = (kWidth * 3 + 3) & ~size_t(3);
-  auto at = [&](int x, int y) {
-    const uint8_t* p = static_cast<const uint8_t*>(bits) + size_t(y) * stride + size_t(x) * 3;
-    return std::array<int, 3>{p[2], p[1], p[0]};
-  };
-  // The corners are background; the model (red, in shade) covers much of the middle.
-  EXPECT_EQ(at(0, 0), (std::array<int, 3>{0, 0, 96}));
-  EXPECT_EQ(at(kWidth - 1, kHeight - 1), (std::array<int, 3>{0, 0, 96}));
-  int red = 0;
+  ASSERT_EQ(display->Draw(dib.dc(), doc.get(), IdentityMatrix(), 0, 0, 0, 0, kWidth, kHeight, 0, 0, 0, 0), S_OK);
+  // The corners are background; the model (red, in shade) covers much of the middle, and the light
+  // falls on the side the viewer sees: many of its pixels are bright.
+  EXPECT_EQ(dib.At(0, 0), (std::array<int, 3>{0, 0, 96}));
+  EXPECT_EQ(dib.At(kWidth - 1, kHeight - 1), (std::array<int, 3>{0, 0, 96}));
+  int red = 0, bright = 0;
   for (int y = kHeight / 4; y < 3 * kHeight / 4; ++y)
     for (int x = kWidth / 4; x < 3 * kWidth / 4; ++x) {
-      auto c = at(x, y);
+      auto c = dib.At(x, y);
       if (c[0] >= 30 && 2 * c[1] < c[0] && 2 * c[2] < c[0]) ++red;
+      if (c[0] >= 160 && 2 * c[1] < c[0]) ++bright;
     }
   EXPECT_GT(red, kWidth * kHeight / 40) << "too few model pixels in the middle";
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
+  EXPECT_GT(bright, red / 3) << "the model is lit from behind";
+}
+
+TEST_F(EngineTest, TrianglesAreLitOnTheSideTheirCornersWindTowards) {
+  std::string why;
+  if (!lumen::gl::OpenGLAvailable(&why)) GTEST_SKIP() << "no OpenGL here: " << why;
+  ComPtr<IKvDisplay3D> display;
+  ASSERT_EQ(lumen::CreateInstanceByProgID(kKvDisplay3DProgId, CLSCTX_INPROC_SERVER, &display), S_OK);
+  display->put_BackColor(RGB(255, 255, 255));
+  // The triangle faces the viewer by its corners; the light (0.5, 0, 1) falls on it by n.l = 0.89,
+  // which with the ambient terms saturates red, whatever normal the file stored: an inward one, the
+  // right one or none. Lit from behind it would be ambient only (0.2 x 255).
+  const struct {
+    const char* name;
+    float nz;
+  } cases[] = {{"inward", -1}, {"outward", 1}, {"none", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_ / (std::string(c.name) + ".stl");
+    lumen::testing::WriteBytes(path, OneTriangleStl(0, 0, c.nz));
+    ComPtr<IKvEngineDocument> doc;
+    ASSERT_EQ(Open(path, &doc), 0);
+    Dib dib(100, 100);
+    ASSERT_EQ(display->Draw(dib.dc(), doc.get(), IdentityMatrix(), 0, 0, 0, 0, 100, 100, 0, 0, 0, 0), S_OK);
+    // The right angle sits at the bottom left; a point well inside the triangle.
+    const auto inside = dib.At(30, 70);
+    EXPECT_GE(inside[0], 230);
+    EXPECT_LE(inside[1], 40);
+    EXPECT_EQ(dib.At(95, 5), (std::array<int, 3>{255, 255, 255}));
+  }
 }
 
 TEST_F(EngineTest, TextOfTheBlocksIsSearchedAndExtracted) {
