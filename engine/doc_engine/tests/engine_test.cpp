@@ -20,6 +20,7 @@
 #include "interfaces/engine.h"
 #include "interfaces/engine_document.h"
 #include "interfaces/load_settings.h"
+#include "interfaces/printer.h"
 #include "interfaces/text.h"
 #include "oleauto/bstr.h"
 #include "oleauto/safearray.h"
@@ -34,7 +35,7 @@ using lumen::Variant;
 using lumen::testing::TempDir;
 
 const char* const kModules[] = {LUMEN_VEM_ENGINE_PATH, LUMEN_GANNET_PATH,   LUMEN_LINNET_PATH,  LUMEN_KVDOCCOM_PATH,
-                                LUMEN_PANOREL_PATH,    LUMEN_PANOREL3D_PATH, LUMEN_KVTEXT_PATH, LUMEN_KVCONVERT_PATH,
+                                LUMEN_PANOREL_PATH,    LUMEN_PANOREL3D_PATH, LUMEN_KVPRINT_PATH, LUMEN_KVTEXT_PATH, LUMEN_KVCONVERT_PATH,
                                 LUMEN_KVCONFIG_PATH,   LUMEN_TEXT_FILTER_PATH};
 
 std::string SpiderStl() { return lumen::testing::CorpusDir() + "/stl/assimp_Spider_binary.stl"; }
@@ -329,6 +330,60 @@ TEST_F(EngineTest, TrianglesAreLitOnTheSideTheirCornersWindTowards) {
     EXPECT_LE(inside[1], 40);
     EXPECT_EQ(dib.At(95, 5), (std::array<int, 3>{255, 255, 255}));
   }
+}
+
+TEST_F(EngineTest, TwoDimensionalBlocksAndAttachedNodesDrawWhereTheFilterPutThem) {
+  // A page of 0..1000 x 0..700 drawing units, y up, drawn at 0.2 pixels a unit: device x = 0.2 x,
+  // device y = 0.2 (701 - y).
+  ComPtr<IKvEngineDocument> doc;
+  ASSERT_EQ(Open(WriteTextFile("drawing.ltx",
+                               "LUMENTEXT\n"
+                               "@color 255 0 0\n@fill 0 255 0\n"
+                               "@polygon 100 100 300 100 300 300 100 300\n"
+                               "@line 0 500 1000 500\n"
+                               "@raster 100 50 0000FF\n"
+                               "@metafile 600 100 799 299 FFFF00\n"
+                               "@node 400 600 2\n@fill 255 0 255\n@polygon 0 0 50 0 50 50 0 50\n@end\n"),
+                 &doc),
+            0);
+  ASSERT_EQ(doc->SetActivePage(0), S_OK);
+  double box[6] = {};
+  ASSERT_EQ(doc->GetMediaBox(&box[0], &box[1], &box[2], &box[3], &box[4], &box[5]), S_OK);
+  EXPECT_THAT((std::array<double, 4>{box[0], box[1], box[3], box[4]}), ::testing::ElementsAre(0, 0, 1000, 700));
+
+  ComPtr<IKvDisplay> display;
+  ASSERT_EQ(lumen::CreateInstanceByProgID(kKvDisplayProgId, CLSCTX_INPROC_SERVER, &display), S_OK);
+  display->put_FillPolygons(1);
+  Dib dib(201, 141);
+  dib.Fill(RGB(255, 255, 255));
+  ASSERT_EQ(display->Draw(dib.dc(), doc.get(), 0, 0, 0, 201, 141, 0, 0, 0.2, 0.2), S_OK);
+  using Rgb = std::array<int, 3>;
+  const struct {
+    const char* what;
+    int x, y;
+    Rgb colour;
+  } expected[] = {
+      {"filled polygon", 40, 100, {0, 255, 0}},       // 100..300 x 100..300
+      {"raster", 10, 135, {0, 0, 255}},               // 0..100 x 0..50, row 0 at the top
+      {"metafile", 140, 100, {255, 255, 0}},           // 600..800 x 100..300
+      {"attached node", 90, 10, {255, 0, 255}},        // 0..50 scaled by 2, moved to (400, 600)
+      {"paper", 190, 130, {255, 255, 255}},
+      {"paper left of the node", 70, 10, {255, 255, 255}},
+  };
+  for (const auto& e : expected) EXPECT_EQ(dib.At(e.x, e.y), e.colour) << e.what;
+  // The line at y 500 crosses the page in red, one pixel wide.
+  int red_rows = 0;
+  for (int y = 36; y <= 44; ++y) red_rows += dib.At(150, y) == Rgb{255, 0, 0} ? 1 : 0;
+  EXPECT_EQ(red_rows, 1);
+
+  // The printer draws the same page.
+  ComPtr<IKvPrinter> printer;
+  ASSERT_EQ(lumen::CreateInstanceByProgID(kKvPrinterProgId, CLSCTX_INPROC_SERVER, &printer), S_OK);
+  printer->put_FillPolygons(1);
+  dib.Fill(RGB(255, 255, 255));
+  ASSERT_EQ(printer->Print(dib.dc(), doc.get(), 0, 0, 0, 201, 141, 0, 0, 0.2, 0.2), S_OK);
+  EXPECT_EQ(dib.At(40, 100), (Rgb{0, 255, 0}));
+  EXPECT_EQ(dib.At(90, 10), (Rgb{255, 0, 255}));
 }
 
 TEST_F(EngineTest, TextOfTheBlocksIsSearchedAndExtracted) {
