@@ -26,6 +26,8 @@
 #include "oleauto/safearray.h"
 #include "oleauto/variant.h"
 #include "testing/test_support.h"
+#include "ui/test_driver.h"
+#include "ui/winuser.h"
 
 namespace {
 
@@ -455,6 +457,55 @@ TEST_F(EngineTest, PageSavesArePngAndBmpFilesOtherToolsRead) {
        " print(i.getpixel((0, 0)), red > 20000)",
        png, bmp});
   EXPECT_EQ(pixels.out, "(255, 255, 255) True\n(255, 255, 255) True\n") << pixels.err;
+}
+
+TEST_F(EngineTest, TheFilterSetupDialogShowsAndWritesBackTheFiltersSettings) {
+  lumen::ui::testing::TestDriver driver;
+  Bstr caption("Lumen Filter"), filter("KvFilterLumenText"), stl("KvFilterSTL");
+  std::string shown_caption, shown_folder;
+  UINT shown_frames = 99;
+  auto look = [&](const lumen::ui::ModalRequest& r) {
+    char text[256] = {};
+    ::GetWindowTextA(r.window, text, sizeof text);
+    shown_caption = text;
+    ::GetDlgItemTextA(r.window, 1000, text, sizeof text);
+    shown_folder = text;
+    shown_frames = ::IsDlgButtonChecked(r.window, 1001);
+  };
+  // OK takes what the user changed back to the filter, which keeps it.
+  driver.Expect(lumen::ui::ModalKind::kDialog, [&](const lumen::ui::ModalRequest& r) {
+    look(r);
+    driver.TypeText(r.window, 1000, "/usr/share/fonts");
+    ::CheckDlgButton(r.window, 1001, BST_UNCHECKED);
+    driver.ClickButton(r.window, IDOK);
+    return lumen::ui::ModalAnswer{false, 0};
+  });
+  ASSERT_EQ(engine_->ShowFilterSetup(0, 200, 200, caption.get(), filter.get()), S_OK);
+  EXPECT_EQ(shown_caption, "Lumen Filter - KvFilterLumenText");
+  EXPECT_EQ(shown_folder, "/fonts");
+  EXPECT_EQ(shown_frames, UINT(BST_CHECKED));
+  // Shown again, the dialog holds the new values; Cancel changes nothing.
+  driver.Expect(lumen::ui::ModalKind::kDialog, [&](const lumen::ui::ModalRequest& r) {
+    look(r);
+    driver.TypeText(r.window, 1000, "/elsewhere");
+    driver.ClickButton(r.window, IDCANCEL);
+    return lumen::ui::ModalAnswer{false, 0};
+  });
+  EXPECT_EQ(engine_->ShowFilterSetup(0, 200, 200, caption.get(), filter.get()), S_FALSE);
+  EXPECT_EQ(shown_folder, "/usr/share/fonts");
+  EXPECT_EQ(shown_frames, UINT(BST_UNCHECKED));
+  driver.Expect(lumen::ui::ModalKind::kDialog, [&](const lumen::ui::ModalRequest& r) {
+    look(r);
+    driver.ClickButton(r.window, IDCANCEL);
+    return lumen::ui::ModalAnswer{false, 0};
+  });
+  engine_->ShowFilterSetup(0, 200, 200, caption.get(), filter.get());
+  EXPECT_EQ(shown_folder, "/usr/share/fonts");
+  // A filter without settings shows nothing; an unknown one is refused.
+  EXPECT_EQ(engine_->ShowFilterSetup(0, 200, 200, caption.get(), stl.get()), S_FALSE);
+  Bstr unknown("KvFilterNone");
+  EXPECT_EQ(engine_->ShowFilterSetup(0, 200, 200, caption.get(), unknown.get()), E_INVALIDARG);
+  EXPECT_TRUE(driver.Unexpected().empty());
 }
 
 TEST_F(EngineTest, LoadSettingsTakeTheControlsValues) {

@@ -27,8 +27,40 @@ namespace {
 constexpr CLSID kTextFilterClsid = MakeGuid("{A51E7C3B-2D94-4E6F-8B01-9C4D7E2A5F16}");
 constexpr char kFilterKey[] = "Software\\Kelvanto\\KvFilters\\KvFilterLumenText";
 
-class KvFilterLumenText final : public KvFilterObject<KvFilterLumenText> {
+class KvFilterLumenText final : public KvFilterObject<KvFilterLumenText, IKvFilterSetup> {
  public:
+  // Two settings, kept in the registry beside the filter's key, shown by the engine's setup dialog.
+  HRESULT GetSettings(IDispatch** settings) override {
+    if (!settings) return E_POINTER;
+    *settings = nullptr;
+    ComPtr<IKvAttributes> set;
+    if (FAILED(CreateInstanceByProgID(kv::kAttributeProgId, CLSCTX_ALL, &set)) || !set) return E_FAIL;
+    const std::string folder = RegReadString(HKEY_CURRENT_USER, kFilterKey, "FontFolder").value_or("/fonts");
+    const bool frames = RegReadString(HKEY_CURRENT_USER, kFilterKey, "ShowFrames").value_or("1") == "1";
+    Bstr folder_name("FontFolder"), frames_name("ShowFrames");
+    set->PutAttribute(folder_name.get(), Variant(folder), kv::kAttributeDefault);
+    set->PutAttribute(frames_name.get(), Variant(frames), kv::kAttributeDefault);
+    *settings = set.Detach();
+    return S_OK;
+  }
+  HRESULT PutSettings(IDispatch* settings) override {
+    ComPtr<IKvAttributes> set;
+    if (!settings || FAILED(settings->QueryInterface(IKvAttributes::kIid, set.put_void()))) return E_FAIL;
+    Variant folder, frames;
+    Bstr folder_name("FontFolder"), frames_name("ShowFrames");
+    if (FAILED(set->GetAttribute(folder_name.get(), nullptr, &folder)) || folder.vt != VT_BSTR ||
+        FAILED(set->GetAttribute(frames_name.get(), nullptr, &frames)) || frames.vt != VT_BOOL)
+      return E_FAIL;
+    RegWriteString(HKEY_CURRENT_USER, kFilterKey, "FontFolder", Utf8FromBstr(folder.bstrVal));
+    RegWriteString(HKEY_CURRENT_USER, kFilterKey, "ShowFrames", frames.boolVal ? "1" : "0");
+    return S_OK;
+  }
+  HRESULT GetFilterClassId(BSTR* id) override {
+    if (!id) return E_POINTER;
+    *id = BstrFromUtf8(FormatGuid(kTextFilterClsid));
+    return S_OK;
+  }
+
   HRESULT RecogniseFormat(IStream* stream, LONG* docType, std::string* format) {
     lines_.clear();
     std::string all;
