@@ -116,7 +116,7 @@ struct IKvNode : IDispatch {
   ~IKvNode() = default;
 };
 
-// Child access on every node. The last four members walk and prune the tree.
+// Child access on every node. The last five members walk and prune the tree.
 struct IKvChildren : IDispatch {
   LUMEN_INTERFACE(IDispatch, "{F8B8FF00-F273-11D2-9388-00A0C9442BDF}");
   virtual HRESULT GetChild(VARIANT Index, VARIANT* Descriptor, VARIANT* ParentIndex, IDispatch** Child) = 0;
@@ -130,6 +130,9 @@ struct IKvChildren : IDispatch {
   virtual HRESULT RemoveChild(VARIANT Index) = 0;
   // Removes every child that is not protected.
   virtual HRESULT RemoveUnprotectedChildren() = 0;
+  // The placement (IKvBlockPlacement) of the child at a position when it was attached with AddChild;
+  // S_FALSE with a null placement for a child made with CreateChild; E_INVALIDARG outside the children.
+  virtual HRESULT GetChildPlacementAt(LONG Position, IDispatch** Placement) = 0;
 
  protected:
   ~IKvChildren() = default;

@@ -180,7 +180,14 @@ void CDocumentFile::DrawContent3D(COLORREF background, int x, int y, int width, 
   const double centre_z = (box[4] + box[5]) / 2;
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  glOrtho(0, width, height, 0, -(2 * box[5] - centre_z), -(2 * box[4] - centre_z));
+  double near_z = -(2 * box[5] - centre_z), far_z = -(2 * box[4] - centre_z);
+  // A flat model (a drawing sheet, a single facet) has no depth; an orthographic volume of none is
+  // refused by OpenGL and would draw nothing, so it gets one unit on either side.
+  if (!(far_z > near_z)) {
+    near_z = -centre_z - 1;
+    far_z = -centre_z + 1;
+  }
+  glOrtho(0, width, height, 0, near_z, far_z);
   glViewport(0, 0, width, height);
   glMatrixMode(GL_MODELVIEW);
   GLMatrix columns = m;

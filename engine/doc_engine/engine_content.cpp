@@ -9,6 +9,7 @@
 #include "com/connection_point.h"
 #include "control/content/content_page.h"
 #include "control/content/triangle_block.h"
+#include "block_conversion.h"
 #include "filter_registry.h"
 #include "interfaces/engine_types.h"
 #include "interfaces/kv_block_content.h"
@@ -20,15 +21,11 @@ namespace lumen::engine {
 namespace {
 
 using lumen::control::CContentPage;
-using lumen::control::CTriangleBlock;
-using lumen::control::ContentChunk;
 
 // More layouts or pages than this are taken as a broken filter answer and cut there.
 constexpr int32_t kMaxPagesPerLayout = 100000;
-// The records of one triangle chunk stay below this; a primitive larger than it is cut into pieces
-// of whole triangles.
-constexpr size_t kChunkBytes = size_t(4) << 20;
-constexpr int32_t kMaxRecordVertices = 3 * 65536;
+// Nested nodes deeper than this are not followed.
+constexpr int kMaxNodeDepth = 16;
 
 const DWORD kContext = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER;
 
@@ -54,79 +51,6 @@ std::optional<double> NumberOf(const VARIANT& v) {
 }
 
 std::string TextOf(const VARIANT& v) { return v.vt == VT_BSTR ? Utf8FromBstr(v.bstrVal) : std::string(); }
-
-void PutU32(ContentChunk& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-void PutFloat(ContentChunk& out, float value) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, 4);
-  PutU32(out, bits);
-}
-
-// The triangle records of a 3D block, in chunks of the page format the triangle renderer reads:
-// a colour record before each primitive whose colour differs, then the primitive with its vertices
-// and, when it has them, its normals.
-void AddTriangleChunks(const kv::Content3D& c, CTriangleBlock* block) {
-  ContentChunk chunk;
-  uint32_t colour = 0;
-  bool coloured = false;
-  auto flush = [&] {
-    if (!chunk.empty()) block->AddData(std::move(chunk));
-    chunk = ContentChunk();
-    coloured = false;  // every chunk starts from black in the renderer
-  };
-  for (const kv::Primitive3D& p : c.primitives) {
-    if (p.mode != kv::kModeTriangles && p.mode != kv::kModeTriangleStrip) continue;
-    const uint64_t end = uint64_t(p.first) + p.count;
-    if (end * 3 > c.positions.size() || (p.hasNormals && end * 3 > c.normals.size()) || p.style >= c.styles.size())
-      continue;
-    const kv::Style3D& s = c.styles[p.style];
-    const uint32_t value = uint32_t(s.red) | uint32_t(s.green) << 8 | uint32_t(s.blue) << 16;
-    // Strips are kept whole; triangle lists are cut at whole triangles.
-    const uint32_t step = p.mode == kv::kModeTriangles ? kMaxRecordVertices : std::max<uint32_t>(p.count, 1);
-    for (uint32_t first = 0; first < p.count; first += step) {
-      const uint32_t count = std::min(step, p.count - first);
-      const size_t bytes = 20 + size_t(count) * 12 * (p.hasNormals ? 2 : 1);
-      if (!chunk.empty() && chunk.size() + bytes + 8 > kChunkBytes) flush();
-      if (!coloured || value != colour) {
-        PutU32(chunk, CTriangleBlock::kColor);
-        PutU32(chunk, value);
-        colour = value;
-        coloured = true;
-      }
-      PutU32(chunk, CTriangleBlock::kPrimitive);
-      PutU32(chunk, static_cast<uint32_t>(bytes));
-      PutU32(chunk, static_cast<uint32_t>(p.mode));
-      PutU32(chunk, count);
-      PutU32(chunk, p.hasNormals ? 1 : 0);
-      const float* v = c.positions.data() + size_t(p.first + first) * 3;
-      for (size_t i = 0; i < size_t(count) * 3; ++i) PutFloat(chunk, v[i]);
-      if (p.hasNormals) {
-        const float* n = c.normals.data() + size_t(p.first + first) * 3;
-        for (size_t i = 0; i < size_t(count) * 3; ++i) PutFloat(chunk, n[i]);
-      }
-    }
-  }
-  flush();
-}
-
-// Bounds of what a page holds, growing with every block.
-struct Extent {
-  bool any = false;
-  double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
-  void Add(const double* a, const double* b, int axes) {
-    for (int i = 0; i < axes; ++i) {
-      if (!std::isfinite(a[i]) || !std::isfinite(b[i])) return;
-    }
-    for (int i = 0; i < axes; ++i) {
-      lo[i] = any ? std::min(lo[i], a[i]) : a[i];
-      hi[i] = any ? std::max(hi[i], b[i]) : b[i];
-    }
-    if (axes == 2 && !any) lo[2] = hi[2] = 0;
-    any = true;
-  }
-};
 
 int32_t ClampInt(double v) {
   if (!(v == v)) return 0;
@@ -159,6 +83,86 @@ std::vector<ComPtr<IDispatch>> NodeBlocks(IDispatch* node) {
     if (SUCCEEDED(children->GetChildAt(i, &key, &type, child.put())) && child) blocks.push_back(child);
   }
   return blocks;
+}
+
+// The placement of the child at a position, as a transform; the identity for a child made in place.
+NodeTransform ChildPlacement(IKvChildren* children, LONG position) {
+  ComPtr<IDispatch> object;
+  ComPtr<IKvBlockPlacement> placement;
+  if (children->GetChildPlacementAt(position, object.put()) != S_OK || !object ||
+      FAILED(object->QueryInterface(IKvBlockPlacement::kIid, placement.put_void())) || !placement)
+    return NodeTransform();
+  double m[16];
+  if (FAILED(placement->GetMatrix(m))) return NodeTransform();
+  return NodeTransform(m);
+}
+
+// The texts of a 2D block, their boxes through the node's transform.
+void AddTexts(const kv::Content2D& c, const NodeTransform& xf, std::vector<PageText>* texts) {
+  for (const kv::Record2D& r : c.records) {
+    if ((r.kind != kv::Record2DKind::Text && r.kind != kv::Record2DKind::NamedArea) || r.text < 0 ||
+        static_cast<size_t>(r.text) >= c.texts.size())
+      continue;
+    if (uint64_t(r.first + 2) * 2 > c.points.size()) continue;
+    const double* pt = c.points.data() + size_t(r.first) * 2;
+    double lo[2] = {std::min(pt[0], pt[2]), std::min(pt[1], pt[3])};
+    double hi[2] = {std::max(pt[0], pt[2]), std::max(pt[1], pt[3])};
+    xf.ApplyBox(lo, hi, 2);
+    texts->push_back(PageText{c.texts[static_cast<size_t>(r.text)], lo[0], lo[1], hi[0], hi[1]});
+  }
+}
+
+// Adds the blocks of a node, then those of the page and model nodes below it (attached ones through
+// their placements), to the page.
+void AddNodeContent(IDispatch* node, const NodeTransform& xf, bool yUp, int depth, CContentPage* page,
+                    std::vector<PageText>* texts, PageExtent* extent) {
+  using namespace lumen::control;
+  for (const ComPtr<IDispatch>& object : NodeBlocks(node)) {
+    ComPtr<IKvBlockData> data;
+    if (FAILED(object->QueryInterface(IKvBlockData::kIid, data.put_void())) || !data) continue;
+    const bool shown = NumberOf(Attribute(object.get(), kv::kBlockDefState)).value_or(1) != 0;
+    const std::string name = TextOf(Attribute(object.get(), kv::kBlockName));
+    if (const kv::Content3D* c = data->Get3D()) {
+      auto block = MakeTriangleBlock(*c, xf, extent);
+      block->Name = name;
+      block->Enabled = shown ? 1 : 0;
+      page->AddBlock(kTriangleBlockType, std::move(block));
+    } else if (const kv::Content2D* c = data->Get2D()) {
+      if (c->hasBounds) {
+        double lo[2] = {c->minimum[0], c->minimum[1]}, hi[2] = {c->maximum[0], c->maximum[1]};
+        xf.ApplyBox(lo, hi, 2);
+        extent->Add(lo, hi, 2);
+      }
+      AddTexts(*c, xf, texts);
+      if (auto block = MakeVectorBlock(*c, xf)) {
+        block->Name = name;
+        block->Enabled = shown ? 1 : 0;
+        page->AddBlock(kPreciseVectorBlockType, std::move(block));
+      }
+    } else if (const kv::ContentMetafile* c = data->GetMetafile()) {
+      if (auto block = MakeMetafileBlock(*c, xf, extent)) {
+        block->Enabled = shown ? 1 : 0;
+        page->AddBlock(kMetafileBlockType, std::move(block));
+      }
+    } else if (const kv::ContentRaster* c = data->GetRaster()) {
+      if (auto block = MakeRasterBlock(*c, xf, yUp, extent)) {
+        block->Enabled = shown ? 1 : 0;
+        page->AddBlock(kRasterBlockType, std::move(block));
+      }
+    }
+  }
+  if (depth >= kMaxNodeDepth) return;
+  ComPtr<IKvChildren> children;
+  if (FAILED(node->QueryInterface(IKvChildren::kIid, children.put_void())) || !children) return;
+  LONG count = 0;
+  children->ChildCount(&count);
+  for (LONG i = 0; i < count; ++i) {
+    Variant key;
+    LONG type = 0;
+    ComPtr<IDispatch> child;
+    if (FAILED(children->GetChildAt(i, &key, &type, child.put())) || !child || type != kv::kChildNode) continue;
+    AddNodeContent(child.get(), xf.Then(ChildPlacement(children.get(), i)), yUp, depth + 1, page, texts, extent);
+  }
 }
 
 }  // namespace
@@ -336,47 +340,14 @@ bool EngineContent::BuildPage(int layout, int page) {
   p.Header.DirectionY = 1;
   p.Header.UnitScale = 1.0;
   std::vector<PageText> texts;
-  Extent extent;
+  PageExtent extent;
   if (SUCCEEDED(loaded) && node) {
     p.SetName(TextOf(Attribute(node.get(), kv::kNodeID)));
     Variant direction = Attribute(node.get(), kv::kDirectionY);
     if (auto d = NumberOf(direction)) p.Header.DirectionY = *d != 0 ? 1 : 0;
     if (auto scaling = NumberOf(Attribute(node.get(), kv::kOriginalScaling)); scaling && *scaling > 0)
       p.Header.UnitScale = *scaling;
-    for (const ComPtr<IDispatch>& object : NodeBlocks(node.get())) {
-      ComPtr<IKvBlockData> data;
-      if (FAILED(object->QueryInterface(IKvBlockData::kIid, data.put_void())) || !data) continue;
-      const bool shown = NumberOf(Attribute(object.get(), kv::kBlockDefState)).value_or(1) != 0;
-      const std::string name = TextOf(Attribute(object.get(), kv::kBlockName));
-      if (const kv::Content3D* c = data->Get3D()) {
-        auto block = std::make_unique<CTriangleBlock>();
-        block->Name = name;
-        block->Enabled = shown ? 1 : 0;
-        AddTriangleChunks(*c, block.get());
-        if (c->hasBounds) {
-          const double lo[3] = {c->minimum[0], c->minimum[1], c->minimum[2]};
-          const double hi[3] = {c->maximum[0], c->maximum[1], c->maximum[2]};
-          extent.Add(lo, hi, 3);
-        }
-        p.AddBlock(lumen::control::kTriangleBlockType, std::move(block));
-      } else if (const kv::Content2D* c = data->Get2D()) {
-        if (c->hasBounds) extent.Add(c->minimum, c->maximum, 2);
-        for (const kv::Record2D& r : c->records) {
-          if ((r.kind != kv::Record2DKind::Text && r.kind != kv::Record2DKind::NamedArea) || r.text < 0 ||
-              static_cast<size_t>(r.text) >= c->texts.size())
-            continue;
-          if (uint64_t(r.first + 2) * 2 > c->points.size()) continue;
-          const double* pt = c->points.data() + size_t(r.first) * 2;
-          PageText t;
-          t.text = c->texts[static_cast<size_t>(r.text)];
-          t.x1 = std::min(pt[0], pt[2]);
-          t.y1 = std::min(pt[1], pt[3]);
-          t.x2 = std::max(pt[0], pt[2]);
-          t.y2 = std::max(pt[1], pt[3]);
-          texts.push_back(std::move(t));
-        }
-      }
-    }
+    AddNodeContent(node.get(), NodeTransform(), p.Header.DirectionY != 0, 0, &p, &texts, &extent);
   } else if (loaded == E_ABORT) {
     aborted_ = true;
   }

@@ -6,6 +6,7 @@
 #include "com/activation.h"
 #include "com/class_factory.h"
 #include "filter_registry.h"
+#include "filter_setup_dlg.h"
 #include "interfaces/engine.h"
 #include "interfaces/load_settings.h"
 #include "oleauto/bstr.h"
@@ -99,9 +100,9 @@ class KvEngine final : public ComObject<NoDispatchMembers<IKvEngine>> {
     if (has_options) *has_options = 0;
     return S_OK;
   }
-  HRESULT ShowFilterSetup(LONG, LONG, LONG, BSTR, BSTR filter) override {
-    // Filters with a setup page hand their settings as an attribute set; the engine has no settings
-    // page of its own to show them in, so it only confirms that the filter can give them.
+  // The parent window's handle does not fit the long it comes in on this platform, so the dialog
+  // has no owner rather than a guessed one.
+  HRESULT ShowFilterSetup(LONG, LONG, LONG, BSTR caption, BSTR filter) override {
     std::vector<RegisteredFilter> chosen;
     const std::string wanted = Utf8FromBstr(filter);
     if (!wanted.empty()) {
@@ -117,9 +118,7 @@ class KvEngine final : public ComObject<NoDispatchMembers<IKvEngine>> {
       ComPtr<IKvFilterSetup> setup;
       if (FAILED(CreateInstanceByProgID(f.progId, CLSCTX_ALL, IKvFilterSetup::kIid, setup.put_void())) || !setup)
         continue;
-      ComPtr<IDispatch> settings;
-      if (SUCCEEDED(setup->GetSettings(settings.put())) && settings && SUCCEEDED(setup->PutSettings(settings.get())))
-        result = S_OK;
+      if (ShowFilterSettingsDialog(setup.get(), Utf8FromBstr(caption), f.key) == S_OK) result = S_OK;
     }
     return result;
   }

@@ -279,6 +279,16 @@ HRESULT TreeNode::ChildAt(LONG position, VARIANT* index, LONG* type, IDispatch**
   return S_OK;
 }
 
+HRESULT TreeNode::PlacementAt(LONG position, IDispatch** placement) const {
+  if (!placement) return E_POINTER;
+  *placement = nullptr;
+  if (position < 0 || static_cast<size_t>(position) >= children_.size()) return E_INVALIDARG;
+  const Child& c = children_[static_cast<size_t>(position)];
+  if (!c.placement) return S_FALSE;
+  *placement = c.placement.CopyOut();
+  return S_OK;
+}
+
 HRESULT TreeNode::Take(IDispatch* object) {
   if (!object) return E_POINTER;
   TreeNode* node = TreeNodeOf(object);

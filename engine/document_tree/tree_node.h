@@ -87,6 +87,7 @@ class TreeNode {
   void DropAllChildren();
   HRESULT CountChildren(LONG* count) const;
   HRESULT ChildAt(LONG position, VARIANT* index, LONG* type, IDispatch** child) const;
+  HRESULT PlacementAt(LONG position, IDispatch** placement) const;
   HRESULT Take(IDispatch* node);
 
  protected:
@@ -176,6 +177,7 @@ class NodeObject : public ComObject<Interfaces..., IKvTreeInternal>, public Tree
   }
   HRESULT RemoveChild(VARIANT index) { return DropChild(index); }
   HRESULT RemoveUnprotectedChildren() { return DropUnprotectedChildren(); }
+  HRESULT GetChildPlacementAt(LONG position, IDispatch** placement) { return PlacementAt(position, placement); }
 };
 
 }  // namespace lumen::engine

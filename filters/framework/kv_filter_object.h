@@ -4,6 +4,7 @@
 //   void PutCreationDefaults(IKvNode* node);                                         a new node's attributes
 //   HRESULT LoadNode(IKvNode* node);                                                 the load
 // and, when its contents node gets no TotalNodes, `static constexpr bool kPutsTotalNodes = false;`.
+// Interfaces a filter answers besides (its settings through IKvFilterSetup) follow Derived.
 #pragma once
 
 #include <string>
@@ -18,8 +19,8 @@
 
 namespace lumen {
 
-template <class Derived>
-class KvFilterObject : public ComObject<IKvFilter, IConnectionPointContainer> {
+template <class Derived, class... Extra>
+class KvFilterObject : public ComObject<IKvFilter, IConnectionPointContainer, Extra...> {
  public:
   KvFilterObject() : events_(this) { points_.Add(&events_.Point()); }
   ~KvFilterObject() override { events_.Point().UnadviseAll(); }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,14 @@
 #include "interfaces/engine.h"
 #include "interfaces/engine_document.h"
 #include "interfaces/load_settings.h"
+#include "interfaces/printer.h"
 #include "interfaces/text.h"
 #include "oleauto/bstr.h"
 #include "oleauto/safearray.h"
 #include "oleauto/variant.h"
 #include "testing/test_support.h"
+#include "ui/test_driver.h"
+#include "ui/winuser.h"
 
 namespace {
 
@@ -33,7 +37,7 @@ using lumen::Variant;
 using lumen::testing::TempDir;
 
 const char* const kModules[] = {LUMEN_VEM_ENGINE_PATH, LUMEN_GANNET_PATH,   LUMEN_LINNET_PATH,  LUMEN_KVDOCCOM_PATH,
-                                LUMEN_PANOREL_PATH,    LUMEN_PANOREL3D_PATH, LUMEN_KVTEXT_PATH, LUMEN_KVCONVERT_PATH,
+                                LUMEN_PANOREL_PATH,    LUMEN_PANOREL3D_PATH, LUMEN_KVPRINT_PATH, LUMEN_KVTEXT_PATH, LUMEN_KVCONVERT_PATH,
                                 LUMEN_KVCONFIG_PATH,   LUMEN_TEXT_FILTER_PATH};
 
 std::string SpiderStl() { return lumen::testing::CorpusDir() + "/stl/assimp_Spider_binary.stl"; }
@@ -48,6 +52,63 @@ Variant IdentityMatrix() {
   v.vt = VT_ARRAY | VT_R8;
   v.parray = array;
   return v;
+}
+
+// A top-down 24-bit DIB section in a memory DC, read back as (red, green, blue).
+class Dib {
+ public:
+  Dib(int width, int height) : width_(width), height_(height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    dc_ = CreateCompatibleDC(nullptr);
+    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+    old_ = SelectObject(dc_, bitmap_);
+  }
+  ~Dib() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  HDC dc() const { return dc_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  std::array<int, 3> At(int x, int y) const {
+    const size_t stride = (size_t(width_) * 3 + 3) & ~size_t(3);
+    const uint8_t* p = static_cast<const uint8_t*>(bits_) + size_t(y) * stride + size_t(x) * 3;
+    return {p[2], p[1], p[0]};
+  }
+  void Fill(COLORREF colour) {
+    RECT all{0, 0, width_, height_};
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc_, &all, brush);
+    DeleteObject(brush);
+  }
+
+ private:
+  int width_, height_;
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  void* bits_ = nullptr;
+};
+
+// A binary STL file of one triangle, counter-clockwise seen from +z, with the normal given.
+std::vector<uint8_t> OneTriangleStl(float nx, float ny, float nz) {
+  std::vector<uint8_t> bytes(84, 0);
+  bytes[80] = 1;
+  auto put = [&](float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+  };
+  for (float f : {nx, ny, nz, 0.f, 0.f, 0.f, 10.f, 0.f, 0.f, 0.f, 10.f, 0.f}) put(f);
+  bytes.push_back(0);
+  bytes.push_back(0);
+  return bytes;
 }
 
 class EngineTest : public ::testing::Test {
@@ -225,37 +286,106 @@ TEST_F(EngineTest, CorpusStlOpensAsOneModelAndTheDisplayDrawsIt) {
   ComPtr<IKvDisplay3D> display;
   ASSERT_EQ(lumen::CreateInstanceByProgID(kKvDisplay3DProgId, CLSCTX_INPROC_SERVER, &display), S_OK);
   constexpr int kWidth = 240, kHeight = 180;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = kWidth;
-  info.bmiHeader.biHeight = -kHeight;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  HDC dc = CreateCompatibleDC(nullptr);
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(dc, bitmap);
+  Dib dib(kWidth, kHeight);
   const COLORREF background = RGB(0, 0, 96);
   display->put_BackColor(background);
-  ASSERT_EQ(display->Draw(dc, doc.get(), IdentityMatrix(), 0, 0, 0, 0, kWidth, kHeight, 0, 0, 0, 0), S_OK);
-  const size_t stride = (kWidth * 3 + 3) & ~size_t(3);
-  auto at = [&](int x, int y) {
-    const uint8_t* p = static_cast<const uint8_t*>(bits) + size_t(y) * stride + size_t(x) * 3;
-    return std::array<int, 3>{p[2], p[1], p[0]};
-  };
-  // The corners are background; the model (red, in shade) covers much of the middle.
-  EXPECT_EQ(at(0, 0), (std::array<int, 3>{0, 0, 96}));
-  EXPECT_EQ(at(kWidth - 1, kHeight - 1), (std::array<int, 3>{0, 0, 96}));
-  int red = 0;
+  ASSERT_EQ(display->Draw(dib.dc(), doc.get(), IdentityMatrix(), 0, 0, 0, 0, kWidth, kHeight, 0, 0, 0, 0), S_OK);
+  // The corners are background; the model (red, in shade) covers much of the middle, and the light
+  // falls on the side the viewer sees: many of its pixels are bright.
+  EXPECT_EQ(dib.At(0, 0), (std::array<int, 3>{0, 0, 96}));
+  EXPECT_EQ(dib.At(kWidth - 1, kHeight - 1), (std::array<int, 3>{0, 0, 96}));
+  int red = 0, bright = 0;
   for (int y = kHeight / 4; y < 3 * kHeight / 4; ++y)
     for (int x = kWidth / 4; x < 3 * kWidth / 4; ++x) {
-      auto c = at(x, y);
+      auto c = dib.At(x, y);
       if (c[0] >= 30 && 2 * c[1] < c[0] && 2 * c[2] < c[0]) ++red;
+      if (c[0] >= 160 && 2 * c[1] < c[0]) ++bright;
     }
   EXPECT_GT(red, kWidth * kHeight / 40) << "too few model pixels in the middle";
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
+  EXPECT_GT(bright, red / 3) << "the model is lit from behind";
+}
+
+TEST_F(EngineTest, TrianglesAreLitOnTheSideTheirCornersWindTowards) {
+  std::string why;
+  if (!lumen::gl::OpenGLAvailable(&why)) GTEST_SKIP() << "no OpenGL here: " << why;
+  ComPtr<IKvDisplay3D> display;
+  ASSERT_EQ(lumen::CreateInstanceByProgID(kKvDisplay3DProgId, CLSCTX_INPROC_SERVER, &display), S_OK);
+  display->put_BackColor(RGB(255, 255, 255));
+  // The triangle faces the viewer by its corners; the light (0.5, 0, 1) falls on it by n.l = 0.89,
+  // which with the ambient terms saturates red, whatever normal the file stored: an inward one, the
+  // right one or none. Lit from behind it would be ambient only (0.2 x 255).
+  const struct {
+    const char* name;
+    float nz;
+  } cases[] = {{"inward", -1}, {"outward", 1}, {"none", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_ / (std::string(c.name) + ".stl");
+    lumen::testing::WriteBytes(path, OneTriangleStl(0, 0, c.nz));
+    ComPtr<IKvEngineDocument> doc;
+    ASSERT_EQ(Open(path, &doc), 0);
+    Dib dib(100, 100);
+    ASSERT_EQ(display->Draw(dib.dc(), doc.get(), IdentityMatrix(), 0, 0, 0, 0, 100, 100, 0, 0, 0, 0), S_OK);
+    // The right angle sits at the bottom left; a point well inside the triangle.
+    const auto inside = dib.At(30, 70);
+    EXPECT_GE(inside[0], 230);
+    EXPECT_LE(inside[1], 40);
+    EXPECT_EQ(dib.At(95, 5), (std::array<int, 3>{255, 255, 255}));
+  }
+}
+
+TEST_F(EngineTest, TwoDimensionalBlocksAndAttachedNodesDrawWhereTheFilterPutThem) {
+  // A page of 0..1000 x 0..700 drawing units, y up, drawn at 0.2 pixels a unit: device x = 0.2 x,
+  // device y = 0.2 (701 - y).
+  ComPtr<IKvEngineDocument> doc;
+  ASSERT_EQ(Open(WriteTextFile("drawing.ltx",
+                               "LUMENTEXT\n"
+                               "@color 255 0 0\n@fill 0 255 0\n"
+                               "@polygon 100 100 300 100 300 300 100 300\n"
+                               "@line 0 500 1000 500\n"
+                               "@raster 100 50 0000FF\n"
+                               "@metafile 600 100 799 299 FFFF00\n"
+                               "@node 400 600 2\n@fill 255 0 255\n@polygon 0 0 50 0 50 50 0 50\n@end\n"),
+                 &doc),
+            0);
+  ASSERT_EQ(doc->SetActivePage(0), S_OK);
+  double box[6] = {};
+  ASSERT_EQ(doc->GetMediaBox(&box[0], &box[1], &box[2], &box[3], &box[4], &box[5]), S_OK);
+  EXPECT_THAT((std::array<double, 4>{box[0], box[1], box[3], box[4]}), ::testing::ElementsAre(0, 0, 1000, 700));
+
+  ComPtr<IKvDisplay> display;
+  ASSERT_EQ(lumen::CreateInstanceByProgID(kKvDisplayProgId, CLSCTX_INPROC_SERVER, &display), S_OK);
+  display->put_FillPolygons(1);
+  Dib dib(201, 141);
+  dib.Fill(RGB(255, 255, 255));
+  ASSERT_EQ(display->Draw(dib.dc(), doc.get(), 0, 0, 0, 201, 141, 0, 0, 0.2, 0.2), S_OK);
+  using Rgb = std::array<int, 3>;
+  const struct {
+    const char* what;
+    int x, y;
+    Rgb colour;
+  } expected[] = {
+      {"filled polygon", 40, 100, {0, 255, 0}},       // 100..300 x 100..300
+      {"raster", 10, 135, {0, 0, 255}},               // 0..100 x 0..50, row 0 at the top
+      {"metafile", 140, 100, {255, 255, 0}},           // 600..800 x 100..300
+      {"attached node", 90, 10, {255, 0, 255}},        // 0..50 scaled by 2, moved to (400, 600)
+      {"paper", 190, 130, {255, 255, 255}},
+      {"paper left of the node", 70, 10, {255, 255, 255}},
+  };
+  for (const auto& e : expected) EXPECT_EQ(dib.At(e.x, e.y), e.colour) << e.what;
+  // The line at y 500 crosses the page in red, one pixel wide.
+  int red_rows = 0;
+  for (int y = 36; y <= 44; ++y) red_rows += dib.At(150, y) == Rgb{255, 0, 0} ? 1 : 0;
+  EXPECT_EQ(red_rows, 1);
+
+  // The printer draws the same page.
+  ComPtr<IKvPrinter> printer;
+  ASSERT_EQ(lumen::CreateInstanceByProgID(kKvPrinterProgId, CLSCTX_INPROC_SERVER, &printer), S_OK);
+  printer->put_FillPolygons(1);
+  dib.Fill(RGB(255, 255, 255));
+  ASSERT_EQ(printer->Print(dib.dc(), doc.get(), 0, 0, 0, 201, 141, 0, 0, 0.2, 0.2), S_OK);
+  EXPECT_EQ(dib.At(40, 100), (Rgb{0, 255, 0}));
+  EXPECT_EQ(dib.At(90, 10), (Rgb{255, 0, 255}));
 }
 
 TEST_F(EngineTest, TextOfTheBlocksIsSearchedAndExtracted) {
@@ -327,6 +457,55 @@ TEST_F(EngineTest, PageSavesArePngAndBmpFilesOtherToolsRead) {
        " print(i.getpixel((0, 0)), red > 20000)",
        png, bmp});
   EXPECT_EQ(pixels.out, "(255, 255, 255) True\n(255, 255, 255) True\n") << pixels.err;
+}
+
+TEST_F(EngineTest, TheFilterSetupDialogShowsAndWritesBackTheFiltersSettings) {
+  lumen::ui::testing::TestDriver driver;
+  Bstr caption("Lumen Filter"), filter("KvFilterLumenText"), stl("KvFilterSTL");
+  std::string shown_caption, shown_folder;
+  UINT shown_frames = 99;
+  auto look = [&](const lumen::ui::ModalRequest& r) {
+    char text[256] = {};
+    ::GetWindowTextA(r.window, text, sizeof text);
+    shown_caption = text;
+    ::GetDlgItemTextA(r.window, 1000, text, sizeof text);
+    shown_folder = text;
+    shown_frames = ::IsDlgButtonChecked(r.window, 1001);
+  };
+  // OK takes what the user changed back to the filter, which keeps it.
+  driver.Expect(lumen::ui::ModalKind::kDialog, [&](const lumen::ui::ModalRequest& r) {
+    look(r);
+    driver.TypeText(r.window, 1000, "/usr/share/fonts");
+    ::CheckDlgButton(r.window, 1001, BST_UNCHECKED);
+    driver.ClickButton(r.window, IDOK);
+    return lumen::ui::ModalAnswer{false, 0};
+  });
+  ASSERT_EQ(engine_->ShowFilterSetup(0, 200, 200, caption.get(), filter.get()), S_OK);
+  EXPECT_EQ(shown_caption, "Lumen Filter - KvFilterLumenText");
+  EXPECT_EQ(shown_folder, "/fonts");
+  EXPECT_EQ(shown_frames, UINT(BST_CHECKED));
+  // Shown again, the dialog holds the new values; Cancel changes nothing.
+  driver.Expect(lumen::ui::ModalKind::kDialog, [&](const lumen::ui::ModalRequest& r) {
+    look(r);
+    driver.TypeText(r.window, 1000, "/elsewhere");
+    driver.ClickButton(r.window, IDCANCEL);
+    return lumen::ui::ModalAnswer{false, 0};
+  });
+  EXPECT_EQ(engine_->ShowFilterSetup(0, 200, 200, caption.get(), filter.get()), S_FALSE);
+  EXPECT_EQ(shown_folder, "/usr/share/fonts");
+  EXPECT_EQ(shown_frames, UINT(BST_UNCHECKED));
+  driver.Expect(lumen::ui::ModalKind::kDialog, [&](const lumen::ui::ModalRequest& r) {
+    look(r);
+    driver.ClickButton(r.window, IDCANCEL);
+    return lumen::ui::ModalAnswer{false, 0};
+  });
+  engine_->ShowFilterSetup(0, 200, 200, caption.get(), filter.get());
+  EXPECT_EQ(shown_folder, "/usr/share/fonts");
+  // A filter without settings shows nothing; an unknown one is refused.
+  EXPECT_EQ(engine_->ShowFilterSetup(0, 200, 200, caption.get(), stl.get()), S_FALSE);
+  Bstr unknown("KvFilterNone");
+  EXPECT_EQ(engine_->ShowFilterSetup(0, 200, 200, caption.get(), unknown.get()), E_INVALIDARG);
+  EXPECT_TRUE(driver.Unexpected().empty());
 }
 
 TEST_F(EngineTest, LoadSettingsTakeTheControlsValues) {

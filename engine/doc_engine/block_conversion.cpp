@@ -1,0 +1,516 @@
+#include "block_conversion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "oleauto/bstr.h"
+
+namespace lumen::engine {
+namespace {
+
+using lumen::control::CMetafileBlock;
+using lumen::control::CRasterBlock;
+using lumen::control::CTriangleBlock;
+using lumen::control::CVectorBlock;
+using lumen::control::ContentChunk;
+namespace code = lumen::control::vector_code;
+
+// The records of one chunk stay below this; a primitive larger than it is cut into pieces of whole
+// triangles, a display list goes on in the next chunk.
+constexpr size_t kChunkBytes = size_t(4) << 20;
+constexpr int32_t kMaxRecordVertices = 3 * 65536;
+// Circles and arcs under a transform that is not the identity are drawn as polylines of this fineness.
+constexpr int kCurveSteps = 72;
+constexpr double kPi = 3.14159265358979323846;
+
+void PutU32(ContentChunk& out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+void PutFloat(ContentChunk& out, float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, 4);
+  PutU32(out, bits);
+}
+void PutDouble(ContentChunk& out, double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, 8);
+  PutU32(out, static_cast<uint32_t>(bits));
+  PutU32(out, static_cast<uint32_t>(bits >> 32));
+}
+
+// Display-list records of a precise vector block, chunk by chunk.
+class VectorWriter {
+ public:
+  explicit VectorWriter(CVectorBlock* block) : block_(block) {}
+  ~VectorWriter() { Flush(); }
+
+  void Attribute(uint32_t c, int32_t value) {
+    Room(8);
+    PutU32(chunk_, c);
+    PutU32(chunk_, static_cast<uint32_t>(value));
+  }
+  void PenWidth(double width) {
+    Room(16);
+    PutU32(chunk_, code::kPenWidth);
+    PutU32(chunk_, 16);
+    PutDouble(chunk_, width);
+  }
+  void Dashes(const std::vector<double>& lengths) {
+    const size_t n = std::min<size_t>(lengths.size(), lumen::control::kMaxDashLengths);
+    Room(12 + 4 * n);
+    PutU32(chunk_, code::kDashPattern);
+    PutU32(chunk_, static_cast<uint32_t>(12 + 4 * n));
+    PutU32(chunk_, static_cast<uint32_t>(n));
+    for (size_t i = 0; i < n; ++i) {
+      const double v = std::isfinite(lengths[i]) ? std::clamp(lengths[i], 0.0, 1e6) : 0.0;
+      PutU32(chunk_, static_cast<uint32_t>(std::max<int32_t>(1, static_cast<int32_t>(std::lround(v)))));
+    }
+  }
+  void Line(double x1, double y1, double x2, double y2) {
+    Room(40);
+    PutU32(chunk_, code::kLine);
+    PutU32(chunk_, 40);
+    for (double v : {x1, y1, x2, y2}) PutDouble(chunk_, v);
+  }
+  // Points as x, y pairs: a polyline, or a filled polygon.
+  void Points(uint32_t c, const std::vector<double>& xy) {
+    const size_t n = xy.size() / 2;
+    // A list longer than a chunk holds goes in pieces that share their end points.
+    const size_t most = (kChunkBytes - 64) / 16;
+    if (n > most && c == code::kPolyline) {
+      for (size_t first = 0; first + 1 < n; first += most - 1) {
+        const size_t count = std::min(most, n - first);
+        Points(c, std::vector<double>(xy.begin() + first * 2, xy.begin() + (first + count) * 2));
+      }
+      return;
+    }
+    if (n > most) return;  // a filled polygon of this size cannot be cut and is left out
+    Room(12 + 16 * n);
+    PutU32(chunk_, c);
+    PutU32(chunk_, static_cast<uint32_t>(12 + 16 * n));
+    PutU32(chunk_, static_cast<uint32_t>(n));
+    for (double v : xy) PutDouble(chunk_, v);
+  }
+  void PolyPolygon(const std::vector<uint32_t>& counts, const std::vector<double>& xy) {
+    const size_t n = xy.size() / 2;
+    const size_t bytes = 16 + 4 * counts.size() + 16 * n;
+    if (bytes > kChunkBytes) return;
+    Room(bytes);
+    PutU32(chunk_, code::kPolyPolygon);
+    PutU32(chunk_, static_cast<uint32_t>(bytes));
+    PutU32(chunk_, static_cast<uint32_t>(n));
+    PutU32(chunk_, static_cast<uint32_t>(counts.size()));
+    for (uint32_t c : counts) PutU32(chunk_, c);
+    for (double v : xy) PutDouble(chunk_, v);
+  }
+  void Circle(double cx, double cy, double r, bool filled) {
+    Room(32);
+    PutU32(chunk_, filled ? code::kFilledCircle : code::kCircle);
+    PutU32(chunk_, 32);
+    for (double v : {cx, cy, r}) PutDouble(chunk_, v);
+  }
+  void Arc(double cx, double cy, double rx, double ry, double start, double sweep) {
+    Room(64);
+    PutU32(chunk_, code::kArc);
+    PutU32(chunk_, 64);
+    for (double v : {cx, cy, rx, ry, start, sweep, 0.0}) PutDouble(chunk_, v);
+  }
+  bool Wrote() const { return wrote_; }
+
+ private:
+  void Room(size_t bytes) {
+    if (!chunk_.empty() && chunk_.size() + bytes > kChunkBytes) Flush();
+    wrote_ = true;
+  }
+  void Flush() {
+    if (chunk_.empty()) return;
+    block_->AddData(std::move(chunk_));
+    chunk_ = ContentChunk();
+  }
+  CVectorBlock* block_;
+  ContentChunk chunk_;
+  bool wrote_ = false;
+};
+
+bool IsFilling(int32_t flags) { return flags == -1; }
+
+// The points of an elliptical arc (degrees, counter-clockwise), for drawing it under a transform.
+std::vector<double> ArcPoints(double cx, double cy, double rx, double ry, double start, double sweep) {
+  std::vector<double> xy;
+  if (!std::isfinite(start) || !std::isfinite(sweep)) return xy;
+  sweep = std::clamp(sweep, -360.0, 360.0);
+  const int steps = std::max(2, static_cast<int>(std::ceil(std::fabs(sweep) / 360.0 * kCurveSteps)));
+  for (int i = 0; i <= steps; ++i) {
+    const double a = (start + sweep * i / steps) * kPi / 180.0;
+    xy.push_back(cx + rx * std::cos(a));
+    xy.push_back(cy + ry * std::sin(a));
+  }
+  return xy;
+}
+
+// The normals a triangle list is lit with: each triangle's own normals turned to the side its corners
+// wind towards (counter-clockwise seen from outside), and the wound side's normal for a triangle
+// without any. Files whose stored normals contradict their corners (they point into the solid) would
+// otherwise be lit from behind, and triangles without normals would take whatever normal came last.
+// `mirrored`: the corners went through a transform that turns the winding over.
+void OrientTriangleNormals(const float* v, const float* given, uint32_t count, bool mirrored, float* out) {
+  const float side = mirrored ? -1.0f : 1.0f;
+  for (uint32_t t = 0; t + 3 <= count; t += 3) {
+    const float* a = v + size_t(t) * 3;
+    const float u[3] = {a[3] - a[0], a[4] - a[1], a[5] - a[2]};
+    const float w[3] = {a[6] - a[0], a[7] - a[1], a[8] - a[2]};
+    const float face[3] = {side * (u[1] * w[2] - u[2] * w[1]), side * (u[2] * w[0] - u[0] * w[2]),
+                           side * (u[0] * w[1] - u[1] * w[0])};
+    const bool wound = face[0] != 0 || face[1] != 0 || face[2] != 0;
+    for (int k = 0; k < 3; ++k) {
+      float* n = out + (size_t(t) + k) * 3;
+      const float* g = given ? given + (size_t(t) + k) * 3 : nullptr;
+      const bool has = g && (g[0] != 0 || g[1] != 0 || g[2] != 0);
+      if (!has) {
+        n[0] = wound ? face[0] : 0, n[1] = wound ? face[1] : 0, n[2] = wound ? face[2] : 1;
+        continue;
+      }
+      const float sign = wound && g[0] * face[0] + g[1] * face[1] + g[2] * face[2] < 0 ? -1.0f : 1.0f;
+      n[0] = sign * g[0], n[1] = sign * g[1], n[2] = sign * g[2];
+    }
+  }
+}
+
+}  // namespace
+
+// ---- Transforms and extents ----
+
+NodeTransform::NodeTransform(const double* matrix) {
+  for (int i = 0; i < 16; ++i)
+    if (!std::isfinite(matrix[i])) return;
+  std::copy(matrix, matrix + 16, m_.begin());
+  const NodeTransform identity;
+  identity_ = m_ == identity.m_;
+}
+
+bool NodeTransform::Mirrors() const {
+  const auto& m = m_;
+  const double det = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
+                     m[2] * (m[4] * m[9] - m[5] * m[8]);
+  return det < 0;
+}
+
+NodeTransform NodeTransform::Then(const NodeTransform& inner) const {
+  if (inner.identity_) return *this;
+  if (identity_) return inner;
+  NodeTransform out;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) {
+      double sum = 0;
+      for (int k = 0; k < 4; ++k) sum += m_[r * 4 + k] * inner.m_[k * 4 + c];
+      out.m_[r * 4 + c] = sum;
+    }
+  out.identity_ = false;
+  return out;
+}
+
+void NodeTransform::Apply(double* x, double* y, double* z) const {
+  if (identity_) return;
+  const double a = *x, b = *y, c = *z;
+  *x = m_[0] * a + m_[1] * b + m_[2] * c + m_[3];
+  *y = m_[4] * a + m_[5] * b + m_[6] * c + m_[7];
+  *z = m_[8] * a + m_[9] * b + m_[10] * c + m_[11];
+}
+
+void NodeTransform::ApplyLinear(float* v) const {
+  if (identity_) return;
+  const double a = v[0], b = v[1], c = v[2];
+  v[0] = static_cast<float>(m_[0] * a + m_[1] * b + m_[2] * c);
+  v[1] = static_cast<float>(m_[4] * a + m_[5] * b + m_[6] * c);
+  v[2] = static_cast<float>(m_[8] * a + m_[9] * b + m_[10] * c);
+}
+
+void NodeTransform::ApplyBox(double* lo, double* hi, int axes) const {
+  if (identity_) return;
+  double out_lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, out_hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  for (int corner = 0; corner < (axes == 3 ? 8 : 4); ++corner) {
+    double p[3] = {corner & 1 ? hi[0] : lo[0], corner & 2 ? hi[1] : lo[1], axes == 3 && (corner & 4) ? hi[2] : (axes == 3 ? lo[2] : 0)};
+    Apply(&p[0], &p[1], &p[2]);
+    for (int a = 0; a < 3; ++a) out_lo[a] = std::min(out_lo[a], p[a]), out_hi[a] = std::max(out_hi[a], p[a]);
+  }
+  for (int a = 0; a < axes; ++a) lo[a] = out_lo[a], hi[a] = out_hi[a];
+}
+
+void PageExtent::Add(const double* a, const double* b, int axes) {
+  for (int i = 0; i < axes; ++i)
+    if (!std::isfinite(a[i]) || !std::isfinite(b[i])) return;
+  for (int i = 0; i < axes; ++i) {
+    lo[i] = any ? std::min(lo[i], a[i]) : a[i];
+    hi[i] = any ? std::max(hi[i], b[i]) : b[i];
+  }
+  if (axes == 2 && !any) lo[2] = hi[2] = 0;
+  any = true;
+}
+
+// ---- 2D and sheet display lists ----
+
+std::unique_ptr<CVectorBlock> MakeVectorBlock(const kv::Content2D& c, const NodeTransform& xf) {
+  auto block = std::make_unique<CVectorBlock>(lumen::control::kPreciseVectorBlockType);
+  VectorWriter out(block.get());
+  const size_t points = c.points.size() / 2;
+  auto point = [&](uint32_t i, double* x, double* y) {
+    *x = c.points[size_t(i) * 2];
+    *y = c.points[size_t(i) * 2 + 1];
+    xf.Apply(x, y);
+  };
+  auto span = [&](uint32_t first, uint32_t count) {
+    std::vector<double> xy;
+    xy.reserve(size_t(count) * 2);
+    for (uint32_t i = 0; i < count; ++i) {
+      double x, y;
+      point(first + i, &x, &y);
+      xy.push_back(x);
+      xy.push_back(y);
+    }
+    return xy;
+  };
+  const kv::Pen2D* pen = nullptr;
+  std::vector<double> outline;  // the pieces of the outline being collected
+  for (const kv::Record2D& r : c.records) {
+    if (uint64_t(r.first) + r.count > points || r.pen >= c.pens.size()) continue;
+    const kv::Pen2D& p = c.pens[r.pen];
+    if (!pen || !(p == *pen)) {
+      if (!pen || p.color != pen->color) out.Attribute(code::kPenColor, static_cast<int32_t>(p.color));
+      if (!pen || p.fillColor != pen->fillColor) out.Attribute(code::kFillColor, static_cast<int32_t>(p.fillColor));
+      if (!pen || p.layer != pen->layer) out.Attribute(code::kLayer, p.layer);
+      if (!pen || p.lineWidth != pen->lineWidth) out.PenWidth(std::max<LONG>(p.lineWidth, 0));
+      if (!pen || p.lineStyle != pen->lineStyle || p.dashes != pen->dashes) {
+        if (p.lineStyle == -1 && !p.dashes.empty())
+          out.Dashes(p.dashes);
+        else
+          out.Attribute(code::kPenStyle, std::max<LONG>(p.lineStyle, 0));
+      }
+      pen = &p;
+    }
+    switch (r.kind) {
+      case kv::Record2DKind::Line:
+        if (r.count >= 2) {
+          double x1, y1, x2, y2;
+          point(r.first, &x1, &y1);
+          point(r.first + 1, &x2, &y2);
+          out.Line(x1, y1, x2, y2);
+        }
+        break;
+      case kv::Record2DKind::Polyline: {
+        std::vector<double> xy = span(r.first, r.count);
+        const bool closed = c.sheet && r.flags != 0;
+        if (closed && IsFilling(r.flags)) {
+          out.Points(code::kPolygon, xy);
+          break;
+        }
+        if (closed && xy.size() >= 4) {
+          xy.push_back(xy[0]);
+          xy.push_back(xy[1]);
+        }
+        out.Points(code::kPolyline, xy);
+        break;
+      }
+      case kv::Record2DKind::FilledPolygons: {
+        if (uint64_t(r.firstRing) + r.rings > c.ringCounts.size()) break;
+        std::vector<uint32_t> counts(c.ringCounts.begin() + r.firstRing, c.ringCounts.begin() + r.firstRing + r.rings);
+        out.PolyPolygon(counts, span(r.first, r.count));
+        break;
+      }
+      case kv::Record2DKind::Outline: {
+        std::vector<double> xy = span(r.first, r.count);
+        outline.insert(outline.end(), xy.begin(), xy.end());
+        break;
+      }
+      case kv::Record2DKind::OutlineEnd:
+        if (outline.size() >= 6) out.Points(code::kPolygon, outline);
+        outline.clear();
+        break;
+      case kv::Record2DKind::Circle:
+      case kv::Record2DKind::Arc: {
+        if (r.count < 2) break;
+        const double cx = c.points[size_t(r.first) * 2], cy = c.points[size_t(r.first) * 2 + 1];
+        const double rx = c.points[size_t(r.first) * 2 + 2];
+        const double ry = r.kind == kv::Record2DKind::Circle ? rx : c.points[size_t(r.first) * 2 + 3];
+        const bool circle = r.kind == kv::Record2DKind::Circle;
+        if (xf.IsIdentity()) {
+          if (circle)
+            out.Circle(cx, cy, rx, IsFilling(r.flags));
+          else
+            out.Arc(cx, cy, rx, ry, r.start, r.sweep);
+          break;
+        }
+        std::vector<double> xy = ArcPoints(cx, cy, rx, ry, circle ? 0.0 : r.start, circle ? 360.0 : r.sweep);
+        for (size_t i = 0; i + 1 < xy.size(); i += 2) xf.Apply(&xy[i], &xy[i + 1]);
+        out.Points(circle && IsFilling(r.flags) ? code::kPolygon : code::kPolyline, xy);
+        break;
+      }
+      case kv::Record2DKind::NamedArea:
+      case kv::Record2DKind::Text:
+        break;  // texts are searched, not drawn, by this block
+    }
+  }
+  if (!out.Wrote()) return nullptr;
+  return block;
+}
+
+// ---- Metafiles and rasters ----
+
+std::unique_ptr<CMetafileBlock> MakeMetafileBlock(const kv::ContentMetafile& c, const NodeTransform& xf,
+                                                  PageExtent* extent) {
+  if (c.bytes.empty()) return nullptr;
+  auto block = std::make_unique<CMetafileBlock>();
+  CMetafileBlock::MetafileRecord& r = block->Record;
+  r.Flags = CMetafileBlock::kEnhanced;
+  r.FrameLeft = c.bounds.left;
+  r.FrameTop = c.bounds.top;
+  r.FrameRight = c.bounds.right;
+  r.FrameBottom = c.bounds.bottom;
+  if (r.FrameWidth() <= 0 || r.FrameHeight() <= 0) return nullptr;
+  if (FAILED(block->SetBits(c.bytes.data(), c.bytes.size())) || !block->HasPicture()) return nullptr;
+  double lo[2] = {double(c.bounds.left), double(c.bounds.top)};
+  double hi[2] = {double(c.bounds.right) + 1, double(c.bounds.bottom) + 1};
+  xf.ApplyBox(lo, hi, 2);
+  if (extent) extent->Add(lo, hi, 2);
+  // Placed by its corner of the smaller x and y (the picture block measures from there either way the
+  // page's y points), scaled to the box it covers.
+  r.X = static_cast<int32_t>(std::clamp(std::floor(lo[0]), -2147483647.0, 2147483647.0));
+  r.Y = static_cast<int32_t>(std::clamp(std::floor(lo[1]), -2147483647.0, 2147483647.0));
+  r.XScale = (hi[0] - lo[0]) / double(r.FrameWidth());
+  r.YScale = (hi[1] - lo[1]) / double(r.FrameHeight());
+  return block;
+}
+
+std::unique_ptr<CRasterBlock> MakeRasterBlock(const kv::ContentRaster& c, const NodeTransform& xf, bool yUp,
+                                              PageExtent* extent) {
+  const int bits = c.bitCount;
+  if (c.width <= 0 || c.height <= 0 || c.rowsWritten == 0) return nullptr;
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return nullptr;
+  if (uint64_t(c.stride) * uint64_t(c.height) > c.pixels.size()) return nullptr;
+  if (uint64_t(c.stride) * 8 < uint64_t(c.width) * uint64_t(bits)) return nullptr;
+  auto block = std::make_unique<CRasterBlock>();
+  CRasterBlock::RasterRecord& r = block->Record;
+  r.Width = c.width;
+  r.Height = c.height;
+  r.BitsPerPixel = 24;
+  if (FAILED(block->PrepareStorage())) return nullptr;
+
+  // Every depth becomes blue, green, red rows, written bottom row first as the block keeps them.
+  const size_t out_stride = block->Stride();
+  std::vector<uint8_t> row(out_stride, 0);
+  auto colour = [&](uint32_t index) -> uint32_t {
+    return index < c.palette.size() ? c.palette[index] : (index ? 0xFFFFFFu : 0u);
+  };
+  for (LONG y = c.height - 1; y >= 0; --y) {
+    const uint8_t* in = c.pixels.data() + size_t(y) * c.stride;
+    for (LONG x = 0; x < c.width; ++x) {
+      uint32_t bgr = 0;  // 0x00RRGGBB as RGBQUAD words hold it
+      switch (bits) {
+        case 1: bgr = colour((in[x >> 3] >> (7 - (x & 7))) & 1); break;
+        case 4: bgr = colour((in[x >> 1] >> (x & 1 ? 0 : 4)) & 0xF); break;
+        case 8: bgr = colour(in[x]); break;
+        case 16: {
+          const uint32_t v = uint32_t(in[x * 2]) | uint32_t(in[x * 2 + 1]) << 8;  // 5-5-5
+          bgr = (((v >> 10) & 31) * 255 / 31) << 16 | (((v >> 5) & 31) * 255 / 31) << 8 | ((v & 31) * 255 / 31);
+          break;
+        }
+        default: {
+          const uint8_t* p = in + size_t(x) * (bits / 8);
+          bgr = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+        }
+      }
+      row[size_t(x) * 3] = static_cast<uint8_t>(bgr);
+      row[size_t(x) * 3 + 1] = static_cast<uint8_t>(bgr >> 8);
+      row[size_t(x) * 3 + 2] = static_cast<uint8_t>(bgr >> 16);
+    }
+    block->WriteData(row.data(), 1, row.size(), 0);
+  }
+  double lo[2] = {0, 0}, hi[2] = {double(c.width), double(c.height)};
+  xf.ApplyBox(lo, hi, 2);
+  if (extent) extent->Add(lo, hi, 2);
+  r.X = static_cast<int32_t>(std::clamp(std::floor(lo[0]), -2147483647.0, 2147483647.0));
+  r.Y = static_cast<int32_t>(std::clamp(std::floor(yUp ? hi[1] : lo[1]), -2147483647.0, 2147483647.0));
+  r.XScale = (hi[0] - lo[0]) / double(c.width);
+  r.YScale = (hi[1] - lo[1]) / double(c.height);
+  return block;
+}
+
+// ---- 3D blocks ----
+
+std::unique_ptr<CTriangleBlock> MakeTriangleBlock(const kv::Content3D& c, const NodeTransform& xf,
+                                                  PageExtent* extent) {
+  auto block = std::make_unique<CTriangleBlock>();
+  ContentChunk chunk;
+  std::vector<float> moved, oriented, turned;
+  uint32_t colour = 0;
+  bool coloured = false;
+  auto flush = [&] {
+    if (!chunk.empty()) block->AddData(std::move(chunk));
+    chunk = ContentChunk();
+    coloured = false;  // every chunk starts from black in the renderer
+  };
+  const bool mirrored = xf.Mirrors();
+  for (const kv::Primitive3D& p : c.primitives) {
+    if (p.mode != kv::kModeTriangles && p.mode != kv::kModeTriangleStrip) continue;
+    const uint64_t end = uint64_t(p.first) + p.count;
+    if (end * 3 > c.positions.size() || (p.hasNormals && end * 3 > c.normals.size()) || p.style >= c.styles.size())
+      continue;
+    const kv::Style3D& s = c.styles[p.style];
+    const uint32_t value = uint32_t(s.red) | uint32_t(s.green) << 8 | uint32_t(s.blue) << 16;
+    const bool lists = p.mode == kv::kModeTriangles;
+    const bool normals = p.hasNormals || lists;
+    // Strips are kept whole; triangle lists are cut at whole triangles.
+    const uint32_t step = lists ? kMaxRecordVertices : std::max<uint32_t>(p.count, 1);
+    for (uint32_t first = 0; first < p.count; first += step) {
+      const uint32_t count = std::min(step, p.count - first);
+      const size_t values = size_t(count) * 3;
+      const size_t bytes = 20 + size_t(count) * 12 * (normals ? 2 : 1);
+      if (!chunk.empty() && chunk.size() + bytes + 8 > kChunkBytes) flush();
+      if (!coloured || value != colour) {
+        PutU32(chunk, CTriangleBlock::kColor);
+        PutU32(chunk, value);
+        colour = value;
+        coloured = true;
+      }
+      PutU32(chunk, CTriangleBlock::kPrimitive);
+      PutU32(chunk, static_cast<uint32_t>(bytes));
+      PutU32(chunk, static_cast<uint32_t>(p.mode));
+      PutU32(chunk, count);
+      PutU32(chunk, normals ? 1 : 0);
+      const float* v = c.positions.data() + size_t(p.first + first) * 3;
+      const float* given = p.hasNormals ? c.normals.data() + size_t(p.first + first) * 3 : nullptr;
+      if (!xf.IsIdentity()) {
+        moved.resize(values);
+        for (size_t i = 0; i < values; i += 3) {
+          double x = v[i], y = v[i + 1], z = v[i + 2];
+          xf.Apply(&x, &y, &z);
+          moved[i] = float(x), moved[i + 1] = float(y), moved[i + 2] = float(z);
+        }
+        v = moved.data();
+        if (given) {
+          turned.assign(given, given + values);
+          for (size_t i = 0; i < values; i += 3) xf.ApplyLinear(&turned[i]);
+          given = turned.data();
+        }
+      }
+      for (size_t i = 0; i < values; ++i) PutFloat(chunk, v[i]);
+      if (lists) {
+        oriented.resize(values);
+        OrientTriangleNormals(v, given, count, mirrored, oriented.data());
+        given = oriented.data();
+      }
+      if (given)
+        for (size_t i = 0; i < values; ++i) PutFloat(chunk, given[i]);
+    }
+  }
+  flush();
+  if (c.hasBounds && extent) {
+    double lo[3] = {c.minimum[0], c.minimum[1], c.minimum[2]};
+    double hi[3] = {c.maximum[0], c.maximum[1], c.maximum[2]};
+    xf.ApplyBox(lo, hi, 3);
+    extent->Add(lo, hi, 3);
+  }
+  return block;
+}
+
+}  // namespace lumen::engine
