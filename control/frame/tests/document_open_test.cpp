@@ -498,7 +498,9 @@ TEST_F(ServerOpenTest, ALocalFileGoesUpInPiecesAndOpensUnderTheServersName) {
   EXPECT_EQ(driver_.Requests()[0].caption, "");
 
   driver_.AnswerMessageBox(IDYES);
-  ASSERT_EQ(Frame()->OpenDocumentFile(path, 1, 1), 1);
+  ASSERT_EQ(Frame()->OpenDocumentFile(path, 1, 1), 1)
+      << Frame()->StatusText << "; created " << Sent("CreateUploadFile").size() << ", pieces "
+      << Sent("AddUploadData").size() << ", streamed " << Sent("FileStream").size();
   const std::string server_name = "upload/" + identity;
   // Two full pieces; the server decoded each (Base64, then zlib) back to the file.
   EXPECT_EQ(Sent("AddUploadData"), (std::vector<std::string>{server_name, server_name}));
