@@ -219,10 +219,7 @@ uint32_t CLumenCtrl::GetBackgroundColor() {
 }
 
 void CLumenCtrl::SetBackgroundColor(uint32_t color) {
-  COLORREF rgb = 0;
-  if (FAILED(OleTranslateColor(color, nullptr, &rgb))) {
-    lumen::ThrowDispatchError(E_INVALIDARG, "The value is no colour.");
-  }
+  const COLORREF rgb = TranslateHostColor(color);
   CDocumentFile* document = ActiveDocument();
   if (document && document->FormatSettings) {
     document->FormatSettings->BackColor = rgb;
