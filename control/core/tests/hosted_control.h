@@ -17,6 +17,7 @@
 #include "control/testing/registered_module.h"
 #include "control/testing/test_engine_client.h"
 #include "kernel/module.h"
+#include "oleauto/dispatch_call.h"
 #include "oleauto/event_firing.h"
 #include "testing/test_support.h"
 #include "ui/control_host.h"
@@ -37,21 +38,7 @@ class Automation {
   explicit Automation(IDispatch* dispatch) : dispatch_(dispatch) {}
 
   HRESULT Invoke(const char* name, WORD kind, std::vector<VARIANT> args, VARIANT* result) {
-    lumen::Bstr wide(name);
-    LPOLESTR names[] = {wide.get()};
-    DISPID dispid = 0;
-    HRESULT hr = dispatch_->GetIDsOfNames(IID_NULL, names, 1, 0, &dispid);
-    if (FAILED(hr)) return hr;
-    std::vector<VARIANT> reversed(args.rbegin(), args.rend());
-    DISPID put = DISPID_PROPERTYPUT;
-    DISPPARAMS params{reversed.data(), kind == DISPATCH_PROPERTYPUT ? &put : nullptr,
-                      static_cast<UINT>(reversed.size()), kind == DISPATCH_PROPERTYPUT ? 1u : 0u};
-    EXCEPINFO error{};
-    hr = dispatch_->Invoke(dispid, IID_NULL, 0, kind, &params, result, &error, nullptr);
-    SysFreeString(error.bstrSource);
-    SysFreeString(error.bstrDescription);
-    SysFreeString(error.bstrHelpFile);
-    return hr;
+    return lumen::InvokeByName(dispatch_, name, kind, args, result);
   }
   Variant Get(const char* name, std::vector<Variant> args = {}) {
     Variant result;
