@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "control/content/content_chunks.h"
+#include "control/core/number_conversions.h"
 
 namespace lumen::control::records {
 
@@ -26,13 +27,7 @@ inline double F64(const uint8_t* p) {
   return value;
 }
 
-// Truncation toward zero into the int32 range; NaN gives 0. Coordinates from a file may be anything.
-inline int32_t TruncToInt(double value) {
-  if (!(value == value)) return 0;
-  if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-  if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(value);
-}
+using lumen::control::TruncToInt;
 
 // Calls visit(code, record, length) for each record of the chunk, `record` pointing at its code and
 // `length` bytes of it lying inside the chunk. A length below 8 or beyond what is left ends the

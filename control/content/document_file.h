@@ -24,6 +24,7 @@
 namespace lumen::control {
 class CControlState;
 class CFormatSettings;
+struct PrintLayoutSource;
 }  // namespace lumen::control
 
 class CDocumentFile {
@@ -354,6 +355,11 @@ class CDocumentFile {
   // unit's name and decimal precision; GetUnitScale also applies the drawing-scale factor.
   double GetUnitScale();
   double GetMeasureUnit(std::string* unit_name, int* precision);
+  // Drawing units per millimetre: the calibration over the page units, else the page resolution when
+  // the format measures by it, else the format's own figure; 1 for a result that is not positive.
+  double DrawingUnitsPerMM() const;
+  // What the print page layout reads of this document, with the client area of the view showing it.
+  lumen::control::PrintLayoutSource PrintLayoutValues(int client_width, int client_height);
   // A drawing point in measure units; 1.
   int WorldToUnits(double* x, double* y, double* z, int16_t* precision, std::string* unit_name);
   // Window pixels to drawing coordinates by the last drawing transform (3D models: through the

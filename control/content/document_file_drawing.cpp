@@ -19,6 +19,7 @@
 #include "control/core/control_state.h"
 #include "control/core/drawing_routines.h"
 #include "control/core/format_settings.h"
+#include "control/core/number_conversions.h"
 #include "interfaces/display.h"
 #include "interfaces/engine_types.h"
 #include "interfaces/printer.h"
@@ -44,15 +45,10 @@ const MarkupDrawingCalls& GetMarkupDrawingCalls() { return Calls(); }
 
 namespace {
 
+using lumen::control::TruncToInt;
+
 // Sides of a preview picture; larger ones are refused rather than allocated.
 constexpr int kMaxPreviewSide = 16384;
-
-int TruncInt(double v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483647.0) return 2147483647;
-  if (v <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<int>(v);
-}
 
 // Selects a region as the DC's clip for one drawing and puts back the DC's own clip afterwards.
 class ScopedClip {
@@ -128,7 +124,7 @@ void MarkupsOverPage(CDocumentFile* document, HDC dc, double x, double y, COLORR
   if (!state || !state->Facade || document->OverlayWindow) return;
   const auto& calls = lumen::control::GetMarkupDrawingCalls();
   if (calls.draw_markup)
-    calls.draw_markup(state->Facade, document->DocumentKey, dc, document, color, at_origin, TruncInt(x), TruncInt(y));
+    calls.draw_markup(state->Facade, document->DocumentKey, dc, document, color, at_origin, TruncToInt(x), TruncToInt(y));
 }
 
 }  // namespace
@@ -317,7 +313,7 @@ void CDocumentFile::PrintMarkups(HDC dc, double x, double y, COLORREF color) {
   if (Owner->Printer) Owner->Printer->GetResolution(&resolution);
   const auto& calls = lumen::control::GetMarkupDrawingCalls();
   if (calls.draw_attached)
-    calls.draw_attached(Owner->Facade, DocumentKey, dc, this, color, 1, TruncInt(x), TruncInt(y), resolution);
+    calls.draw_attached(Owner->Facade, DocumentKey, dc, this, color, 1, TruncToInt(x), TruncToInt(y), resolution);
 }
 
 // --- View states ---
@@ -381,17 +377,17 @@ void CDocumentFile::RenderPreview(int width, int height, HGLOBAL* out) {
   }
   if (sheet_width > 0 && sheet_height > 0) {
     const double k = std::min(width / sheet_width, height / sheet_height);
-    const int left = TruncInt(s.MarginLeftPx * k), top = TruncInt(s.MarginTopPx * k);
-    const int area_width = width - TruncInt(s.MarginLeftPx * k + s.MarginRightPx * k);
-    const int area_height = height - TruncInt(s.MarginTopPx * k + s.MarginBottomPx * k);
+    const int left = TruncToInt(s.MarginLeftPx * k), top = TruncToInt(s.MarginTopPx * k);
+    const int area_width = width - TruncToInt(s.MarginLeftPx * k + s.MarginRightPx * k);
+    const int area_height = height - TruncToInt(s.MarginTopPx * k + s.MarginBottomPx * k);
     lumen::control::DrawDottedRect(dc, left, top, area_width, area_height);
 
     SaveViewState();
     if (!Is3DModel) {
-      const int x = left + TruncInt((s.MarginLeftPx - s.PrinterOffsetX) * k);
-      const int y = top + TruncInt((s.MarginTopPx - s.PrinterOffsetY) * k);
-      const int w = TruncInt(s.SourceWidth * s.PrintScaleX * k);
-      const int h = TruncInt(s.SourceHeight * s.PrintScaleY * k);
+      const int x = left + TruncToInt((s.MarginLeftPx - s.PrinterOffsetX) * k);
+      const int y = top + TruncToInt((s.MarginTopPx - s.PrinterOffsetY) * k);
+      const int w = TruncToInt(s.SourceWidth * s.PrintScaleX * k);
+      const int h = TruncToInt(s.SourceHeight * s.PrintScaleY * k);
       Draw(dc, 0xFFFFFF, s.PrintMono, s.PrintColor, x, y, w, h, s.SourceOffsetX, s.SourceOffsetY, s.PrintScaleX * k,
            s.PrintScaleY * k);
       HRGN clip = s.MarkupClipPreview ? CreateRectRgn(x, y, x + w, y + h) : nullptr;

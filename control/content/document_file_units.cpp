@@ -27,9 +27,8 @@ double PageUnits(const CDocumentFile& document) {
   return document.UnitScale == 0 || !std::isfinite(document.UnitScale) ? 1.0 : document.UnitScale;
 }
 
-// Measure units per drawing unit by the format's measure type (0 for an unknown type), and whether
-// neither calibration nor the page resolution gave the drawing units per millimetre.
-double MeasureFactor(const CDocumentFile& document, bool* from_format) {
+// Drawing units per millimetre, and whether neither calibration nor the page resolution gave them.
+double UnitsPerMM(const CDocumentFile& document, bool* from_format) {
   const lumen::control::CFormatSettings* format = document.FormatSettings;
   const double units_per_mm_setting = format ? format->UnitsPerMM : 1.0;
   const bool use_upi = format ? format->UseUPI != 0 : false;
@@ -43,7 +42,14 @@ double MeasureFactor(const CDocumentFile& document, bool* from_format) {
     u = units_per_mm_setting;
     *from_format = true;
   }
-  if (!(u > 0) || !std::isfinite(u)) u = 1.0;
+  return !(u > 0) || !std::isfinite(u) ? 1.0 : u;
+}
+
+// Measure units per drawing unit by the format's measure type (0 for an unknown type), and whether
+// neither calibration nor the page resolution gave the drawing units per millimetre.
+double MeasureFactor(const CDocumentFile& document, bool* from_format) {
+  const lumen::control::CFormatSettings* format = document.FormatSettings;
+  const double u = UnitsPerMM(document, from_format);
   switch (format ? format->MeasureType : 0) {
     case 0: return 1.0;
     case 1: return 1.0 / u;
@@ -102,4 +108,29 @@ int CDocumentFile::WorldToUnits(double* x, double* y, double* z, int16_t* precis
   *z = *z / page_units * factor;
   if (precision) *precision = static_cast<int16_t>(std::clamp(wide_precision, -32768, 32767));
   return 1;
+}
+
+double CDocumentFile::DrawingUnitsPerMM() const {
+  bool from_format = false;
+  return UnitsPerMM(*this, &from_format);
+}
+
+lumen::control::PrintLayoutSource CDocumentFile::PrintLayoutValues(int client_width, int client_height) {
+  lumen::control::PrintLayoutSource source;
+  source.Is3DModel = Is3DModel;
+  if (Is3DModel) {
+    double depth = 0.0;
+    GetModelSize(&source.ModelWidth, &source.ModelHeight, &depth);
+  }
+  source.PageWidth = PageWidth;
+  source.PageHeight = PageHeight;
+  source.Rotation = Rotation;
+  source.Zoom = Zoom;
+  source.OffsetX = OffsetX;
+  source.OffsetY = OffsetY;
+  source.PageUnits = UnitScale;
+  source.UnitsPerMM = DrawingUnitsPerMM();
+  source.ClientWidth = client_width;
+  source.ClientHeight = client_height;
+  return source;
 }

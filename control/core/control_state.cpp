@@ -19,6 +19,7 @@
 #include "interfaces/printer.h"
 #include "interfaces/printer_3d.h"
 #include "interfaces/text.h"
+#include "kernel/global_memory.h"
 #include "kernel/locale_info.h"
 #include "kernel/module.h"
 #include "kernel/system_info.h"
@@ -209,6 +210,9 @@ CControlState::~CControlState() {
   if (DialogFont) DeleteObject(DialogFont);
   if (ServerSession) InternetCloseHandle(ServerSession);
   ServerSession = nullptr;
+  if (PrintDialogDC) DeleteDC(PrintDialogDC);
+  if (PrintDevMode) GlobalFree(PrintDevMode);
+  if (PrintDevNames) GlobalFree(PrintDevNames);
 }
 
 void CControlState::SetUserName(std::string_view name) {

@@ -70,6 +70,20 @@ void SetDocumentFactory(DocumentFactory factory);
 
 class CControlState;
 
+// What the print page layout reads of the document and view it lays out: the drawing extent (the
+// model's size for a 3D model, else the page's, turned by the rotation) and, for the part shown in
+// the view, the view's zoom, offsets and client area.
+struct PrintLayoutSource {
+  int Is3DModel = 0;
+  double ModelWidth = 0.0, ModelHeight = 0.0;
+  double PageWidth = 0.0, PageHeight = 0.0;
+  int Rotation = 0;  // degrees
+  double Zoom = 1.0, OffsetX = 0.0, OffsetY = 0.0;
+  double PageUnits = 0.0;    // drawing units per page unit; 0 counts as 1
+  double UnitsPerMM = 1.0;   // drawing units per millimetre by the document's calibration and format
+  int ClientWidth = 0, ClientHeight = 0;
+};
+
 // What the state's services ask of the parts above this library: the Markup Changed question of
 // the frame and the loaded document's name, path and markup loading. The control fills them in;
 // left empty, a document has no name or path, its markups are not reloaded, and changed markups
@@ -344,6 +358,16 @@ class CControlState {
   int SourceOffsetX = 0, SourceOffsetY = 0;
   int SourceWidth = 0, SourceHeight = 0;
   int PrintOriginX = 0, PrintOriginY = 0;
+  // The default printer's settings kept by the first preview that needed a printer (DEVMODE and
+  // DEVNAMES in movable global memory), the DC made from them and the printer's device name. Freed
+  // with the state.
+  HGLOBAL PrintDevMode = nullptr, PrintDevNames = nullptr;
+  HDC PrintDialogDC = nullptr;
+  std::string PrinterDeviceName;
+  // Turns the device metrics above and the print settings into the page layout for `source`. The
+  // layout is refused (false, both scales 0) when the printed part has no width or height, or the
+  // scale's divisor ScaleFrom is 0: nothing could be fitted to the area.
+  bool CalculatePrintLayout(const PrintLayoutSource& source);
   // --- end of print page layout ---
 
   // Filled at window creation: the frame (cleared again when it goes), the control, whose events

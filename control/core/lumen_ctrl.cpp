@@ -11,6 +11,8 @@
 #include "control/frame/markup_changed_dlg.h"
 #include "control/markup/markup_facade.h"
 #include "control/view/panorel_doc.h"
+#include "oleauto/dispatch_table.h"
+#include "oleauto/ole_color.h"
 #include "control/frame/tabbed_view.h"
 #include "ui/dialog.h"
 
@@ -75,6 +77,14 @@ StrippedFileUrl StripFileUrl(std::string_view value, bool decode_spaces) {
     result.text = std::move(decoded);
   }
   return result;
+}
+
+COLORREF TranslateHostColor(uint32_t color) {
+  COLORREF rgb = 0;
+  if (FAILED(OleTranslateColor(color, nullptr, &rgb))) {
+    lumen::ThrowDispatchError(E_INVALIDARG, "The value is no colour.");
+  }
+  return rgb;
 }
 
 CLumenCtrl::CLumenCtrl() : CActiveXDocControl(CLSID_Lumen, DIID__DLumenEvents) {
@@ -356,6 +366,43 @@ const lumen::DispatchTable<CLumenCtrl>& CLumenCtrl::GetDispatchTable() {
       lumen::ReadOnly("ScreenToWorldY", 278, &C::GetScreenToWorldY, {"X", "Y"}),
       // XML start-up configuration.
       lumen::Property("XmlUrl", 3, &C::GetXmlUrl, &C::SetXmlUrl),
+      // Print settings, printing, pen table and preview image.
+      lumen::Property("PrintMonochrome", 57, &C::GetPrintMonochrome, &C::SetPrintMonochrome),
+      lumen::Property("PrintCopies", 58, &C::GetPrintCopies, &C::SetPrintCopies),
+      lumen::Property("PrintMonochromeColor", 59, &C::GetPrintMonochromeColor, &C::SetPrintMonochromeColor),
+      lumen::Property("PrintTopMargin", 60, &C::GetPrintTopMargin, &C::SetPrintTopMargin),
+      lumen::Property("PrintBottomMargin", 61, &C::GetPrintBottomMargin, &C::SetPrintBottomMargin),
+      lumen::Property("PrintLeftMargin", 62, &C::GetPrintLeftMargin, &C::SetPrintLeftMargin),
+      lumen::Property("PrintRightMargin", 63, &C::GetPrintRightMargin, &C::SetPrintRightMargin),
+      lumen::Property("WatermarkText", 64, &C::GetWatermarkText, &C::SetWatermarkText),
+      lumen::Property("WatermarkEnable", 65, &C::GetWatermarkEnable, &C::SetWatermarkEnable),
+      lumen::Property("WatermarkOnTop", 66, &C::GetWatermarkOnTop, &C::SetWatermarkOnTop),
+      lumen::Property("WatermarkOrientation", 67, &C::GetWatermarkOrientation, &C::SetWatermarkOrientation),
+      lumen::Property("WatermarkColor", 68, &C::GetWatermarkColor, &C::SetWatermarkColor),
+      lumen::Property("WatermarkVerticalPosition", 69, &C::GetWatermarkVerticalPosition,
+                      &C::SetWatermarkVerticalPosition),
+      lumen::ReadOnly("PenTablePens", 70, &C::GetPenTablePens),
+      lumen::Property("PenTableScaled", 71, &C::GetPenTableScaled, &C::SetPenTableScaled),
+      lumen::Property("PenTableEnable", 72, &C::GetPenTableEnable, &C::SetPenTableEnable),
+      lumen::Property("PrintCenter", 96, &C::GetPrintCenter, &C::SetPrintCenter),
+      lumen::Property("HeaderEnable", 115, &C::GetHeaderEnable, &C::SetHeaderEnable),
+      lumen::Property("HeaderText", 116, &C::GetHeaderText, &C::SetHeaderText),
+      lumen::Property("FooterEnable", 117, &C::GetFooterEnable, &C::SetFooterEnable),
+      lumen::Property("FooterText", 118, &C::GetFooterText, &C::SetFooterText),
+      lumen::Property("PrintPortion", 123, &C::GetPrintPortion, &C::SetPrintPortion),
+      lumen::Property("PrintScaleType", 124, &C::GetPrintScaleType, &C::SetPrintScaleType),
+      lumen::Property("PrintScaleTo", 125, &C::GetPrintScaleTo, &C::SetPrintScaleTo),
+      lumen::Property("PrintScaleFrom", 126, &C::GetPrintScaleFrom, &C::SetPrintScaleFrom),
+      lumen::Property("PenTableUnit", 128, &C::GetPenTableUnit, &C::SetPenTableUnit),
+      lumen::Method("SetPenInfo", 162, &C::SetPenInfo, {"Index", "Style", "Width", "Color"}),
+      lumen::Method("PenTableRestore", 163, &C::PenTableRestore),
+      lumen::Method("PrintDocument", 172, &C::PrintDocument),
+      lumen::Method("PrintLocalDocument", 204, &C::PrintLocalDocument, {"LocalFileName"}),
+      lumen::Property("PenWidth", 217, &C::GetPenWidth, &C::SetPenWidth, {"Index"}),
+      lumen::Property("PenStyle", 218, &C::GetPenStyle, &C::SetPenStyle, {"Index"}),
+      lumen::Property("PenColor", 219, &C::GetPenColor, &C::SetPenColor, {"Index"}),
+      lumen::ReadOnly("PenNumber", 220, &C::GetPenNumber, {"Index"}),
+      lumen::ReadOnly("SavePreviewPNG", 273, &C::SavePreviewPNG, {"Width", "Height"}),
   });
   return table;
 }

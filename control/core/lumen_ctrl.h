@@ -408,6 +408,76 @@ class CLumenCtrl : public CActiveXDocControl, public ControlEvents {
   int32_t SetUserScale(int32_t multiplier, int32_t divisor);
   // --- end of view, zoom, coordinates, 3D and measurement members ---
 
+  // --- Print settings, printing, pen table and preview image (lumen_ctrl_print_members.cpp) ---
+  int32_t GetPrintMonochrome();
+  void SetPrintMonochrome(int32_t on);
+  int32_t GetPrintCopies();
+  void SetPrintCopies(int32_t copies);
+  uint32_t GetPrintMonochromeColor();
+  void SetPrintMonochromeColor(uint32_t color);
+  double GetPrintTopMargin();
+  void SetPrintTopMargin(double margin);
+  double GetPrintBottomMargin();
+  void SetPrintBottomMargin(double margin);
+  double GetPrintLeftMargin();
+  void SetPrintLeftMargin(double margin);
+  double GetPrintRightMargin();
+  void SetPrintRightMargin(double margin);
+  int32_t GetPrintPortion();
+  // 0 to 3; any other value is ignored and leaves the control unmodified.
+  void SetPrintPortion(int32_t portion);
+  int32_t GetPrintScaleType();
+  void SetPrintScaleType(int32_t type);
+  double GetPrintScaleTo();
+  void SetPrintScaleTo(double to);
+  double GetPrintScaleFrom();
+  void SetPrintScaleFrom(double from);
+  int32_t GetPrintCenter();
+  void SetPrintCenter(int32_t on);
+  int32_t GetHeaderEnable();
+  void SetHeaderEnable(int32_t on);
+  std::string GetHeaderText();
+  void SetHeaderText(std::string text);
+  int32_t GetFooterEnable();
+  void SetFooterEnable(int32_t on);
+  std::string GetFooterText();
+  void SetFooterText(std::string text);
+  std::string GetWatermarkText();
+  void SetWatermarkText(std::string text);
+  int32_t GetWatermarkEnable();
+  void SetWatermarkEnable(int32_t on);
+  int32_t GetWatermarkOnTop();
+  void SetWatermarkOnTop(int32_t on);
+  int32_t GetWatermarkOrientation();
+  void SetWatermarkOrientation(int32_t rotation);
+  uint32_t GetWatermarkColor();
+  void SetWatermarkColor(uint32_t color);
+  int32_t GetWatermarkVerticalPosition();
+  void SetWatermarkVerticalPosition(int32_t position);
+  int32_t PrintDocument();
+  // Opens the local file, waits (for a while) for its first page and closes it again; 0 always.
+  int16_t PrintLocalDocument(std::string file_name);
+  int32_t GetPenTablePens();
+  int32_t GetPenTableScaled();
+  void SetPenTableScaled(int32_t on);
+  int32_t GetPenTableEnable();
+  void SetPenTableEnable(int32_t on);
+  int32_t GetPenTableUnit();
+  void SetPenTableUnit(int32_t unit);
+  int32_t GetPenNumber(int32_t index);
+  double GetPenWidth(int32_t index);
+  void SetPenWidth(int32_t index, double width);
+  int32_t GetPenStyle(int32_t index);
+  void SetPenStyle(int32_t index, int32_t style);
+  uint32_t GetPenColor(int32_t index);
+  void SetPenColor(int32_t index, uint32_t color);
+  int32_t SetPenInfo(int32_t index, int32_t style, double width, uint32_t color);
+  int32_t PenTableRestore();
+  // The current page laid out on the printer's sheet, written as a new PNG file in the temporary
+  // folder: its path, or "" when anything failed (no file is left behind then).
+  std::string SavePreviewPNG(int32_t width, int32_t height);
+  // --- end of print settings, printing, pen table and preview image ---
+
   // The markup engine's element notifications: the host's event first, then the frame's part.
   int32_t NotifyPickElement(int32_t handle) override;
   int32_t NotifyChangeElement(int32_t handle) override;
@@ -459,6 +529,10 @@ class CLumenCtrl : public CActiveXDocControl, public ControlEvents {
   void ChangeElementFont(int32_t handle, const std::function<void(MarkupElementFont&)>& change);
   // The user's info from the facade; false for an index outside the users.
   bool ReadUserInfo(int32_t user, MarkupUserInfo* info) const;
+  // The printer DC previews are laid out for: the chosen one, else the default printer's (made once).
+  HDC PreviewPrinterDC();
+  // Reads the printer's metrics into the state and raises the margins to what it can print.
+  bool ReadPrinterMetrics(HDC printer);
 
   std::string upload_url_;  // the UploadUrl property's own copy
   PersistedTexts persisted_;
@@ -471,6 +545,10 @@ struct StrippedFileUrl {
   bool was_file_url = false;
 };
 StrippedFileUrl StripFileUrl(std::string_view value, bool decode_spaces);
+
+// Colours written by the host are OLE colours: system colour indices become their RGB values; a value
+// that is no colour is refused with E_INVALIDARG.
+COLORREF TranslateHostColor(uint32_t color);
 
 // The view rectangle (page coordinates from the top-left of the media box, y ordered, truncated
 // toward zero) that ZoomToNativeCoordinates zooms to for a rectangle in the source file's units.

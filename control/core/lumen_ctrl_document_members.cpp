@@ -146,9 +146,22 @@ int32_t CLumenCtrl::GetActivePage() {
   return document ? document->CurrentPage : 0;
 }
 
-void CLumenCtrl::SetActivePage(int32_t) {
-  // Going to a page is the view's work (it loads the page and fires LoadComplete), which the view has
-  // no operation for yet: the write only marks the control modified.
+void CLumenCtrl::SetActivePage(int32_t page) {
+  // Going to a page is the view's work, which it has no operation for yet. Until it has, the page is
+  // loaded here to its end (a while at most for an engine page) and announced as the view would:
+  // the page status, LoadComplete through the frame, a new picture.
+  CDocumentFile* document = ActiveDocument();
+  CPanorelView* view = ActiveView();
+  int count = -1;
+  if (document) document->GetCurrentLayoutPageCount(&count);
+  if (document && view && page >= 0 && (count < 0 || page < count) && page != document->CurrentPage) {
+    if (document->LoadPageAndWait(page) == 0) {
+      document->GetCurrentLayoutPageCount(&count);
+      Frame()->SetCurrentPage(page, count);
+      Frame()->OnPageLoaded(document, view, page);
+      RedrawActiveView();
+    }
+  }
   SetModifiedFlag();
 }
 

@@ -28,15 +28,6 @@ constexpr UINT kCommandMarkupPreferences = 32797;
 
 bool IsLayer(int32_t layer) { return layer >= 0 && layer < kLayerRecords; }
 
-// Colours written by the host are OLE colours: system colour indices become their RGB values.
-COLORREF TranslateColor(uint32_t color) {
-  COLORREF rgb = 0;
-  if (FAILED(OleTranslateColor(color, nullptr, &rgb))) {
-    lumen::ThrowDispatchError(E_INVALIDARG, "The value is no colour.");
-  }
-  return rgb;
-}
-
 // The state's font of a FontType; null for any other type.
 LOGFONT* FontOf(CControlState& state, int32_t font_type) {
   if (font_type == TextFont) return &state.TextFont;
@@ -148,7 +139,7 @@ uint32_t CLumenCtrl::GetMarkupColor() {
 }
 
 void CLumenCtrl::SetMarkupColor(uint32_t color) {
-  State.MarkupColor = TranslateColor(color);
+  State.MarkupColor = TranslateHostColor(color);
   if (Facade()) Facade()->SetColor(State.MarkupColor);
   SetModifiedFlag();
 }
@@ -464,7 +455,7 @@ uint32_t CLumenCtrl::GetMarkupElementColor(int32_t handle) {
   return ElementField(handle, &MarkupElementProperties::Color, 0u);
 }
 void CLumenCtrl::SetMarkupElementColor(int32_t handle, uint32_t color) {
-  const COLORREF rgb = TranslateColor(color);
+  const COLORREF rgb = TranslateHostColor(color);
   ChangeElement(handle, [&](MarkupElementProperties& p) { p.Color = rgb; });
 }
 

@@ -11,6 +11,7 @@
 #include "control/content/document_file.h"
 #include "control/core/format_settings.h"
 #include "control/core/lumen_ctrl.h"
+#include "control/core/number_conversions.h"
 #include "control/frame/main_frame.h"
 #include "control/view/panorel_view.h"
 #include "oleauto/bstr.h"
@@ -26,13 +27,6 @@ constexpr int32_t kZoomTypes = 6;
 // Room the document's unit names are read into.
 constexpr size_t kUnitNameChars = 64;
 
-int32_t Truncated(double value) {
-  if (!std::isfinite(value)) return 0;
-  if (value >= 2147483647.0) return INT32_MAX;
-  if (value <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
-
 }  // namespace
 
 RECT NativeZoomRect(const NativeZoomInput& in) {
@@ -47,10 +41,10 @@ RECT NativeZoomRect(const NativeZoomInput& in) {
   x2 -= in.min_x;
   if (y1 > y2) std::swap(y1, y2);
   RECT rect{};
-  rect.left = Truncated(x1);
-  rect.top = Truncated(y1);
-  rect.right = Truncated(x2);
-  rect.bottom = Truncated(y2);
+  rect.left = TruncToInt(x1);
+  rect.top = TruncToInt(y1);
+  rect.right = TruncToInt(x2);
+  rect.bottom = TruncToInt(y2);
   return rect;
 }
 
@@ -225,10 +219,7 @@ uint32_t CLumenCtrl::GetBackgroundColor() {
 }
 
 void CLumenCtrl::SetBackgroundColor(uint32_t color) {
-  COLORREF rgb = 0;
-  if (FAILED(OleTranslateColor(color, nullptr, &rgb))) {
-    lumen::ThrowDispatchError(E_INVALIDARG, "The value is no colour.");
-  }
+  const COLORREF rgb = TranslateHostColor(color);
   CDocumentFile* document = ActiveDocument();
   if (document && document->FormatSettings) {
     document->FormatSettings->BackColor = rgb;

@@ -243,7 +243,9 @@ int CMainFrame::OpenDocumentFile(const std::string& path, int add_to_recent, int
   }
 
   if (State->SingleDoc) CloseAllDocuments();
-  if (server && !TabbedView) TabbedView = dynamic_cast<CTabbedView*>(GetActiveView());
+  // Streamed documents (from the server, or local content streams while no engine runs) take the
+  // file tabs view at their first open; the engine set-up takes it otherwise.
+  if (!State->LocalMode && !TabbedView) TabbedView = dynamic_cast<CTabbedView*>(GetActiveView());
 
   const std::string name = DocumentNameOf(path);
   for (int i = 0; i < State->DocumentCount; ++i) {

@@ -19,6 +19,11 @@ HDC CreatePdfDC(const std::string& path, double pageWidthMm, double pageHeightMm
 // The device's resolution and page layout give LOGPIXELS, HORZRES, PHYSICALOFFSET and so on.
 HDC CreatePrinterDC(QPagedPaintDevice* device);
 
+// A printer DC that describes a printer without a print job behind it (an information context): the
+// metrics GetDeviceCaps reports are the ones given; StartDoc on it fails. Sizes in device pixels;
+// null for a resolution or page size that is not positive.
+HDC CreatePrinterInfoDC(int dpiX, int dpiY, int pageWidth, int pageHeight, int offsetX, int offsetY);
+
 // GetDC/ReleaseDC of a window are answered by the window layer through these hooks.
 using WindowDCGetter = HDC (*)(HWND window);
 using WindowDCReleaser = int (*)(HWND window, HDC dc);

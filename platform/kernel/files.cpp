@@ -393,6 +393,27 @@ std::string TempFolder() {
   return folder;
 }
 
+int CreateUniqueFile(const std::string& stem, const std::string& suffix, int mode, std::string* path) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    unsigned char random[6];
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
+    std::string name = stem;
+    for (unsigned char b : random) {
+      name += "0123456789abcdef"[b >> 4];
+      name += "0123456789abcdef"[b & 15];
+    }
+    name += suffix;
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd >= 0) {
+      if (path) *path = name;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 std::string CreateTempFolder(std::string_view prefix) {
   std::string pattern = TempFolder() + std::string(prefix) + "XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());

@@ -228,6 +228,10 @@ std::string TempFolder();
 // Creates a new folder <temp folder>/<prefix><random> that only this user may enter, atomically
 // (mkdtemp); the native path without a trailing separator, or "" on failure.
 std::string CreateTempFolder(std::string_view prefix);
+// Creates a new file <stem><random lower-case hex digits><suffix> for writing, exclusively (O_EXCL,
+// no link followed), so no other process can hand us a name it made first. The descriptor (and the
+// path in *path), or -1 with errno set.
+int CreateUniqueFile(const std::string& stem, const std::string& suffix, int mode, std::string* path);
 // Writes all of `size` bytes to a descriptor, going on after short writes and interruptions.
 bool WriteAllToDescriptor(int fd, const void* data, size_t size);
 

@@ -1,6 +1,5 @@
 // URLDownloadToFile and URLDownloadToCacheFile over the URL reader and the URL cache.
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,24 +43,6 @@ HRESULT Report(const UrlReadResult& result) {
   return ResultOf(result);
 }
 
-// A new file next to `target` with a random name, created exclusively with the usual permissions.
-int CreateBeside(const std::string& target, std::string* path) {
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    unsigned char random[6];
-    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
-    std::string name = target + ".partial-";
-    for (unsigned char b : random) name += "0123456789abcdef"[b & 15];
-    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd >= 0) {
-      *path = name;
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
 UrlReadOptions DownloadOptions() {
   UrlReadOptions options;
   options.size_limit = kUrlDownloadLimit;
@@ -77,7 +58,8 @@ HRESULT URLDownloadToFileA(LPUNKNOWN, LPCSTR url, LPCSTR file_name, DWORD, LPBIN
   if (target.empty()) return HRESULT_FROM_WIN32(error != 0 ? error : ERROR_PATH_NOT_FOUND);
   // The old file stays until the new content is complete.
   std::string temporary;
-  int fd = CreateBeside(target, &temporary);
+  // A new file next to `target`, created exclusively with the usual permissions.
+  int fd = lumen::CreateUniqueFile(target + ".partial-", "", 0666, &temporary);
   if (fd < 0) return HRESULT_FROM_WIN32(lumen::Win32ErrorFromErrno(errno));
   UrlReadResult result = ReadUrlToDescriptor(url, fd, DownloadOptions());
   bool closed = close(fd) == 0;

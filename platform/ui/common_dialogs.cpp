@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "com/task_memory.h"
+#include "gdi/qt_device.h"
 #include "kernel/global_memory.h"
 #include "ui/window_system.h"
 
@@ -379,6 +380,18 @@ BOOL PrintDlgA(PRINTDLGA* pd) {
   }
   pd->hDC = nullptr;
   return TRUE;
+}
+
+HDC CreatePrinterDCFromDevMode(const DEVMODEA* mode) {
+  if (!mode) return nullptr;
+  auto given = [mode](DWORD field, short value) { return (mode->dmFields & field) && value > 0; };
+  const int dpi_x = given(DM_PRINTQUALITY, mode->dmPrintQuality) ? mode->dmPrintQuality : 300;
+  const int dpi_y = given(DM_YRESOLUTION, mode->dmYResolution) ? mode->dmYResolution : dpi_x;
+  int width = given(DM_PAPERWIDTH, mode->dmPaperWidth) ? mode->dmPaperWidth : 2100;  // tenths of a millimetre
+  int length = given(DM_PAPERLENGTH, mode->dmPaperLength) ? mode->dmPaperLength : 2970;
+  if ((mode->dmFields & DM_ORIENTATION) && mode->dmOrientation == DMORIENT_LANDSCAPE) std::swap(width, length);
+  return lumen::gdi::CreatePrinterInfoDC(dpi_x, dpi_y, int(int64_t(width) * dpi_x / 254),
+                                         int(int64_t(length) * dpi_y / 254), 0, 0);
 }
 
 HINSTANCE ShellExecuteA(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR, LPCSTR, int) {

@@ -240,6 +240,10 @@ inline constexpr DWORD PD_USEDEVMODECOPIESANDCOLLATE = 0x00040000;
 // print layer.
 BOOL PrintDlgA(PRINTDLGA* pd);
 inline BOOL PrintDlg(PRINTDLGA* pd) { return PrintDlgA(pd); }
+// A printer DC for the printer and settings of a DEVMODE, as CreateDC(NULL, device, NULL, mode) gives
+// it: its metrics follow the paper size, orientation and resolution of the settings (A4 and 300 dpi
+// where they give none), without unprintable margins. It prints nothing: print jobs are not done.
+HDC CreatePrinterDCFromDevMode(const DEVMODEA* mode);
 
 namespace lumen::ui {
 // The default printer as PrintDlg reports it; tests and machines without a print system replace it.

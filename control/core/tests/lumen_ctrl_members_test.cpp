@@ -12,118 +12,25 @@
 #include "control/core/format_settings.h"
 #include "control/core/lumen_app.h"
 #include "control/core/lumen_ctrl.h"
+#include "control/core/tests/hosted_control.h"
 #include "control/frame/main_frame.h"
-#include "control/testing/registered_module.h"
-#include "control/testing/test_engine_client.h"
-#include "kernel/module.h"
 #include "kernel/system_colors.h"
-#include "oleauto/event_firing.h"
-#include "testing/test_support.h"
-#include "ui/control_host.h"
-#include "ui/test_driver.h"
 
 namespace lumen::control {
 namespace {
 
 namespace cs = lumen::testing::content;
+using hosted::Automation;
+using hosted::Double;
+using hosted::Long;
+using hosted::Shown;
+using hosted::Text;
 using lumen::ComPtr;
 using lumen::Variant;
 using lumen::testing::engine::Answer;
-using lumen::ui::ControlHost;
-using lumen::ui::PropertyBag;
-using lumen::ui::testing::TestDriver;
 
-// Calls members by name as a script host does: index arguments first, a put's value last.
-class Automation {
- public:
-  explicit Automation(IDispatch* dispatch) : dispatch_(dispatch) {}
-
-  HRESULT Invoke(const char* name, WORD kind, std::vector<VARIANT> args, VARIANT* result) {
-    lumen::Bstr wide(name);
-    LPOLESTR names[] = {wide.get()};
-    DISPID dispid = 0;
-    HRESULT hr = dispatch_->GetIDsOfNames(IID_NULL, names, 1, 0, &dispid);
-    if (FAILED(hr)) return hr;
-    std::vector<VARIANT> reversed(args.rbegin(), args.rend());
-    DISPID put = DISPID_PROPERTYPUT;
-    DISPPARAMS params{reversed.data(), kind == DISPATCH_PROPERTYPUT ? &put : nullptr,
-                      static_cast<UINT>(reversed.size()), kind == DISPATCH_PROPERTYPUT ? 1u : 0u};
-    EXCEPINFO error{};
-    hr = dispatch_->Invoke(dispid, IID_NULL, 0, kind, &params, result, &error, nullptr);
-    SysFreeString(error.bstrSource);
-    SysFreeString(error.bstrDescription);
-    SysFreeString(error.bstrHelpFile);
-    return hr;
-  }
-  Variant Get(const char* name, std::vector<Variant> args = {}) {
-    Variant result;
-    EXPECT_EQ(Invoke(name, DISPATCH_PROPERTYGET, Raw(args), &result), S_OK) << name;
-    return result;
-  }
-  HRESULT Put(const char* name, std::vector<Variant> args_then_value) {
-    return Invoke(name, DISPATCH_PROPERTYPUT, Raw(args_then_value), nullptr);
-  }
-  Variant Call(const char* name, std::vector<Variant> args = {}) {
-    Variant result;
-    EXPECT_EQ(Invoke(name, DISPATCH_METHOD, Raw(args), &result), S_OK) << name;
-    return result;
-  }
-  HRESULT CallRaw(const char* name, std::vector<VARIANT> args, VARIANT* result) {
-    return Invoke(name, DISPATCH_METHOD, std::move(args), result);
-  }
-
- private:
-  static std::vector<VARIANT> Raw(const std::vector<Variant>& args) { return {args.begin(), args.end()}; }
-  IDispatch* dispatch_;
-};
-
-// A value as the host sees it, for tables: a long, a double or a text.
-std::string Shown(const Variant& v) {
-  switch (v.vt) {
-    case VT_I4:
-      return "long " + std::to_string(v.lVal);
-    case VT_UI4:
-      return "long " + std::to_string(static_cast<int32_t>(v.ulVal));
-    case VT_R8: {
-      char text[64];
-      std::snprintf(text, sizeof text, "double %.6f", v.dblVal);
-      return text;
-    }
-    case VT_BSTR:
-      return "text [" + v.Utf8() + "]";
-    default:
-      return "vt " + std::to_string(v.vt);
-  }
-}
-
-std::string Long(int32_t value) { return "long " + std::to_string(value); }
-std::string Double(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "double %.6f", value);
-  return text;
-}
-std::string Text(const std::string& value) { return "text [" + value + "]"; }
-
-// The control in a host window in local mode; documents go into its slots as the frame puts them.
-class MembersTest : public ::testing::Test {
+class MembersTest : public hosted::HostedControlTest {
  protected:
-  void SetUp() override {
-    module_ = lumen::testing::LoadRegisteredModule(LUMEN_MODULE_PATH);
-    ASSERT_NE(module_, nullptr);
-    ASSERT_TRUE(top_.CreateEx(0, nullptr, "host", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr));
-    sink_ = lumen::MakeComObject<lumen::DispatchSink>(DIID__DLumenEvents);
-    RECT place{10, 10, 410, 310};
-    ComPtr<PropertyBag> bag = lumen::MakeComObject<PropertyBag>();
-    ASSERT_EQ(host_.Create(kLumenCtrlProgId, top_.m_hWnd, place, bag.get(), sink_.get()), S_OK);
-    control_ = dynamic_cast<CLumenCtrl*>(host_.Dispatch());
-    ASSERT_NE(control_, nullptr);
-  }
-  void TearDown() override {
-    host_.Close();
-    top_.DestroyWindow();
-    FreeLibrary(module_);
-  }
-
   // Two layouts: "Model" with one page, "Sheets" with two. The first page has two layers, a scale of
   // 2 drawing units per page unit and its origin at (10, 20).
   static cs::Document Fixture() {
@@ -145,29 +52,7 @@ class MembersTest : public ::testing::Test {
     document.layouts = {{"Model", {model}}, {"Sheets", {first, second}}};
     return document;
   }
-  // The fixture opened from a file into a new slot, its first page complete.
-  CDocumentFile* OpenFixture(const cs::Document& document = Fixture()) {
-    const std::string path = dir_ / "members.kvc";
-    lumen::testing::WriteBytes(path, cs::WriteContentStream(document).bytes);
-    // Content streams are what a control in server mode shows.
-    control_->State.LocalMode = 0;
-    CDocumentFile* opened = control_->State.AddDocument();
-    EXPECT_NE(opened, nullptr);
-    if (!opened) return nullptr;
-    EXPECT_EQ(opened->OpenContentStream(nullptr, path, nullptr, "k"), 1);
-    EXPECT_EQ(opened->LoadPageAndWait(0), 0);
-    return opened;
-  }
-  Automation Host() { return Automation(host_.Dispatch()); }
-
-  TestDriver driver_;
-  lumen::testing::TestEngine engine_;
-  HMODULE module_ = nullptr;
-  CWnd top_;
-  ControlHost host_;
-  ComPtr<lumen::DispatchSink> sink_;
-  CLumenCtrl* control_ = nullptr;
-  lumen::testing::TempDir dir_;
+  CDocumentFile* OpenFixture(const cs::Document& document = Fixture()) { return OpenStream(document); }
 };
 
 struct Case {
@@ -203,14 +88,7 @@ TEST_F(MembersTest, MembersAnswerToTheirFixedDispids) {
       {"SetUserScale", 174}, {"SetMouseActionType", 182}, {"Redraw", 196}, {"ScreenToWorldX", 277},
       {"ScreenToWorldY", 278},
   };
-  IDispatch* dispatch = host_.Dispatch();
-  for (const auto& [name, expected] : members) {
-    lumen::Bstr wide(name);
-    LPOLESTR names[] = {wide.get()};
-    DISPID dispid = 0;
-    ASSERT_EQ(dispatch->GetIDsOfNames(IID_NULL, names, 1, 0, &dispid), S_OK) << name;
-    EXPECT_EQ(dispid, expected) << name;
-  }
+  ExpectDispids(members);
 }
 
 TEST_F(MembersTest, WithoutADocumentGettersGiveTheirEmptyValues) {

@@ -1,0 +1,97 @@
+// The render tool as a person runs it: the viewer module registered into the test's registry, a
+// content stream made by the sample program, PNG files checked by pngcheck and read back by Pillow
+// (python3-pil) at pixels whose colours the sample fixes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "control/content/tests/dib_test_util.h"
+#include "testing/test_support.h"
+
+namespace {
+
+using lumen::testing::CommandResult;
+using lumen::testing::RunCommand;
+
+class RenderTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const CommandResult registered = RunCommand({LUMEN_REGSVR_PATH, "/s", LUMEN_MODULE_PATH});
+    ASSERT_EQ(registered.status, 0) << registered.out << registered.err;
+    sample_ = dir_ / "plan.kvc";
+    ASSERT_EQ(RunCommand({LUMEN_SAMPLE_DRAWING_PATH, sample_}).status, 0);
+    out_ = dir_ / "out";
+    std::filesystem::create_directory(out_);
+  }
+  CommandResult Render(std::vector<std::string> args) {
+    args.insert(args.begin(), LUMEN_RENDER_PATH);
+    return RunCommand(args);
+  }
+  // Colours at the points as Pillow reads them, one "(r, g, b)" a point.
+  static std::string Colours(const std::string& png, const std::string& points) {
+    return lumen::control::test::Pillow(
+        "im = Image.open(sys.argv[1]).convert('RGB')\n"
+        "print(im.size, *[im.getpixel(p) for p in eval(sys.argv[2])])\n",
+        {png, points});
+  }
+
+  lumen::testing::TempDir dir_;
+  std::string sample_, out_;
+};
+
+TEST_F(RenderTool, WritesEveryPageAsAPngOfThePage) {
+  if (!lumen::control::test::HavePillow()) GTEST_SKIP() << "python3-pil is not installed";
+  const CommandResult run = Render({"--out", out_, sample_});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("2 pages"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("page 2: " + out_ + "/plan-2.png"), std::string::npos) << run.out;
+  for (const char* name : {"plan-1.png", "plan-2.png"}) {
+    const CommandResult check = RunCommand({"pngcheck", out_ + "/" + name});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+  }
+  // On the default 210 x 297 preview of a portrait sheet the 1000 x 800 page fills the width from
+  // the top: 168 rows of it, the first one its blue edge; below it the white paper.
+  EXPECT_EQ(Colours(out_ + "/plan-1.png", "[(105, 84), (105, 0), (105, 250)]"),
+            "(210, 297) (255, 0, 0) (0, 0, 255) (255, 255, 255)\n");
+  EXPECT_EQ(Colours(out_ + "/plan-2.png", "[(105, 84), (105, 250)]"), "(210, 297) (0, 255, 0) (255, 255, 255)\n");
+
+  // A size and a page of one's choice.
+  const CommandResult one = Render({"--out", out_, "--size", "100x120", "--pages", "2", sample_});
+  ASSERT_EQ(one.status, 0) << one.out << one.err;
+  EXPECT_EQ(one.out.find("page 1:"), std::string::npos) << one.out;
+  EXPECT_EQ(Colours(out_ + "/plan-2.png", "[(50, 20)]"), "(100, 120) (0, 255, 0)\n");
+}
+
+TEST_F(RenderTool, BadArgumentsAndFilesGiveAMessageAndAStatus) {
+  const std::string text = dir_ / "notes.kvc";
+  lumen::testing::WriteBytes(text, {'j', 'u', 's', 't', ' ', 't', 'e', 'x', 't'});
+  const std::string broken = dir_ / "broken.kvc";
+  ASSERT_EQ(RunCommand({LUMEN_SAMPLE_DRAWING_PATH, broken, "broken"}).status, 0);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  } cases[] = {
+      {{}, 1, "usage: lumenrender"},
+      {{"--size", "0x5", sample_}, 1, "usage: lumenrender"},
+      {{"--bogus", sample_}, 1, "usage: lumenrender"},
+      {{"--out", dir_ / "none", sample_}, 1, "is no folder"},
+      {{"--out", out_, dir_ / "missing.kvc"}, 2, "cannot read"},
+      {{"--out", out_, text}, 2, "cannot open"},
+      {{"--out", out_, "--pages", "3", sample_}, 1, "are not pages of 1 to 2"},
+      {{"--out", out_, "--pages", "1-x", sample_}, 1, "are not pages of 1 to 2"},
+  };
+  for (const Case& c : cases) {
+    const CommandResult run = Render(c.args);
+    EXPECT_EQ(run.status, c.status) << run.out << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+  // A stream cut inside its pages fails, whichever step finds it.
+  const CommandResult cut = Render({"--out", out_, broken});
+  EXPECT_NE(cut.status, 0) << cut.out;
+  EXPECT_NE(cut.err.find("lumenrender: "), std::string::npos) << cut.err;
+}
+
+}  // namespace

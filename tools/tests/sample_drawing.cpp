@@ -1,0 +1,41 @@
+// sample_drawing PATH [broken]: writes a small content stream of two pages of 1000 x 800 drawing
+// units for the render tool: page 1 a red sheet with a blue frame, page 2 a green sheet. With
+// "broken" the stream is cut inside its first page.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "control/content/testing/content_stream_writer.h"
+#include "control/content/tests/vector_test_support.h"
+#include "testing/test_support.h"
+
+namespace cs = lumen::testing::content;
+using vector_test::List;
+
+namespace {
+
+cs::Page Sheet(COLORREF fill, bool frame) {
+  List list;
+  list.Attr(65, fill).Attr(64, fill).Rect(16, 0, 0, 999, 799);
+  if (frame) list.Attr(64, vector_test::kBlue).Line(0, 0, 999, 0).Line(0, 799, 999, 799);
+  cs::Page page;
+  page.page_rect = page.first_rect = {0, 0, 999, 799};
+  page.records = {cs::VectorBlock({.name = "sheet"}), cs::Data(16, list.bytes())};
+  return page;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3 || (argc == 3 && std::strcmp(argv[2], "broken") != 0)) {
+    std::fputs("usage: sample_drawing PATH [broken]\n", stderr);
+    return 1;
+  }
+  cs::Document document;
+  document.filter_name = "Sample drawing";
+  document.layouts = {{"Sheets", {Sheet(vector_test::kRed, true), Sheet(vector_test::kGreen, false)}}};
+  std::vector<uint8_t> bytes = cs::WriteContentStream(document).bytes;
+  if (argc == 3) bytes.resize(bytes.size() / 2);
+  lumen::testing::WriteBytes(argv[1], bytes);
+  return 0;
+}
