@@ -1,13 +1,12 @@
 #include "page_image.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "control/content/dib_png.h"
 #include "engine_content.h"
 #include "kernel/paths.h"
 #include "oleauto/safearray.h"
@@ -26,6 +25,10 @@ using File = std::unique_ptr<FILE, FileCloser>;
 void PutLE(uint8_t* p, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
+
+constexpr size_t kInfoHeaderSize = 40;
+
+size_t RowBytes(int width) { return (static_cast<size_t>(width) * 3 + 3) & ~size_t(3); }
 
 }  // namespace
 
@@ -71,66 +74,39 @@ HRESULT RenderPageImage(IKvEngineDocument* document, const PageDrawOptions& opti
     page.backColor = RGB(255, 255, 255);
     hr = DrawEnginePage(page, dc, document, 0, 0, 0, image->width, image->height, 0, 0, scale, scale);
   }
-  image->bgr.resize(static_cast<size_t>(image->width) * 3 * static_cast<size_t>(image->height));
+  const size_t row_bytes = RowBytes(image->width);
+  image->dib.assign(kInfoHeaderSize + row_bytes * static_cast<size_t>(image->height), 0);
+  uint8_t* header = image->dib.data();
+  PutLE(header, kInfoHeaderSize, 4);
+  PutLE(header + 4, static_cast<uint32_t>(image->width), 4);
+  PutLE(header + 8, static_cast<uint32_t>(image->height), 4);  // bottom-up rows
+  PutLE(header + 12, 1, 2);
+  PutLE(header + 14, 24, 2);
+  PutLE(header + 20, static_cast<uint32_t>(row_bytes * static_cast<size_t>(image->height)), 4);
+  PutLE(header + 24, 2835, 4);  // 72 dpi
+  PutLE(header + 28, 2835, 4);
   for (int row = 0; row < image->height; ++row)
-    std::memcpy(image->bgr.data() + static_cast<size_t>(row) * image->width * 3,
+    std::memcpy(header + kInfoHeaderSize + static_cast<size_t>(image->height - 1 - row) * row_bytes,
                 picture.bits() + static_cast<size_t>(row) * stride, static_cast<size_t>(image->width) * 3);
   return hr;
 }
 
 bool WritePng(const PageImage& image, const std::string& path) {
-  if (image.width <= 0 || image.height <= 0) return false;
+  if (image.dib.empty()) return false;
   File file(std::fopen(NativePath(path).c_str(), "wb"));
   if (!file) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  std::vector<uint8_t> row(static_cast<size_t>(image.width) * 3);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, info ? &info : nullptr);
-    return false;
-  }
-  png_init_io(png, file.get());
-  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < image.height; ++y) {
-    const uint8_t* source = image.bgr.data() + static_cast<size_t>(y) * image.width * 3;
-    for (int x = 0; x < image.width; ++x) {
-      row[x * 3] = source[x * 3 + 2];
-      row[x * 3 + 1] = source[x * 3 + 1];
-      row[x * 3 + 2] = source[x * 3];
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fflush(file.get()) == 0;
+  return control::WritePackedDibPng(image.dib.data(), image.dib.size(), file.get(), nullptr) &&
+         std::fflush(file.get()) == 0;
 }
 
 bool WriteBmp(const PageImage& image, const std::string& path) {
-  if (image.width <= 0 || image.height <= 0) return false;
-  const uint32_t stride = (static_cast<uint32_t>(image.width) * 3 + 3) & ~3u;
-  const uint64_t pixels = uint64_t(stride) * static_cast<uint32_t>(image.height);
-  if (pixels > 0x7FFFFFFF - 54) return false;
-  uint8_t header[54] = {'B', 'M'};
-  PutLE(header + 2, static_cast<uint32_t>(54 + pixels), 4);
-  PutLE(header + 10, 54, 4);
-  PutLE(header + 14, 40, 4);
-  PutLE(header + 18, static_cast<uint32_t>(image.width), 4);
-  PutLE(header + 22, static_cast<uint32_t>(image.height), 4);  // bottom-up rows
-  PutLE(header + 26, 1, 2);
-  PutLE(header + 28, 24, 2);
-  PutLE(header + 34, static_cast<uint32_t>(pixels), 4);
-  PutLE(header + 38, 2835, 4);  // 72 dpi
-  PutLE(header + 42, 2835, 4);
+  if (image.dib.empty() || image.dib.size() > 0x7FFFFFFF - 14) return false;
+  uint8_t header[14] = {'B', 'M'};
+  PutLE(header + 2, static_cast<uint32_t>(sizeof header + image.dib.size()), 4);
+  PutLE(header + 10, static_cast<uint32_t>(sizeof header + kInfoHeaderSize), 4);
   File file(std::fopen(NativePath(path).c_str(), "wb"));
   if (!file || std::fwrite(header, 1, sizeof header, file.get()) != sizeof header) return false;
-  std::vector<uint8_t> row(stride, 0);
-  for (int y = image.height - 1; y >= 0; --y) {
-    std::memcpy(row.data(), image.bgr.data() + static_cast<size_t>(y) * image.width * 3, static_cast<size_t>(image.width) * 3);
-    if (std::fwrite(row.data(), 1, row.size(), file.get()) != row.size()) return false;
-  }
+  if (std::fwrite(image.dib.data(), 1, image.dib.size(), file.get()) != image.dib.size()) return false;
   return std::fflush(file.get()) == 0;
 }
 

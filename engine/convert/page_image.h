@@ -11,11 +11,12 @@
 
 namespace lumen::engine {
 
-// A 24-bit picture, rows top first, each `width * 3` bytes of blue, green, red.
+// A 24-bit picture as a packed DIB: a BITMAPINFOHEADER, then the rows bottom-up, each padded to four
+// bytes of blue, green, red triples.
 struct PageImage {
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> bgr;
+  std::vector<uint8_t> dib;
 };
 
 // The longest side of a page picture.
