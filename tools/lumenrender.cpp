@@ -4,7 +4,9 @@
 // and writes each page, laid out on a printer's sheet, as a PNG through the control's SavePreviewPNG.
 // The files go to DIR (default: the current folder) as <name>-<page>.png, pages counted from 1; one
 // line per file is printed. LIST is "all" (the default) or page numbers and ranges such as "1,3-4".
-// The sheet is the default printer's, else an A4 sheet at 300 dpi.
+// The sheet is the default printer's, else an A4 sheet at 300 dpi. A 3D model of a local file, whose
+// sheet preview holds no model, is drawn instead by the document engine's converter, as the engine
+// pictures a page (--size does not apply to it).
 // Exit status: 0 when every page was written, 1 for bad arguments, 2 when FILE cannot be opened, 3
 // when a page cannot be written.
 #include <sys/stat.h>
@@ -20,6 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "com/activation.h"
+#include "interfaces/converter.h"
+#include "interfaces/engine.h"
+#include "oleauto/bstr.h"
 #include "oleauto/dispatch_call.h"
 #include "oleauto/variant.h"
 #include "ui/common_dialogs.h"
@@ -131,6 +137,25 @@ std::string Stem(const std::string& file) {
   return name.empty() ? "page" : name;
 }
 
+// The 3D model of a local file, page `page` from 0, as the document engine's converter pictures it;
+// false when an engine component is missing or the model cannot be drawn.
+bool WriteModelPicture(const std::string& file, int page, const std::string& target) {
+  lumen::ComPtr<IKvEngine> engine;
+  lumen::ComPtr<IKvEngineDocument> document;
+  lumen::ComPtr<IKvConverter> converter;
+  if (FAILED(lumen::CreateInstanceByProgID(kKvEngineProgId, CLSCTX_INPROC_SERVER, &engine)) ||
+      FAILED(lumen::CreateInstance(CLSID_KvEngineDocument, CLSCTX_INPROC_SERVER, &document)) ||
+      FAILED(lumen::CreateInstanceByProgID(kKvConverterProgId, CLSCTX_INPROC_SERVER, &converter)))
+    return false;
+  lumen::Bstr key(kKvFilterSettingsKey), path(file), out(target), format("PNG");
+  if (FAILED(engine->SetFilterKey(0, key.get())) || document->Open(path.get()) != 0) return false;
+  const bool drawn = SUCCEEDED(document->SetActiveLayout(0)) && SUCCEEDED(document->SetActivePage(page)) &&
+                     SUCCEEDED(converter->ConvertRaster(out.get(), document.get(), format.get()));
+  document->Close();
+  engine->Shutdown();
+  return drawn;
+}
+
 // Moves the preview into place; a copy when the two folders lie on different file systems.
 bool MovePreview(const std::string& from, const std::string& to) {
   std::error_code error;
@@ -201,14 +226,25 @@ int Render(const Options& options) {
       std::printf("%s: %d page%s, %s\n", options.file.c_str(), count, count == 1 ? "" : "s",
                   control.Get("FilterName").Utf8().c_str());
       const std::string stem = Stem(options.file);
+      constexpr int kVector3D = 4;  // the document type of 3D models
+      const bool local_model = options.server.empty() && control.Long("FileType") == kVector3D;
       for (int page : *pages) {
+        const std::string target = options.out + "/" + stem + "-" + std::to_string(page) + ".png";
+        if (local_model) {
+          if (!WriteModelPicture(options.file, page - 1, target)) {
+            std::fprintf(stderr, "lumenrender: the model of %s could not be drawn\n", options.file.c_str());
+            status = 3;
+            continue;
+          }
+          std::printf("page %d: %s\n", page, target.c_str());
+          continue;
+        }
         control.Put("ActivePage", {Variant(int32_t(page - 1))});
         const std::string preview = control.Long("ActivePage") == page - 1
                                         ? control.Get("SavePreviewPNG", {Variant(int32_t(options.width)),
                                                                          Variant(int32_t(options.height))})
                                               .Utf8()
                                         : std::string();
-        const std::string target = options.out + "/" + stem + "-" + std::to_string(page) + ".png";
         if (preview.empty() || !MovePreview(preview, target)) {
           std::fprintf(stderr, "lumenrender: page %d of %s could not be written\n", page, options.file.c_str());
           status = 3;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,34 @@ TEST_F(RenderTool, WritesEveryPageAsAPngOfThePage) {
   ASSERT_EQ(one.status, 0) << one.out << one.err;
   EXPECT_EQ(one.out.find("page 1:"), std::string::npos) << one.out;
   EXPECT_EQ(Colours(out_ + "/plan-2.png", "[(50, 20)]"), "(100, 120) (0, 255, 0)\n");
+}
+
+// A 3D model of a local file opens through the registered engine and the STL filter; its picture is
+// the model in its own colour (the spider is red) on white.
+TEST_F(RenderTool, ALocalModelIsDrawnByTheEngine) {
+  if (!lumen::control::test::HavePillow()) GTEST_SKIP() << "python3-pil is not installed";
+  const std::string spider = lumen::testing::CorpusDir() + "/stl/assimp_Spider_binary.stl";
+  if (!std::filesystem::exists(spider)) GTEST_SKIP() << "no corpus at " << spider;
+  std::stringstream modules(LUMEN_ENGINE_MODULES);
+  for (std::string module; std::getline(modules, module, '|');) {
+    if (module.empty()) continue;
+    const CommandResult registered = RunCommand({LUMEN_REGSVR_PATH, "/s", module});
+    ASSERT_EQ(registered.status, 0) << module << registered.out << registered.err;
+  }
+  const CommandResult run = Render({"--out", out_, spider});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("1 page, KvFilterSTL"), std::string::npos) << run.out;
+  const std::string png = out_ + "/assimp_Spider_binary-1.png";
+  const CommandResult check = RunCommand({"pngcheck", png});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  // Reddish pixels (red well above green and blue) of the model, white at the corners.
+  const std::string counted = lumen::control::test::Pillow(
+      "im = Image.open(sys.argv[1]).convert('RGB')\n"
+      "w, h = im.size\n"
+      "red = sum(1 for (r, g, b) in im.getdata() if r > 100 and g < r / 2 and b < r / 2)\n"
+      "print(im.getpixel((0, 0)), im.getpixel((w - 1, h - 1)), red * 100 // (w * h) >= 5)\n",
+      {png});
+  EXPECT_EQ(counted, "(255, 255, 255) (255, 255, 255) True\n");
 }
 
 TEST_F(RenderTool, BadArgumentsAndFilesGiveAMessageAndAStatus) {
