@@ -128,3 +128,14 @@ function(lumen_embed_file target symbol file)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
   target_sources(${target} PRIVATE "${out}")
 endfunction()
+
+# Hands a test the files of modules it loads or registers itself: defines <define> as their paths,
+# each followed by "|", and makes the test depend on them.
+function(lumen_test_modules test define)
+  set(paths "")
+  foreach(module ${ARGN})
+    string(APPEND paths "$<TARGET_FILE:${module}>|")
+  endforeach()
+  target_compile_definitions(${test} PRIVATE ${define}="${paths}")
+  add_dependencies(${test} ${ARGN})
+endfunction()
