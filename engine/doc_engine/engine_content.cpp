@@ -160,7 +160,7 @@ void AddNodeContent(IDispatch* node, const NodeTransform& xf, bool yUp, int dept
 class EngineContent::FilterSink final : public ComObject<_IKvFilterEvents> {
  public:
   explicit FilterSink(EngineContent* owner) : owner_(owner) {}
-  void Detach() { owner_ = nullptr; }
+  void Disconnect() { owner_ = nullptr; }
 
   HRESULT Progress(LONG percent, VARIANT_BOOL* abort) override {
     if (!owner_ || !owner_->events_.progress) return S_OK;
@@ -218,8 +218,8 @@ int32_t EngineContent::Open(const std::string& path, const std::string& settings
   if (SUCCEEDED(filter->QueryInterface(IConnectionPointContainer::kIid, container.put_void())) && container) {
     ComPtr<IConnectionPoint> point;
     if (SUCCEEDED(container->FindConnectionPoint(_IKvFilterEvents::kIid, point.put())) && point) {
-      sink_ = ComPtr<IUnknown>(static_cast<_IKvFilterEvents*>(new FilterSink(this)));
-      if (FAILED(point->Advise(sink_.get(), &sinkCookie_))) sink_ = nullptr;
+      sink_ = MakeComObject<FilterSink>(this);
+      if (FAILED(point->Advise(sink_->Identity(), &sinkCookie_))) sink_ = nullptr;
     }
   }
 
@@ -280,7 +280,7 @@ void EngineContent::ReadLayouts() {
 
 void EngineContent::Close() {
   if (sink_) {
-    static_cast<FilterSink*>(static_cast<_IKvFilterEvents*>(sink_.get()))->Detach();
+    sink_->Disconnect();
     ComPtr<IConnectionPointContainer> container;
     if (filter_ && SUCCEEDED(filter_->QueryInterface(IConnectionPointContainer::kIid, container.put_void())) && container) {
       ComPtr<IConnectionPoint> point;

@@ -80,7 +80,7 @@ class EngineContent {
   CDocumentFile document_;
   ComPtr<IKvDocument> tree_;
   ComPtr<IKvFilter> filter_;
-  ComPtr<IUnknown> sink_;
+  ComPtr<FilterSink> sink_;
   DWORD sinkCookie_ = 0;
   Events events_;
   bool aborted_ = false;
