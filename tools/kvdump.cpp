@@ -16,6 +16,7 @@
 
 #include "com/activation.h"
 #include "interfaces/kv_block_content.h"
+#include "interfaces/kv_child_walk.h"
 #include "oleauto/bstr.h"
 #include "oleauto/enum_variant.h"
 #include "oleauto/variant.h"
@@ -300,17 +301,9 @@ void PrintNode(IDispatch* object, const char* label, int depth, const Options& o
   ComPtr<IKvBlockData> data;
   if (SUCCEEDED(object->QueryInterface(IKvBlockData::kIid, data.put_void())) && data)
     PrintBlock(data.get(), depth + 1, options, scaling, summary);
-  ComPtr<IKvChildren> children;
-  if (FAILED(object->QueryInterface(IKvChildren::kIid, children.put_void())) || !children) return;
   const double own = ScalingOf(object);
   const double childScaling = own != 1.0 ? own : scaling;
-  LONG count = 0;
-  children->ChildCount(&count);
-  for (LONG i = 0; i < count; ++i) {
-    Variant key;
-    LONG type = 0;
-    ComPtr<IDispatch> child;
-    if (FAILED(children->GetChildAt(i, &key, &type, child.put())) || !child) continue;
+  kv::ForEachChild(object, [&](IKvChildren* children, LONG, const VARIANT& key, LONG type, IDispatch* child) {
     std::string text = Cat("[", KeyText(key), "] ", TypeName(type));
     Variant descriptor;
     ComPtr<IDispatch> again;
@@ -324,8 +317,9 @@ void PrintNode(IDispatch* object, const char* label, int depth, const Options& o
                     "x + ", Number(m[5]), "y + ", Number(m[7]));
       }
     }
-    PrintNode(child.get(), text.c_str(), depth + 1, options, childScaling, summary, guard + 1);
-  }
+    PrintNode(child, text.c_str(), depth + 1, options, childScaling, summary, guard + 1);
+    return true;
+  });
 }
 
 int Usage() {
@@ -369,17 +363,11 @@ int main(int argc, char** argv) {
   std::printf("file: %s\n", options.file.c_str());
 
   // Load the nodes first, so that the tree is printed as the loads left it.
-  ComPtr<IKvChildren> top;
-  document->QueryInterface(IKvChildren::kIid, top.put_void());
-  LONG count = 0;
-  if (top) top->ChildCount(&count);
-  for (LONG i = 0; i < count; ++i) {
-    Variant key;
-    LONG type = 0;
-    ComPtr<IDispatch> child;
-    if (FAILED(top->GetChildAt(i, &key, &type, child.put())) || type != kv::kChildContents) continue;
+  kv::ForEachChild(document.get(), [&](IKvChildren*, LONG, const VARIANT& key, LONG type, IDispatch* child) {
     ComPtr<IKvContents> contents;
-    if (FAILED(child->QueryInterface(IKvContents::kIid, contents.put_void())) || !contents) continue;
+    if (type != kv::kChildContents || FAILED(child->QueryInterface(IKvContents::kIid, contents.put_void())) ||
+        !contents)
+      return true;
     std::vector<Variant> specs;
     specs.emplace_back();
     for (const std::string& name : options.nodes) specs.emplace_back(name);
@@ -390,7 +378,8 @@ int main(int argc, char** argv) {
         std::printf("node %s of %s: %s\n", spec.vt == VT_BSTR ? Quoted(spec.Utf8()).c_str() : "Default",
                     KeyText(key).c_str(), loaded == E_ABORT ? "aborted" : Cat("failed ", HexResult(loaded)).c_str());
     }
-  }
+    return true;
+  });
 
   Summary summary;
   PrintNode(document.get(), "document", 0, options, 1.0, &summary, 0);

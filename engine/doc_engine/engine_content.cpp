@@ -13,6 +13,7 @@
 #include "filter_registry.h"
 #include "interfaces/engine_types.h"
 #include "interfaces/kv_block_content.h"
+#include "interfaces/kv_child_walk.h"
 #include "oleauto/bstr.h"
 #include "oleauto/safearray.h"
 #include "oleauto/variant.h"
@@ -72,16 +73,10 @@ std::vector<ComPtr<IDispatch>> NodeBlocks(IDispatch* node) {
     }
     return blocks;
   }
-  ComPtr<IKvChildren> children;
-  if (FAILED(node->QueryInterface(IKvChildren::kIid, children.put_void())) || !children) return blocks;
-  LONG count = 0;
-  children->ChildCount(&count);
-  for (LONG i = 0; i < count; ++i) {
-    Variant key;
-    LONG type = 0;
-    ComPtr<IDispatch> child;
-    if (SUCCEEDED(children->GetChildAt(i, &key, &type, child.put())) && child) blocks.push_back(child);
-  }
+  kv::ForEachChild(node, [&](IKvChildren*, LONG, const VARIANT&, LONG, IDispatch* child) {
+    blocks.push_back(ComPtr<IDispatch>(child));
+    return true;
+  });
   return blocks;
 }
 
@@ -152,17 +147,11 @@ void AddNodeContent(IDispatch* node, const NodeTransform& xf, bool yUp, int dept
     }
   }
   if (depth >= kMaxNodeDepth) return;
-  ComPtr<IKvChildren> children;
-  if (FAILED(node->QueryInterface(IKvChildren::kIid, children.put_void())) || !children) return;
-  LONG count = 0;
-  children->ChildCount(&count);
-  for (LONG i = 0; i < count; ++i) {
-    Variant key;
-    LONG type = 0;
-    ComPtr<IDispatch> child;
-    if (FAILED(children->GetChildAt(i, &key, &type, child.put())) || !child || type != kv::kChildNode) continue;
-    AddNodeContent(child.get(), xf.Then(ChildPlacement(children.get(), i)), yUp, depth + 1, page, texts, extent);
-  }
+  kv::ForEachChild(node, [&](IKvChildren* children, LONG position, const VARIANT&, LONG type, IDispatch* child) {
+    if (type == kv::kChildNode)
+      AddNodeContent(child, xf.Then(ChildPlacement(children, position)), yUp, depth + 1, page, texts, extent);
+    return true;
+  });
 }
 
 }  // namespace
@@ -171,7 +160,7 @@ void AddNodeContent(IDispatch* node, const NodeTransform& xf, bool yUp, int dept
 class EngineContent::FilterSink final : public ComObject<_IKvFilterEvents> {
  public:
   explicit FilterSink(EngineContent* owner) : owner_(owner) {}
-  void Detach() { owner_ = nullptr; }
+  void Disconnect() { owner_ = nullptr; }
 
   HRESULT Progress(LONG percent, VARIANT_BOOL* abort) override {
     if (!owner_ || !owner_->events_.progress) return S_OK;
@@ -229,8 +218,8 @@ int32_t EngineContent::Open(const std::string& path, const std::string& settings
   if (SUCCEEDED(filter->QueryInterface(IConnectionPointContainer::kIid, container.put_void())) && container) {
     ComPtr<IConnectionPoint> point;
     if (SUCCEEDED(container->FindConnectionPoint(_IKvFilterEvents::kIid, point.put())) && point) {
-      sink_ = ComPtr<IUnknown>(static_cast<_IKvFilterEvents*>(new FilterSink(this)));
-      if (FAILED(point->Advise(sink_.get(), &sinkCookie_))) sink_ = nullptr;
+      sink_ = MakeComObject<FilterSink>(this);
+      if (FAILED(point->Advise(sink_->Identity(), &sinkCookie_))) sink_ = nullptr;
     }
   }
 
@@ -269,24 +258,18 @@ int32_t EngineContent::Open(const std::string& path, const std::string& settings
 void EngineContent::ReadLayouts() {
   layoutContents_.clear();
   document_.Layouts.clear();
-  ComPtr<IKvChildren> children;
-  if (FAILED(tree_->QueryInterface(IKvChildren::kIid, children.put_void())) || !children) return;
-  LONG count = 0;
-  children->ChildCount(&count);
-  for (LONG i = 0; i < count && int(layoutContents_.size()) < CDocumentFile::kMaxLayouts; ++i) {
-    Variant key;
-    LONG type = 0;
-    ComPtr<IDispatch> child;
-    if (FAILED(children->GetChildAt(i, &key, &type, child.put())) || !child || type != kv::kChildContents) continue;
+  kv::ForEachChild(tree_.get(), [&](IKvChildren*, LONG position, const VARIANT&, LONG type, IDispatch* child) {
+    if (type != kv::kChildContents) return true;
     CLayoutInfo layout;
-    layout.Name = TextOf(Attribute(child.get(), kv::kLayoutName));
+    layout.Name = TextOf(Attribute(child, kv::kLayoutName));
     if (layout.Name.empty()) layout.Name = "Default";
-    const double pages = NumberOf(Attribute(child.get(), kv::kTotalNodes)).value_or(1);
+    const double pages = NumberOf(Attribute(child, kv::kTotalNodes)).value_or(1);
     layout.PageCount = pages >= 1 ? static_cast<int>(std::min<double>(pages, kMaxPagesPerLayout)) : 1;
     layout.PageTable.assign(static_cast<size_t>(layout.PageCount), nullptr);
-    layoutContents_.push_back(i);
+    layoutContents_.push_back(position);
     document_.Layouts.push_back(std::move(layout));
-  }
+    return int(layoutContents_.size()) < CDocumentFile::kMaxLayouts;
+  });
   document_.LayoutCount = static_cast<int>(document_.Layouts.size());
   document_.CurrentLayout = 0;
   if (!document_.Layouts.empty()) {
@@ -297,7 +280,7 @@ void EngineContent::ReadLayouts() {
 
 void EngineContent::Close() {
   if (sink_) {
-    static_cast<FilterSink*>(static_cast<_IKvFilterEvents*>(sink_.get()))->Detach();
+    sink_->Disconnect();
     ComPtr<IConnectionPointContainer> container;
     if (filter_ && SUCCEEDED(filter_->QueryInterface(IConnectionPointContainer::kIid, container.put_void())) && container) {
       ComPtr<IConnectionPoint> point;

@@ -19,7 +19,9 @@
 
 namespace lumen::engine {
 
-// A text of a page with the box it stands in, in drawing units.
+// A text of a page with the box it stands in, in drawing units. Filters draw a text's glyphs into
+// the block as outlines and then mark its box with the text, so the box is for search and extraction
+// only: the page shows the glyphs the filter drew, and drawing the text again would show it twice.
 struct PageText {
   std::string text;  // UTF-8
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -78,7 +80,7 @@ class EngineContent {
   CDocumentFile document_;
   ComPtr<IKvDocument> tree_;
   ComPtr<IKvFilter> filter_;
-  ComPtr<IUnknown> sink_;
+  ComPtr<FilterSink> sink_;
   DWORD sinkCookie_ = 0;
   Events events_;
   bool aborted_ = false;

@@ -421,6 +421,34 @@ TEST_F(EngineTest, TextOfTheBlocksIsSearchedAndExtracted) {
   EXPECT_EQ(searchable, 0);
 }
 
+TEST_F(EngineTest, TextBoxesAreFoundButDrawNothingOverTheFiltersOwnGlyphs) {
+  // Filters draw a text's glyphs into the block themselves and then mark its box with the text; the
+  // page shows what they drew, not a second copy of the text. Here the page is 0..1000 x 0..500, y
+  // up, at 0.2 pixels a unit: the box 0..1000 x 0..80 (device rows 84..100) holds only the text, the
+  // line at y 500 (row 0) is drawn.
+  ComPtr<IKvEngineDocument> doc;
+  ASSERT_EQ(Open(WriteTextFile("marked.ltx", "LUMENTEXT\nWWWW MMMM\n@color 255 0 0\n@line 0 500 1000 500\n"), &doc), 0);
+  ComPtr<IKvDisplay> display;
+  ASSERT_EQ(lumen::CreateInstanceByProgID(kKvDisplayProgId, CLSCTX_INPROC_SERVER, &display), S_OK);
+  Dib dib(201, 141);
+  dib.Fill(RGB(255, 255, 255));
+  ASSERT_EQ(display->Draw(dib.dc(), doc.get(), 0, 0, 0, 201, 141, 0, 0, 0.2, 0.2), S_OK);
+  int ink = 0, line = 0;
+  for (int y = 0; y < 141; ++y)
+    for (int x = 0; x < 201; ++x) {
+      if (dib.At(x, y) == std::array<int, 3>{255, 255, 255}) continue;
+      (y <= 2 ? line : ink)++;
+    }
+  EXPECT_GT(line, 150);
+  EXPECT_EQ(ink, 0);
+  Bstr found("mmmm");
+  ComPtr<IKvText> text;
+  ASSERT_EQ(lumen::CreateInstanceByProgID(kKvTextProgId, CLSCTX_INPROC_SERVER, &text), S_OK);
+  LONG page = -1, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  ASSERT_EQ(text->Search(doc.get(), 0, found.get(), &page, &x1, &y1, &x2, &y2), S_OK);
+  EXPECT_THAT((std::array<LONG, 4>{x1, y1, x2, y2}), ::testing::ElementsAre(0, 0, 1000, 80));
+}
+
 TEST_F(EngineTest, PageSavesArePngAndBmpFilesOtherToolsRead) {
   ComPtr<IKvEngineDocument> doc;
   ASSERT_EQ(Open(SpiderStl(), &doc), 0);

@@ -1,9 +1,11 @@
 // Local mode end to end as a host meets it: the control made in a window of the host attaches our
 // markup component, and LocalSource opens a real STL file of the corpus through the registered
 // engine and the STL filter; the page the engine's 3D display draws shows the model. A file no
-// filter takes gives the control's "cannot be opened" status with the file name.
+// filter takes gives the control's "cannot be opened" status with the file name. The control's
+// filter members (enable, extensions, priority) decide which filter opens a file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <sstream>
 #include <string>
@@ -123,6 +125,54 @@ TEST_F(LocalModeTest, AFileNoFilterTakesCannotBeOpened) {
   EXPECT_EQ(Ctrl()->GetLoadedFiles(), 0);
   EXPECT_EQ(Ctrl()->Frame()->StatusText, "The file cannot be opened : " + noise);
   // The engine's code for "no filter takes it" (2), plus 1000.
+  EXPECT_EQ(State().LastError, 1002);
+}
+
+TEST_F(LocalModeTest, TheControlsFilterMembersChooseTheFilterThatOpensAFile) {
+  // The filter members answer once the engine is set up; the control lists the registered filters.
+  ASSERT_EQ(Ctrl()->SetupLocalEngine(), 1);
+  const int32_t count = Ctrl()->GetFilters();
+  std::vector<std::string> names;
+  std::string stl_format;
+  for (int32_t i = 0; i < count; ++i) {
+    names.push_back(Ctrl()->GetFilterNameIx(i));
+    if (names.back() == "KvFilterSTL") stl_format = Ctrl()->GetFilterFormatIx(i);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"KvFilterHTML", "KvFilterLumenText", "KvFilterSTL"}));
+  EXPECT_EQ(stl_format, "Stereolitograph 3D Format");
+  EXPECT_EQ(Ctrl()->GetFilterNameIx(count), "");
+
+  // Both the HTML filter and the test filter take these files; only HTML claims their extension.
+  // Each step opens a file of its own, as the control does not open a file again that it has open.
+  int step = 0;
+  std::string page;
+  auto opened_by = [&]() -> std::string {
+    page = dir_ / ("page" + std::to_string(++step) + ".htm");
+    lumen::testing::WriteText(page, "LUMENTEXT\n<html><head><title>t</title></head><body>b</body></html>\n");
+    const int32_t before = Ctrl()->GetLoadedFiles();
+    Ctrl()->SetLocalSource(page);
+    CDocumentFile* document = State().GetActiveDocument();
+    if (Ctrl()->GetLoadedFiles() == before || !document || document->Path != page) return "(none)";
+    return document->FilterName;
+  };
+  EXPECT_EQ(opened_by(), "KvFilterHTML");
+
+  // Claiming the extension and ranking higher wins the files for the test filter.
+  Ctrl()->SetFilterExtension("KvFilterLumenText", "*.ltx,*.htm");
+  EXPECT_EQ(Ctrl()->GetFilterExtension("KvFilterLumenText"), "*.ltx,*.htm");
+  Ctrl()->SetFilterPriority("KvFilterLumenText", 10);
+  EXPECT_EQ(Ctrl()->GetFilterPriority("KvFilterLumenText"), 0);
+  EXPECT_EQ(opened_by(), "KvFilterLumenText");
+
+  // A disabled filter is never asked; with both disabled the file cannot be opened.
+  Ctrl()->SetFilterEnable("KvFilterLumenText", 0);
+  EXPECT_EQ(Ctrl()->GetFilterEnable("KvFilterLumenText"), 0);
+  EXPECT_EQ(Ctrl()->GetFilterEnable("KvFilterHTML"), 1);
+  EXPECT_EQ(opened_by(), "KvFilterHTML");
+  Ctrl()->SetFilterEnable("KvFilterHTML", 0);
+  EXPECT_EQ(opened_by(), "(none)");
+  EXPECT_EQ(Ctrl()->Frame()->StatusText, "The file cannot be opened : " + page);
   EXPECT_EQ(State().LastError, 1002);
 }
 
