@@ -79,12 +79,12 @@ run_one() {
                  -artifact_prefix="$artifacts" -dict="$root/fuzz/dict/$target.dict")
   [ "$runs" != 0 ] && options+=(-runs="$runs")
   [ -n "${max_len[$target]:-}" ] && options+=(-max_len="${max_len[$target]}")
+  local status=0
   TMPDIR="$build/tmp/$target" QT_QPA_PLATFORM=offscreen \
     ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
     LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$build/bin/fuzz_$target" "${options[@]}" "${dirs[@]}" >"$build/logs/$target.log" 2>&1
-  local status=$?
+    "$build/bin/fuzz_$target" "${options[@]}" "${dirs[@]}" >"$build/logs/$target.log" 2>&1 || status=$?
   local stats
   stats=$(grep -E '^#[0-9]+.*(DONE|cov:)' "$build/logs/$target.log" | tail -1 || true)
   echo "$target: exit $status; ${stats:-no stats}"

@@ -1,5 +1,5 @@
-// Inputs the fuzz targets found faults with, replayed through the reader they broke: each must give
-// a clean result, and no reader may allocate more than its input can justify. The fixtures lie in
+// Inputs the fuzz targets found faults with, replayed through the reader they broke and drawn: each
+// must give a clean result, and no reader may allocate more than its input can justify. The fixtures lie in
 // tests/fuzz_fixtures/<reader>/, one folder per reader, so that a new one needs no new code.
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "control/content/metafile_block.h"
 #include "control/content/testing/block_input.h"
 #include "control/content/tests/allocation_watch.h"
+#include "control/content/tests/block_test_canvas.h"
 #include "control/content/text_block.h"
 #include "control/content/triangle_block.h"
 #include "control/content/vector_block.h"
@@ -24,9 +25,14 @@ namespace {
 namespace fs = std::filesystem;
 using lumen::testing::content::ReadBlockInput;
 
+using lumen::control::testing::BlockCanvas;
+using lumen::control::testing::ParamsFor;
+
+// Reads the block as a page would and draws it, the way the block's fuzz target does.
 template <class Block>
 void Replay(Block& block, int32_t code, const std::vector<uint8_t>& bytes) {
-  ReadBlockInput(block, code, bytes.data(), bytes.size());
+  BlockCanvas canvas(64, 48);
+  if (ReadBlockInput(block, code, bytes.data(), bytes.size())) block.Draw(ParamsFor(canvas));
 }
 
 // The readers by fixture folder; the vector target's first byte picks the block type.
@@ -43,7 +49,8 @@ const std::map<std::string, std::function<void(const std::vector<uint8_t>&)>>& R
        [](const auto& b) {
          if (b.empty()) return;
          CVectorBlock block(b[0] & 1 ? kPreciseVectorBlockType : kVectorBlockType);
-         ReadBlockInput(block, block.DataRecordCode(), b.data() + 1, b.size() - 1);
+         BlockCanvas canvas(64, 48);
+         if (ReadBlockInput(block, block.DataRecordCode(), b.data() + 1, b.size() - 1)) block.Draw(ParamsFor(canvas));
        }},
   };
   return readers;
