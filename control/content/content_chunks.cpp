@@ -2,11 +2,14 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
 namespace lumen::control {
 namespace {
+
+constexpr size_t kMaxDeflateRatio = 1032;
 
 int32_t ReadInt32(const uint8_t* p) {
   return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
@@ -28,7 +31,11 @@ HRESULT ReadContentData(const uint8_t* bytes, size_t length, ContentChunk* data)
       data->assign(source, source + stored);
       return S_OK;
     }
-    data->resize(static_cast<size_t>(unpacked) + 1);  // one byte more: a larger output shows as Z_BUF_ERROR
+    // Deflate never unpacks more than 1032 bytes from one stored byte, so a claimed size beyond that
+    // cannot come true: the buffer is held to what the stored bytes can give, not to what the record
+    // claims. One byte more: a larger output shows as Z_BUF_ERROR.
+    const size_t reachable = static_cast<size_t>(stored) * kMaxDeflateRatio + kMaxDeflateRatio;
+    data->resize(std::min(static_cast<size_t>(unpacked), reachable) + 1);
     uLongf produced = static_cast<uLongf>(data->size());
     int result = uncompress(data->data(), &produced, source, static_cast<uLong>(stored));
     if (result != Z_OK || produced > static_cast<uLongf>(unpacked)) {

@@ -370,6 +370,10 @@ int IsServerBusy(const std::string& url, const ServerTimeouts& timeouts) {
     GetUrlText(session, StartsWithNoCase(url, "https:") ? 1 : 0, url + "?IsBusy", &reply, 4096);
     InternetCloseHandle(session);
   }
+  return IsBusyAnswer(reply);
+}
+
+int IsBusyAnswer(std::string_view reply) {
   // The decimal number at the start: any digit other than 0 before the first non-digit.
   for (char c : reply) {
     if (c < '0' || c > '9') break;

@@ -136,5 +136,7 @@ void GetUrlText(HINTERNET internet, int secure, const std::string& url, std::str
 // Asks the server at `url` (on a session of its own) whether it is busy: 1 when the reply starts
 // with a decimal number that is not 0; 0 otherwise, also when the server cannot be reached.
 int IsServerBusy(const std::string& url, const ServerTimeouts& timeouts = {});
+// The busy answer's verdict: 1 when the decimal number the reply starts with is not zero.
+int IsBusyAnswer(std::string_view reply);
 
 }  // namespace lumen::control

@@ -8,6 +8,7 @@
 #include "gdi/dc.h"
 #include "gdi/dc_hooks.h"
 #include "gdi/font_face.h"
+#include "gdi/region.h"
 #include "kernel/unicode.h"
 
 using namespace lumen::gdi;
@@ -16,7 +17,12 @@ namespace {
 
 constexpr size_t kMaxUnits = size_t(1) << 20;  // longer texts are refused rather than laid out
 
-int Round(double v) { return int(std::floor(v + 0.5)); }
+// Held to the device coordinate range: advances and extents from a file can be any size.
+int Round(double v) {
+  const double r = std::floor(v + 0.5);
+  if (std::isnan(r)) return 0;
+  return ClampCoord(static_cast<int64_t>(std::clamp(r, double(-kCoordLimit), double(kCoordLimit))));
+}
 
 bool HighSurrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
 bool LowSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }

@@ -1,0 +1,33 @@
+// The XML parser: the first element of the text, with and without the options the start-up
+// configuration uses. What GetXml writes of a parsed tree must read back to the same text; names
+// may end only at a blank, tab, CR or LF while a closing tag skips every white space, so texts with
+// other control characters are left out of that check.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "control/core/xml_node.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using lumen::control::XmlNode;
+  using lumen::control::XmlParseInfo;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  {
+    XmlParseInfo info;
+    info.trim_value = true;
+    info.force_parse = true;
+    XmlNode node;
+    node.Load(text.c_str(), info);
+  }
+  for (char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r' && c != '\n') return 0;
+  XmlNode node;
+  XmlParseInfo info;
+  if (!node.Load(text.c_str(), info) || info.error_flag) return 0;
+  const std::string written = node.GetXml();
+  XmlNode again;
+  XmlParseInfo again_info;
+  if (!again.Load(written.c_str(), again_info) || again_info.error_flag) std::abort();
+  if (again.GetXml() != written) std::abort();
+  return 0;
+}

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (clang, ASan, UBSan) into build-fuzz/ and runs them.
+#   scripts/fuzz.sh [-t SECONDS] [-r RUNS] [-j JOBS] [TARGET...]
+# TARGET is a reader's name (cfb_file, content_stream, ...; `scripts/fuzz.sh -l` lists them), or none
+# for all. Each target runs for SECONDS (default 300) or RUNS executions, whichever ends first, at most
+# JOBS (default 3) at once, with -rss_limit_mb=2048 and -timeout=10. Its corpus grows in
+# build-fuzz/corpus/<target>; the seeds (fuzz/seeds, what fuzz_seed_writer makes, the sample files of
+# ../shared/corpus) are read in place. Crashes land in build-fuzz/artifacts/<target>/; logs in
+# build-fuzz/logs/<target>.log.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="$root/build-fuzz"
+corpus_dir=${LUMEN_CORPUS_DIR:-$root/../shared/corpus}
+seconds=300
+runs=0
+jobs=3
+list=0
+while getopts "t:r:j:l" option; do
+  case $option in
+    t) seconds=$OPTARG ;;
+    r) runs=$OPTARG ;;
+    j) jobs=$OPTARG ;;
+    l) list=1 ;;
+    *) exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+
+# clang and libFuzzer are only needed here, not by the normal build.
+need=()
+command -v clang++ >/dev/null || need+=(clang)
+ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-dev)
+if [ ${#need[@]} -gt 0 ]; then
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}"
+fi
+"$root/scripts/setup.sh"
+
+all=(cfb_file property_set registry_hive translation_file calibration_file xml_parser server_replies
+     content_stream vector_block text_block grid_block triangle_block metafile_block raster_block fax_g4
+     emf_player wmf_player pen_table stl_reader html_test)
+if [ $list = 1 ]; then printf '%s\n' "${all[@]}"; exit 0; fi
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then targets=("${all[@]}"); fi
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DLUMEN_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j 8 --target fuzz_all
+
+# Seeds of the binary formats, written by the system's own writers, and those cut from sample files.
+seeds="$build/seeds"
+rm -rf "$seeds"
+ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen "$build/bin/fuzz_seed_writer" "$seeds" "$corpus_dir"
+python3 "$root/fuzz/sample_seeds.py" "$corpus_dir" "$seeds"
+
+# Sample files of the formats read in place.
+declare -A samples=(
+  [cfb_file]="solidworks solidedge visio inventor"
+  [emf_player]="emf"
+  [stl_reader]="stl"
+)
+declare -A max_len=(
+  [cfb_file]=65536 [pen_table]=16384 [content_stream]=65536 [emf_player]=65536 [stl_reader]=16384
+  [raster_block]=32768 [fax_g4]=16384 [property_set]=16384
+)
+
+run_one() {
+  local target=$1
+  local corpus="$build/corpus/$target" artifacts="$build/artifacts/$target/"
+  mkdir -p "$corpus" "$artifacts" "$build/logs" "$build/tmp/$target"
+  local dirs=("$corpus")
+  [ -d "$root/fuzz/seeds/$target" ] && dirs+=("$root/fuzz/seeds/$target")
+  [ -d "$seeds/$target" ] && dirs+=("$seeds/$target")
+  for sample in ${samples[$target]:-}; do
+    [ -d "$corpus_dir/$sample" ] && dirs+=("$corpus_dir/$sample")
+  done
+  local options=(-rss_limit_mb=2048 -timeout=10 -max_total_time="$seconds" -print_final_stats=1
+                 -artifact_prefix="$artifacts" -dict="$root/fuzz/dict/$target.dict")
+  [ "$runs" != 0 ] && options+=(-runs="$runs")
+  [ -n "${max_len[$target]:-}" ] && options+=(-max_len="${max_len[$target]}")
+  local status=0
+  TMPDIR="$build/tmp/$target" QT_QPA_PLATFORM=offscreen \
+    ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
+    LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "$build/bin/fuzz_$target" "${options[@]}" "${dirs[@]}" >"$build/logs/$target.log" 2>&1 || status=$?
+  local stats
+  stats=$(grep -E '^#[0-9]+.*(DONE|cov:)' "$build/logs/$target.log" | tail -1 || true)
+  echo "$target: exit $status; ${stats:-no stats}"
+  return $status
+}
+
+failed=0
+running=0
+for target in "${targets[@]}"; do
+  run_one "$target" &
+  running=$((running + 1))
+  if [ $running -ge "$jobs" ]; then
+    wait -n || failed=1
+    running=$((running - 1))
+  fi
+done
+while [ $running -gt 0 ]; do
+  wait -n || failed=1
+  running=$((running - 1))
+done
+exit $failed
