@@ -7,27 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "control/core/lumen_app.h"
-#include "control/core/lumen_ctrl.h"
+#include "control/core/tests/hosted_control.h"
 #include "control/frame/main_frame.h"
-#include "control/testing/registered_module.h"
-#include "control/testing/test_engine_client.h"
-#include "kernel/module.h"
 #include "net/testing/loopback_server.h"
 #include "oleauto/bstr.h"
-#include "oleauto/event_firing.h"
 #include "testing/test_support.h"
-#include "ui/control_host.h"
-#include "ui/test_driver.h"
 
 namespace lumen::control {
 namespace {
 
 using lumen::ComPtr;
 using lumen::testing::engine::Answer;
-using lumen::ui::ControlHost;
-using lumen::ui::PropertyBag;
-using lumen::ui::testing::TestDriver;
 
 // A 24-bit Windows bitmap file, bottom-up rows, of `width` x `height` pixels coloured by `color(x, y)`
 // with y counted from the top.
@@ -56,25 +46,13 @@ void WriteBitmapFile(const std::string& path, int width, int height, COLORREF (*
   lumen::testing::WriteBytes(path, file);
 }
 
-class InterfaceMembersTest : public ::testing::Test {
+class InterfaceMembersTest : public hosted::HostedControlTest {
  protected:
   void SetUp() override {
-    module_ = lumen::testing::LoadRegisteredModule(LUMEN_MODULE_PATH);
-    ASSERT_NE(module_, nullptr);
-    ASSERT_TRUE(top_.CreateEx(0, nullptr, "host", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr));
-    sink_ = lumen::MakeComObject<lumen::DispatchSink>(DIID__DLumenEvents);
+    hosted::HostedControlTest::SetUp();
+    if (HasFatalFailure()) return;
     sink_->On(kEventCustomButtonPushed, [this](int32_t id) { pushed_.push_back(id); });
-    RECT place{10, 10, 410, 310};
-    ComPtr<PropertyBag> bag = lumen::MakeComObject<PropertyBag>();
-    ASSERT_EQ(host_.Create(kLumenCtrlProgId, top_.m_hWnd, place, bag.get(), sink_.get()), S_OK);
-    control_ = dynamic_cast<CLumenCtrl*>(host_.Dispatch());
-    ASSERT_NE(control_, nullptr);
     ASSERT_NE(Frame(), nullptr);
-  }
-  void TearDown() override {
-    host_.Close();
-    top_.DestroyWindow();
-    FreeLibrary(module_);
   }
   CMainFrame* Frame() { return control_->Frame(); }
   // Whether the write marked the control modified; the flag is cleared for the next write.
@@ -84,15 +62,7 @@ class InterfaceMembersTest : public ::testing::Test {
     return modified;
   }
 
-  lumen::testing::TestEngine engine_;
-  TestDriver driver_;
-  HMODULE module_ = nullptr;
-  CWnd top_;
-  ControlHost host_;
-  ComPtr<lumen::DispatchSink> sink_;
-  CLumenCtrl* control_ = nullptr;
   std::vector<int32_t> pushed_;
-  lumen::testing::TempDir dir_;
 };
 
 TEST_F(InterfaceMembersTest, MembersAnswerToTheirDispids) {
@@ -107,13 +77,7 @@ TEST_F(InterfaceMembersTest, MembersAnswerToTheirDispids) {
       {"SpecifiedServerBusy", 266}, {"ShowPane", 267}, {"FilterEnable", 268}, {"FilterExtension", 269},
       {"FilterPriority", 270}, {"FilterNameIx", 271}, {"FilterFormatIx", 272}, {"AboutBox", -552},
   };
-  for (const auto& [name, expected] : members) {
-    lumen::Bstr wide(name);
-    LPOLESTR names[] = {wide.get()};
-    DISPID dispid = 0;
-    ASSERT_EQ(host_.Dispatch()->GetIDsOfNames(IID_NULL, names, 1, 0, &dispid), S_OK) << name;
-    EXPECT_EQ(dispid, expected) << name;
-  }
+  ExpectDispids(members);
 }
 
 TEST_F(InterfaceMembersTest, BarsPanesButtonsAndTheStatusBar) {
