@@ -28,7 +28,9 @@ std::vector<PointD> EllipseArc(double l, double t, double r, double b, double a0
   const Affine& m = dc->ToDevice();
   double scale = std::sqrt(std::fabs(m.m11 * m.m22 - m.m12 * m.m21));
   double radius = std::max(std::fabs(ra), std::fabs(rb)) * scale;
-  int n = int(std::clamp(std::ceil(std::fabs(sweep) * radius / 2), 8.0, 20000.0));
+  // A degenerate mapping gives no radius at all (NaN): the fewest points then, as for a tiny arc.
+  double steps = std::fabs(sweep) * radius / 2;
+  int n = std::isnan(steps) ? 8 : int(std::clamp(std::ceil(steps), 8.0, 20000.0));
   std::vector<PointD> pts;
   pts.reserve(size_t(n) + 1);
   for (int i = 0; i <= n; ++i) {

@@ -2,6 +2,8 @@
 // conversion; wide pens are outlined by Qt's path stroker and the outline filled by the same converter.
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QPolygonF>
+#include <QTransform>
 #include <cmath>
 #include <cstring>
 
@@ -277,18 +279,139 @@ class RasterRenderer final : public Renderer {
     }
   }
 
-  static QPainterPath Outline(const QPainterPath& path, const PenInfo& pen) {
+  static QPainterPath Outline(const QPainterPath& path, const PenInfo& pen, double dashOffset = 0) {
     QPainterPathStroker st;
     SetUpStroker(st, pen);
+    if (dashOffset != 0) st.setDashOffset(dashOffset / pen.width);
     return st.createStroke(path);
   }
 
+  // How far a wide pen's ink can lie from its centre line: half the width, stretched by a mitre or by
+  // the corner of a square cap, and a pixel or two of rounding.
+  static double InkReach(const PenInfo& pen) {
+    double stretch = std::max(M_SQRT2, pen.join == PS_JOIN_MITER ? double(pen.miterLimit) : 1.0);
+    return pen.width / 2 * stretch + 2;
+  }
+
+  // A piece of a polyline that lies near the clip box, and how far along the whole line it starts.
+  struct Piece {
+    QPolygonF points;
+    double start = 0;
+  };
+
+  // Cuts the polyline to the rectangle: the stroker dashes and outlines everything it is given, so a
+  // line a hundred million pixels long would cost that much even when a few pixels of it show.
+  static std::vector<Piece> CutTo(const QRectF& keep, const QPolygonF& line, bool closed) {
+    std::vector<Piece> pieces;
+    bool open = false;  // the last piece goes on with the next segment
+    double along = 0;
+    const int count = int(line.size());
+    const int segments = closed ? count : count - 1;
+    for (int i = 0; i < segments; ++i) {
+      const QPointF p0 = line[i], p1 = line[(i + 1) % count];
+      const QPointF d = p1 - p0;
+      const double length = std::hypot(d.x(), d.y());
+      // Liang-Barsky: the part of the segment inside the rectangle is t0..t1. A cut point is put on the
+      // side that cuts it exactly, so that an upright line is cut, and its dashes phased, without error.
+      double t0 = 0, t1 = 1;
+      int side0 = -1, side1 = -1;
+      const double sides[4] = {keep.left(), keep.right(), keep.top(), keep.bottom()};
+      auto edge = [&](int side, double q, double r) {  // keeps where q * t <= r
+        if (q == 0) return r >= 0;
+        double t = r / q;
+        if (q < 0 && t > t0) {
+          t0 = t;
+          side0 = side;
+        } else if (q > 0 && t < t1) {
+          t1 = t;
+          side1 = side;
+        }
+        return t0 <= t1;
+      };
+      auto at = [&](double t, int side) {
+        QPointF p = p0 + d * t;
+        (side < 2 ? p.rx() : p.ry()) = sides[side];
+        return p;
+      };
+      bool inside = edge(0, -d.x(), p0.x() - keep.left()) && edge(1, d.x(), keep.right() - p0.x()) &&
+                    edge(2, -d.y(), p0.y() - keep.top()) && edge(3, d.y(), keep.bottom() - p0.y());
+      if (!inside) {
+        open = false;
+      } else {
+        if (!open || side0 >= 0) {
+          QPointF start = side0 >= 0 ? at(t0, side0) : p0;
+          pieces.push_back({QPolygonF(), along + std::hypot(start.x() - p0.x(), start.y() - p0.y())});
+          pieces.back().points.push_back(start);
+        }
+        pieces.back().points.push_back(side1 >= 0 ? at(t1, side1) : p1);
+        open = side1 < 0;
+      }
+      along += length;
+    }
+    return pieces;
+  }
+
+  // The clip box grown by the pen's reach: ink whose centre line lies outside it cannot show.
+  static QRectF InkBox(const PenInfo& pen, const PaintAttrs& a) {
+    const IRect& box = a.clip->Box();
+    const double reach = std::ceil(InkReach(pen));  // whole pixels keep cut points exact
+    return QRectF(box.l - reach, box.t - reach, double(box.r) - box.l + 2 * reach, double(box.b) - box.t + 2 * reach);
+  }
+
+  // Strokes a line given in pixel-centre coordinates with a wide pen.
+  void StrokeLine(const QPolygonF& line, bool closed, const PenInfo& pen, const PaintAttrs& a) {
+    const QRectF keep = InkBox(pen, a);
+    bool near = true;
+    for (int i = 0; i < line.size() && near; ++i) near = keep.contains(line[i]);
+    if (near || line.size() < 2) {
+      QPainterPath path;
+      path.moveTo(line[0]);
+      for (int i = 1; i < line.size(); ++i) path.lineTo(line[i]);
+      if (closed) path.closeSubpath();
+      FillPath(Outline(path, pen), pen.fill, a);
+      return;
+    }
+    std::vector<Piece> pieces = CutTo(keep, line, closed);
+    // A closed line cut open keeps its join at the first point: the last piece runs on into the first.
+    // Dashes start afresh at that point, so a dashed line keeps its two ends apart.
+    if (closed && pen.dashes.empty() && pieces.size() > 1 && pieces.front().start == 0 &&
+        pieces.back().points.back() == pieces.front().points.front()) {
+      pieces.back().points.append(pieces.front().points.mid(1));
+      pieces.erase(pieces.begin());
+    }
+    // The phase is taken modulo the period here, exactly, rather than by the stroker from a huge offset.
+    double period = 0;
+    for (double v : pen.dashes) period += v;
+    QPainterPath outline;
+    for (const Piece& piece : pieces) {
+      QPainterPath path;
+      path.addPolygon(piece.points);
+      outline.addPath(Outline(path, pen, period > 0 ? std::fmod(piece.start, period) : 0));
+    }
+    FillPath(outline, pen.fill, a);
+  }
+
   void GeometricPolyline(const PointD* pts, int count, bool closed, const PenInfo& pen, const PaintAttrs& a) {
-    QPainterPath path;
-    path.moveTo(pts[0].x + 0.5, pts[0].y + 0.5);
-    for (int i = 1; i < count; ++i) path.lineTo(pts[i].x + 0.5, pts[i].y + 0.5);
-    if (closed) path.closeSubpath();
-    FillPath(Outline(path, pen), pen.fill, a);
+    QPolygonF line;
+    line.reserve(count);
+    for (int i = 0; i < count; ++i) line.push_back(QPointF(pts[i].x + 0.5, pts[i].y + 0.5));
+    StrokeLine(line, closed, pen, a);
+  }
+
+  // A curved outline with a wide pen. One that reaches well past the clip box is flattened (finely,
+  // eight times below Qt's own tolerance) and cut like a polyline.
+  void StrokeCurves(const QPainterPath& path, const PenInfo& pen, const PaintAttrs& a) {
+    if (InkBox(pen, a).contains(path.boundingRect())) {
+      FillPath(Outline(path, pen), pen.fill, a);
+      return;
+    }
+    constexpr double kFine = 8;
+    for (QPolygonF line : path.toSubpathPolygons(QTransform::fromScale(kFine, kFine))) {
+      for (QPointF& p : line) p /= kFine;
+      bool closed = line.size() > 2 && line.front() == line.back();
+      if (closed) line.removeLast();
+      if (!line.isEmpty()) StrokeLine(line, closed, pen, a);
+    }
   }
 
   void DrawRowShape(const CurveShape& c, const PenInfo& pen, const BrushInfo& brush, const PaintAttrs& a) {
@@ -335,7 +458,7 @@ class RasterRenderer final : public Renderer {
       else
         path.addRoundedRect(box, std::min<double>(c.cornerW, c.r - c.l + 1) / 2.0,
                             std::min<double>(c.cornerH, c.b - c.t + 1) / 2.0);
-      FillPath(Outline(path, pen), pen.fill, a);
+      StrokeCurves(path, pen, a);
     }
   }
 

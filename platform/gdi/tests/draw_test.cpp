@@ -271,6 +271,43 @@ TEST(Pens, GeometricDashesScaleWithTheWidth) {
   EXPECT_EQ(row, "############....############....");
 }
 
+// A wide stroke millions of pixels long draws, on the canvas, what its part near the canvas draws:
+// the same dash phase, the same edges. The near shapes stay inside the pen's reach of the canvas.
+TEST(Pens, WideStrokesFarPastTheCanvasDrawWhatTheirNearPartDraws) {
+  const int far = 16 * 1000000;  // a whole number of dash periods (12 on, 4 off at width 4)
+  struct Case {
+    const char* name;
+    DWORD style;
+    int width;
+    POINT nearPts[5], farPts[5];
+    int count;
+  } cases[] = {
+      {"dashed line", PS_DASH | PS_ENDCAP_FLAT, 4, {{0, 20}, {60, 20}}, {{-far, 20}, {far, 20}}, 2},
+      {"frame", PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND, 6,
+       {{-5, 10}, {65, 10}, {65, 30}, {-5, 30}, {-5, 10}}, {{-far, 10}, {far, 10}, {far, 30}, {-far, 30}, {-far, 10}}, 5},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    LOGBRUSH lb{BS_SOLID, kBlack, 0};
+    Canvas nearCanvas(60, 40), farCanvas(60, 40);
+    for (auto [canvas, pts] : {std::pair{&nearCanvas, k.nearPts}, std::pair{&farCanvas, k.farPts}}) {
+      Selected pen(canvas->dc(), ExtCreatePen(PS_GEOMETRIC | k.style, k.width, &lb, 0, nullptr));
+      SetBkMode(canvas->dc(), TRANSPARENT);
+      Polyline(canvas->dc(), pts, k.count);
+    }
+    EXPECT_GT(nearCanvas.Count(kBlack), 0);
+    EXPECT_EQ(Join(farCanvas.Picture(kBlack)), Join(nearCanvas.Picture(kBlack)));
+  }
+  // The top of an ellipse a few million pixels wide is a straight band as wide as the pen (an odd
+  // width, so that no edge falls on a row's centre).
+  Canvas c(60, 40);
+  Selected pen(c.dc(), CreatePen(PS_SOLID, 5, kBlack));
+  Selected brush(c.dc(), GetStockObject(NULL_BRUSH));
+  Ellipse(c.dc(), -far, 20, far, 20 + far);
+  for (int y = 0; y < 40; ++y) EXPECT_EQ(c.At(30, y) == kBlack, y >= 18 && y <= 22) << y;
+  EXPECT_EQ(c.Count(kBlack), 60 * 5);
+}
+
 TEST(Pens, InsideFrameKeepsTheOutlineInsideTheBox) {
   for (int style : {PS_INSIDEFRAME, PS_SOLID}) {
     Canvas c(40, 40);
