@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Set-up, build (which registers every built module), then open a document in the viewer control and
-# write its pages as PNG files: scripts/run.sh [OPTIONS] [FILE]. Without a file it renders a sample
-# drawing made by the build. The files go to build/render (or $LUMEN_RENDER_OUT); the tool prints one
+# write its pages as PNG files: scripts/run.sh [OPTIONS] [FILE]. Without a file it renders an STL model
+# of the sample corpus (../shared/corpus, or $LUMEN_CORPUS_DIR) through the document engine. The files go to build/render (or $LUMEN_RENDER_OUT); the tool prints one
 # line per page. Options are the render tool's (--server URL, --size WxH, --pages LIST, --out DIR).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -10,9 +10,8 @@ build="$root/build"
 cmake -S "$root" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" -j "$(nproc)"
 if [ "$#" -eq 0 ]; then
-  mkdir -p "$build/samples"
-  "$build/bin/sample_drawing" "$build/samples/sample.kvc"
-  set -- "$build/samples/sample.kvc"
+  corpus="${LUMEN_CORPUS_DIR:-$root/../shared/corpus}"
+  set -- "$corpus/stl/assimp_Spider_binary.stl"
 fi
 out="${LUMEN_RENDER_OUT:-$build/render}"
 mkdir -p "$out"
