@@ -67,4 +67,21 @@ struct BlockDrawParams {
   float Transparency3D = 0.0f;
 };
 
+// Cleared parameters that place a page on `dc`: the destination rectangle and the page transform.
+inline BlockDrawParams PlacedDrawParams(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, double offset_x,
+                                        double offset_y, double scale_x, double scale_y, double rotation) {
+  BlockDrawParams p{};
+  p.Dc = dc;
+  p.X = x;
+  p.Y = y;
+  p.Width = width;
+  p.Height = height;
+  p.OffsetX = offset_x;
+  p.OffsetY = offset_y;
+  p.ScaleX = scale_x;
+  p.ScaleY = scale_y;
+  p.Rotation = rotation;
+  return p;
+}
+
 }  // namespace lumen::control

@@ -28,6 +28,7 @@ using lumen::control::BlockDrawParams;
 using lumen::control::CContentBlock;
 using lumen::control::CContentPage;
 using lumen::control::CControlState;
+using lumen::control::PlacedDrawParams;
 
 namespace lumen::control {
 
@@ -214,17 +215,8 @@ int CDocumentFile::DrawPage(HDC dc, COLORREF background, int overlay, int monoch
     return display->Draw(dc, engine, double(rotation), x, y, width, height, offset_x, offset_y, scale_x, scale_y);
   }
 
-  BlockDrawParams settings{};
-  settings.Dc = dc;
-  settings.X = x;
-  settings.Y = y;
-  settings.Width = width;
-  settings.Height = height;
-  settings.OffsetX = offset_x;
-  settings.OffsetY = offset_y;
-  settings.ScaleX = scale_x;
-  settings.ScaleY = scale_y;
-  settings.Rotation = rotation;
+  BlockDrawParams settings =
+      PlacedDrawParams(dc, x, y, width, height, offset_x, offset_y, scale_x, scale_y, rotation);
   settings.Monochrome = monochrome;
   settings.Overlay = overlay;
   settings.MonochromeColor = mono_color;

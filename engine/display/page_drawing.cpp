@@ -41,17 +41,8 @@ HRESULT DrawEnginePage(const PageDrawOptions& options, HDC dc, IKvEngineDocument
   // The control hands the vertical scale as the pen scale when the pen widths follow the zoom.
   doc.PenTableScaled = options.penScale != 1.0 && options.penScale == scale_y ? 1 : 0;
 
-  lumen::control::BlockDrawParams settings{};
-  settings.Dc = dc;
-  settings.X = x;
-  settings.Y = y;
-  settings.Width = width;
-  settings.Height = height;
-  settings.OffsetX = offset_x;
-  settings.OffsetY = offset_y;
-  settings.ScaleX = scale_x;
-  settings.ScaleY = scale_y;
-  settings.Rotation = rotation;
+  lumen::control::BlockDrawParams settings =
+      lumen::control::PlacedDrawParams(dc, x, y, width, height, offset_x, offset_y, scale_x, scale_y, rotation);
   settings.Monochrome = options.monochrome;
   settings.Overlay = options.overlay;
   settings.MonochromeColor = options.monoColor;
