@@ -778,12 +778,7 @@ const ServerModule kModule(kClasses);
 
 using lumen::testing::engine::kModule;
 
-LUMEN_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
-  return kModule.GetClassObject(clsid, riid, object);
-}
-LUMEN_EXPORT HRESULT DllCanUnloadNow() { return lumen::ServerModule::CanUnloadNow(); }
-LUMEN_EXPORT HRESULT DllRegisterServer() { return kModule.RegisterClasses(); }
-LUMEN_EXPORT HRESULT DllUnregisterServer() { return kModule.UnregisterClasses(); }
+LUMEN_SERVER_MODULE_ENTRY_POINTS(kModule)
 
 LUMEN_EXPORT lumen::testing::engine::Script* LumenTestEngineScript() {
   return &lumen::testing::engine::ScriptState::Get();

@@ -20,9 +20,4 @@
   };                                                                                                          \
   const ::lumen::ServerModule kComponentModule(kComponentClasses);                                            \
   }                                                                                                           \
-  LUMEN_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {                        \
-    return kComponentModule.GetClassObject(clsid, riid, object);                                              \
-  }                                                                                                           \
-  LUMEN_EXPORT HRESULT DllCanUnloadNow() { return ::lumen::ServerModule::CanUnloadNow(); }                    \
-  LUMEN_EXPORT HRESULT DllRegisterServer() { return kComponentModule.RegisterClasses(); }                     \
-  LUMEN_EXPORT HRESULT DllUnregisterServer() { return kComponentModule.UnregisterClasses(); }
+  LUMEN_SERVER_MODULE_ENTRY_POINTS(kComponentModule)

@@ -51,9 +51,4 @@ const lumen::ServerModule kModule(kClasses);
 
 }  // namespace
 
-LUMEN_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
-  return kModule.GetClassObject(clsid, riid, object);
-}
-LUMEN_EXPORT HRESULT DllCanUnloadNow() { return lumen::ServerModule::CanUnloadNow(); }
-LUMEN_EXPORT HRESULT DllRegisterServer() { return kModule.RegisterClasses(); }
-LUMEN_EXPORT HRESULT DllUnregisterServer() { return kModule.UnregisterClasses(); }
+LUMEN_SERVER_MODULE_ENTRY_POINTS(kModule)

@@ -356,9 +356,4 @@ const ServerModule kModule(kClasses);
 }  // namespace
 }  // namespace lumen::engine
 
-LUMEN_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
-  return lumen::engine::kModule.GetClassObject(clsid, riid, object);
-}
-LUMEN_EXPORT HRESULT DllCanUnloadNow() { return lumen::ServerModule::CanUnloadNow(); }
-LUMEN_EXPORT HRESULT DllRegisterServer() { return lumen::engine::kModule.RegisterClasses(); }
-LUMEN_EXPORT HRESULT DllUnregisterServer() { return lumen::engine::kModule.UnregisterClasses(); }
+LUMEN_SERVER_MODULE_ENTRY_POINTS(lumen::engine::kModule)

@@ -76,3 +76,13 @@ class ServerModule {
 };
 
 }  // namespace lumen
+
+// The four entry points of a module that serves just the classes of `module` (a ServerModule of the
+// module's own static storage): one line at the end of its source file.
+#define LUMEN_SERVER_MODULE_ENTRY_POINTS(module)                                          \
+  LUMEN_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {   \
+    return (module).GetClassObject(clsid, riid, object);                                 \
+  }                                                                                      \
+  LUMEN_EXPORT HRESULT DllCanUnloadNow() { return ::lumen::ServerModule::CanUnloadNow(); } \
+  LUMEN_EXPORT HRESULT DllRegisterServer() { return (module).RegisterClasses(); }         \
+  LUMEN_EXPORT HRESULT DllUnregisterServer() { return (module).UnregisterClasses(); }
