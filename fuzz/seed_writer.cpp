@@ -150,6 +150,14 @@ void Blocks() {
   Append(compressed, cs::VectorBlock({.name = "z"}));
   Append(compressed, cs::Data(16, VectorList(), {.compress = true}));
   Put("vector_block", "compressed", compressed);
+  // A clip polygon whose slanted edge runs through every row a region can hold.
+  Bytes tall{0};
+  Append(tall, cs::VectorBlock({.name = "c"}));
+  Append(tall, cs::Data(16, vector_test::List()
+                                .Points(13, {{0, -300000}, {600000, 300000}, {0, 300000}})
+                                .Line(0, 10, 60, 10)
+                                .bytes()));
+  Put("vector_block", "tall_clip", tall);
   Bytes precise{1};
   Append(precise, cs::VectorBlock({.type = 263, .name = "p"}));
   Append(precise, cs::Data(23, Pattern(48)));

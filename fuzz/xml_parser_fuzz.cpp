@@ -1,7 +1,5 @@
 // The XML parser: the first element of the text, with and without the options the start-up
-// configuration uses. What GetXml writes of a parsed tree must read back to the same text; names
-// may end only at a blank, tab, CR or LF while a closing tag skips every white space, so texts with
-// other control characters are left out of that check.
+// configuration uses. What GetXml writes of a parsed tree must read back to the same text.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -19,8 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     XmlNode node;
     node.Load(text.c_str(), info);
   }
-  for (char c : text)
-    if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r' && c != '\n') return 0;
   XmlNode node;
   XmlParseInfo info;
   if (!node.Load(text.c_str(), info) || info.error_flag) return 0;

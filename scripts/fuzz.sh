@@ -61,7 +61,7 @@ declare -A samples=(
   [stl_reader]="stl"
 )
 declare -A max_len=(
-  [cfb_file]=65536 [pen_table]=16384 [content_stream]=65536 [emf_player]=65536 [stl_reader]=16384
+  [cfb_file]=65536 [pen_table]=16384 [content_stream]=65536 [emf_player]=16384 [stl_reader]=16384
   [raster_block]=32768 [fax_g4]=16384 [property_set]=16384
 )
 

@@ -414,11 +414,23 @@ HRESULT CRasterBlock::SelectClipOutlines(const BlockDrawParams& p, ClipState* st
       out.push_back(POINT{ClampInt(x) + origin.x, ClampInt(y) + origin.y});
     }
   };
+  // The outlines narrow the DC's clip, so their regions are built no larger than its box (a pixel
+  // more each way for the round trip through logical units). A metafile has no edges to bound them.
+  RECT box{};
+  const RECT* within = nullptr;
+  if (GetObjectType(dc) != OBJ_ENHMETADC && GetClipBox(dc, &box) != ERROR) {
+    POINT corners[2] = {{box.left, box.top}, {box.right, box.bottom}};
+    LPtoDP(dc, corners, 2);
+    box = {std::min(corners[0].x, corners[1].x) - 1, std::min(corners[0].y, corners[1].y) - 1,
+           std::max(corners[0].x, corners[1].x) + 1, std::max(corners[0].y, corners[1].y) + 1};
+    within = &box;
+  }
   auto make = [&](const ClipOutline& set, const std::vector<POINT>& pts) -> HRGN {
     if (pts.empty()) return nullptr;
-    if (set.PolygonCounts.size() <= 1) return CreatePolygonRgn(pts.data(), int(pts.size()), set.PolyFillMode());
-    return CreatePolyPolygonRgn(pts.data(), set.PolygonCounts.data(), int(set.PolygonCounts.size()),
-                                set.PolyFillMode());
+    const INT whole = INT(pts.size());
+    if (set.PolygonCounts.size() <= 1) return CreatePolyPolygonRgnWithin(pts.data(), &whole, 1, set.PolyFillMode(), within);
+    return CreatePolyPolygonRgnWithin(pts.data(), set.PolygonCounts.data(), int(set.PolygonCounts.size()),
+                                      set.PolyFillMode(), within);
   };
   std::vector<POINT> points;
   try {

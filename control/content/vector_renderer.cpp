@@ -590,8 +590,13 @@ bool DrawPass::ClipRecord(const VectorRecord& r) {
     q.y = ClampDevice(double(q.y) + viewport_.y);
     points_[i] = q;
   }
-  // A polygon of fewer than three corners encloses nothing: everything after it is clipped away.
-  HRGN region = n >= 3 ? CreatePolygonRgn(points_.data(), n, ALTERNATE) : nullptr;
+  // A polygon of fewer than three corners encloses nothing: everything after it is clipped away. The
+  // region ends up within the block's own clip (its rectangle or the crop), so it is built no larger.
+  RECT within{};
+  HRGN bound = base_clip_ ? base_clip_ : crop_ ? p_.CropRegion : nullptr;
+  const bool bounded = bound && GetRgnBox(bound, &within) != ERROR;
+  HRGN region = n >= 3 ? CreatePolyPolygonRgnWithin(points_.data(), &n, 1, ALTERNATE, bounded ? &within : nullptr)
+                       : nullptr;
   if (!region) region = CreateRectRgn(0, 0, 0, 0);
   if (!region) return true;
   if (r.Code == kClipPolygon) {

@@ -237,9 +237,9 @@ const char* XmlNode::LoadAt(const char* text, XmlParseInfo& info, int depth) {
   }
   if (p[1] == '/') return p;
 
-  // The tag name.
+  // The tag name, up to any of the white space a closing tag skips before its name.
   ++p;
-  const char* name_end = FindAny(p, " />\t\r\n");
+  const char* name_end = FindAny(p, " />\t\r\n\v\f");
   if (name_end == nullptr) return nullptr;
   name.assign(p, name_end);
   p = name_end;

@@ -36,13 +36,15 @@ Region RegionFromRows(int t, int b, RowFn&& row) {
   return builder.Finish();
 }
 
-Region PolygonRegion(const POINT* points, const INT* counts, int polygons, int mode) {
+Region PolygonRegion(const POINT* points, const INT* counts, int polygons, int mode, const RECT* within) {
   size_t total = 0;
   for (int i = 0; i < polygons; ++i) total += size_t(std::max(0, counts[i]));
   std::vector<PointD> pts(total);
   for (size_t i = 0; i < total; ++i) pts[i] = {double(ClampCoord(points[i].x)), double(ClampCoord(points[i].y))};
   RegionBuilder builder;
   IRect box{-kCoordLimit, -kRegionRowLimit, kCoordLimit, kRegionRowLimit};
+  if (within) box = box.Intersect(Normalised(within->left, within->top, within->right, within->bottom));
+  if (box.Empty()) return Region();
   ScanPolygons(pts.data(), counts, polygons, mode, box, [&](int y, int x0, int x1) { builder.AddSpan(y, x0, x1); });
   return builder.Finish();
 }
@@ -87,11 +89,15 @@ HRGN CreateEllipticRgn(int left, int top, int right, int bottom) {
 
 HRGN CreateEllipticRgnIndirect(const RECT* r) { return r ? CreateEllipticRgn(r->left, r->top, r->right, r->bottom) : nullptr; }
 
-HRGN CreatePolyPolygonRgn(const POINT* points, const INT* counts, int polygons, int mode) {
+HRGN CreatePolyPolygonRgnWithin(const POINT* points, const INT* counts, int polygons, int mode, const RECT* within) {
   if (!points || !counts || polygons <= 0 || (mode != ALTERNATE && mode != WINDING)) return nullptr;
   for (int i = 0; i < polygons; ++i)
     if (counts[i] < 2) return nullptr;
-  return NewRegion(PolygonRegion(points, counts, polygons, mode));
+  return NewRegion(PolygonRegion(points, counts, polygons, mode, within));
+}
+
+HRGN CreatePolyPolygonRgn(const POINT* points, const INT* counts, int polygons, int mode) {
+  return CreatePolyPolygonRgnWithin(points, counts, polygons, mode, nullptr);
 }
 
 HRGN CreatePolygonRgn(const POINT* points, int count, int mode) {

@@ -688,6 +688,11 @@ HRGN CreateEllipticRgn(int left, int top, int right, int bottom);
 HRGN CreateEllipticRgnIndirect(const RECT* rect);
 HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode);
 HRGN CreatePolyPolygonRgn(const POINT* points, const INT* counts, int polygons, int fillMode);
+// Our addition to the set: the region of the polygons as far as it lies within `within` (device
+// pixels; null for no bound). A caller that narrows the region to a known rectangle anyway passes it,
+// so that polygons reaching far past it cost only that rectangle's rows.
+HRGN CreatePolyPolygonRgnWithin(const POINT* points, const INT* counts, int polygons, int fillMode,
+                                const RECT* within);
 int CombineRgn(HRGN destination, HRGN first, HRGN second, int mode);
 BOOL SetRectRgn(HRGN region, int left, int top, int right, int bottom);
 int OffsetRgn(HRGN region, int dx, int dy);

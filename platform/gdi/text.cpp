@@ -283,15 +283,18 @@ BOOL ExtTextOutA(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR tex
   std::u16string wide = DecodeAnsi(*font, text, count, &first);
   std::vector<INT> wdx;
   if (dx) {
-    // The advances of a character's bytes add up to its own.
+    // The advances of a character's bytes add up to its own (held to the int range).
     const bool pdy = options & ETO_PDY;
     const int per = pdy ? 2 : 1;
     wdx.assign(wide.size() * per, 0);
     for (size_t j = 0; j < wide.size(); ++j) {
       size_t end = j + 1 < wide.size() ? first[j + 1] : count;
       if (j + 1 < wide.size() && first[j + 1] == first[j]) continue;  // second unit of one character
-      for (size_t b = first[j]; b < end; ++b)
-        for (int k = 0; k < per; ++k) wdx[j * per + k] += dx[b * per + k];
+      for (int k = 0; k < per; ++k) {
+        int64_t sum = 0;
+        for (size_t b = first[j]; b < end; ++b) sum += dx[b * per + k];
+        wdx[j * per + k] = INT(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+      }
     }
   }
   return ExtTextOutW(h, x, y, options, rect, wide.data(), UINT(wide.size()), dx ? wdx.data() : nullptr);

@@ -221,6 +221,42 @@ TEST(VectorRenderer, ClipRecordsAndTheCropRegion) {
   DeleteObject(after);
 }
 
+TEST(VectorRenderer, AClipPolygonReachingFarPastTheCanvasClipsAsItsPartOnIt) {
+  // The half below the diagonal y = x, once as a small triangle and once reaching 300,000 pixels
+  // past the canvas each way: both clip a red fill of the canvas to the same pixels, as a clip
+  // polygon and as one intersected with an earlier clip, with and without a crop area.
+  auto draw = [](const std::vector<POINT>& diagonal, uint32_t code, bool crop) {
+    Canvas canvas(60, 40);
+    BlockDrawParams p = ParamsFor(canvas);
+    HRGN region = CreateRectRgn(4, 6, 50, 33);
+    if (crop) {
+      p.CropInForce = 1;
+      p.CropRegion = region;
+      SelectClipRgn(canvas.dc(), region);
+    }
+    List list;
+    if (code == 14) list.Points(13, {{0, 3}, {58, 3}, {58, 39}, {0, 39}});
+    list.Points(code, diagonal).Attr(65, kRed).Rect(16, 0, 0, 59, 39);
+    DrawList(list, p);
+    SelectClipRgn(canvas.dc(), nullptr);
+    DeleteObject(region);
+    std::string pixels;
+    for (int y = 0; y < canvas.height(); ++y) pixels += canvas.Row(y, 0, canvas.width() - 1, kRed) + "\n";
+    return pixels;
+  };
+  const std::vector<POINT> small{{-100, -100}, {100, 100}, {-100, 100}};
+  const std::vector<POINT> huge{{-300000, -300000}, {300000, 300000}, {-300000, 300000}};
+  for (uint32_t code : {13u, 14u}) {
+    for (bool crop : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "code " << code << (crop ? ", crop" : ""));
+      const std::string expected = draw(small, code, crop);
+      EXPECT_NE(expected.find('#'), std::string::npos);
+      EXPECT_NE(expected.find('.'), std::string::npos);
+      EXPECT_EQ(draw(huge, code, crop), expected);
+    }
+  }
+}
+
 TEST(VectorRenderer, LayerRecordsGateGeometryOnly) {
   // A clip record on a hidden layer still clips the shapes that follow on a visible one.
   Canvas canvas(40, 20);

@@ -199,6 +199,27 @@ TEST(XmlNodeTest, WrittenTreeReadsBackAndXmllintAcceptsIt) {
   EXPECT_EQ(result.status, 0) << result.err << xml;
 }
 
+TEST(XmlNodeTest, EveryWhiteSpaceEndsATagName) {
+  // A vertical tab or form feed ends a name as a blank does, so what is written of the tree reads
+  // back the same: a closing tag skips them before its name.
+  for (const char* text : {"<a\vx='1'>hi</a>", "<a\fx='1'>hi</a \f>", "<r><\va>t</\va></r>"}) {
+    SCOPED_TRACE(text);
+    XmlNode node;
+    XmlParseInfo info;
+    if (node.Load(text, info) == nullptr || info.error_flag) continue;
+    const std::string written = node.GetXml();
+    XmlNode back;
+    XmlParseInfo back_info;
+    ASSERT_NE(back.Load(written.c_str(), back_info), nullptr) << written;
+    EXPECT_FALSE(back_info.error_flag) << written;
+    EXPECT_EQ(back.GetXml(), written);
+  }
+  XmlNode tabbed;
+  ASSERT_NE(tabbed.Load("<a\vx='1'>hi</a>"), nullptr);
+  EXPECT_EQ(tabbed.name, "a");
+  EXPECT_STREQ(tabbed.GetAttrValue("x"), "1");
+}
+
 TEST(XmlNodeTest, ReadsAWellFormedFileTheWayXmllintSeesIt) {
   // The common subset of both dialects (no backslashes): element and attribute counts agree.
   std::string xmllint = lumen::testing::FindProgram("xmllint");

@@ -130,6 +130,42 @@ TEST(Regions, ShapesMatchTheFilledFigures) {
   for (HRGN x : {e, rr, h}) DeleteObject(x);
 }
 
+TEST(Regions, APolygonWithinABoxIsTheWholeRegionCutToTheBox) {
+  // A star whose slanted edges cross every row from -100,000 to 100,000: within a box it
+  // holds exactly the whole region's pixels there, in both fill modes, and only the box's rows.
+  POINT star[] = {{0, -100000}, {90000, 100000}, {-100000, -30000}, {100000, -30000}, {-90000, 100000}};
+  const RECT box{4480, -90015, 4537, -89979};  // across an edge near the top corner
+  for (int mode : {ALTERNATE, WINDING}) {
+    SCOPED_TRACE(mode);
+    const INT count = 5;
+    HRGN whole = CreatePolygonRgn(star, 5, mode);
+    HRGN within = CreatePolyPolygonRgnWithin(star, &count, 1, mode, &box);
+    HRGN cut = CreateRectRgnIndirect(&box);
+    ASSERT_TRUE(whole && within && cut);
+    CombineRgn(cut, cut, whole, RGN_AND);
+    EXPECT_TRUE(EqualRgn(within, cut));
+    RECT bound{};
+    GetRgnBox(within, &bound);
+    EXPECT_GE(bound.top, box.top);
+    EXPECT_LE(bound.bottom, box.bottom);
+    EXPECT_GT(Area(within), 0);
+    EXPECT_LT(Area(within), (box.right - box.left) * (box.bottom - box.top));
+    EXPECT_GT(RectsOf(whole).size(), 100000u);
+    for (HRGN r : {whole, within, cut}) DeleteObject(r);
+  }
+  // No box is the whole region; a box the polygon misses gives an empty one.
+  const INT count = 5;
+  HRGN unbounded = CreatePolyPolygonRgnWithin(star, &count, 1, ALTERNATE, nullptr);
+  HRGN whole = CreatePolygonRgn(star, 5, ALTERNATE);
+  EXPECT_TRUE(EqualRgn(unbounded, whole));
+  const RECT away{200000, 0, 200010, 10};
+  HRGN none = CreatePolyPolygonRgnWithin(star, &count, 1, ALTERNATE, &away);
+  ASSERT_NE(none, nullptr);
+  RECT empty{};
+  EXPECT_EQ(GetRgnBox(none, &empty), NULLREGION);
+  for (HRGN r : {unbounded, whole, none}) DeleteObject(r);
+}
+
 TEST(Clipping, ClipRegionsLimitDrawing) {
   Canvas c(20, 10);
   HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
