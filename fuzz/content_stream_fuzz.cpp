@@ -30,7 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!document.SetActiveLayout(layout)) continue;
     for (int page = 0; page < document.LayoutPageCount && page < 8; ++page) {
       document.LoadPageAndWait(page);
-      document.DrawPage(g_canvas->dc(), RGB(255, 255, 255), 0, 0, 0, 0, 0, 0, 64, 48, 0, 0, 1, 1);
+      lumen::fuzz::DrawKeepingState(g_canvas->dc(), [&] {
+        document.DrawPage(g_canvas->dc(), RGB(255, 255, 255), 0, 0, 0, 0, 0, 0, 64, 48, 0, 0, 1, 1);
+      });
       std::string text;
       document.GetPageText(page, &text);
     }

@@ -2,6 +2,7 @@
 // enumerated record by record, as pasted pictures and metafile blocks are.
 #include "control/content/tests/block_test_canvas.h"
 #include "gdi/metafile.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 int PlayEach(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int handles, LPARAM) {
@@ -15,8 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(size), data);
   if (!metafile) return 0;
   RECT rect{2, 3, 60, 40};
-  PlayEnhMetaFile(canvas.dc(), metafile, &rect);
-  EnumEnhMetaFile(canvas.dc(), metafile, PlayEach, nullptr, &rect);
+  lumen::fuzz::DrawKeepingState(canvas.dc(), [&] {
+    PlayEnhMetaFile(canvas.dc(), metafile, &rect);
+    EnumEnhMetaFile(canvas.dc(), metafile, PlayEach, nullptr, &rect);
+  });
   DeleteEnhMetaFile(metafile);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include "control/content/grid_block.h"
 #include "control/content/testing/block_input.h"
 #include "control/content/tests/block_test_canvas.h"
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using lumen::control::CGridBlock;
@@ -11,6 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!lumen::testing::content::ReadBlockInput(block, CGridBlock::kDataRecordCode, data, size)) return 0;
   auto params = lumen::control::testing::ParamsFor(canvas);
   params.ShowGrid = 1;
-  block.Draw(params);
+  lumen::fuzz::DrawKeepingState(canvas.dc(), [&] { block.Draw(params); });
   return 0;
 }

@@ -4,6 +4,7 @@
 #include "control/content/raster_block.h"
 #include "control/content/testing/block_input.h"
 #include "control/content/tests/block_test_canvas.h"
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace lumen::control;
@@ -14,10 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lumen::testing::content::ForEachDataRecord(
       data + source.Position(), size - source.Position(), CRasterBlock::kDataHeaderSize, 8,
       [&](const uint8_t* record, size_t length) { block.AddDataRecord(CRasterBlock::kDataRecordCode, record, length); });
-  block.Draw(lumen::control::testing::ParamsFor(canvas));
   auto rotated = lumen::control::testing::ParamsFor(canvas);
   rotated.Rotation = 90;
   rotated.FlipY = 1;
-  block.Draw(rotated);
+  lumen::fuzz::DrawKeepingState(canvas.dc(), [&] {
+    block.Draw(lumen::control::testing::ParamsFor(canvas));
+    block.Draw(rotated);
+  });
   return 0;
 }

@@ -2,6 +2,7 @@
 #include "control/content/tests/gl_test_canvas.h"
 #include "control/content/triangle_block.h"
 #include "control/content/testing/block_input.h"
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using lumen::control::CTriangleBlock;
@@ -11,6 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lumen::control::BlockDrawParams params;
   params.Dc = canvas.dc();
   params.Width = params.Height = 32;
-  block.Draw(params);
+  lumen::fuzz::DrawKeepingState(canvas.dc(), [&] { block.Draw(params); });
   return 0;
 }

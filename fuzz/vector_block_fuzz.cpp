@@ -5,6 +5,7 @@
 #include "control/content/vector_block.h"
 #include "control/content/testing/block_input.h"
 #include "control/content/tests/block_test_canvas.h"
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace lumen::control;
@@ -16,10 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto params = lumen::control::testing::ParamsFor(canvas);
   params.FillPolygons = data[0] & 2;
   params.GeometricPens = data[0] & 4;
-  if (precise)
-    block.DrawPrecise(params);
-  else
-    block.Draw(params);
+  lumen::fuzz::DrawKeepingState(canvas.dc(), [&] {
+    if (precise)
+      block.DrawPrecise(params);
+    else
+      block.Draw(params);
+  });
   std::string text;
   block.ExtractText(&text);
   int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;

@@ -802,7 +802,7 @@ void SaveLevel(Playback& pb) {
 
 void RestoreLevel(Playback& pb, int relative) {
   if (relative > 0) relative = relative - pb.depth - 1;  // an absolute level, counted inside the metafile
-  if (relative >= 0 || -relative > pb.depth) return;
+  if (relative >= 0 || relative < -pb.depth) return;
   if (!RestoreDC(pb.h, relative)) return;
   RestoreDC(pb.shadow, relative);
   for (int i = 0; i < -relative; ++i) {

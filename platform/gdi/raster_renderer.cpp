@@ -4,8 +4,11 @@
 #include <QPainterPathStroker>
 #include <QPolygonF>
 #include <QTransform>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 #include "gdi/raster.h"
 #include "gdi/renderer.h"
@@ -358,8 +361,165 @@ class RasterRenderer final : public Renderer {
     return QRectF(box.l - reach, box.t - reach, double(box.r) - box.l + 2 * reach, double(box.b) - box.t + 2 * reach);
   }
 
+  // The line without the points that lie within `tolerance` of the segment between the points kept
+  // around them, looking at most a window of points ahead; the ends are kept.
+  static QPolygonF Simplified(const QPolygonF& line, double tolerance) {
+    constexpr int kWindow = 64;
+    const int n = int(line.size());
+    auto near = [&](int from, int to) {
+      const QPointF a = line[from], d = line[to] - a;
+      const double length2 = d.x() * d.x() + d.y() * d.y();
+      for (int k = from + 1; k < to; ++k) {
+        const QPointF v = line[k] - a;
+        double t = length2 > 0 ? std::clamp((v.x() * d.x() + v.y() * d.y()) / length2, 0.0, 1.0) : 0.0;
+        const QPointF off = v - d * t;
+        if (off.x() * off.x() + off.y() * off.y() > tolerance * tolerance) return false;
+      }
+      return true;
+    };
+    QPolygonF kept;
+    kept.push_back(line[0]);
+    for (int anchor = 0; anchor < n - 1;) {
+      int end = anchor + 1;
+      while (end + 1 < n && end + 1 - anchor <= kWindow && near(anchor, end + 1)) ++end;
+      kept.push_back(line[end]);
+      anchor = end;
+    }
+    return kept;
+  }
+
+  // Where on the row at height y a segment's ink lies: the points within `reach` of it, a capsule, which
+  // a row meets in one interval (the discs round the ends and the band between them). False when the
+  // row misses it.
+  static bool CapsuleRow(QPointF p0, QPointF p1, double reach, double y, double* left, double* right) {
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (const QPointF& c : {p0, p1}) {
+      const double dy = y - c.y(), h = reach * reach - dy * dy;
+      if (h < 0) continue;
+      lo = std::min(lo, c.x() - std::sqrt(h));
+      hi = std::max(hi, c.x() + std::sqrt(h));
+    }
+    const QPointF d = p1 - p0;
+    const double length2 = d.x() * d.x() + d.y() * d.y();
+    if (length2 > 0) {
+      // The band: 0 <= (q - p0).d <= |d|^2 and |(q - p0) x d| <= reach |d|, for q = (p0.x + u, y).
+      double u0 = -std::numeric_limits<double>::infinity(), u1 = -u0;
+      auto keep = [&](double factor, double low, double high) {  // low <= factor * u <= high
+        if (factor == 0) {
+          if (low > 0 || high < 0) u0 = u1 + 1;
+          return;
+        }
+        double a = low / factor, b = high / factor;
+        if (factor < 0) std::swap(a, b);
+        u0 = std::max(u0, a), u1 = std::min(u1, b);
+      };
+      const double wy = y - p0.y(), across = reach * std::sqrt(length2);
+      keep(d.x(), -wy * d.y(), length2 - wy * d.y());
+      keep(d.y(), wy * d.x() - across, wy * d.x() + across);
+      if (u0 <= u1) lo = std::min(lo, p0.x() + u0), hi = std::max(hi, p0.x() + u1);
+    }
+    *left = lo, *right = hi;
+    return lo <= hi;
+  }
+
+  using Segment = std::pair<QPointF, QPointF>;
+
+  // The segments of a line that a round-ended pen inks: all of them for a solid pen, the dashes of a
+  // dashed one (the pattern starting at the first point, an odd pattern repeated to make it even, as
+  // the stroker takes it). Gaps too short to show between round ends of the pen's width (they would cut
+  // a notch under half a pixel deep) are inked through, which bounds the walk by the line's length over
+  // the shortest gap that shows. Segments whose ink cannot reach `keep` are left out.
+  static std::vector<Segment> InkedSegments(const QPolygonF& line, bool closed, const PenInfo& pen, const QRectF& keep) {
+    std::vector<Segment> out;
+    const int n = int(line.size());
+    const int count = n == 1 ? 1 : closed && n > 2 ? n : n - 1;
+    auto add = [&](QPointF p0, QPointF p1) {
+      if (std::max(p0.x(), p1.x()) < keep.left() || std::min(p0.x(), p1.x()) > keep.right() ||
+          std::max(p0.y(), p1.y()) < keep.top() || std::min(p0.y(), p1.y()) > keep.bottom())
+        return;
+      out.push_back({p0, p1});
+    };
+    std::vector<double> pattern;
+    for (double v : pen.dashes) pattern.push_back(std::isfinite(v) ? std::max(v, 0.0) : 0.0);
+    if (pattern.size() % 2) pattern.push_back(pattern.back());
+    // Entry k is inked when it is a dash (k even) or a gap too short to show.
+    const double shortest = 2 * std::sqrt(pen.width / 2);
+    auto inked = [&](size_t k) { return k % 2 == 0 || pattern[k] < shortest; };
+    bool gaps = false;
+    for (size_t k = 1; k < pattern.size(); k += 2) gaps |= !inked(k);
+    if (!gaps) {
+      for (int i = 0; i < count; ++i) add(line[i], line[(i + 1) % n]);
+      return out;
+    }
+    size_t k = 0;
+    double remaining = pattern[0];
+    for (int i = 0; i < count; ++i) {
+      const QPointF p0 = line[i], d = line[(i + 1) % n] - p0;
+      const double length = std::hypot(d.x(), d.y());
+      if (!std::isfinite(length)) continue;
+      if (length == 0) {
+        if (inked(k)) add(p0, p0);
+        continue;
+      }
+      for (double t = 0; t < length;) {
+        const double step = std::min(remaining, length - t);
+        if (inked(k)) add(p0 + d * (t / length), p0 + d * ((t + step) / length));
+        t += step;
+        remaining -= step;
+        while (remaining <= 0) {
+          k = (k + 1) % pattern.size();
+          remaining = pattern[k];
+        }
+      }
+    }
+    return out;
+  }
+
+  // A pen with round joins and ends (or a solid one on a closed line) inks everything within half its
+  // width of the segments it inks: painted here row by row as the union of their capsules. The
+  // stroker would outline every round join and end at the pen's size and flatten each into about a
+  // thousand points, which for a pen millions of pixels wide costs seconds where this costs a row of
+  // spans per segment.
+  void StrokeRoundInk(const std::vector<Segment>& segments, const PenInfo& pen, const PaintAttrs& a) {
+    if (pen.fill.kind == BrushInfo::kNull || segments.empty()) return;
+    const Region& clip = *a.clip;
+    const IRect& box = clip.Box();
+    const DevBrush b = MakeDevBrush(pen.fill, a, map_);
+    const double reach = pen.width / 2;
+    std::vector<std::pair<double, double>> spans;
+    for (int y = box.t; y < box.b; ++y) {
+      const double centre = y + 0.5;
+      spans.clear();
+      for (const Segment& s : segments) {
+        double left, right;
+        if (!CapsuleRow(s.first, s.second, reach, centre, &left, &right)) continue;
+        spans.push_back({left, right});
+        if (left <= box.l && right >= box.r) break;  // the row is inked across the box
+      }
+      std::sort(spans.begin(), spans.end());
+      for (size_t i = 0; i < spans.size();) {
+        double left = spans[i].first, right = spans[i].second;
+        for (++i; i < spans.size() && spans[i].first <= right; ++i) right = std::max(right, spans[i].second);
+        // Pixels whose centres lie within [left, right].
+        const double x0 = std::max(std::ceil(left - 0.5), double(box.l));
+        const double x1 = std::min(std::floor(right - 0.5) + 1, double(box.r));
+        if (x0 < x1) PaintSpan(y, int(x0), int(x1), b, a.rop2, clip);
+      }
+    }
+  }
+
   // Strokes a line given in pixel-centre coordinates with a wide pen.
-  void StrokeLine(const QPolygonF& line, bool closed, const PenInfo& pen, const PaintAttrs& a) {
+  void StrokeLine(const QPolygonF& given, bool closed, const PenInfo& pen, const PaintAttrs& a) {
+    const IRect& box = a.clip->Box();
+    if (pen.width > std::max(double(box.r) - box.l, double(box.b) - box.t) && pen.join == PS_JOIN_ROUND &&
+        (pen.cap == PS_ENDCAP_ROUND || (closed && pen.dashes.empty()))) {
+      // Points that move the line by less than half a pixel are dropped first: the ink moves no
+      // further, and the rows cost a capsule per segment.
+      const QPolygonF line = given.size() > 2 ? Simplified(given, 0.5) : given;
+      StrokeRoundInk(InkedSegments(line, closed, pen, InkBox(pen, a)), pen, a);
+      return;
+    }
+    const QPolygonF& line = given;
     const QRectF keep = InkBox(pen, a);
     bool near = true;
     for (int i = 0; i < line.size() && near; ++i) near = keep.contains(line[i]);

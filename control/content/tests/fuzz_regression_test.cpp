@@ -44,7 +44,15 @@ const std::map<std::string, std::function<void(const std::vector<uint8_t>&)>>& R
       {"triangle_block",
        [](const auto& b) { CTriangleBlock block; Replay(block, CTriangleBlock::kDataRecordCode, b); }},
       {"metafile_block",
-       [](const auto& b) { CMetafileBlock block; Replay(block, CMetafileBlock::kDataRecordCode, b); }},
+       [](const auto& b) {
+         CMetafileBlock block;
+         BlockCanvas canvas(64, 48);
+         if (!ReadBlockInput(block, CMetafileBlock::kDataRecordCode, b.data(), b.size())) return;
+         block.Draw(ParamsFor(canvas));
+         auto rotated = ParamsFor(canvas);  // turned off the axes, as the target draws it too
+         rotated.Rotation = 30;
+         block.Draw(rotated);
+       }},
       {"vector_block",
        [](const auto& b) {
          if (b.empty()) return;

@@ -1,7 +1,10 @@
 // Primitives against the pixel rules GDI documents: end pixels, edges, fills, styles and hatches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
+#include <vector>
 
 #include "gdi_test_util.h"
 
@@ -306,6 +309,76 @@ TEST(Pens, WideStrokesFarPastTheCanvasDrawWhatTheirNearPartDraws) {
   Ellipse(c.dc(), -far, 20, far, 20 + far);
   for (int y = 0; y < 40; ++y) EXPECT_EQ(c.At(30, y) == kBlack, y >= 18 && y <= 22) << y;
   EXPECT_EQ(c.Count(kBlack), 60 * 5);
+}
+
+// A round pen wider than the canvas inks the pixels whose centres lie within half its width of what
+// it inks (the line, or its dashes), computed here from the vertices; only pixels within a pixel of
+// that edge may go either way. The widest pens cover the canvas whole (a metafile ellipse drawn with
+// a dashed pen millions of pixels wide once took seconds a record).
+TEST(Pens, PensWiderThanTheCanvasInkWhatLiesWithinHalfTheirWidth) {
+  auto circle = [](double cx, double cy, double radius) {
+    std::vector<POINT> pts;
+    for (int i = 0; i < 360; ++i)
+      pts.push_back({LONG(std::lround(cx + radius * std::cos(i * M_PI / 180))),
+                     LONG(std::lround(cy + radius * std::sin(i * M_PI / 180)))});
+    return pts;
+  };
+  struct Case {
+    const char* name;
+    std::vector<POINT> pts;
+    bool closed;
+    int width;
+    DWORD style;
+    std::vector<std::pair<POINT, POINT>> dashes;  // what a dashed pen inks near the canvas
+  } cases[] = {
+      {"ring whose outer edge crosses the canvas", circle(32, 264, 150), true, 200, PS_SOLID, {}},
+      {"ring whose hole lies in the canvas", circle(32, 60, 150), true, 200, PS_SOLID, {}},
+      {"round end of a line from the left", {{-1000, 24}, {0, 24}}, false, 100, PS_SOLID, {}},
+      {"ring millions of pixels wide", circle(20, 30, 2000), true, 4000000, PS_SOLID, {}},
+      // Dashes three widths long: the first outlasts the ring, which is drawn whole.
+      {"dashed ring inside its first dash", circle(32, 380, 150), true, 400, PS_DASH, {}},
+      // Dots a width long and apart, from x = -1090: one ends at x = 10, the next starts at 110.
+      {"dotted line with a gap in the canvas", {{-1090, 70}, {1000, 70}}, false, 100, PS_DOT,
+       {{{-90, 70}, {10, 70}}, {{110, 70}, {210, 70}}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Canvas c(64, 48);
+    LOGBRUSH lb{BS_SOLID, kBlack, 0};
+    Selected pen(c.dc(),
+                 ExtCreatePen(PS_GEOMETRIC | k.style | PS_ENDCAP_ROUND | PS_JOIN_ROUND, k.width, &lb, 0, nullptr));
+    Selected brush(c.dc(), GetStockObject(NULL_BRUSH));
+    SetBkMode(c.dc(), TRANSPARENT);
+    if (k.closed)
+      Polygon(c.dc(), k.pts.data(), int(k.pts.size()));
+    else
+      Polyline(c.dc(), k.pts.data(), int(k.pts.size()));
+    std::vector<std::pair<POINT, POINT>> inked = k.dashes;
+    const size_t n = k.pts.size();
+    if (inked.empty())
+      for (size_t i = 0; i < (k.closed ? n : n - 1); ++i) inked.push_back({k.pts[i], k.pts[(i + 1) % n]});
+    const double reach = k.width / 2.0;
+    int painted = 0, wrong = 0;
+    for (int y = 0; y < 48; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        double distance = 1e300;
+        for (const auto& [from, to] : inked) {
+          const double ax = from.x, ay = from.y, dx = to.x - ax, dy = to.y - ay;
+          const double t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+          distance = std::min(distance, std::hypot(x - ax - t * dx, y - ay - t * dy));
+        }
+        const bool ink = c.At(x, y) == kBlack;
+        painted += ink;
+        if (std::fabs(distance - reach) > 1 && ink != (distance < reach)) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(painted, 200);
+    if (k.width > 1000000)
+      EXPECT_EQ(painted, 64 * 48);
+    else
+      EXPECT_LT(painted, 64 * 48 - 200);
+  }
 }
 
 TEST(Pens, InsideFrameKeepsTheOutlineInsideTheBox) {

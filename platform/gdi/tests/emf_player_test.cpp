@@ -264,6 +264,39 @@ TEST(EmfPlayback, CallersWorldTransformTurnsThePicture) {
   DeleteEnhMetaFile(mf);
 }
 
+// A restore goes back only to levels the metafile saved itself: a blue brush selected after the
+// metafile's one save is undone by a restore to that level (back to the white brush playback starts
+// with), and kept by any other (the extremes of the signed field included). The caller's black brush
+// is back afterwards either way.
+TEST(EmfPlayback, RestoresReachOnlyTheMetafilesOwnSaves) {
+  const COLORREF blue = RGB(0, 0, 255);
+  const struct {
+    int32_t level;
+    bool undone;
+  } cases[] = {{-1, true}, {1, true}, {-2, false}, {0, false}, {2, false}, {INT32_MIN, false}, {INT32_MAX, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    EmfBuilder w;
+    w.Header({0, 0, 39, 19}, {0, 0, 1000, 500}, {400, 300}, {100, 75});
+    w.Record(EMR_SELECTOBJECT, {ENHMETA_STOCK_OBJECT | NULL_PEN});
+    w.Record(EMR_SAVEDC, {});
+    w.Record(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, blue, 0});
+    w.Record(EMR_SELECTOBJECT, {1});
+    w.Record(EMR_RESTOREDC, {uint32_t(c.level)});
+    w.Record(EMR_RECTANGLE, {0, 0, 41, 21});
+    std::vector<uint8_t> bits = w.Finish();
+    HENHMETAFILE mf = SetEnhMetaFileBits(UINT(bits.size()), bits.data());
+    ASSERT_TRUE(mf);
+    Canvas canvas(40, 20);
+    SelectObject(canvas.dc(), GetStockObject(BLACK_BRUSH));
+    RECT rect{0, 0, 40, 20};
+    ASSERT_TRUE(PlayEnhMetaFile(canvas.dc(), mf, &rect));
+    EXPECT_EQ(canvas.At(20, 10), c.undone ? kWhite : blue);
+    EXPECT_EQ(GetCurrentObject(canvas.dc(), OBJ_BRUSH), GetStockObject(BLACK_BRUSH));
+    DeleteEnhMetaFile(mf);
+  }
+}
+
 // --- Enumeration ---
 
 struct Recolour {
