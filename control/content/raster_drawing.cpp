@@ -350,7 +350,22 @@ HRESULT AlphaBlendDIB(HDC dc, const BITMAPINFO* info, const void* bits, int xDes
     return E_OUTOFMEMORY;
   }
   HGDIOBJ old = SelectObject(memory, bitmap);
-  StretchDIBits(memory, 0, 0, w, h, int(x0), int(y0), w, h, bits, info, DIB_RGB_COLORS, SRCCOPY);
+  // Only the part of the section that lands in the DC's clip box is copied (with two pixels to spare
+  // for the blend's rounding): the rest is never read, and a picture of many million pixels drawn
+  // onto a window would otherwise be copied whole.
+  RECT clip{};
+  int64_t sx0 = 0, sx1 = w, sy0 = 0, sy1 = h;
+  if (GetClipBox(dc, &clip) != ERROR) {
+    const double ux = double(w) / (dx1 - dx0), uy = double(h) / (dy1 - dy0);
+    sx0 = std::clamp<int64_t>(int64_t(std::floor((double(clip.left) - dx0) * ux)) - 2, 0, w);
+    sx1 = std::clamp<int64_t>(int64_t(std::ceil((double(clip.right) - dx0) * ux)) + 2, 0, w);
+    sy0 = std::clamp<int64_t>(int64_t(std::floor((double(clip.top) - dy0) * uy)) - 2, 0, h);
+    sy1 = std::clamp<int64_t>(int64_t(std::ceil((double(clip.bottom) - dy0) * uy)) + 2, 0, h);
+  }
+  // Section rows count from the top, the picture's from the bottom.
+  if (sx0 < sx1 && sy0 < sy1)
+    StretchDIBits(memory, int(sx0), int(sy0), int(sx1 - sx0), int(sy1 - sy0), int(x0 + sx0), int(y1 - sy1),
+                  int(sx1 - sx0), int(sy1 - sy0), bits, info, DIB_RGB_COLORS, SRCCOPY);
   BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, 0};
   BOOL ok = AlphaBlend(dc, dx0, dy0, dx1 - dx0, dy1 - dy0, memory, 0, 0, w, h, blend);
   SelectObject(memory, old);

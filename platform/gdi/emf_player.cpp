@@ -673,7 +673,9 @@ void PlayText(Playback& pb, ByteReader& rd, size_t at, bool wide) {
   uint32_t chars = rd.U32(at + 8), offString = rd.U32(at + 12), options = rd.U32(at + 16);
   RECT rect = rd.Rect(at + 20);
   uint32_t offDx = rd.U32(at + 36);
-  if (!rd.ok() || !rd.HasArray(offString, chars, wide ? 2 : 1)) return;  // a count the record cannot hold
+  // Glyph indices take 16 bits in the ANSI records too.
+  const bool sixteen = wide || (options & ETO_GLYPH_INDEX);
+  if (!rd.ok() || !rd.HasArray(offString, chars, sixteen ? 2 : 1)) return;  // a count the record cannot hold
   std::vector<INT> dx;
   size_t per = (options & ETO_PDY) ? 2 : 1;
   if (offDx != 0 && rd.HasArray(offDx, uint64_t(chars) * per, 4)) {
@@ -684,7 +686,7 @@ void PlayText(Playback& pb, ByteReader& rd, size_t at, bool wide) {
   }
   const RECT* r = (options & (ETO_OPAQUE | ETO_CLIPPED)) ? &rect : nullptr;
   const INT* advances = dx.empty() ? nullptr : dx.data();
-  if (wide) {
+  if (sixteen) {
     std::u16string text(chars, u'\0');
     for (uint32_t i = 0; i < chars; ++i) text[i] = char16_t(rd.U16(offString + 2 * size_t(i)));
     ExtTextOutW(pb.h, ref.x, ref.y, options, r, text.data(), chars, advances);

@@ -283,14 +283,15 @@ void Polygons(const DcPath& path, std::vector<PointD>* pts, std::vector<int>* co
   }
 }
 
-Region RegionOf(const DcPath& path, int fillMode) {
+// The path's area as a region, the part inside `within` only.
+Region RegionOf(const DcPath& path, int fillMode,
+                const IRect& within = {-kCoordLimit, -kCoordLimit, kCoordLimit, kCoordLimit}) {
   std::vector<PointD> pts;
   std::vector<int> counts;
   Polygons(path, &pts, &counts);
   RegionBuilder builder;
   if (!counts.empty()) {
-    IRect box{-kCoordLimit, -kCoordLimit, kCoordLimit, kCoordLimit};
-    ScanPolygons(pts.data(), counts.data(), int(counts.size()), fillMode, box,
+    ScanPolygons(pts.data(), counts.data(), int(counts.size()), fillMode, within,
                  [&](int y, int x0, int x1) { builder.AddSpan(y, x0, x1); });
   }
   return builder.Finish();
@@ -413,11 +414,15 @@ BOOL SelectClipPath(HDC h, int mode) {
   if (mode < RGN_AND || mode > RGN_COPY) return FALSE;
   MetaRecorder* recorder = nullptr;
   BOOL ok = UsePath(h, EMR_SELECTCLIPPATH, mode, [&](DC* dc, const DcPath& path) {
-    Region region = RegionOf(path, dc->s.polyFillMode);
-    if (mode != RGN_COPY) {
-      Region current = dc->s.hasClip ? dc->s.clip : Region(dc->DeviceBounds());
-      region = Region::Combine(current, region, mode);
-    }
+    // Only the path's part inside the device can clip what is drawn, and of an intersection or a
+    // difference only its part inside the current clip counts: the region is built there, as a path
+    // millions of pixels high would otherwise make a band for every row. (A metafile's device has no
+    // edges.)
+    const IRect device = dc->DeviceBounds();
+    Region current = dc->s.hasClip ? dc->s.clip : Region(device);
+    const bool inside = mode == RGN_AND || mode == RGN_DIFF;
+    Region region = RegionOf(path, dc->s.polyFillMode, inside ? current.Box() : device);
+    if (mode != RGN_COPY) region = Region::Combine(current, region, mode);
     dc->s.hasClip = true;
     dc->s.clip = std::move(region);
     dc->ClipChanged();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "metafile_test_util.h"
 
@@ -262,6 +263,41 @@ TEST(EmfPlayback, CallersWorldTransformTurnsThePicture) {
   EXPECT_EQ(canvas.At(60, 30), kWhite);
   EXPECT_EQ(canvas.At(40, 55), kWhite);
   DeleteEnhMetaFile(mf);
+}
+
+// Glyph indices take 16 bits in an ANSI text record as in a wide one: the ANSI record draws what the
+// wide one draws, and one whose string holds a byte a glyph is skipped without reading past it (the
+// sanitizer build watches).
+TEST(EmfPlayback, GlyphIndicesOfAnsiTextRecordsAreSixteenBitsWide) {
+  const std::vector<uint16_t> glyphs(40, 43);
+  auto play = [&](uint32_t type, size_t string_bytes, Canvas& canvas) {
+    EmfBuilder w;
+    w.Header({0, 0, 99, 39}, {0, 0, 2500, 1000}, {400, 300}, {100, 75});
+    // Arial, 20 units high.
+    w.Record(EMR_EXTCREATEFONTINDIRECTW, {1, uint32_t(-20), 0, 0, 0, 400, 0, 0, 0x00720041, 0x00610069, 0x0000006C});
+    w.Record(EMR_SELECTOBJECT, {1});
+    std::vector<uint32_t> fields = {0, 0, 0, 0, GM_COMPATIBLE, 0, 0, 2, 30, uint32_t(glyphs.size()), 76,
+                                    ETO_GLYPH_INDEX, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> params(fields.size() * 4);
+    std::memcpy(params.data(), fields.data(), params.size());
+    std::vector<uint8_t> text(string_bytes);
+    std::memcpy(text.data(), glyphs.data(), std::min(string_bytes, glyphs.size() * 2));
+    params.insert(params.end(), text.begin(), text.end());
+    w.Raw(type, params);
+    std::vector<uint8_t> bits = w.Finish();
+    HENHMETAFILE mf = SetEnhMetaFileBits(UINT(bits.size()), bits.data());
+    ASSERT_TRUE(mf);
+    RECT rect{0, 0, 100, 40};
+    EXPECT_TRUE(PlayEnhMetaFile(canvas.dc(), mf, &rect));
+    DeleteEnhMetaFile(mf);
+  };
+  Canvas wide(100, 40), ansi(100, 40), short_string(100, 40);
+  play(EMR_EXTTEXTOUTW, glyphs.size() * 2, wide);
+  play(EMR_EXTTEXTOUTA, glyphs.size() * 2, ansi);
+  play(EMR_EXTTEXTOUTA, glyphs.size(), short_string);
+  EXPECT_GT(100 * 40 - wide.Count(kWhite), 20);
+  EXPECT_EQ(PictureOf(ansi).pixels, PictureOf(wide).pixels);
+  EXPECT_EQ(short_string.Count(kWhite), 100 * 40);
 }
 
 // A restore goes back only to levels the metafile saved itself: a blue brush selected after the

@@ -2,7 +2,10 @@
 // the bracket rules, and paths recorded in metafiles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "metafile_test_util.h"
 
@@ -79,6 +82,37 @@ TEST(Paths, ClipPathLimitsDrawing) {
   // The ellipse's area: about pi r^2 pixels.
   EXPECT_NEAR(canvas.Count(kBlue), 3.14159 * 20 * 20, 60);
   DeleteObject(blue);
+}
+
+// A clip path reaching a hundred million pixels past the canvas clips as its part on the canvas, in
+// every combining mode (it is built only where it can clip).
+TEST(Paths, AClipPathFarPastTheCanvasClipsAsItsPartOnIt) {
+  const struct {
+    int mode;
+    const char* row;  // the canvas row filled through the clip: the path covers 10..29, the clip 20..39
+  } cases[] = {
+      {RGN_COPY, "..........####################"}, {RGN_AND, "....................##########"},
+      {RGN_OR, "..........##############################"}, {RGN_DIFF, "..............................##########"},
+      {RGN_XOR, "..........##########..........##########"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Canvas canvas(50, 8);
+    HDC dc = canvas.dc();
+    if (c.mode != RGN_COPY) IntersectClipRect(dc, 20, 0, 40, 8);
+    BeginPath(dc);
+    Rectangle(dc, 10, -100000000, 31, 100000000);  // less its right and bottom edge: columns 10..29
+    EndPath(dc);
+    ASSERT_TRUE(SelectClipPath(dc, c.mode));
+    HBRUSH blue = CreateSolidBrush(kBlue);
+    RECT all{0, 0, 50, 8};
+    FillRect(dc, &all, blue);
+    DeleteObject(blue);
+    std::string row;
+    for (int x = 0; x < 50; ++x) row += canvas.At(x, 4) == kBlue ? '#' : '.';
+    EXPECT_EQ(row, std::string(c.row) + std::string(50 - std::strlen(c.row), '.'));
+    EXPECT_EQ(canvas.Count(kBlue), 8 * int(std::count(row.begin(), row.end(), '#')));
+  }
 }
 
 TEST(Paths, BracketRulesAndPathReadBack) {
