@@ -105,14 +105,18 @@ struct Resampler {
   double colPerX, rowPerX;  // change along a destination row
   double colPerY, rowPerY;  // change from one destination row to the next
   uint32_t background;
+  // The destination pixels computed: rows [rowFrom, rowTo) as stored, columns [colFrom, colTo).
+  int rowFrom = 0, rowTo = dstHeight, colFrom = 0, colTo = dstWidth;
 
   template <int BPP>
   void Run() const {
-    for (int i = 0; i < dstHeight; ++i) {
-      // Each row starts from its own product, so stepping errors never carry across rows.
+    for (int i = rowFrom; i < rowTo; ++i) {
+      // Each row starts from its own product, so stepping errors never carry across rows; the steps
+      // along a row are taken from its start, so a window computes what the whole picture would.
       double sc = col0 + colPerY * i, sr = row0 + rowPerY * i;
       uint8_t* out = dst + dstStride * size_t(i);
-      for (int j = 0; j < dstWidth; ++j, sc += colPerX, sr += rowPerX) {
+      for (int j = 0; j < colTo; ++j, sc += colPerX, sr += rowPerX) {
+        if (j < colFrom) continue;
         uint32_t v = background;
         if (sc >= 0 && sc < srcWidth && sr >= 0 && sr < srcHeight)
           v = Pix<BPP>::Get(src + srcStride * size_t(sr), int(sc));
@@ -398,7 +402,8 @@ void* RotateDIB(const void* dib, double angle, int newWidth, int newHeight, COLO
 }
 
 HGLOBAL RotateScaleDIB(const void* header, const void* bits, double angle, int newWidth, int newHeight,
-                       int rotatedWidth, int rotatedHeight, double xScale, double yScale, int background) {
+                       int rotatedWidth, int rotatedHeight, double xScale, double yScale, int background,
+                       const RECT* window) {
   PackedDibLayout l;
   if (!bits || !ReadDibLayout(header, &l)) return nullptr;
   if (l.headerSize != 40 || l.compression != BI_RGB || l.height < 0 || l.planes != 1) return nullptr;
@@ -449,6 +454,12 @@ HGLOBAL RotateScaleDIB(const void* header, const void* bits, double angle, int n
               -s / xScale,
               c / yScale,
               bg};
+  if (window) {
+    // Stored rows count from the bottom.
+    r.colFrom = std::clamp<int>(window->left, 0, newWidth), r.colTo = std::clamp<int>(window->right, 0, newWidth);
+    r.rowFrom = newHeight - std::clamp<int>(window->bottom, 0, newHeight);
+    r.rowTo = newHeight - std::clamp<int>(window->top, 0, newHeight);
+  }
   r.Dispatch(l.bitCount);
   GlobalUnlock(memory);
   return memory;

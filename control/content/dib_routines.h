@@ -61,8 +61,11 @@ void* RotateDIB(const void* dib, double angle, int newWidth, int newHeight, COLO
 // `angle` degrees and scaled by xScale and yScale into newWidth x newHeight, centred on a rotated
 // extent of rotatedWidth x rotatedHeight before scaling; uncovered pixels take `background` (a set
 // bit, a nibble, a byte or equal bytes). Movable global memory, unlocked: free it with GlobalFree.
+// With a `window` (columns, and rows from the top) only its pixels are computed, the others left zero:
+// for a picture of which a drawing shows a part.
 HGLOBAL RotateScaleDIB(const void* header, const void* bits, double angle, int newWidth, int newHeight,
-                       int rotatedWidth, int rotatedHeight, double xScale, double yScale, int background);
+                       int rotatedWidth, int rotatedHeight, double xScale, double yScale, int background,
+                       const RECT* window = nullptr);
 
 // Gray entries i x (256 / count), modulo 256.
 void FillGrayRamp(RGBQUAD* table, int count);

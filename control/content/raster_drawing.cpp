@@ -590,8 +590,15 @@ void CRasterBlock::DrawBitmapRaster(const BlockDrawParams& p) {
       m.Place(Record.X, Record.Y, farX, farY, true, dw, dh, &x, &y);
     }
     if (UsableSize(dw) && UsableSize(dh) && dw * dh * 4 <= double(kMaxWorkImageBytes) && flip()) {
+      // The turned picture is drawn one to one: only its part inside the DC's clip box is resampled.
+      RECT window{0, 0, int(dw), int(dh)}, clip{};
+      if (Representable(x) && Representable(y) && GetClipBox(dc, &clip) != ERROR) {
+        auto within = [](double v, double size) { return int(std::clamp(v, 0.0, size)); };
+        window = {within(double(clip.left) - int(x) - 1, dw), within(double(clip.top) - int(y) - 1, dh),
+                  within(double(clip.right) - int(x) + 1, dw), within(double(clip.bottom) - int(y) + 1, dh)};
+      }
       LockedDib image(RotateScaleDIB(info, bits, -total, int(dw), int(dh), ClampInt(rw), ClampInt(rh),
-                                     p.ScaleX * bxs, p.ScaleY * bys, 0));
+                                     p.ScaleX * bxs, p.ScaleY * bys, 0, &window));
       if (image.ok()) {
         info = image.info(), bits = image.bits();
         put(x, y, dw, dh, 0, 0, int(dw), int(dh));

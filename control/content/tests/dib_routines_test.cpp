@@ -341,6 +341,33 @@ TEST(RotateScaleDib, ScalesTurnsAndFillsWithTheBackgroundValue) {
   EXPECT_EQ(RotateScaleDIB(src.data(), nullptr, 0, 5, 4, 3, 2, 1.0, 1.0, 0), nullptr);
 }
 
+// A window computes exactly what the whole picture has inside it, and leaves the rest zero.
+TEST(RotateScaleDib, AWindowComputesItsPixelsAsTheWholePictureDoes) {
+  TestDib src(7, 5, 24);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x) src.Set(x, y, 0x010203u * uint32_t(7 * y + x + 1));
+  auto turned = [&](const RECT* window) {
+    HGLOBAL memory = RotateScaleDIB(src.data(), src.bits(), 33, 9, 8, 7, 6, 1.3, 1.1, 0x7F, window);
+    EXPECT_NE(memory, nullptr);
+    std::vector<uint8_t> bytes = test::GlobalBytes(memory);
+    GlobalFree(memory);
+    return bytes;
+  };
+  const std::vector<uint8_t> whole_bytes = turned(nullptr);
+  const TestDib whole = TestDib::Over(whole_bytes.data(), whole_bytes.size());
+  const RECT windows[] = {{2, 1, 6, 4}, {0, 0, 9, 3}, {-5, -5, 100, 100}, {4, 4, 4, 8}};
+  for (const RECT& w : windows) {
+    SCOPED_TRACE(::testing::Message() << w.left << "," << w.top << "," << w.right << "," << w.bottom);
+    const std::vector<uint8_t> part_bytes = turned(&w);
+    const TestDib part = TestDib::Over(part_bytes.data(), part_bytes.size());
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 9; ++x) {
+        const bool inside = x >= w.left && x < w.right && y >= w.top && y < w.bottom;
+        EXPECT_EQ(part.Get(x, y), inside ? whole.Get(x, y) : 0u) << x << "," << y;
+      }
+  }
+}
+
 TEST(Ramps, GrayAndTintByHand) {
   RGBQUAD t[300];
   FillGrayRamp(t, 4);

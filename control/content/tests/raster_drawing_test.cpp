@@ -415,31 +415,45 @@ TEST(RasterBitmapTest, ThirtyTwoBitsBlendAtTheFirstPixelsAlpha) {
   }
 }
 
-// A blended picture under a clip box shows, inside the box, exactly what it shows unclipped (only the
-// part of it the box takes is copied for the blend), and nothing outside; scaled by 2.7, so that the
-// blend's rounding meets the box's sides at every phase.
-TEST(RasterBitmapTest, ThirtyTwoBitsUnderAClipBoxBlendAsUnclipped) {
+// A picture under a clip box shows, inside the box, exactly what it shows unclipped (only the part of
+// it the box takes is copied for a blend, or resampled for a turned view), and nothing outside;
+// scaled by 2.7, so that the rounding meets the box's sides at every phase.
+TEST(RasterBitmapTest, PicturesUnderAClipBoxDrawAsUnclipped) {
   std::vector<std::vector<COLORREF>> picture(30, std::vector<COLORREF>(40));
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 40; ++x) picture[y][x] = RGB(x * 6, y * 8, (x * 7 + y * 5) % 256);
-  Canvas whole(120, 100), clipped(120, 100);
-  for (Canvas* canvas : {&whole, &clipped}) {
-    auto raster = BitmapRaster(32, picture, 200);
-    raster->Record.X = 3, raster->Record.Y = 2, raster->Record.XScale = 2.7;
-    if (canvas == &clipped) IntersectClipRect(canvas->dc(), 17, 11, 53, 47);
-    EXPECT_EQ(raster->Draw(Page(canvas->dc(), 120, 100)), S_OK);
-  }
-  int differing = 0, outside = 0;
-  for (int y = 0; y < 100; ++y) {
-    for (int x = 0; x < 120; ++x) {
-      const bool inside = x >= 17 && x < 53 && y >= 11 && y < 47;
-      if (inside) differing += clipped.At(x, y) != whole.At(x, y);
-      else outside += clipped.At(x, y) != kWhite;
+  const struct {
+    const char* name;
+    int bpp;
+    double view;
+  } cases[] = {{"blended", 32, 0}, {"view turned", 24, 90}, {"view turned at thirty degrees", 24, 30}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Canvas whole(120, 120), clipped(120, 120);
+    for (Canvas* canvas : {&whole, &clipped}) {
+      auto raster = BitmapRaster(c.bpp, picture, 200);
+      raster->Record.X = 3, raster->Record.Y = 2, raster->Record.XScale = 2.7;
+      if (canvas == &clipped) IntersectClipRect(canvas->dc(), 17, 11, 53, 47);
+      BlockDrawParams p = Page(canvas->dc(), 120, 120);
+      p.Rotation = c.view;
+      EXPECT_EQ(raster->Draw(p), S_OK);
     }
+    int differing = 0, outside = 0, shown = 0;
+    for (int y = 0; y < 120; ++y) {
+      for (int x = 0; x < 120; ++x) {
+        const bool inside = x >= 17 && x < 53 && y >= 11 && y < 47;
+        if (inside) {
+          differing += clipped.At(x, y) != whole.At(x, y);
+          shown += whole.At(x, y) != kWhite;
+        } else {
+          outside += clipped.At(x, y) != kWhite;
+        }
+      }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(shown, 36 * 36 / 2);
   }
-  EXPECT_EQ(differing, 0);
-  EXPECT_EQ(outside, 0);
-  EXPECT_NE(whole.At(52, 46), kWhite);
 }
 
 // Placement of a 24-bit raster: block scale, its turn, the view's turn and the page's flips. The
