@@ -45,6 +45,27 @@ int ClampInt(double v) {
   return int(v);
 }
 
+// The part of a picture of `width` x `height` pixels, drawn stretched onto (x, y, dw, dh), that lies in
+// the DC's clip box: in the picture's columns and rows from the top, with two pixels to spare for the
+// stretch's rounding. The whole picture when the box cannot be had. Large pictures are copied or
+// resampled only there, as the rest is never shown.
+RECT VisiblePart(HDC dc, double x, double y, double dw, double dh, int width, int height) {
+  RECT whole{0, 0, width, height}, clip{};
+  if (!Representable(x) || !Representable(y) || !UsableSize(dw) || !UsableSize(dh) || GetClipBox(dc, &clip) == ERROR)
+    return whole;
+  const double ux = width / dw, uy = height / dh, left = int(x), top = int(y);  // drawn at the truncated corner
+  auto within = [](double v, int size) { return int(std::clamp(v, 0.0, double(size))); };
+  return {within(std::floor((clip.left - left) * ux) - 2, width), within(std::floor((clip.top - top) * uy) - 2, height),
+          within(std::ceil((clip.right - left) * ux) + 2, width), within(std::ceil((clip.bottom - top) * uy) + 2, height)};
+}
+
+// The same part of the picture before a page flip mirrors it.
+RECT Unflipped(RECT r, bool flipX, bool flipY, int width, int height) {
+  if (flipX) r = {width - r.right, r.top, width - r.left, r.bottom};
+  if (flipY) r = {r.left, height - r.bottom, r.right, height - r.top};
+  return r;
+}
+
 // Sine and cosine of an angle in degrees, exact for quarter turns: with the rounded cosine of 90
 // degrees a position that should land on a whole pixel can fall just below it and be truncated into
 // its neighbour.
@@ -350,22 +371,14 @@ HRESULT AlphaBlendDIB(HDC dc, const BITMAPINFO* info, const void* bits, int xDes
     return E_OUTOFMEMORY;
   }
   HGDIOBJ old = SelectObject(memory, bitmap);
-  // Only the part of the section that lands in the DC's clip box is copied (with two pixels to spare
-  // for the blend's rounding): the rest is never read, and a picture of many million pixels drawn
-  // onto a window would otherwise be copied whole.
-  RECT clip{};
-  int64_t sx0 = 0, sx1 = w, sy0 = 0, sy1 = h;
-  if (GetClipBox(dc, &clip) != ERROR) {
-    const double ux = double(w) / (dx1 - dx0), uy = double(h) / (dy1 - dy0);
-    sx0 = std::clamp<int64_t>(int64_t(std::floor((double(clip.left) - dx0) * ux)) - 2, 0, w);
-    sx1 = std::clamp<int64_t>(int64_t(std::ceil((double(clip.right) - dx0) * ux)) + 2, 0, w);
-    sy0 = std::clamp<int64_t>(int64_t(std::floor((double(clip.top) - dy0) * uy)) - 2, 0, h);
-    sy1 = std::clamp<int64_t>(int64_t(std::ceil((double(clip.bottom) - dy0) * uy)) + 2, 0, h);
-  }
-  // Section rows count from the top, the picture's from the bottom.
-  if (sx0 < sx1 && sy0 < sy1)
-    StretchDIBits(memory, int(sx0), int(sy0), int(sx1 - sx0), int(sy1 - sy0), int(x0 + sx0), int(y1 - sy1),
-                  int(sx1 - sx0), int(sy1 - sy0), bits, info, DIB_RGB_COLORS, SRCCOPY);
+  // Only the part of the section the blend shows is copied: a picture of many million pixels drawn
+  // onto a window would otherwise be copied whole. Section rows count from the top, the picture's from
+  // the bottom.
+  const RECT part = VisiblePart(dc, dx0, dy0, dx1 - dx0, dy1 - dy0, w, h);
+  if (part.left < part.right && part.top < part.bottom)
+    StretchDIBits(memory, part.left, part.top, part.right - part.left, part.bottom - part.top, int(x0) + part.left,
+                  int(y1) - part.bottom, part.right - part.left, part.bottom - part.top, bits, info, DIB_RGB_COLORS,
+                  SRCCOPY);
   BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, 0};
   BOOL ok = AlphaBlend(dc, dx0, dy0, dx1 - dx0, dy1 - dy0, memory, 0, 0, w, h, blend);
   SelectObject(memory, old);
@@ -545,11 +558,26 @@ void CRasterBlock::DrawBitmapRaster(const BlockDrawParams& p) {
   const int oldMode = SetStretchBltMode(dc, p.HalftoneImages ? HALFTONE : COLORONCOLOR);
 
   if (!m.rotated) {
+    // The picture is the page from its top-left corner, or it is placed by its block's corner.
+    const bool wholePage = Record.X == 0 && Record.Y == 0 && bxs == 1.0 && bys == 1.0;
+    auto place = [&](double iw, double ih, double* x, double* y, double* dw, double* dh) {
+      *dw = std::trunc(iw * bxs * p.ScaleX), *dh = std::trunc(ih * bys * p.ScaleY);
+      // Under a flip the mapped corner is the far side of the picture.
+      *x = m.UX(Record.X, true) - (m.flipX ? *dw : 0), *y = m.UY(Record.Y, true) - (m.flipY ? *dh : 0);
+    };
     if (blockRotated) {
       double rw, rh;
       RotatedExtent(blockDegrees, imageW, imageH, &rw, &rh);
-      if (UsableSize(rw) && UsableSize(rh) && rw * rh * 4 <= double(kMaxWorkImageBytes))
-        turned = LockedDib(RotateScaleDIB(info, bits, blockDegrees, int(rw), int(rh), int(rw), int(rh), 1.0, 1.0, 255));
+      if (UsableSize(rw) && UsableSize(rh) && rw * rh * 4 <= double(kMaxWorkImageBytes)) {
+        RECT window{0, 0, int(rw), int(rh)};
+        if (!wholePage) {
+          double x, y, dw, dh;
+          place(rw, rh, &x, &y, &dw, &dh);
+          window = Unflipped(VisiblePart(dc, x, y, dw, dh, int(rw), int(rh)), m.flipX, m.flipY, int(rw), int(rh));
+        }
+        turned = LockedDib(
+            RotateScaleDIB(info, bits, blockDegrees, int(rw), int(rh), int(rw), int(rh), 1.0, 1.0, 255, &window));
+      }
       if (!turned.ok()) {
         SetStretchBltMode(dc, oldMode);
         return;
@@ -557,7 +585,7 @@ void CRasterBlock::DrawBitmapRaster(const BlockDrawParams& p) {
       info = turned.info(), bits = turned.bits(), imageW = rw, imageH = rh;
     }
     if (flip()) {
-      if (Record.X == 0 && Record.Y == 0 && bxs == 1.0 && bys == 1.0) {
+      if (wholePage) {
         // The picture is the page from its top-left corner; a flipped page shows it flipped in place.
         double ox = p.OffsetX - (m.flipX ? m.W - imageW : 0), oy = p.OffsetY - (m.flipY ? m.H - imageH : 0);
         double sw = std::trunc(imageW - ox), sh = std::trunc(imageH - oy);
@@ -565,9 +593,8 @@ void CRasterBlock::DrawBitmapRaster(const BlockDrawParams& p) {
           put(p.X, p.Y, std::trunc(sw * p.ScaleX), std::trunc(sh * p.ScaleY), int(std::trunc(ox)),
               int(imageH - sh - std::trunc(oy)), int(sw), int(sh));
       } else {
-        double dw = std::trunc(imageW * bxs * p.ScaleX), dh = std::trunc(imageH * bys * p.ScaleY);
-        // Under a flip the mapped corner is the far side of the picture.
-        double x = m.UX(Record.X, true) - (m.flipX ? dw : 0), y = m.UY(Record.Y, true) - (m.flipY ? dh : 0);
+        double x, y, dw, dh;
+        place(imageW, imageH, &x, &y, &dw, &dh);
         put(x, y, dw, dh, 0, 0, int(imageW), int(imageH));
       }
     }
@@ -590,13 +617,8 @@ void CRasterBlock::DrawBitmapRaster(const BlockDrawParams& p) {
       m.Place(Record.X, Record.Y, farX, farY, true, dw, dh, &x, &y);
     }
     if (UsableSize(dw) && UsableSize(dh) && dw * dh * 4 <= double(kMaxWorkImageBytes) && flip()) {
-      // The turned picture is drawn one to one: only its part inside the DC's clip box is resampled.
-      RECT window{0, 0, int(dw), int(dh)}, clip{};
-      if (Representable(x) && Representable(y) && GetClipBox(dc, &clip) != ERROR) {
-        auto within = [](double v, double size) { return int(std::clamp(v, 0.0, size)); };
-        window = {within(double(clip.left) - int(x) - 1, dw), within(double(clip.top) - int(y) - 1, dh),
-                  within(double(clip.right) - int(x) + 1, dw), within(double(clip.bottom) - int(y) + 1, dh)};
-      }
+      // The turned picture is drawn one to one.
+      const RECT window = VisiblePart(dc, x, y, dw, dh, int(dw), int(dh));
       LockedDib image(RotateScaleDIB(info, bits, -total, int(dw), int(dh), ClampInt(rw), ClampInt(rh),
                                      p.ScaleX * bxs, p.ScaleY * bys, 0, &window));
       if (image.ok()) {

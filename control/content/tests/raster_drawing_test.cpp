@@ -416,8 +416,8 @@ TEST(RasterBitmapTest, ThirtyTwoBitsBlendAtTheFirstPixelsAlpha) {
 }
 
 // A picture under a clip box shows, inside the box, exactly what it shows unclipped (only the part of
-// it the box takes is copied for a blend, or resampled for a turned view), and nothing outside;
-// scaled by 2.7, so that the rounding meets the box's sides at every phase.
+// it the box takes is copied for a blend, or resampled when turned), and nothing outside; scaled by
+// 2.7, so that the rounding meets the box's sides at every phase.
 TEST(RasterBitmapTest, PicturesUnderAClipBoxDrawAsUnclipped) {
   std::vector<std::vector<COLORREF>> picture(30, std::vector<COLORREF>(40));
   for (int y = 0; y < 30; ++y)
@@ -425,17 +425,26 @@ TEST(RasterBitmapTest, PicturesUnderAClipBoxDrawAsUnclipped) {
   const struct {
     const char* name;
     int bpp;
-    double view;
-  } cases[] = {{"blended", 32, 0}, {"view turned", 24, 90}, {"view turned at thirty degrees", 24, 30}};
+    double view, turn;  // the view's turn in degrees, the block's in radians
+    int flipX, flipY;
+  } cases[] = {
+      {"blended", 32, 0, 0, 0, 0},
+      {"view turned", 24, 90, 0, 0, 0},
+      {"view turned at thirty degrees", 24, 30, 0, 0, 0},
+      {"block turned", 24, 0, 0.5, 0, 0},
+      {"block turned on a page flipped both ways", 24, 0, 0.5, 1, 1},
+      {"block turned on a mirrored page", 24, 0, 0.5, 1, 0},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Canvas whole(120, 120), clipped(120, 120);
     for (Canvas* canvas : {&whole, &clipped}) {
       auto raster = BitmapRaster(c.bpp, picture, 200);
-      raster->Record.X = 3, raster->Record.Y = 2, raster->Record.XScale = 2.7;
+      raster->Record.X = 3, raster->Record.Y = 2, raster->Record.XScale = 2.7, raster->Record.Rotation = c.turn;
       if (canvas == &clipped) IntersectClipRect(canvas->dc(), 17, 11, 53, 47);
       BlockDrawParams p = Page(canvas->dc(), 120, 120);
       p.Rotation = c.view;
+      p.FlipX = c.flipX, p.FlipY = c.flipY;
       EXPECT_EQ(raster->Draw(p), S_OK);
     }
     int differing = 0, outside = 0, shown = 0;
