@@ -47,12 +47,12 @@ int ClampInt(double v) {
 
 // The part of a picture of `width` x `height` pixels, drawn stretched onto (x, y, dw, dh), that lies in
 // the DC's clip box: in the picture's columns and rows from the top, with two pixels to spare for the
-// stretch's rounding. The whole picture when the box cannot be had. Large pictures are copied or
-// resampled only there, as the rest is never shown.
+// stretch's rounding. Nothing for a place the drawing refuses; the whole picture when the box cannot be
+// had. Large pictures are copied or resampled only there, as the rest is never shown.
 RECT VisiblePart(HDC dc, double x, double y, double dw, double dh, int width, int height) {
   RECT whole{0, 0, width, height}, clip{};
-  if (!Representable(x) || !Representable(y) || !UsableSize(dw) || !UsableSize(dh) || GetClipBox(dc, &clip) == ERROR)
-    return whole;
+  if (!Representable(x) || !Representable(y) || !UsableSize(dw) || !UsableSize(dh)) return RECT{};
+  if (GetClipBox(dc, &clip) == ERROR) return whole;
   const double ux = width / dw, uy = height / dh, left = int(x), top = int(y);  // drawn at the truncated corner
   auto within = [](double v, int size) { return int(std::clamp(v, 0.0, double(size))); };
   return {within(std::floor((clip.left - left) * ux) - 2, width), within(std::floor((clip.top - top) * uy) - 2, height),
@@ -565,15 +565,28 @@ void CRasterBlock::DrawBitmapRaster(const BlockDrawParams& p) {
       // Under a flip the mapped corner is the far side of the picture.
       *x = m.UX(Record.X, true) - (m.flipX ? *dw : 0), *y = m.UY(Record.Y, true) - (m.flipY ? *dh : 0);
     };
+    // The whole page shows the picture's part of sw x sh from (ox, oy) at the view's corner; a flipped
+    // page shows it flipped in place.
+    auto pagePart = [&](double iw, double ih, double* ox, double* oy, double* sw, double* sh) {
+      *ox = p.OffsetX - (m.flipX ? m.W - iw : 0), *oy = p.OffsetY - (m.flipY ? m.H - ih : 0);
+      *sw = std::trunc(iw - *ox), *sh = std::trunc(ih - *oy);
+      return *sw > 0 && *sh > 0 && Representable(*sw) && Representable(*sh) && Representable(*ox) && Representable(*oy);
+    };
     if (blockRotated) {
       double rw, rh;
       RotatedExtent(blockDegrees, imageW, imageH, &rw, &rh);
       if (UsableSize(rw) && UsableSize(rh) && rw * rh * 4 <= double(kMaxWorkImageBytes)) {
+        // Only the part the DC's clip box shows is turned, found where the drawing below puts it.
         RECT window{0, 0, int(rw), int(rh)};
+        double x, y, dw, dh, ox, oy, sw, sh;
         if (!wholePage) {
-          double x, y, dw, dh;
           place(rw, rh, &x, &y, &dw, &dh);
           window = Unflipped(VisiblePart(dc, x, y, dw, dh, int(rw), int(rh)), m.flipX, m.flipY, int(rw), int(rh));
+        } else if (pagePart(rw, rh, &ox, &oy, &sw, &sh)) {
+          RECT part = VisiblePart(dc, p.X, p.Y, std::trunc(sw * p.ScaleX), std::trunc(sh * p.ScaleY), int(sw), int(sh));
+          const int left = int(std::trunc(ox)), top = int(std::trunc(oy));
+          part = {part.left + left, part.top + top, part.right + left, part.bottom + top};
+          window = Unflipped(part, m.flipX, m.flipY, int(rw), int(rh));
         }
         turned = LockedDib(
             RotateScaleDIB(info, bits, blockDegrees, int(rw), int(rh), int(rw), int(rh), 1.0, 1.0, 255, &window));
@@ -585,11 +598,9 @@ void CRasterBlock::DrawBitmapRaster(const BlockDrawParams& p) {
       info = turned.info(), bits = turned.bits(), imageW = rw, imageH = rh;
     }
     if (flip()) {
+      double ox, oy, sw, sh;
       if (wholePage) {
-        // The picture is the page from its top-left corner; a flipped page shows it flipped in place.
-        double ox = p.OffsetX - (m.flipX ? m.W - imageW : 0), oy = p.OffsetY - (m.flipY ? m.H - imageH : 0);
-        double sw = std::trunc(imageW - ox), sh = std::trunc(imageH - oy);
-        if (sw > 0 && sh > 0 && Representable(sw) && Representable(sh) && Representable(ox) && Representable(oy))
+        if (pagePart(imageW, imageH, &ox, &oy, &sw, &sh))
           put(p.X, p.Y, std::trunc(sw * p.ScaleX), std::trunc(sh * p.ScaleY), int(std::trunc(ox)),
               int(imageH - sh - std::trunc(oy)), int(sw), int(sh));
       } else {

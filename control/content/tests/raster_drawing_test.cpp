@@ -427,20 +427,23 @@ TEST(RasterBitmapTest, PicturesUnderAClipBoxDrawAsUnclipped) {
     int bpp;
     double view, turn;  // the view's turn in degrees, the block's in radians
     int flipX, flipY;
+    int x, y;
+    double scale;
   } cases[] = {
-      {"blended", 32, 0, 0, 0, 0},
-      {"view turned", 24, 90, 0, 0, 0},
-      {"view turned at thirty degrees", 24, 30, 0, 0, 0},
-      {"block turned", 24, 0, 0.5, 0, 0},
-      {"block turned on a page flipped both ways", 24, 0, 0.5, 1, 1},
-      {"block turned on a mirrored page", 24, 0, 0.5, 1, 0},
+      {"blended", 32, 0, 0, 0, 0, 3, 2, 2.7},
+      {"view turned", 24, 90, 0, 0, 0, 3, 2, 2.7},
+      {"view turned at thirty degrees", 24, 30, 0, 0, 0, 3, 2, 2.7},
+      {"block turned", 24, 0, 0.5, 0, 0, 3, 2, 2.7},
+      {"block turned on a page flipped both ways", 24, 0, 0.5, 1, 1, 3, 2, 2.7},
+      {"block turned on a mirrored page", 24, 0, 0.5, 1, 0, 3, 2, 2.7},
+      {"block turned as the whole page", 24, 0, 0.5, 0, 0, 0, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Canvas whole(120, 120), clipped(120, 120);
     for (Canvas* canvas : {&whole, &clipped}) {
       auto raster = BitmapRaster(c.bpp, picture, 200);
-      raster->Record.X = 3, raster->Record.Y = 2, raster->Record.XScale = 2.7, raster->Record.Rotation = c.turn;
+      raster->Record.X = c.x, raster->Record.Y = c.y, raster->Record.XScale = c.scale, raster->Record.Rotation = c.turn;
       if (canvas == &clipped) IntersectClipRect(canvas->dc(), 17, 11, 53, 47);
       BlockDrawParams p = Page(canvas->dc(), 120, 120);
       p.Rotation = c.view;
