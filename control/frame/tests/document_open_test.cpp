@@ -558,7 +558,10 @@ TEST_F(ServerOpenTest, ADrawingSendsTheReferencesFoundInItsOwnFoldersOnly) {
   State().XRefFolders = {"", std::string(dir_ / "lib"), "", "", ""};
   driver_.AnswerMessageBox(IDYES);  // question 91
 
-  ASSERT_EQ(Frame()->OpenDocumentFile(drawing, 0, 1), 1);
+  ASSERT_EQ(Frame()->OpenDocumentFile(drawing, 0, 1), 1)
+      << Frame()->StatusText << "; listed " << Sent("FileListXrefs").size() << ", created "
+      << Sent("CreateUploadFile").size() << ", streamed " << Sent("FileStream").size() << ", asked "
+      << driver_.Requests().size();
   EXPECT_EQ(Sent("FileListXrefs"), std::vector<std::string>{server_name});
   // The drawing, then the references by their file-name parts; nothing outside the folders.
   EXPECT_EQ(Sent("CreateUploadFile"), (std::vector<std::string>{identity, "grid.dwg", "detail.dwg", "title.dwg"}));
