@@ -785,12 +785,15 @@ void PlayAngleArc(Playback& pb, ByteReader& rd) {
   int r = int(radius);
   int xs = RoundCoord(c.x + r * std::cos(a0)), ys = RoundCoord(c.y - r * std::sin(a0));
   int xe = RoundCoord(c.x + r * std::cos(a1)), ye = RoundCoord(c.y - r * std::sin(a1));
+  // The box round a centre anywhere in the int range, held to the coordinates a device can take.
+  auto side = [](int64_t v) { return int(std::clamp<int64_t>(v, -kCoordLimit, kCoordLimit)); };
+  const int l = side(int64_t(c.x) - r), t = side(int64_t(c.y) - r), rt = side(int64_t(c.x) + r), b = side(int64_t(c.y) + r);
   int old = SetArcDirection(pb.h, sweep >= 0 ? AD_COUNTERCLOCKWISE : AD_CLOCKWISE);
   if (std::fabs(sweep) >= 360) {
     LineTo(pb.h, xs, ys);
-    ArcTo(pb.h, c.x - r, c.y - r, c.x + r, c.y + r, xs, ys, xs, ys);
+    ArcTo(pb.h, l, t, rt, b, xs, ys, xs, ys);
   } else {
-    ArcTo(pb.h, c.x - r, c.y - r, c.x + r, c.y + r, xs, ys, xe, ye);
+    ArcTo(pb.h, l, t, rt, b, xs, ys, xe, ye);
   }
   if (old) SetArcDirection(pb.h, old);
 }

@@ -300,6 +300,38 @@ TEST(EmfPlayback, GlyphIndicesOfAnsiTextRecordsAreSixteenBitsWide) {
   EXPECT_EQ(short_string.Count(kWhite), 100 * 40);
 }
 
+// An angle arc round a centre anywhere in the int range plays (its box is held to the coordinates a
+// device takes, without overflowing on the way: the sanitizer build watches); one on the canvas draws
+// its circle there.
+TEST(EmfPlayback, AngleArcsRoundCentresAnywhereInTheIntRangePlay) {
+  const struct {
+    int32_t x, y;
+    uint32_t radius;
+    bool ink;  // on the circle's left, at (12, 20)
+  } cases[] = {{20, 20, 8, true}, {INT32_MIN, 0, 3072, false}, {INT32_MAX, INT32_MIN, 1 << 24, false},
+               {-(1 << 30), 1 << 30, 1 << 27, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.x);
+    EmfBuilder w;
+    w.Header({0, 0, 39, 39}, {0, 0, 1000, 1000}, {400, 400}, {100, 100});
+    w.Record(EMR_MOVETOEX, {uint32_t(c.x) + c.radius, uint32_t(c.y)});
+    const float start = 0, sweep = 360;
+    uint32_t start_bits, sweep_bits;
+    std::memcpy(&start_bits, &start, 4);
+    std::memcpy(&sweep_bits, &sweep, 4);
+    w.Record(EMR_ANGLEARC, {uint32_t(c.x), uint32_t(c.y), c.radius, start_bits, sweep_bits});
+    std::vector<uint8_t> bits = w.Finish();
+    HENHMETAFILE mf = SetEnhMetaFileBits(UINT(bits.size()), bits.data());
+    ASSERT_TRUE(mf);
+    Canvas canvas(40, 40);
+    RECT rect{0, 0, 40, 40};
+    EXPECT_TRUE(PlayEnhMetaFile(canvas.dc(), mf, &rect));
+    EXPECT_EQ(canvas.At(12, 20) != kWhite, c.ink);
+    EXPECT_EQ(GetMapMode(canvas.dc()), MM_TEXT);
+    DeleteEnhMetaFile(mf);
+  }
+}
+
 // A restore goes back only to levels the metafile saved itself: a blue brush selected after the
 // metafile's one save is undone by a restore to that level (back to the white brush playback starts
 // with), and kept by any other (the extremes of the signed field included). The caller's black brush
