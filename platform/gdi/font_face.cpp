@@ -250,10 +250,14 @@ namespace {
 
 PointD Mid(const GlyphShape::Point& a, const GlyphShape::Point& b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
 
+// How many chords keep a curve within the tolerance, from 1 to 256; one for a curve whose points are
+// not finite (a glyph placed beyond the double range), whose chords nothing draws.
+int ChordCount(double chords) { return std::isfinite(chords) ? int(std::clamp(std::ceil(chords), 1.0, 256.0)) : 1; }
+
 void FlattenQuad(PointD a, PointD c, PointD b, double tolerance, std::vector<PointD>* out) {
   // The deviation of n chords from the curve is |a - 2c + b| / (4 n^2).
   double dx = a.x - 2 * c.x + b.x, dy = a.y - 2 * c.y + b.y;
-  int n = int(std::clamp(std::ceil(std::sqrt(std::hypot(dx, dy) / (4 * tolerance))), 1.0, 256.0));
+  int n = ChordCount(std::sqrt(std::hypot(dx, dy) / (4 * tolerance)));
   for (int i = 1; i <= n; ++i) {
     double t = double(i) / n, u = 1 - t;
     out->push_back({u * u * a.x + 2 * u * t * c.x + t * t * b.x, u * u * a.y + 2 * u * t * c.y + t * t * b.y});
@@ -263,7 +267,7 @@ void FlattenQuad(PointD a, PointD c, PointD b, double tolerance, std::vector<Poi
 void FlattenCubic(PointD a, PointD c1, PointD c2, PointD b, double tolerance, std::vector<PointD>* out) {
   double d1 = std::hypot(a.x - 2 * c1.x + c2.x, a.y - 2 * c1.y + c2.y);
   double d2 = std::hypot(c1.x - 2 * c2.x + b.x, c1.y - 2 * c2.y + b.y);
-  int n = int(std::clamp(std::ceil(std::sqrt(0.75 * std::max(d1, d2) / tolerance)), 1.0, 256.0));
+  int n = ChordCount(std::sqrt(0.75 * std::max(d1, d2) / tolerance));
   for (int i = 1; i <= n; ++i) {
     double t = double(i) / n, u = 1 - t;
     out->push_back({u * u * u * a.x + 3 * u * u * t * c1.x + 3 * u * t * t * c2.x + t * t * t * b.x,

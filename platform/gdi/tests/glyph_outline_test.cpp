@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "font_oracle.h"
+#include "gdi/font_face.h"
 #include "gdi_test_util.h"
 
 namespace lumen::gdi::test {
@@ -66,6 +67,22 @@ std::vector<uint8_t> Outline(HDC dc, UINT ch, UINT format, GLYPHMETRICS* gm = nu
   std::vector<uint8_t> buf(size);
   EXPECT_EQ(GetGlyphOutlineW(dc, ch, format, metrics, size, buf.data(), m), size);
   return buf;
+}
+
+// A glyph placed beyond the double range (text under a transform of enormous scale) has points that
+// are not finite: each of its curves becomes one chord, which nothing draws, instead of a chord count
+// made from NaN (the sanitizer build watches the conversion).
+TEST(GlyphOutline, CurvesWithPointsBeyondTheDoubleRangeAreOneChordEach) {
+  using P = GlyphShape::Point;
+  for (double far : {HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+    SCOPED_TRACE(far);
+    const P contour[] = {{0, 0, GlyphShape::kOn},   {far, 1, GlyphShape::kOff},   {2, 2, GlyphShape::kOn},
+                         {3, 3, GlyphShape::kCubic}, {far, far, GlyphShape::kCubic}, {5, 0, GlyphShape::kOn}};
+    std::vector<PointD> flat;
+    FlattenContour(contour, 6, 0.05, &flat);
+    EXPECT_GE(flat.size(), 3u);
+    EXPECT_LE(flat.size(), 5u);
+  }
 }
 
 TEST(GlyphOutline, NativeRecordsAreTheGlyfPointsScaledToTheEm) {
