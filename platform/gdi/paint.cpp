@@ -74,6 +74,10 @@ std::vector<PointD> LogicalArc(double l, double t, double r, double b, double a0
   return pts;
 }
 
+// How far an inside-frame pen moves the outline in: half its width, held to the coordinate range (a
+// pen that wide leaves no box to draw).
+int InsideFrameInset(const PenInfo& pen) { return int(std::min((pen.width - 1) / 2, double(kCoordLimit))); }
+
 struct DeviceBox {
   int l, t, r, b;  // inclusive pixel box
   bool ok;
@@ -311,7 +315,7 @@ BOOL Rectangle(HDC h, int left, int top, int right, int bottom) {
   DeviceBox box = BoxOf(dc, left, top, right, bottom, pen.null);
   if (!box.ok) return TRUE;
   if (!pen.null && !pen.cosmetic && InsideFrame(dc)) {
-    int inset = int(pen.width - 1) / 2;
+    const int inset = InsideFrameInset(pen);
     box = {box.l + inset, box.t + inset, box.r - inset, box.b - inset, true};
     if (box.l > box.r || box.t > box.b) return TRUE;
   }
@@ -382,7 +386,7 @@ BOOL Ellipse(HDC h, int left, int top, int right, int bottom) {
   DeviceBox box = BoxOf(dc, left, top, right, bottom, pen.null);
   if (!box.ok) return TRUE;
   if (!pen.null && !pen.cosmetic && InsideFrame(dc)) {
-    int inset = int(pen.width - 1) / 2;
+    const int inset = InsideFrameInset(pen);
     box = {box.l + inset, box.t + inset, box.r - inset, box.b - inset, true};
     if (box.l > box.r || box.t > box.b) return TRUE;
   }

@@ -395,6 +395,16 @@ TEST(Pens, InsideFrameKeepsTheOutlineInsideTheBox) {
     EXPECT_EQ(c.At(10, 20), kBlack);
     EXPECT_EQ(c.At(20, 20), kGrey);
   }
+  // A pen some 10^12 pixels wide, beyond the int range, leaves no box inside itself to draw.
+  Canvas c(40, 40);
+  SetGraphicsMode(c.dc(), GM_ADVANCED);
+  XFORM scale{1e6f, 0, 0, 1e6f, 0, 0};
+  SetWorldTransform(c.dc(), &scale);
+  Selected pen(c.dc(), CreatePen(PS_INSIDEFRAME, 1000000, kBlack));
+  Selected brush(c.dc(), CreateSolidBrush(kGrey));
+  EXPECT_TRUE(Rectangle(c.dc(), 0, 0, 100, 100));
+  EXPECT_TRUE(Ellipse(c.dc(), 0, 0, 100, 100));
+  EXPECT_EQ(c.Count(kWhite), 40 * 40);
 }
 
 TEST(Brushes, HatchesAreAlignedToTheBrushOrigin) {
