@@ -237,10 +237,14 @@ int GetClipBox(HDC h, LPRECT box) {
   if (!dc || !box) return ERROR;
   const Region& clip = dc->EffectiveClip();
   const IRect& b = clip.Box();
-  POINT pts[2] = {{b.l, b.t}, {b.r, b.b}};
-  DPtoLP(h, pts, 2);
-  *box = {std::min(pts[0].x, pts[1].x), std::min(pts[0].y, pts[1].y), std::max(pts[0].x, pts[1].x),
-          std::max(pts[0].y, pts[1].y)};
+  // All four corners: under a turned world transform two of them do not bound the box.
+  POINT pts[4] = {{b.l, b.t}, {b.r, b.t}, {b.r, b.b}, {b.l, b.b}};
+  DPtoLP(h, pts, 4);
+  *box = {pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+  for (const POINT& p : pts) {
+    box->left = std::min(box->left, p.x), box->top = std::min(box->top, p.y);
+    box->right = std::max(box->right, p.x), box->bottom = std::max(box->bottom, p.y);
+  }
   return clip.Kind();
 }
 

@@ -1,6 +1,7 @@
 // Regions and clipping: boolean operations, shapes, and what clipping lets through.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "gdi_test_util.h"
@@ -223,6 +224,19 @@ TEST(Clipping, IntersectExcludeAndSaveRestore) {
   GetClipBox(c.dc(), &box);
   EXPECT_EQ(box.left, 0);
   EXPECT_EQ(box.right, 5);
+  // Under an eighth turn the box bounds all four corners of the clip: the device's 20 x 10 maps back
+  // onto (0, 0), (14.1, -14.1), (21.2, -7.1) and (7.1, 7.1), by hand.
+  SetViewportOrgEx(c.dc(), 0, 0, nullptr);
+  SelectClipRgn(c.dc(), nullptr);
+  SetGraphicsMode(c.dc(), GM_ADVANCED);
+  const float k = float(M_SQRT1_2);
+  XFORM eighth{k, k, -k, k, 0, 0};
+  SetWorldTransform(c.dc(), &eighth);
+  GetClipBox(c.dc(), &box);
+  EXPECT_EQ(box.left, 0);
+  EXPECT_EQ(box.top, -14);
+  EXPECT_EQ(box.right, 21);
+  EXPECT_EQ(box.bottom, 7);
 }
 
 }  // namespace
