@@ -41,8 +41,8 @@ TEST(EmfCorpus, PlaysAsTheIndependentReaderShowsIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     std::vector<uint8_t> emf = Corpus(c.file);
-    if (!c.text) emf = WithoutRecords(emf, kTextRecords);
     ASSERT_GT(emf.size(), 100u);
+    if (!c.text) emf = WithoutRecords(emf, kTextRecords);
     std::optional<Picture> reference = ReferenceEmf(emf, c.zoom);
     if (!reference) GTEST_SKIP() << "emf2svg-conv or rsvg-convert is missing";
     Picture ours = PlayLikeReference(emf, c.zoom);
