@@ -419,7 +419,8 @@ BOOL SelectClipPath(HDC h, int mode) {
     // millions of pixels high would otherwise make a band for every row. (A metafile's device has no
     // edges.)
     const IRect device = dc->DeviceBounds();
-    Region current = dc->s.hasClip ? dc->s.clip : Region(device);
+    const Region whole(device);
+    const Region& current = dc->s.hasClip ? dc->s.clip : whole;
     const bool inside = mode == RGN_AND || mode == RGN_DIFF;
     Region region = RegionOf(path, dc->s.polyFillMode, inside ? current.Box() : device);
     if (mode != RGN_COPY) region = Region::Combine(current, region, mode);

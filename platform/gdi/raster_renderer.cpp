@@ -509,18 +509,16 @@ class RasterRenderer final : public Renderer {
   }
 
   // Strokes a line given in pixel-centre coordinates with a wide pen.
-  void StrokeLine(const QPolygonF& given, bool closed, const PenInfo& pen, const PaintAttrs& a) {
+  void StrokeLine(const QPolygonF& line, bool closed, const PenInfo& pen, const PaintAttrs& a) {
     const IRect& box = a.clip->Box();
+    const QRectF keep = InkBox(pen, a);
     if (pen.width > std::max(double(box.r) - box.l, double(box.b) - box.t) && pen.join == PS_JOIN_ROUND &&
         (pen.cap == PS_ENDCAP_ROUND || (closed && pen.dashes.empty()))) {
       // Points that move the line by less than half a pixel are dropped first: the ink moves no
       // further, and the rows cost a capsule per segment.
-      const QPolygonF line = given.size() > 2 ? Simplified(given, 0.5) : given;
-      StrokeRoundInk(InkedSegments(line, closed, pen, InkBox(pen, a)), pen, a);
+      StrokeRoundInk(InkedSegments(line.size() > 2 ? Simplified(line, 0.5) : line, closed, pen, keep), pen, a);
       return;
     }
-    const QPolygonF& line = given;
-    const QRectF keep = InkBox(pen, a);
     bool near = true;
     for (int i = 0; i < line.size() && near; ++i) near = keep.contains(line[i]);
     if (near || line.size() < 2) {

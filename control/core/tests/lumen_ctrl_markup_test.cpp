@@ -10,15 +10,12 @@
 #include "control/content/document_file.h"
 #include "control/core/lumen_app.h"
 #include "control/core/lumen_ctrl.h"
+#include "control/core/tests/hosted_control.h"
 #include "control/markup/markup_facade.h"
-#include "control/testing/registered_module.h"
 #include "control/testing/test_engine_client.h"
-#include "kernel/module.h"
 #include "kernel/system_colors.h"
 #include "oleauto/event_firing.h"
 #include "testing/test_support.h"
-#include "ui/control_host.h"
-#include "ui/test_driver.h"
 
 namespace lumen::control {
 namespace {
@@ -26,50 +23,14 @@ namespace {
 using lumen::ComPtr;
 using lumen::Variant;
 using lumen::testing::engine::Answer;
-using lumen::ui::ControlHost;
 using lumen::ui::ModalAnswer;
 using lumen::ui::ModalKind;
 using lumen::ui::ModalRequest;
-using lumen::ui::PropertyBag;
-using lumen::ui::testing::TestDriver;
 
-// Calls members by name as a script host does: index arguments first, a put's value last.
-class Automation {
+// Members called by name, with longs read straight out (-12345 for anything else).
+class Automation : public hosted::Automation {
  public:
-  explicit Automation(IDispatch* dispatch) : dispatch_(dispatch) {}
-
-  HRESULT Invoke(const char* name, WORD kind, std::vector<Variant> args, Variant* result, EXCEPINFO* error = nullptr) {
-    lumen::Bstr wide(name);
-    LPOLESTR names[] = {wide.get()};
-    DISPID dispid = 0;
-    HRESULT hr = dispatch_->GetIDsOfNames(IID_NULL, names, 1, 0, &dispid);
-    if (FAILED(hr)) return hr;
-    std::vector<VARIANT> reversed(args.rbegin(), args.rend());
-    DISPID put = DISPID_PROPERTYPUT;
-    DISPPARAMS params{reversed.data(), kind == DISPATCH_PROPERTYPUT ? &put : nullptr,
-                      static_cast<UINT>(reversed.size()), kind == DISPATCH_PROPERTYPUT ? 1u : 0u};
-    EXCEPINFO ignored{};
-    hr = dispatch_->Invoke(dispid, IID_NULL, 0, kind, &params, result, error ? error : &ignored, nullptr);
-    if (!error) {
-      SysFreeString(ignored.bstrSource);
-      SysFreeString(ignored.bstrDescription);
-      SysFreeString(ignored.bstrHelpFile);
-    }
-    return hr;
-  }
-  Variant Get(const char* name, std::vector<Variant> args = {}) {
-    Variant result;
-    EXPECT_EQ(Invoke(name, DISPATCH_PROPERTYGET, std::move(args), &result), S_OK) << name;
-    return result;
-  }
-  HRESULT Put(const char* name, std::vector<Variant> args_then_value) {
-    return Invoke(name, DISPATCH_PROPERTYPUT, std::move(args_then_value), nullptr);
-  }
-  Variant Call(const char* name, std::vector<Variant> args = {}) {
-    Variant result;
-    EXPECT_EQ(Invoke(name, DISPATCH_METHOD, std::move(args), &result), S_OK) << name;
-    return result;
-  }
+  using hosted::Automation::Automation;
   int32_t Long(const char* name, std::vector<Variant> args = {}) {
     Variant v = Get(name, std::move(args));
     return v.vt == VT_I4 ? v.lVal : v.vt == VT_UI4 ? static_cast<int32_t>(v.ulVal) : -12345;
@@ -78,19 +39,14 @@ class Automation {
     Variant v = Call(name, std::move(args));
     return v.vt == VT_I4 ? v.lVal : -12345;
   }
-
- private:
-  IDispatch* dispatch_;
 };
 
 // The control in a host window, in local mode: the test engine's markup component is attached.
-class MarkupMembersTest : public ::testing::Test {
+class MarkupMembersTest : public hosted::HostedControlTest {
  protected:
   void SetUp() override {
-    module_ = lumen::testing::LoadRegisteredModule(LUMEN_MODULE_PATH);
-    ASSERT_NE(module_, nullptr);
-    ASSERT_TRUE(top_.CreateEx(0, nullptr, "host", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr));
-    sink_ = lumen::MakeComObject<lumen::DispatchSink>(DIID__DLumenEvents);
+    hosted::HostedControlTest::SetUp();
+    if (HasFatalFailure()) return;
     sink_->On(kEventRedlineFileSave, [this](std::string document, BSTR* name, int32_t* ok) {
       events_.push_back("RedlineFileSave " + document + " [" + lumen::Utf8FromBstr(*name) + "]");
       if (!rename_to_.empty()) {
@@ -101,18 +57,8 @@ class MarkupMembersTest : public ::testing::Test {
     });
     sink_->On(kEventRedlineFileSaved, [this](std::string name) { events_.push_back("RedlineFileSaved [" + name + "]"); });
     sink_->On(kEventPickElement, [this](int32_t handle) { events_.push_back("PickElement " + std::to_string(handle)); });
-    RECT place{10, 10, 410, 310};
-    ComPtr<PropertyBag> bag = lumen::MakeComObject<PropertyBag>();
-    ASSERT_EQ(host_.Create(kLumenCtrlProgId, top_.m_hWnd, place, bag.get(), sink_.get()), S_OK);
-    control_ = dynamic_cast<CLumenCtrl*>(host_.Dispatch());
-    ASSERT_NE(control_, nullptr);
     ASSERT_EQ(control_->State.Facade->Attached, 1);
     engine_.script().ClearCalls();
-  }
-  void TearDown() override {
-    host_.Close();
-    top_.DestroyWindow();
-    FreeLibrary(module_);
   }
 
   CDocumentFile* OpenDocument() {
@@ -134,13 +80,6 @@ class MarkupMembersTest : public ::testing::Test {
   }
   Automation Host() { return Automation(host_.Dispatch()); }
 
-  TestDriver driver_;
-  lumen::testing::TestEngine engine_;
-  HMODULE module_ = nullptr;
-  CWnd top_;
-  ControlHost host_;
-  ComPtr<lumen::DispatchSink> sink_;
-  CLumenCtrl* control_ = nullptr;
   std::vector<std::string> events_;
   std::string rename_to_;
   bool refuse_save_ = false;

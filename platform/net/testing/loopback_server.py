@@ -188,12 +188,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         status = route.get("status", 200)
         self.send_response(status, route.get("reason"))
         headers = route.get("headers", {})
-        for name, value in (headers.items() if isinstance(headers, dict) else headers):
+        headers = list(headers.items() if isinstance(headers, dict) else headers)
+        for name, value in headers:
             self.send_header(name, value)
         # An HTTP/1.0 request without keep-alive gets its connection closed after the answer: the
         # answer says so, or a client would take the HTTP/1.1 reply for a connection it can use again.
-        if self.close_connection and not any(name.lower() == "connection" for name, _ in
-                                             (headers.items() if isinstance(headers, dict) else headers)):
+        if self.close_connection and not any(name.lower() == "connection" for name, _ in headers):
             self.send_header("Connection", "close")
         if self.command == "HEAD":
             self.send_header("Content-Length", str(len(content)))
