@@ -2,6 +2,8 @@
 
 #include "control/content/document_file.h"
 #include "control/content/document_services.h"
+#include "control/core/control_state.h"
+#include "interfaces/engine_types.h"
 
 namespace lumen::control {
 
@@ -14,6 +16,14 @@ void CPanorelView::OnDraw(CDC* dc) {
   if (!dc) return;
   CRect client;
   GetClientRect(&client);
+  // A model that the engine holds is drawn by the engine's 3D display straight into the window, fitted
+  // to it; every other page waits for the view's own page picture.
+  if (Document && State && State->LocalMode && Document->DocType == lumen::kv::Vector_3D && !client.IsRectEmpty()) {
+    constexpr int kFitPercent = 100;
+    Document->Draw3D(dc->m_hDC, kModelBackground, 0, 0, client.Width(), client.Height(), 0, 0, kFitPercent, 0,
+                     client.Height());
+    return;
+  }
   dc->FillSolidRect(&client, GetSysColor(COLOR_APPWORKSPACE));
 }
 

@@ -20,6 +20,8 @@ class CPanorelView : public CScrollView {
   // The page-loading timer: every 10 ms while the shown page is arriving.
   static constexpr UINT_PTR kPageLoadTimer = 100;
   static constexpr UINT kPageLoadInterval = 10;
+  // The background a model is drawn on.
+  static constexpr COLORREF kModelBackground = RGB(255, 255, 255);
 
   // The document the view shows; the frame binds it when it makes the tab. The view then loads the
   // current page to its end on its page-loading timer and runs the page-loaded step.

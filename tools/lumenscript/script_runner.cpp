@@ -1,0 +1,337 @@
+#include "script_runner.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "oleauto/bstr.h"
+#include "oleauto/dispatch_call.h"
+#include "oleauto/type_library.h"
+#include "script_values.h"
+#include "ui/winuser.h"
+
+namespace lumen::script {
+namespace {
+
+using ui::testing::Button;
+
+constexpr int kDefaultWaitSeconds = 30;
+constexpr int kMaxWaitSeconds = 3600;
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+std::string Hex(HRESULT hr) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
+  return text;
+}
+
+// Why a call failed, in the words a script writer needs.
+std::string CallFailure(const Statement& s, HRESULT hr, const std::string& description) {
+  const std::string member = s.name;
+  switch (hr) {
+    case DISP_E_UNKNOWNNAME: return "the control has no member " + member;
+    case DISP_E_BADPARAMCOUNT: return member + " does not take " + std::to_string(s.args.size() + (s.value ? 1 : 0)) +
+                                      " argument" + (s.args.size() + (s.value ? 1 : 0) == 1 ? "" : "s");
+    case DISP_E_TYPEMISMATCH: return member + ": an argument is of the wrong type";
+    case DISP_E_OVERFLOW: return member + ": an argument is out of range";
+    case DISP_E_PARAMNOTOPTIONAL: return member + ": an argument is missing";
+    case DISP_E_MEMBERNOTFOUND:
+      return member + (s.kind == Statement::Kind::kPut ? " cannot be set" : " cannot be read or called");
+    default: break;
+  }
+  std::string text = member + " failed (" + Hex(hr) + ")";
+  if (!description.empty()) text += ": " + description;
+  return text;
+}
+
+// The base type of a by-reference parameter of a member, VT_EMPTY when the type information does
+// not say.
+VARTYPE ReferenceType(IDispatch* control, const std::string& member, WORD kind, size_t index) {
+  ComPtr<ITypeInfo> info;
+  if (FAILED(control->GetTypeInfo(0, 0, info.put())) || !info) return VT_EMPTY;
+  Bstr wide(member);
+  LPOLESTR names[] = {wide.get()};
+  MEMBERID id = 0;
+  TYPEATTR* attr = nullptr;
+  if (FAILED(info->GetIDsOfNames(names, 1, &id)) || FAILED(info->GetTypeAttr(&attr))) return VT_EMPTY;
+  const UINT functions = attr->cFuncs;
+  info->ReleaseTypeAttr(attr);
+  VARTYPE found = VT_EMPTY;
+  for (UINT i = 0; i < functions && found == VT_EMPTY; ++i) {
+    FUNCDESC* desc = nullptr;
+    if (FAILED(info->GetFuncDesc(i, &desc))) continue;
+    const bool wanted = kind == DISPATCH_PROPERTYPUT ? desc->invkind == INVOKE_PROPERTYPUT : desc->invkind != INVOKE_PROPERTYPUT;
+    if (desc->memid == id && wanted && index < static_cast<size_t>(desc->cParams)) {
+      const TYPEDESC& type = desc->lprgelemdescParam[index].tdesc;
+      if (type.vt == VT_PTR && type.lptdesc) found = type.lptdesc->vt;
+      else if (type.vt & VT_BYREF) found = static_cast<VARTYPE>(type.vt & ~VT_BYREF);
+    }
+    info->ReleaseFuncDesc(desc);
+  }
+  return found == VT_VARIANT ? static_cast<VARTYPE>(VT_EMPTY) : found;
+}
+
+bool ModifierWord(const std::string& word, UINT* keys) {
+  if (word == "shift") *keys |= MK_SHIFT;
+  else if (word == "ctrl") *keys |= MK_CONTROL;
+  else if (word == "alt") *keys |= ui::testing::kAlt;
+  else return false;
+  return true;
+}
+
+// The virtual-key code of a key word: a letter or digit, a key name, F1 to F24, or a number.
+bool KeyCode(const std::string& word, UINT* vk) {
+  if (word.size() == 1 && std::isalnum(static_cast<unsigned char>(word[0]))) {
+    *vk = static_cast<UINT>(std::toupper(static_cast<unsigned char>(word[0])));
+    return true;
+  }
+  static const std::map<std::string, UINT> kNames = {
+      {"enter", VK_RETURN}, {"return", VK_RETURN}, {"escape", VK_ESCAPE}, {"esc", VK_ESCAPE}, {"tab", VK_TAB},
+      {"backspace", VK_BACK}, {"space", VK_SPACE}, {"delete", VK_DELETE}, {"insert", VK_INSERT},
+      {"home", VK_HOME}, {"end", VK_END}, {"pageup", VK_PRIOR}, {"pagedown", VK_NEXT}, {"left", VK_LEFT},
+      {"right", VK_RIGHT}, {"up", VK_UP}, {"down", VK_DOWN}, {"add", VK_ADD}, {"subtract", VK_SUBTRACT}};
+  const std::string lower = Lower(word);
+  if (auto it = kNames.find(lower); it != kNames.end()) {
+    *vk = it->second;
+    return true;
+  }
+  char* end = nullptr;
+  if (lower.size() > 1 && lower[0] == 'f' && std::isdigit(static_cast<unsigned char>(lower[1]))) {
+    const long n = std::strtol(lower.c_str() + 1, &end, 10);
+    if (*end == '\0' && n >= 1 && n <= 24) {
+      *vk = VK_F1 + static_cast<UINT>(n - 1);
+      return true;
+    }
+    return false;
+  }
+  const long n = std::strtol(word.c_str(), &end, 0);
+  if (word.empty() || *end != '\0' || n < 1 || n > 254) return false;
+  *vk = static_cast<UINT>(n);
+  return true;
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(IDispatch* control, HWND window, EventPrinter* events, std::FILE* out, std::FILE* err)
+    : control_(control), window_(window), events_(events), out_(out), err_(err) {
+  // Dialogs the control opens have nobody to answer them: their texts are printed and they are
+  // cancelled (message boxes confirmed), as the user of an unattended host would see them.
+  ui::SetModalHook([this](const ui::ModalRequest& request) {
+    std::fprintf(out_, "dialog: %s\n", request.text.empty() ? request.caption.c_str() : request.text.c_str());
+    ui::ModalAnswer answer;
+    answer.answered = true;
+    answer.result = request.kind == ui::ModalKind::kMessageBox ? IDOK : IDCANCEL;
+    return answer;
+  });
+}
+
+bool ScriptRunner::Run(const std::vector<Statement>& statements, const std::string& script_name) {
+  for (const Statement& s : statements) {
+    std::string error;
+    const bool ok = Execute(s, &error);
+    std::fflush(out_);
+    if (!ok) {
+      std::fprintf(err_, "lumenscript: %s:%d: %s\n", script_name.c_str(), s.line, error.c_str());
+      return false;
+    }
+    // Between statements the host serves its message loop, as a page's script engine does.
+    driver_.ProcessEvents(0);
+  }
+  std::fflush(out_);
+  return true;
+}
+
+bool ScriptRunner::Execute(const Statement& s, std::string* error) {
+  using K = Statement::Kind;
+  switch (s.kind) {
+    case K::kNone: return true;
+    case K::kGet:
+    case K::kPut: return Invoke(s, error);
+    case K::kWait: return Wait(s, error);
+    case K::kSleep: driver_.ProcessEvents(std::min(s.args[0].number, kMaxWaitSeconds * 1000)); return true;
+    case K::kMouse: return Mouse(s, error);
+    case K::kWheel: return Wheel(s, error);
+    case K::kKey: return Key(s, error);
+    case K::kSnapshot: return Snapshot(s, error);
+    case K::kExpect: return Expect(s, error);
+  }
+  return true;
+}
+
+VARIANT* ScriptRunner::Variable(const std::string& name, const std::string& member, WORD kind, size_t index) {
+  auto [it, added] = variables_.try_emplace(name);
+  if (added || it->second.vt == VT_EMPTY) {
+    const VARTYPE type = ReferenceType(control_, member, kind, index);
+    if (type != VT_EMPTY) {
+      lumen::Variant zero(int32_t(0));
+      if (type == VT_BSTR) it->second = lumen::Variant("");
+      else VariantChangeType(&it->second, &zero, 0, type);
+    }
+  }
+  return &it->second;
+}
+
+bool ScriptRunner::Invoke(const Statement& s, std::string* error) {
+  const WORD kind = s.kind == Statement::Kind::kPut ? DISPATCH_PROPERTYPUT : DISPATCH_METHOD | DISPATCH_PROPERTYGET;
+  std::vector<lumen::Variant> values;
+  std::vector<VARIANT> args;
+  values.reserve(s.args.size() + 1);
+  for (size_t i = 0; i < s.args.size(); ++i) {
+    VARIANT arg;
+    VariantInit(&arg);
+    if (s.args[i].kind == Value::Kind::kReference) {
+      arg.vt = VT_VARIANT | VT_BYREF;
+      arg.pvarVal = Variable(s.args[i].text, s.name, kind, i);
+    } else {
+      values.push_back(VariantOfValue(s.args[i]));
+      arg = values.back();
+    }
+    args.push_back(arg);
+  }
+  if (s.value) {
+    values.push_back(VariantOfValue(*s.value));
+    args.push_back(values.back());
+  }
+  lumen::Variant result;
+  std::string description;
+  const HRESULT hr = InvokeByName(control_, s.name.c_str(), kind, args, &result, &description);
+  if (FAILED(hr)) {
+    *error = CallFailure(s, hr, description);
+    return false;
+  }
+  if (s.kind == Statement::Kind::kGet) {
+    std::string call = s.name;
+    if (s.has_parens) {
+      call += "(";
+      for (size_t i = 0; i < s.args.size(); ++i) call += (i ? ", " : "") + FormatValue(s.args[i]);
+      call += ")";
+    }
+    last_result_ = FormatVariant(result);
+    has_result_ = true;
+    std::fprintf(out_, "%s = %s\n", call.c_str(), last_result_.c_str());
+  }
+  for (const Value& arg : s.args)
+    if (arg.kind == Value::Kind::kReference)
+      std::fprintf(out_, "  &%s = %s\n", arg.text.c_str(), FormatVariant(variables_[arg.text]).c_str());
+  return true;
+}
+
+bool ScriptRunner::Wait(const Statement& s, std::string* error) {
+  if (!events_->Knows(s.name)) {
+    *error = "the control has no event " + s.name;
+    return false;
+  }
+  const int seconds = s.args.empty() ? kDefaultWaitSeconds : std::clamp(s.args[0].number, 0, kMaxWaitSeconds);
+  const uint32_t wanted = ++waited_[Lower(s.name)];
+  if (driver_.WaitFor([&] { return events_->Fired(s.name) >= wanted; }, seconds * 1000)) return true;
+  *error = s.name + " did not fire within " + std::to_string(seconds) + " s";
+  return false;
+}
+
+HWND ScriptRunner::WindowAt(int x, int y, POINT* local) const {
+  HWND target = window_;
+  POINT point{x, y};
+  for (;;) {
+    HWND child = ChildWindowFromPoint(target, point);
+    if (!child || child == target || !IsWindowVisible(child)) break;
+    MapWindowPoints(target, child, &point, 1);
+    target = child;
+  }
+  *local = point;
+  return target;
+}
+
+bool ScriptRunner::Mouse(const Statement& s, std::string* error) {
+  Button button = Button::kLeft;
+  UINT keys = 0;
+  for (const std::string& word : s.words) {
+    if (word == "left") button = Button::kLeft;
+    else if (word == "right") button = Button::kRight;
+    else if (word == "middle") button = Button::kMiddle;
+    else if (!ModifierWord(word, &keys)) {
+      *error = "mouse: '" + word + "' is no button or modifier (left, right, middle, shift, ctrl, alt)";
+      return false;
+    }
+  }
+  POINT p;
+  HWND target = WindowAt(s.args[0].number, s.args[1].number, &p);
+  if (s.name == "down") driver_.MouseDown(target, p.x, p.y, button, keys);
+  else if (s.name == "up") driver_.MouseUp(target, p.x, p.y, button, keys);
+  else if (s.name == "move") driver_.MouseMove(target, p.x, p.y, keys);
+  else if (s.name == "click") driver_.Click(target, p.x, p.y, button, keys);
+  else if (s.name == "dblclick") driver_.DoubleClick(target, p.x, p.y, button, keys);
+  else {
+    *error = "mouse: '" + s.name + "' is no action (down, up, move, click, dblclick)";
+    return false;
+  }
+  return true;
+}
+
+bool ScriptRunner::Wheel(const Statement& s, std::string* error) {
+  UINT keys = 0;
+  for (const std::string& word : s.words)
+    if (!ModifierWord(word, &keys)) {
+      *error = "wheel: '" + word + "' is no modifier (shift, ctrl, alt)";
+      return false;
+    }
+  POINT p;
+  HWND target = WindowAt(s.args[0].number, s.args[1].number, &p);
+  driver_.Wheel(target, p.x, p.y, s.args[2].number, keys);
+  return true;
+}
+
+bool ScriptRunner::Key(const Statement& s, std::string* error) {
+  UINT vk = 0, keys = 0;
+  if (!KeyCode(s.words[0], &vk)) {
+    *error = "key: '" + s.words[0] + "' is no key";
+    return false;
+  }
+  for (size_t i = 1; i < s.words.size(); ++i)
+    if (!ModifierWord(s.words[i], &keys)) {
+      *error = "key: '" + s.words[i] + "' is no modifier (shift, ctrl, alt)";
+      return false;
+    }
+  // Keys go where the keyboard focus is inside the control, else to the window in its middle.
+  HWND target = GetFocus();
+  if (target != window_ && !IsChild(window_, target)) {
+    RECT client{};
+    GetClientRect(window_, &client);
+    POINT p;
+    target = WindowAt(client.right / 2, client.bottom / 2, &p);
+  }
+  if (s.name == "down") driver_.KeyDown(target, vk, keys);
+  else if (s.name == "up") driver_.KeyUp(target, vk, keys);
+  else if (s.name == "press") driver_.PressKey(target, vk, keys);
+  else {
+    *error = "key: '" + s.name + "' is no action (down, up, press)";
+    return false;
+  }
+  return true;
+}
+
+bool ScriptRunner::Snapshot(const Statement& s, std::string* error) {
+  const std::string& path = s.value->text;
+  if (!driver_.SavePng(window_, path)) {
+    *error = "cannot write the picture " + path;
+    return false;
+  }
+  std::fprintf(out_, "snapshot %s\n", path.c_str());
+  return true;
+}
+
+bool ScriptRunner::Expect(const Statement& s, std::string* error) {
+  const std::string wanted = FormatValue(*s.value);
+  if (!has_result_) {
+    *error = "expect " + wanted + ": no result to compare yet";
+    return false;
+  }
+  if (wanted == last_result_) return true;
+  *error = "expected " + wanted + ", got " + last_result_;
+  return false;
+}
+
+}  // namespace lumen::script

@@ -1,0 +1,52 @@
+// Runs parsed script statements against a hosted control: automation calls by member name through
+// its IDispatch, input to the window under a point of the control's window, waits on its events and
+// pictures of what it shows. Results go to `out`, failures to `err` as "SCRIPT:LINE: reason".
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "event_printer.h"
+#include "oleauto/variant.h"
+#include "script_parser.h"
+#include "ui/test_driver.h"
+
+namespace lumen::script {
+
+class ScriptRunner {
+ public:
+  ScriptRunner(IDispatch* control, HWND window, EventPrinter* events, std::FILE* out, std::FILE* err);
+
+  // Runs the statements in order; stops at the first that fails. True when all ran.
+  bool Run(const std::vector<Statement>& statements, const std::string& script_name);
+
+ private:
+  bool Execute(const Statement& s, std::string* error);
+  bool Invoke(const Statement& s, std::string* error);
+  bool Wait(const Statement& s, std::string* error);
+  bool Mouse(const Statement& s, std::string* error);
+  bool Wheel(const Statement& s, std::string* error);
+  bool Key(const Statement& s, std::string* error);
+  bool Snapshot(const Statement& s, std::string* error);
+  bool Expect(const Statement& s, std::string* error);
+
+  // The script variable behind &name, typed from the member's parameter when it is new.
+  VARIANT* Variable(const std::string& name, const std::string& member, WORD kind, size_t index);
+  // The window that takes input at a client point of the control's window, and the point in it.
+  HWND WindowAt(int x, int y, POINT* local) const;
+
+  IDispatch* control_;
+  HWND window_;
+  EventPrinter* events_;
+  std::FILE* out_;
+  std::FILE* err_;
+  ui::testing::TestDriver driver_;
+  std::map<std::string, lumen::Variant> variables_;
+  std::map<std::string, uint32_t> waited_;  // events consumed by wait, by lower-case name
+  std::string last_result_;
+  bool has_result_ = false;
+};
+
+}  // namespace lumen::script

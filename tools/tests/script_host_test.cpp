@@ -1,0 +1,128 @@
+// The script host as a person runs it: the viewer and engine modules registered into the test's
+// registry, scripts written to files, a corpus STL opened and the window's picture read by Pillow.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "control/content/tests/dib_test_util.h"
+#include "testing/test_support.h"
+
+namespace {
+
+using lumen::testing::CommandResult;
+using lumen::testing::RunCommand;
+
+class ScriptHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::stringstream modules(std::string(LUMEN_MODULE_PATH) + "|" + LUMEN_ENGINE_MODULES);
+    for (std::string module; std::getline(modules, module, '|');) {
+      if (module.empty()) continue;
+      const CommandResult registered = RunCommand({LUMEN_REGSVR_PATH, "/s", module});
+      ASSERT_EQ(registered.status, 0) << module << registered.out << registered.err;
+    }
+    spider_ = lumen::testing::CorpusDir() + "/stl/assimp_Spider_binary.stl";
+  }
+  CommandResult Run(const std::string& script, std::vector<std::string> args = {}) {
+    const std::string path = dir_ / "test.script";
+    lumen::testing::WriteBytes(path, std::vector<uint8_t>(script.begin(), script.end()));
+    args.insert(args.begin(), LUMEN_SCRIPT_PATH);
+    args.push_back(path);
+    return RunCommand(args);
+  }
+  static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+  lumen::testing::TempDir dir_;
+  std::string spider_;
+};
+
+// Open, wait for the page, ask the page count and a by-reference answer, work the view with the
+// mouse, wheel and keys, and take a picture: the red spider shows in the window.
+TEST_F(ScriptHost, OpensACorpusModelAndPicturesTheWindow) {
+  if (!lumen::control::test::HavePillow()) GTEST_SKIP() << "python3-pil is not installed";
+  if (!std::filesystem::exists(spider_)) GTEST_SKIP() << "no corpus at " << spider_;
+  const std::string png = dir_ / "window.png";
+  const CommandResult run = Run("# the spider, opened as a host page would\n"
+                                "LocalSource = \"" + spider_ + "\"\n"
+                                "wait LoadComplete 60\n"
+                                "LayoutPages(0)\n"
+                                "expect 1\n"
+                                "FileType\n"
+                                "WorldToOriginal(&x, &y, &precision, &unit)\n"
+                                "mouse click 200 150\n"
+                                "mouse down 100 100 right shift\n"
+                                "mouse up 120 110 right\n"
+                                "wheel 200 150 -120 ctrl\n"
+                                "key press F5\n"
+                                "sleep 50\n"
+                                "snapshot \"" + png + "\"\n",
+                                {"--size", "400x300"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(Has(run.out, "event FileOpen(FileName=\"" + spider_ + "\", OK=1)")) << run.out;
+  EXPECT_TRUE(Has(run.out, "event LoadComplete(FileName=\"" + spider_ + "\", Page=0)")) << run.out;
+  EXPECT_TRUE(Has(run.out, "LayoutPages(0) = 1\nFileType = 4\n")) << run.out;
+  EXPECT_TRUE(Has(run.out, "WorldToOriginal(&x, &y, &precision, &unit) = 0\n")) << run.out;
+  EXPECT_TRUE(Has(run.out, "  &unit = \"")) << run.out;
+  EXPECT_TRUE(Has(run.out, "snapshot " + png)) << run.out;
+  const CommandResult check = RunCommand({"pngcheck", png});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  const std::string counted = lumen::control::test::Pillow(
+      "im = Image.open(sys.argv[1]).convert('RGB')\n"
+      "w, h = im.size\n"
+      "red = sum(1 for (r, g, b) in im.getdata() if r > 100 and g < r / 2 and b < r / 2)\n"
+      "print(w, h, red * 100 // (w * h) >= 5)\n",
+      {png});
+  EXPECT_EQ(counted, "400 300 True\n");
+}
+
+// Every failure names the script's line and gives a status; the host never crashes.
+TEST_F(ScriptHost, FailuresNameTheLineAndGiveAStatus) {
+  struct Case {
+    std::string script;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"ActiveLayout\nNoSuchMember\n", 2, "test.script:2: the control has no member NoSuchMember"},
+      {"LayoutPages(0, 1, 2)\n", 2, ":1: LayoutPages does not take 3 arguments"},
+      {"LayoutPages(\"one\")\n", 2, ":1: LayoutPages: an argument is of the wrong type"},
+      {"LocalSource = \"" + dir_ / "missing.stl" + "\"\nwait LoadComplete 2\n", 2,
+       ":2: LoadComplete did not fire within 2 s"},
+      {"wait NoSuchEvent\n", 2, ":1: the control has no event NoSuchEvent"},
+      {"ActiveLayout\nexpect \"zero\"\n", 2, ":2: expected \"zero\", got 0"},
+      {"expect 1\n", 2, ":1: expect 1: no result to compare yet"},
+      {"mouse press 1 2\n", 2, ":1: mouse: 'press' is no action"},
+      {"key press NoKey\n", 2, ":1: key: 'NoKey' is no key"},
+      {"snapshot \"" + dir_ / "none/x.png" + "\"\n", 2, ":1: cannot write the picture"},
+      // Syntax errors stop the script before anything runs.
+      {"ActiveLayout\nLayoutPages(0\n", 1, ":2: column 14: expected ',' or ')'"},
+      {"Zoom = \"open\n", 1, ":1: column 8: text without its closing quote"},
+      {"mouse click 1\n", 1, ":1: column 14: expected 2 numbers"},
+  };
+  for (const Case& c : cases) {
+    const CommandResult run = Run(c.script);
+    EXPECT_EQ(run.status, c.status) << c.script << run.out << run.err;
+    EXPECT_TRUE(Has(run.err, "lumenscript: ") && Has(run.err, c.message)) << c.script << run.err;
+    if (c.status == 1) EXPECT_FALSE(Has(run.out, "event Initialize")) << run.out;
+  }
+  const CommandResult missing = RunCommand({LUMEN_SCRIPT_PATH, dir_ / "missing.script"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_TRUE(Has(missing.err, "cannot read the script")) << missing.err;
+  const CommandResult usage = RunCommand({LUMEN_SCRIPT_PATH, "--size", "0x0"});
+  EXPECT_EQ(usage.status, 1);
+  EXPECT_TRUE(Has(usage.err, "usage: lumenscript")) << usage.err;
+}
+
+// A script on standard input, as from a pipe.
+TEST_F(ScriptHost, ReadsTheScriptFromStandardInput) {
+  const std::string path = dir_ / "piped.script";
+  const std::string script = "ActiveLayout\nexpect 0\n";
+  lumen::testing::WriteBytes(path, std::vector<uint8_t>(script.begin(), script.end()));
+  const CommandResult run = RunCommand({"/bin/sh", "-c", std::string("exec \"$0\" - < \"$1\""), LUMEN_SCRIPT_PATH, path});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(Has(run.out, "ActiveLayout = 0\n")) << run.out;
+}
+
+}  // namespace
