@@ -57,6 +57,11 @@ int64_t CurrentTime();
 // 100-nanosecond units since 1601.
 uint64_t CurrentFileTime();
 
+// Called before every write, size change and flush of a file on disk (none by default): the crash
+// tests stop the process there to see what a kill at that moment leaves behind.
+using FileChangeHook = void (*)();
+void SetFileChangeHook(FileChangeHook hook);
+
 // An ILockBytes; the store keeps a reference of its own.
 std::unique_ptr<CfbIo> LockBytesIo(ILockBytes* bytes);
 

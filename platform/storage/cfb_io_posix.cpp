@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +16,12 @@
 
 namespace lumen::cfb {
 namespace {
+
+std::atomic<FileChangeHook> g_change_hook{nullptr};
+
+void BeforeChange() {
+  if (FileChangeHook hook = g_change_hook.load(std::memory_order_relaxed)) hook();
+}
 
 class PosixFileIo final : public CfbIo {
  public:
@@ -39,6 +46,7 @@ class PosixFileIo final : public CfbIo {
   }
 
   bool WriteAt(uint64_t offset, const void* buffer, size_t count) override {
+    BeforeChange();
     size_t done = 0;
     const auto* p = static_cast<const char*>(buffer);
     while (done < count) {
@@ -59,9 +67,15 @@ class PosixFileIo final : public CfbIo {
     return static_cast<int64_t>(st.st_size);
   }
 
-  bool SetSize(uint64_t size) override { return ::ftruncate(fd_, static_cast<off_t>(size)) == 0; }
+  bool SetSize(uint64_t size) override {
+    BeforeChange();
+    return ::ftruncate(fd_, static_cast<off_t>(size)) == 0;
+  }
 
-  bool Flush() override { return ::fsync(fd_) == 0 || errno == EINVAL; }
+  bool Flush() override {
+    BeforeChange();
+    return ::fsync(fd_) == 0 || errno == EINVAL;
+  }
 
  private:
   int fd_;
@@ -130,6 +144,8 @@ std::unique_ptr<CfbIo> OpenFileIo(const std::string& path, FileOpenMode mode, Io
   if (error) *error = IoOpenError::kNone;
   return std::make_unique<PosixFileIo>(fd);
 }
+
+void SetFileChangeHook(FileChangeHook hook) { g_change_hook.store(hook, std::memory_order_relaxed); }
 
 bool FileIdentity(const std::string& path, uint64_t* device, uint64_t* inode) {
   struct stat st;

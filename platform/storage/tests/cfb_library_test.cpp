@@ -423,7 +423,10 @@ TEST(CfbStreams, ReadWriteOpenOfASmallStreamRewritesTheFile) {
   ASSERT_EQ(cfb_close_stream(&s), CFB_OK);
   ASSERT_EQ(cfb_close_file(&f), CFB_OK);
   std::vector<uint8_t> after = ReadBytes(path);
-  EXPECT_NE(U32(after, root_at + 108) | U32(after, root_at + 112), 0u);  // written back
+  // The directory is written anew into other sectors than the ones the old file used.
+  const size_t new_root_at = 512 * (1 + U32(after, 48));
+  EXPECT_NE(new_root_at, root_at);
+  EXPECT_NE(U32(after, new_root_at + 108) | U32(after, new_root_at + 112), 0u);  // written back
   EXPECT_EQ(U32(after, 64), 1u);  // the stream is in the mini stream again
   EXPECT_EQ(DumpWithLibrary(path), ExpectedDump({{"hundred", Pattern(100, 5)}, {"big", Pattern(10000, 6)}}));
 

@@ -230,8 +230,18 @@ TEST(StorageFiles, DestroyRenameAndReplaceShowInOlefile) {
     WriteStream(sub.get(), u"c", keep);  // replaces through STGM_CREATE
     sub = nullptr;
     ASSERT_EQ(root->RenameElement(u"Symbols", u"Library"), S_OK);
-    // The destroyed stream's sectors are taken again before the file grows.
+    // The destroyed stream's sectors still hold the file on disk until this edit is written back,
+    // so the new stream goes elsewhere.
     WriteStream(root.get(), u"again", Pattern(150000, 9));
+  }
+  const size_t size_edited = ReadBytes(path).size();
+  EXPECT_LE(size_edited, size_before + 150000 + 5000 + 16 * 512);
+  {
+    // The next edit takes the freed sectors before the file grows.
+    ComPtr<IStorage> root;
+    ASSERT_EQ(StgOpenStorage(Wide(path).c_str(), nullptr, kRW, nullptr, 0, root.put()), S_OK);
+    WriteStream(root.get(), u"more", Pattern(150000, 10));
+    ASSERT_EQ(root->DestroyElement(u"more"), S_OK);
   }
   std::string expected = Sorted(Line("D", "Library", {}) + Line("S", "Library/c", keep) +
                                 Line("S", "Library/f", small) + Line("S", "Library/g", small) +
@@ -241,7 +251,7 @@ TEST(StorageFiles, DestroyRenameAndReplaceShowInOlefile) {
   if (!OlefilePython().empty()) {
     EXPECT_EQ(OlefileDump(path), expected);
   }
-  EXPECT_LE(ReadBytes(path).size(), size_before);
+  EXPECT_LE(ReadBytes(path).size(), size_edited);
 }
 
 TEST(StorageFiles, TransactedChangesWaitForCommitAndRevertDropsThem) {
