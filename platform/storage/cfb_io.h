@@ -23,6 +23,8 @@ class CfbIo {
   virtual int64_t Size() = 0;
   virtual bool SetSize(uint64_t size) = 0;
   virtual bool Flush() = 0;
+  // Bytes the store can still take, or -1 when it cannot tell.
+  virtual int64_t AvailableSpace() { return -1; }
 };
 
 // How a file open failed, for callers that report more than the library's result codes.

@@ -2,11 +2,13 @@
 // is here, so that it can move onto the kernel layer's file functions in one place.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -75,6 +77,13 @@ class PosixFileIo final : public CfbIo {
   bool Flush() override {
     BeforeChange();
     return ::fsync(fd_) == 0 || errno == EINVAL;
+  }
+
+  int64_t AvailableSpace() override {
+    struct statvfs fs;
+    if (::fstatvfs(fd_, &fs) != 0) return -1;
+    const uint64_t bytes = static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
+    return bytes > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(bytes);
   }
 
  private:

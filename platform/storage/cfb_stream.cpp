@@ -237,6 +237,25 @@ int32_t ExtendWithZeros(CfbFile* file, CfbStreamShare* share, uint64_t size) {
   return CFB_OK;
 }
 
+// The largest stream the format lets a file hold: files of 512-byte sectors (version 3) keep
+// sizes of 31 bits for every reader, files of 4096-byte sectors are bounded by the sector numbers.
+uint64_t MaxStreamSize(const CfbFile* file) {
+  if (file->sector_size == 512) return 0x80000000ull;
+  return static_cast<uint64_t>(kMaxDataSect) * file->sector_size;
+}
+
+// A stream may grow to new_size: within the format's bound, and, when the growth is filled with
+// zeros (a write or a size far past the end), within what the disc can still take, so that one
+// stray seek does not fill the disc before anything stops it.
+int32_t CheckGrowth(CfbFile* file, uint64_t new_size, uint64_t zero_fill) {
+  if (new_size > MaxStreamSize(file)) return CFB_ERR_MODE;
+  if (zero_fill == 0) return CFB_OK;
+  const int64_t room = file->io->AvailableSpace();
+  const uint64_t sectors = (zero_fill + file->sector_size - 1) / file->sector_size + 1;
+  if (room >= 0 && sectors * file->sector_size > static_cast<uint64_t>(room)) return CFB_ERR_MODE;
+  return CFB_OK;
+}
+
 }  // namespace
 
 int32_t ReadShare(CfbFile* file, CfbStreamShare* share, uint64_t position, void* buffer, uint32_t count,
@@ -297,6 +316,11 @@ int32_t WriteShare(CfbFile* file, CfbStreamShare* share, uint64_t position, cons
                    uint32_t* done) {
   *done = 0;
   if (count == 0) return CFB_OK;
+  const uint64_t end = position + count;
+  const uint64_t zero_fill = position > share->size ? position - share->size : 0;
+  if (end > share->size) {
+    if (int32_t rc = CheckGrowth(file, end, zero_fill); rc != CFB_OK) return rc;
+  }
   BeginChange(file);
   if (share->in_mini) {
     if (int32_t rc = MoveOutOfMini(file, share); rc != CFB_OK) return rc;
@@ -309,6 +333,9 @@ int32_t WriteShare(CfbFile* file, CfbStreamShare* share, uint64_t position, cons
 
 int32_t SetShareSize(CfbFile* file, CfbStreamShare* share, uint64_t size) {
   if (size == share->size) return CFB_OK;
+  if (size > share->size) {
+    if (int32_t rc = CheckGrowth(file, size, size - share->size); rc != CFB_OK) return rc;
+  }
   BeginChange(file);
   if (size > share->size) {
     if (share->in_mini) {

@@ -205,6 +205,35 @@ TEST(StorageFiles, ErrorCodes) {
   EXPECT_EQ(stg->EnumElements(1, nullptr, 0, nullptr), STG_E_INVALIDPOINTER);
 }
 
+TEST(StorageFiles, AStreamGrownFarPastTheEndGivesMediumFull) {
+  TempDir dir;
+  std::string path = dir / "far.stg";
+  ComPtr<IStorage> root;
+  ASSERT_EQ(StgCreateDocfile(Wide(path).c_str(), kCreateRW, 0, root.put()), S_OK);
+  ComPtr<IStream> s;
+  ASSERT_EQ(root->CreateStream(u"far", kCreateRW, 0, 0, s.put()), S_OK);
+  LARGE_INTEGER far;
+  far.QuadPart = 1ll << 40;
+  ASSERT_EQ(s->Seek(far, STREAM_SEEK_SET, nullptr), S_OK);  // seeking alone is allowed
+  ULONG put = 7;
+  EXPECT_EQ(s->Write("x", 1, &put), STG_E_MEDIUMFULL);
+  EXPECT_EQ(put, 0u);
+  ULARGE_INTEGER size;
+  size.QuadPart = 1ull << 40;
+  EXPECT_EQ(s->SetSize(size), STG_E_MEDIUMFULL);
+  STATSTG st{};
+  ASSERT_EQ(s->Stat(&st, STATFLAG_NONAME), S_OK);
+  EXPECT_EQ(st.cbSize.QuadPart, 0u);
+  // The stream goes on working where the format allows it.
+  far.QuadPart = 0;
+  ASSERT_EQ(s->Seek(far, STREAM_SEEK_SET, nullptr), S_OK);
+  EXPECT_EQ(s->Write("abc", 3, &put), S_OK);
+  s = nullptr;
+  root = nullptr;
+  EXPECT_LT(ReadBytes(path).size(), 64u * 1024);
+  EXPECT_EQ(DumpWithLibrary(path), Line("S", "far", {'a', 'b', 'c'}));
+}
+
 TEST(StorageFiles, DestroyRenameAndReplaceShowInOlefile) {
   TempDir dir;
   std::string path = dir / "edit.stg";
