@@ -129,7 +129,8 @@ std::unique_ptr<CfbIo> OpenFileIo(const std::string& path, FileOpenMode mode, Io
       flags |= O_RDWR | O_CREAT | O_EXCL;
       break;
   }
-  int fd = ::open(path.c_str(), flags, 0666);
+  // Without O_NONBLOCK a FIFO would hold the open until some writer came; the check below refuses it.
+  int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY, 0666);
   if (fd < 0) {
     int e = errno;
     if (error) {
@@ -145,7 +146,7 @@ std::unique_ptr<CfbIo> OpenFileIo(const std::string& path, FileOpenMode mode, Io
   }
   // A directory or a device is no compound file; refusing it here keeps reads bounded.
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     ::close(fd);
     if (error) *error = IoOpenError::kAccessDenied;
     return nullptr;
