@@ -1,10 +1,12 @@
 // IStorage, IStream, ILockBytes and the Stg* functions, checked against python3-olefile and gsf and
 // against the error codes the calls promise.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <map>
 
+#include "storage/cfb.h"
 #include "storage/property_storage.h"
 #include "storage/storage.h"
 #include "storage_test_support.h"
@@ -203,6 +205,22 @@ TEST(StorageFiles, ErrorCodes) {
   EXPECT_EQ(stg->RenameElement(u"nothing", u"t"), STG_E_FILENOTFOUND);
   EXPECT_EQ(stg->DestroyElement(u"nothing"), STG_E_FILENOTFOUND);
   EXPECT_EQ(stg->EnumElements(1, nullptr, 0, nullptr), STG_E_INVALIDPOINTER);
+}
+
+// A FIFO that no one writes, a device and a folder are refused at once, not waited on.
+TEST(StorageFiles, PathsThatAreNoFilesAreRefusedAtOnce) {
+  TempDir dir;
+  const std::string fifo = dir / "pipe.dgn";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  for (const std::string& path : {fifo, std::string("/dev/null"), dir.path()}) {
+    SCOPED_TRACE(path);
+    CfbFile* file = nullptr;
+    EXPECT_EQ(cfb_open_file(Wide(path).c_str(), CFB_MODE_READ, &file), CFB_ERR_OPEN);
+    EXPECT_EQ(StgIsStorageFile(Wide(path).c_str()), STG_E_ACCESSDENIED);
+    ComPtr<IStorage> root;
+    EXPECT_EQ(StgOpenStorage(Wide(path).c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, root.put()),
+              STG_E_ACCESSDENIED);
+  }
 }
 
 TEST(StorageFiles, AStreamGrownFarPastTheEndGivesMediumFull) {
