@@ -5,7 +5,8 @@
 // (counts and bounds). The last line sums the 3D blocks in model units (block units divided by the
 // node's OriginalScaling):
 //   summary: triangles=1368 min=-3.114895,-4,-1.649329 max=3.114895,4,1.649329
-// Exit status: 0 when the file was opened, 2 when no filter takes it, 1 for bad arguments.
+// Exit status: 0 when the file was opened, 2 when it cannot be read or no filter takes it, 1 for bad
+// arguments.
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "com/activation.h"
 #include "interfaces/kv_block_content.h"
 #include "interfaces/kv_child_walk.h"
+#include "kernel/path_check.h"
 #include "oleauto/bstr.h"
 #include "oleauto/enum_variant.h"
 #include "oleauto/variant.h"
@@ -348,6 +350,11 @@ int main(int argc, char** argv) {
   }
   if (options.file.empty()) return Usage();
 
+  // What is wrong with the path is said before any filter is asked, and nothing waits on a FIFO.
+  if (lumen::PathProblem problem = lumen::CheckFileToRead(options.file); problem != lumen::PathProblem::kNone) {
+    std::fprintf(stderr, "kvdump: cannot read %s: %s\n", options.file.c_str(), lumen::PathProblemText(problem));
+    return 2;
+  }
   ComPtr<IKvDocument> document;
   HRESULT hr = lumen::CreateInstanceByProgID(kv::kDocumentProgId, CLSCTX_INPROC_SERVER, &document);
   if (FAILED(hr) || !document) {
@@ -357,7 +364,8 @@ int main(int argc, char** argv) {
   Variant source(options.file);
   hr = document->Open(&source, nullptr);
   if (FAILED(hr)) {
-    std::fprintf(stderr, "kvdump: no registered filter takes %s (%s)\n", options.file.c_str(), HexResult(hr).c_str());
+    std::fprintf(stderr, "kvdump: no registered filter takes %s: not a format it knows (%s)\n", options.file.c_str(),
+                 HexResult(hr).c_str());
     return 2;
   }
   std::printf("file: %s\n", options.file.c_str());

@@ -12,10 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -25,6 +23,8 @@
 #include "com/activation.h"
 #include "interfaces/converter.h"
 #include "interfaces/engine.h"
+#include "kernel/files.h"
+#include "kernel/path_check.h"
 #include "oleauto/bstr.h"
 #include "oleauto/dispatch_call.h"
 #include "oleauto/variant.h"
@@ -172,9 +172,12 @@ int Render(const Options& options) {
     std::fprintf(stderr, "lumenrender: %s is no folder\n", options.out.c_str());
     return 1;
   }
-  if (options.server.empty() && access(options.file.c_str(), R_OK) != 0) {
-    std::fprintf(stderr, "lumenrender: cannot read %s: %s\n", options.file.c_str(), std::strerror(errno));
-    return 2;
+  if (options.server.empty()) {
+    // Said before the control is asked, and before anything could wait on a FIFO.
+    if (lumen::PathProblem problem = lumen::CheckFileToRead(options.file); problem != lumen::PathProblem::kNone) {
+      std::fprintf(stderr, "lumenrender: cannot read %s: %s\n", options.file.c_str(), lumen::PathProblemText(problem));
+      return 2;
+    }
   }
   // Nobody answers dialogs here: their texts are printed and the dialogs cancelled.
   lumen::ui::SetModalHook([](const lumen::ui::ModalRequest& request) {
@@ -214,7 +217,8 @@ int Render(const Options& options) {
     const int layout = control.Long("ActiveLayout");
     const int count = control.Long("LayoutPages", {Variant(int32_t(layout))});
     if (control.Long("LoadedFiles") < 1 || count < 1) {
-      std::fprintf(stderr, "lumenrender: cannot open %s\n", options.file.c_str());
+      std::fprintf(stderr, "lumenrender: cannot open %s: %s\n", options.file.c_str(),
+                   options.server.empty() ? "not a format it knows" : "the server did not deliver it");
       status = 2;
     } else if (count > kMaxPages) {
       std::fprintf(stderr, "lumenrender: %s has %d pages, more than %d\n", options.file.c_str(), count, kMaxPages);
@@ -267,7 +271,9 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 1;
   }
-  // The tool shows no window: without a display it draws off-screen.
+  // The tool shows no window: without a display it draws off-screen, and without a session it says
+  // nothing about the missing runtime folder.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  lumen::EnsureRuntimeFolder();
   return Render(*options);
 }

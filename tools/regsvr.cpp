@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "com/activation.h"
+#include "kernel/files.h"
 #include "kernel/module.h"
 
 namespace {
@@ -62,6 +63,8 @@ bool IsOption(std::string_view arg) { return arg.size() >= 2 && (arg[0] == '/' |
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Modules that start Qt while they register stay quiet about a missing session.
+  lumen::EnsureRuntimeFolder();
   bool unregister = false;
   bool silent = false;
   std::vector<std::string> modules;

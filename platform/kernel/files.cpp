@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "paths.h"
@@ -391,6 +392,19 @@ std::string TempFolder() {
   std::string folder = dir && *dir ? dir : "/tmp";
   if (folder.back() != '/') folder += '/';
   return folder;
+}
+
+void EnsureRuntimeFolder() {
+  const char* set = std::getenv("XDG_RUNTIME_DIR");
+  if (set && *set) return;
+  const std::string folder = TempFolder() + "runtime-" + std::to_string(geteuid());
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return;
+  // Only a folder of ours that no one else may enter will do; anything else stays Qt's to judge.
+  struct stat st;
+  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
+      (st.st_mode & 07777) != 0700)
+    return;
+  setenv("XDG_RUNTIME_DIR", folder.c_str(), 0);
 }
 
 int CreateUniqueFile(const std::string& stem, const std::string& suffix, int mode, std::string* path) {

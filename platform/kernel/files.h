@@ -225,6 +225,10 @@ namespace lumen {
 DWORD Win32ErrorFromErrno(int error);
 // GetTempPath's folder, with its trailing separator.
 std::string TempFolder();
+// When XDG_RUNTIME_DIR is unset (no desktop session), points it at this user's private folder
+// <temp folder>runtime-<uid>, made with mode 0700 when missing, so that a program that starts Qt says
+// nothing about it. A folder there that is not ours alone leaves the variable unset.
+void EnsureRuntimeFolder();
 // Creates a new folder <temp folder>/<prefix><random> that only this user may enter, atomically
 // (mkdtemp); the native path without a trailing separator, or "" on failure.
 std::string CreateTempFolder(std::string_view prefix);

@@ -25,6 +25,27 @@ uint32_t Crc32(const void* data, size_t size, uint32_t crc) {
   return ~crc;
 }
 
+const char* ResultText(int32_t code) {
+  switch (code) {
+    case CFB_OK:
+      return "no error";
+    case CFB_ERR_OPEN:
+      return "cannot be opened";
+    case CFB_ERR_NOT_COMPOUND:
+      return "not a compound file";
+    case CFB_ERR_IO:
+      return "cannot be read (an input/output error, or too short for a compound file)";
+    case CFB_ERR_MEMORY:
+      return "out of memory";
+    case CFB_ERR_DAMAGED:
+    case CFB_ERR_NOT_STORAGE:
+    case CFB_ERR_NOT_STREAM:
+      return "a damaged compound file";
+    default:
+      return "cannot be listed";
+  }
+}
+
 namespace {
 
 std::string PrintableName(const char16_t* name) {

@@ -2,6 +2,7 @@
 // FAT and the directory, read at open with every number checked and written anew when a changed file
 // is flushed or closed.
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <new>
 
@@ -15,7 +16,7 @@ namespace lumen::cfb {
 uint32_t CfbSectorTable::Allocate() {
   uint32_t n = length();
   for (uint32_t i = free_hint; i < n; ++i) {
-    if (entries[i] == kFreeSect) {
+    if (entries[i] == kFreeSect && !IsPinned(i)) {
       entries[i] = kEndOfChain;
       free_hint = i + 1;
       return i;
@@ -29,18 +30,33 @@ uint32_t CfbSectorTable::Allocate() {
 void CfbSectorTable::Set(uint32_t index, uint32_t value) {
   if (index >= length()) entries.resize(static_cast<size_t>(index) + 1, kFreeSect);
   entries[index] = value;
-  if (value == kFreeSect) free_hint = std::min(free_hint, index);
+  if (value == kFreeSect && !IsPinned(index)) free_hint = std::min(free_hint, index);
 }
 
 void CfbSectorTable::Release(uint32_t index) {
   if (index >= length()) return;
   entries[index] = kFreeSect;
-  free_hint = std::min(free_hint, index);
+  // A pinned sector stays out of reach until the next commit: the hint need not come back for it.
+  if (!IsPinned(index)) free_hint = std::min(free_hint, index);
 }
 
 void CfbSectorTable::TrimTrailingFree() {
-  while (!entries.empty() && entries.back() == kFreeSect) entries.pop_back();
+  while (!entries.empty() && entries.back() == kFreeSect && !IsPinned(length() - 1)) entries.pop_back();
   free_hint = std::min(free_hint, length());
+}
+
+void CfbSectorTable::PinUsed(const std::vector<uint32_t>& extra) {
+  pinned.assign(entries.size(), false);
+  for (size_t i = 0; i < entries.size(); ++i) pinned[i] = entries[i] != kFreeSect;
+  for (uint32_t s : extra) {
+    if (s > kMaxRegSect) continue;
+    // A sector beyond the table keeps the table that long, so that appended sectors never meet it.
+    if (s >= length()) entries.resize(static_cast<size_t>(s) + 1, kFreeSect);
+    if (s >= pinned.size()) pinned.resize(static_cast<size_t>(s) + 1, false);
+    pinned[s] = true;
+  }
+  free_hint = 0;
+  while (free_hint < length() && (entries[free_hint] != kFreeSect || IsPinned(free_hint))) ++free_hint;
 }
 
 // ---- Sectors ---------------------------------------------------------------------------------------
@@ -70,6 +86,7 @@ void NoteWriteOffset(CfbFile* file, uint64_t end) {
 
 int32_t WriteBackCache(CfbFile* file) {
   if (!file->cache_dirty) return CFB_OK;
+  assert(!file->fat.IsPinned(file->cache_sector));
   uint64_t offset = SectorOffset(file, file->cache_sector);
   NoteWriteOffset(file, offset + file->sector_size);
   if (!file->io->WriteAt(offset, file->cache.data(), file->sector_size)) return CFB_ERR_IO;
@@ -91,6 +108,7 @@ int32_t WriteSectorDirect(CfbFile* file, uint32_t sector, const uint8_t* data, u
     file->cache_sector = kFreeSect;
     file->cache_dirty = false;
   }
+  for (uint32_t i = 0; i < count; ++i) assert(!file->fat.IsPinned(sector + i));
   uint64_t offset = SectorOffset(file, sector);
   uint64_t bytes = static_cast<uint64_t>(count) * file->sector_size;
   NoteWriteOffset(file, offset + bytes);
@@ -326,6 +344,15 @@ int32_t ReadTables(CfbFile* file, const uint8_t* header_bytes, size_t header_got
   return CFB_OK;
 }
 
+// Every sector the file on disk uses, the tables' own included, even where a damaged table calls
+// them free.
+void PinImageOnDisk(CfbFile* file) {
+  std::vector<uint32_t> used = file->fat.sectors;
+  for (const auto* list : {&file->difat_sectors, &file->minifat.sectors, &file->directory_chain, &file->mini_chain})
+    used.insert(used.end(), list->begin(), list->end());
+  file->fat.PinUsed(used);
+}
+
 }  // namespace
 
 int32_t OpenOnIo(std::unique_ptr<CfbIo> io, int32_t mode, CfbFile** out) {
@@ -348,6 +375,7 @@ int32_t OpenOnIo(std::unique_ptr<CfbIo> io, int32_t mode, CfbFile** out) {
     file->mini_sector_size = 1u << file->header.mini_sector_shift;
     file->cache.assign(file->sector_size, 0);
     if (int32_t rc = ReadTables(file.get(), header, static_cast<size_t>(got)); rc != CFB_OK) return rc;
+    PinImageOnDisk(file.get());
     auto* root = new CfbStorage;
     root->file = file.get();
     root->entry = 0;
@@ -497,13 +525,35 @@ int32_t WriteDirectory(CfbFile* file) {
   return CFB_OK;
 }
 
-// Writes a table into consecutive new sectors at the end of the FAT, the last one padded with FREESECT.
-int32_t WriteTableSectors(CfbFile* file, const std::vector<uint32_t>& entries, uint32_t first, uint32_t count) {
+// Writes a table into the given sectors, the last one padded with FREESECT; runs of consecutive
+// sectors go in one write.
+int32_t WriteTableSectors(CfbFile* file, const std::vector<uint32_t>& entries, const std::vector<uint32_t>& sectors) {
   const uint32_t per = file->sector_size / 4;
-  std::vector<uint8_t> bytes(static_cast<size_t>(count) * file->sector_size);
-  for (size_t i = 0; i < static_cast<size_t>(count) * per; ++i)
+  std::vector<uint8_t> bytes(sectors.size() * file->sector_size);
+  for (size_t i = 0; i < sectors.size() * per; ++i)
     PutU32(bytes.data() + 4 * i, i < entries.size() ? entries[i] : kFreeSect);
-  return WriteSectorDirect(file, first, bytes.data(), count);
+  for (size_t i = 0; i < sectors.size();) {
+    uint32_t run = 1;
+    while (i + run < sectors.size() && sectors[i + run] == sectors[i] + run) ++run;
+    if (int32_t rc = WriteSectorDirect(file, sectors[i], bytes.data() + i * file->sector_size, run); rc != CFB_OK)
+      return rc;
+    i += run;
+  }
+  return CFB_OK;
+}
+
+// Sectors for the tables come like any other: the lowest free ones that the file on disk does not
+// use, then new ones at the end, so that edit after edit the tables fill the holes the last one left
+// instead of moving ever further out.
+int32_t TakeTableSectors(CfbFile* file, uint64_t count, uint32_t marker, std::vector<uint32_t>* sectors) {
+  sectors->clear();
+  for (uint64_t i = 0; i < count; ++i) {
+    uint32_t s;
+    if (int32_t rc = AllocateMetaSector(file, &s); rc != CFB_OK) return rc;
+    if (marker != kEndOfChain) file->fat.entries[s] = marker;
+    sectors->push_back(s);
+  }
+  return CFB_OK;
 }
 
 int32_t WriteMiniFat(CfbFile* file) {
@@ -517,65 +567,78 @@ int32_t WriteMiniFat(CfbFile* file) {
   }
   const uint32_t per = file->sector_size / 4;
   uint32_t count = (file->minifat.length() + per - 1) / per;
-  uint32_t base = file->fat.length();
-  if (static_cast<uint64_t>(base) + count > kMaxRegSect) return CFB_ERR_MODE;
-  for (uint32_t i = 0; i < count; ++i) {
-    file->fat.Set(base + i, i + 1 < count ? base + i + 1 : kEndOfChain);
-    file->minifat.sectors.push_back(base + i);
-  }
-  if (int32_t rc = WriteTableSectors(file, file->minifat.entries, base, count); rc != CFB_OK) return rc;
-  h.first_minifat_sector = base;
+  std::vector<uint32_t> chain;
+  if (int32_t rc = TakeTableSectors(file, count, kEndOfChain, &chain); rc != CFB_OK) return rc;
+  for (size_t i = 1; i < chain.size(); ++i) file->fat.entries[chain[i - 1]] = chain[i];
+  if (int32_t rc = WriteTableSectors(file, file->minifat.entries, chain); rc != CFB_OK) return rc;
+  file->minifat.sectors = chain;
+  h.first_minifat_sector = chain[0];
   h.minifat_sectors = count;
+  return CFB_OK;
+}
+
+// How many FAT and DIFAT sectors the table needs. They take entries of the FAT themselves, but only
+// those that must be appended (the holes below the length are already counted): iterate to the
+// fixed point, which a non-decreasing sequence from zero reaches.
+void CountFatSectors(const CfbSectorTable& fat, uint32_t per, uint64_t* F, uint64_t* D) {
+  uint64_t holes = 0;
+  for (uint32_t i = fat.free_hint; i < fat.length(); ++i)
+    if (fat.entries[i] == kFreeSect && !fat.IsPinned(i)) ++holes;
+  *F = 0;
+  *D = 0;
+  for (;;) {
+    uint64_t need = *F + *D;
+    uint64_t length = fat.length() + (need > holes ? need - holes : 0);
+    uint64_t F2 = (length + per - 1) / per;
+    uint64_t D2 = F2 > kHeaderFatEntries ? (F2 - kHeaderFatEntries + (per - 1) - 1) / (per - 1) : 0;
+    if (F2 == *F && D2 == *D) return;
+    *F = F2;
+    *D = D2;
+  }
+}
+
+int32_t WriteDifat(CfbFile* file) {
+  const uint32_t per = file->sector_size / 4;
+  const std::vector<uint32_t>& fat_sectors = file->fat.sectors;
+  const std::vector<uint32_t>& difat = file->difat_sectors;
+  std::vector<uint8_t> buffer(file->sector_size);
+  for (size_t j = 0; j < difat.size(); ++j) {
+    for (uint32_t k = 0; k < per - 1; ++k) {
+      uint64_t index = kHeaderFatEntries + static_cast<uint64_t>(j) * (per - 1) + k;
+      PutU32(buffer.data() + 4 * k, index < fat_sectors.size() ? fat_sectors[index] : kFreeSect);
+    }
+    PutU32(buffer.data() + 4 * (per - 1), j + 1 < difat.size() ? difat[j + 1] : kEndOfChain);
+    if (int32_t rc = WriteSectorDirect(file, difat[j], buffer.data()); rc != CFB_OK) return rc;
+  }
   return CFB_OK;
 }
 
 int32_t WriteFatAndHeader(CfbFile* file) {
   CfbHeader& h = file->header;
   const uint32_t S = file->sector_size;
-  const uint32_t per = S / 4;
-  const uint64_t L = file->fat.length();
-  // The FAT and the DIFAT take entries of the FAT themselves: iterate to the fixed point.
-  uint64_t F = 0, D = 0;
-  for (;;) {
-    uint64_t F2 = (L + F + D + per - 1) / per;
-    uint64_t D2 = F2 > kHeaderFatEntries ? (F2 - kHeaderFatEntries + (per - 1) - 1) / (per - 1) : 0;
-    if (F2 == F && D2 == D) break;
-    F = F2;
-    D = D2;
-  }
-  if (L + F + D > kMaxRegSect) return CFB_ERR_MODE;
-  const uint32_t first_fat = static_cast<uint32_t>(L);
-  const uint32_t first_difat = static_cast<uint32_t>(L + F);
-  file->fat.sectors.clear();
-  file->difat_sectors.clear();
-  for (uint32_t i = 0; i < F; ++i) {
-    file->fat.Set(first_fat + i, kFatSect);
-    file->fat.sectors.push_back(first_fat + i);
-  }
-  for (uint32_t j = 0; j < D; ++j) {
-    file->fat.Set(first_difat + j, kDifSect);
-    file->difat_sectors.push_back(first_difat + j);
-  }
-  if (int32_t rc = WriteTableSectors(file, file->fat.entries, first_fat, static_cast<uint32_t>(F)); rc != CFB_OK)
-    return rc;
-  std::vector<uint8_t> buffer(S);
-  for (uint32_t j = 0; j < D; ++j) {
-    for (uint32_t k = 0; k < per - 1; ++k) {
-      uint64_t index = kHeaderFatEntries + static_cast<uint64_t>(j) * (per - 1) + k;
-      PutU32(buffer.data() + 4 * k, index < F ? first_fat + static_cast<uint32_t>(index) : kFreeSect);
-    }
-    PutU32(buffer.data() + 4 * (per - 1), j + 1 < D ? first_difat + j + 1 : kEndOfChain);
-    if (int32_t rc = WriteSectorDirect(file, first_difat + j, buffer.data()); rc != CFB_OK) return rc;
-  }
+  uint64_t F, D;
+  CountFatSectors(file->fat, S / 4, &F, &D);
+  if (static_cast<uint64_t>(file->fat.length()) + F + D > kMaxRegSect) return CFB_ERR_MODE;
+  if (int32_t rc = TakeTableSectors(file, F, kFatSect, &file->fat.sectors); rc != CFB_OK) return rc;
+  if (int32_t rc = TakeTableSectors(file, D, kDifSect, &file->difat_sectors); rc != CFB_OK) return rc;
+  if (int32_t rc = WriteTableSectors(file, file->fat.entries, file->fat.sectors); rc != CFB_OK) return rc;
+  if (int32_t rc = WriteDifat(file); rc != CFB_OK) return rc;
   h.fat_sectors = static_cast<uint32_t>(F);
   h.difat_sectors = static_cast<uint32_t>(D);
-  h.first_difat_sector = D ? first_difat : kEndOfChain;
+  h.first_difat_sector = D ? file->difat_sectors[0] : kEndOfChain;
 
+  // Everything the new header points to reaches the disc before the header does; until the header
+  // is written the old image is the file, and after it the new one.
+  if (!file->io->Flush()) return CFB_ERR_IO;
   std::vector<uint8_t> header(S, 0);
   SerializeHeader(h, header.data());
   for (uint32_t i = 0; i < kHeaderFatEntries; ++i)
-    PutU32(header.data() + 76 + 4 * i, i < F ? first_fat + i : kFreeSect);
+    PutU32(header.data() + 76 + 4 * i, i < F ? file->fat.sectors[i] : kFreeSect);
   if (!file->io->WriteAt(0, header.data(), header.size())) return CFB_ERR_IO;
+  if (!file->io->Flush()) return CFB_ERR_IO;
+  // The old image is gone: what only it used is free now, and a free run at the end leaves the file.
+  file->fat.PinUsed();
+  file->fat.TrimTrailingFree();
   if (!file->io->SetSize((static_cast<uint64_t>(file->fat.length()) + 1) * S)) return CFB_ERR_IO;
   return CFB_OK;
 }

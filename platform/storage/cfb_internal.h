@@ -60,17 +60,27 @@ struct CfbHeader {
 
 // A sector allocation table (the FAT, or the mini FAT in mini sectors). Free entries hold FREESECT;
 // allocation takes the lowest free number, found from a hint that never passes a free entry.
+//
+// Pinned sectors are those the last complete image on disk (header, tables, directory, data) still
+// uses. They are never handed out or written until the next commit replaces that image, even when
+// released: a process stopped at any moment of an edit then leaves the old image whole, and the
+// header written last switches to the new one.
 struct CfbSectorTable {
   std::vector<uint32_t> entries;
   uint32_t free_hint = 0;
   std::vector<uint32_t> sectors;  // the regular sectors that hold the table on disk
+  std::vector<bool> pinned;
 
   uint32_t length() const { return static_cast<uint32_t>(entries.size()); }
-  // The lowest free number, or the length when none is free; marks it ENDOFCHAIN.
+  bool IsPinned(uint32_t index) const { return index < pinned.size() && pinned[index]; }
+  // The lowest free unpinned number, or the length when none is free; marks it ENDOFCHAIN.
   uint32_t Allocate();
   void Set(uint32_t index, uint32_t value);
   void Release(uint32_t index);
+  // Cuts free entries off the end, stopping at a pinned one.
   void TrimTrailingFree();
+  // Pins every sector in use (the image just committed) and the extra ones given.
+  void PinUsed(const std::vector<uint32_t>& extra = {});
 };
 
 // Shared state of an entry with open stream handles.

@@ -23,6 +23,8 @@ class CfbIo {
   virtual int64_t Size() = 0;
   virtual bool SetSize(uint64_t size) = 0;
   virtual bool Flush() = 0;
+  // Bytes the store can still take, or -1 when it cannot tell.
+  virtual int64_t AvailableSpace() { return -1; }
 };
 
 // How a file open failed, for callers that report more than the library's result codes.
@@ -56,6 +58,11 @@ std::unique_ptr<CfbIo> CreateTempFileIo(const std::string& near, std::string* pa
 int64_t CurrentTime();
 // 100-nanosecond units since 1601.
 uint64_t CurrentFileTime();
+
+// Called before every write, size change and flush of a file on disk (none by default): the crash
+// tests stop the process there to see what a kill at that moment leaves behind.
+using FileChangeHook = void (*)();
+void SetFileChangeHook(FileChangeHook hook);
 
 // An ILockBytes; the store keeps a reference of its own.
 std::unique_ptr<CfbIo> LockBytesIo(ILockBytes* bytes);

@@ -2,10 +2,13 @@
 // is here, so that it can move onto the kernel layer's file functions in one place.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,6 +18,12 @@
 
 namespace lumen::cfb {
 namespace {
+
+std::atomic<FileChangeHook> g_change_hook{nullptr};
+
+void BeforeChange() {
+  if (FileChangeHook hook = g_change_hook.load(std::memory_order_relaxed)) hook();
+}
 
 class PosixFileIo final : public CfbIo {
  public:
@@ -39,6 +48,7 @@ class PosixFileIo final : public CfbIo {
   }
 
   bool WriteAt(uint64_t offset, const void* buffer, size_t count) override {
+    BeforeChange();
     size_t done = 0;
     const auto* p = static_cast<const char*>(buffer);
     while (done < count) {
@@ -59,9 +69,22 @@ class PosixFileIo final : public CfbIo {
     return static_cast<int64_t>(st.st_size);
   }
 
-  bool SetSize(uint64_t size) override { return ::ftruncate(fd_, static_cast<off_t>(size)) == 0; }
+  bool SetSize(uint64_t size) override {
+    BeforeChange();
+    return ::ftruncate(fd_, static_cast<off_t>(size)) == 0;
+  }
 
-  bool Flush() override { return ::fsync(fd_) == 0 || errno == EINVAL; }
+  bool Flush() override {
+    BeforeChange();
+    return ::fsync(fd_) == 0 || errno == EINVAL;
+  }
+
+  int64_t AvailableSpace() override {
+    struct statvfs fs;
+    if (::fstatvfs(fd_, &fs) != 0) return -1;
+    const uint64_t bytes = static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
+    return bytes > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(bytes);
+  }
 
  private:
   int fd_;
@@ -106,7 +129,8 @@ std::unique_ptr<CfbIo> OpenFileIo(const std::string& path, FileOpenMode mode, Io
       flags |= O_RDWR | O_CREAT | O_EXCL;
       break;
   }
-  int fd = ::open(path.c_str(), flags, 0666);
+  // Without O_NONBLOCK a FIFO would hold the open until some writer came; the check below refuses it.
+  int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY, 0666);
   if (fd < 0) {
     int e = errno;
     if (error) {
@@ -122,7 +146,7 @@ std::unique_ptr<CfbIo> OpenFileIo(const std::string& path, FileOpenMode mode, Io
   }
   // A directory or a device is no compound file; refusing it here keeps reads bounded.
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     ::close(fd);
     if (error) *error = IoOpenError::kAccessDenied;
     return nullptr;
@@ -130,6 +154,8 @@ std::unique_ptr<CfbIo> OpenFileIo(const std::string& path, FileOpenMode mode, Io
   if (error) *error = IoOpenError::kNone;
   return std::make_unique<PosixFileIo>(fd);
 }
+
+void SetFileChangeHook(FileChangeHook hook) { g_change_hook.store(hook, std::memory_order_relaxed); }
 
 bool FileIdentity(const std::string& path, uint64_t* device, uint64_t* inode) {
   struct stat st;

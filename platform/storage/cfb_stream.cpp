@@ -85,6 +85,41 @@ int32_t AllocateDataSector(CfbFile* file, uint32_t* sector) {
   return CFB_OK;
 }
 
+// Gives position k of a regular chain a new sector before it is written, when the file on disk
+// still uses the old one: the old sector keeps its bytes for the image on disk, the new one starts
+// as a copy of it (through the cache when the cache holds it).
+int32_t Unpin(CfbFile* file, std::vector<uint32_t>* chain, size_t k) {
+  const uint32_t old = (*chain)[k];
+  uint32_t s;
+  if (int32_t rc = AllocateDataSector(file, &s); rc != CFB_OK) return rc;
+  file->fat.entries[s] = file->fat.entries[old];
+  if (k > 0) file->fat.entries[(*chain)[k - 1]] = s;
+  (*chain)[k] = s;
+  if (file->cache_sector == old) {
+    file->cache_sector = s;
+    file->cache_dirty = true;
+  }
+  file->fat.Release(old);
+  return CFB_OK;
+}
+
+int32_t UnpinMiniStreamSector(CfbFile* file, size_t index) {
+  if (!file->fat.IsPinned(file->mini_chain[index])) return CFB_OK;
+  if (int32_t rc = Unpin(file, &file->mini_chain, index); rc != CFB_OK) return rc;
+  if (file->entries[0].share) file->entries[0].share->chain = file->mini_chain;
+  return CFB_OK;
+}
+
+int32_t UnpinStreamSector(CfbFile* file, CfbStreamShare* share, size_t index) {
+  if (!file->fat.IsPinned(share->chain[index])) return CFB_OK;
+  if (int32_t rc = Unpin(file, &share->chain, index); rc != CFB_OK) return rc;
+  if (share->entry == 0)
+    file->mini_chain = share->chain;
+  else
+    file->entries[share->entry].start = share->chain[0];
+  return CFB_OK;
+}
+
 int32_t WriteMiniSector(CfbFile* file, uint32_t mini, const uint8_t* data) {
   const uint32_t S = file->sector_size;
   uint64_t offset = static_cast<uint64_t>(mini) * file->mini_sector_size;
@@ -99,6 +134,7 @@ int32_t WriteMiniSector(CfbFile* file, uint32_t mini, const uint8_t* data) {
   }
   uint32_t sector = file->mini_chain[index];
   int32_t rc = fresh && file->cache_sector != sector ? CacheFreshSector(file, sector) : LoadSector(file, sector);
+  if (rc == CFB_OK) rc = UnpinMiniStreamSector(file, static_cast<size_t>(index));
   if (rc != CFB_OK) return rc;
   std::memcpy(file->cache.data() + offset % S, data, file->mini_sector_size);
   file->cache_dirty = true;
@@ -152,6 +188,9 @@ int32_t WriteRange(CfbFile* file, CfbStreamShare* share, uint64_t position, cons
       }
       uint64_t have = std::min<uint64_t>(want, share->chain.size() - std::min<uint64_t>(share->chain.size(), index));
       if (have == 0) return alloc_rc;
+      for (uint64_t k = index; k < index + have; ++k) {
+        if (int32_t rc = UnpinStreamSector(file, share, static_cast<size_t>(k)); rc != CFB_OK) return rc;
+      }
       uint32_t first = share->chain[index];
       uint32_t run = 1;
       while (run < have && share->chain[index + run] == first + run) ++run;
@@ -165,6 +204,7 @@ int32_t WriteRange(CfbFile* file, CfbStreamShare* share, uint64_t position, cons
     int32_t rc;
     if (index < share->chain.size()) {
       rc = LoadSector(file, share->chain[index]);
+      if (rc == CFB_OK) rc = UnpinStreamSector(file, share, static_cast<size_t>(index));
     } else {
       uint32_t s;
       if ((rc = AppendSector(file, share, &s)) != CFB_OK) return rc;
@@ -194,6 +234,25 @@ int32_t ExtendWithZeros(CfbFile* file, CfbStreamShare* share, uint64_t size) {
       return rc;
     }
   }
+  return CFB_OK;
+}
+
+// The largest stream the format lets a file hold: files of 512-byte sectors (version 3) keep
+// sizes of 31 bits for every reader, files of 4096-byte sectors are bounded by the sector numbers.
+uint64_t MaxStreamSize(const CfbFile* file) {
+  if (file->sector_size == 512) return 0x80000000ull;
+  return static_cast<uint64_t>(kMaxDataSect) * file->sector_size;
+}
+
+// A stream may grow to new_size: within the format's bound, and, when the growth is filled with
+// zeros (a write or a size far past the end), within what the disc can still take, so that one
+// stray seek does not fill the disc before anything stops it.
+int32_t CheckGrowth(CfbFile* file, uint64_t new_size, uint64_t zero_fill) {
+  if (new_size > MaxStreamSize(file)) return CFB_ERR_MODE;
+  if (zero_fill == 0) return CFB_OK;
+  const int64_t room = file->io->AvailableSpace();
+  const uint64_t sectors = (zero_fill + file->sector_size - 1) / file->sector_size + 1;
+  if (room >= 0 && sectors * file->sector_size > static_cast<uint64_t>(room)) return CFB_ERR_MODE;
   return CFB_OK;
 }
 
@@ -257,6 +316,11 @@ int32_t WriteShare(CfbFile* file, CfbStreamShare* share, uint64_t position, cons
                    uint32_t* done) {
   *done = 0;
   if (count == 0) return CFB_OK;
+  const uint64_t end = position + count;
+  const uint64_t zero_fill = position > share->size ? position - share->size : 0;
+  if (end > share->size) {
+    if (int32_t rc = CheckGrowth(file, end, zero_fill); rc != CFB_OK) return rc;
+  }
   BeginChange(file);
   if (share->in_mini) {
     if (int32_t rc = MoveOutOfMini(file, share); rc != CFB_OK) return rc;
@@ -269,6 +333,9 @@ int32_t WriteShare(CfbFile* file, CfbStreamShare* share, uint64_t position, cons
 
 int32_t SetShareSize(CfbFile* file, CfbStreamShare* share, uint64_t size) {
   if (size == share->size) return CFB_OK;
+  if (size > share->size) {
+    if (int32_t rc = CheckGrowth(file, size, size - share->size); rc != CFB_OK) return rc;
+  }
   BeginChange(file);
   if (size > share->size) {
     if (share->in_mini) {

@@ -374,6 +374,32 @@ TEST_F(FilesTest, CopyMoveDeleteAndFolders) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 }
 
+TEST_F(FilesTest, ARuntimeFolderOfOurOwnIsNamedOnlyWhenNoneIsSet) {
+  ScopedEnv tmpdir("TMPDIR", tmp_.path().c_str());
+  const std::string folder = tmp_.path() + "/runtime-" + std::to_string(geteuid());
+  {
+    ScopedEnv session("XDG_RUNTIME_DIR", "/run/user/elsewhere");
+    EnsureRuntimeFolder();
+    EXPECT_STREQ(std::getenv("XDG_RUNTIME_DIR"), "/run/user/elsewhere");
+  }
+  {
+    ScopedEnv none("XDG_RUNTIME_DIR", nullptr);
+    EnsureRuntimeFolder();
+    ASSERT_NE(std::getenv("XDG_RUNTIME_DIR"), nullptr);
+    EXPECT_EQ(std::string(std::getenv("XDG_RUNTIME_DIR")), folder);
+    struct stat st {};
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+  }
+  {
+    // A folder others may enter is not taken.
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    ScopedEnv none("XDG_RUNTIME_DIR", nullptr);
+    EnsureRuntimeFolder();
+    EXPECT_EQ(std::getenv("XDG_RUNTIME_DIR"), nullptr);
+  }
+}
+
 TEST_F(FilesTest, TemporaryPathAndNames) {
   ScopedEnv tmpdir("TMPDIR", tmp_.path().c_str());
   char buffer[MAX_PATH];

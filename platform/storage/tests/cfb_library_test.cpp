@@ -1,6 +1,7 @@
 // The compound-file library checked against python3-olefile and gsf, real files of the corpus, and
 // file layouts computed by hand.
 #include <gtest/gtest.h>
+#include <sys/statvfs.h>
 
 #include <cstring>
 #include <filesystem>
@@ -405,6 +406,44 @@ TEST(CfbStreams, WritingPastTheEndFillsZeros) {
   }
 }
 
+TEST(CfbStreams, GrowthPastTheFormatOrTheDiscIsRefusedBeforeAnythingIsWritten) {
+  TempDir dir;
+  struct statvfs fs {};
+  ASSERT_EQ(::statvfs(dir.path().c_str(), &fs), 0);
+  const uint64_t room = static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
+  // Files of 512-byte sectors hold streams of at most 2 GB; files of 4096-byte sectors reach 16 TB,
+  // so there the free space of the disc stops a write far past the end.
+  struct Case {
+    uint32_t sector_size;
+    uint64_t position;
+    uint32_t length;
+  } cases[] = {{0, 0x80000000ull, 1}, {0, 0x7FFFFFFFull, 2}, {0, 1ull << 40, 1}, {4096, room + (1ull << 30), 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position);
+    std::string path = dir / "far.cfb";
+    CfbFile* f = nullptr;
+    ASSERT_EQ(cfb_create_file(Wide(path).c_str(), CFB_MODE_READWRITE, &f, c.sector_size), CFB_OK);
+    CfbStorage* root = nullptr;
+    cfb_get_root_storage(f, &root);
+    CfbStream* s = nullptr;
+    ASSERT_EQ(cfb_create_stream(root, u"far", &s), CFB_OK);
+    uint32_t n = 10;
+    ASSERT_EQ(cfb_write(s, "0123456789", &n), CFB_OK);
+    ASSERT_EQ(cfb_seek64(s, static_cast<int64_t>(c.position), CFB_SEEK_SET), CFB_OK);
+    n = c.length;
+    EXPECT_EQ(cfb_write(s, "!!", &n), CFB_ERR_MODE);
+    EXPECT_EQ(n, 0u);
+    ASSERT_EQ(cfb_seek(s, 0, CFB_SEEK_SET), CFB_OK);
+    uint32_t left = 0;
+    ASSERT_EQ(cfb_remaining(s, &left), CFB_OK);
+    EXPECT_EQ(left, 10u);
+    ASSERT_EQ(cfb_close_stream(&s), CFB_OK);
+    ASSERT_EQ(cfb_close_file(&f), CFB_OK);
+    EXPECT_LT(ReadBytes(path).size(), 64u * 1024);
+    EXPECT_EQ(DumpWithLibrary(path), ExpectedDump({{"far", {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'}}}));
+  }
+}
+
 TEST(CfbStreams, ReadWriteOpenOfASmallStreamRewritesTheFile) {
   TempDir dir;
   std::string path = dir / "rw.cfb";
@@ -423,7 +462,10 @@ TEST(CfbStreams, ReadWriteOpenOfASmallStreamRewritesTheFile) {
   ASSERT_EQ(cfb_close_stream(&s), CFB_OK);
   ASSERT_EQ(cfb_close_file(&f), CFB_OK);
   std::vector<uint8_t> after = ReadBytes(path);
-  EXPECT_NE(U32(after, root_at + 108) | U32(after, root_at + 112), 0u);  // written back
+  // The directory is written anew into other sectors than the ones the old file used.
+  const size_t new_root_at = 512 * (1 + U32(after, 48));
+  EXPECT_NE(new_root_at, root_at);
+  EXPECT_NE(U32(after, new_root_at + 108) | U32(after, new_root_at + 112), 0u);  // written back
   EXPECT_EQ(U32(after, 64), 1u);  // the stream is in the mini stream again
   EXPECT_EQ(DumpWithLibrary(path), ExpectedDump({{"hundred", Pattern(100, 5)}, {"big", Pattern(10000, 6)}}));
 

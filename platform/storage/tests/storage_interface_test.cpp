@@ -1,10 +1,12 @@
 // IStorage, IStream, ILockBytes and the Stg* functions, checked against python3-olefile and gsf and
 // against the error codes the calls promise.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <map>
 
+#include "storage/cfb.h"
 #include "storage/property_storage.h"
 #include "storage/storage.h"
 #include "storage_test_support.h"
@@ -205,6 +207,51 @@ TEST(StorageFiles, ErrorCodes) {
   EXPECT_EQ(stg->EnumElements(1, nullptr, 0, nullptr), STG_E_INVALIDPOINTER);
 }
 
+// A FIFO that no one writes, a device and a folder are refused at once, not waited on.
+TEST(StorageFiles, PathsThatAreNoFilesAreRefusedAtOnce) {
+  TempDir dir;
+  const std::string fifo = dir / "pipe.dgn";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  for (const std::string& path : {fifo, std::string("/dev/null"), dir.path()}) {
+    SCOPED_TRACE(path);
+    CfbFile* file = nullptr;
+    EXPECT_EQ(cfb_open_file(Wide(path).c_str(), CFB_MODE_READ, &file), CFB_ERR_OPEN);
+    EXPECT_EQ(StgIsStorageFile(Wide(path).c_str()), STG_E_ACCESSDENIED);
+    ComPtr<IStorage> root;
+    EXPECT_EQ(StgOpenStorage(Wide(path).c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, root.put()),
+              STG_E_ACCESSDENIED);
+  }
+}
+
+TEST(StorageFiles, AStreamGrownFarPastTheEndGivesMediumFull) {
+  TempDir dir;
+  std::string path = dir / "far.stg";
+  ComPtr<IStorage> root;
+  ASSERT_EQ(StgCreateDocfile(Wide(path).c_str(), kCreateRW, 0, root.put()), S_OK);
+  ComPtr<IStream> s;
+  ASSERT_EQ(root->CreateStream(u"far", kCreateRW, 0, 0, s.put()), S_OK);
+  LARGE_INTEGER far;
+  far.QuadPart = 1ll << 40;
+  ASSERT_EQ(s->Seek(far, STREAM_SEEK_SET, nullptr), S_OK);  // seeking alone is allowed
+  ULONG put = 7;
+  EXPECT_EQ(s->Write("x", 1, &put), STG_E_MEDIUMFULL);
+  EXPECT_EQ(put, 0u);
+  ULARGE_INTEGER size;
+  size.QuadPart = 1ull << 40;
+  EXPECT_EQ(s->SetSize(size), STG_E_MEDIUMFULL);
+  STATSTG st{};
+  ASSERT_EQ(s->Stat(&st, STATFLAG_NONAME), S_OK);
+  EXPECT_EQ(st.cbSize.QuadPart, 0u);
+  // The stream goes on working where the format allows it.
+  far.QuadPart = 0;
+  ASSERT_EQ(s->Seek(far, STREAM_SEEK_SET, nullptr), S_OK);
+  EXPECT_EQ(s->Write("abc", 3, &put), S_OK);
+  s = nullptr;
+  root = nullptr;
+  EXPECT_LT(ReadBytes(path).size(), 64u * 1024);
+  EXPECT_EQ(DumpWithLibrary(path), Line("S", "far", {'a', 'b', 'c'}));
+}
+
 TEST(StorageFiles, DestroyRenameAndReplaceShowInOlefile) {
   TempDir dir;
   std::string path = dir / "edit.stg";
@@ -230,8 +277,18 @@ TEST(StorageFiles, DestroyRenameAndReplaceShowInOlefile) {
     WriteStream(sub.get(), u"c", keep);  // replaces through STGM_CREATE
     sub = nullptr;
     ASSERT_EQ(root->RenameElement(u"Symbols", u"Library"), S_OK);
-    // The destroyed stream's sectors are taken again before the file grows.
+    // The destroyed stream's sectors still hold the file on disk until this edit is written back,
+    // so the new stream goes elsewhere.
     WriteStream(root.get(), u"again", Pattern(150000, 9));
+  }
+  const size_t size_edited = ReadBytes(path).size();
+  EXPECT_LE(size_edited, size_before + 150000 + 5000 + 16 * 512);
+  {
+    // The next edit takes the freed sectors before the file grows.
+    ComPtr<IStorage> root;
+    ASSERT_EQ(StgOpenStorage(Wide(path).c_str(), nullptr, kRW, nullptr, 0, root.put()), S_OK);
+    WriteStream(root.get(), u"more", Pattern(150000, 10));
+    ASSERT_EQ(root->DestroyElement(u"more"), S_OK);
   }
   std::string expected = Sorted(Line("D", "Library", {}) + Line("S", "Library/c", keep) +
                                 Line("S", "Library/f", small) + Line("S", "Library/g", small) +
@@ -241,7 +298,7 @@ TEST(StorageFiles, DestroyRenameAndReplaceShowInOlefile) {
   if (!OlefilePython().empty()) {
     EXPECT_EQ(OlefileDump(path), expected);
   }
-  EXPECT_LE(ReadBytes(path).size(), size_before);
+  EXPECT_LE(ReadBytes(path).size(), size_edited);
 }
 
 TEST(StorageFiles, TransactedChangesWaitForCommitAndRevertDropsThem) {

@@ -1,0 +1,135 @@
+// The command-line tools as a person meets them with a file they cannot use: a missing file, a
+// folder, a FIFO that no one writes, a loop of links, a file they may not read and a file of no known
+// format each give, at once, one line on standard error that names the file and says what is wrong,
+// and nothing on standard output. A normal run without a desktop session prints no noise of Qt's.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "testing/test_support.h"
+
+namespace {
+
+using lumen::testing::CommandResult;
+using lumen::testing::RunCommand;
+
+// A tool that waits for ever is stopped here, and shows as status 124.
+constexpr const char* kPatience = "60";
+
+class OpenFailure : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    out_ = dir_ / "out";
+    ASSERT_EQ(::mkdir(out_.c_str(), 0755), 0);
+  }
+
+  static void RegisterFilters() {
+    for (const char* module : {LUMEN_VEM_ENGINE_PATH, LUMEN_GANNET_PATH, LUMEN_LINNET_PATH}) {
+      const CommandResult registered = RunCommand({LUMEN_REGSVR_PATH, "/s", module});
+      ASSERT_EQ(registered.status, 0) << module << registered.out << registered.err;
+    }
+  }
+
+  struct Tool {
+    const char* name;
+    std::vector<std::string> args;  // before the file
+  };
+  std::vector<Tool> Tools() const {
+    return {{LUMEN_CFBDUMP_PATH, {}}, {LUMEN_KVDUMP_PATH, {}}, {LUMEN_RENDER_PATH, {"--out", out_}}};
+  }
+
+  static CommandResult Run(const Tool& tool, const std::string& file, std::vector<std::string> prefix = {}) {
+    std::vector<std::string> argv = std::move(prefix);
+    argv.insert(argv.end(), {"timeout", kPatience, tool.name});
+    argv.insert(argv.end(), tool.args.begin(), tool.args.end());
+    argv.push_back(file);
+    return RunCommand(argv);
+  }
+
+  static void ExpectOneLineNaming(const CommandResult& run, const std::string& file, const std::string& reason) {
+    EXPECT_NE(run.status, 0) << run.err;
+    EXPECT_NE(run.status, 124) << "still waiting on " << file;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(file + ": " + reason), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+
+  lumen::testing::TempDir dir_;
+  std::string out_;
+};
+
+TEST_F(OpenFailure, EveryToolSaysWhatIsWrongWithThePath) {
+  ASSERT_EQ(::mkdir((dir_ / "folder.dgn").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.dgn").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("loop-b.stl", (dir_ / "loop-a.stl").c_str()), 0);
+  ASSERT_EQ(::symlink("loop-a.stl", (dir_ / "loop-b.stl").c_str()), 0);
+  const struct {
+    std::string file, reason;
+  } cases[] = {
+      {dir_ / "missing.dgn", "not found"},
+      {dir_ / "folder.dgn", "a folder, not a file"},
+      {dir_ / "pipe.dgn", "a FIFO, not a file"},
+      {"/dev/null", "a device, not a file"},
+      {dir_ / "loop-a.stl", "too many levels of symbolic links"},
+  };
+  for (const Tool& tool : Tools()) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(tool.name) + " " + c.file);
+      ExpectOneLineNaming(Run(tool, c.file), c.file, c.reason);
+    }
+  }
+}
+
+TEST_F(OpenFailure, AFileThisUserMayNotReadIsPermissionDenied) {
+  const std::string file = dir_ / "secret.stl";
+  lumen::testing::WriteText(file, "solid secret\nendsolid secret\n");
+  std::vector<std::string> prefix;
+  if (::geteuid() == 0) {
+    // Root reads everything: the tools run as another user, who may enter the folder but not read the file.
+    if (lumen::testing::FindProgram("setpriv").empty()) GTEST_SKIP() << "setpriv (util-linux) is not installed";
+    prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+  } else {
+    ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+  }
+  for (const Tool& tool : Tools()) {
+    SCOPED_TRACE(tool.name);
+    ExpectOneLineNaming(Run(tool, file, prefix), file, "permission denied");
+  }
+}
+
+TEST_F(OpenFailure, AFileOfNoKnownFormatIsSaidToBeSo) {
+  RegisterFilters();
+  const std::string file = dir_ / "noise.dgn";
+  std::vector<uint8_t> noise(1024);
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 37 + 11);
+  lumen::testing::WriteBytes(file, noise);
+  ExpectOneLineNaming(Run({LUMEN_CFBDUMP_PATH, {}}, file), file, "not a compound file");
+  const CommandResult kvdump = Run({LUMEN_KVDUMP_PATH, {}}, file);
+  ExpectOneLineNaming(kvdump, file, "not a format it knows");
+  EXPECT_EQ(kvdump.status, 2);
+}
+
+// Qt says on standard error when it misses a session's runtime folder; a tool run without a desktop
+// session says nothing of the kind.
+TEST_F(OpenFailure, ANormalRunPrintsNoQtNoise) {
+  lumen::testing::ScopedEnv no_session("XDG_RUNTIME_DIR", nullptr);
+  lumen::testing::ScopedEnv temp("TMPDIR", dir_.path().c_str());
+  const std::string drawing = dir_ / "plan.kvc";
+  ASSERT_EQ(RunCommand({LUMEN_SAMPLE_DRAWING_PATH, drawing}).status, 0);
+  const CommandResult registered = RunCommand({LUMEN_REGSVR_PATH, "/s", LUMEN_MODULE_PATH});
+  ASSERT_EQ(registered.status, 0) << registered.err;
+  const CommandResult render = Run({LUMEN_RENDER_PATH, {"--out", out_}}, drawing);
+  ASSERT_EQ(render.status, 0) << render.err;
+  for (const std::string& err : {registered.err, render.err}) {
+    EXPECT_EQ(err.find("XDG_RUNTIME_DIR"), std::string::npos) << err;
+    EXPECT_EQ(err.find("QStandardPaths"), std::string::npos) << err;
+  }
+}
+
+}  // namespace
