@@ -133,7 +133,8 @@ bool HiveFile::StampOfPath(Stamp* stamp, int* error) const {
 }
 
 KeyTree& HiveFile::Current() {
-  Refresh(nullptr);
+  // Under a batch's lock the tree holds changes the file does not have yet: it is the hive.
+  if (!batch_lock_) Refresh(nullptr);
   return *tree_;
 }
 
