@@ -25,6 +25,7 @@
 #include "kernel/system_info.h"
 #include "kernel/text_case.h"
 #include "net/url_reader.h"
+#include "registry/registry.h"
 #include "ui/winuser.h"
 
 namespace lumen::control {
@@ -195,12 +196,21 @@ CControlState::CControlState(std::string module_folder, std::string module_file)
 }
 
 CControlState::~CControlState() {
-  SerializePreferences(true);
+  // Each save writes the user's hive once, not once per value. The facade goes between the two saves
+  // without a batch open: it may ask the user about unsaved markups, and a batch would keep other
+  // processes from the hive meanwhile.
+  {
+    lumen::registry::WriteBatch batch;
+    SerializePreferences(true);
+  }
   delete Facade;  // virtual: the facade's library is above this one
   Facade = nullptr;
-  for (int i = 0; i < FormatSettingsCount; ++i) {
-    delete FormatSettings[i];  // each saves its own values
-    FormatSettings[i] = nullptr;
+  {
+    lumen::registry::WriteBatch batch;
+    for (int i = 0; i < FormatSettingsCount; ++i) {
+      delete FormatSettings[i];  // each saves its own values
+      FormatSettings[i] = nullptr;
+    }
   }
   FormatSettingsCount = 0;
   if (MemoryDC) DeleteDC(MemoryDC);

@@ -275,6 +275,20 @@ LockedRequest Lock(HINTERNET handle) {
   return locked;
 }
 
+// A body write that failed: the transfer's error, or the answer the server gave before the body was
+// all there, which HttpEndRequest then delivers.
+void FailWrite(const Request& request) {
+  const HttpTransfer& transfer = *request.transfer;
+  if (!transfer.answered()) {
+    SetTransferError(transfer.error());
+    return;
+  }
+  std::string status = std::to_string(transfer.status());
+  if (!transfer.reason().empty()) status += " " + transfer.reason();
+  SetInternetError(ERROR_INTERNET_CONNECTION_ABORTED, request.Url() + ": the server answered " + status +
+                                                          " before the body was sent; HttpEndRequest gives the reply");
+}
+
 bool NeedReply(const LockedRequest& request) {
   if (request->phase != Request::Phase::kReplied || !request->transfer) {
     SetInternetError(ERROR_INTERNET_INCORRECT_HANDLE_STATE, "the request has not been answered");
@@ -417,7 +431,7 @@ BOOL HttpSendRequestExA(HINTERNET handle, LPINTERNET_BUFFERSA in, LPINTERNET_BUF
   request->written_body = 0;
   if (initial_length > 0) {
     if (!request->transfer->WriteBody(initial, initial_length)) {
-      SetTransferError(request->transfer->error());
+      FailWrite(*request.request);
       return FALSE;
     }
     request->written_body = initial_length;
@@ -443,7 +457,7 @@ BOOL InternetWriteFile(HINTERNET handle, LPCVOID buffer, DWORD to_write, LPDWORD
     return FALSE;
   }
   if (!request->transfer->WriteBody(static_cast<const char*>(buffer), to_write)) {
-    SetTransferError(request->transfer->error());
+    FailWrite(*request.request);
     return FALSE;
   }
   request->written_body += to_write;
@@ -458,7 +472,9 @@ BOOL HttpEndRequestA(HINTERNET handle, LPINTERNET_BUFFERSA out, DWORD flags, DWO
     SetInternetError(ERROR_INTERNET_INCORRECT_HANDLE_STATE, "no streamed body is being written");
     return FALSE;
   }
-  if (request->declared_body != std::numeric_limits<uint64_t>::max() && request->written_body < request->declared_body) {
+  // A server that answered before the body was all there has ended the exchange with that answer.
+  if (request->declared_body != std::numeric_limits<uint64_t>::max() &&
+      request->written_body < request->declared_body && !request->transfer->answered()) {
     std::string text = request->Url() + ": the body ended after " + std::to_string(request->written_body) + " of " +
                        std::to_string(request->declared_body) + " bytes";
     request->transfer.reset();

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "kernel/text_case.h"
+#include "net/url_parts.h"
 #include "net/wininet.h"
 
 namespace lumen::net {
@@ -176,6 +178,7 @@ struct HttpTransfer::Callbacks {
       size_t space = line.find(' ');
       t->version_ = std::string(line.substr(0, space));
       t->status_ = 0;
+      t->redirect_pending_ = false;
       t->reason_.clear();
       if (space != std::string_view::npos) {
         std::string_view rest = Trim(line.substr(space + 1));
@@ -192,14 +195,15 @@ struct HttpTransfer::Callbacks {
     if (line.empty()) {
       t->raw_headers_ += "\r\n";
       t->in_block_ = false;
-      // libcurl answers redirects and authentication challenges with a request of its own; such a
-      // reply is not the final one. When it turns out to be (no second request was made), its body
-      // or the end of the exchange makes it so.
+      // Redirects (followed once this reply is in) and authentication challenges (which libcurl
+      // answers with a request of its own) are not the final reply. When a challenge turns out to
+      // be (no second request was made), its body or the end of the exchange makes it so.
       int s = t->status_;
       bool followed = false;
       if (t->setup_.follow_redirects && (s == 301 || s == 302 || s == 303 || s == 307 || s == 308))
         for (const ReplyHeader& h : t->headers_)
           if (SameName(h.name, "Location")) followed = true;
+      t->redirect_pending_ = followed;
       if (s == 401 && (!t->setup_.user.empty() || !t->setup_.password.empty())) followed = true;
       if (s == 407) followed = true;
       if (s >= 200 && !followed) t->reply_ready_ = true;
@@ -216,8 +220,16 @@ struct HttpTransfer::Callbacks {
       return bytes;
     }
     size_t colon = line.find(':');
-    if (colon != std::string_view::npos)
-      t->headers_.push_back({std::string(Trim(line.substr(0, colon))), std::string(Trim(line.substr(colon + 1)))});
+    if (colon == std::string_view::npos) return bytes;
+    ReplyHeader header{std::string(Trim(line.substr(0, colon))), std::string(Trim(line.substr(colon + 1)))};
+    // Two lengths leave the end of the body to a guess (and open the door to request smuggling).
+    if (SameName(header.name, "Content-Length"))
+      for (const ReplyHeader& h : t->headers_)
+        if (SameName(h.name, "Content-Length") && h.value != header.value) {
+          t->Fail(ERROR_HTTP_INVALID_SERVER_RESPONSE, "the reply gives two lengths for its body");
+          return 0;
+        }
+    t->headers_.push_back(std::move(header));
     return bytes;
   }
 
@@ -225,6 +237,7 @@ struct HttpTransfer::Callbacks {
     auto* t = static_cast<HttpTransfer*>(self);
     size_t bytes = size * count;
     t->Touch();
+    if (t->redirect_pending_) return bytes;  // the body of a redirect is not the reply's
     t->reply_ready_ = true;
     if (t->store_.size() + bytes > kMaxReplyBytes) {
       t->Fail(ERROR_FILE_TOO_LARGE, "the reply is larger than this layer keeps (4 GB)");
@@ -270,7 +283,7 @@ struct HttpTransfer::Callbacks {
 
   static int Seek(void* self, curl_off_t offset, int origin) {
     auto* t = static_cast<HttpTransfer*>(self);
-    // A streamed body has gone: it cannot be sent a second time (for a redirect or a challenge).
+    // A streamed body has gone: it cannot be sent a second time (for a challenge).
     if (t->setup_.body != TransferSetup::Body::kWhole || origin != SEEK_SET || offset < 0 ||
         static_cast<uint64_t>(offset) > t->setup_.whole_body.size())
       return CURL_SEEKFUNC_CANTSEEK;
@@ -320,27 +333,15 @@ bool HttpTransfer::Configure(TransferError* error) {
   const TransferSetup& s = setup_;
   set(CURLOPT_URL, s.url.c_str());
   set(CURLOPT_PROTOCOLS_STR, "http,https");
-  set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   set(CURLOPT_NOSIGNAL, 1L);
   set(CURLOPT_ERRORBUFFER, error_buffer_);
   set(CURLOPT_PATH_AS_IS, 1L);
   set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  set(CURLOPT_FOLLOWLOCATION, s.follow_redirects ? 1L : 0L);
-  set(CURLOPT_MAXREDIRS, 10L);
-  bool chunked = s.body == TransferSetup::Body::kStreamed && !s.streamed_size_known;
-  set(CURLOPT_HTTP_VERSION, static_cast<long>(s.http10 && !chunked ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1));
+  set(CURLOPT_FOLLOWLOCATION, 0L);  // FollowRedirect
   if (!s.agent.empty()) set(CURLOPT_USERAGENT, s.agent.c_str());
   if (!s.referrer.empty()) set(CURLOPT_REFERER, s.referrer.c_str());
   set(CURLOPT_CONNECTTIMEOUT_MS, Limited(s.timeouts.connect) ? static_cast<long>(s.timeouts.connect) : 0x7FFFFFFFL);
-  if (s.loopback || s.proxy.kind == ProxySettings::Kind::kDirect) {
-    set(CURLOPT_PROXY, "");
-  } else if (s.proxy.kind == ProxySettings::Kind::kNamed) {
-    std::string scheme = s.url.substr(0, s.url.find(':'));
-    std::string proxy = ChooseProxy(s.proxy.proxy, scheme);
-    set(CURLOPT_PROXY, proxy.c_str());  // libcurl copies strings
-    std::string bypass = NoProxyList(s.proxy.bypass);
-    if (!bypass.empty()) set(CURLOPT_NOPROXY, bypass.c_str());
-  }
+  ok = ok && ConfigureProxy();
   if (!s.user.empty() || !s.password.empty()) {
     set(CURLOPT_USERNAME, s.user.c_str());
     set(CURLOPT_PASSWORD, s.password.c_str());
@@ -357,44 +358,7 @@ bool HttpTransfer::Configure(TransferError* error) {
   set(CURLOPT_WRITEDATA, this);
   set(CURLOPT_PREREQFUNCTION, &Callbacks::Prereq);
   set(CURLOPT_PREREQDATA, this);
-
-  bool sends_body = s.body != TransferSetup::Body::kNone || s.verb == "POST" || s.verb == "PUT";
-  if (s.verb == "HEAD") {
-    set(CURLOPT_NOBODY, 1L);
-  } else if (!sends_body) {
-    set(CURLOPT_HTTPGET, 1L);
-    if (s.verb != "GET") set(CURLOPT_CUSTOMREQUEST, s.verb.c_str());
-  } else {
-    curl_off_t size = 0;
-    if (s.body == TransferSetup::Body::kWhole) size = static_cast<curl_off_t>(s.whole_body.size());
-    if (s.body == TransferSetup::Body::kStreamed) size = chunked ? -1 : static_cast<curl_off_t>(s.streamed_size);
-    set(CURLOPT_POST, 1L);
-    set(CURLOPT_POSTFIELDSIZE_LARGE, size);
-    set(CURLOPT_READFUNCTION, &Callbacks::Read);
-    set(CURLOPT_READDATA, this);
-    set(CURLOPT_SEEKFUNCTION, &Callbacks::Seek);
-    set(CURLOPT_SEEKDATA, this);
-    if (s.verb != "POST") {
-      set(CURLOPT_CUSTOMREQUEST, s.verb.c_str());
-      set(CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_ALL));
-    }
-  }
-
-  std::vector<std::string> lines = s.header_lines;
-  // libcurl would otherwise wait for "100 Continue" before larger bodies, and label every body as
-  // a form: the server gets exactly the headers the caller gave.
-  lines.push_back("Expect:");
-  if (sends_body && !HasHeader(s.header_lines, "Content-Type")) lines.push_back("Content-Type:");
-  if (chunked) lines.push_back("Transfer-Encoding: chunked");
-  for (const std::string& line : lines) {
-    curl_slist* next = curl_slist_append(header_list_, line.c_str());
-    if (next == nullptr) {
-      ok = false;
-      break;
-    }
-    header_list_ = next;
-  }
-  set(CURLOPT_HTTPHEADER, header_list_);
+  ok = ok && ConfigureBody();
 
   if (!ok) {
     *error = {ERROR_INTERNET_INTERNAL_ERROR, "the request cannot be set up"};
@@ -405,8 +369,152 @@ bool HttpTransfer::Configure(TransferError* error) {
     return false;
   }
   attached_ = true;
+  visited_.push_back(s.url);
   Touch();
   return true;
+}
+
+// The proxy for the address in setup_.url.
+bool HttpTransfer::ConfigureProxy() {
+  const TransferSetup& s = setup_;
+  if (s.loopback || s.proxy.kind == ProxySettings::Kind::kDirect) {
+    return curl_easy_setopt(easy_, CURLOPT_PROXY, "") == CURLE_OK;
+  }
+  if (s.proxy.kind != ProxySettings::Kind::kNamed) return true;
+  std::string scheme = s.url.substr(0, s.url.find(':'));
+  std::string proxy = ChooseProxy(s.proxy.proxy, scheme);
+  bool ok = curl_easy_setopt(easy_, CURLOPT_PROXY, proxy.c_str()) == CURLE_OK;  // libcurl copies strings
+  std::string bypass = NoProxyList(s.proxy.bypass);
+  if (!bypass.empty()) ok = ok && curl_easy_setopt(easy_, CURLOPT_NOPROXY, bypass.c_str()) == CURLE_OK;
+  return ok;
+}
+
+// The verb, the body and the header lines of setup_, set again when a redirect turns the request
+// into a GET.
+bool HttpTransfer::ConfigureBody() {
+  bool ok = true;
+  auto set = [&](CURLoption option, auto value) { ok = ok && curl_easy_setopt(easy_, option, value) == CURLE_OK; };
+  const TransferSetup& s = setup_;
+  bool chunked = s.body == TransferSetup::Body::kStreamed && !s.streamed_size_known;
+  set(CURLOPT_HTTP_VERSION, static_cast<long>(s.http10 && !chunked ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1));
+  bool sends_body = s.body != TransferSetup::Body::kNone || s.verb == "POST" || s.verb == "PUT";
+  if (s.verb == "HEAD") {
+    set(CURLOPT_NOBODY, 1L);
+  } else if (!sends_body) {
+    set(CURLOPT_HTTPGET, 1L);
+    set(CURLOPT_CUSTOMREQUEST, s.verb != "GET" ? s.verb.c_str() : nullptr);
+  } else {
+    curl_off_t size = 0;
+    if (s.body == TransferSetup::Body::kWhole) size = static_cast<curl_off_t>(s.whole_body.size());
+    if (s.body == TransferSetup::Body::kStreamed) size = chunked ? -1 : static_cast<curl_off_t>(s.streamed_size);
+    set(CURLOPT_POST, 1L);
+    set(CURLOPT_POSTFIELDSIZE_LARGE, size);
+    set(CURLOPT_READFUNCTION, &Callbacks::Read);
+    set(CURLOPT_READDATA, this);
+    set(CURLOPT_SEEKFUNCTION, &Callbacks::Seek);
+    set(CURLOPT_SEEKDATA, this);
+    if (s.verb != "POST") set(CURLOPT_CUSTOMREQUEST, s.verb.c_str());
+  }
+
+  std::vector<std::string> lines = s.header_lines;
+  // libcurl would otherwise wait for "100 Continue" before larger bodies, and label every body as
+  // a form: the server gets exactly the headers the caller gave.
+  lines.push_back("Expect:");
+  if (sends_body && !HasHeader(s.header_lines, "Content-Type")) lines.push_back("Content-Type:");
+  if (chunked) lines.push_back("Transfer-Encoding: chunked");
+  if (header_list_ != nullptr) curl_slist_free_all(header_list_);
+  header_list_ = nullptr;
+  for (const std::string& line : lines) {
+    curl_slist* next = curl_slist_append(header_list_, line.c_str());
+    if (next == nullptr) return false;
+    header_list_ = next;
+  }
+  set(CURLOPT_HTTPHEADER, header_list_);
+  return ok;
+}
+
+// Sends the request again to where the reply in (a redirect) points. False, with the error, when
+// it cannot be followed.
+bool HttpTransfer::FollowRedirect() {
+  char* target = nullptr;
+  curl_easy_getinfo(easy_, CURLINFO_REDIRECT_URL, &target);
+  UrlParts parts;
+  DWORD error = 0;
+  std::string next = target != nullptr ? target : "";
+  if (next.empty() || !SplitUrl(next, &parts, &error)) {
+    Fail(ERROR_HTTP_REDIRECT_FAILED, "the reply redirects to an address that cannot be used");
+    return false;
+  }
+  const std::string shown = UrlWithoutCredentials(parts);
+  if (parts.scheme_id != INTERNET_SCHEME_HTTP && parts.scheme_id != INTERNET_SCHEME_HTTPS) {
+    Fail(ERROR_HTTP_REDIRECT_FAILED, "the reply redirects to " + shown + ", which is not an HTTP address");
+    return false;
+  }
+  if (std::find(visited_.begin(), visited_.end(), shown) != visited_.end()) {
+    Fail(ERROR_HTTP_REDIRECT_FAILED, "the redirects go round in a loop back to " + shown);
+    return false;
+  }
+  if (visited_.size() > kMaxRedirects) {
+    Fail(ERROR_HTTP_REDIRECT_FAILED, "more than " + std::to_string(kMaxRedirects) + " redirects");
+    return false;
+  }
+  // As browsers do: 303 asks for a GET, and so do 301 and 302 after a POST; otherwise the request
+  // goes again as it was, body and all.
+  const bool as_get = status_ == 303 ? setup_.verb != "HEAD"
+                                     : (status_ == 301 || status_ == 302) && setup_.verb == "POST";
+  const bool streamed = setup_.body == TransferSetup::Body::kStreamed &&
+                        !(setup_.streamed_size_known && setup_.streamed_size == 0);
+  if (!as_get && streamed) {
+    Fail(ERROR_HTTP_REDIRECT_FAILED, "the reply redirects the request to " + shown +
+                                         ", but its body was streamed and cannot be sent again");
+    return false;
+  }
+  UrlParts first;
+  SplitUrl(visited_.front(), &first, &error);
+  const bool same_origin = first.scheme_id == parts.scheme_id && EqualsNoCase(first.host, parts.host) &&
+                           first.port == parts.port;
+  visited_.push_back(shown);
+  setup_.url = shown;
+  setup_.loopback = IsLoopbackHost(parts.host);
+  if (as_get) {
+    setup_.verb = "GET";
+    setup_.body = TransferSetup::Body::kNone;
+    setup_.whole_body.clear();
+  }
+  curl_multi_remove_handle(multi_, easy_);
+  attached_ = false;
+  bool ok = curl_easy_setopt(easy_, CURLOPT_URL, setup_.url.c_str()) == CURLE_OK && ConfigureProxy() &&
+            (!as_get || ConfigureBody());
+  // Credentials are for the server they were given for, never for where it sends us.
+  if (!same_origin && (!setup_.user.empty() || !setup_.password.empty())) {
+    setup_.user.clear();
+    setup_.password.clear();
+    ok = ok && curl_easy_setopt(easy_, CURLOPT_USERNAME, nullptr) == CURLE_OK &&
+         curl_easy_setopt(easy_, CURLOPT_PASSWORD, nullptr) == CURLE_OK;
+  }
+  if (!ok || curl_multi_add_handle(multi_, easy_) != CURLM_OK) {
+    Fail(ERROR_INTERNET_INTERNAL_ERROR, "the redirect to " + shown + " cannot be started");
+    return false;
+  }
+  attached_ = true;
+  StartAgain();
+  return true;
+}
+
+// Forgets the reply of the last request and what of the body went out, for the next one.
+void HttpTransfer::StartAgain() {
+  status_ = 0;
+  version_.clear();
+  reason_.clear();
+  headers_.clear();
+  raw_headers_.clear();
+  in_block_ = false;
+  reply_ready_ = false;
+  redirect_pending_ = false;
+  connected_ = false;
+  request_sent_ = false;
+  body_position_ = 0;
+  Touch();
 }
 
 void HttpTransfer::Fail(DWORD code, std::string text) {
@@ -419,16 +527,41 @@ void HttpTransfer::CollectDone() {
   int left = 0;
   while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
     if (message->msg != CURLMSG_DONE) continue;
-    finished_ = true;
     CURLcode code = message->data.result;
+    if (code == CURLE_OK && redirect_pending_) {
+      if (!FollowRedirect()) finished_ = true;
+      continue;
+    }
+    finished_ = true;
     if (code != CURLE_OK) {
-      std::string text = error_buffer_[0] != '\0' ? std::string(error_buffer_) : curl_easy_strerror(code);
-      Fail(ErrorFromCurl(code), std::move(text));
+      FailWith(code);
     } else if (status_ == 0) {
       Fail(ERROR_HTTP_INVALID_SERVER_RESPONSE, "the server sent no HTTP reply");
     } else {
       reply_ready_ = true;
     }
+  }
+}
+
+// libcurl's error, told apart where one code stands for several faults of the server's reply.
+void HttpTransfer::FailWith(int curl_code) {
+  const auto code = static_cast<CURLcode>(curl_code);
+  std::string text = error_buffer_[0] != '\0' ? std::string(error_buffer_) : curl_easy_strerror(code);
+  const bool headers_coming = connected_ && !reply_ready_;
+  const bool cut = code == CURLE_PARTIAL_FILE || code == CURLE_RECV_ERROR || code == CURLE_GOT_NOTHING;
+  if (code == CURLE_UNSUPPORTED_PROTOCOL && connected_) {
+    // The address was HTTP: it is the answer that is not ("Received HTTP/0.9").
+    Fail(ERROR_HTTP_INVALID_SERVER_RESPONSE, "the server's answer is not an HTTP reply (" + text + ")");
+  } else if (code == CURLE_OUT_OF_MEMORY && headers_coming) {
+    // libcurl refuses a header line beyond its limit (100 KB) as out of memory.
+    Fail(ERROR_HTTP_INVALID_SERVER_RESPONSE, "a header line of the reply is too long");
+  } else if (cut && in_block_) {
+    Fail(ERROR_HTTP_INVALID_SERVER_RESPONSE, "the reply ends inside its headers");
+  } else if (code == CURLE_RECV_ERROR && text.find("chunked-encoding") != std::string::npos) {
+    // A broken chunk is libcurl's receive error too; only its text tells it from a lost connection.
+    Fail(ERROR_HTTP_INVALID_SERVER_RESPONSE, "the reply's chunked body is malformed (" + text + ")");
+  } else {
+    Fail(ErrorFromCurl(code), std::move(text));
   }
 }
 
@@ -478,7 +611,7 @@ bool HttpTransfer::WaitForBodyRequest() {
 }
 
 bool HttpTransfer::WriteBody(const char* data, size_t size) {
-  if (error_.code != 0) return false;
+  if (error_.code != 0 || answered()) return false;
   if (size == 0) return true;
   if (finished_) {
     Fail(ERROR_INTERNET_CONNECTION_ABORTED, "the server ended the exchange before the body was sent");
@@ -496,12 +629,13 @@ bool HttpTransfer::WriteBody(const char* data, size_t size) {
   bool taken = pending_offset_ >= pending_.size();
   pending_.clear();
   pending_offset_ = 0;
-  if (!taken && error_.code == 0)
+  if (!taken && error_.code == 0 && !answered())
     Fail(ERROR_INTERNET_CONNECTION_ABORTED, "the server ended the exchange before the body was sent");
-  return taken && error_.code == 0;
+  return taken && error_.code == 0 && !answered();
 }
 
 bool HttpTransfer::EndBody() {
+  if (answered()) return true;
   body_ended_ = true;
   Touch();
   if (paused_) {

@@ -102,10 +102,13 @@ class HttpTransfer {
   bool WaitForReply();
   // Streamed bodies: runs until the request is ready for body bytes (true) or failed (false).
   bool WaitForBodyRequest();
-  // Hands over body bytes and runs until they have been taken.
+  // Hands over body bytes and runs until they have been taken. False, with no error, once the
+  // server has answered (a refusal such as 413 often comes before the body is all there).
   bool WriteBody(const char* data, size_t size);
-  // No more body bytes: runs until the reply's headers are in.
+  // No more body bytes: runs until the reply's headers are in, which they may be already.
   bool EndBody();
+  // The final reply's headers are in.
+  bool answered() const { return reply_ready_ && status_ != 0; }
 
   // Copies reply bytes from `position`, waiting for them; fewer than asked only at the end of the
   // reply or before a failure. False (with nothing copied) when the reply failed at `position`.
@@ -132,13 +135,20 @@ class HttpTransfer {
 
   // Bytes of a reply body this layer keeps at most.
   static constexpr uint64_t kMaxReplyBytes = 0xFFFFFFFFull;
+  // Redirects followed at most for one request, as WinINet and libcurl do.
+  static constexpr size_t kMaxRedirects = 10;
 
  private:
   explicit HttpTransfer(TransferSetup setup);
   bool Configure(TransferError* error);
+  bool ConfigureProxy();
+  bool ConfigureBody();
+  bool FollowRedirect();
+  void StartAgain();
   template <class Ready>
   void Pump(Ready ready);
   void Fail(DWORD code, std::string text);
+  void FailWith(int curl_code);
   void CollectDone();
   void Touch() { last_activity_ = std::chrono::steady_clock::now(); }
 
@@ -176,6 +186,11 @@ class HttpTransfer {
   bool in_block_ = false;
   bool reply_ready_ = false;
   ReplyStore store_;
+
+  // Redirects are followed here, not by libcurl, so that only the statuses that mean "go there"
+  // are followed and a body that cannot be sent again fails as a redirect.
+  bool redirect_pending_ = false;  // the reply in is one to follow; its body is dropped
+  std::vector<std::string> visited_;  // the addresses asked so far, the first one included
 };
 
 }  // namespace lumen::net

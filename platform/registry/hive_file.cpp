@@ -109,6 +109,8 @@ HiveFile::HiveFile(std::string root_name, std::string folder, std::string file_n
       problems_(problems) {}
 
 HiveFile::~HiveFile() {
+  // A batch still open when the registry is let go keeps its changes.
+  if (batch_changed_) SaveOrRevert();
   if (held_fd_ >= 0) close(held_fd_);
 }
 
@@ -131,7 +133,8 @@ bool HiveFile::StampOfPath(Stamp* stamp, int* error) const {
 }
 
 KeyTree& HiveFile::Current() {
-  Refresh(nullptr);
+  // Under a batch's lock the tree holds changes the file does not have yet: it is the hive.
+  if (!batch_lock_) Refresh(nullptr);
   return *tree_;
 }
 
@@ -261,25 +264,50 @@ LONG HiveFile::MakeFolder() {
   return ERROR_SUCCESS;
 }
 
-LONG HiveFile::Modify(const std::function<LONG(KeyTree& tree, bool* changed)>& change) {
+// Takes the file lock and brings the tree up to date under it.
+LONG HiveFile::TakeLock(std::unique_ptr<Lock>* lock) {
   LONG rc = MakeFolder();
   if (rc != ERROR_SUCCESS) return rc;
-  Lock lock;
-  rc = lock.Acquire(lock_path_, private_to_user_ ? 0600 : 0644);
+  auto taken = std::make_unique<Lock>();
+  rc = taken->Acquire(lock_path_, private_to_user_ ? 0600 : 0644);
   if (rc != ERROR_SUCCESS) return rc;
-  Refresh(&lock);
+  Refresh(taken.get());
+  *lock = std::move(taken);
+  return ERROR_SUCCESS;
+}
+
+LONG HiveFile::Modify(const std::function<LONG(KeyTree& tree, bool* changed)>& change) {
+  std::unique_ptr<Lock> lock;
+  if (!batch_lock_) {
+    LONG rc = TakeLock(&lock);
+    if (rc != ERROR_SUCCESS) return rc;
+  }
   if (blocked_ != ERROR_SUCCESS) return blocked_;
   bool changed = false;
-  rc = change(*tree_, &changed);
-  if (changed) {
-    ++generation_;
-    LONG saved = Save();
-    if (saved != ERROR_SUCCESS) {
-      loaded_ = false;  // the next access reads the file again, without the change
-      rc = saved;
-    }
+  LONG rc = change(*tree_, &changed);
+  if (!changed) return rc;
+  ++generation_;
+  if (batch_depth_ > 0) {
+    batch_changed_ = true;
+    if (lock) batch_lock_ = std::move(lock);
+    return rc;
   }
+  LONG saved = SaveOrRevert();
+  return saved != ERROR_SUCCESS ? saved : rc;
+}
+
+LONG HiveFile::EndBatch() {
+  if (batch_depth_ == 0 || --batch_depth_ > 0) return ERROR_SUCCESS;
+  LONG rc = batch_changed_ ? SaveOrRevert() : ERROR_SUCCESS;
+  batch_changed_ = false;
+  batch_lock_.reset();
   return rc;
+}
+
+LONG HiveFile::SaveOrRevert() {
+  LONG saved = Save();
+  if (saved != ERROR_SUCCESS) loaded_ = false;  // the next access reads the file again, without the change
+  return saved;
 }
 
 LONG HiveFile::Save() {

@@ -40,8 +40,16 @@ class HiveFile {
   KeyTree& Current();
 
   // Applies `change` to the up-to-date tree while holding the lock, and saves when it sets `*changed`.
-  // Returns the change's result, or the save's error (the tree then reverts to the file).
+  // Returns the change's result, or the save's error (the tree then reverts to the file). Inside a
+  // batch the save waits for the batch's end.
   LONG Modify(const std::function<LONG(KeyTree& tree, bool* changed)>& change);
+
+  // A batch holds the saves of the changes made until its end, so that many values cost one write of
+  // the file. The lock is taken at the first change and kept to the end, so that no other writer's
+  // change comes between the reload and the save. Batches nest; the outermost EndBatch saves and gives
+  // the save's error (the tree then reverts to the file).
+  void BeginBatch() { ++batch_depth_; }
+  LONG EndBatch();
 
   // Counts every change of the tree in memory (load, reload, change), for caches of its contents.
   uint64_t generation() const { return generation_; }
@@ -67,7 +75,9 @@ class HiveFile {
   void StartEmpty();
   void Damaged(Lock* held, const Stamp& stamp, size_t line, const std::string& message);
   LONG Save();
+  LONG SaveOrRevert();
   LONG MakeFolder();
+  LONG TakeLock(std::unique_ptr<Lock>* lock);
 
   std::string root_name_;
   std::string folder_;
@@ -87,6 +97,9 @@ class HiveFile {
   LONG blocked_ = 0;
   uint64_t generation_ = 0;
   unsigned temp_counter_ = 0;
+  int batch_depth_ = 0;
+  std::unique_ptr<Lock> batch_lock_;  // held from the first change of a batch to its end
+  bool batch_changed_ = false;
 };
 
 }  // namespace lumen::registry

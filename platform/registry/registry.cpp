@@ -100,6 +100,7 @@ struct State {
 std::mutex g_mutex;
 State* g_state = nullptr;
 uintptr_t g_next_handle = kFirstHandle;  // never reused, so that a closed handle stays invalid
+uint64_t g_resets = 0;                    // Reset() calls so far
 
 State& S() {
   if (g_state == nullptr) g_state = new State();
@@ -447,10 +448,32 @@ std::vector<HiveProblem> HiveProblems() {
   return g_state != nullptr ? g_state->problems : std::vector<HiveProblem>{};
 }
 
+WriteBatch::WriteBatch() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  State& s = S();
+  registry_ = g_resets;
+  for (auto& hive : s.hives) hive->BeginBatch();
+}
+
+LONG WriteBatch::End() {
+  if (!open_) return ERROR_SUCCESS;
+  open_ = false;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  // After a Reset the hives of the batch are gone; they saved their changes as they went.
+  if (g_state == nullptr || registry_ != g_resets) return ERROR_SUCCESS;
+  LONG rc = ERROR_SUCCESS;
+  for (auto& hive : g_state->hives) {
+    LONG saved = hive->EndBatch();
+    if (rc == ERROR_SUCCESS) rc = saved;
+  }
+  return rc;
+}
+
 void Reset() {
   std::lock_guard<std::mutex> lock(g_mutex);
   delete g_state;
   g_state = nullptr;
+  ++g_resets;
 }
 
 }  // namespace lumen::registry

@@ -93,3 +93,27 @@ LONG RegEnumValue(HKEY key, DWORD index, LPSTR value_name, LPDWORD name_chars, L
 LONG RegQueryInfoKey(HKEY key, LPSTR key_class, LPDWORD class_chars, LPDWORD reserved, LPDWORD sub_keys,
                      LPDWORD max_sub_key_len, LPDWORD max_class_len, LPDWORD values, LPDWORD max_value_name_len,
                      LPDWORD max_value_len, LPDWORD security_descriptor, FILETIME* last_write);
+
+namespace lumen::registry {
+
+// Holds the saves of this process's changes for its life: each hive changed meanwhile is written
+// once, atomically, when the outermost batch ends, in place of once per change. Until then other
+// processes see none of the changes and wait for the hive's lock, so a batch covers a burst of writes
+// (the preferences of a closing control), never a wait for the user. Calls made meanwhile see the
+// changes.
+class WriteBatch {
+ public:
+  WriteBatch();
+  ~WriteBatch() { End(); }
+  WriteBatch(const WriteBatch&) = delete;
+  WriteBatch& operator=(const WriteBatch&) = delete;
+  // Saves what changed (once; the destructor does it otherwise). The first save error, whose hive
+  // then goes back to what its file holds.
+  LONG End();
+
+ private:
+  bool open_ = true;
+  uint64_t registry_ = 0;  // the registry it was opened on, which a Reset replaces
+};
+
+}  // namespace lumen::registry

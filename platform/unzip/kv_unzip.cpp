@@ -91,15 +91,16 @@ int64_t ModificationTime(zip_t* zip, zip_uint64_t index, const zip_stat_t& st) {
     zip_uint16_t length = 0;
     const zip_uint8_t* data = zip_file_extra_field_get_by_id(zip, index, 0x000A, 0, &length, where);
     // Four reserved bytes, then tags; tag 1 holds the modification, access and creation FILETIMEs.
-    for (zip_uint16_t at = 4; data && at + 4 <= length;) {
-      zip_uint16_t tag = static_cast<zip_uint16_t>(data[at] | data[at + 1] << 8);
-      zip_uint16_t size = static_cast<zip_uint16_t>(data[at + 2] | data[at + 3] << 8);
+    // Offsets are counted in size_t: a tag size near 65535 would wrap a 16-bit offset back onto
+    // itself and never end.
+    for (size_t at = 4; data && at + 4 <= length;) {
+      const size_t tag = data[at] | data[at + 1] << 8;
+      const size_t size = data[at + 2] | data[at + 3] << 8;
       if (tag == 1 && size >= 8 && at + 4 + 8 <= length) {
         FILETIME ft{Le32(data + at + 4), Le32(data + at + 8)};
         return lumen::UnixSecondsFromFileTime(ft);
       }
-      at = static_cast<zip_uint16_t>(at + 4 + size);
-      if (at < 4) break;
+      at += 4 + size;
     }
   }
   return (st.valid & ZIP_STAT_MTIME) ? static_cast<int64_t>(st.mtime) : 0;

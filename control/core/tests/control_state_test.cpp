@@ -11,6 +11,8 @@
 #include "control/core/file_routines.h"
 #include "control/core/format_settings.h"
 #include "registry/profile.h"
+#include "registry/registry_location.h"
+#include "registry/testing/hive_write_counter.h"
 
 namespace {
 
@@ -345,6 +347,30 @@ TEST(FormatSettings, OneObjectPerNameAndOneSectionPerFormat) {
   CFormatSettings* again = next.GetFormatSettings("abc DRAWING", 1);
   EXPECT_EQ(again->BackColor, 0x102030u);
   EXPECT_EQ(again->UnitsPerMM, 2.5);
+}
+
+TEST(ControlStatePreferences, ClosingWritesTheUsersHiveOncePerSave) {
+  lumen::testing::HiveWriteCounter counter(lumen::registry::CurrentRegistryLocation().user_folder,
+                                           lumen::registry::kUserHiveFile);
+  ASSERT_TRUE(counter.ok());
+  {
+    CControlState state;
+    state.StampCustom = "Checked";
+    state.GetFormatSettings("ABC Drawing", 1)->BackColor = 0x102030;
+    state.GetFormatSettings("Text Document", 0);
+    EXPECT_EQ(counter.Saves(), 0) << "loading writes nothing";
+  }
+  // The preferences in one write, then the format settings in one more.
+  EXPECT_EQ(counter.Saves(), 2);
+  lumen::AppProfile profile = Profile();
+  EXPECT_EQ(profile.GetProfileInt("Pentable", "mm", -1), 1u);  // the first value of the preferences
+  EXPECT_EQ(profile.GetProfileString("Stamp", "Custom"), "Checked");  // and the last
+  EXPECT_EQ(profile.GetProfileInt("ABC Drawing", "BackColor", 0), 0x102030u);
+  EXPECT_EQ(profile.GetProfileInt("Text Document", "KeepDrawingColors", 9), 1u);
+
+  // A close that changes nothing writes nothing.
+  { CControlState again; again.GetFormatSettings("ABC Drawing", 1); }
+  EXPECT_EQ(counter.Saves(), 0);
 }
 
 TEST(FormatSettings, CacheIsBoundedAt200) {

@@ -21,8 +21,11 @@ Reply keys: "status", "reason", "headers" ({name: value} or [[name, value], ...]
 "echo" (the request's own body), and the behaviours "delay_ms" (wait before answering),
 "cut_after" (announce the whole length, send that many body bytes, close), "chunked" (send the
 body in chunks), "drop" (close without answering), "hang_ms" (wait without answering, then close)
-and "require_basic" ("user:password": answer 401 with a Basic challenge unless the request
-carries those credentials).
+"require_basic" ("user:password": answer 401 with a Basic challenge unless the request
+carries those credentials), "raw" (send exactly these bytes in place of a reply, then close: a
+list of pieces, each a Latin-1 string or a pattern {"text": t, "size": n}) and "early" (answer as
+soon as the request's headers are in, without reading its body, then close the way a careful server
+does: stop writing, take what the client still sends for a moment, close).
 
 Form requests ("MfcISAPICommand=FormRequest&Command=...") that no route answers go to the handler
 table FORM_COMMANDS, keyed by the value of the field "Command"; later commands of the document
@@ -144,9 +147,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 log.write(line)
 
     def answer(self):
-        body = self.read_body()
         split = urllib.parse.urlsplit(self.path)
         path, query = split.path, split.query
+        early = self.server.script.find(self.command, path, query, None)
+        if early is not None and early.get("early"):
+            self.record(path, query, b"")
+            self.answer_early(early)
+            return
+        body = self.read_body()
         self.record(path, query, body)
 
         fields = None
@@ -167,6 +175,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
         if route.get("delay_ms"):
             time.sleep(route["delay_ms"] / 1000.0)
+        if "raw" in route:
+            self.wfile.write(self.raw_of(route["raw"]))
+            self.close_connection = True
+            return
         if route.get("drop"):
             self.close_connection = True
             return
@@ -220,6 +232,34 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 pass
             return
         self.wfile.write(content)
+
+    def answer_early(self, route):
+        content = self.content_of(route, b"")
+        self.send_response(route.get("status", 200), route.get("reason"))
+        self.send_header("Connection", "close")
+        self.send_header("Content-Length", str(len(content)))
+        self.end_headers()
+        self.wfile.write(content)
+        self.wfile.flush()
+        self.close_connection = True
+        try:
+            self.connection.shutdown(socket.SHUT_WR)
+            self.connection.settimeout(2)
+            while self.connection.recv(65536):
+                pass
+        except OSError:
+            pass
+
+    @staticmethod
+    def raw_of(pieces):
+        out = b""
+        for piece in pieces:
+            if isinstance(piece, dict):
+                text = piece["text"].encode("latin-1")
+                out += (text * (int(piece["size"]) // len(text) + 1))[:int(piece["size"])]
+            else:
+                out += piece.encode("latin-1")
+        return out
 
     @staticmethod
     def content_of(route, request_body):

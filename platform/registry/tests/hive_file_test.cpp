@@ -6,11 +6,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "registry/regedit_format.h"
 #include "registry/registry.h"
 #include "registry/registry_location.h"
+#include "registry/testing/hive_write_counter.h"
 #include "registry/testing/scoped_registry_root.h"
 #include "registry_test_util.h"
 #include "testing/test_support.h"
@@ -175,6 +177,42 @@ TEST_F(HiveFiles, EditsOfTheFileAreSeen) {
       << "a handle on a key that is still there stays valid across the reload";
   RegCloseKey(sub);
   RegCloseKey(edit);
+}
+
+TEST_F(HiveFiles, BatchWritesTheHiveOnceAndLosesNoOtherWriter) {
+  ASSERT_EQ(SetText(HKEY_CURRENT_USER, "Software\\Kelvanto", "before", "1"), ERROR_SUCCESS);
+  HiveWriteCounter counter(root_.user_folder(), lumen::registry::kUserHiveFile);
+  ASSERT_TRUE(counter.ok());
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(SetText(HKEY_CURRENT_USER, "Software\\Kelvanto", "plain", std::to_string(i)), 0);
+  EXPECT_EQ(counter.Saves(), 3) << "without a batch every change is a save";
+
+  std::optional<ChildProcess> other;
+  {
+    lumen::registry::WriteBatch batch;
+    for (int i = 0; i < 150; ++i) {
+      const std::string name = std::string("v").append(std::to_string(i));
+      ASSERT_EQ(SetText(HKEY_CURRENT_USER, "Software\\Kelvanto\\ZurerU\\Preferences", name.c_str(), name), 0);
+    }
+    EXPECT_EQ(GetText(HKEY_CURRENT_USER, "Software\\Kelvanto\\ZurerU\\Preferences", "v149"), "v149")
+        << "this process sees its changes at once";
+    EXPECT_EQ(counter.Saves(), 0);
+    EXPECT_EQ(RunCommand(Child({"dump", "HKCU", "Software\\Kelvanto\\ZurerU\\Preferences"})).out, "open failed 2\n")
+        << "other processes see nothing before the save";
+    // Another writer waits for the batch and then writes over what it saved.
+    other.emplace(Child({"set-text", "HKCU", "Software\\Kelvanto", "other", "x"}));
+    EXPECT_EQ(batch.End(), ERROR_SUCCESS);
+  }
+  EXPECT_EQ(other->Wait().status, 0);
+  EXPECT_EQ(counter.Saves(), 2) << "one save for the batch, one for the other writer";
+  const std::string dump = RunCommand(Child({"dump", "HKCU", "Software\\Kelvanto\\ZurerU\\Preferences"})).out;
+  EXPECT_NE(dump.find("v0|1|763000\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("v149|1|7631343900\n"), std::string::npos) << dump;
+  EXPECT_EQ(GetText(HKEY_CURRENT_USER, "Software\\Kelvanto", "other"), "x");
+  EXPECT_EQ(GetText(HKEY_CURRENT_USER, "Software\\Kelvanto", "before"), "1");
+
+  // A batch that changes nothing writes nothing.
+  { lumen::registry::WriteBatch unchanged; SetText(HKEY_CURRENT_USER, "Software\\Kelvanto", "other", "x"); }
+  EXPECT_EQ(counter.Saves(), 0);
 }
 
 // 10,000 values in 100 keys, as text, dword and binary.

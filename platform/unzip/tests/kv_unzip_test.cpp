@@ -274,6 +274,38 @@ TEST_F(KvUnzipTest, RefusesWhatIsNoArchive) {
   }
 }
 
+// Archives the fuzz target found interesting, replayed as the archive open drives the library: every
+// one opens or is refused, lists and extracts without harm, and writes nothing beyond its folder or
+// beyond the size its entry declares.
+TEST_F(KvUnzipTest, FuzzFixturesAreListedAndExtractedWithinBounds) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(LUMEN_SOURCE_DIR) / "platform/unzip/tests/fuzz_fixtures/kv_unzip";
+  int replayed = 0, opened = 0, extracted = 0;
+  for (const auto& fixture : fs::directory_iterator(folder)) {
+    SCOPED_TRACE(fixture.path().filename().string());
+    const std::string out = tmp_ / ("out/" + std::to_string(replayed++));
+    fs::create_directories(out);
+    void* archive = open_(fixture.path().c_str());
+    if (!archive) continue;
+    ++opened;
+    for (int i = 0; i < count_(archive); ++i) {
+      char name[kvunzip::kNameSize];
+      int folder_flag = 0, size = 0, time = 0;
+      if (!entry_(archive, i, name, &folder_flag, &size, &time) || folder_flag) continue;
+      EXPECT_LT(std::strlen(name), static_cast<size_t>(kvunzip::kNameSize));
+      const std::string leaf = "entry" + std::to_string(i);
+      if (!extract_(archive, i, out.c_str(), leaf.c_str())) continue;
+      ++extracted;
+      EXPECT_LE(fs::file_size(out + "/" + leaf), static_cast<uintmax_t>(size));
+    }
+    EXPECT_EQ(close_(archive), 1);
+    EXPECT_EQ(FilesOutside(tmp_ / "out"), std::vector<std::string>{});
+  }
+  EXPECT_GT(replayed, 0);
+  EXPECT_GT(opened, 0);  // the fixtures reach the library's reading, not only its refusal
+  EXPECT_GT(extracted, 0);
+}
+
 TEST(KvUnzipModule, HasItsVersionAndOrdinals) {
   std::string path = std::string(LUMEN_BINARY_DIR) + "/lib/KvUnzip.so";
   HMODULE module = LoadLibraryA("kvunzip.dll");  // by bare name, beside our libraries
