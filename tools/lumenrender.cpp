@@ -4,11 +4,12 @@
 // and writes each page, laid out on a printer's sheet, as a PNG through the control's SavePreviewPNG.
 // The files go to DIR (default: the current folder) as <name>-<page>.png, pages counted from 1; one
 // line per file is printed. LIST is "all" (the default) or page numbers and ranges such as "1,3-4".
-// The sheet is the default printer's, else an A4 sheet at 300 dpi. A 3D model of a local file, whose
-// sheet preview holds no model, is drawn instead by the document engine's converter, as the engine
-// pictures a page (--size does not apply to it).
+// The sheet is the default printer's, else an A4 sheet at 300 dpi. A page is written only once the
+// control has told (LoadComplete) that it arrived whole. A 3D model of a local file, whose sheet
+// preview holds no model, is drawn instead by the document engine's converter at the size the engine
+// pictures a page; --size is refused for it.
 // Exit status: 0 when every page was written, 1 for bad arguments, 2 when FILE cannot be opened, 3
-// when a page cannot be written.
+// when a page cannot be loaded whole or written.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,12 +22,14 @@
 #include <vector>
 
 #include "com/activation.h"
+#include "control/core/control_events.h"
 #include "interfaces/converter.h"
 #include "interfaces/engine.h"
 #include "kernel/files.h"
 #include "kernel/path_check.h"
 #include "oleauto/bstr.h"
 #include "oleauto/dispatch_call.h"
+#include "oleauto/event_firing.h"
 #include "oleauto/variant.h"
 #include "ui/common_dialogs.h"
 #include "ui/control_host.h"
@@ -166,6 +169,96 @@ bool MovePreview(const std::string& from, const std::string& to) {
   return !error;
 }
 
+// Why the open failed, as the end of the message: what the control's last error says, else what a
+// file that was there and readable but did not open must be.
+const char* OpenFailure(int32_t last_error, bool from_server) {
+  // The engine's open codes are kept plus 1000.
+  constexpr int32_t kEngineHtml = 1006;
+  if (last_error == kEngineHtml) return ": an HTML document, which only a web browser shows";
+  return from_server ? ": the server did not deliver it" : ": not a format it knows";
+}
+
+// The pages of the open document that the control announced complete (LoadComplete).
+class PageEvents {
+ public:
+  PageEvents() : sink_(lumen::MakeComObject<lumen::DispatchSink>(lumen::control::DIID__DLumenEvents)) {
+    sink_->On(lumen::control::kEventLoadComplete, [this](std::string, int32_t page) { loaded_.insert(page); });
+  }
+  IUnknown* Sink() const { return sink_->Identity(); }
+  bool Loaded(int page) const { return loaded_.count(page) != 0; }
+
+ private:
+  lumen::ComPtr<lumen::DispatchSink> sink_;
+  std::set<int> loaded_;
+};
+
+// Writes page `page` (from 1) of the open document; 0, or 3 when it did not arrive whole or could not
+// be written.
+int WritePage(Control& control, const PageEvents& events, const Options& options, bool local_model, int page,
+              const std::string& target) {
+  if (local_model) {
+    if (!WriteModelPicture(options.file, page - 1, target)) {
+      std::fprintf(stderr, "lumenrender: the model of %s could not be drawn\n", options.file.c_str());
+      return 3;
+    }
+    return 0;
+  }
+  // Going to a page finishes the page being loaded and loads the new one to its end; a page that
+  // broke off (a stream cut inside it) is never announced.
+  control.Put("ActivePage", {Variant(int32_t(page - 1))});
+  if (control.Long("ActivePage") != page - 1 || !events.Loaded(page - 1)) {
+    std::fprintf(stderr, "lumenrender: page %d of %s did not arrive whole\n", page, options.file.c_str());
+    return 3;
+  }
+  const std::string preview =
+      control.Get("SavePreviewPNG", {Variant(int32_t(options.width)), Variant(int32_t(options.height))}).Utf8();
+  if (preview.empty() || !MovePreview(preview, target)) {
+    std::fprintf(stderr, "lumenrender: page %d of %s could not be written\n", page, options.file.c_str());
+    return 3;
+  }
+  return 0;
+}
+
+// Writes the chosen pages of the open document; the exit status.
+int WritePages(Control& control, const PageEvents& events, const Options& options) {
+  const int layout = control.Long("ActiveLayout");
+  const int count = control.Long("LayoutPages", {Variant(int32_t(layout))});
+  if (control.Long("LoadedFiles") < 1 || count < 1) {
+    std::fprintf(stderr, "lumenrender: cannot open %s%s\n", options.file.c_str(), OpenFailure(control.Long("LastError"), !options.server.empty()));
+    return 2;
+  }
+  if (count > kMaxPages) {
+    std::fprintf(stderr, "lumenrender: %s has %d pages, more than %d\n", options.file.c_str(), count, kMaxPages);
+    return 2;
+  }
+  const std::optional<std::set<int>> pages = ParsePages(options.pages, count);
+  if (!pages) {
+    std::fprintf(stderr, "lumenrender: pages %s are not pages of 1 to %d\n", options.pages.c_str(), count);
+    return 1;
+  }
+  constexpr int kVector3D = 4;  // the document type of 3D models
+  const bool local_model = options.server.empty() && control.Long("FileType") == kVector3D;
+  if (local_model && options.width > 0) {
+    std::fprintf(stderr, "lumenrender: --size does not apply to %s: the engine pictures a 3D model at its own size\n",
+                 options.file.c_str());
+    return 1;
+  }
+  std::printf("%s: %d page%s, %s\n", options.file.c_str(), count, count == 1 ? "" : "s",
+              control.Get("FilterName").Utf8().c_str());
+  const std::string stem = Stem(options.file);
+  int status = 0;
+  for (int page : *pages) {
+    const std::string target = options.out + "/" + stem + "-" + std::to_string(page) + ".png";
+    const int written = WritePage(control, events, options, local_model, page, target);
+    if (written != 0) {
+      status = written;
+      continue;
+    }
+    std::printf("page %d: %s\n", page, target.c_str());
+  }
+  return status;
+}
+
 int Render(const Options& options) {
   struct stat folder {};
   if (stat(options.out.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
@@ -204,59 +297,18 @@ int Render(const Options& options) {
   int status = 0;
   {
     lumen::ui::ControlHost host;
+    PageEvents events;
     lumen::ComPtr<lumen::ui::PropertyBag> bag = lumen::MakeComObject<lumen::ui::PropertyBag>();
     if (!options.server.empty()) bag->Set("ISAPIURL", Variant(options.server.c_str()));
     const RECT place{0, 0, 800, 600};
-    if (FAILED(host.Create("LUMEN.LumenCtrl.1", top.m_hWnd, place, bag.get())) || !host.Dispatch()) {
+    if (FAILED(host.Create("LUMEN.LumenCtrl.1", top.m_hWnd, place, bag.get(), events.Sink())) || !host.Dispatch()) {
       std::fprintf(stderr, "lumenrender: the viewer control is not registered (run regsvr on Lumen.so)\n");
       top.DestroyWindow();
       return 2;
     }
     Control control(host.Dispatch());
     control.Put(options.server.empty() ? "LocalSource" : "Source", {Variant(options.file.c_str())});
-    const int layout = control.Long("ActiveLayout");
-    const int count = control.Long("LayoutPages", {Variant(int32_t(layout))});
-    if (control.Long("LoadedFiles") < 1 || count < 1) {
-      std::fprintf(stderr, "lumenrender: cannot open %s: %s\n", options.file.c_str(),
-                   options.server.empty() ? "not a format it knows" : "the server did not deliver it");
-      status = 2;
-    } else if (count > kMaxPages) {
-      std::fprintf(stderr, "lumenrender: %s has %d pages, more than %d\n", options.file.c_str(), count, kMaxPages);
-      status = 2;
-    } else if (std::optional<std::set<int>> pages = ParsePages(options.pages, count); !pages) {
-      std::fprintf(stderr, "lumenrender: pages %s are not pages of 1 to %d\n", options.pages.c_str(), count);
-      status = 1;
-    } else {
-      std::printf("%s: %d page%s, %s\n", options.file.c_str(), count, count == 1 ? "" : "s",
-                  control.Get("FilterName").Utf8().c_str());
-      const std::string stem = Stem(options.file);
-      constexpr int kVector3D = 4;  // the document type of 3D models
-      const bool local_model = options.server.empty() && control.Long("FileType") == kVector3D;
-      for (int page : *pages) {
-        const std::string target = options.out + "/" + stem + "-" + std::to_string(page) + ".png";
-        if (local_model) {
-          if (!WriteModelPicture(options.file, page - 1, target)) {
-            std::fprintf(stderr, "lumenrender: the model of %s could not be drawn\n", options.file.c_str());
-            status = 3;
-            continue;
-          }
-          std::printf("page %d: %s\n", page, target.c_str());
-          continue;
-        }
-        control.Put("ActivePage", {Variant(int32_t(page - 1))});
-        const std::string preview = control.Long("ActivePage") == page - 1
-                                        ? control.Get("SavePreviewPNG", {Variant(int32_t(options.width)),
-                                                                         Variant(int32_t(options.height))})
-                                              .Utf8()
-                                        : std::string();
-        if (preview.empty() || !MovePreview(preview, target)) {
-          std::fprintf(stderr, "lumenrender: page %d of %s could not be written\n", page, options.file.c_str());
-          status = 3;
-          continue;
-        }
-        std::printf("page %d: %s\n", page, target.c_str());
-      }
-    }
+    status = WritePages(control, events, options);
     host.Close();
   }
   top.DestroyWindow();

@@ -194,12 +194,17 @@ int32_t CLumenCtrl::PrintDocument() {
 
 int16_t CLumenCtrl::PrintLocalDocument(std::string file_name) {
   CMainFrame* frame = Frame();
-  if (!frame || !State.Frame || !frame->OpenDocumentFile(file_name, 0, 1)) return 0;
+  if (!frame || !State.Frame) return 0;
+  // A file the user has open already is printed from its tab as it is shown, and stays open: only a
+  // document this call opened is loaded here and closed again.
+  const bool was_open = frame->FindOpenDocument(file_name) != nullptr;
+  if (!frame->OpenDocumentFile(file_name, 0, 1)) return 0;
   // Bounded: a page that never completes must not hold the host's thread for ever.
-  if (CDocumentFile* document = State.GetLastDocument()) document->LoadPageAndWait(0);
+  CDocumentFile* opened = was_open ? nullptr : State.GetLastDocument();
+  if (opened) opened->LoadPageAndWait(0);
   // The print command would run here. No print job is left to finish, so the document is closed at
   // once rather than by a posted File Close.
-  frame->OnFileClose();
+  if (opened) frame->OnFileClose();
   return 0;
 }
 

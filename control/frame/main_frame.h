@@ -118,6 +118,8 @@ class CMainFrame : public CFrameWnd {
   void RemoveRecentFile(int index);
   std::array<std::string, kRecentFiles> RecentFileList;
 
+  // The open document that an open of `path` would find again instead of opening it, or null.
+  CDocumentFile* FindOpenDocument(const std::string& path) const;
   // The view of a document's tab, or null; the tab index in *tab when asked.
   CPanorelView* FindDocumentView(const CDocumentFile* document, int* tab = nullptr) const;
   // The extraction folder of a document opened from an archive, or null.

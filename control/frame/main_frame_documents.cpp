@@ -248,15 +248,12 @@ int CMainFrame::OpenDocumentFile(const std::string& path, int add_to_recent, int
   if (!State->LocalMode && !TabbedView) TabbedView = dynamic_cast<CTabbedView*>(GetActiveView());
 
   const std::string name = DocumentNameOf(path);
-  for (int i = 0; i < State->DocumentCount; ++i) {
-    CDocumentFile* open = State->DocumentSlots[i];
-    if (open && open->TabName == name) {
-      if (TabbedView) {
-        TabbedView->SelectTabByCaption(GetFileNamePart(name.c_str()));
-        if (CPanorelView* view = FindDocumentView(open)) ActivateDocument(open, view);
-      }
-      return 1;
+  if (CDocumentFile* open = FindOpenDocument(path)) {
+    if (TabbedView) {
+      TabbedView->SelectTabByCaption(GetFileNamePart(name.c_str()));
+      if (CPanorelView* view = FindDocumentView(open)) ActivateDocument(open, view);
     }
+    return 1;
   }
 
   ShowProgress();
@@ -461,6 +458,16 @@ void CMainFrame::RepairActiveDocument() {
   } else if (State->ActiveDocument >= State->DocumentCount || State->ActiveDocument < 0) {
     State->ActiveDocument = State->DocumentCount - 1;
   }
+}
+
+CDocumentFile* CMainFrame::FindOpenDocument(const std::string& path) const {
+  if (!State) return nullptr;
+  const std::string name = DocumentNameOf(path);
+  for (int i = 0; i < State->DocumentCount; ++i) {
+    CDocumentFile* open = State->DocumentSlots[i];
+    if (open && open->TabName == name) return open;
+  }
+  return nullptr;
 }
 
 CPanorelView* CMainFrame::FindDocumentView(const CDocumentFile* document, int* tab) const {

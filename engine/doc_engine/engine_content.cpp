@@ -229,6 +229,12 @@ int32_t EngineContent::Open(const std::string& path, const std::string& settings
   fileSize_ = uint64_t(uint32_t(high)) << 32 | uint32_t(low);
   formatTitle_ = TextOf(Attribute(tree_.get(), kv::kFormat));
   const int docType = static_cast<int>(NumberOf(Attribute(tree_.get(), kv::kDocType)).value_or(kv::Vector_2D));
+  // The HTML filter recognises its documents and gives them no page to draw: this engine has no
+  // browser to show them by, and a blank page would pass for the document.
+  if (docType == kv::HTML) {
+    Close();
+    return kOpenHtml;
+  }
 
   document_.Path = path;
   document_.SourcePath = path;

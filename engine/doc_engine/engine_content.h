@@ -35,6 +35,7 @@ enum OpenError : int32_t {
   kOpenNoContents = 3,  // the filter described no contents
   kOpenAborted = 4,     // a progress handler asked to stop
   kOpenFailed = 5,      // anything else (no memory, a component missing)
+  kOpenHtml = 6,        // an HTML document, which only a web browser shows
 };
 
 class EngineContent {

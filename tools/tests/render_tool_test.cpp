@@ -30,6 +30,15 @@ class RenderTool : public ::testing::Test {
     args.insert(args.begin(), LUMEN_RENDER_PATH);
     return RunCommand(args);
   }
+  // The document engine and its filters, through which local files other than content streams open.
+  static void RegisterEngine() {
+    std::stringstream modules(LUMEN_ENGINE_MODULES);
+    for (std::string module; std::getline(modules, module, '|');) {
+      if (module.empty()) continue;
+      const CommandResult registered = RunCommand({LUMEN_REGSVR_PATH, "/s", module});
+      ASSERT_EQ(registered.status, 0) << module << registered.out << registered.err;
+    }
+  }
   // Colours at the points as Pillow reads them, one "(r, g, b)" a point.
   static std::string Colours(const std::string& png, const std::string& points) {
     return lumen::control::test::Pillow(
@@ -65,18 +74,33 @@ TEST_F(RenderTool, WritesEveryPageAsAPngOfThePage) {
   EXPECT_EQ(Colours(out_ + "/plan-2.png", "[(50, 20)]"), "(100, 120) (0, 255, 0)\n");
 }
 
+// A page that broke off is no picture: the pages before it are written, it is told and the status
+// says so, whether it is the page the open shows first or one the tool goes to.
+TEST_F(RenderTool, APageCutBeforeItsEndIsAFailureAndNoFile) {
+  const std::string cut = dir_ / "cut.kvc", single = dir_ / "single.kvc";
+  ASSERT_EQ(RunCommand({LUMEN_SAMPLE_DRAWING_PATH, cut, "cut"}).status, 0);
+  ASSERT_EQ(RunCommand({LUMEN_SAMPLE_DRAWING_PATH, single, "cut-single"}).status, 0);
+
+  const CommandResult run = Render({"--out", out_, cut});
+  EXPECT_EQ(run.status, 3) << run.out << run.err;
+  EXPECT_NE(run.out.find("page 1: " + out_ + "/cut-1.png"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("lumenrender: page 2 of " + cut + " did not arrive whole"), std::string::npos) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(out_ + "/cut-1.png"));
+  EXPECT_FALSE(std::filesystem::exists(out_ + "/cut-2.png"));
+
+  const CommandResult first = Render({"--out", out_, single});
+  EXPECT_EQ(first.status, 3) << first.out << first.err;
+  EXPECT_NE(first.err.find("page 1 of " + single + " did not arrive whole"), std::string::npos) << first.err;
+  EXPECT_FALSE(std::filesystem::exists(out_ + "/single-1.png"));
+}
+
 // A 3D model of a local file opens through the registered engine and the STL filter; its picture is
 // the model in its own colour (the spider is red) on white.
 TEST_F(RenderTool, ALocalModelIsDrawnByTheEngine) {
   if (!lumen::control::test::HavePillow()) GTEST_SKIP() << "python3-pil is not installed";
   const std::string spider = lumen::testing::CorpusDir() + "/stl/assimp_Spider_binary.stl";
   if (!std::filesystem::exists(spider)) GTEST_SKIP() << "no corpus at " << spider;
-  std::stringstream modules(LUMEN_ENGINE_MODULES);
-  for (std::string module; std::getline(modules, module, '|');) {
-    if (module.empty()) continue;
-    const CommandResult registered = RunCommand({LUMEN_REGSVR_PATH, "/s", module});
-    ASSERT_EQ(registered.status, 0) << module << registered.out << registered.err;
-  }
+  ASSERT_NO_FATAL_FAILURE(RegisterEngine());
   const CommandResult run = Render({"--out", out_, spider});
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("1 page, KvFilterSTL"), std::string::npos) << run.out;
@@ -91,6 +115,25 @@ TEST_F(RenderTool, ALocalModelIsDrawnByTheEngine) {
       "print(im.getpixel((0, 0)), im.getpixel((w - 1, h - 1)), red * 100 // (w * h) >= 5)\n",
       {png});
   EXPECT_EQ(counted, "(255, 255, 255) (255, 255, 255) True\n");
+
+  // The engine pictures a model at its own size: a size asked for is refused, and nothing is written.
+  std::filesystem::remove(png);
+  const CommandResult sized = Render({"--out", out_, "--size", "100x120", spider});
+  EXPECT_EQ(sized.status, 1) << sized.out << sized.err;
+  EXPECT_NE(sized.err.find("--size does not apply to " + spider), std::string::npos) << sized.err;
+  EXPECT_FALSE(std::filesystem::exists(png));
+}
+
+// The HTML filter recognises a web page but gives it no page to draw, and the engine has no browser to
+// show it by: the open fails and says why, rather than writing a blank sheet.
+TEST_F(RenderTool, AnHtmlPageIsRefusedWithItsReason) {
+  ASSERT_NO_FATAL_FAILURE(RegisterEngine());
+  const std::string page = dir_ / "index.html";
+  lumen::testing::WriteText(page, "<html><head><title>Plan</title></head><body><p>Sheet 1</p></body></html>\n");
+  const CommandResult run = Render({"--out", out_, page});
+  EXPECT_EQ(run.status, 2) << run.out << run.err;
+  EXPECT_NE(run.err.find(page + ": an HTML document, which only a web browser shows"), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(out_ + "/index-1.png"));
 }
 
 TEST_F(RenderTool, BadArgumentsAndFilesGiveAMessageAndAStatus) {

@@ -1,8 +1,8 @@
-// sample_drawing PATH [broken]: writes a small content stream of two pages of 1000 x 800 drawing
-// units for the render tool: page 1 a red sheet with a blue frame, page 2 a green sheet. With
-// "broken" the stream is cut inside its first page.
+// sample_drawing PATH [broken|cut|cut-single]: writes a small content stream of two pages of 1000 x
+// 800 drawing units for the render tool: page 1 a red sheet with a blue frame, page 2 a green sheet.
+// With "broken" the stream is cut inside its first page; with "cut" it ends just before the end of
+// its last page; "cut-single" holds page 1 alone, cut just before its end.
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "control/content/testing/content_stream_writer.h"
@@ -27,15 +27,19 @@ cs::Page Sheet(COLORREF fill, bool frame) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3 || (argc == 3 && std::strcmp(argv[2], "broken") != 0)) {
-    std::fputs("usage: sample_drawing PATH [broken]\n", stderr);
+  const std::string mode = argc == 3 ? argv[2] : "";
+  if (argc < 2 || argc > 3 || (argc == 3 && mode != "broken" && mode != "cut" && mode != "cut-single")) {
+    std::fputs("usage: sample_drawing PATH [broken|cut|cut-single]\n", stderr);
     return 1;
   }
   cs::Document document;
   document.filter_name = "Sample drawing";
   document.layouts = {{"Sheets", {Sheet(vector_test::kRed, true), Sheet(vector_test::kGreen, false)}}};
+  if (mode == "cut-single") document.layouts[0].pages.resize(1);
   std::vector<uint8_t> bytes = cs::WriteContentStream(document).bytes;
-  if (argc == 3) bytes.resize(bytes.size() / 2);
+  // The stream ends with the end-of-page marker (a 32-bit code) of its last page.
+  if (mode == "broken") bytes.resize(bytes.size() / 2);
+  if (mode == "cut" || mode == "cut-single") bytes.resize(bytes.size() - 4);
   lumen::testing::WriteBytes(argv[1], bytes);
   return 0;
 }

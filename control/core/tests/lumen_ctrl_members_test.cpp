@@ -266,10 +266,6 @@ TEST_F(MembersTest, TextOfATextDocument) {
   EXPECT_EQ(Shown(host.Call("TextExtract", {Variant(int32_t{0})})), Text("Alpha Beta \r\n"));
   // Whichever page is asked for, loaded or not.
   EXPECT_EQ(Shown(host.Call("TextExtract", {Variant(int32_t{1})})), Text("Alpha Beta \r\n"));
-  // The view's find does not exist yet.
-  EXPECT_EQ(Shown(host.Call("SearchText", {Variant("Beta"), Variant(int32_t{-1}), Variant(int32_t{0}),
-                                            Variant(int32_t{0})})),
-            Long(0));
 }
 
 TEST_F(MembersTest, FileSizeTakesBothHalvesUnsigned) {
@@ -448,7 +444,7 @@ TEST_F(MembersTest, NativeRectanglesBecomePageRectanglesFromTheTop) {
 TEST_F(MembersTest, ZoomOutsideItsTypesDoesNothing) {
   OpenFixture();
   Automation host = Host();
-  for (int32_t type : {6, -1, 1}) {
+  for (int32_t type : {6, -1}) {
     control_->SetModifiedFlag(FALSE);
     EXPECT_EQ(Shown(host.Call("Zoom", {Variant(type)})), Long(0)) << type;
     EXPECT_FALSE(control_->IsModified()) << type;

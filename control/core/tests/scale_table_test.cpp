@@ -2,12 +2,11 @@
 // appended to the file. Fixture files are written here line by line from the file's format.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "control/core/control_state.h"
+#include "testing/test_support.h"
 
 namespace {
 
@@ -16,12 +15,6 @@ using lumen::control::CScaleTable;
 
 class Calibration : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/lumen-scales-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = std::string(pattern) + "/";
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
   void Write(const std::string& content) { std::ofstream(folder_ + "KvCalibrate.ini", std::ios::binary) << content; }
   std::string Read() {
     std::ifstream in(folder_ + "KvCalibrate.ini", std::ios::binary);
@@ -41,7 +34,8 @@ class Calibration : public ::testing::Test {
     return list;
   }
   using List = std::vector<std::pair<std::string, double>>;
-  std::string folder_;
+  lumen::testing::TempDir dir_;
+  const std::string folder_ = dir_.path() + "/";
 };
 
 const char kHeader[] = "[Kelvanto Panorel Calibration Version 9]";

@@ -2,11 +2,10 @@
 // file URL and a location that does not exist.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 
 #include "control/core/control_state.h"
+#include "testing/test_support.h"
 #include "control/core/translation_table.h"
 #include "ui/modal.h"
 
@@ -72,13 +71,8 @@ TEST(TranslationFile, FirstOccurrenceLookupsAndLongLines) {
 
 class TranslationLoad : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/lumen-texts-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = std::string(pattern) + "/";
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-  std::string folder_;
+  lumen::testing::TempDir dir_;
+  const std::string folder_ = dir_.path() + "/";
 };
 
 TEST_F(TranslationLoad, PathsUrlsAndMissingFiles) {

@@ -193,6 +193,29 @@ TEST_F(DocumentOpenTest, ASecondOpenOfTheSameNameActivatesItsTab) {
   EXPECT_EQ(Tabs()->GetTabCount(), 1);
 }
 
+// Printing a file unattended opens it, prints it and closes it again; a file the user has open is
+// printed from its tab and stays open, on the page it shows.
+TEST_F(DocumentOpenTest, PrintLocalDocumentClosesOnlyTheDocumentItOpened) {
+  Create();
+  engine_.script().Set("KvEngineDocument.IsPageLoaded", Answer{1});
+  ASSERT_EQ(Frame()->OpenDocumentFile("/data/a.dwg", 0, 0), 1);
+  ASSERT_EQ(Frame()->OpenDocumentFile("/data/b.dwg", 0, 0), 1);
+  log_.clear();
+  EXPECT_EQ(Ctrl()->PrintLocalDocument("/data/a.dwg"), 0);
+  EXPECT_EQ(log_, (std::vector<std::string>{"FileOpen /data/a.dwg", "FileActivate /data/a.dwg"}));
+  ASSERT_EQ(Ctrl()->GetLoadedFiles(), 2);
+  EXPECT_EQ(Ctrl()->GetLoadedFileName(0), "/data/a.dwg");
+  EXPECT_EQ(Tabs()->GetTabCount(), 2);
+  EXPECT_EQ(State().ActiveDocument, 0);
+
+  log_.clear();
+  EXPECT_EQ(Ctrl()->PrintLocalDocument("/data/c.dwg"), 0);
+  EXPECT_EQ(log_, (std::vector<std::string>{"FileOpen /data/c.dwg", "FileActivate /data/c.dwg", "FileClose /data/c.dwg"}));
+  EXPECT_EQ(Ctrl()->GetLoadedFiles(), 2);
+  EXPECT_EQ(Tabs()->GetTabCount(), 2);
+  EXPECT_EQ(Ctrl()->GetLoadedFileName(1), "/data/b.dwg");
+}
+
 TEST_F(DocumentOpenTest, EngineCreationFailingIsToldOnceAndLaterCallsFail) {
   engine_.script().FailCreation("KvEngine", REGDB_E_CLASSNOTREG);
   driver_.AnswerMessageBox(IDOK);

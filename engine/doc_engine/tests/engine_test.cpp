@@ -202,13 +202,14 @@ TEST_F(EngineTest, FilterListAndSettingsAreTheRegisteredFilters) {
 }
 
 TEST_F(EngineTest, EnableExtensionsAndPriorityChooseTheFilter) {
-  // Both the HTML filter and the test filter take this file; only HTML claims its extension.
+  // Both the HTML filter and the test filter take this file; only HTML claims its extension. An HTML
+  // document has nothing this engine can show: the open fails with its own code.
   const std::string page =
       WriteTextFile("page.htm", "LUMENTEXT\n<html><head><title>t</title></head><body>b</body></html>\n");
   Bstr html("KvFilterHTML"), text("KvFilterLumenText"), both("*.ltx,*.htm");
   ComPtr<IKvEngineDocument> doc;
-  ASSERT_EQ(Open(page, &doc), 0);
-  EXPECT_EQ(FilterOf(doc.get()), "KvFilterHTML");
+  constexpr LONG kHtmlCode = 6;
+  ASSERT_EQ(Open(page, &doc), kHtmlCode);
 
   // Claiming the extension too is not enough while HTML ranks as high; a higher priority wins.
   ASSERT_EQ(engine_->SetFilterExtension(text.get(), both.get()), S_OK);
@@ -221,8 +222,10 @@ TEST_F(EngineTest, EnableExtensionsAndPriorityChooseTheFilter) {
 
   // A disabled filter is never asked; with both disabled no filter takes the file.
   ASSERT_EQ(engine_->SetFilterEnable(text.get(), VARIANT_FALSE), S_OK);
-  ASSERT_EQ(Open(page, &doc), 0);
-  EXPECT_EQ(FilterOf(doc.get()), "KvFilterHTML");
+  ASSERT_EQ(Open(page, &doc), kHtmlCode);
+  LONG html_code = 0;
+  ASSERT_EQ(doc->GetErrorCode(&html_code), S_OK);
+  EXPECT_EQ(html_code, kHtmlCode);
   ASSERT_EQ(engine_->SetFilterEnable(html.get(), VARIANT_FALSE), S_OK);
   EXPECT_EQ(Open(page, &doc), 2);
   LONG code = 0;

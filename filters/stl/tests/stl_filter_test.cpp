@@ -181,7 +181,7 @@ TEST_F(StlFilter, AnEmptyBinaryFileEndsLoadedWithAnEmptyBlock) {
   EXPECT_TRUE(data->Get3D()->primitives.empty());
 }
 
-TEST_F(StlFilter, ANodeIsMadeOnceLoadedOnceAndEverySpecOfTheDefaultFindsIt) {
+TEST_F(StlFilter, ANodeIsMadeOnceLoadedOnceAndEveryNameOfTheDefaultFindsIt) {
   ASSERT_EQ(OpenBytes(BinaryStl(Facets(5))), S_OK);
   ComPtr<IKvNode> node;
   ASSERT_EQ(GetNode(Variant(), false, &node), S_OK);

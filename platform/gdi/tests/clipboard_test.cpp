@@ -32,7 +32,7 @@ std::vector<uint8_t> Bytes(HANDLE h) {
   return out;
 }
 
-// Puts data on the clipboard the way the Parts do: open, empty, set, close.
+// Puts data on the clipboard the way the control does: open, empty, set, close.
 void Put(UINT format, HANDLE data) {
   ASSERT_TRUE(OpenClipboard(kWindow));
   ASSERT_TRUE(EmptyClipboard());

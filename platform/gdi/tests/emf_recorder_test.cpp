@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "metafile_test_util.h"
+#include "testing/test_support.h"
 
 namespace lumen::gdi::test {
 namespace {
@@ -268,7 +269,8 @@ TEST(EmfRecorder, SpacedAndJustifiedTextPlaysAsDrawn) {
 
 TEST(EmfRecorder, HeaderDescriptionFilesAndCopies) {
   RECT frame{0, 0, 5000, 2500};
-  std::string dir = FreshDir();
+  const lumen::testing::TempDir temp;
+  const std::string& dir = temp.path();
   std::string path = dir + "/picture.emf";
   HENHMETAFILE mf = Record(Draw, &frame, path.c_str());
   ASSERT_TRUE(mf);

@@ -13,6 +13,7 @@
 #include "gdi/font_face.h"
 #include "gdi_test_util.h"
 #include "kernel/unicode.h"
+#include "testing/test_support.h"
 
 namespace lumen::gdi::test {
 namespace {
@@ -288,12 +289,12 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+// The files live in a folder of the test program, removed when it ends.
 std::string WriteTemp(const std::string& name, const std::vector<uint8_t>& bytes) {
-  const char* dir = std::getenv("LUMEN_TEST_TMP");
-  std::filesystem::path p = std::filesystem::path(dir ? dir : "/tmp") / ("fonts_" + name);
-  std::filesystem::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  return p.string();
+  static const lumen::testing::TempDir dir;
+  const std::string path = dir / name;
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return path;
 }
 
 // The offset of a table in an sfnt file (table directory: 12-byte header, 16-byte records).

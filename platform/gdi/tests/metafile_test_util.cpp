@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "testing/test_support.h"
 
 namespace lumen::gdi::test {
 
@@ -53,17 +53,6 @@ bool HaveProgram(const char* name) {
   return std::system(cmd.c_str()) == 0;
 }
 
-std::string FreshDir() {
-  const char* base = std::getenv("LUMEN_TEST_TMP");
-  std::string root = base && *base ? base : "/tmp";
-  ::mkdir(root.c_str(), 0755);
-  std::string pattern = root + "/metafile-XXXXXX";
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back(0);
-  if (!::mkdtemp(buf.data())) return root;
-  return buf.data();
-}
-
 std::string CorpusDir() {
   if (const char* env = std::getenv("LUMEN_CORPUS_DIR"); env && *env) return env;
   return LUMEN_CORPUS_DIR;
@@ -87,7 +76,8 @@ bool Run(const std::string& command) { return std::system(("timeout 120 " + comm
 
 std::optional<Picture> ReferenceEmf(const std::vector<uint8_t>& emf, double zoom) {
   if (!HaveProgram("emf2svg-conv") || !HaveProgram("rsvg-convert")) return std::nullopt;
-  std::string dir = FreshDir();
+  const lumen::testing::TempDir temp;
+  const std::string& dir = temp.path();
   WriteFile(dir + "/in.emf", emf);
   if (!Run("emf2svg-conv -i " + dir + "/in.emf -o " + dir + "/out.svg")) return std::nullopt;
   char zoomText[32];
@@ -99,7 +89,8 @@ std::optional<Picture> ReferenceEmf(const std::vector<uint8_t>& emf, double zoom
 
 std::optional<Picture> ReferenceWmf(const std::vector<uint8_t>& wmf, int width, int height) {
   if (!HaveProgram("wmf2svg") || !HaveProgram("rsvg-convert")) return std::nullopt;
-  std::string dir = FreshDir();
+  const lumen::testing::TempDir temp;
+  const std::string& dir = temp.path();
   WriteFile(dir + "/in.wmf", wmf);
   if (!Run("wmf2svg -o " + dir + "/out.svg " + dir + "/in.wmf")) return std::nullopt;
   if (!Run("rsvg-convert -w " + std::to_string(width) + " -h " + std::to_string(height) + " " + dir + "/out.svg -o " +

@@ -27,8 +27,6 @@ std::optional<Picture> LoadPng(const std::string& path);
 void SavePng(const Picture& picture, const std::string& path);
 
 bool HaveProgram(const char* name);
-// A fresh folder for one test's files.
-std::string FreshDir();
 std::string CorpusDir();
 std::vector<uint8_t> ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -11,6 +11,7 @@
 #include "gdi/qt_device.h"
 #include "gdi_test_util.h"
 #include "kernel/code_pages.h"
+#include "testing/test_support.h"
 
 namespace lumen::gdi::test {
 namespace {
@@ -443,9 +444,8 @@ TEST(DrawText, UnderlinesTheMnemonic) {
 TEST(TextOut, PdfPagesGetTheTextAsOutlines) {
   if (std::system("command -v pdftoppm >/dev/null 2>&1 && command -v pdffonts >/dev/null 2>&1") != 0)
     GTEST_FAIL() << "poppler-utils is needed";
-  const char* tmp = std::getenv("LUMEN_TEST_TMP");
-  std::string dir = tmp ? tmp : "/tmp";
-  std::system(("mkdir -p '" + dir + "'").c_str());
+  const lumen::testing::TempDir temp;
+  const std::string& dir = temp.path();
   std::string pdf = dir + "/fonts_text.pdf";
   HDC dc = CreatePdfDC(pdf, 100, 50, 72);
   ASSERT_NE(dc, nullptr);
