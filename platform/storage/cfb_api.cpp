@@ -170,9 +170,19 @@ int32_t cfb_create_file(const char16_t* path, int32_t mode, CfbFile** file, uint
   if (sector_size != 0 && sector_size != 512 && sector_size != 4096) return CFB_ERR_ARGUMENT;
   return Guarded([&] {
     std::string native = NativePath(path);
-    auto io = native.empty() ? nullptr : OpenFileIo(native, FileOpenMode::kCreate, nullptr);
+    if (native.empty()) return CFB_ERR_IO;
+    // Over an existing file the new one is made beside it and takes its place at close.
+    std::string replace = ExistingFileToReplace(native), temp;
+    auto io = replace.empty() ? OpenFileIo(native, FileOpenMode::kCreate, nullptr) : CreateTempFileIo(replace, &temp);
     if (!io) return CFB_ERR_IO;
-    return CreateOnIo(std::move(io), mode, sector_size, file);
+    int32_t rc = CreateOnIo(std::move(io), mode, sector_size, file);
+    if (rc != CFB_OK) {
+      if (!temp.empty()) RemoveFile(temp);
+      return rc;
+    }
+    (*file)->temp_path = temp;
+    (*file)->replace_path = replace;
+    return CFB_OK;
   });
 }
 

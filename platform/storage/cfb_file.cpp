@@ -693,6 +693,13 @@ int32_t CloseFile(CfbFile* file) {
     if (rc == CFB_OK) rc = CFB_ERR_MEMORY;
   }
   for (auto& set : file->property_sets) FreePropertySet(set);
+  if (!file->temp_path.empty()) {
+    file->io.reset();
+    if (rc != CFB_OK || !ReplaceFile(file->temp_path, file->replace_path)) {
+      RemoveFile(file->temp_path);
+      if (rc == CFB_OK) rc = CFB_ERR_IO;
+    }
+  }
   delete file;
   return rc;
 }

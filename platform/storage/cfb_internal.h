@@ -161,6 +161,10 @@ struct CfbFile {
   // Whether closing a writable stream handle stamps the entry's times (the toolkit's behaviour; the
   // structured-storage layer leaves stream times at zero as the format asks).
   bool stamp_stream_times = true;
+  // A file created over an existing one is written beside it and moved over it at close, so that
+  // the old file stays whole until the new one is complete.
+  std::string temp_path;
+  std::string replace_path;
   // The summary property sets written at close, with their streams.
   CfbPropertySet* property_sets[2] = {nullptr, nullptr};
   CfbStream* property_streams[2] = {nullptr, nullptr};

@@ -44,6 +44,9 @@ bool FileIdentity(const std::string& path, uint64_t* device, uint64_t* inode);
 // Whether the path exists (anything at all).
 bool PathExists(const std::string& path);
 bool RemoveFile(const std::string& path);
+// The file a path names when it is an existing regular file, with every link followed; empty when
+// there is none, or when this process may not write it.
+std::string ExistingFileToReplace(const std::string& path);
 // Replaces target by source in one step, giving source the permissions target had.
 bool ReplaceFile(const std::string& source, const std::string& target);
 // The path made absolute against the current folder.

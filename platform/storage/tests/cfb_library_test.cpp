@@ -1,6 +1,10 @@
 // The compound-file library checked against python3-olefile and gsf, real files of the corpus, and
 // file layouts computed by hand.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/statvfs.h>
 
 #include <cstring>
@@ -142,6 +146,52 @@ TEST(CfbWriter, OneTenByteStreamMakesHeaderAndFourSectors) {
   size_t root = 512 * (1 + U32(b, 48));
   EXPECT_EQ(U32(b, root + 100) | U32(b, root + 104), 0u);
   EXPECT_NE(U32(b, root + 108) | U32(b, root + 112), 0u);
+}
+
+size_t TempFilesIn(const std::string& dir) {
+  size_t n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (entry.path().filename().string().find(".tmp-") != std::string::npos) ++n;
+  return n;
+}
+
+TEST(CfbWriter, CreatingOverAFileKeepsItWholeUntilTheNewOneIsClosed) {
+  TempDir dir;
+  const std::string path = dir / "plan.dgn";
+  WriteTree(path, {{"old", Pattern(6000, 1)}, {"keep/small", Pattern(100, 2)}});
+  const std::string old_dump = DumpWithLibrary(path);
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  // A process killed before its close leaves the old file.
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    CfbFile* f = nullptr;
+    CfbStorage* root = nullptr;
+    CfbStream* s = nullptr;
+    uint32_t n = 10;
+    if (cfb_create_file(Wide(path).c_str(), CFB_MODE_READWRITE, &f, 0) != CFB_OK ||
+        cfb_get_root_storage(f, &root) != CFB_OK || cfb_create_stream(root, u"new", &s) != CFB_OK ||
+        cfb_write(s, "0123456789", &n) != CFB_OK)
+      ::_exit(1);
+    ::kill(::getpid(), SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(DumpWithLibrary(path), old_dump);
+  if (!OlefilePython().empty()) EXPECT_EQ(OlefileDump(path), old_dump);
+
+  // Created through a link, the close puts the new file in the old one's place: the link stays a
+  // link, the file keeps its mode, and no temporary file is left.
+  ASSERT_EQ(::symlink("plan.dgn", (dir / "link.dgn").c_str()), 0);
+  const size_t litter = TempFilesIn(dir.path());
+  WriteTree(dir / "link.dgn", {{"new", Pattern(10, 3)}});
+  struct stat st {};
+  ASSERT_EQ(::lstat((dir / "link.dgn").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(DumpWithLibrary(path), ExpectedDump({{"new", Pattern(10, 3)}}));
+  EXPECT_EQ(TempFilesIn(dir.path()), litter);
 }
 
 TEST(CfbWriter, StreamsBelowTheCutoffGoToTheMiniStream) {
