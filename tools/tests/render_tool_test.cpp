@@ -26,6 +26,15 @@ class RenderTool : public ::testing::Test {
     out_ = dir_ / "out";
     std::filesystem::create_directory(out_);
   }
+  // The document engine and its components: from then on the control opens local files through it.
+  void RegisterEngine() {
+    std::stringstream modules(LUMEN_ENGINE_MODULES);
+    for (std::string module; std::getline(modules, module, '|');) {
+      if (module.empty()) continue;
+      const CommandResult registered = RunCommand({LUMEN_REGSVR_PATH, "/s", module});
+      ASSERT_EQ(registered.status, 0) << module << registered.out << registered.err;
+    }
+  }
   CommandResult Render(std::vector<std::string> args) {
     args.insert(args.begin(), LUMEN_RENDER_PATH);
     return RunCommand(args);
@@ -71,12 +80,7 @@ TEST_F(RenderTool, ALocalModelIsDrawnByTheEngine) {
   if (!lumen::control::test::HavePillow()) GTEST_SKIP() << "python3-pil is not installed";
   const std::string spider = lumen::testing::CorpusDir() + "/stl/assimp_Spider_binary.stl";
   if (!std::filesystem::exists(spider)) GTEST_SKIP() << "no corpus at " << spider;
-  std::stringstream modules(LUMEN_ENGINE_MODULES);
-  for (std::string module; std::getline(modules, module, '|');) {
-    if (module.empty()) continue;
-    const CommandResult registered = RunCommand({LUMEN_REGSVR_PATH, "/s", module});
-    ASSERT_EQ(registered.status, 0) << module << registered.out << registered.err;
-  }
+  RegisterEngine();
   const CommandResult run = Render({"--out", out_, spider});
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("1 page, KvFilterSTL"), std::string::npos) << run.out;
@@ -91,6 +95,18 @@ TEST_F(RenderTool, ALocalModelIsDrawnByTheEngine) {
       "print(im.getpixel((0, 0)), im.getpixel((w - 1, h - 1)), red * 100 // (w * h) >= 5)\n",
       {png});
   EXPECT_EQ(counted, "(255, 255, 255) (255, 255, 255) True\n");
+}
+
+// The engine has no filter for content streams; the control reads them itself, so a registered
+// engine changes nothing of the sample's pictures.
+TEST_F(RenderTool, AContentStreamOpensInTheViewerWhileTheEngineIsRegistered) {
+  if (!lumen::control::test::HavePillow()) GTEST_SKIP() << "python3-pil is not installed";
+  RegisterEngine();
+  const CommandResult run = Render({"--out", out_, sample_});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("2 pages"), std::string::npos) << run.out;
+  EXPECT_EQ(Colours(out_ + "/plan-1.png", "[(105, 84), (105, 0)]"), "(210, 297) (255, 0, 0) (0, 0, 255)\n");
+  EXPECT_EQ(Colours(out_ + "/plan-2.png", "[(105, 84)]"), "(210, 297) (0, 255, 0)\n");
 }
 
 TEST_F(RenderTool, BadArgumentsAndFilesGiveAMessageAndAStatus) {
