@@ -87,11 +87,11 @@ void MakeStream(const std::string& path, bool compressed) {
   lumen::testing::WriteBytes(path, cs::WriteContentStream(d).bytes);
 }
 
-// --- The child processes ---
+// --- Showing a document ---
 
-// The control state and the document of a viewer. The registry is the one the benchmark made.
+// The document of a viewer over its control state (in the registry the benchmark made).
 struct Viewer {
-  lumen::control::CControlState state;
+  lumen::control::CControlState& state;
   CDocumentFile doc;
 
   bool Open(const std::string& path) {
@@ -114,8 +114,7 @@ struct Viewer {
   }
 };
 
-bool OpenAndDrawFirstPage(const std::string& path) { return Viewer().ShowFirstPage(path); }
-bool ReadEveryPage(const std::string& path) { return Viewer().ShowEveryPage(path); }
+// --- The child processes ---
 
 // The most memory the process has held since it started its program, in kB (its VmHWM): unlike the
 // peak its parent learns from wait4, it does not count what the parent held before the exec.
@@ -136,7 +135,7 @@ long PeakKilobytes() {
 [[noreturn]] void ShowAndEnd(bool (Viewer::*show)(const std::string&), const char* path) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
-  Viewer* viewer = new Viewer;
+  Viewer* viewer = new Viewer{*new lumen::control::CControlState, {}};
   const Clock::time_point made = Clock::now();
   const bool shown = (viewer->*show)(path);
   const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
@@ -241,7 +240,7 @@ bool ReportStream(const char* title, const std::string& path, const std::string&
   return true;
 }
 
-// --- In-process benchmarks of paging through the whole document ---
+// --- In-process benchmarks: the work on the document alone, under one control state ---
 
 // The streams are written by a child process, so that the memory their writing takes is not counted
 // in the peaks of the processes this one starts later.
@@ -252,12 +251,23 @@ struct Data {
   std::string compressed = folder / "compressed.kvc";
   bool made = RunProcess({SelfPath(), "--make-streams", stored, compressed}, false).milliseconds >= 0;
   std::string cat = lumen::testing::FindProgram("cat");
+  std::unique_ptr<lumen::control::CControlState> state;
 };
 
 Data& TheData() {
   static Data data;
   return data;
 }
+
+// One control state for every run in this process, made once the registry is there.
+lumen::control::CControlState& SharedState() {
+  Data& data = TheData();
+  if (!data.state) data.state = std::make_unique<lumen::control::CControlState>();
+  return *data.state;
+}
+
+bool OpenAndDrawFirstPage(const std::string& path) { return Viewer{SharedState(), {}}.ShowFirstPage(path); }
+bool ReadEveryPage(const std::string& path) { return Viewer{SharedState(), {}}.ShowEveryPage(path); }
 
 void Run(benchmark::State& state, bool (*work)(const std::string&), const std::string& path) {
   for (auto _ : state)
