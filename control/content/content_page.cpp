@@ -194,6 +194,23 @@ void CContentPage::GetBox(double* x1, double* y1, double* z1, double* x2, double
   *z1 = ModelBox[4], *z2 = ModelBox[5];
 }
 
+bool CContentPage::IsAsRead() const {
+  for (const auto& [type, block] : Blocks)
+    if (!block->Enabled) return false;
+  if (Pens.size() != DefaultPens.size()) return false;
+  for (size_t i = 0; i < Pens.size(); ++i) {
+    const PenRecord &pen = Pens[i], &read = DefaultPens[i];
+    if (pen.Number != read.Number || pen.Color != read.Color || pen.Style != read.Style ||
+        std::memcmp(&pen.Width, &read.Width, sizeof pen.Width) != 0)
+      return false;
+  }
+  // The states as ReadTables set them: shown, unless a layer record of the number says otherwise.
+  std::vector<int32_t> initial(LayerStates.size(), 1);
+  for (const LayerRecord& layer : Layers)
+    if (static_cast<size_t>(layer.Number) < initial.size()) initial[static_cast<size_t>(layer.Number)] = layer.InitialState;
+  return initial == LayerStates;
+}
+
 int32_t CContentPage::PenPosition(int32_t number) const {
   if (number < 0 || static_cast<size_t>(number) >= PenIndex.size()) return -1;
   return PenIndex[static_cast<size_t>(number)];

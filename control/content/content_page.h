@@ -112,6 +112,10 @@ class CContentPage {
   double GetDepth() const;
   void GetBox(double* x1, double* y1, double* z1, double* x2, double* y2, double* z2) const;
 
+  // True while nothing the page was read with has been changed since: its layer states, its pens
+  // and which blocks are shown. Only such a page may be let go and read again from its stream.
+  bool IsAsRead() const;
+
   // The layer-state table and the pen index by number; -1 in the pen index for numbers no pen bears.
   int32_t LayerStateCount() const { return static_cast<int32_t>(LayerStates.size()); }
   int32_t PenPosition(int32_t number) const;
@@ -137,6 +141,8 @@ class CContentPage {
   // Where the page's records go on in the stream that delivered it, so that a page left for another
   // one can be read on from there.
   int64_t ResumePosition = -1;
+  // Unpacked bytes of the data records its blocks took: what the page costs to keep.
+  int64_t DataBytes = 0;
 };
 
 }  // namespace lumen::control

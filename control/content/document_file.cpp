@@ -269,6 +269,8 @@ int CDocumentFile::GetLayoutPages(int index, int* pages) const {
   return 1;
 }
 
+bool CDocumentFile::UsesEngine() const { return Owner && Owner->LocalMode && !content_stream_; }
+
 void CDocumentFile::Close() {
   Closed = 1;
   if (InEngineCall()) {

@@ -79,6 +79,9 @@ class CDocumentFile {
   int GetLayoutPages(int index, int* pages) const;
   // Lets go of the engine document (or closes the byte stream) and marks the document closed.
   void Close();
+  // True when the engine answers for the document: local mode, unless the document is a content
+  // stream, which the control reads and draws itself in either mode.
+  bool UsesEngine() const;
 
   // Handlers of the engine document's events.
   void OnEngineFontFile(BSTR* name, int32_t* action);
@@ -163,6 +166,13 @@ class CDocumentFile {
   // 0 while more is to be read and -1 for a page whose records broke off (a stream that ended inside
   // it, a record that could not be read): such a page keeps what it has and never completes, so
   // pollers and waiting callers stop at any nonzero answer.
+
+  // How many pages of a content stream stay once shown, and how many bytes of data they may hold in
+  // all; older ones are let go and read again from the stream when they are shown again. The page
+  // each layout shows and pages the user changed (layers, pens, shown blocks) always stay, and so
+  // do the pages of a page-by-page server.
+  size_t KeptPagesLimit = 8;
+  int64_t KeptPageBytesLimit = int64_t(64) << 20;
 
   // Opens a content stream: a local file (no body), a URL, or the server's reply to `form_body`
   // posted to the object `path` on `session`; while the state's PageStreaming is set (and the body is
@@ -325,7 +335,6 @@ class CDocumentFile {
   int SearchContentPagesFrom(int first, const std::string& text, int match_case, int whole_words, int* hit_page,
                              int* left, int* top, int* right, int* bottom);
   int LoadWholePage(int page);
-  bool TextEngineInUse() const;
   LastSearch last_search_;
 
  public:
@@ -389,6 +398,13 @@ class CDocumentFile {
   int ReadRecord(lumen::control::CContentPage* page, int32_t code, int* large_records);
   void TakePageValues(const lumen::control::CContentPage& page);
 
+  // Set by OpenContentStream: the document's pages come from its byte stream, never from the engine.
+  bool content_stream_ = false;
+  // Content pages read from a positioned stream, the page shown last at the end: the cache of pages
+  // that LetGoOfOldPages keeps within its bounds, as (layout, page slot).
+  std::vector<std::pair<int, int>> kept_pages_;
+  void KeepShownPage(int layout, int slot);
+  void LetGoOfOldPages();
   // Which page the open byte stream delivers now (-1: none), and whether it is a page reply.
   int stream_layout_ = -1;
   int stream_page_ = -1;

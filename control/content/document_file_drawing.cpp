@@ -118,8 +118,6 @@ void DrawBlock(CContentBlock* block, const BlockDrawParams& params) {
   }
 }
 
-bool EngineInUse(const CDocumentFile& document) { return document.Owner && document.Owner->LocalMode; }
-
 void MarkupsOverPage(CDocumentFile* document, HDC dc, double x, double y, COLORREF color, int at_origin) {
   CControlState* state = document->Owner;
   if (!state || !state->Facade || document->OverlayWindow) return;
@@ -172,7 +170,7 @@ int CDocumentFile::DrawPage(HDC dc, COLORREF background, int overlay, int monoch
                             int rotation, int x, int y, int width, int height, double offset_x, double offset_y,
                             double scale_x, double scale_y) {
   const int keep_format_colors = FormatSettings ? FormatSettings->KeepDrawingColors : 0;
-  if (EngineInUse(*this)) {
+  if (UsesEngine()) {
     IKvEngineDocument* engine = EngineDocument.get();
     if (!engine) return E_FAIL;
     engine->SetPenTableUnit(PenTableUnit == 0 ? 1 : 0);
@@ -297,7 +295,7 @@ void CDocumentFile::DrawMarkupsForClipboard(HDC dc, double x, double y, COLORREF
 
 void CDocumentFile::PrintMarkups(HDC dc, double x, double y, COLORREF color) {
   if (!Owner || !Owner->Facade || OverlayWindow) return;
-  if (!EngineInUse(*this)) {
+  if (!UsesEngine()) {
     MarkupsOverPage(this, dc, x, y, color, 1);
     return;
   }
@@ -311,7 +309,7 @@ void CDocumentFile::PrintMarkups(HDC dc, double x, double y, COLORREF color) {
 // --- View states ---
 
 void CDocumentFile::SaveViewState() {
-  if (EngineInUse(*this)) {
+  if (UsesEngine()) {
     if (EngineDocument) EngineDocument->SaveViewState();
     return;
   }
@@ -327,7 +325,7 @@ void CDocumentFile::SaveViewState() {
 }
 
 void CDocumentFile::RestoreViewState() {
-  if (EngineInUse(*this)) {
+  if (UsesEngine()) {
     if (EngineDocument) EngineDocument->RestoreViewState();
     return;
   }

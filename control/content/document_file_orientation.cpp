@@ -14,12 +14,10 @@
 
 namespace {
 
-bool EngineInUse(const CDocumentFile& document) { return document.Owner && document.Owner->LocalMode; }
-
 // The model's extent as x1, x2, y1, y2, z1, z2: the engine's media box or the content page's box.
 bool ModelExtent(CDocumentFile& document, lumen::control::GLBox* box) {
   double x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0;
-  if (EngineInUse(document)) {
+  if (document.UsesEngine()) {
     if (!document.EngineDocument || FAILED(document.EngineDocument->GetMediaBox(&x1, &y1, &z1, &x2, &y2, &z2)))
       return false;
     *box = {x1, x2, y1, y2, z1, z2};
@@ -36,7 +34,7 @@ bool ModelExtent(CDocumentFile& document, lumen::control::GLBox* box) {
 
 void CDocumentFile::Reset3DView() {
   if (!Is3DModel) return;
-  if (EngineInUse(*this)) {
+  if (UsesEngine()) {
     if (Owner->Display3D) Owner->Display3D->EnableSectioning(0);
     if (Owner->Printer3D) Owner->Printer3D->EnableSectioning(0);
     if (Owner->Display3D) Owner->Display3D->put_SectionMode(0);
@@ -49,7 +47,7 @@ void CDocumentFile::Reset3DView() {
 }
 
 void CDocumentFile::GetModelSize(double* size_x, double* size_y, double* size_z) {
-  if (EngineInUse(*this)) {
+  if (UsesEngine()) {
     if (!EngineDocument) return;
     lumen::Variant matrix;
     SAFEARRAY* array = SafeArrayCreateVector(VT_R8, 0, 16);
@@ -102,7 +100,7 @@ void CDocumentFile::SetClipPlane(int index, int reverse_x, int reverse_y, int re
   const double z0 = axis(box[4], box[5], position_z, reverse_z, &c);
   const double d = -(a * x0 + b * y0 + c * z0);
 
-  if (!EngineInUse(*this)) {
+  if (!UsesEngine()) {
     plane.A = a;
     plane.B = b;
     plane.C = c;
@@ -133,7 +131,7 @@ int CDocumentFile::SectionAtPoint(double x1, double y1, double x2, double y2, do
   // screen along the line the user drew.
   double w[3][3] = {{x1, y1, 0}, {x2, y2, 0}, {x3, y3, 100}};
   for (auto& p : w) {
-    if (EngineInUse(*this)) {
+    if (UsesEngine()) {
       if (!EngineDocument) return 0;
       const auto whole = [](double v) -> LONG {
         if (!(v == v)) return 0;
@@ -169,7 +167,7 @@ int CDocumentFile::SectionAtPoint(double x1, double y1, double x2, double y2, do
   const double d = -(a * w[0][0] + b * w[0][1] + c * w[0][2]);
 
   for (int i = 0; i < lumen::control::kSectionPlaneCount; ++i) SetClipPlane(i, 0, 0, 0, 0, 0, 0, 0, 0);
-  if (EngineInUse(*this)) {
+  if (UsesEngine()) {
     if (IKvDisplay3D* display = Owner->Display3D.get()) {
       display->SetClipPlane(0, a, b, c, d);
       display->EnableClipPlane(0, 1);
@@ -193,7 +191,7 @@ int CDocumentFile::SectionAtPoint(double x1, double y1, double x2, double y2, do
 }
 
 void CDocumentFile::FlipSectionPlane() {
-  if (!EngineInUse(*this)) {
+  if (!UsesEngine()) {
     SectionPlane& plane = ClipPlanes[0];
     plane.A = -plane.A, plane.B = -plane.B, plane.C = -plane.C, plane.D = -plane.D;
     return;
@@ -209,7 +207,7 @@ void CDocumentFile::FlipSectionPlane() {
 int CDocumentFile::HasSectionPlane() {
   if (!SectionState) return 0;
   double a = ClipPlanes[0].A, b = ClipPlanes[0].B, c = ClipPlanes[0].C, d = ClipPlanes[0].D;
-  if (EngineInUse(*this)) {
+  if (UsesEngine()) {
     if (!Owner->Display3D || FAILED(Owner->Display3D->GetClipPlane(0, &a, &b, &c, &d))) return 0;
   }
   return a == 0 && b == 0 && c == 0 && d == 0 ? 0 : 1;

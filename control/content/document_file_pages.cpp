@@ -159,6 +159,7 @@ int ReadDataRecord(CStreamSource& stream, CContentPage& page, int32_t code, int3
         return kContinue;
       }
     }
+    page.DataBytes += static_cast<int64_t>(chunk.size());
     HandData(*block, std::move(chunk));
   } catch (const std::bad_alloc&) {
     return kBroken;
@@ -189,6 +190,7 @@ int ReadRasterRecord(CStreamSource& stream, CContentPage& page, HRESULT* result)
   } catch (const std::bad_alloc&) {
     return kBroken;
   }
+  page.DataBytes += std::max(stored, unpacked);
   *result = static_cast<CRasterBlock*>(block)->AddDataRecord(CRasterBlock::kDataRecordCode, record.data(), record.size());
   return kContinue;
 }
@@ -200,6 +202,12 @@ constexpr double kStandardViews[9][3] = {{305, 335, 340}, {0, 0, 0},   {0, 180, 
 }  // namespace
 
 // --- Page objects ---
+
+const std::string* CLayoutInfo::PageName(int page) const {
+  if (const CContentPage* object = Page(page)) return &object->GetName();
+  const auto known = LetGoPageNames.find(page);
+  return known == LetGoPageNames.end() ? nullptr : &known->second;
+}
 
 int CDocumentFile::PageSlot(int layout, int page) const {
   if (layout < 0 || static_cast<size_t>(layout) >= Layouts.size() || page < 0) return -1;
@@ -433,8 +441,43 @@ int CDocumentFile::LoadPage(int page) {
   Rotation = 0;
   OffsetX = OffsetY = 0.0;
   CurrentPage = page;
+  KeepShownPage(CurrentLayout, slot);
   LoadPageMarkups();
   return 1;
+}
+
+void CDocumentFile::KeepShownPage(int layout, int slot) {
+  // A page of a page-by-page server would cost another request to read again: those pages stay.
+  if (page_reply_) return;
+  const std::pair<int, int> shown{layout, slot};
+  kept_pages_.erase(std::remove(kept_pages_.begin(), kept_pages_.end(), shown), kept_pages_.end());
+  kept_pages_.push_back(shown);
+  LetGoOfOldPages();
+}
+
+void CDocumentFile::LetGoOfOldPages() {
+  // A one-layout stream that delivered every page is closed: from then on nothing is read again.
+  if (!ByteStream.IsOpen()) return;
+  int64_t bytes = 0;
+  for (const auto& [layout, slot] : kept_pages_)
+    if (const CContentPage* kept = Layouts[static_cast<size_t>(layout)].Page(slot)) bytes += kept->DataBytes;
+  for (size_t i = 0; i < kept_pages_.size() && (kept_pages_.size() > KeptPagesLimit || bytes > KeptPageBytesLimit);) {
+    const auto [layout, slot] = kept_pages_[i];
+    CLayoutInfo& info = Layouts[static_cast<size_t>(layout)];
+    CContentPage* kept = info.Page(slot);
+    const int shown = layout == CurrentLayout ? CurrentPage : info.SavedPage;
+    if (kept && (slot == PageSlot(layout, shown) || !kept->IsAsRead())) {
+      ++i;
+      continue;
+    }
+    if (kept) {
+      bytes -= kept->DataBytes;
+      info.LetGoPageNames[slot] = kept->GetName();
+      info.PageTable[static_cast<size_t>(slot)].reset();
+    }
+    if (stream_layout_ == layout && stream_page_ == slot) stream_layout_ = stream_page_ = -1;
+    kept_pages_.erase(kept_pages_.begin() + static_cast<std::ptrdiff_t>(i));
+  }
 }
 
 int CDocumentFile::ReadFirstBlock(CContentPage* page, int32_t type) {
@@ -574,9 +617,10 @@ void CDocumentFile::GetPageName(int page, std::string* name) {
       *name = text.Utf8();
     return;
   }
-  const CContentPage* object = ContentPage(CurrentLayout, page);
-  if (object && !object->GetName().empty())
-    *name = object->GetName();
+  const int slot = PageSlot(CurrentLayout, page);
+  const std::string* known = slot < 0 ? nullptr : Layouts[static_cast<size_t>(CurrentLayout)].PageName(slot);
+  if (known && !known->empty())
+    *name = *known;
   else
     *name = "Page " + std::to_string(page + 1);
 }
@@ -598,8 +642,9 @@ int CDocumentFile::FindPage(const std::string& name) {
     return -1;
   }
   for (int i = 0; i < LayoutPageCount; ++i) {
-    const CContentPage* object = ContentPage(CurrentLayout, i);
-    if (object && lumen::EqualsNoCase(object->GetName(), name)) return i;
+    const int slot = PageSlot(CurrentLayout, i);
+    const std::string* known = slot < 0 ? nullptr : Layouts[static_cast<size_t>(CurrentLayout)].PageName(slot);
+    if (known && lumen::EqualsNoCase(*known, name)) return i;
   }
   return -1;
 }

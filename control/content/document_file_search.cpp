@@ -50,8 +50,6 @@ class CurrentPageKeeper {
 
 }  // namespace
 
-bool CDocumentFile::TextEngineInUse() const { return Owner && Owner->LocalMode; }
-
 int CDocumentFile::LoadWholePage(int page) {
   const CContentPage* object = ContentPage(CurrentLayout, page);
   if (!object || !object->IsLoaded()) LoadPageAndWait(page);
@@ -60,7 +58,7 @@ int CDocumentFile::LoadWholePage(int page) {
 
 int CDocumentFile::IsSearchable() {
   if (OverlayWindow) return 0;
-  if (TextEngineInUse()) {
+  if (UsesEngine()) {
     LONG searchable = 0;
     if (!Owner->Text || !Engine() || FAILED(Owner->Text->IsSearchable(Engine(), &searchable))) return 0;
     return searchable != 0 ? 1 : 0;
@@ -81,7 +79,7 @@ int CDocumentFile::IsSearchable() {
 
 int CDocumentFile::GetPageText(int page, std::string* text) {
   if (!text) return 0;
-  if (TextEngineInUse()) {
+  if (UsesEngine()) {
     Bstr extracted;
     if (!Owner->Text || !Engine() || FAILED(Owner->Text->ExtractText(Engine(), page, extracted.put()))) return 0;
     *text = extracted.Utf8();
@@ -113,7 +111,7 @@ int CDocumentFile::GetPageText(int page, std::string* text) {
 
 int CDocumentFile::GetPageTextBstr(int page, BSTR* text) {
   if (!text) return 0;
-  if (TextEngineInUse()) {
+  if (UsesEngine()) {
     if (!Owner->Text || !Engine()) return 0;
     BSTR extracted = nullptr;
     if (FAILED(Owner->Text->ExtractText(Engine(), page, &extracted))) {
@@ -172,7 +170,7 @@ int CDocumentFile::FindText(std::string text, int match_case, int whole_words, i
                             int* top, int* right, int* bottom) {
   int hit = -1, l = 0, t = 0, r = 0, b = 0;
   int result = 0;
-  if (TextEngineInUse()) {
+  if (UsesEngine()) {
     if (!Owner->Text || !Engine()) return 0;
     LONG engine_hit = -1, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     Bstr pattern(text);
@@ -198,7 +196,7 @@ int CDocumentFile::FindText(std::string text, int match_case, int whole_words, i
 
 int CDocumentFile::FindNextText(int* hit_page, int* left, int* top, int* right, int* bottom) {
   int hit = -1, l = 0, t = 0, r = 0, b = 0;
-  if (TextEngineInUse()) {
+  if (UsesEngine()) {
     if (!Owner->Text) return 0;
     LONG engine_hit = -1, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     if (FAILED(Owner->Text->SearchNext(&engine_hit, &x1, &y1, &x2, &y2))) return 0;

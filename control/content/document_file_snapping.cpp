@@ -230,7 +230,7 @@ bool IsVectorBlock(int32_t type) {
 int CDocumentFile::SnapPoint(int mode, int tolerance, double* x, double* y, double* z) {
   if (!x || !y || !z) return 0;
   if (OverlayWindow) return OverlayBase && OverlayBase != this ? OverlayBase->SnapPoint(mode, tolerance, x, y, z) : 0;
-  const bool engine_in_use = Owner && Owner->LocalMode;
+  const bool engine_in_use = UsesEngine();
   if (Is3DModel) {
     IKvEngineDocument* engine = Engine();
     if (!engine_in_use || !engine) return 0;
@@ -266,7 +266,7 @@ int CDocumentFile::SnapPoint(int mode, int tolerance, double* x, double* y, doub
 
 HRESULT CDocumentFile::GetEntityAtPoint(double x, double y, double tolerance, EntityDescription* description) {
   if (!description) return E_POINTER;
-  if (Owner && Owner->LocalMode) {
+  if (UsesEngine()) {
     IKvEngineDocument* engine = Engine();
     if (!engine) return E_FAIL;
     lumen::Variant answer;
@@ -298,7 +298,7 @@ HRESULT CDocumentFile::GetEntityAtPoint(double x, double y, double tolerance, VA
 
 HRESULT CDocumentFile::GetEntityLabel(int id, std::string* label) {
   if (id < 0 || !label) return E_FAIL;
-  if (Owner && Owner->LocalMode) {
+  if (UsesEngine()) {
     IKvEngineDocument* engine = Engine();
     if (!engine) return E_FAIL;
     lumen::Bstr text;

@@ -132,6 +132,7 @@ int CDocumentFile::OpenContentStream(HINTERNET session, const std::string& path,
   if (!Owner) return 0;
   if (form_body != nullptr && std::strstr(form_body, "FileExtractStream") != nullptr) ExtractedStream = 1;
   const bool page_reply = Owner->PageStreaming && !ExtractedStream;
+  content_stream_ = true;
 
   ByteStream.Owner = Owner;
   if (!ByteStream.Open(session, path, form_body)) return 0;

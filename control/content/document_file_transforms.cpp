@@ -41,7 +41,7 @@ void CDocumentFile::WorldToScreenExact(double* x, double* y, double* z) {
     }
     return;
   }
-  if (Owner && Owner->LocalMode) {
+  if (UsesEngine()) {
     LONG sx = 0, sy = 0;
     if (EngineDocument && SUCCEEDED(EngineDocument->WorldToScreen(*x, *y, &sx, &sy))) {
       *x = sx;
@@ -108,7 +108,7 @@ void CDocumentFile::ScreenToWorldExact(double* x, double* y, double* z) {
     }
     return;
   }
-  if (Owner && Owner->LocalMode) {
+  if (UsesEngine()) {
     double wx = 0, wy = 0;
     if (EngineDocument && SUCCEEDED(EngineDocument->ScreenToWorld(ToInt(*x), ToInt(*y), &wx, &wy))) {
       *x = wx;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,11 @@ class CLayoutInfo {
   std::vector<std::shared_ptr<lumen::control::CContentPage>> PageTable;
   // KVCONTENTSTREAM only: the stream position of each page record.
   std::vector<int32_t> PagePositions;
+  // Names of pages read once and let go since, by page slot, so that a page keeps its name.
+  std::map<int, std::string> LetGoPageNames;
+
+  // The name of the page at `page` as read, or null while it is unknown.
+  const std::string* PageName(int page) const;
 
   // The page object at `page`, or null.
   lumen::control::CContentPage* Page(int page) const {

@@ -56,6 +56,13 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Content streams need no format filter: the control reads them itself, whatever engine is
+// registered; every other local file goes to the engine. `key` names the markup document of a stream.
+int OpenLocalFile(CDocumentFile* document, const std::string& path, const std::string& key) {
+  if (IsContentStreamFile(path.c_str())) return document->OpenContentStream(nullptr, path, nullptr, key);
+  return document->OpenEngineDocument(path);
+}
+
 // The tab kind of a document type: drawings 0, rasters and overlays 1, texts 2, spreadsheets 3.
 int TabKindOf(int doc_type) {
   switch (doc_type) {
@@ -272,7 +279,7 @@ int CMainFrame::OpenDocumentFile(const std::string& path, int add_to_recent, int
       const int archive = OpenLocalArchive(document, path);
       if (archive >= 0) return archive;
     }
-    if (!document->OpenEngineDocument(path)) {
+    if (!OpenLocalFile(document, path, name)) {
       std::string text = kNoOpenText;
       State->GetTranslatedString(0, 152, &text);
       StatusText = text + " : " + path;
@@ -396,7 +403,8 @@ int CMainFrame::OpenLocalArchive(CDocumentFile* document, const std::string& pat
     if (!entry_document) continue;
     entry_document->SetOwner(State);
     archive_folders_[entry_document] = folder;
-    if (!entry_document->OpenEngineDocument(entry_folder + "/" + file_name)) {
+    const std::string entry_path = entry_folder + "/" + file_name;
+    if (!OpenLocalFile(entry_document, entry_path, entry_path)) {
       ReleaseDocument(entry_document);
       continue;
     }

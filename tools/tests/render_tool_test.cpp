@@ -26,18 +26,18 @@ class RenderTool : public ::testing::Test {
     out_ = dir_ / "out";
     std::filesystem::create_directory(out_);
   }
-  CommandResult Render(std::vector<std::string> args) {
-    args.insert(args.begin(), LUMEN_RENDER_PATH);
-    return RunCommand(args);
-  }
-  // The document engine and its filters, through which local files other than content streams open.
-  static void RegisterEngine() {
+  // The document engine and its components: from then on the control opens local files through it.
+  void RegisterEngine() {
     std::stringstream modules(LUMEN_ENGINE_MODULES);
     for (std::string module; std::getline(modules, module, '|');) {
       if (module.empty()) continue;
       const CommandResult registered = RunCommand({LUMEN_REGSVR_PATH, "/s", module});
       ASSERT_EQ(registered.status, 0) << module << registered.out << registered.err;
     }
+  }
+  CommandResult Render(std::vector<std::string> args) {
+    args.insert(args.begin(), LUMEN_RENDER_PATH);
+    return RunCommand(args);
   }
   // Colours at the points as Pillow reads them, one "(r, g, b)" a point.
   static std::string Colours(const std::string& png, const std::string& points) {
@@ -134,6 +134,18 @@ TEST_F(RenderTool, AnHtmlPageIsRefusedWithItsReason) {
   EXPECT_EQ(run.status, 2) << run.out << run.err;
   EXPECT_NE(run.err.find(page + ": an HTML document, which only a web browser shows"), std::string::npos) << run.err;
   EXPECT_FALSE(std::filesystem::exists(out_ + "/index-1.png"));
+}
+
+// The engine has no filter for content streams; the control reads them itself, so a registered
+// engine changes nothing of the sample's pictures.
+TEST_F(RenderTool, AContentStreamOpensInTheViewerWhileTheEngineIsRegistered) {
+  if (!lumen::control::test::HavePillow()) GTEST_SKIP() << "python3-pil is not installed";
+  ASSERT_NO_FATAL_FAILURE(RegisterEngine());
+  const CommandResult run = Render({"--out", out_, sample_});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("2 pages"), std::string::npos) << run.out;
+  EXPECT_EQ(Colours(out_ + "/plan-1.png", "[(105, 84), (105, 0)]"), "(210, 297) (255, 0, 0) (0, 0, 255)\n");
+  EXPECT_EQ(Colours(out_ + "/plan-2.png", "[(105, 84)]"), "(210, 297) (0, 255, 0)\n");
 }
 
 TEST_F(RenderTool, BadArgumentsAndFilesGiveAMessageAndAStatus) {

@@ -326,6 +326,93 @@ TEST_F(PageLoadingTest, PageLeftIncompleteReadsOnFromWhereItStopped) {
   EXPECT_EQ(doc->ContentPage(0, 1)->Blocks.size(), 1u);
 }
 
+// Pages shown once and left: the oldest are let go beyond the document's bounds and read again,
+// whole and as they were, when they are shown again.
+class PageKeepingTest : public PageLoadingTest {
+ protected:
+  // Twelve pages "p0" to "p11", each a vector block with two data records of `size` bytes.
+  std::unique_ptr<CDocumentFile> OpenTwelvePages(size_t size, cs::Document extra = {}) {
+    std::vector<cs::Page> pages;
+    for (int i = 0; i < 12; ++i) {
+      cs::Page page = VectorPage("p" + std::to_string(i), size);
+      page.layers = {{.number = 0, .state = 1, .name = "walls"}};
+      page.records.push_back(cs::Data(16, Pattern(size, uint8_t(i + 10))));
+      pages.push_back(std::move(page));
+    }
+    cs::Document d = OneLayout(pages);
+    for (cs::Layout& layout : extra.layouts) d.layouts.push_back(layout);
+    return Open(d);
+  }
+  static std::vector<int> Kept(const CDocumentFile& doc, int layout = 0) {
+    std::vector<int> kept;
+    for (int i = 0; i < doc.Layouts[size_t(layout)].PageCount; ++i)
+      if (doc.ContentPage(layout, i)) kept.push_back(i);
+    return kept;
+  }
+  static void ShowEveryPage(CDocumentFile& doc) {
+    for (int i = 0; i < doc.LayoutPageCount; ++i) ASSERT_EQ(doc.LoadPageAndWait(i), 0) << i;
+  }
+};
+
+TEST_F(PageKeepingTest, OnlyTheLatestPagesStayAndOthersAreReadAgainWhenShown) {
+  auto doc = OpenTwelvePages(100);
+  ShowEveryPage(*doc);
+  EXPECT_THAT(Kept(*doc), ElementsAre(4, 5, 6, 7, 8, 9, 10, 11));
+  // A page let go keeps its name.
+  std::string name;
+  doc->GetPageName(1, &name);
+  EXPECT_EQ(name, "p1");
+  EXPECT_EQ(doc->FindPage("P2"), 2);
+  ASSERT_EQ(doc->LoadPageAndWait(1), 0);
+  EXPECT_EQ(doc->PageName, "p1");
+  const CVectorBlock& vector = VectorAt(*doc->CurrentContentPage(), 0);
+  EXPECT_THAT(vector.Chunks(), ElementsAre(Pattern(100), Pattern(100, 11)));
+  EXPECT_THAT(Kept(*doc), ElementsAre(1, 5, 6, 7, 8, 9, 10, 11));
+  EXPECT_TRUE(doc->ByteStream.IsOpen());
+
+  // By bytes: 2 x 6000 bytes a page and room for 30000 keep two pages besides the one shown.
+  auto heavy = OpenTwelvePages(6000);
+  heavy->KeptPageBytesLimit = 30000;
+  ShowEveryPage(*heavy);
+  EXPECT_THAT(Kept(*heavy), ElementsAre(9, 10, 11));
+  // A shown page larger than the room alone stays.
+  heavy->KeptPageBytesLimit = 1;
+  ASSERT_EQ(heavy->LoadPageAndWait(0), 0);
+  EXPECT_THAT(Kept(*heavy), ElementsAre(0));
+  EXPECT_EQ(VectorAt(*heavy->CurrentContentPage(), 0).Chunks().back(), Pattern(6000, 10));
+}
+
+TEST_F(PageKeepingTest, ChangedPagesAndThePagesLayoutsShowStay) {
+  cs::Document paper = OneLayout({VectorPage("paper")}, "Paper");
+  auto doc = OpenTwelvePages(100, paper);
+  ASSERT_EQ(doc->LoadPageAndWait(1), 0);
+  ASSERT_EQ(doc->SetLayerState(0, 0), 1);
+  ASSERT_EQ(doc->LoadPageAndWait(2), 0);
+  ASSERT_EQ(doc->SetBlockVisible(0, 0), 1);
+  ASSERT_EQ(doc->LoadPageAndWait(3), 0);
+  ASSERT_EQ(doc->SetPenAt(0, 0, 0, 0), 0);  // no pen of that number: nothing changes
+  ASSERT_EQ(doc->LoadPageAndWait(4), 0);
+  ShowEveryPage(*doc);
+  EXPECT_THAT(Kept(*doc), ElementsAre(1, 2, 6, 7, 8, 9, 10, 11));
+  ASSERT_EQ(doc->LoadPage(1), 1);
+  int on = 1;
+  ASSERT_EQ(doc->GetLayerState(0, &on), 1);
+  EXPECT_EQ(on, 0);
+  // Put back as read, a page may go again.
+  doc->RestoreLayers();
+  doc->KeptPagesLimit = 2;
+  ASSERT_EQ(doc->LoadPageAndWait(3), 0);
+  EXPECT_THAT(Kept(*doc), ElementsAre(2, 3));
+
+  // Layout 0 shows page 7 while layout 1 is paged; coming back finds it as it was left.
+  ASSERT_EQ(doc->LoadPage(7), 1);
+  ASSERT_EQ(doc->SetActiveLayout(1), 1);
+  ASSERT_EQ(doc->LoadPageAndWait(0), 0);
+  ASSERT_EQ(doc->SetActiveLayout(0), 1);
+  EXPECT_EQ(doc->CurrentPage, 7);
+  EXPECT_EQ(doc->PageName, "p7");
+}
+
 TEST_F(PageLoadingTest, RasterFirstBlockTakesItsRows) {
   cs::Page page;
   page.records = {cs::RasterBlock({.width = 3, .height = 2, .bits_per_pixel = 8, .colors = {{{1, 2, 3}}}}),

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "com/activation.h"
+#include "control/content/dib_canvas.h"
 #include "control/content/document_file.h"
 #include "control/core/lumen_app.h"
 #include "control/core/lumen_ctrl.h"
@@ -279,6 +280,42 @@ TEST_F(DocumentOpenTest, ClosingSlotZeroOfThreeShiftsTheSlotsAndFiresInOrder) {
   EXPECT_EQ(Tabs()->GetTabCount(), 0);
   EXPECT_EQ(State().GetActiveDocument(), nullptr);
   EXPECT_EQ(Ctrl()->GetSource(), "");
+}
+
+// A content stream needs no filter: with the engine set up the control still reads the sample
+// drawing itself, pages, layers and picture, and hands the engine nothing of it.
+TEST_F(DocumentOpenTest, AContentStreamFileOpensInTheViewerWhateverEngineIsRegistered) {
+  const std::string sample = dir_ / "plan.kvc";
+  ASSERT_EQ(lumen::testing::RunCommand({LUMEN_SAMPLE_DRAWING_PATH, sample}).status, 0);
+  Create();
+  ASSERT_EQ(Frame()->SetupEngine(), 1);
+  const int engine_documents = engine_.script().CreatedObjects("KvEngineDocument");
+  engine_.script().ClearCalls();
+  Ctrl()->SetLocalSource(sample);
+
+  EXPECT_EQ(log_, (std::vector<std::string>{"FileOpen " + sample, "FileActivate " + sample}));
+  EXPECT_EQ(Ctrl()->GetLocalMode(), 1);
+  ASSERT_EQ(Ctrl()->GetLoadedFiles(), 1);
+  EXPECT_EQ(engine_.script().CreatedObjects("KvEngineDocument"), engine_documents);
+  CDocumentFile* document = State().DocumentSlots[0];
+  EXPECT_EQ(document->EngineDocument, nullptr);
+  EXPECT_EQ(document->FilterName, "Sample drawing");
+  EXPECT_EQ(Tabs()->GetCaption(0), "plan.kvc");
+  EXPECT_EQ(Ctrl()->GetLayoutPages(0), 2);
+  EXPECT_EQ(Ctrl()->GetFileLayers(), 0);
+
+  // Page 1 drawn at a tenth: the red sheet under its blue top edge, by the control's own renderers.
+  CDibCanvas canvas(100, 80, 24);
+  document->Draw(canvas.dc(), RGB(255, 255, 255), 0, 0, 0, 0, 100, 80, 0, 0, 0.1, 0.1);
+  EXPECT_EQ(GetPixel(canvas.dc(), 50, 40), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(canvas.dc(), 50, 0), RGB(0, 0, 255));
+  Ctrl()->SetActivePage(1);
+  EXPECT_EQ(Ctrl()->GetActivePage(), 1);
+  ASSERT_EQ(document->LoadPageAndWait(1), 0);
+  document->Draw(canvas.dc(), RGB(255, 255, 255), 0, 0, 0, 0, 100, 80, 0, 0, 0.1, 0.1);
+  EXPECT_EQ(GetPixel(canvas.dc(), 50, 40), RGB(0, 255, 0));
+  for (const auto& call : engine_.script().Calls())
+    EXPECT_EQ(call.Text().find("KvDisplay."), std::string::npos) << call.Text();
 }
 
 TEST_F(DocumentOpenTest, AHostClosingTheDocumentInsideAnEngineCallbackClosesItAfterTheCall) {
