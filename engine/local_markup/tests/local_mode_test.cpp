@@ -276,10 +276,18 @@ TEST_F(LocalModeTest, MarkupMadeThroughTheControlLivesInOurComponentWhoseEventsR
     sink_->On(id, [&events, name = std::string(name)](int32_t handle) {
       events.push_back(name + " " + std::to_string(handle));
     });
+  sink_->On(kEventRedlineFileOpen, [&events](std::string file, BSTR*, int32_t*) {
+    events.push_back("RedlineFileOpen " + file);
+  });
   const std::string spider = lumen::testing::CorpusDir() + "/stl/assimp_Spider_binary.stl";
   IDispatch* control = host_.Dispatch();
   Invoke(control, "LocalSource", DISPATCH_PROPERTYPUT, {lumen::Variant(spider)});
   ASSERT_EQ(Ctrl()->GetLoadedFiles(), 1);
+  // Loading the page's markup (at each page load of the open), the component asked the host about
+  // the markup file.
+  ASSERT_FALSE(events.empty());
+  for (const std::string& event : events) EXPECT_EQ(event, "RedlineFileOpen " + spider);
+  events.clear();
 
   Invoke(control, "MarkupCreateElementFromXML", DISPATCH_METHOD, {lumen::Variant(kRectangleXml)});
   EXPECT_EQ(Invoke(control, "MarkupElements", DISPATCH_PROPERTYGET, {lumen::Variant(0)}).lVal, 1);
