@@ -495,5 +495,24 @@ TEST_F(AttachedFacadeTest, TheOperationsKeptFromTheComponentAnswerThemselves) {
                               }));
 }
 
+TEST_F(AttachedFacadeTest, DrawingPrintingAndMouseInputGoToTheComponent) {
+  engine_.script().Set("KvLocalEngine.DrawMarkup", Answer::Result(E_FAIL));
+  engine_.script().Set("KvLocalEngine.OnMouse", Answer::Result(E_ABORT));
+  // Drawing answers S_OK whatever the component says; printing hands over the printer's value.
+  EXPECT_EQ(facade_.DrawMarkup("/d/a.dwg", nullptr, nullptr, 0xFFFFFF, 1, 7, 8), S_OK);
+  EXPECT_EQ(facade_.DrawAttached("/d/a.dwg", nullptr, nullptr, 0xFFFFFF, 1, 7, 8, 300), E_FAIL);
+  EXPECT_EQ(facade_.LoadMarkup("/d/a.dwg", "Model", nullptr, 2), S_OK);
+  MarkupMouseResult result{9, 9, 9};
+  EXPECT_EQ(facade_.OnMouse("/d/a.dwg", nullptr, {-1, 1, 2, 30, 40, 0}, &result), E_ABORT);
+  EXPECT_EQ(result.Redraw + result.Hover + result.Action, 0) << "zeroed before the call";
+  const std::vector<std::string> calls = ComponentCalls();
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[0].substr(0, 22), "DrawMarkup(\"/d/a.dwg\",");
+  EXPECT_NE(calls[0].find("16777215, 1, 7, 8, 0)"), std::string::npos) << calls[0];
+  EXPECT_NE(calls[1].find("16777215, 1, 7, 8, 300)"), std::string::npos) << calls[1];
+  EXPECT_EQ(calls[2], "LoadMarkup(\"/d/a.dwg\", \"Model\", 0)");
+  EXPECT_NE(calls[3].find("-1, 1, 2, 30, 40, 0, out, out, out)"), std::string::npos) << calls[3];
+}
+
 }  // namespace
 }  // namespace lumen::control
