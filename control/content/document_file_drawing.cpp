@@ -10,7 +10,7 @@
 #include "control/content/dib_canvas.h"
 #include "control/content/document_file.h"
 #include "control/content/grid_block.h"
-#include "control/content/markup_drawing_calls.h"
+#include "control/markup/markup_facade.h"
 #include "control/content/metafile_block.h"
 #include "control/content/raster_block.h"
 #include "control/content/text_block.h"
@@ -30,19 +30,6 @@ using lumen::control::CContentPage;
 using lumen::control::CControlState;
 using lumen::control::PlacedDrawParams;
 
-namespace lumen::control {
-
-namespace {
-MarkupDrawingCalls& Calls() {
-  static MarkupDrawingCalls calls;
-  return calls;
-}
-}  // namespace
-
-void SetMarkupDrawingCalls(MarkupDrawingCalls calls) { Calls() = std::move(calls); }
-const MarkupDrawingCalls& GetMarkupDrawingCalls() { return Calls(); }
-
-}  // namespace lumen::control
 
 namespace {
 
@@ -121,9 +108,7 @@ void DrawBlock(CContentBlock* block, const BlockDrawParams& params) {
 void MarkupsOverPage(CDocumentFile* document, HDC dc, double x, double y, COLORREF color, int at_origin) {
   CControlState* state = document->Owner;
   if (!state || !state->Facade || document->OverlayWindow) return;
-  const auto& calls = lumen::control::GetMarkupDrawingCalls();
-  if (calls.draw_markup)
-    calls.draw_markup(state->Facade, document->DocumentKey, dc, document, color, at_origin, TruncToInt(x), TruncToInt(y));
+  state->Facade->DrawMarkup(document->DocumentKey, dc, document, color, at_origin, TruncToInt(x), TruncToInt(y));
 }
 
 }  // namespace
@@ -301,9 +286,7 @@ void CDocumentFile::PrintMarkups(HDC dc, double x, double y, COLORREF color) {
   }
   LONG resolution = 0;
   if (Owner->Printer) Owner->Printer->GetResolution(&resolution);
-  const auto& calls = lumen::control::GetMarkupDrawingCalls();
-  if (calls.draw_attached)
-    calls.draw_attached(Owner->Facade, DocumentKey, dc, this, color, 1, TruncToInt(x), TruncToInt(y), resolution);
+  Owner->Facade->DrawAttached(DocumentKey, dc, this, color, 1, TruncToInt(x), TruncToInt(y), resolution);
 }
 
 // --- View states ---
@@ -339,9 +322,7 @@ void CDocumentFile::RestoreViewState() {
   DrawOriginY = SavedView.DrawOriginY;
   Transform3D = SavedView.Transform3D;
   // The markup document takes the restored origin.
-  const auto& calls = lumen::control::GetMarkupDrawingCalls();
-  if (Owner && Owner->Facade && calls.select_markup_document)
-    calls.select_markup_document(Owner->Facade, DocumentKey, this);
+  if (Owner && Owner->Facade) Owner->Facade->SelectMarkupDocument(DocumentKey, this);
 }
 
 // --- Preview image ---

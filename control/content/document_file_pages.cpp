@@ -15,6 +15,7 @@
 #include "control/content/text_block.h"
 #include "control/content/triangle_block.h"
 #include "control/content/vector_block.h"
+#include "control/markup/markup_facade.h"
 #include "control/core/control_state.h"
 #include "interfaces/engine_types.h"
 #include "kernel/text_case.h"
@@ -595,8 +596,8 @@ int CDocumentFile::ReadPageRecords(int layout, int page) {
 
 void CDocumentFile::LoadPageMarkups() {
   if (!Owner || !Owner->Facade || OverlayWindow) return;
-  // The markup engine reads a page's markups by document key, layout name and page index; it gives
-  // the document no entry for that yet, so there is nothing to ask of it here.
+  // A page whose markup cannot be read shows none; the failure stays in the facade's last error.
+  Owner->Facade->LoadMarkup(DocumentKey, LayoutName, this, CurrentPage);
 }
 
 // --- Page names and counts ---

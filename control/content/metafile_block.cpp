@@ -8,7 +8,6 @@
 #include "control/content/dib_routines.h"
 #include "control/core/drawing_routines.h"
 #include "control/core/file_routines.h"
-#include "control/markup/markup_context.h"
 
 namespace lumen::control {
 namespace {
@@ -126,10 +125,8 @@ void CMetafileBlock::PlayEnhanced(const BlockDrawParams& params, const RECT& rec
     return;
   }
   // Monochrome drawing turns the picture's pens and brushes to the one colour, as markups do.
-  CMarkupContext context(nullptr);
-  context.SingleColorMode = 1;
-  context.SingleColor = params.MonochromeColor;
-  EnumEnhMetaFile(params.Dc, enhanced_, RecolorMetafileRecord, &context, &rect);
+  COLORREF color = params.MonochromeColor;
+  EnumEnhMetaFile(params.Dc, enhanced_, RecolorMetafileRecordToColor, &color, &rect);
 }
 
 void CMetafileBlock::DrawUnrotated(const BlockDrawParams& p) const {

@@ -43,25 +43,35 @@ void DrawLine(HDC dc, COLORREF color, int x1, int y1, int x2, int y2) {
   DeleteObject(pen);
 }
 
-int RecolorMetafileRecord(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int handles, LPARAM data) {
-  const auto* context = reinterpret_cast<const CMarkupContext*>(data);
+namespace {
+// Plays the record, its pen or brush made in `*color` when a colour is given.
+int PlayRecolored(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int handles, const COLORREF* single) {
   if (record == nullptr) return 1;
   // Where the colour lies in the record: after the pen's handle, style and width, or after the
   // brush's handle and style.
   size_t color_at = 0;
   if (record->iType == EMR_CREATEPEN && record->nSize >= sizeof(EMRCREATEPEN)) color_at = 24;
   if (record->iType == EMR_CREATEBRUSHINDIRECT && record->nSize >= sizeof(EMRCREATEBRUSHINDIRECT)) color_at = 16;
-  if (context == nullptr || color_at == 0) {
+  if (single == nullptr || color_at == 0) {
     PlayEnhMetaFileRecord(dc, table, record, static_cast<UINT>(handles));
     return 1;
   }
   std::vector<uint32_t> copy((record->nSize + 3) / 4);
   std::memcpy(copy.data(), record, record->nSize);
   auto* bytes = reinterpret_cast<uint8_t*>(copy.data());
-  const COLORREF color = context->SingleColor;
-  for (int i = 0; i < 4; ++i) bytes[color_at + i] = static_cast<uint8_t>(color >> (8 * i));
+  for (int i = 0; i < 4; ++i) bytes[color_at + i] = static_cast<uint8_t>(*single >> (8 * i));
   PlayEnhMetaFileRecord(dc, table, reinterpret_cast<const ENHMETARECORD*>(copy.data()), static_cast<UINT>(handles));
   return 1;
+}
+}  // namespace
+
+int RecolorMetafileRecord(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int handles, LPARAM data) {
+  const auto* context = reinterpret_cast<const CMarkupContext*>(data);
+  return PlayRecolored(dc, table, record, handles, context ? &context->SingleColor : nullptr);
+}
+
+int RecolorMetafileRecordToColor(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int handles, LPARAM data) {
+  return PlayRecolored(dc, table, record, handles, reinterpret_cast<const COLORREF*>(data));
 }
 
 }  // namespace lumen::control

@@ -24,5 +24,7 @@ void DrawLine(HDC dc, COLORREF color, int x1, int y1, int x2, int y2);
 // context's SingleColor; every other record, text colours included, plays as it is. Always 1, so the
 // enumeration goes on.
 int RecolorMetafileRecord(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int handles, LPARAM data);
+// The same with the data a `const COLORREF*`, for pictures drawn in one colour outside the markup.
+int RecolorMetafileRecordToColor(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int handles, LPARAM data);
 
 }  // namespace lumen::control

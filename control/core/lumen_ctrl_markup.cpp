@@ -480,20 +480,31 @@ void CLumenCtrl::SetMarkupElementRotation(int32_t handle, int32_t rotation) {
   ChangeElement(handle, [&](MarkupElementProperties& p) { p.Rotation = static_cast<int16_t>(rotation); });
 }
 
-// Length and area are converted with the document's page units and measure unit, which come with the
-// document's unit routines; until then these answer as without a document, except that a failed
-// measurement still reports its failure code as the area.
+namespace {
+// Measure units per drawing unit of the document: its page units and its measure unit.
+double MeasurePerDrawingUnit(CDocumentFile* document) {
+  double k = 1.0, y = 0.0, z = 0.0;
+  document->WorldToUnits(&k, &y, &z, nullptr, nullptr);
+  return k;
+}
+}  // namespace
+
 double CLumenCtrl::GetMarkupElementLength(int32_t handle) {
-  (void)handle;
-  return 0.0;
+  CMarkupFacade* facade = DocumentFacade();
+  if (!facade) return 0.0;
+  double length = 0.0, area = 0.0;
+  if (FAILED(facade->GetElementLengthArea(handle, &length, &area))) return 0.0;
+  return length * MeasurePerDrawingUnit(ActiveDocument());
 }
 
 double CLumenCtrl::GetMarkupElementArea(int32_t handle) {
   CMarkupFacade* facade = DocumentFacade();
   if (!facade) return 0.0;
   double length = 0.0, area = 0.0;
+  // A failed measurement reports its failure code as the area.
   if (FAILED(facade->GetElementLengthArea(handle, &length, &area))) return static_cast<double>(E_FAIL);
-  return 0.0;
+  const double k = MeasurePerDrawingUnit(ActiveDocument());
+  return area * k * k;
 }
 
 int32_t CLumenCtrl::GetMarkupElementHandleIndex(int32_t user, int32_t index) {

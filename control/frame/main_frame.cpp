@@ -1,6 +1,7 @@
 #include "control/frame/main_frame.h"
 
 #include "com/activation.h"
+#include "control/content/document_file.h"
 #include "control/core/control_state.h"
 #include "control/core/server_protocol.h"
 #include "control/frame/about_dlg.h"
@@ -36,9 +37,19 @@ CMainFrame::~CMainFrame() {
 }
 
 void CMainFrame::OnDestroy() {
+  if (LocalEnginePoint) LocalEnginePoint->Unadvise(LocalEngineCookie);
+  LocalEnginePoint.Reset();
   // The state outlives the frame; it must not keep pointing at it.
   if (State && State->Frame == this) State->Frame = nullptr;
   CFrameWnd::OnDestroy();
+}
+
+void CMainFrame::AdviseLocalEngineSink(IKvLocalEngine* component) {
+  lumen::ComPtr<IConnectionPointContainer> container;
+  if (FAILED(component->QueryInterface(IConnectionPointContainer::kIid, container.put_void()))) return;
+  if (FAILED(container->FindConnectionPoint(DIID__IKvLocalEngineEvents, LocalEnginePoint.put()))) return;
+  auto sink = lumen::MakeComObject<CLocalEngineSink>(State);
+  if (FAILED(LocalEnginePoint->Advise(sink.get(), &LocalEngineCookie))) LocalEnginePoint.Reset();
 }
 
 void CMainFrame::AttachControlState(CControlState* state) {
@@ -57,10 +68,11 @@ void CMainFrame::AttachControlState(CControlState* state) {
       MessageBoxA(m_hWnd, text.c_str(), state->MessageCaption.c_str(), MB_OK | MB_ICONERROR);
       return;
     }
-    // The state holds the component and releases it last; the facade only forwards to it. Its event
-    // sink comes with the loaded document's handlers.
+    // The state holds the component and releases it last; the facade only forwards to it, and the
+    // component's own events reach the host through the sink.
     state->LocalEngine = component;
     if (state->Facade) state->Facade->AttachComponent(component.get());
+    AdviseLocalEngineSink(component.get());
   }
   if (state->Facade) state->Facade->SetZoomLimits(state->ZoomInLimit, state->ZoomOutLimit);
 

@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "com/connection_point.h"
+#include "com/unknown.h"
 #include "control/frame/command_bars.h"
 #include "net/wininet.h"
 #include "ui/control_bars.h"
 #include "ui/frame.h"
 
 class CDocumentFile;
+struct IKvLocalEngine;
 
 namespace lumen::control {
 
@@ -85,6 +88,8 @@ class CMainFrame : public CFrameWnd {
   // (the SRC document, else the XML start-up configuration, else the start-up image) and relabels the
   // user interface.
   void AttachControlState(CControlState* state);
+  // Advises the markup component's event sink (CLocalEngineSink) on the component.
+  void AdviseLocalEngineSink(IKvLocalEngine* component);
 
   // Every document enters here: 1 when a document was opened (or the file was open already and its
   // tab was activated). Asks the host first (FileOpen); a refusal ends the open.
@@ -245,6 +250,10 @@ class CMainFrame : public CFrameWnd {
   void OnDestroy() override;
 
   CControlState* State = nullptr;
+  // The sink through which the attached markup component's events reach the host, advised on the
+  // component's connection point from the attach step until the frame is destroyed.
+  lumen::ComPtr<IConnectionPoint> LocalEnginePoint;
+  DWORD LocalEngineCookie = 0;
   // The file tabs view; null until the engine set-up or the first server open takes it.
   CTabbedView* TabbedView = nullptr;
   // Every open the host allowed, in order, whatever came of it afterwards.

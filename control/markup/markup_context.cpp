@@ -2,8 +2,11 @@
 
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 #include "control/core/text_limits.h"
+#include "kernel/system_colors.h"
+#include "ui/winuser.h"
 
 namespace lumen::control {
 
@@ -58,12 +61,56 @@ CMarkupUserSet* CMarkupManager::AddUser(std::string_view name) {
   return user;
 }
 
+template <class T>
+T* MarkupScratchBuffers::Reserve(std::vector<T>* buffer, size_t count) {
+  if (count > buffer->size()) {
+    try {
+      buffer->resize(count);
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    } catch (const std::length_error&) {
+      return nullptr;
+    }
+  }
+  return buffer->data();
+}
+template MarkupPoint* MarkupScratchBuffers::Reserve(std::vector<MarkupPoint>*, size_t);
+template POINT* MarkupScratchBuffers::Reserve(std::vector<POINT>*, size_t);
+
+void CMarkupManager::LoadMarkup(CDocumentFile*, int) {
+  for (int i = 0; i < UserCount; ++i) {
+    if (Users[i]->Name == Context->UserName) {
+      ActiveUser = static_cast<int16_t>(i);
+      return;
+    }
+  }
+  if (AddUser(Context->UserName)) ActiveUser = static_cast<int16_t>(UserCount - 1);
+}
+
+CMarkupContext::CMarkupContext(CMarkupFacade* facade, HINSTANCE instance) : Facade(facade) {
+  const int colours[] = {COLOR_BTNFACE, COLOR_MENUTEXT, COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW};
+  for (size_t i = 0; i < SysColors.size(); ++i) SysColors[i] = GetSysColor(colours[i]);
+  ScreenWidth = GetSystemMetrics(SM_CXSCREEN);
+  ScreenHeight = GetSystemMetrics(SM_CYSCREEN);
+  for (size_t i = 0; i < Bitmaps.size(); ++i)
+    Bitmaps[i] = instance ? LoadBitmap(instance, MAKEINTRESOURCEA(kBitmapResources[i])) : nullptr;
+  Canvas.reset(new (std::nothrow) CMarkupCanvas(ScreenWidth, ScreenHeight, 24));
+  BackgroundDC = CreateCompatibleDC(nullptr);
+}
+
 CMarkupContext::~CMarkupContext() {
   for (int i = 0; i < DocumentCount; ++i) {
     delete Documents[i];
     Documents[i] = nullptr;
   }
   DocumentCount = 0;
+  Canvas.reset();
+  for (HBITMAP& bitmap : Bitmaps) {
+    if (bitmap) DeleteObject(bitmap);
+    bitmap = nullptr;
+  }
+  if (BackgroundDC) DeleteDC(BackgroundDC);
+  BackgroundDC = nullptr;
 }
 
 }  // namespace lumen::control
@@ -83,6 +130,11 @@ CMarkupEntity* FindIn(const CMarkupUserSet* set, int32_t handle) {
 CMarkupUserSet* CMarkupContext::ActiveUserSet() const {
   CMarkupManager* document = ActiveManager();
   return document ? document->GetUser(document->ActiveUser) : nullptr;
+}
+
+CMarkupUserSet* CMarkupContext::UserAt(int user) const {
+  CMarkupManager* document = ActiveManager();
+  return document ? document->GetUser(user) : nullptr;
 }
 
 CMarkupEntity* CMarkupContext::FindElement(int32_t handle) const {

@@ -1,21 +1,32 @@
 // The markup engine's shared block and its document model: CMarkupContext (the markup documents of
-// one control, the active one, the current markup settings and the colour override), CMarkupManager
+// one control, the active one, the settings of new elements, the mouse results, the scratch buffers,
+// the background DC and the options), CMarkupManager
 // (the markup document of one open file: its element-handle counter and its user sets),
 // CMarkupUserSet (one user's elements in drawing order) and CMarkupEntity (one element).
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "control/content/dib_canvas.h"
 #include "gdi/gdi.h"
 #include "kernel/wintypes.h"
+
+class CDocumentFile;
 
 namespace lumen::control {
 
 class CMarkupFacade;
 class CMarkupContext;
 class CMarkupManager;
+
+// One point of an element's outline: drawing coordinates, or view pixels for 3D markup.
+struct MarkupPoint {
+  double x = 0.0, y = 0.0, z = 0.0;
+};
 
 // The font of new text elements and of an element without a font of its own: Arial, height -16.
 LOGFONT DefaultMarkupFont();
@@ -40,7 +51,21 @@ class CMarkupEntity {
   double Width = 0.0;
   int16_t Rotation = 0;  // whole degrees
   LOGFONT Font{};
+  int32_t LineStyle = 0;
+  int32_t Flags = 0;  // measurement and display flags
+  // The element's box, and the outline of the kinds that have one.
+  MarkupPoint Corner1, Corner2;
+  std::vector<MarkupPoint> Points;
   std::string Text;
+  std::string Hyperlink;
+  std::string EntityName;  // at most 99 bytes
+  std::string Layout, View;  // where the element was made; at most 24 bytes each
+  std::string CreatedBy;
+  std::string SymbolName;
+  std::string StampText;
+  SYSTEMTIME Created{}, Modified{};  // UTC; year 0 while unset
+  std::string ModifiedBy;
+  int32_t Revision = 0;
   // Custom data a host attached; absent until the first SetElementCustomData.
   std::string CustomData;
   bool HasCustomData = false;
@@ -70,6 +95,7 @@ class CMarkupUserSet {
   SYSTEMTIME Time{};  // when the set's markup file was written (UTC); year 0 while unknown
   int32_t Visible = 1;
   int32_t DeleteMark = 0;
+  int32_t PointMode = 0;  // the edited element's points are being moved
   // The element being created or edited; -1 for none.
   int16_t CurrentIndex = -1;
   int16_t Count = 0;
@@ -91,35 +117,74 @@ class CMarkupManager {
   // A new user set the document owns; null when 1000 exist or it cannot be made.
   CMarkupUserSet* AddUser(std::string_view name);
   CMarkupUserSet* GetUser(int index) const { return index >= 0 && index < UserCount ? Users[index] : nullptr; }
+  // Loads the markup of a page. Markup files are not read yet: the current user gets a set of their
+  // own (the set of the context's user name, made when missing) and it becomes the active one.
+  void LoadMarkup(CDocumentFile* document, int page);
 
   int32_t NextHandle = kFirstHandle;
   CMarkupContext* Context;
   std::string Key;               // at most kKeyBytes - 1 bytes
   std::string MarkupFileName;    // at most kKeyBytes - 1 bytes
   std::string MarkupFileList;    // ";"-separated; empty when none was given
-  std::string LayoutName;
+  std::string LayoutName = "Default";
+  std::string ViewName = "Default";
   std::string FilterName;
+  double MediaMinX = 0.0, MediaMinY = 0.0;
   int32_t Changed = 0;
+  int32_t HasElements = 0;
   int32_t UndoAvailable = 0;
   int16_t UserCount = 0;
   int16_t ActiveUser = 0;
   std::array<CMarkupUserSet*, kMaxUsers> Users{};
 };
 
-// The block of settings and state every markup object reaches.
+// The scratch outline buffers every element draws through. They grow to the largest outline asked
+// for and keep that size, so that drawing allocates only when an outline is larger than any before;
+// an outline read from a file can be as long as it likes without running past the buffer.
+class MarkupScratchBuffers {
+ public:
+  // Room for `count` points; null when that much memory cannot be had.
+  MarkupPoint* Points(size_t count) { return Reserve(&points_, count); }
+  POINT* DevicePoints(size_t count) { return Reserve(&devicePoints_, count); }
+  size_t PointCapacity() const { return points_.size(); }
+  size_t DevicePointCapacity() const { return devicePoints_.size(); }
+
+ private:
+  template <class T>
+  static T* Reserve(std::vector<T>* buffer, size_t count);
+  std::vector<MarkupPoint> points_;
+  std::vector<POINT> devicePoints_;
+};
+
+// The off-screen canvas picture elements are drawn through.
+class CMarkupCanvas : public CDibCanvas {
+ public:
+  using CDibCanvas::CDibCanvas;
+};
+
+// The block of settings and state every markup object reaches. Texts are kept within the byte
+// capacities of their fields (terminator included), as the engine's files and callers expect.
 class CMarkupContext {
  public:
   static constexpr int kMaxDocuments = 50;
-  static constexpr size_t kFolderBytes = 260;
+  static constexpr int kLayerCount = 1000;
   static constexpr size_t kUserNameBytes = 100;
   static constexpr size_t kExtensionBytes = 260;
+  static constexpr size_t kFolderBytes = 260;
+  static constexpr size_t kCurTextBytes = 8000;
+  static constexpr size_t kLinkTextBytes = 260;
+  static constexpr size_t kHoverTextBytes = 260;
+  static constexpr size_t kLengthUnitBytes = 26;
+  static constexpr size_t kAreaUnitBytes = 25;
+  // Resources of the selection frame's three buttons, the link icon and the note icon.
+  static constexpr std::array<int, 5> kBitmapResources = {213, 210, 208, 214, 215};
 
-  explicit CMarkupContext(CMarkupFacade* facade) : Facade(facade) {}
+  // Reads the system colours and the screen size once, loads the pictures from `instance` and makes
+  // the canvas and the background DC.
+  CMarkupContext(CMarkupFacade* facade, HINSTANCE instance);
   ~CMarkupContext();
   CMarkupContext(const CMarkupContext&) = delete;
   CMarkupContext& operator=(const CMarkupContext&) = delete;
-
-  static constexpr int kLayerCount = 1000;
 
   // The active markup document, or null while there is none.
   CMarkupManager* ActiveManager() const {
@@ -128,6 +193,8 @@ class CMarkupContext {
   }
   // The active user's set of the active markup document, or null.
   CMarkupUserSet* ActiveUserSet() const;
+  // The set of a user index of the active markup document; null for an index outside the users.
+  CMarkupUserSet* UserAt(int user) const;
   // The first element with the handle: the active user's set first, then every other set in order.
   CMarkupEntity* FindElement(int32_t handle) const;
   // The element with the handle in the active user's set only.
@@ -136,43 +203,86 @@ class CMarkupContext {
   CMarkupEntity* SelectedElement() const;
 
   CMarkupFacade* Facade;
+  std::array<COLORREF, 4> SysColors{};  // button face, menu text, button highlight, 3D dark shadow
+  int32_t ScreenWidth = 0, ScreenHeight = 0;
   int32_t LastError = 0;
+  int32_t EditClipOff = 0;
+  int32_t OriginX = 0, OriginY = 0;
   std::array<CMarkupManager*, kMaxDocuments> Documents{};
   int16_t ActiveDocument = 0;
   int16_t DocumentCount = 0;
+  // Whether an element is being created, or one of the active user is selected for editing.
+  int32_t Creating = 0;
+  int32_t Selecting = 0;
+  int32_t MarkupOff = 0;
+  int32_t ClaimOwnSet = 0;
+  int16_t ToolType = 0, ToolSubType = 0, ToolAlternative = 0;
+  // While SingleColorMode is set, every element is drawn in SingleColor (0x00BBGGRR) instead of its
+  // own colour, and its metafiles are recoloured record by record.
+  int32_t SingleColorMode = 0;
   std::string UserName = "Unknown";
   std::string FileExtension = "XCM";
   int16_t FileType = 0;
   int16_t FolderType = 0;
-  std::string Folder;  // at most kFolderBytes - 1 bytes
-  // While SingleColorMode is set, every element is drawn in SingleColor (0x00BBGGRR) instead of its
-  // own colour, and its metafiles are recoloured record by record.
-  int32_t SingleColorMode = 0;
-  COLORREF SingleColor = 0;
-
-  // What the next element gets, and the options the control hands over with its markup settings.
+  std::string Folder;
+  // What the next element gets.
   COLORREF CurColor = 0x0000FF;
   int16_t CurLayer = 1;
   int16_t CurWidth = 1;
   int16_t FreehandWidth = 8;
   int16_t CurRotation = 0;
   int32_t CurMarker = 0;
-  int32_t CurLineStyle = 0;
-  int16_t ToolType = 0, ToolSubType = 0, ToolAlternative = 0;
-  LOGFONT CurFont = DefaultMarkupFont();
   int32_t PixelUnits = 1;
-  int32_t EditClipOff = 0;
-  int32_t ClaimOwnSet = 0;
-  int32_t RevcloudStyle = 0;
-  int32_t HideMeasureText = 0;
+  LOGFONT CurFont = DefaultMarkupFont();
+  std::string CurText;
+  std::string LinkText;
+  std::string HoverText;
+  double MeasureScale = 1.0;
+  std::string LengthUnitName = "Inch";
+  int16_t MeasurePrecision = 2;
+  // Null where the module has no such picture.
+  std::array<HBITMAP, 5> Bitmaps{};
   std::array<int32_t, kLayerCount> LayerVisible = [] {
     std::array<int32_t, kLayerCount> all{};
     all.fill(1);
     return all;
   }();
-  // Whether an element is being created, or one of the active user is selected for editing.
-  int32_t Creating = 0;
-  int32_t Selecting = 0;
+  COLORREF SingleColor = 0;
+  int32_t HideMeasureText = 0;
+  // What the last mouse event left for the view.
+  int32_t RedrawFlag = 0;
+  int32_t HoverFlag = 0;
+  int16_t ActionCode = 0;
+  // Null when it could not be made.
+  std::unique_ptr<CMarkupCanvas> Canvas;
+  MarkupScratchBuffers Scratch;
+  HDC BackgroundDC = nullptr;
+  int32_t TextOutlineMode = 1;
+  SYSTEMTIME TextStamp{};
+  int32_t ExportTextAsText = 1;
+  int32_t RevcloudStyle = 0;
+  int32_t LabelAlongLineDefault = 0;
+  int32_t LabelPlacementDefault = 0;
+  int32_t NoLabelBackgroundDefault = 0;
+  int32_t ExportHatch = 1;
+  int32_t CurLineStyle = 0;
+  std::string AreaUnitName;
+  int32_t PerimeterDefault = 0;
+  // Set while a hover test runs: what it finds under the pointer is only described, never picked,
+  // so the element callbacks stay silent (see ScopedHoverTest).
+  int32_t HoverTesting = 0;
+};
+
+// Marks the context as running a hover test for the guard's life.
+class ScopedHoverTest {
+ public:
+  explicit ScopedHoverTest(CMarkupContext* context) : context_(context) { ++context_->HoverTesting; }
+  ~ScopedHoverTest() { --context_->HoverTesting; }
+  ScopedHoverTest(const ScopedHoverTest&) = delete;
+  ScopedHoverTest& operator=(const ScopedHoverTest&) = delete;
+
+ private:
+  CMarkupContext* context_;
 };
 
 // Last-error codes of the markup engine.

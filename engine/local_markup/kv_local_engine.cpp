@@ -1,43 +1,78 @@
-// KvLocalEngine, the local markup component: the markup documents of the open documents, keyed by
-// their document's file name, with the settings new elements take. It keeps no markup files and no
-// elements yet: lists are empty, counts 0, and what needs an element or a markup file fails, so that
-// the control attaches it and opens documents in local mode with the answers of an empty markup.
-#include <map>
+// KvLocalEngine, the local markup component the control attaches in local mode. It holds a markup
+// engine of its own, the markup library's facade in its own mode, and answers every operation the
+// control's facade forwards from it; the element callbacks of that engine become the component's
+// _IKvLocalEngineEvents. So there is one markup engine with two owners: the control's facade hands
+// its operations across, and nothing is copied between them.
 #include <string>
 
 #include "com/class_factory.h"
 #include "com/connection_point.h"
 #include "com/server_module.h"
+#include "control/core/control_events.h"
+#include "control/markup/markup_facade.h"
 #include "interfaces/local_engine.h"
 #include "oleauto/bstr.h"
 #include "oleauto/dispatch_table.h"
+#include "oleauto/event_firing.h"
 
 namespace lumen::engine {
 namespace {
 
-// Markup documents one component keeps at most, as the facade's own markup engine does.
-constexpr size_t kMaxMarkupDocuments = 50;
-constexpr int kMarkupLayers = 1000;
+using control::CMarkupFacade;
+using control::MarkupElementFont;
+using control::MarkupElementProperties;
 
-template <class T>
-HRESULT Put(T* out, const T& value) {
-  if (!out) return E_POINTER;
-  *out = value;
-  return S_OK;
-}
+std::string Text(BSTR text) { return Utf8FromBstr(text); }
+
+// A text result as a new BSTR for the caller; E_POINTER without a place for it.
 HRESULT PutText(BSTR* out, const std::string& text) {
   if (!out) return E_POINTER;
   *out = BstrFromUtf8(text);
   return S_OK;
 }
-// No element has any handle: the facade's answer for a handle it cannot find, with nothing written.
-constexpr HRESULT kNoElement = S_FALSE;
+
+// Runs a facade getter of a text and hands the text over as a BSTR (null when the getter left none).
+template <class Get>
+HRESULT TextResult(BSTR* out, Get get) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  std::string text;
+  const HRESULT hr = get(&text);
+  *out = BstrFromUtf8(text);
+  return hr;
+}
+
+// The markup engine's element callbacks, fired to the component's event sinks.
+class LocalEngineEvents final : public control::ControlEvents {
+ public:
+  explicit LocalEngineEvents(IConnectionPoint* point) : point_(point) {}
+  int32_t NotifyPickElement(int32_t handle) override { return Fire(kLocalEventPickElement, handle); }
+  int32_t NotifyChangeElement(int32_t handle) override { return Fire(kLocalEventChangeElement, handle); }
+  void NotifyDeleteElement(int32_t handle) override { Fire(kLocalEventDeleteElement, handle); }
+  void NotifyNewElement(int32_t handle) override { Fire(kLocalEventNewElement, handle); }
+  // Asks the host about the markup file of a document; false when it refuses.
+  bool NotifyRedlineFileOpen(std::string* markup_file) {
+    int32_t ok = 1;
+    FireEvent(point_, kLocalEventRedlineFileOpen, ByRef(*markup_file), ByRef(ok));
+    return ok != 0;
+  }
+
+ private:
+  int32_t Fire(DISPID event, int32_t handle) {
+    FireEvent(point_, event, handle);
+    return 0;
+  }
+  IConnectionPoint* point_;
+};
 
 class KvLocalEngine final : public ComObject<NoDispatchMembers<IKvLocalEngine>, IConnectionPointContainer> {
  public:
-  KvLocalEngine() : events_(static_cast<IConnectionPointContainer*>(this), DIID__IKvLocalEngineEvents) {
+  KvLocalEngine()
+      : events_(static_cast<IConnectionPointContainer*>(this), DIID__IKvLocalEngineEvents),
+        notifications_(&events_),
+        markup_(nullptr, nullptr) {
     points_.Add(&events_);
-    for (int& v : layerVisible_) v = 1;
+    markup_.Notifications = &notifications_;
   }
   ~KvLocalEngine() override { events_.UnadviseAll(); }
 
@@ -46,302 +81,385 @@ class KvLocalEngine final : public ComObject<NoDispatchMembers<IKvLocalEngine>, 
     return points_.FindConnectionPoint(iid, point);
   }
 
-  // --- Markup documents ---
-  HRESULT CreateMarkupDocument(BSTR file_name) override { return Create(Utf8FromBstr(file_name), ""); }
-  HRESULT CreateMarkupDocumentFile(BSTR file_name, BSTR markup_file_name) override {
-    return Create(Utf8FromBstr(file_name), Utf8FromBstr(markup_file_name));
+  // --- Markup documents and files ---
+  HRESULT CreateMarkupDocument(BSTR file_name) override { return markup_.CreateMarkupDocument(Text(file_name)); }
+  HRESULT CreateMarkupDocumentFile(BSTR file_name, BSTR markup_file) override {
+    return markup_.CreateMarkupDocumentFile(Text(file_name), Text(markup_file));
   }
   HRESULT CreateMarkupDocumentWithFiles(BSTR file_name, BSTR markup_files) override {
-    return Create(Utf8FromBstr(file_name), Utf8FromBstr(markup_files));
+    return markup_.CreateMarkupDocumentWithFiles(Text(file_name), Text(markup_files));
   }
-  HRESULT CloseMarkupDocument(BSTR file_name) override {
-    const std::string key = Utf8FromBstr(file_name);
-    if (documents_.erase(key) == 0) return S_FALSE;
-    if (current_ == key) current_.clear();
-    return S_OK;
+  HRESULT CloseMarkupDocument(BSTR file_name) override { return markup_.CloseMarkupDocument(Text(file_name)); }
+  HRESULT LoadMarkup(BSTR file_name, BSTR layout_name, LONG) override;
+  HRESULT SelectMarkupDocument(BSTR file_name, LONG) override {
+    return markup_.SelectMarkupDocument(Text(file_name), nullptr);
   }
-  HRESULT LoadMarkup(BSTR file_name, BSTR layout_name, LONG) override {
-    const std::string key = Utf8FromBstr(file_name);
-    auto found = documents_.find(key);
-    if (found == documents_.end()) return E_FAIL;
-    found->second.layout = Utf8FromBstr(layout_name);
-    current_ = key;
-    return S_OK;
+  HRESULT SelectMarkupDocumentByName(BSTR file_name) override {
+    return markup_.SelectMarkupDocumentByName(Text(file_name));
   }
-  HRESULT SelectMarkupDocument(BSTR file_name, LONG) override { return Select(Utf8FromBstr(file_name)); }
-  HRESULT SelectMarkupDocumentByName(BSTR file_name) override { return Select(Utf8FromBstr(file_name)); }
-  // Nothing is changed, so there is nothing to write; without a current markup there is nothing to save.
-  HRESULT SaveMarkup() override { return current_.empty() ? E_FAIL : S_OK; }
-  HRESULT SaveMarkupAs(BSTR) override { return E_NOTIMPL; }
-  HRESULT SaveMarkupToUrl(BSTR) override { return E_NOTIMPL; }
-  HRESULT SaveXml(BSTR) override { return E_NOTIMPL; }
-  HRESULT ImportMarkupFile(BSTR) override { return E_NOTIMPL; }
-  HRESULT Refresh() override { return S_OK; }
-  HRESULT GetMarkupXml(BSTR* xml) override { return Missing(xml); }
-  HRESULT SetMarkupXml(BSTR) override { return E_NOTIMPL; }
-  HRESULT CanUndo(LONG* can_undo) override { return Put(can_undo, LONG{0}); }
-  HRESULT Undo() override { return S_OK; }
-  HRESULT CanSave(LONG* can_save) override { return Put(can_save, LONG{0}); }
-  HRESULT IsChanged(LONG* changed) override { return Put(changed, LONG{0}); }
-  HRESULT GetLastError(LONG* code) override { return Put(code, LONG{0}); }
+  HRESULT SaveMarkup() override { return markup_.SaveMarkup(); }
+  HRESULT SaveMarkupAs(BSTR file_name) override { return markup_.SaveMarkupAs(Text(file_name)); }
+  HRESULT SaveMarkupToUrl(BSTR target) override { return markup_.SaveMarkupToUrl(Text(target), 0); }
+  HRESULT SaveXml(BSTR path) override { return markup_.SaveXml(Text(path)); }
+  HRESULT ImportMarkupFile(BSTR path) override { return markup_.ImportMarkupFile(Text(path)); }
+  HRESULT Refresh() override { return markup_.Refresh(); }
+  HRESULT GetMarkupXml(BSTR* xml) override {
+    return TextResult(xml, [&](std::string* text) { return markup_.GetMarkupXml(text); });
+  }
+  HRESULT SetMarkupXml(BSTR xml) override { return markup_.SetMarkupXml(Text(xml)); }
+  HRESULT CanUndo(LONG* can_undo) override { return markup_.CanUndo(can_undo); }
+  HRESULT Undo() override { return markup_.Undo(); }
+  HRESULT CanSave(LONG* can_save) override { return markup_.CanSave(can_save); }
+  HRESULT IsChanged(LONG* changed) override { return markup_.IsChanged(changed); }
+  HRESULT GetLastError(LONG* code) override { return markup_.GetLastError(code); }
 
-  // --- Drawing and input: an empty markup draws nothing and takes no mouse input ---
-  HRESULT DrawMarkup(BSTR file_name, HDC, LONG, LONG, LONG, LONG, LONG) override {
-    return documents_.count(Utf8FromBstr(file_name)) ? S_OK : E_FAIL;
+  // --- Drawing and input; DrawMarkup also draws onto the printer with the printer's value ---
+  HRESULT DrawMarkup(BSTR file_name, HDC dc, LONG background, LONG background_flag, LONG x, LONG y,
+                     LONG) override {
+    return markup_.DrawMarkup(Text(file_name), dc, nullptr, static_cast<COLORREF>(background), background_flag, x, y);
   }
-  HRESULT DrawToExport(IUnknown*) override { return S_OK; }
-  HRESULT DrawPointMarker(HDC, LONG, SHORT, COLORREF, LONG, LONG) override { return S_OK; }
-  HRESULT OnMouse(BSTR, HDC, LONG, SHORT, SHORT, LONG, LONG, LONG, LONG* redraw, LONG* hover,
-                  SHORT* action) override {
-    return NoMouseAction(redraw, hover, action);
+  HRESULT DrawToExport(IUnknown* sink) override { return markup_.DrawToExport(sink); }
+  HRESULT DrawPointMarker(HDC dc, LONG show, SHORT shape, COLORREF color, LONG x, LONG y) override {
+    return markup_.DrawPointMarker(dc, show, shape, color, x, y);
   }
-  HRESULT OnMouseAtDrawingPoint(BSTR, HDC, LONG, SHORT, SHORT, LONG, LONG, LONG, LONG* redraw, LONG* hover,
-                                SHORT* action) override {
-    return NoMouseAction(redraw, hover, action);
+  HRESULT OnMouse(BSTR file_name, HDC dc, LONG key, SHORT event, SHORT flags, LONG x, LONG y, LONG z, LONG* redraw,
+                  LONG* hover, SHORT* action) override {
+    return Mouse(false, file_name, dc, {key, event, flags, x, y, z}, redraw, hover, action);
   }
+  HRESULT OnMouseAtDrawingPoint(BSTR file_name, HDC dc, LONG key, SHORT event, SHORT flags, LONG x, LONG y, LONG z,
+                                LONG* redraw, LONG* hover, SHORT* action) override {
+    return Mouse(true, file_name, dc, {key, event, flags, x, y, z}, redraw, hover, action);
+  }
+  // The host's zoom limits, kept for the markup's zooming to elements.
   HRESULT SetZoomLimits(LONG zoom_in_limit, LONG zoom_out_limit) override {
     zoomIn_ = zoom_in_limit, zoomOut_ = zoom_out_limit;
-    return S_OK;
+    return markup_.SetZoomLimits(zoom_in_limit, zoom_out_limit);
   }
-  HRESULT GetBackgroundDC(HDC* dc) override { return Put(dc, HDC{nullptr}); }
-  HRESULT GetHoverText(BSTR* text) override { return PutText(text, ""); }
-  HRESULT SetEditClipOff(LONG) override { return S_OK; }
-  HRESULT EndEdit() override { return S_OK; }
-  HRESULT IsPointEditMode(LONG* on) override { return Put(on, pointEdit_); }
-  HRESULT SetPointEditMode(LONG on) override { return pointEdit_ = on ? 1 : 0, S_OK; }
+  HRESULT GetBackgroundDC(HDC* dc) override { return markup_.GetBackgroundDC(dc); }
+  HRESULT GetHoverText(BSTR* text) override {
+    return TextResult(text, [&](std::string* t) { return markup_.GetHoverText(t); });
+  }
+  HRESULT SetEditClipOff(LONG off) override { return markup_.SetEditClipOff(off); }
+  HRESULT EndEdit() override { return markup_.EndEdit(); }
+  HRESULT IsPointEditMode(LONG* on) override { return markup_.IsPointEditMode(on); }
+  HRESULT SetPointEditMode(LONG on) override { return markup_.SetPointEditMode(on); }
 
-  // --- Users: none ---
-  HRESULT GetUserCount(SHORT* count) override { return Put(count, SHORT{0}); }
-  HRESULT GetUserInfo(SHORT, BSTR* name, BSTR* date, BSTR* file_name) override {
-    for (BSTR* out : {name, date, file_name})
-      if (out) *out = nullptr;
-    return E_INVALIDARG;
-  }
-  HRESULT GetUserVisible(SHORT, LONG* visible) override { return Put(visible, LONG{0}); }
-  HRESULT SetUserVisible(SHORT, LONG) override { return S_OK; }
-  HRESULT SetUserDeleted(SHORT, LONG) override { return S_OK; }
-  HRESULT PurgeDeletedUsers() override { return S_OK; }
-  HRESULT SetUserName(BSTR name) override { return user_ = Utf8FromBstr(name), S_OK; }
-  HRESULT CreateConsolidationUser(BSTR) override { return E_NOTIMPL; }
-  HRESULT SetClaimOwnSet(LONG) override { return S_OK; }
+  // --- Users and layers ---
+  HRESULT GetUserCount(SHORT* count) override { return markup_.GetUserCount(count); }
+  HRESULT GetUserInfo(SHORT user, BSTR* name, BSTR* date, BSTR* file_name) override;
+  HRESULT GetUserVisible(SHORT user, LONG* visible) override { return markup_.GetUserVisible(user, visible); }
+  HRESULT SetUserVisible(SHORT user, LONG visible) override { return markup_.SetUserVisible(user, visible); }
+  HRESULT SetUserDeleted(SHORT user, LONG mark) override { return markup_.SetUserDeleted(user, mark); }
+  HRESULT PurgeDeletedUsers() override { return markup_.PurgeDeletedUsers(); }
+  HRESULT SetUserName(BSTR name) override { return markup_.SetUserName(Text(name)); }
+  HRESULT CreateConsolidationUser(BSTR name) override { return markup_.CreateConsolidationUser(Text(name)); }
+  HRESULT SetClaimOwnSet(LONG claim) override { return markup_.SetClaimOwnSet(claim); }
+  HRESULT GetLayerVisible(SHORT layer, LONG* visible) override { return markup_.GetLayerVisible(layer, visible); }
+  HRESULT SetLayerVisible(SHORT layer, LONG visible) override { return markup_.SetLayerVisible(layer, visible); }
 
-  // --- Layers ---
-  HRESULT GetLayerVisible(SHORT layer, LONG* visible) override {
-    if (layer < 0 || layer >= kMarkupLayers) return E_INVALIDARG;
-    return Put(visible, LONG{layerVisible_[layer]});
-  }
-  HRESULT SetLayerVisible(SHORT layer, LONG visible) override {
-    if (layer < 0 || layer >= kMarkupLayers) return E_INVALIDARG;
-    layerVisible_[layer] = visible ? 1 : 0;
-    return S_OK;
-  }
+  // --- Markup file and measurement settings, options ---
+  HRESULT SetFileType(SHORT type) override { return markup_.SetFileType(type); }
+  HRESULT SetFolderType(SHORT type) override { return markup_.SetFolderType(type); }
+  HRESULT SetMarkupFileExtension(BSTR extension) override { return markup_.SetMarkupFileExtension(Text(extension)); }
+  HRESULT SetMarkupFolder(BSTR folder) override { return markup_.SetMarkupFolder(Text(folder)); }
+  HRESULT SetPixelUnits(LONG pixel_units) override { return markup_.SetPixelUnits(pixel_units); }
+  HRESULT SetMarkupEnabled(LONG on) override { return markup_.SetMarkupEnabled(on); }
+  HRESULT SetLengthUnitName(BSTR name) override { return markup_.SetLengthUnitName(Text(name)); }
+  HRESULT SetAreaUnitName(BSTR name) override { return markup_.SetAreaUnitName(Text(name)); }
+  HRESULT SetMeasurePrecision(SHORT precision) override { return markup_.SetMeasurePrecision(precision); }
+  HRESULT SetMeasureScale(double scale) override { return markup_.SetMeasureScale(scale); }
+  HRESULT GetTextOutlineMode(LONG* mode) override { return markup_.GetTextOutlineMode(mode); }
+  HRESULT SetTextOutlineMode(LONG mode) override { return markup_.SetTextOutlineMode(mode); }
+  HRESULT GetExportTextAsText(LONG* as_text) override { return markup_.GetExportTextAsText(as_text); }
+  HRESULT SetExportTextAsText(LONG as_text) override { return markup_.SetExportTextAsText(as_text); }
+  HRESULT GetHideMeasureText(LONG* hide) override { return markup_.GetHideMeasureText(hide); }
+  HRESULT SetHideMeasureText(LONG hide) override { return markup_.SetHideMeasureText(hide); }
+  HRESULT GetSingleColorMode(LONG* on) override { return markup_.GetSingleColorMode(on); }
+  HRESULT SetSingleColorMode(LONG on) override { return markup_.SetSingleColorMode(on); }
+  HRESULT GetSingleColor(COLORREF* color) override { return markup_.GetSingleColor(color); }
+  HRESULT SetSingleColor(COLORREF color) override { return markup_.SetSingleColor(color); }
+  HRESULT PassTextToComponent(BSTR text) override { return markup_.PassTextToComponent(Text(text)); }
 
-  // --- Settings of markup files and measurements ---
-  HRESULT SetFileType(SHORT type) override { return fileType_ = type, S_OK; }
-  HRESULT SetFolderType(SHORT type) override { return folderType_ = type, S_OK; }
-  HRESULT SetMarkupFileExtension(BSTR extension) override { return extension_ = Utf8FromBstr(extension), S_OK; }
-  HRESULT SetMarkupFolder(BSTR folder) override { return folder_ = Utf8FromBstr(folder), S_OK; }
-  HRESULT SetPixelUnits(LONG) override { return S_OK; }
-  HRESULT SetMarkupEnabled(LONG on) override { return enabled_ = on ? 1 : 0, S_OK; }
-  HRESULT SetLengthUnitName(BSTR) override { return S_OK; }
-  HRESULT SetAreaUnitName(BSTR) override { return S_OK; }
-  HRESULT SetMeasurePrecision(SHORT) override { return S_OK; }
-  HRESULT SetMeasureScale(double) override { return S_OK; }
-  HRESULT GetTextOutlineMode(LONG* mode) override { return Put(mode, n_.textOutline); }
-  HRESULT SetTextOutlineMode(LONG mode) override { return n_.textOutline = mode, S_OK; }
-  HRESULT GetExportTextAsText(LONG* as_text) override { return Put(as_text, n_.exportTextAsText); }
-  HRESULT SetExportTextAsText(LONG as_text) override { return n_.exportTextAsText = as_text, S_OK; }
-  HRESULT GetHideMeasureText(LONG* hide) override { return Put(hide, n_.hideMeasureText); }
-  HRESULT SetHideMeasureText(LONG hide) override { return n_.hideMeasureText = hide, S_OK; }
-  HRESULT GetSingleColorMode(LONG* on) override { return Put(on, n_.singleColorMode); }
-  HRESULT SetSingleColorMode(LONG on) override { return n_.singleColorMode = on, S_OK; }
-  HRESULT GetSingleColor(COLORREF* color) override { return Put(color, n_.singleColor); }
-  HRESULT SetSingleColor(COLORREF color) override { return n_.singleColor = color, S_OK; }
+  // --- Settings of new elements, or of the element being edited ---
+  HRESULT GetType(SHORT* type) override { return markup_.GetType(type); }
+  HRESULT SetType(SHORT type) override { return markup_.SetType(type); }
+  HRESULT GetAlternative(SHORT* alternative) override { return markup_.GetAlternative(alternative); }
+  HRESULT SetAlternative(SHORT alternative) override { return markup_.SetAlternative(alternative); }
+  HRESULT GetSubType(SHORT* subtype) override { return markup_.GetSubType(subtype); }
+  HRESULT SetSubType(SHORT subtype) override { return markup_.SetSubType(subtype); }
+  HRESULT GetRotation(LONG* rotation) override { return markup_.GetRotation(rotation); }
+  HRESULT SetRotation(LONG rotation) override { return markup_.SetRotation(rotation); }
+  HRESULT GetWidth(LONG* width) override { return markup_.GetWidth(width); }
+  HRESULT SetWidth(LONG width) override { return markup_.SetWidth(width); }
+  HRESULT GetFreehandWidth(LONG* width) override { return markup_.GetFreehandWidth(width); }
+  HRESULT SetFreehandWidth(LONG width) override { return markup_.SetFreehandWidth(width); }
+  HRESULT GetMarker(LONG* marker) override { return markup_.GetMarker(marker); }
+  HRESULT SetMarker(LONG marker) override { return markup_.SetMarker(marker); }
+  HRESULT GetColor(COLORREF* color) override { return markup_.GetColor(color); }
+  HRESULT SetColor(COLORREF color) override { return markup_.SetColor(color); }
+  HRESULT GetLayer(LONG* layer) override { return markup_.GetLayer(layer); }
+  HRESULT SetLayer(LONG layer) override { return markup_.SetLayer(layer); }
+  HRESULT GetLineStyle(LONG* style) override { return markup_.GetLineStyle(style); }
+  HRESULT SetLineStyle(LONG style) override { return markup_.SetLineStyle(style); }
+  HRESULT GetFontName(BSTR* face) override {
+    return TextResult(face, [&](std::string* t) { return markup_.GetFontName(t); });
+  }
+  HRESULT SetFontName(BSTR face) override { return markup_.SetFontName(Text(face)); }
+  HRESULT GetFontHeight(LONG* height) override { return markup_.GetFontHeight(height); }
+  HRESULT SetFontHeight(LONG height) override { return markup_.SetFontHeight(height); }
+  HRESULT GetFontItalic(LONG* italic) override { return markup_.GetFontItalic(italic); }
+  HRESULT SetFontItalic(LONG italic) override { return markup_.SetFontItalic(italic); }
+  HRESULT GetFontUnderline(LONG* underline) override { return markup_.GetFontUnderline(underline); }
+  HRESULT SetFontUnderline(LONG underline) override { return markup_.SetFontUnderline(underline); }
+  HRESULT GetFontWeight(LONG* weight) override { return markup_.GetFontWeight(weight); }
+  HRESULT SetFontWeight(LONG weight) override { return markup_.SetFontWeight(weight); }
+  HRESULT GetFontCharset(LONG* charset) override { return markup_.GetFontCharset(charset); }
+  HRESULT SetFontCharset(LONG charset) override { return markup_.SetFontCharset(charset); }
+  HRESULT GetFontPitch(LONG* pitch) override { return markup_.GetFontPitch(pitch); }
+  HRESULT SetFontPitch(LONG pitch) override { return markup_.SetFontPitch(pitch); }
+  HRESULT GetText(BSTR* text) override {
+    return TextResult(text, [&](std::string* t) { return markup_.GetText(t); });
+  }
+  HRESULT SetText(BSTR text) override { return markup_.SetText(Text(text)); }
+  HRESULT GetHyperlink(BSTR* link) override {
+    return TextResult(link, [&](std::string* t) { return markup_.GetHyperlink(t); });
+  }
+  HRESULT SetHyperlink(BSTR link) override { return markup_.SetHyperlink(Text(link)); }
 
-  // --- Settings of new elements (no element is ever selected) ---
-  HRESULT GetType(SHORT* type) override { return Put(type, n_.type); }
-  HRESULT SetType(SHORT type) override { return n_.type = type, S_OK; }
-  HRESULT GetAlternative(SHORT* alternative) override { return Put(alternative, n_.alternative); }
-  HRESULT SetAlternative(SHORT alternative) override { return n_.alternative = alternative, S_OK; }
-  HRESULT GetSubType(SHORT* subtype) override { return Put(subtype, n_.subtype); }
-  HRESULT SetSubType(SHORT subtype) override { return n_.subtype = subtype, S_OK; }
-  HRESULT GetRotation(LONG* rotation) override { return Put(rotation, n_.rotation); }
-  HRESULT SetRotation(LONG rotation) override { return n_.rotation = rotation, S_OK; }
-  HRESULT GetWidth(LONG* width) override { return Put(width, n_.width); }
-  HRESULT SetWidth(LONG width) override { return n_.width = width, S_OK; }
-  HRESULT GetFreehandWidth(LONG* width) override { return Put(width, n_.freehandWidth); }
-  HRESULT SetFreehandWidth(LONG width) override { return n_.freehandWidth = width, S_OK; }
-  HRESULT GetMarker(LONG* marker) override { return Put(marker, n_.marker); }
-  HRESULT SetMarker(LONG marker) override { return n_.marker = marker, S_OK; }
-  HRESULT GetColor(COLORREF* color) override { return Put(color, n_.color); }
-  HRESULT SetColor(COLORREF color) override { return n_.color = color, S_OK; }
-  HRESULT GetLayer(LONG* layer) override { return Put(layer, n_.layer); }
-  HRESULT SetLayer(LONG layer) override { return n_.layer = layer, S_OK; }
-  HRESULT GetLineStyle(LONG* style) override { return Put(style, n_.lineStyle); }
-  HRESULT SetLineStyle(LONG style) override { return n_.lineStyle = style, S_OK; }
-  HRESULT GetFontName(BSTR* face) override { return PutText(face, n_.face); }
-  HRESULT SetFontName(BSTR face) override { return n_.face = Utf8FromBstr(face), S_OK; }
-  HRESULT GetFontHeight(LONG* height) override { return Put(height, n_.height); }
-  HRESULT SetFontHeight(LONG height) override { return n_.height = height, S_OK; }
-  HRESULT GetFontItalic(LONG* italic) override { return Put(italic, n_.italic); }
-  HRESULT SetFontItalic(LONG italic) override { return n_.italic = italic, S_OK; }
-  HRESULT GetFontUnderline(LONG* underline) override { return Put(underline, n_.underline); }
-  HRESULT SetFontUnderline(LONG underline) override { return n_.underline = underline, S_OK; }
-  HRESULT GetFontWeight(LONG* weight) override { return Put(weight, n_.weight); }
-  HRESULT SetFontWeight(LONG weight) override { return n_.weight = weight, S_OK; }
-  HRESULT GetFontCharset(LONG* charset) override { return Put(charset, n_.charset); }
-  HRESULT SetFontCharset(LONG charset) override { return n_.charset = charset, S_OK; }
-  HRESULT GetFontPitch(LONG* pitch) override { return Put(pitch, n_.pitch); }
-  HRESULT SetFontPitch(LONG pitch) override { return n_.pitch = pitch, S_OK; }
-  HRESULT GetText(BSTR* text) override { return PutText(text, n_.text); }
-  HRESULT SetText(BSTR text) override { return n_.text = Utf8FromBstr(text), S_OK; }
-  HRESULT GetHyperlink(BSTR* link) override { return PutText(link, n_.hyperlink); }
-  HRESULT SetHyperlink(BSTR link) override { return n_.hyperlink = Utf8FromBstr(link), S_OK; }
-  HRESULT PassTextToComponent(BSTR) override { return S_OK; }
-
-  // --- Elements: there are none ---
-  HRESULT GetElementCount(LONG, LONG* count) override { return Put(count, LONG{0}); }
-  HRESULT GetSelectedHandle(LONG* handle) override { return Put(handle, LONG{0}); }
-  HRESULT GetElementByIndex(LONG, LONG, LONG*, SHORT*, SHORT*, SHORT*, LONG*, COLORREF*, SHORT*, double*,
-                            SHORT*) override {
-    return E_INVALIDARG;
+  // --- Elements ---
+  HRESULT GetElementCount(LONG user, LONG* count) override { return markup_.GetElementCount(user, count); }
+  HRESULT GetSelectedHandle(LONG* handle) override { return markup_.GetSelectedHandle(handle); }
+  HRESULT GetElementByIndex(LONG user, LONG index, LONG* handle, SHORT* type, SHORT* subtype, SHORT* alternative,
+                            LONG* marker, COLORREF* color, SHORT* layer, double* width, SHORT* rotation) override;
+  HRESULT GetElementProperties(LONG handle, SHORT* type, SHORT* subtype, SHORT* alternative, LONG* marker,
+                               COLORREF* color, SHORT* layer, double* width, SHORT* rotation) override;
+  HRESULT SetElementProperties(LONG handle, SHORT type, SHORT subtype, SHORT alternative, LONG marker, COLORREF color,
+                               SHORT layer, double width, SHORT rotation) override {
+    return markup_.SetElementProperties(handle, {type, subtype, alternative, marker, color, layer, width, rotation});
   }
-  HRESULT GetElementProperties(LONG, SHORT*, SHORT*, SHORT*, LONG*, COLORREF*, SHORT*, double*, SHORT*) override {
-    return kNoElement;
+  HRESULT GetElementFont(LONG handle, BSTR* face, LONG* height, LONG* weight, LONG* italic, LONG* underline,
+                         LONG* charset, LONG* pitch) override;
+  HRESULT SetElementFont(LONG handle, BSTR face, LONG height, LONG weight, LONG italic, LONG underline, LONG charset,
+                         LONG pitch) override {
+    return markup_.SetElementFont(handle, {Text(face), height, weight, italic, underline, charset, pitch});
   }
-  HRESULT SetElementProperties(LONG, SHORT, SHORT, SHORT, LONG, COLORREF, SHORT, double, SHORT) override {
-    return kNoElement;
+  HRESULT GetElementBoundsInt(LONG handle, LONG* x1, LONG* y1, LONG* x2, LONG* y2) override {
+    return markup_.GetElementBoundsInt(handle, x1, y1, x2, y2);
   }
-  HRESULT GetElementFont(LONG, BSTR* face, LONG*, LONG*, LONG*, LONG*, LONG*, LONG*) override {
-    if (face) *face = nullptr;
-    return kNoElement;
+  HRESULT GetElementBounds(LONG handle, double* x1, double* y1, double* x2, double* y2) override {
+    return markup_.GetElementBounds(handle, x1, y1, x2, y2);
   }
-  HRESULT SetElementFont(LONG, BSTR, LONG, LONG, LONG, LONG, LONG, LONG) override { return kNoElement; }
-  HRESULT GetElementBoundsInt(LONG, LONG*, LONG*, LONG*, LONG*) override { return kNoElement; }
-  HRESULT GetElementBounds(LONG, double*, double*, double*, double*) override { return kNoElement; }
-  HRESULT GetElementLengthAreaInt(LONG, LONG* length, LONG* area) override { return NoMeasure(length, area); }
-  HRESULT GetElementLengthArea(LONG, double* length, double* area) override { return NoMeasure(length, area); }
-  HRESULT GetElementText(LONG, BSTR* text) override { return Missing(text); }
-  HRESULT GetElementCreator(LONG, BSTR* creator) override { return Missing(creator); }
-  HRESULT GetElementHyperlink(LONG, BSTR* link) override { return Missing(link); }
-  HRESULT GetElementSymbolName(LONG, BSTR* name) override { return Missing(name); }
-  HRESULT GetElementName(LONG, BSTR* name) override { return Missing(name); }
-  HRESULT GetElementCustomData(LONG, BSTR* data) override { return Missing(data); }
-  HRESULT GetElementXml(LONG, BSTR* xml) override { return Missing(xml); }
-  HRESULT GetElementPlacementInt(LONG, BSTR* layout_name, BSTR* view_name, LONG*, LONG*, LONG*, LONG*) override {
-    Missing(view_name);
-    return Missing(layout_name);
+  HRESULT GetElementLengthAreaInt(LONG handle, LONG* length, LONG* area) override {
+    return markup_.GetElementLengthAreaInt(handle, length, area);
   }
-  HRESULT GetElementPlacement(LONG, BSTR* layout_name, BSTR* view_name, double*, double*, double*,
-                              double*) override {
-    Missing(view_name);
-    return Missing(layout_name);
+  HRESULT GetElementLengthArea(LONG handle, double* length, double* area) override {
+    return markup_.GetElementLengthArea(handle, length, area);
   }
-  HRESULT GetCreatedStamp(LONG, DATE*, BSTR* name) override { return Missing(name); }
-  HRESULT GetModifiedStamp(LONG, LONG*, DATE*, BSTR* name) override { return Missing(name); }
-  HRESULT IsElementDeleted(LONG, LONG* deleted) override { return NoFlag(deleted); }
-  HRESULT HasHyperlink(LONG, LONG* has_link) override { return NoFlag(has_link); }
-  HRESULT GetMeasureTextDisplay(LONG, LONG* state) override { return NoFlag(state); }
-  HRESULT SetMeasureTextDisplay(LONG, LONG) override { return E_FAIL; }
-  HRESULT SetElementName(LONG, BSTR) override { return E_FAIL; }
-  HRESULT SetElementCustomData(LONG, BSTR) override { return E_FAIL; }
-  HRESULT DeleteElement(LONG) override { return E_FAIL; }
-  HRESULT AttachCaption(LONG, BSTR) override { return E_FAIL; }
-  HRESULT PushElement(LONG, LONG) override { return E_FAIL; }
-  HRESULT SelectElement(LONG) override { return E_FAIL; }
-  HRESULT InsertElementPoint(LONG, LONG, LONG, LONG) override { return E_FAIL; }
-  HRESULT ApplyToAll(SHORT) override { return S_OK; }
-  HRESULT DeleteSelected() override { return S_OK; }
-  HRESULT PushSelected(LONG) override { return S_OK; }
-  HRESULT CopySelection() override { return S_OK; }
-  // Making elements needs the markup engine this component does not have yet.
-  HRESULT PasteFromClipboard() override { return E_NOTIMPL; }
-  HRESULT CreateElementFromXml(LONG, BSTR, LONG* handle) override { return NoHandle(handle); }
-  HRESULT AddSymbolElement(LONG, LONG, LONG, HENHMETAFILE, BSTR, BSTR, BSTR, LONG* handle) override {
-    return NoHandle(handle);
+  HRESULT GetElementText(LONG handle, BSTR* text) override {
+    return TextResult(text, [&](std::string* t) { return markup_.GetElementText(handle, t); });
   }
-  HRESULT AddSymbolElementEx(LONG, LONG, LONG, HENHMETAFILE, BSTR, BSTR, BSTR, BSTR, BSTR, LONG* handle) override {
-    return NoHandle(handle);
+  HRESULT GetElementCreator(LONG handle, BSTR* creator) override {
+    return TextResult(creator, [&](std::string* t) { return markup_.GetElementCreator(handle, t); });
   }
-  HRESULT AddStampElement(LONG, LONG, LONG, HENHMETAFILE, BSTR, LONG* handle) override { return NoHandle(handle); }
-  HRESULT ExecuteCommand(BSTR, LONG* result) override {
-    if (result) *result = 0;
-    return E_NOTIMPL;
+  HRESULT GetElementHyperlink(LONG handle, BSTR* link) override {
+    return TextResult(link, [&](std::string* t) { return markup_.GetElementHyperlink(handle, t); });
   }
-  HRESULT ExecuteStringCommand(BSTR, BSTR* result) override {
-    if (result) *result = nullptr;
-    return E_NOTIMPL;
+  HRESULT GetElementSymbolName(LONG handle, BSTR* name) override {
+    return TextResult(name, [&](std::string* t) { return markup_.GetElementSymbolName(handle, t); });
+  }
+  HRESULT GetElementName(LONG handle, BSTR* name) override {
+    return TextResult(name, [&](std::string* t) { return markup_.GetElementName(handle, t); });
+  }
+  HRESULT GetElementCustomData(LONG handle, BSTR* data) override;
+  HRESULT GetElementXml(LONG handle, BSTR* xml) override {
+    return TextResult(xml, [&](std::string* t) { return markup_.GetElementXml(handle, t); });
+  }
+  HRESULT GetElementPlacementInt(LONG handle, BSTR* layout_name, BSTR* view_name, LONG* x1, LONG* y1, LONG* x2,
+                                 LONG* y2) override;
+  HRESULT GetElementPlacement(LONG handle, BSTR* layout_name, BSTR* view_name, double* x1, double* y1, double* x2,
+                              double* y2) override;
+  HRESULT GetCreatedStamp(LONG handle, DATE* date, BSTR* name) override {
+    return TextResult(name, [&](std::string* t) { return markup_.GetCreatedStamp(handle, date, t); });
+  }
+  HRESULT GetModifiedStamp(LONG handle, LONG* revision, DATE* date, BSTR* name) override {
+    return TextResult(name, [&](std::string* t) { return markup_.GetModifiedStamp(handle, revision, date, t); });
+  }
+  HRESULT IsElementDeleted(LONG handle, LONG* deleted) override { return markup_.IsElementDeleted(handle, deleted); }
+  HRESULT HasHyperlink(LONG handle, LONG* has_link) override { return markup_.HasHyperlink(handle, has_link); }
+  HRESULT GetMeasureTextDisplay(LONG handle, LONG* state) override {
+    return markup_.GetMeasureTextDisplay(handle, state);
+  }
+  HRESULT SetMeasureTextDisplay(LONG handle, LONG state) override {
+    return markup_.SetMeasureTextDisplay(handle, state);
+  }
+  HRESULT SetElementName(LONG handle, BSTR name) override { return markup_.SetElementName(handle, Text(name)); }
+  HRESULT SetElementCustomData(LONG handle, BSTR data) override {
+    return markup_.SetElementCustomData(handle, Text(data));
+  }
+  HRESULT DeleteElement(LONG handle) override { return markup_.DeleteElement(handle); }
+  HRESULT AttachCaption(LONG handle, BSTR caption) override { return markup_.AttachCaption(handle, Text(caption)); }
+  HRESULT PushElement(LONG handle, LONG back) override { return markup_.PushElement(handle, back); }
+  HRESULT SelectElement(LONG handle) override { return markup_.SelectElement(handle); }
+  HRESULT InsertElementPoint(LONG handle, LONG position, LONG x, LONG y) override {
+    return markup_.InsertElementPoint(handle, position, x, y);
+  }
+  HRESULT ApplyToAll(SHORT mode) override { return markup_.ApplyToAll(mode); }
+  HRESULT DeleteSelected() override { return markup_.DeleteSelected(); }
+  HRESULT PushSelected(LONG to_front) override { return markup_.PushSelected(to_front); }
+  HRESULT CopySelection() override { return markup_.CopySelection(); }
+  HRESULT PasteFromClipboard() override { return markup_.PasteFromClipboard(); }
+  HRESULT CreateElementFromXml(LONG user, BSTR xml, LONG* handle) override {
+    return markup_.CreateElementFromXml(user, Text(xml), handle);
+  }
+  HRESULT AddSymbolElement(LONG x, LONG y, LONG size, HENHMETAFILE metafile, BSTR text1, BSTR text2, BSTR text3,
+                           LONG* handle) override {
+    return markup_.AddSymbolElement(x, y, size, metafile, Text(text1), Text(text2), Text(text3), handle);
+  }
+  HRESULT AddSymbolElementEx(LONG x, LONG y, LONG size, HENHMETAFILE metafile, BSTR text1, BSTR text2, BSTR text3,
+                             BSTR text4, BSTR text5, LONG* handle) override {
+    return markup_.AddSymbolElementEx(x, y, size, metafile, Text(text1), Text(text2), Text(text3), Text(text4),
+                                      Text(text5), handle);
+  }
+  HRESULT AddStampElement(LONG x, LONG y, LONG size, HENHMETAFILE metafile, BSTR stamp_text, LONG* handle) override {
+    return markup_.AddStampElement(x, y, size, metafile, Text(stamp_text), handle);
+  }
+  HRESULT ExecuteCommand(BSTR command, LONG* result) override { return markup_.ExecuteCommand(Text(command), result); }
+  HRESULT ExecuteStringCommand(BSTR command, BSTR* result) override {
+    return TextResult(result, [&](std::string* t) { return markup_.ExecuteStringCommand(Text(command), t); });
   }
 
  private:
-  struct MarkupDocument {
-    std::string files;  // the markup files named at creation, ";"-separated
-    std::string layout;
-  };
-  // What new elements are made with.
-  struct NewElement {
-    SHORT type = 0, alternative = 0, subtype = 0;
-    LONG rotation = 0, width = 1, freehandWidth = 1, marker = 0, layer = 0, lineStyle = 0;
-    COLORREF color = 0x0000FF;
-    std::string face = "Arial";
-    LONG height = -13, italic = 0, underline = 0, weight = 400, charset = 0, pitch = 0;
-    std::string text, hyperlink;
-    LONG textOutline = 0, exportTextAsText = 0, hideMeasureText = 0, singleColorMode = 0;
-    COLORREF singleColor = 0;
-  };
-
-  HRESULT Create(const std::string& key, const std::string& files) {
-    if (key.empty()) return E_INVALIDARG;
-    auto found = documents_.find(key);
-    if (found == documents_.end()) {
-      if (documents_.size() >= kMaxMarkupDocuments) return E_FAIL;
-      found = documents_.emplace(key, MarkupDocument{}).first;
-    }
-    found->second.files = files;
-    current_ = key;
-    return S_OK;
-  }
-  HRESULT Select(const std::string& key) {
-    if (!documents_.count(key)) return E_FAIL;
-    current_ = key;
-    return S_OK;
-  }
-  static HRESULT NoMouseAction(LONG* redraw, LONG* hover, SHORT* action) {
-    if (redraw) *redraw = 0;
-    if (hover) *hover = 0;
-    if (action) *action = 0;
-    return S_OK;
-  }
-  template <class T>
-  static HRESULT NoMeasure(T* length, T* area) {
-    if (length) *length = 0;
-    if (area) *area = 0;
-    return kNoElement;
-  }
-  static HRESULT Missing(BSTR* text) {
-    if (text) *text = nullptr;
-    return E_FAIL;
-  }
-  static HRESULT NoFlag(LONG* flag) {
-    if (flag) *flag = 0;
-    return E_FAIL;
-  }
-  static HRESULT NoHandle(LONG* handle) {
-    if (handle) *handle = 0;
-    return E_NOTIMPL;
-  }
+  HRESULT Mouse(bool at_drawing_point, BSTR file_name, HDC dc, const control::MarkupMouseEvent& event, LONG* redraw,
+                LONG* hover, SHORT* action);
 
   ConnectionPoint events_;
   ConnectionPointList points_;
-  std::map<std::string, MarkupDocument> documents_;
-  std::string current_;
-  NewElement n_;
-  int layerVisible_[kMarkupLayers];
-  std::string user_ = "Unknown";
-  std::string extension_, folder_;
-  SHORT fileType_ = 0, folderType_ = 0;
-  LONG enabled_ = 1, zoomIn_ = 0, zoomOut_ = 0, pointEdit_ = 0;
+  LocalEngineEvents notifications_;
+  CMarkupFacade markup_;
+  LONG zoomIn_ = 0, zoomOut_ = 0;
 };
+
+HRESULT KvLocalEngine::LoadMarkup(BSTR file_name, BSTR layout_name, LONG) {
+  const std::string key = Text(file_name);
+  // The host may rename the markup file of the document or keep its markup closed.
+  for (int i = 0; i < markup_.Context.DocumentCount; ++i) {
+    control::CMarkupManager* document = markup_.Context.Documents[i];
+    if (document->Key != key) continue;
+    std::string markup_file = document->MarkupFileName;
+    if (!notifications_.NotifyRedlineFileOpen(&markup_file)) return S_OK;
+    if (markup_file.size() < control::CMarkupManager::kKeyBytes) document->MarkupFileName = markup_file;
+  }
+  return markup_.LoadMarkup(key, Text(layout_name), nullptr, 0);
+}
+
+HRESULT KvLocalEngine::Mouse(bool at_drawing_point, BSTR file_name, HDC dc, const control::MarkupMouseEvent& event,
+                             LONG* redraw, LONG* hover, SHORT* action) {
+  control::MarkupMouseResult result;
+  const HRESULT hr = at_drawing_point ? markup_.OnMouseAtDrawingPoint(Text(file_name), dc, event, &result)
+                                      : markup_.OnMouse(Text(file_name), dc, event, &result);
+  if (redraw) *redraw = result.Redraw;
+  if (hover) *hover = result.Hover;
+  if (action) *action = result.Action;
+  return hr;
+}
+
+HRESULT KvLocalEngine::GetUserInfo(SHORT user, BSTR* name, BSTR* date, BSTR* file_name) {
+  for (BSTR* out : {name, date, file_name})
+    if (out) *out = nullptr;
+  int16_t count = 0;
+  markup_.GetUserCount(&count);
+  // A user the markup does not have leaves the caller's texts as they are.
+  if (user < 0 || user >= count) return S_OK;
+  control::MarkupUserInfo info;
+  const HRESULT hr = markup_.GetUserInfo(user, &info);
+  if (name) *name = BstrFromUtf8(info.Name);
+  if (date) *date = BstrFromUtf8(info.Date);
+  if (file_name) *file_name = BstrFromUtf8(info.File);
+  return hr;
+}
+
+HRESULT KvLocalEngine::GetElementByIndex(LONG user, LONG index, LONG* handle, SHORT* type, SHORT* subtype,
+                                         SHORT* alternative, LONG* marker, COLORREF* color, SHORT* layer,
+                                         double* width, SHORT* rotation) {
+  int32_t found = 0;
+  MarkupElementProperties p;
+  const HRESULT hr = markup_.GetElementByIndex(user, index, &found, &p);
+  if (FAILED(hr)) return hr;
+  if (handle) *handle = found;
+  return GetElementProperties(found, type, subtype, alternative, marker, color, layer, width, rotation);
+}
+
+HRESULT KvLocalEngine::GetElementProperties(LONG handle, SHORT* type, SHORT* subtype, SHORT* alternative,
+                                            LONG* marker, COLORREF* color, SHORT* layer, double* width,
+                                            SHORT* rotation) {
+  MarkupElementProperties p;
+  const HRESULT hr = markup_.GetElementProperties(handle, &p);
+  if (hr != S_OK) return hr;
+  if (type) *type = p.Type;
+  if (subtype) *subtype = p.SubType;
+  if (alternative) *alternative = p.Alternative;
+  if (marker) *marker = p.Marker;
+  if (color) *color = p.Color;
+  if (layer) *layer = p.Layer;
+  if (width) *width = p.Width;
+  if (rotation) *rotation = p.Rotation;
+  return S_OK;
+}
+
+HRESULT KvLocalEngine::GetElementFont(LONG handle, BSTR* face, LONG* height, LONG* weight, LONG* italic,
+                                      LONG* underline, LONG* charset, LONG* pitch) {
+  if (face) *face = nullptr;
+  MarkupElementFont font;
+  const HRESULT hr = markup_.GetElementFont(handle, &font);
+  if (hr != S_OK) return hr;
+  if (face) *face = BstrFromUtf8(font.Face);
+  if (height) *height = font.Height;
+  if (weight) *weight = font.Weight;
+  if (italic) *italic = font.Italic;
+  if (underline) *underline = font.Underline;
+  if (charset) *charset = font.Charset;
+  if (pitch) *pitch = font.PitchAndFamily;
+  return S_OK;
+}
+
+HRESULT KvLocalEngine::GetElementCustomData(LONG handle, BSTR* data) {
+  if (!data) return E_POINTER;
+  *data = nullptr;
+  // An element without custom data gives no string at all.
+  control::CMarkupEntity* element = markup_.Context.FindElement(handle);
+  std::string text;
+  const HRESULT hr = markup_.GetElementCustomData(handle, &text);
+  if (SUCCEEDED(hr) && element && element->HasCustomData) *data = BstrFromUtf8(text);
+  return hr;
+}
+
+template <class T, class Bound>
+HRESULT PutPlacement(const control::MarkupPlacement<T>& p, BSTR* layout, BSTR* view, Bound* x1, Bound* y1, Bound* x2,
+                     Bound* y2) {
+  if (layout) *layout = BstrFromUtf8(p.Layout);
+  if (view) *view = BstrFromUtf8(p.View);
+  if (x1) *x1 = p.X1;
+  if (y1) *y1 = p.Y1;
+  if (x2) *x2 = p.X2;
+  if (y2) *y2 = p.Y2;
+  return S_OK;
+}
+
+HRESULT KvLocalEngine::GetElementPlacementInt(LONG handle, BSTR* layout, BSTR* view, LONG* x1, LONG* y1, LONG* x2,
+                                              LONG* y2) {
+  control::MarkupPlacement<int32_t> p;
+  const HRESULT hr = markup_.GetElementPlacementInt(handle, &p);
+  if (FAILED(hr)) return hr;
+  return PutPlacement(p, layout, view, x1, y1, x2, y2);
+}
+
+HRESULT KvLocalEngine::GetElementPlacement(LONG handle, BSTR* layout, BSTR* view, double* x1, double* y1, double* x2,
+                                           double* y2) {
+  control::MarkupPlacement<double> p;
+  const HRESULT hr = markup_.GetElementPlacement(handle, &p);
+  if (FAILED(hr)) return hr;
+  return PutPlacement(p, layout, view, x1, y1, x2, y2);
+}
 
 HRESULT CreateLocalEngine(REFIID riid, void** object) { return CreateComInstance<KvLocalEngine>(riid, object); }
 HRESULT GetLocalEngineClass(REFIID riid, void** object) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "com/activation.h"
-#include "control/content/markup_drawing_calls.h"
+#include "control/markup/markup_facade.h"
 #include "control/content/tests/content_stream_fixture.h"
 #include "control/content/tests/vector_test_support.h"
 #include "control/content/vector_block.h"
@@ -44,7 +44,6 @@ cs::Page PageOf(const List& list, int32_t direction_y = 1, int32_t type = 257) {
 
 class PageDrawingTest : public ContentStreamTest {
  protected:
-  ~PageDrawingTest() override { lumen::control::SetMarkupDrawingCalls({}); }
   // Opens the document and reads its first page whole.
   std::unique_ptr<CDocumentFile> OpenWhole(const cs::Document& d) {
     auto doc = Open(d);
@@ -205,26 +204,41 @@ TEST_F(PageDrawingTest, WorldToScreenUsesTheLastDrawingTransform) {
   EXPECT_EQ(y, 40);
 }
 
+// Writes down the drawing calls the page makes of the markup facade.
+struct MarkupDrawCall {
+  std::string key;
+  int at_origin, x, y;
+  COLORREF color;
+  int printer_value;
+};
+class RecordingFacade : public lumen::control::CMarkupFacade {
+ public:
+  RecordingFacade(std::vector<MarkupDrawCall>* calls, std::vector<std::string>* selected)
+      : CMarkupFacade(nullptr, nullptr), calls_(calls), selected_(selected) {}
+  HRESULT DrawMarkup(std::string_view key, HDC, CDocumentFile*, COLORREF color, int32_t at_origin, int32_t x,
+                     int32_t y) override {
+    calls_->push_back({std::string(key), at_origin, x, y, color, -1});
+    return S_OK;
+  }
+  HRESULT DrawAttached(std::string_view key, HDC, CDocumentFile*, COLORREF color, int32_t at_origin, int32_t x,
+                       int32_t y, int32_t printer_value) override {
+    calls_->push_back({std::string(key), at_origin, x, y, color, printer_value});
+    return S_OK;
+  }
+  HRESULT SelectMarkupDocument(std::string_view key, CDocumentFile*) override {
+    selected_->emplace_back(key);
+    return S_OK;
+  }
+
+ private:
+  std::vector<MarkupDrawCall>* calls_;
+  std::vector<std::string>* selected_;
+};
+
 TEST_F(PageDrawingTest, MarkupsAreDrawnThroughTheFacade) {
-  struct Call {
-    std::string key;
-    int at_origin, x, y;
-    COLORREF color;
-  };
-  std::vector<Call> calls;
+  std::vector<MarkupDrawCall> calls;
   std::vector<std::string> selected;
-  lumen::control::MarkupDrawingCalls hooks;
-  hooks.draw_markup = [&](lumen::control::CMarkupFacade*, const std::string& key, HDC, CDocumentFile*, COLORREF color,
-                          int at_origin, int x, int y) {
-    calls.push_back({key, at_origin, x, y, color});
-    return S_OK;
-  };
-  hooks.select_markup_document = [&](lumen::control::CMarkupFacade*, const std::string& key, CDocumentFile*) {
-    selected.push_back(key);
-    return S_OK;
-  };
-  lumen::control::SetMarkupDrawingCalls(hooks);
-  state_.Facade = new lumen::control::CMarkupFacade(nullptr, nullptr);  // the state deletes it
+  state_.Facade = new RecordingFacade(&calls, &selected);  // the state deletes it
   auto doc = OpenWhole(OneLayout({PageOf(List().Line(0, 0, 1, 1))}));
   Canvas canvas(10, 10);
 

@@ -12,7 +12,6 @@
 
 #include "control/content/tests/block_test_canvas.h"
 #include "control/core/drawing_routines.h"
-#include "control/markup/markup_context.h"
 #include "testing/test_support.h"
 
 namespace lumen::control {
@@ -305,7 +304,7 @@ TEST(MetafileBlockTest, MonochromeDrawingRecoloursOnlyPensAndBrushes) {
   EXPECT_GT(canvas.Count(kMagenta), 700);
   EXPECT_EQ(canvas.Count(kGreen), 1);  // a pixel has no pen and no brush
 
-  // The routine itself, with the markup context it is given, keeps the text colour.
+  // The routine itself, with the colour it is given, keeps the text colour.
   HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
   SetTextColor(dc, kGreen);
   HPEN pen = CreatePen(PS_DASH, 1, kRed);
@@ -314,12 +313,10 @@ TEST(MetafileBlockTest, MonochromeDrawingRecoloursOnlyPensAndBrushes) {
   SelectObject(dc, GetStockObject(BLACK_PEN));
   DeleteObject(pen);
   HENHMETAFILE source = CloseEnhMetaFile(dc);
-  CMarkupContext context(nullptr);
-  context.SingleColorMode = 1;
-  context.SingleColor = kMagenta;
+  COLORREF single = kMagenta;
   HDC copy = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
   RECT rect{0, 0, 10, 10};
-  EXPECT_TRUE(EnumEnhMetaFile(copy, source, RecolorMetafileRecord, &context, &rect));
+  EXPECT_TRUE(EnumEnhMetaFile(copy, source, RecolorMetafileRecordToColor, &single, &rect));
   HENHMETAFILE recoloured = CloseEnhMetaFile(copy);
   bool saw_pen = false, saw_text_color = false;
   for (const testing::EmfRecord& r : testing::ReadEmfRecords(recoloured)) {

@@ -263,7 +263,10 @@ class RecordingFacade : public CMarkupFacade {
   HRESULT SaveMarkupToUrl(std::string_view target, int32_t use_post) override {
     return Log("SaveMarkupToUrl " + std::string(target) + " " + std::to_string(use_post));
   }
-  void CloseMarkupDocument(std::string_view key) override { calls.push_back("Close " + std::string(key)); }
+  HRESULT CloseMarkupDocument(std::string_view key) override {
+    calls.push_back("Close " + std::string(key));
+    return S_OK;
+  }
   HRESULT CreateMarkupDocument(std::string_view key) override {
     calls.push_back("Create " + std::string(key));
     return S_OK;

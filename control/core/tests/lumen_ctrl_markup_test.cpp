@@ -346,7 +346,9 @@ TEST_F(MarkupMembersTest, TheSignatureKeepsUnsavedMarkupsWithTheirUser) {
   EXPECT_EQ(ComponentCalls(), (std::vector<std::string>{"IsChanged(out)", "SaveMarkup()",
                                                         "CloseMarkupDocument(\"/d/plan.dwg\")",
                                                         "SetUserName(\"bob\")",
-                                                        "CreateMarkupDocument(\"/d/plan.dwg\")"}));
+                                                        "CreateMarkupDocument(\"/d/plan.dwg\")",
+                                                        // the page's markup, by the document's own key
+                                                        "LoadMarkup(\"\", \"\", 0)"}));
   EXPECT_TRUE(driver_.Unexpected().empty());
 }
 

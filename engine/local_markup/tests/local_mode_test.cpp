@@ -2,7 +2,9 @@
 // markup component, and LocalSource opens a real STL file of the corpus through the registered
 // engine and the STL filter; the page the engine's 3D display draws shows the model. A file no
 // filter takes gives the control's "cannot be opened" status with the file name. The control's
-// filter members (enable, extensions, priority) decide which filter opens a file.
+// filter members (enable, extensions, priority) decide which filter opens a file. Markup made
+// through the control's automation lives in our markup component, whose events reach the host; with
+// the component missing the control says so and keeps the markup in its own facade.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include "interfaces/engine_types.h"
 #include "interfaces/local_engine.h"
 #include "oleauto/bstr.h"
+#include "oleauto/dispatch_call.h"
 #include "oleauto/event_firing.h"
 #include "testing/test_support.h"
 #include "ui/control_host.h"
@@ -45,8 +48,11 @@ std::vector<std::string> ModulePaths() {
 
 class LocalModeTest : public ::testing::Test {
  protected:
+  // The modules of the corpus run this test registers.
+  virtual bool Wanted(const std::string&) const { return true; }
   void SetUp() override {
     for (const std::string& path : ModulePaths()) {
+      if (!Wanted(path)) continue;
       HMODULE module = lumen::testing::LoadRegisteredModule(path.c_str());
       ASSERT_NE(module, nullptr) << path;
       modules_.push_back(module);
@@ -65,6 +71,12 @@ class LocalModeTest : public ::testing::Test {
   }
 
   CLumenCtrl* Ctrl() { return dynamic_cast<CLumenCtrl*>(host_.Dispatch()); }
+  // What one drawing unit of the active document measures in its measure unit.
+  double MeasureUnitsPerDrawingUnit() {
+    double x = 1.0, y = 0.0, z = 0.0;
+    State().GetActiveDocument()->WorldToUnits(&x, &y, &z, nullptr, nullptr);
+    return x;
+  }
   CControlState& State() { return Ctrl()->State; }
 
   lumen::ui::testing::TestDriver driver_;
@@ -176,47 +188,157 @@ TEST_F(LocalModeTest, TheControlsFilterMembersChooseTheFilterThatOpensAFile) {
   EXPECT_EQ(State().LastError, 1002);
 }
 
-TEST_F(LocalModeTest, TheMarkupComponentAnswersAsAnEmptyMarkup) {
+// A rectangle of 4 by 3 drawing units, as a host hands markup XML to the control.
+constexpr char kRectangleXml[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<KelvantoMarkup>\r\n<Entity>\r\n<Type>3</Type>\r\n"
+    "<SubType>0</SubType>\r\n<Color>#00FF00</Color>\r\n<Rect x1='0' y1='0' x2='4' y2='3'/>\r\n</Entity>\r\n"
+    "</KelvantoMarkup>\r\n";
+
+TEST_F(LocalModeTest, TheMarkupComponentKeepsMarkupOfItsOwnAndTellsOfItsElements) {
   ComPtr<IKvLocalEngine> markup;
   ASSERT_EQ(lumen::CreateInstance(CLSID_KvLocalEngine, CLSCTX_INPROC_SERVER, &markup), S_OK);
-  lumen::Bstr plan("/data/plan.dwg"), other("/data/other.dwg"), layout("Model");
-  // Markup documents exist by key; the operations on one fail for a key never created.
-  EXPECT_EQ(markup->LoadMarkup(plan.get(), layout.get(), 7), E_FAIL);
-  EXPECT_EQ(markup->SaveMarkup(), E_FAIL);
+  std::vector<std::string> events;
+  auto sink = lumen::MakeComObject<lumen::DispatchSink>(DIID__IKvLocalEngineEvents);
+  sink->On(kLocalEventRedlineFileOpen, [&](BSTR* name, int32_t* ok) {
+    events.push_back("RedlineFileOpen [" + lumen::Utf8FromBstr(*name) + "]");
+    *ok = 1;
+  });
+  for (auto [id, name] : {std::pair{kLocalEventNewElement, "NewElement"}, {kLocalEventPickElement, "PickElement"},
+                          {kLocalEventDeleteElement, "DeleteElement"}, {kLocalEventChangeElement, "ChangeElement"}})
+    sink->On(id, [&events, name = std::string(name)](int32_t handle) {
+      events.push_back(name + " " + std::to_string(handle));
+    });
+  ComPtr<IConnectionPointContainer> container;
+  ASSERT_EQ(markup->QueryInterface(IConnectionPointContainer::kIid, container.put_void()), S_OK);
+  ComPtr<IConnectionPoint> point;
+  ASSERT_EQ(container->FindConnectionPoint(DIID__IKvLocalEngineEvents, point.put()), S_OK);
+  DWORD cookie = 0;
+  ASSERT_EQ(point->Advise(sink.get(), &cookie), S_OK);
+
+  lumen::Bstr plan("/data/plan.dwg"), other("/data/other.dwg"), layout("Model"), user("anna");
+  EXPECT_EQ(markup->SetZoomLimits(400, 10), S_OK);
+  HDC background = nullptr;
+  EXPECT_EQ(markup->GetBackgroundDC(&background), S_OK);
+  EXPECT_NE(background, nullptr) << "the component reports the background of its own markup engine";
+  EXPECT_EQ(markup->SelectMarkupDocumentByName(other.get()), E_FAIL);
+  LONG code = 0;
+  markup->GetLastError(&code);
+  EXPECT_EQ(code, 3);
+  ASSERT_EQ(markup->SetUserName(user.get()), S_OK);
   ASSERT_EQ(markup->CreateMarkupDocument(plan.get()), S_OK);
-  EXPECT_EQ(markup->LoadMarkup(plan.get(), layout.get(), 7), S_OK);
-  EXPECT_EQ(markup->SelectMarkupDocument(other.get(), 3), E_FAIL);
-  EXPECT_EQ(markup->DrawMarkup(plan.get(), nullptr, 0, 1, 0, 0, 0), S_OK);
-  EXPECT_EQ(markup->SaveMarkup(), S_OK);
-  // Empty lists and counts; what needs an element fails without writing.
-  SHORT users = -1;
-  LONG elements = -1, handle = -1, changed = -1;
-  EXPECT_EQ(markup->GetUserCount(&users), S_OK);
-  EXPECT_EQ(markup->GetElementCount(0, &elements), S_OK);
-  EXPECT_EQ(markup->GetSelectedHandle(&handle), S_OK);
-  EXPECT_EQ(markup->IsChanged(&changed), S_OK);
-  EXPECT_EQ(users + elements + handle + changed, 0);
-  SHORT type = 99;
-  EXPECT_EQ(markup->GetElementProperties(5, &type, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
-            S_FALSE);
-  EXPECT_EQ(type, 99);
-  lumen::Bstr text;
-  EXPECT_TRUE(FAILED(markup->GetElementText(5, text.put())));
-  EXPECT_TRUE(FAILED(markup->SelectElement(5)));
-  EXPECT_TRUE(FAILED(markup->GetElementByIndex(0, 0, &handle, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                               nullptr, nullptr)));
-  // Settings of new elements are kept; markup layers run 0 to 999.
-  EXPECT_EQ(markup->SetColor(0x00FF00), S_OK);
+  ASSERT_EQ(markup->LoadMarkup(plan.get(), layout.get(), 7), S_OK);
+  SHORT users = 0;
+  markup->GetUserCount(&users);
+  EXPECT_EQ(users, 1) << "the page load gives the current user a set";
+
+  LONG handle = 0;
+  lumen::Bstr xml(kRectangleXml);
+  ASSERT_EQ(markup->CreateElementFromXml(-1, xml.get(), &handle), S_OK);
+  EXPECT_GE(handle, 0x10000000);
+  double length = 0, area = 0;
+  EXPECT_EQ(markup->GetElementLengthArea(handle, &length, &area), S_OK);
+  EXPECT_EQ(length, 14.0);
+  EXPECT_EQ(area, 12.0);
+  EXPECT_EQ(markup->SelectElement(handle), S_OK);
   COLORREF colour = 0;
-  EXPECT_EQ(markup->GetColor(&colour), S_OK);
-  EXPECT_EQ(colour, 0x00FF00u);
-  LONG visible = -1;
-  EXPECT_EQ(markup->SetLayerVisible(999, 0), S_OK);
-  EXPECT_EQ(markup->GetLayerVisible(999, &visible), S_OK);
-  EXPECT_EQ(visible, 0);
-  EXPECT_EQ(markup->SetLayerVisible(1000, 0), E_INVALIDARG);
-  EXPECT_EQ(markup->CloseMarkupDocument(plan.get()), S_OK);
-  EXPECT_EQ(markup->LoadMarkup(plan.get(), layout.get(), 7), E_FAIL);
+  markup->GetColor(&colour);
+  EXPECT_EQ(colour, 0x00FF00u) << "the selected element's colour";
+  EXPECT_EQ(markup->DeleteElement(handle), S_OK);
+  LONG deleted = 0;
+  markup->IsElementDeleted(handle, &deleted);
+  EXPECT_EQ(deleted, 1);
+  // The printer drawing goes to the same markup.
+  CDibCanvas sheet(80, 60, 24);
+  EXPECT_EQ(markup->DrawMarkup(plan.get(), sheet.dc(), 0xFFFFFF, 1, 0, 0, 300), S_OK);
+  const std::string h = std::to_string(handle);
+  EXPECT_EQ(events, (std::vector<std::string>{"RedlineFileOpen []", "NewElement " + h, "PickElement " + h,
+                                              "DeleteElement " + h}));
+
+  for (int i = 1; i < 50; ++i)
+    ASSERT_EQ(markup->CreateMarkupDocument(lumen::Bstr("/d" + std::to_string(i)).get()), S_OK);
+  EXPECT_EQ(markup->CreateMarkupDocument(other.get()), E_FAIL);
+  markup->GetLastError(&code);
+  EXPECT_EQ(code, 2);
+  point->Unadvise(cookie);
+}
+
+// Calls a member of the control by name, as a script host does.
+lumen::Variant Invoke(IDispatch* control, const char* name, WORD kind, std::vector<lumen::Variant> args) {
+  lumen::Variant result;
+  EXPECT_EQ(lumen::InvokeByName(control, name, kind, {args.begin(), args.end()}, &result), S_OK) << name;
+  return result;
+}
+
+TEST_F(LocalModeTest, MarkupMadeThroughTheControlLivesInOurComponentWhoseEventsReachTheHost) {
+  std::vector<std::string> events;
+  for (auto [id, name] : {std::pair{kEventNewElement, "NewElement"}, {kEventPickElement, "PickElement"},
+                          {kEventDeleteElement, "DeleteElement"}})
+    sink_->On(id, [&events, name = std::string(name)](int32_t handle) {
+      events.push_back(name + " " + std::to_string(handle));
+    });
+  sink_->On(kEventRedlineFileOpen, [&events](std::string file, BSTR*, int32_t*) {
+    events.push_back("RedlineFileOpen " + file);
+  });
+  const std::string spider = lumen::testing::CorpusDir() + "/stl/assimp_Spider_binary.stl";
+  IDispatch* control = host_.Dispatch();
+  Invoke(control, "LocalSource", DISPATCH_PROPERTYPUT, {lumen::Variant(spider)});
+  ASSERT_EQ(Ctrl()->GetLoadedFiles(), 1);
+  // Loading the page's markup (at each page load of the open), the component asked the host about
+  // the markup file.
+  ASSERT_FALSE(events.empty());
+  for (const std::string& event : events) EXPECT_EQ(event, "RedlineFileOpen " + spider);
+  events.clear();
+
+  Invoke(control, "MarkupCreateElementFromXML", DISPATCH_METHOD, {lumen::Variant(kRectangleXml)});
+  EXPECT_EQ(Invoke(control, "MarkupElements", DISPATCH_PROPERTYGET, {lumen::Variant(0)}).lVal, 1);
+  const int32_t handle =
+      Invoke(control, "MarkupElementHandleIndex", DISPATCH_PROPERTYGET, {lumen::Variant(0), lumen::Variant(0)}).lVal;
+  EXPECT_GE(handle, 0x10000000);
+  EXPECT_EQ(Invoke(control, "MarkupElementType", DISPATCH_PROPERTYGET, {lumen::Variant(handle)}).lVal, 3);
+  // 4 by 3 drawing units in the document's measure units: lengths scale by k, areas by k squared.
+  const double k = MeasureUnitsPerDrawingUnit();
+  EXPECT_DOUBLE_EQ(Invoke(control, "MarkupElementLength", DISPATCH_PROPERTYGET, {lumen::Variant(handle)}).dblVal,
+                   14.0 * k);
+  EXPECT_DOUBLE_EQ(Invoke(control, "MarkupElementArea", DISPATCH_PROPERTYGET, {lumen::Variant(handle)}).dblVal,
+                   12.0 * k * k);
+  Invoke(control, "MarkupSelectElement", DISPATCH_METHOD, {lumen::Variant(handle)});
+  Invoke(control, "MarkupDeleteElement", DISPATCH_METHOD, {lumen::Variant(handle)});
+  const std::string h = std::to_string(handle);
+  EXPECT_EQ(events, (std::vector<std::string>{"NewElement " + h, "PickElement " + h, "DeleteElement " + h}));
+  // The markup is the component's: the control's facade keeps no markup document of its own.
+  EXPECT_EQ(State().Facade->Context.DocumentCount, 0);
+}
+
+// The same control with our markup component not registered.
+class WithoutMarkupComponentTest : public LocalModeTest {
+ protected:
+  bool Wanted(const std::string& path) const override { return path.find("KvLocalEngine") == std::string::npos; }
+  void SetUp() override {
+    driver_.AnswerMessageBox(IDOK);
+    LocalModeTest::SetUp();
+  }
+};
+
+TEST_F(WithoutMarkupComponentTest, TheUserIsToldAndTheFacadeKeepsTheMarkupItself) {
+  ASSERT_EQ(driver_.Requests().size(), 1u);
+  EXPECT_EQ(driver_.Requests()[0].kind, lumen::ui::ModalKind::kMessageBox);
+  EXPECT_EQ(State().LocalEngine.get(), nullptr);
+  EXPECT_EQ(State().Facade->Attached, 0);
+
+  std::vector<std::string> events;
+  sink_->On(kEventNewElement, [&events](int32_t handle) { events.push_back("NewElement " + std::to_string(handle)); });
+  const std::string spider = lumen::testing::CorpusDir() + "/stl/assimp_Spider_binary.stl";
+  IDispatch* control = host_.Dispatch();
+  Invoke(control, "LocalSource", DISPATCH_PROPERTYPUT, {lumen::Variant(spider)});
+  ASSERT_EQ(Ctrl()->GetLoadedFiles(), 1);
+  Invoke(control, "MarkupCreateElementFromXML", DISPATCH_METHOD, {lumen::Variant(kRectangleXml)});
+  ASSERT_EQ(State().Facade->Context.DocumentCount, 1);
+  const int32_t handle =
+      Invoke(control, "MarkupElementHandleIndex", DISPATCH_PROPERTYGET, {lumen::Variant(0), lumen::Variant(0)}).lVal;
+  EXPECT_EQ(events, std::vector<std::string>{"NewElement " + std::to_string(handle)});
+  const double k = MeasureUnitsPerDrawingUnit();
+  EXPECT_DOUBLE_EQ(Invoke(control, "MarkupElementArea", DISPATCH_PROPERTYGET, {lumen::Variant(handle)}).dblVal,
+                   12.0 * k * k);
 }
 
 }  // namespace

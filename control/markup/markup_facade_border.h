@@ -1,0 +1,45 @@
+// What crosses the facade's border: results cut to the callers' buffers, and the component's
+// answers taken back into them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "control/core/text_limits.h"
+#include "interfaces/local_engine.h"
+#include "oleauto/bstr.h"
+
+namespace lumen::control {
+
+// `text` as a result for a buffer of `buffer_bytes` (terminator included).
+inline void PutText(std::string* to, std::string_view text, size_t buffer_bytes) {
+  to->assign(text);
+  CutUtf8(to, buffer_bytes - 1);
+}
+
+// A text field set from outside, kept within its capacity.
+inline void StoreText(std::string* field, std::string_view text, size_t capacity) { PutText(field, text, capacity); }
+
+// A text the component handed back, cut to the caller's buffer; nothing when it gave none.
+inline void TakeText(const lumen::Bstr& from, std::string* to, size_t buffer_bytes) {
+  if (!to || from.IsNull()) return;
+  PutText(to, from.Utf8(), buffer_bytes);
+}
+
+// An allocated text the component handed back: the whole text; nothing when it gave none.
+inline void TakeWholeText(const lumen::Bstr& from, std::string* to) {
+  if (to && !from.IsNull()) *to = from.Utf8();
+}
+
+inline int32_t ZeroOrOne(int32_t value) { return value != 0 ? 1 : 0; }
+
+// The value a component getter answers, reduced to 0 or 1 when `flag`.
+inline HRESULT ReadComponent(HRESULT (IKvLocalEngine::*get)(LONG*), IKvLocalEngine* component, int32_t* out,
+                             bool flag) {
+  LONG value = 0;
+  const HRESULT hr = (component->*get)(&value);
+  *out = flag ? ZeroOrOne(value) : value;
+  return hr;
+}
+
+}  // namespace lumen::control
