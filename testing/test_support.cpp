@@ -95,6 +95,20 @@ TempDir::~TempDir() {
   fs::remove_all(path_, error);
 }
 
+std::string PictureFolder(std::string_view name) {
+  std::string folder;
+  if (const char* kept = std::getenv("LUMEN_TEST_PICTURES"); kept != nullptr && *kept != '\0') {
+    folder = std::string(kept) + "/" + std::string(name);
+  } else {
+    static const TempDir pictures;
+    folder = pictures / name;
+  }
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) throw Failure("cannot make the picture folder", folder, error.value());
+  return folder;
+}
+
 ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
   if (const char* old = std::getenv(name)) old_ = old;
   if (value != nullptr) {

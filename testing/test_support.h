@@ -31,6 +31,11 @@ class TempDir {
   std::string path_;
 };
 
+// The folder for the pictures a test draws for a person to look at, made when missing: `name` inside
+// $LUMEN_TEST_PICTURES when that is set (the pictures stay there), else inside a temporary folder of
+// the test program, removed with them when the program ends.
+std::string PictureFolder(std::string_view name);
+
 // Sets an environment variable (or, with a null value, removes it) until the end of the scope, then
 // puts back what was there before, absence included.
 class ScopedEnv {

@@ -57,6 +57,20 @@ TEST(TempDir, FreshUnderTheTestFolderAndGoneWithEverythingInIt) {
   EXPECT_EQ(ReadText(outer / "outside-dir/file"), "keep");
 }
 
+TEST(PictureFolder, KeptWhereAskedElseInAFolderOfTheProgram) {
+  TempDir kept;
+  {
+    ScopedEnv pictures("LUMEN_TEST_PICTURES", kept.path().c_str());
+    EXPECT_EQ(PictureFolder("content/blocks"), kept / "content/blocks");
+    EXPECT_TRUE(fs::is_directory(kept / "content/blocks"));
+  }
+  ScopedEnv pictures("LUMEN_TEST_PICTURES", nullptr);
+  const std::string scratch = PictureFolder("view");
+  EXPECT_TRUE(fs::is_directory(scratch));
+  EXPECT_EQ(scratch.rfind(kept.path(), 0), std::string::npos);
+  EXPECT_EQ(fs::path(scratch).filename(), "view");
+}
+
 TEST(ScopedEnv, PutsBackWhatWasThereAbsenceAndEmptinessIncluded) {
   const char* name = "LUMEN_SCOPED_ENV_PROBE";
   struct Case {

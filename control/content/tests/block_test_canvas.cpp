@@ -1,8 +1,8 @@
 #include "control/content/tests/block_test_canvas.h"
+#include "testing/test_support.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <stdexcept>
 
 namespace lumen::control::testing {
@@ -72,11 +72,7 @@ int BlockCanvas::Count(COLORREF color) const {
 }
 
 std::string BlockCanvas::Save(const std::string& name) const {
-  const char* tmp = std::getenv("LUMEN_TEST_TMP");
-  std::filesystem::path folder =
-      std::filesystem::path(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") / "content_blocks";
-  std::filesystem::create_directories(folder);
-  const std::string path = (folder / (name + ".png")).string();
+  const std::string path = lumen::testing::PictureFolder("content_blocks") + "/" + name + ".png";
   std::string error;
   if (!canvas_.SavePng(path, &error)) throw std::runtime_error(error);
   return path;

@@ -169,14 +169,6 @@ std::vector<std::pair<int, int>> RecordedBands(HENHMETAFILE metafile) {
   return bands;
 }
 
-std::string PictureFolder() {
-  const char* tmp = std::getenv("LUMEN_TEST_TMP");
-  std::filesystem::path folder =
-      std::filesystem::path(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") / "content_raster_drawing";
-  std::filesystem::create_directories(folder);
-  return folder.string();
-}
-
 // ---- Bands ---------------------------------------------------------------------------------------
 
 // One-bit drawing goes in bands of 200 rows, fewer when a band would pass 51200 bytes, the last band
@@ -789,7 +781,7 @@ TEST(RasterPictureTest, RealScanDrawsAsLibtiffDecodesIt) {
     for (int x = 0; x < w; ++x) drawn.at(x, y) = full.At(x, y) == kBlack ? 1 : 0;
   EXPECT_EQ(testimages::FirstDifference(expected, drawn), "");
 
-  const std::string folder = PictureFolder();
+  const std::string folder = lumen::testing::PictureFolder("content_raster_drawing");
   full.SavePng(folder + "/scan_full.png");
   struct Look {
     const char* name;

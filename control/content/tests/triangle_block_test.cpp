@@ -6,7 +6,6 @@
 #include <QImage>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -16,6 +15,7 @@
 #include "control/content/section_face.h"
 #include "control/content/tests/gl_test_canvas.h"
 #include "control/content/tests/triangle_records.h"
+#include "testing/test_support.h"
 
 namespace lumen::control {
 namespace {
@@ -439,10 +439,7 @@ TEST(TriangleBlockPictureTest, RenderedModelSavesAsPng) {
   Rgb centre = canvas.At(width / 2, height / 2);
   EXPECT_GT(std::max({centre[0], centre[1], centre[2]}), 100);
 
-  const char* tmp = std::getenv("LUMEN_TEST_TMP");
-  std::filesystem::path folder = std::filesystem::path(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") / "content_3d";
-  std::filesystem::create_directories(folder);
-  const std::string path = (folder / "triangle_block_model.png").string();
+  const std::string path = lumen::testing::PictureFolder("content_3d") + "/triangle_block_model.png";
   std::string error;
   ASSERT_TRUE(canvas.SavePng(path, &error)) << error;
   std::cout << "3D picture: " << path << std::endl;

@@ -1,9 +1,9 @@
 #include "control/content/tests/vector_test_support.h"
+#include "testing/test_support.h"
 
 #include <QImage>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 namespace vector_test {
 
@@ -191,17 +191,13 @@ std::string Canvas::Column(int x, int from, int to, COLORREF ink, COLORREF backg
 }
 
 std::string Canvas::Save(const std::string& name) const {
-  const char* root = std::getenv("LUMEN_TEST_TMP");
-  std::filesystem::path folder = std::filesystem::path(root && *root ? root : "/tmp") / "content_vector";
-  std::error_code ignored;
-  std::filesystem::create_directories(folder, ignored);
   QImage image(canvas_.width(), canvas_.height(), QImage::Format_RGB888);
   for (int y = 0; y < canvas_.height(); ++y)
     for (int x = 0; x < canvas_.width(); ++x) {
       const COLORREF c = At(x, y);
       image.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
     }
-  const std::string path = (folder / (name + ".png")).string();
+  const std::string path = lumen::testing::PictureFolder("content_vector") + "/" + name + ".png";
   image.save(QString::fromStdString(path), "PNG");
   return path;
 }

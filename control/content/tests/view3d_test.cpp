@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -26,6 +25,7 @@
 #include "interfaces/display_3d.h"
 #include "interfaces/printer_3d.h"
 #include "interfaces/engine_types.h"
+#include "testing/test_support.h"
 
 namespace {
 
@@ -427,10 +427,7 @@ std::unique_ptr<CTriangleBlock> RedBox() {
 }
 
 std::string SavePicture(const GLTestCanvas& canvas, const std::string& name) {
-  const char* tmp = std::getenv("LUMEN_TEST_TMP");
-  std::filesystem::path folder = std::filesystem::path(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") / "content_view3d";
-  std::filesystem::create_directories(folder);
-  const std::string path = (folder / (name + ".png")).string();
+  const std::string path = lumen::testing::PictureFolder("content_view3d") + "/" + name + ".png";
   std::string error;
   EXPECT_TRUE(canvas.SavePng(path, &error)) << error;
   std::cout << "3D picture: " << path << std::endl;

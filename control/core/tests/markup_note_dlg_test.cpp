@@ -28,12 +28,6 @@ RECT ChildRect(HWND dialog, int id) {
   return RECT{a.x, a.y, b.x, b.y};
 }
 
-std::string PictureFolder() {
-  const char* tmp = std::getenv("LUMEN_TEST_TMP");
-  std::string folder = tmp && *tmp ? tmp : "/tmp";
-  return folder;
-}
-
 TEST(MarkupNoteDialog, TheTemplateLaysOutAsDrawnInDialogUnits) {
   TestDriver driver;
   CMarkupNoteDlg dialog;
@@ -69,7 +63,7 @@ TEST(MarkupNoteDialog, ResizingKeepsTheMarginsAndTheButtonGap) {
     s.cancel = ChildRect(d, IDCANCEL);
     return s;
   };
-  const std::string folder = PictureFolder();
+  const std::string folder = lumen::testing::PictureFolder("control_core");
   driver.Expect(ModalKind::kDialog, [&](const ModalRequest& r) {
     first = take(r.window);
     RECT outer{};

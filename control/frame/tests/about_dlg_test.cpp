@@ -55,7 +55,7 @@ Shown RunAbout(TestDriver& driver, CControlState& state, const std::function<voi
     shown.title_font = FontOf(::GetDlgItem(r.window, CAboutDlg::IDC_TITLE));
     shown.version_font = FontOf(::GetDlgItem(r.window, CAboutDlg::IDC_VERSION));
     shown.picture = ::SendDlgItemMessageA(r.window, IDC_STATIC, STM_GETIMAGE, IMAGE_BITMAP, 0) != 0;
-    if (const char* tmp = std::getenv("LUMEN_TEST_TMP")) driver.SavePng(r.window, std::string(tmp) + "/about_box.png");
+    driver.SavePng(r.window, lumen::testing::PictureFolder("control_frame") + "/about_box.png");
     if (click) click(r.window);
     return ModalAnswer{true, IDOK};
   });

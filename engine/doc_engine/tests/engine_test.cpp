@@ -459,9 +459,8 @@ TEST_F(EngineTest, PageSavesArePngAndBmpFilesOtherToolsRead) {
   if (!lumen::gl::OpenGLAvailable(&why)) GTEST_SKIP() << "no OpenGL here: " << why;
   ComPtr<IKvConverter> converter;
   ASSERT_EQ(lumen::CreateInstanceByProgID(kKvConverterProgId, CLSCTX_INPROC_SERVER, &converter), S_OK);
-  // The PNG stays in the test folder for a person to look at.
-  const char* kept = std::getenv("LUMEN_TEST_TMP");
-  const std::string png = std::string(kept ? kept : dir_.path().c_str()) + "/engine_spider_page.png";
+  // The PNG is one for a person to look at.
+  const std::string png = lumen::testing::PictureFolder("engine") + "/engine_spider_page.png";
   const std::string bmp = dir_ / "page.bmp";
   Bstr png_path(png), bmp_path(bmp), png_format("PNG"), bmp_format("bmp"), gif("GIF");
   ASSERT_EQ(converter->ConvertRaster(png_path.get(), doc.get(), png_format.get()), S_OK);

@@ -155,7 +155,8 @@ TEST_F(LocalModeTest, TheControlsFilterMembersChooseTheFilterThatOpensAFile) {
   EXPECT_EQ(stl_format, "Stereolitograph 3D Format");
   EXPECT_EQ(Ctrl()->GetFilterNameIx(count), "");
 
-  // Both the HTML filter and the test filter take these files; only HTML claims their extension.
+  // Both the HTML filter and the test filter take these files; only HTML claims their extension. An
+  // HTML document has nothing the engine can show: its open fails with the engine's code 6, plus 1000.
   // Each step opens a file of its own, as the control does not open a file again that it has open.
   int step = 0;
   std::string page;
@@ -165,10 +166,12 @@ TEST_F(LocalModeTest, TheControlsFilterMembersChooseTheFilterThatOpensAFile) {
     const int32_t before = Ctrl()->GetLoadedFiles();
     Ctrl()->SetLocalSource(page);
     CDocumentFile* document = State().GetActiveDocument();
-    if (Ctrl()->GetLoadedFiles() == before || !document || document->Path != page) return "(none)";
+    if (Ctrl()->GetLoadedFiles() == before || !document || document->Path != page)
+      return "(none: " + std::to_string(State().LastError) + ")";
     return document->FilterName;
   };
-  EXPECT_EQ(opened_by(), "KvFilterHTML");
+  EXPECT_EQ(opened_by(), "(none: 1006)");
+  EXPECT_EQ(Ctrl()->Frame()->StatusText, "The file cannot be opened : " + page);
 
   // Claiming the extension and ranking higher wins the files for the test filter.
   Ctrl()->SetFilterExtension("KvFilterLumenText", "*.ltx,*.htm");
@@ -181,11 +184,10 @@ TEST_F(LocalModeTest, TheControlsFilterMembersChooseTheFilterThatOpensAFile) {
   Ctrl()->SetFilterEnable("KvFilterLumenText", 0);
   EXPECT_EQ(Ctrl()->GetFilterEnable("KvFilterLumenText"), 0);
   EXPECT_EQ(Ctrl()->GetFilterEnable("KvFilterHTML"), 1);
-  EXPECT_EQ(opened_by(), "KvFilterHTML");
+  EXPECT_EQ(opened_by(), "(none: 1006)");
   Ctrl()->SetFilterEnable("KvFilterHTML", 0);
-  EXPECT_EQ(opened_by(), "(none)");
+  EXPECT_EQ(opened_by(), "(none: 1002)");
   EXPECT_EQ(Ctrl()->Frame()->StatusText, "The file cannot be opened : " + page);
-  EXPECT_EQ(State().LastError, 1002);
 }
 
 // A rectangle of 4 by 3 drawing units, as a host hands markup XML to the control.

@@ -9,6 +9,7 @@
 
 #include "gdi/qt_device.h"
 #include "gdi_test_util.h"
+#include "testing/test_support.h"
 
 namespace lumen::gdi::test {
 namespace {
@@ -275,8 +276,10 @@ std::vector<uint8_t> CoreBmpFile(int w, int h, int bpp, const std::vector<COLORR
   return file.b;
 }
 
+// The files live in a folder of the test program, removed when it ends.
 std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-  std::string path = ::testing::TempDir() + "/gdi_" + name + ".bmp";
+  static const lumen::testing::TempDir dir;
+  const std::string path = dir / (name + ".bmp");
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   return path;
 }

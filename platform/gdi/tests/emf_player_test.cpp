@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "metafile_test_util.h"
+#include "testing/test_support.h"
 
 namespace lumen::gdi::test {
 namespace {
@@ -50,6 +52,16 @@ TEST(EmfCorpus, PlaysAsTheIndependentReaderShowsIt) {
     ASSERT_EQ(ours.height, reference->height);
     EXPECT_LT(Mismatch(*reference, ours, 2, 60), c.limit);
   }
+}
+
+// The reference programs work in a folder of their own, which goes with their files.
+TEST(EmfCorpus, TheReferencePictureLeavesNoFilesBehind) {
+  const lumen::testing::TempDir root;
+  {
+    const lumen::testing::ScopedEnv tmp("LUMEN_TEST_TMP", root.path().c_str());
+    if (!ReferenceEmf(Corpus("tika_testEMF.emf"), 1)) GTEST_SKIP() << "emf2svg-conv or rsvg-convert is missing";
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(root.path()));
 }
 
 // The file whose text record claims more characters than it holds: that record is skipped, the rest

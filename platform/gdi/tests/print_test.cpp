@@ -9,6 +9,7 @@
 
 #include "gdi/qt_device.h"
 #include "gdi_test_util.h"
+#include "testing/test_support.h"
 
 namespace lumen::gdi::test {
 namespace {
@@ -68,8 +69,8 @@ TEST(Printing, PdfKeepsVectorsAndMatchesTheBitmap) {
   if (!HaveTool("pdftoppm") || !HaveTool("pdfinfo") || !HaveTool("pdfimages") || !HaveTool("pdftotext"))
     GTEST_SKIP() << "poppler-utils are not installed";
   const int dpi = 100, w = 400, h = 300;  // 4 x 3 inches
-  std::string pdf = ::testing::TempDir() + "/gdi_print.pdf";
-  std::remove(pdf.c_str());
+  const lumen::testing::TempDir dir;
+  const std::string pdf = dir / "gdi_print.pdf";
   HDC printer = CreatePdfDC(pdf, 101.6, 76.2, dpi);
   ASSERT_NE(printer, nullptr);
   EXPECT_EQ(GetDeviceCaps(printer, TECHNOLOGY), DT_RASPRINTER);
@@ -98,7 +99,7 @@ TEST(Printing, PdfKeepsVectorsAndMatchesTheBitmap) {
   EXPECT_EQ(count, 2) << images;  // the two heading lines only
   EXPECT_EQ(Capture("pdftotext '" + pdf + "' - | tr -d '[:space:]\\f'"), "");
 
-  std::string prefix = ::testing::TempDir() + "/gdi_print_page";
+  const std::string prefix = dir / "gdi_print_page";
   ASSERT_EQ(std::system(("pdftoppm -r 100 -aa no -aaVector no -singlefile '" + pdf + "' '" + prefix + "'").c_str()), 0);
   int pw, ph;
   std::vector<uint8_t> page;

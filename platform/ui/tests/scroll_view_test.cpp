@@ -5,7 +5,6 @@
 #include <QPainter>
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "test_resources.h"
 #include "ui/app.h"
@@ -14,6 +13,7 @@
 #include "ui/dialog.h"
 #include "ui/frame.h"
 #include "ui/test_driver.h"
+#include "testing/test_support.h"
 
 namespace {
 
@@ -170,10 +170,7 @@ TEST_F(ScrollViewTest, PictureOfFrameWithMenuDialogAndScrollView) {
   p.drawImage(f.left - all.left, f.top - all.top, frameImage);
   p.drawImage(d.left - all.left, d.top - all.top, dialogImage);
   p.end();
-  const char* tmp = std::getenv("LUMEN_TEST_TMP");
-  std::filesystem::path folder = tmp ? tmp : std::filesystem::temp_directory_path().string();
-  std::filesystem::create_directories(folder);
-  std::string path = (folder / "ui_frame_dialog_scrollview.png").string();
+  std::string path = lumen::testing::PictureFolder("platform_ui") + "/ui_frame_dialog_scrollview.png";
   ASSERT_TRUE(screen.save(QString::fromStdString(path), "PNG"));
   // The view's drawing shows scrolled in the picture, and the dialog is on top of it.
   CRect viewRect;
