@@ -445,31 +445,40 @@ bool HttpTransfer::FollowRedirect() {
     Fail(ERROR_HTTP_REDIRECT_FAILED, "the reply redirects to an address that cannot be used");
     return false;
   }
-  const std::string shown = UrlWithoutCredentials(parts);
-  if (parts.scheme_id != INTERNET_SCHEME_HTTP && parts.scheme_id != INTERNET_SCHEME_HTTPS) {
-    Fail(ERROR_HTTP_REDIRECT_FAILED, "the reply redirects to " + shown + ", which is not an HTTP address");
-    return false;
-  }
-  if (std::find(visited_.begin(), visited_.end(), shown) != visited_.end()) {
-    Fail(ERROR_HTTP_REDIRECT_FAILED, "the redirects go round in a loop back to " + shown);
-    return false;
-  }
-  if (visited_.size() > kMaxRedirects) {
-    Fail(ERROR_HTTP_REDIRECT_FAILED, "more than " + std::to_string(kMaxRedirects) + " redirects");
-    return false;
-  }
   // As browsers do: 303 asks for a GET, and so do 301 and 302 after a POST; otherwise the request
   // goes again as it was, body and all.
   const bool as_get = status_ == 303 ? setup_.verb != "HEAD"
                                      : (status_ == 301 || status_ == 302) && setup_.verb == "POST";
-  const bool streamed = setup_.body == TransferSetup::Body::kStreamed &&
-                        !(setup_.streamed_size_known && setup_.streamed_size == 0);
-  if (!as_get && streamed) {
-    Fail(ERROR_HTTP_REDIRECT_FAILED, "the reply redirects the request to " + shown +
-                                         ", but its body was streamed and cannot be sent again");
+  const std::string shown = UrlWithoutCredentials(parts);
+  if (std::string refusal = RedirectRefusal(parts, shown, as_get); !refusal.empty()) {
+    Fail(ERROR_HTTP_REDIRECT_FAILED, std::move(refusal));
     return false;
   }
+  if (!RestartAt(parts, shown, as_get)) {
+    Fail(ERROR_INTERNET_INTERNAL_ERROR, "the redirect to " + shown + " cannot be started");
+    return false;
+  }
+  return true;
+}
+
+// Why a redirect to `shown` cannot be followed; empty when it can.
+std::string HttpTransfer::RedirectRefusal(const UrlParts& parts, const std::string& shown, bool as_get) const {
+  if (parts.scheme_id != INTERNET_SCHEME_HTTP && parts.scheme_id != INTERNET_SCHEME_HTTPS)
+    return "the reply redirects to " + shown + ", which is not an HTTP address";
+  if (std::find(visited_.begin(), visited_.end(), shown) != visited_.end())
+    return "the redirects go round in a loop back to " + shown;
+  if (visited_.size() > kMaxRedirects) return "more than " + std::to_string(kMaxRedirects) + " redirects";
+  const bool streamed = setup_.body == TransferSetup::Body::kStreamed &&
+                        !(setup_.streamed_size_known && setup_.streamed_size == 0);
+  if (!as_get && streamed)
+    return "the reply redirects the request to " + shown + ", but its body was streamed and cannot be sent again";
+  return {};
+}
+
+// Starts the request again at the address of `parts`.
+bool HttpTransfer::RestartAt(const UrlParts& parts, const std::string& shown, bool as_get) {
   UrlParts first;
+  DWORD error = 0;
   SplitUrl(visited_.front(), &first, &error);
   const bool same_origin = first.scheme_id == parts.scheme_id && EqualsNoCase(first.host, parts.host) &&
                            first.port == parts.port;
@@ -492,10 +501,7 @@ bool HttpTransfer::FollowRedirect() {
     ok = ok && curl_easy_setopt(easy_, CURLOPT_USERNAME, nullptr) == CURLE_OK &&
          curl_easy_setopt(easy_, CURLOPT_PASSWORD, nullptr) == CURLE_OK;
   }
-  if (!ok || curl_multi_add_handle(multi_, easy_) != CURLM_OK) {
-    Fail(ERROR_INTERNET_INTERNAL_ERROR, "the redirect to " + shown + " cannot be started");
-    return false;
-  }
+  if (!ok || curl_multi_add_handle(multi_, easy_) != CURLM_OK) return false;
   attached_ = true;
   StartAgain();
   return true;

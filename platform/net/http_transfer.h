@@ -22,6 +22,8 @@ struct curl_slist;
 
 namespace lumen::net {
 
+struct UrlParts;
+
 // Milliseconds; 0 or 0xFFFFFFFF: no limit.
 struct Timeouts {
   DWORD connect = 60000;
@@ -144,6 +146,8 @@ class HttpTransfer {
   bool ConfigureProxy();
   bool ConfigureBody();
   bool FollowRedirect();
+  std::string RedirectRefusal(const UrlParts& parts, const std::string& shown, bool as_get) const;
+  bool RestartAt(const UrlParts& parts, const std::string& shown, bool as_get);
   void StartAgain();
   template <class Ready>
   void Pump(Ready ready);
