@@ -2,6 +2,8 @@
 // procedure.
 #include "ui/window_system.h"
 
+#include "kernel/files.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
@@ -146,6 +148,8 @@ void EnsureApplication() {
   if (QCoreApplication::instance()) return;
   if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // Qt complains on every start without a session's runtime folder; give it one of our own.
+  lumen::EnsureRuntimeFolder();
   static int argc = 1;
   static char name[] = "lumen";
   static char* argv[] = {name, nullptr};
