@@ -135,9 +135,14 @@ class Parser {
     Statement s;
     s.line = number;
     if (Peek().kind == Token::Kind::kEnd) return s;
+    if (Peek().kind == Token::Kind::kReference) {
+      s.store = Take().text;
+      if (!Accept("=")) return Fail("expected '=' after the variable");
+      if (Peek().kind != Token::Kind::kWord) return Fail("a variable takes the result of a member");
+    }
     if (Peek().kind != Token::Kind::kWord) return Fail("a statement starts with a member name or a command");
     const std::string first = Take().text;
-    if (IsCommand(first) && Peek().kind != Token::Kind::kPunct) {
+    if (IsCommand(first) && Peek().kind != Token::Kind::kPunct && s.store.empty()) {
       if (!Command(first, &s)) return std::nullopt;
     } else if (!Member(first, &s)) {
       return std::nullopt;
@@ -168,6 +173,7 @@ class Parser {
       }
     }
     if (Accept("=")) {
+      if (!s->store.empty()) return FailBool("a variable takes the result of a get, not of a put");
       s->kind = Statement::Kind::kPut;
       Value v;
       if (!ParseValue(&v)) return false;

@@ -3,6 +3,7 @@
 //   Member(arg, ...)            a method call, or an indexed property get
 //   Member = value              a property put
 //   Member(arg, ...) = value    an indexed property put
+//   &name = Member(arg, ...)    a get or call whose result the script keeps in variable name
 //   wait EVENT [SECONDS]        serves events until EVENT has fired once more than waited for
 //   sleep MILLISECONDS          serves events for that long
 //   mouse down|up|move|click|dblclick X Y [left|right|middle] [shift] [ctrl] [alt]
@@ -35,6 +36,7 @@ struct Statement {
   Kind kind = Kind::kNone;
   int line = 0;
   std::string name;           // member, event, mouse or key action
+  std::string store;          // the variable a get's result goes to; empty: none
   bool has_parens = false;    // Member(...) rather than Member
   std::vector<Value> args;    // call arguments; the numbers of input commands
   std::optional<Value> value; // a put's value, expect's value

@@ -213,6 +213,7 @@ bool ScriptRunner::Invoke(const Statement& s, std::string* error) {
     last_result_ = FormatVariant(result);
     has_result_ = true;
     std::fprintf(out_, "%s = %s\n", call.c_str(), last_result_.c_str());
+    if (!s.store.empty()) variables_[s.store] = result;
   }
   for (const Value& arg : s.args)
     if (arg.kind == Value::Kind::kReference)

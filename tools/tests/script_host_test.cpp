@@ -78,6 +78,34 @@ TEST_F(ScriptHost, OpensACorpusModelAndPicturesTheWindow) {
   EXPECT_EQ(counted, "400 300 True\n");
 }
 
+// Markup made through the control's markup members in local mode lives in our markup component,
+// whose element events reach the script as the control's events.
+TEST_F(ScriptHost, MarkupMadeThroughTheControlFiresTheComponentsEvents) {
+  if (!std::filesystem::exists(spider_)) GTEST_SKIP() << "no corpus at " << spider_;
+  const std::string rectangle =
+      "<?xml version=\\\"1.0\\\"?><KelvantoMarkup><Entity><Type>3</Type><SubType>0</SubType>"
+      "<Color>#00FF00</Color><Rect x1='0' y1='0' x2='4' y2='3'/></Entity></KelvantoMarkup>";
+  const CommandResult run = Run("LocalSource = \"" + spider_ + "\"\n"
+                                "wait LoadComplete 60\n"
+                                "MarkupCreateElementFromXML(\"" + rectangle + "\")\n"
+                                "MarkupElements(0)\n"
+                                "expect 1\n"
+                                "&rect = MarkupElementHandleIndex(0, 0)\n"
+                                "MarkupElementType(&rect)\n"
+                                "expect 3\n"
+                                "MarkupSelectElement(&rect)\n"
+                                "MarkupDeleteElement(&rect)\n"
+                                "MarkupElements(0)\n"
+                                "expect 0\n");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(Has(run.out, "event RedlineFileOpen(")) << run.out;
+  const size_t at = run.out.find("MarkupElementHandleIndex(0, 0) = ");
+  ASSERT_NE(at, std::string::npos) << run.out;
+  const std::string handle = run.out.substr(at + 33, run.out.find('\n', at) - at - 33);
+  for (const char* event : {"NewElement", "PickElement", "DeleteElement"})
+    EXPECT_TRUE(Has(run.out, std::string("event ") + event + "(Handle=" + handle + ")")) << event << "\n" << run.out;
+}
+
 // Every failure names the script's line and gives a status; the host never crashes.
 TEST_F(ScriptHost, FailuresNameTheLineAndGiveAStatus) {
   struct Case {
