@@ -105,9 +105,6 @@ class XmlNode {
   std::vector<std::unique_ptr<XmlAttribute>> attributes;
   int type = kElement;
 
- private:
-  const char* LoadAt(const char* text, XmlParseInfo& info, int depth);
-  void Clear();
 };
 
 }  // namespace lumen::control
