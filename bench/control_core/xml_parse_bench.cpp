@@ -1,7 +1,8 @@
 // Parsing a large markup-style XML document (about 50 MB, written to a scratch file first), next to
 // `xmllint --noout` (Debian package libxml2-utils) reading the same file into its tree. Before the
-// benchmarks run, a summary gives the best of several runs of each and the ratio to xmllint; the
-// process start of xmllint is part of its figure, as reading the file is part of ours.
+// benchmarks run, a summary gives the best of several runs of each and the ratio to xmllint. There
+// both run as fresh processes that read the file (this program with "--parse-once PATH"), so that
+// each pays its start and a heap that has not yet grown; the benchmarks below parse in this process.
 // With LUMEN_BENCH_XML set, the document is written to that path and kept.
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -71,8 +73,8 @@ Document& TheDocument() {
 }
 
 // Reading the file is part of the work, as it is for xmllint.
-bool ParseWithOurs() {
-  std::ifstream in(TheDocument().path, std::ios::binary);
+bool ParseFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   std::stringstream buffer;
   buffer << in.rdbuf();
   const std::string text = buffer.str();
@@ -81,6 +83,13 @@ bool ParseWithOurs() {
   const char* end = root.Load(text.c_str(), info);
   benchmark::DoNotOptimize(root.children.size());
   return end != nullptr && root.GetChildCount() > 0;
+}
+
+bool ParseWithOurs() { return ParseFile(TheDocument().path); }
+
+bool ParseWithOursInAProcess() {
+  static const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  return lumen::testing::RunCommand({self, "--parse-once", TheDocument().path}).status == 0;
 }
 
 bool ParseWithXmllint() {
@@ -110,9 +119,10 @@ BENCHMARK(BM_XmllintNoout)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--parse-once") return ParseFile(argv[2]) ? 0 : 1;
   const Document& document = TheDocument();
   if (!document.xmllint.empty()) {
-    const double ours = lumen::bench::BestMilliseconds(ParseWithOurs, 5);
+    const double ours = lumen::bench::BestMilliseconds(ParseWithOursInAProcess, 5);
     const double xmllint = lumen::bench::BestMilliseconds(ParseWithXmllint, 5);
     std::printf("%.1f MB: ours %.0f ms, xmllint --noout %.0f ms, ratio %.2f\n", document.text_size / 1e6, ours,
                 xmllint, ours / xmllint);
