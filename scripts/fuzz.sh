@@ -38,7 +38,7 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 "$root/scripts/setup.sh"
 
-all=(cfb_file property_set registry_hive translation_file calibration_file xml_parser server_replies
+all=(cfb_file property_set registry_hive translation_file calibration_file xml_parser xml_configuration server_replies
      content_stream vector_block text_block grid_block triangle_block metafile_block raster_block fax_g4
      emf_player wmf_player pen_table stl_reader html_test kv_unzip)
 if [ $list = 1 ]; then printf '%s\n' "${all[@]}"; exit 0; fi

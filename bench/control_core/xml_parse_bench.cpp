@@ -1,16 +1,23 @@
-// Parsing a large markup-style XML document (about 50 MB, written to a temporary file first).
-// With LUMEN_BENCH_XML set, the document is written to that path and kept, so that another parser
-// can be timed on the same file.
+// Parsing a large markup-style XML document (about 50 MB, written to a scratch file first), next to
+// `xmllint --noout` (Debian package libxml2-utils) reading the same file into its tree. Before the
+// benchmarks run, a summary gives the best of several runs of each and the ratio to xmllint. There
+// both run as fresh processes that read the file (this program with "--parse-once PATH"), so that
+// each pays its start and a heap that has not yet grown; the benchmarks below parse in this process.
+// With LUMEN_BENCH_XML set, the document is written to that path and kept.
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "bench/bench_timing.h"
 #include "control/core/xml_node.h"
+#include "testing/test_support.h"
 
 namespace {
 
@@ -37,6 +44,7 @@ std::string MakeDocument(size_t target_size) {
 
 struct Document {
   std::string path;
+  std::string xmllint = lumen::testing::FindProgram("xmllint");
   bool keep = false;
   size_t text_size = 0;
   Document() {
@@ -59,24 +67,70 @@ struct Document {
   }
 };
 
-void BM_ParseMarkupXmlFile(benchmark::State& state) {
+Document& TheDocument() {
   static Document document;
-  for (auto _ : state) {
-    // Reading the file is part of the work, as it is for xmllint.
-    std::ifstream in(document.path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    std::string text = buffer.str();
-    lumen::control::XmlNode root;
-    lumen::control::XmlParseInfo info;
-    const char* end = root.Load(text.c_str(), info);
-    if (end == nullptr || root.GetChildCount() == 0) state.SkipWithError("parse failed");
-    benchmark::DoNotOptimize(root.children.size());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(document.text_size));
+  return document;
 }
-BENCHMARK(BM_ParseMarkupXmlFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Reading the file is part of the work, as it is for xmllint.
+bool ParseFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  const std::string text = buffer.str();
+  lumen::control::XmlNode root;
+  lumen::control::XmlParseInfo info;
+  const char* end = root.Load(text.c_str(), info);
+  benchmark::DoNotOptimize(root.children.size());
+  return end != nullptr && root.GetChildCount() > 0;
+}
+
+bool ParseWithOurs() { return ParseFile(TheDocument().path); }
+
+bool ParseWithOursInAProcess() {
+  static const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  return lumen::testing::RunCommand({self, "--parse-once", TheDocument().path}).status == 0;
+}
+
+bool ParseWithXmllint() {
+  const Document& document = TheDocument();
+  return lumen::testing::RunCommand({document.xmllint, "--noout", document.path}).status == 0;
+}
+
+void Run(benchmark::State& state, bool (*work)()) {
+  for (auto _ : state) {
+    if (!work()) state.SkipWithError("parse failed");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(TheDocument().text_size));
+}
+
+void BM_ParseMarkupXmlFile(benchmark::State& state) { Run(state, ParseWithOurs); }
+void BM_XmllintNoout(benchmark::State& state) {
+  if (TheDocument().xmllint.empty()) {
+    state.SkipWithError("xmllint is not installed");
+    return;
+  }
+  Run(state, ParseWithXmllint);
+}
+
+BENCHMARK(BM_ParseMarkupXmlFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_XmllintNoout)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--parse-once") return ParseFile(argv[2]) ? 0 : 1;
+  const Document& document = TheDocument();
+  if (!document.xmllint.empty()) {
+    const double ours = lumen::bench::BestMilliseconds(ParseWithOursInAProcess, 5);
+    const double xmllint = lumen::bench::BestMilliseconds(ParseWithXmllint, 5);
+    std::printf("%.1f MB: ours %.0f ms, xmllint --noout %.0f ms, ratio %.2f\n", document.text_size / 1e6, ours,
+                xmllint, ours / xmllint);
+  } else {
+    std::printf("xmllint is not installed: no side-by-side figure\n");
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

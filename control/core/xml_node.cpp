@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 
 namespace lumen::control {
 namespace {
@@ -38,52 +39,36 @@ const char* FindOrEnd(const char* p, const char* marker) {
   return found != nullptr ? found : p + std::strlen(p);
 }
 
-// The first of `stops` at or after p, or null when none comes before the end of the text.
-const char* FindAny(const char* p, const char* stops) {
-  const char* found = std::strpbrk(p, stops);
-  return found;
-}
+// The white space that ends tag names; a closing tag's name also ends at ">".
+constexpr const char kTagNameStops[] = " />\t\r\n\v\f";
+constexpr const char kClosingNameStops[] = " >\t\r\n\v\f";
 
-// A copied range: trimmed when the option is set, escape characters removed when asked, decoded
-// when asked. An empty range leaves the target as it was.
-void CopyRange(const char* begin, const char* end, bool unescape, bool decode, const XmlParseInfo& info,
-               std::string* target) {
-  if (info.trim_value) {
-    while (begin < end && IsSpace(*begin)) ++begin;
-    while (end > begin && IsSpace(end[-1])) --end;
-  }
-  if (begin >= end) return;
-  std::string text;
-  if (unescape) {
-    text.reserve(static_cast<size_t>(end - begin));
-    for (const char* p = begin; p < end; ++p) {
-      if (*p == info.escape_char && p + 1 < end) ++p;
-      else if (*p == info.escape_char) continue;
-      text.push_back(*p);
+// Past a document type declaration at p ("<!DOCTYPE"): its internal subset in brackets may hold
+// quoted literals, comments and processing instructions with any character, ">" included.
+const char* PassOverDoctype(const char* p) {
+  int brackets = 0;
+  for (p += 9; *p != '\0'; ++p) {
+    switch (*p) {
+      case '"':
+      case '\'': {
+        const char* close = std::strchr(p + 1, *p);
+        if (close == nullptr) return p + std::strlen(p);
+        p = close;
+        break;
+      }
+      case '[': ++brackets; break;
+      case ']': brackets -= brackets > 0; break;
+      case '<':
+        if (StartsWith(p, "<!--")) p = FindOrEnd(p + 4, "-->");
+        else if (StartsWith(p, "<?")) p = FindOrEnd(p + 2, "?>");
+        if (*p == '\0') return p;
+        break;
+      case '>':
+        if (brackets == 0) return p + 1;
+        break;
     }
-  } else {
-    text.assign(begin, end);
-  }
-  if (decode && info.decode_entities && info.entity_table != nullptr) {
-    *target = info.entity_table->Decode(text);
-  } else {
-    *target = std::move(text);
-  }
-}
-
-// The end of an element text: the next "<" that no escape character takes.
-const char* TextEnd(const char* p, char escape) {
-  while (*p != '\0' && *p != '<') {
-    if (*p == escape && p[1] != '\0') ++p;
-    ++p;
   }
   return p;
-}
-
-// The next "<" that no escape character takes, or null.
-const char* FindTagStart(const char* p, char escape) {
-  p = TextEnd(p, escape);
-  return *p == '<' ? p : nullptr;
 }
 
 void RecordError(XmlParseInfo& info, const char* position, int kind, std::string text) {
@@ -92,6 +77,67 @@ void RecordError(XmlParseInfo& info, const char* position, int kind, std::string
   info.error_position = position;
   info.error_kind = kind;
   info.error_text = std::move(text);
+}
+
+// The reading of one text into a tree. Every scan starts where the one before it stopped, so a text
+// is read in one pass whatever its shape; nesting is bounded by the options' depth.
+class XmlReader {
+ public:
+  explicit XmlReader(XmlParseInfo& info) : info_(info), escape_(info.escape_char) {
+    text_stops_[0] = '<';
+    text_stops_[1] = escape_;
+  }
+
+  // Builds the element that starts at the first "<" at or after p into `node`; see XmlNode::Load.
+  const char* LoadElement(XmlNode& node, const char* p, int depth);
+
+ private:
+  const char* PassOverMarkup(XmlNode& node, const char* p, bool* made_node);
+  const char* ReadAttributes(XmlNode& node, const char* p);
+  const char* ReadContent(XmlNode& node, const char* p, int depth);
+  const char* ReadClosingTag(XmlNode& node, const char* p, bool* closed);
+  const char* TextEnd(const char* p) const;
+  bool CopyRange(const char* begin, const char* end, std::string* target) const;
+
+  XmlParseInfo& info_;
+  const char escape_;
+  char text_stops_[3] = {};
+};
+
+// The end of an element text: the next "<" that no escape character takes, or the end of the text.
+const char* XmlReader::TextEnd(const char* p) const {
+  for (;;) {
+    const char* stop = std::strpbrk(p, text_stops_);
+    if (stop == nullptr) return p + std::strlen(p);
+    if (*stop == '<') return stop;
+    if (stop[1] == '\0') return stop + 1;
+    p = stop + 2;
+  }
+}
+
+// A copied range: trimmed when the option is set, escape characters removed and entities decoded.
+// An empty range leaves the target as it was; the result says whether the target was set.
+bool XmlReader::CopyRange(const char* begin, const char* end, std::string* target) const {
+  if (info_.trim_value) {
+    while (begin < end && IsSpace(*begin)) ++begin;
+    while (end > begin && IsSpace(end[-1])) --end;
+  }
+  if (begin >= end) return false;
+  const bool decode = info_.decode_entities && info_.entity_table != nullptr;
+  const char* special = begin;
+  while (special < end && *special != escape_ && !(decode && *special == '&')) ++special;
+  if (special == end) {
+    target->assign(begin, end);
+    return true;
+  }
+  std::string text(begin, special);
+  text.reserve(static_cast<size_t>(end - begin));
+  for (const char* p = special; p < end; ++p) {
+    if (*p == escape_ && ++p == end) break;
+    text.push_back(*p);
+  }
+  *target = decode ? info_.entity_table->Decode(text) : std::move(text);
+  return true;
 }
 
 void AppendEscaped(std::string_view text, std::string* out) {
@@ -107,6 +153,161 @@ void AppendEscaped(std::string_view text, std::string* out) {
 std::string_view CutAt(std::string_view text, std::string_view marker) {
   size_t at = text.find(marker);
   return at == std::string_view::npos ? text : text.substr(0, at);
+}
+
+const char* XmlReader::LoadElement(XmlNode& node, const char* p, int depth) {
+  node.children.clear();
+  node.attributes.clear();
+  p = TextEnd(p);
+  if (*p == '\0') return nullptr;
+  if (p[1] == '/') return p;
+  if (depth > info_.max_depth) {
+    RecordError(info_, p, kXmlErrorTooDeep, "Elements are nested too deeply.");
+    return nullptr;
+  }
+  // Declarations, comments and CDATA sections before the element; stray text between them is
+  // passed over.
+  for (;;) {
+    bool made_node = false;
+    p = PassOverMarkup(node, p, &made_node);
+    if (made_node) return p;
+    if (*p == '<') break;
+    p = TextEnd(p);
+    if (*p == '\0') return nullptr;
+  }
+  if (p[1] == '/') return p;
+
+  ++p;
+  const char* name_end = std::strpbrk(p, kTagNameStops);
+  if (name_end == nullptr) return nullptr;
+  node.name.assign(p, name_end);
+  p = ReadAttributes(node, name_end);
+  if (p == nullptr) return nullptr;
+  if (*p == '/') {
+    if (p[1] == '>') return p + 2;
+    RecordError(info_, p, kXmlErrorNotClosed, "Element must be closed.");
+    return nullptr;
+  }
+  return ReadContent(node, p + 1, depth);
+}
+
+// Passes over the declarations, comments and CDATA sections at p, and the white space between
+// them, until nothing more is taken. Inside an element a comment or CDATA section becomes a node of
+// the parent, and the reading stops after it (*made_node).
+const char* XmlReader::PassOverMarkup(XmlNode& node, const char* p, bool* made_node) {
+  for (;;) {
+    const char* start = p;
+    p = SkipSpace(p);
+    if (StartsWith(p, "<?")) {
+      p = FindOrEnd(p + 2, "?>");
+      if (*p != '\0') p += 2;
+    } else if (StartsWithNoCase(p, "<!DOCTYPE")) {
+      p = PassOverDoctype(p);
+    }
+    p = SkipSpace(p);
+    for (const auto& [marker, end_marker, kind, kind_name] :
+         {std::tuple{"<!--", "-->", XmlNode::kComment, "#COMMENT"},
+          std::tuple{"<![CDATA[", "]]>", XmlNode::kCData, "#CDATA"}}) {
+      if (!StartsWithNoCase(p, marker)) continue;
+      const char* body = p + std::strlen(marker);
+      const char* end = FindOrEnd(body, end_marker);
+      p = *end != '\0' ? end + std::strlen(end_marker) : end;
+      if (node.parent != nullptr) {
+        node.parent->AddChild(kind_name, kind)->value.assign(body, end);
+        *made_node = true;
+        return p;
+      }
+      p = SkipSpace(p);
+    }
+    if (p == start) return p;
+  }
+}
+
+// The attributes from p up to the ">" or "/" that ends them; null when the text ends first or an
+// attribute name runs on to its end.
+const char* XmlReader::ReadAttributes(XmlNode& node, const char* p) {
+  for (;;) {
+    p = SkipSpace(p);
+    if (*p == '\0') return nullptr;
+    if (*p == '>' || *p == '/') return p;
+    const char* name_end = std::strpbrk(p, " =");
+    if (name_end == nullptr) {
+      RecordError(info_, p, kXmlErrorAttribute, "<" + node.name + "> attribute has error ");
+      return nullptr;
+    }
+    XmlAttribute* attribute = node.AddAttribute(std::string_view(p, static_cast<size_t>(name_end - p)), {});
+    p = SkipSpace(name_end);
+    if (*p != '=') continue;
+    p = SkipSpace(p + 1);
+    if (*p == '\0') return nullptr;
+    const char* value_begin = p;
+    const char* value_end;
+    if (*p == '"' || *p == '\'') {
+      const char quote = *p++;
+      value_begin = p;
+      while (*p != '\0' && *p != quote) p += *p == escape_ && p[1] != '\0' ? 2 : 1;
+      if (*p == '\0') return nullptr;  // no closing quote: the text ends inside the attributes
+      value_end = p++;
+    } else {
+      p = std::strpbrk(p, " >");
+      if (p == nullptr) return nullptr;
+      value_end = p;
+    }
+    CopyRange(value_begin, value_end, &attribute->value);
+  }
+}
+
+// The element's text and children from after its ">" up to its closing tag or the end of the text.
+// The value is the first text run that is not blank; once it is set, later texts are passed over.
+const char* XmlReader::ReadContent(XmlNode& node, const char* p, int depth) {
+  bool value_blank = IsBlank(node.value);
+  const char* text_end = TextEnd(p);
+  if (value_blank && CopyRange(p, text_end, &node.value)) value_blank = IsBlank(node.value);
+  // A text that runs to the end leaves the first child nothing to start at.
+  if (*text_end == '\0' && text_end != p) return nullptr;
+  p = text_end;
+  for (;;) {
+    if (*p == '\0') return p;
+    auto child = std::make_unique<XmlNode>();
+    child->parent = &node;
+    p = LoadElement(*child, p, depth + 1);
+    if (p == nullptr) return nullptr;
+    if (!child->name.empty()) node.children.push_back(std::move(child));
+    if (p[0] == '<' && p[1] == '/') {
+      bool closed = false;
+      p = ReadClosingTag(node, p, &closed);
+      if (p == nullptr || closed) return p;
+    }
+    if (value_blank && *p != '<' && *p != '\0') {
+      text_end = TextEnd(p);
+      if (CopyRange(p, text_end, &node.value)) value_blank = IsBlank(node.value);
+      p = text_end;
+    }
+  }
+}
+
+// The closing tag at p ("</"): its name ends at white space or ">", and only white space may come
+// between the name and ">". Returns the position after it, *closed when it closes `node`; a tag of
+// another name fails the parse unless the force-parse option passes over it.
+const char* XmlReader::ReadClosingTag(XmlNode& node, const char* p, bool* closed) {
+  const char* name = SkipSpace(p + 2);
+  const char* name_end = std::strpbrk(name, kClosingNameStops);
+  const char* after = name_end != nullptr ? SkipSpace(name_end) : nullptr;
+  const std::string_view close_name(name, name_end != nullptr ? static_cast<size_t>(name_end - name) : 0);
+  if (name_end == nullptr || (close_name == node.name && *after != '>')) {
+    RecordError(info_, p, kXmlErrorClosingTag, "it must be closed with </" + node.name + ">");
+    return nullptr;
+  }
+  if (close_name == node.name) {
+    *closed = true;
+    return after + 1;
+  }
+  if (!info_.force_parse) {
+    RecordError(info_, p, kXmlErrorMismatch,
+                "'<" + node.name + "> ... </" + std::string(close_name) + ">' is not wel-formed.");
+    return nullptr;
+  }
+  return *after == '>' ? after + 1 : after;
 }
 
 }  // namespace
@@ -168,11 +369,6 @@ void XmlEntityTable::Encode(std::string_view text, std::string* out) {
 
 XmlNode::~XmlNode() = default;
 
-void XmlNode::Clear() {
-  children.clear();
-  attributes.clear();
-}
-
 const char* XmlNode::Load(const char* text) {
   XmlParseInfo info;
   return Load(text, info);
@@ -184,147 +380,7 @@ const char* XmlNode::Load(const char* text, XmlParseInfo& info) {
   info.error_kind = 0;
   info.error_text.clear();
   if (text == nullptr) return nullptr;
-  return LoadAt(text, info, 0);
-}
-
-const char* XmlNode::LoadAt(const char* text, XmlParseInfo& info, int depth) {
-  Clear();
-  const char* p = FindTagStart(text, info.escape_char);
-  if (p == nullptr) return nullptr;
-  if (p[1] == '/') return p;
-  if (depth > info.max_depth) {
-    RecordError(info, p, kXmlErrorTooDeep, "Elements are nested too deeply.");
-    return nullptr;
-  }
-
-  // Declarations, comments and CDATA sections before the element; stray text between them is
-  // passed over.
-  for (;;) {
-    for (;;) {
-      const char* start = p;
-      p = SkipSpace(p);
-      if (StartsWith(p, "<?")) {
-        p = FindOrEnd(p + 2, "?>");
-        if (*p != '\0') p += 2;
-      }
-      p = SkipSpace(p);
-      if (StartsWith(p, "<!--")) {
-        const char* body = p + 4;
-        const char* end = FindOrEnd(body, "-->");
-        p = *end != '\0' ? end + 3 : end;
-        if (parent != nullptr) {
-          XmlNode* node = parent->AddChild("#COMMENT", kComment);
-          node->value.assign(body, end);
-          return p;
-        }
-      }
-      p = SkipSpace(p);
-      if (StartsWithNoCase(p, "<![CDATA[")) {
-        const char* body = p + 9;
-        const char* end = FindOrEnd(body, "]]>");
-        p = *end != '\0' ? end + 3 : end;
-        if (parent != nullptr) {
-          XmlNode* node = parent->AddChild("#CDATA", kCData);
-          node->value.assign(body, end);
-          return p;
-        }
-      }
-      if (p == start) break;
-    }
-    if (*p == '<') break;
-    p = FindTagStart(p, info.escape_char);
-    if (p == nullptr) return nullptr;
-  }
-  if (p[1] == '/') return p;
-
-  // The tag name, up to any of the white space a closing tag skips before its name.
-  ++p;
-  const char* name_end = FindAny(p, " />\t\r\n\v\f");
-  if (name_end == nullptr) return nullptr;
-  name.assign(p, name_end);
-  p = name_end;
-
-  // Attributes.
-  for (;;) {
-    p = SkipSpace(p);
-    if (*p == '\0') return nullptr;
-    if (*p == '>' || *p == '/') break;
-    const char* attr_end = FindAny(p, " =");
-    if (attr_end == nullptr) {
-      RecordError(info, p, kXmlErrorAttribute, "<" + name + "> attribute has error ");
-      return nullptr;
-    }
-    auto attribute = std::make_unique<XmlAttribute>();
-    attribute->name.assign(p, attr_end);
-    attribute->parent = this;
-    XmlAttribute* current = attribute.get();
-    attributes.push_back(std::move(attribute));
-    p = SkipSpace(attr_end);
-    if (*p != '=') continue;
-    p = SkipSpace(p + 1);
-    if (*p == '\0') return nullptr;
-    const char* value_begin;
-    const char* value_end;
-    if (*p == '"' || *p == '\'') {
-      char quote = *p++;
-      value_begin = p;
-      while (*p != '\0' && *p != quote) {
-        if (*p == info.escape_char && p[1] != '\0') ++p;
-        ++p;
-      }
-      if (*p == '\0') return nullptr;  // no closing quote: the text ends inside the attributes
-      value_end = p++;
-    } else {
-      value_begin = p;
-      const char* end = FindAny(p, " >");
-      if (end == nullptr) return nullptr;
-      value_end = p = end;
-    }
-    CopyRange(value_begin, value_end, true, true, info, &current->value);
-  }
-
-  if (*p == '/') {
-    if (p[1] == '>') return p + 2;
-    RecordError(info, p, kXmlErrorNotClosed, "Element must be closed.");
-    return nullptr;
-  }
-
-  // At ">": the element's text and children.
-  ++p;
-  if (IsBlank(value)) {
-    const char* end = TextEnd(p, info.escape_char);
-    CopyRange(p, end, true, true, info, &value);
-  }
-  for (;;) {
-    if (*p == '\0') return p;
-    auto child = std::make_unique<XmlNode>();
-    child->parent = this;
-    const char* next = child->LoadAt(p, info, depth + 1);
-    if (next == nullptr) return nullptr;
-    if (!child->name.empty()) children.push_back(std::move(child));
-    p = next;
-    if (p[0] == '<' && p[1] == '/') {
-      const char* close = SkipSpace(p + 2);
-      const char* close_end = FindAny(close, " >");
-      if (close_end == nullptr) {
-        RecordError(info, p, kXmlErrorClosingTag, "it must be closed with </" + name + ">");
-        return nullptr;
-      }
-      std::string_view close_name(close, static_cast<size_t>(close_end - close));
-      if (close_name == name) return close_end + 1;
-      if (!info.force_parse) {
-        RecordError(info, p, kXmlErrorMismatch,
-                    "'<" + name + "> ... </" + std::string(close_name) + ">' is not wel-formed.");
-        return nullptr;
-      }
-      p = close_end + 1;
-    }
-    if (IsBlank(value) && *p != '<' && *p != '\0') {
-      const char* end = TextEnd(p, info.escape_char);
-      CopyRange(p, end, true, true, info, &value);
-      p = end;
-    }
-  }
+  return XmlReader(info).LoadElement(*this, text, 0);
 }
 
 const char* XmlNode::GetAttrValue(std::string_view attribute_name) const {

@@ -1,7 +1,8 @@
 // A small, forgiving XML reader and writer: a text becomes a tree of XmlNode objects (elements with
 // attributes and text, comments, CDATA sections). It serves the start-up configuration and the
-// markup files. It does not validate; "\" escapes the character after it and only the five named
-// entities are decoded.
+// markup files. It does not validate; "\" escapes the character after it, only the five named
+// entities are decoded, and a document type declaration is passed over with its internal subset.
+// A text is read in one pass.
 #pragma once
 
 #include <memory>
@@ -105,9 +106,6 @@ class XmlNode {
   std::vector<std::unique_ptr<XmlAttribute>> attributes;
   int type = kElement;
 
- private:
-  const char* LoadAt(const char* text, XmlParseInfo& info, int depth);
-  void Clear();
 };
 
 }  // namespace lumen::control

@@ -259,6 +259,16 @@ TEST_F(XmlConfigurationTest, UnreadableConfigurationsLeaveOnlyTheReset) {
   }
 }
 
+TEST_F(XmlConfigurationTest, ADocumentTypeDeclarationDoesNotHideTheConfiguration) {
+  Read("<?xml version=\"1.0\"?>\n<!DOCTYPE KvConfig [\n  <!ELEMENT KvConfig ANY>\n  <!-- the <sections> -->\n]>\n"
+       "<KvConfig><CONFIG_INFO><USER_LAYER>7</USER_LAYER></CONFIG_INFO><LOAD_INFO><IMAGE_INFO><URL>A</URL>"
+       "</IMAGE_INFO><MARKUP_INFO><MARKUP_URL>M</MARKUP_URL></MARKUP_INFO></LOAD_INFO></KvConfig>\n");
+  EXPECT_EQ(state_.MarkupLayer, 7);
+  EXPECT_EQ(state_.XmlDocumentUrl, "A");
+  EXPECT_EQ(state_.XmlMarkupUrls, "M;");
+  EXPECT_EQ(state_.XmlConfigActive, 1);
+}
+
 TEST_F(XmlConfigurationTest, SectionNamesMatchExactly) {
   Read("<c><layer_info><L number=\"9\"/></layer_info><config_info><USER_LAYER>5</USER_LAYER></config_info>"
        "<Load_Info><IMAGE_INFO><URL>A</URL></IMAGE_INFO></Load_Info></c>");

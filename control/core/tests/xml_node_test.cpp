@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "testing/test_support.h"
 
@@ -248,6 +251,118 @@ TEST(XmlNodeTest, ReadsAWellFormedFileTheWayXmllintSeesIt) {
   std::string ours = std::to_string(elements) + " " + std::to_string(attributes) + " " +
                      root.FindChild("LAYER_INFO")->GetChild(0)->GetAttrValue("name");
   EXPECT_EQ(ours + "\n", result.out);
+}
+
+TEST(XmlNodeTest, ClosingTagsEndAtWhiteSpaceAndTheirBracket) {
+  // White space of any kind may stand between a closing name and its ">", which is passed over with
+  // the tag and never becomes text.
+  for (const char* text : {"<r><a>t</a ></r>", "<r><a>t</a\t></r>", "<r><a>t</a\r\n\t ></r>", "<r><a>t</ a></r >"}) {
+    SCOPED_TRACE(text);
+    XmlNode r;
+    XmlParseInfo info;
+    const char* end = r.Load(text, info);
+    ASSERT_NE(end, nullptr) << info.error_text;
+    EXPECT_EQ(*end, '\0');
+    EXPECT_EQ(r.value, "");
+    ASSERT_EQ(r.GetChildCount(), 1);
+    EXPECT_EQ(r.GetChild(0)->value, "t");
+  }
+  // Anything else after the closing name is refused as the wrong way to close the element.
+  for (const char* text : {"<a>t</a b>", "<a>t</a\t"}) {
+    SCOPED_TRACE(text);
+    XmlNode a;
+    XmlParseInfo info;
+    EXPECT_EQ(a.Load(text, info), nullptr);
+    EXPECT_EQ(info.error_kind, kXmlErrorClosingTag);
+    EXPECT_EQ(info.error_text, "it must be closed with </a>");
+  }
+}
+
+TEST(XmlNodeTest, DocumentTypeDeclarationsArePassedOver) {
+  // Brackets, quotes, comments and instructions of the internal subset may hold ">" and quotes.
+  const char* texts[] = {
+      "<!DOCTYPE r><r><a/></r>",
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE r SYSTEM \"r>.dtd\">\n<!-- c -->\n<r><a/></r>",
+      "<!DOCTYPE r [\n  <!ELEMENT r (a)*>\n  <!ENTITY gt2 \"a>b\">\n  <!-- don't ] > -->\n"
+      "  <?pi > ?>\n  <!ATTLIST a x CDATA '>'>\n]>\n<r><a/></r>",
+      "<!doctype r><r><a/></r>",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    XmlNode r;
+    XmlParseInfo info;
+    ASSERT_NE(r.Load(text, info), nullptr) << info.error_text;
+    EXPECT_EQ(r.name, "r");
+    ASSERT_EQ(r.GetChildCount(), 1);
+    EXPECT_EQ(r.GetChild(0)->name, "a");
+  }
+  // A declaration that never ends leaves no element.
+  XmlNode open;
+  EXPECT_EQ(open.Load("<!DOCTYPE r [ <r/>"), nullptr);
+}
+
+TEST(XmlNodeTest, ALongBlankRunBeforeManyChildrenIsReadOnce) {
+  // The largest configuration accepted: half blank text, half empty children after it.
+  const size_t half = 2u << 20;
+  std::string text = "<r>" + std::string(half, ' ');
+  text.reserve(2 * half + 16);
+  while (text.size() < 2 * half) text += "<a/>";
+  text += "</r>";
+  XmlNode r;
+  XmlParseInfo info;
+  ASSERT_NE(r.Load(text.c_str(), info), nullptr);
+  EXPECT_EQ(r.value.size(), half);
+  EXPECT_EQ(r.GetChildCount(), static_cast<int>((text.size() - half - 7) / 4));
+}
+
+// Element count of a tree, comments and CDATA sections left out, as XPath's count(//*) counts.
+int CountElements(const XmlNode& node) {
+  int count = node.type == XmlNode::kElement ? 1 : 0;
+  for (const auto& child : node.children) count += CountElements(*child);
+  return count;
+}
+
+// The XML files of the system, sorted; every file up to `max_bytes`.
+std::vector<std::filesystem::path> SystemXmlFiles(uintmax_t max_bytes) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> files;
+  std::error_code error;
+  const auto options = fs::directory_options::skip_permission_denied;
+  for (fs::recursive_directory_iterator it("/usr/share", options, error), end; !error && it != end; it.increment(error)) {
+    const fs::path& path = it->path();
+    if (path.extension() != ".xml" && path.extension() != ".svg") continue;
+    std::error_code ignored;
+    if (!it->is_regular_file(ignored) || it->file_size(ignored) > max_bytes) continue;
+    files.push_back(path);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST(XmlNodeTest, AgreesWithXmllintOnWellFormedSystemFiles) {
+  // Root name and element count of every well-formed file of a fixed sample (every n-th of the sorted
+  // list); files that xmllint refuses are no part of the common ground.
+  const std::string xmllint = lumen::testing::FindProgram("xmllint");
+  if (xmllint.empty()) GTEST_SKIP() << "xmllint is not installed";
+  const std::vector<std::filesystem::path> files = SystemXmlFiles(2u << 20);
+  const size_t step = std::max<size_t>(1, files.size() / 300);
+  int compared = 0;
+  for (size_t i = 0; i < files.size(); i += step) {
+    const std::string path = files[i].string();
+    auto expected = lumen::testing::RunCommand(
+        {xmllint, "--nonet", "--xpath", "concat(name(/*),' ',count(//*))", path});
+    if (expected.status != 0) continue;
+    while (!expected.out.empty() && expected.out.back() == '\n') expected.out.pop_back();
+    const std::string text = lumen::testing::ReadText(path);
+    XmlNode root;
+    XmlParseInfo info;
+    const bool parsed = root.Load(text.c_str(), info) != nullptr && !info.error_flag;
+    EXPECT_EQ((parsed ? root.name + " " + std::to_string(CountElements(root)) : "refused: " + info.error_text),
+              expected.out)
+        << path;
+    ++compared;
+  }
+  if (compared == 0) GTEST_SKIP() << "no well-formed XML files in /usr/share";
 }
 
 }  // namespace
