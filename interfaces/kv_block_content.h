@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "interfaces/kv_blocks.h"
+#include "kernel/large_array_allocator.h"
 
 namespace lumen::kv {
 
@@ -108,8 +109,8 @@ struct Primitive3D {
 struct Content3D {
   std::vector<Style3D> styles;
   std::vector<Primitive3D> primitives;
-  std::vector<float> positions;  // x, y, z of every vertex
-  std::vector<float> normals;    // x, y, z of the normals the primitives hold, as their layouts say
+  std::vector<float, LargeArrayAllocator<float>> positions;  // x, y, z of every vertex
+  std::vector<float, LargeArrayAllocator<float>> normals;    // x, y, z of the normals, as the layouts say
   bool hasBounds = false;
   float minimum[3] = {0, 0, 0};
   float maximum[3] = {0, 0, 0};

@@ -46,6 +46,10 @@ constexpr int64_t kPrimitiveFixedPart = 20;
 
 // Triangles of a model's list that go between one glBegin and its glEnd.
 constexpr uint32_t kPieceTriangles = 65536;
+// Triangles of a model after which the drawing is flushed: a software renderer keeps everything drawn
+// since the last flush binned for rasterising, which for a model of millions of triangles would be
+// more memory than the model itself.
+constexpr uint32_t kFlushTriangles = 262144;
 
 // The normal of the triangle's face by the order of its corners; zero for a triangle without area.
 void FaceNormal(const float* a, float face[3]) {
@@ -187,6 +191,13 @@ void CTriangleBlock::DrawModel(float alpha) const {
     glPushMatrix();
     glMultMatrixd(placement_.data());
   }
+  uint32_t unflushed = 0;
+  auto drawn = [&](uint32_t triangles) {
+    unflushed += triangles;
+    if (unflushed < kFlushTriangles) return;
+    glFlush();
+    unflushed = 0;
+  };
   for (const kv::Primitive3D& p : c.primitives) {
     if ((p.mode != kTriangles && p.mode != kTriangleStrip) || !c.Holds(p)) continue;
     const kv::Style3D& style = c.styles[p.style];
@@ -200,6 +211,7 @@ void CTriangleBlock::DrawModel(float alpha) const {
         glVertex3fv(vertices + size_t(i) * 3);
       }
       glEnd();
+      drawn(p.count);
       continue;
     }
     const uint32_t triangles = p.count / 3;
@@ -225,6 +237,7 @@ void CTriangleBlock::DrawModel(float alpha) const {
         }
       }
       glEnd();
+      drawn(end - piece);
     }
   }
   if (placed_) glPopMatrix();
