@@ -199,6 +199,7 @@ int Render(const Options& options) {
     return 2;
   }
   int status = 0;
+  std::vector<std::pair<int, std::string>> models;  // pages of a local model and their files
   {
     lumen::ui::ControlHost host;
     lumen::ComPtr<lumen::ui::PropertyBag> bag = lumen::MakeComObject<lumen::ui::PropertyBag>();
@@ -231,12 +232,7 @@ int Render(const Options& options) {
       for (int page : *pages) {
         const std::string target = options.out + "/" + stem + "-" + std::to_string(page) + ".png";
         if (local_model) {
-          if (!WriteModelPicture(options.file, page - 1, target)) {
-            std::fprintf(stderr, "lumenrender: the model of %s could not be drawn\n", options.file.c_str());
-            status = 3;
-            continue;
-          }
-          std::printf("page %d: %s\n", page, target.c_str());
+          models.emplace_back(page, target);
           continue;
         }
         control.Put("ActivePage", {Variant(int32_t(page - 1))});
@@ -254,6 +250,16 @@ int Render(const Options& options) {
       }
     }
     host.Close();
+  }
+  // The engine pictures a model from a document of its own, once the control has let go of its copy:
+  // the model is held once.
+  for (const auto& [page, target] : models) {
+    if (!WriteModelPicture(options.file, page - 1, target)) {
+      std::fprintf(stderr, "lumenrender: the model of %s could not be drawn\n", options.file.c_str());
+      status = 3;
+      continue;
+    }
+    std::printf("page %d: %s\n", page, target.c_str());
   }
   top.DestroyWindow();
   return status;

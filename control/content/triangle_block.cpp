@@ -49,7 +49,7 @@ constexpr uint32_t kPieceTriangles = 65536;
 // Triangles of a model after which the drawing is flushed: a software renderer keeps everything drawn
 // since the last flush binned for rasterising, which for a model of millions of triangles would be
 // more memory than the model itself.
-constexpr uint32_t kFlushTriangles = 262144;
+constexpr uint32_t kFlushTriangles = 65536;
 
 // The normal of the triangle's face by the order of its corners; zero for a triangle without area.
 void FaceNormal(const float* a, float face[3]) {
