@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Cuts seeds out of sample files: the Group 4 strips of TIFF files (for the Group 4 decoder, with the
-width and row count in front as its target reads them).
+width and row count in front as its target reads them), and small STL models of the first facets of
+the STL samples, ASCII and binary (for the whole STL open).
 Usage: sample_seeds.py CORPUS_FOLDER SEED_FOLDER"""
 import os
 import struct
@@ -49,6 +50,19 @@ def tiff_g4_strips(data):
         yield width, min(rows, height), bytes(strip)
 
 
+def stl_piece(data, facets=12):
+    """The first facets of an STL file as a complete file of its kind, or None."""
+    if len(data) >= 84 and 84 + 50 * struct.unpack('<I', data[80:84])[0] == len(data):
+        n = min(facets, (len(data) - 84) // 50)
+        return data[:80] + struct.pack('<I', n) + data[84:84 + 50 * n]
+    text = data.decode('latin-1')
+    ends = [i for i in range(len(text)) if text.startswith('endfacet', i)][:facets]
+    if not ends:
+        return None
+    end = ends[-1] + len('endfacet')
+    return (text[:end] + '\nendsolid\n').encode('latin-1')
+
+
 def main():
     corpus, seeds = sys.argv[1], sys.argv[2]
     g4 = os.path.join(seeds, 'fax_g4')
@@ -62,6 +76,15 @@ def main():
                 continue
             with open(os.path.join(g4, '%s.%d' % (name, i)), 'wb') as out:
                 out.write(struct.pack('<HH', width - 1, rows - 1) + strip[:16384])
+    stl = os.path.join(seeds, 'stl_open')
+    os.makedirs(stl, exist_ok=True)
+    models = os.path.join(corpus, 'stl')
+    for name in sorted(os.listdir(models)) if os.path.isdir(models) else []:
+        with open(os.path.join(models, name), 'rb') as f:
+            piece = stl_piece(f.read())
+        if piece:
+            with open(os.path.join(stl, name), 'wb') as out:
+                out.write(piece)
 
 
 main()

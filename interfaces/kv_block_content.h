@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "interfaces/kv_blocks.h"
+#include "kernel/large_array_allocator.h"
 
 namespace lumen::kv {
 
@@ -74,21 +75,42 @@ struct Style3D {
   bool operator==(const Style3D&) const = default;
 };
 
-// One AddPrimitiveF/AddPrimitiveD call (AddLine becomes a two-vertex mode-1 primitive).
+// How the normals of a primitive lie in Content3D::normals, from its firstNormal on.
+enum class NormalLayout : uint8_t {
+  None,       // the primitive came without normals
+  PerVertex,  // one normal a vertex
+  PerFacet,   // a triangle list whose every triangle had one normal at its three corners: one a triangle
+};
+
+// One AddPrimitiveF/AddPrimitiveD call (AddLine becomes a two-vertex mode-1 primitive); triangle lists
+// without normals that follow one another in one style are kept as one.
 struct Primitive3D {
   int32_t mode = 4;       // kMode* of kv_blocks.h
   uint32_t style = 0;     // index into Content3D::styles
   uint32_t first = 0;     // first vertex
   uint32_t count = 0;     // vertices
-  bool hasNormals = false;
+  NormalLayout normals = NormalLayout::None;
+  uint32_t firstNormal = 0;  // first normal (an x, y, z triple) in Content3D::normals
+
+  bool HasNormals() const { return normals != NormalLayout::None; }
+  // Normals the primitive holds in Content3D::normals.
+  uint64_t NormalCount() const {
+    switch (normals) {
+      case NormalLayout::PerVertex: return count;
+      case NormalLayout::PerFacet: return count / 3;
+      case NormalLayout::None: break;
+    }
+    return 0;
+  }
 };
 
-// 3D blocks (1204). Double coordinates are kept as floats, as they are drawn.
+// 3D blocks (1204). Double coordinates are kept as floats, as they are drawn. A file's facets keep
+// the one normal each that they came with; a reader that wants one a corner takes it through NormalOf.
 struct Content3D {
   std::vector<Style3D> styles;
   std::vector<Primitive3D> primitives;
-  std::vector<float> positions;  // x, y, z of every vertex
-  std::vector<float> normals;    // x, y, z of every vertex; zeros where the primitive had none
+  std::vector<float, LargeArrayAllocator<float>> positions;  // x, y, z of every vertex
+  std::vector<float, LargeArrayAllocator<float>> normals;    // x, y, z of the normals, as the layouts say
   bool hasBounds = false;
   float minimum[3] = {0, 0, 0};
   float maximum[3] = {0, 0, 0};
@@ -99,6 +121,21 @@ struct Content3D {
     for (const Primitive3D& p : primitives)
       if (p.mode == 4) n += p.count / 3;
     return n;
+  }
+  // Whether the primitive's vertices and normals lie inside the arrays.
+  bool Holds(const Primitive3D& p) const {
+    return (uint64_t(p.first) + p.count) * 3 <= positions.size() &&
+           (uint64_t(p.firstNormal) + p.NormalCount()) * 3 <= normals.size() && p.style < styles.size();
+  }
+  // The normal of the primitive's vertex `vertex` (counted from its first), or null when it has none.
+  // The primitive must be one that Holds.
+  const float* NormalOf(const Primitive3D& p, uint32_t vertex) const {
+    switch (p.normals) {
+      case NormalLayout::PerVertex: return normals.data() + (size_t(p.firstNormal) + vertex) * 3;
+      case NormalLayout::PerFacet: return normals.data() + (size_t(p.firstNormal) + vertex / 3) * 3;
+      case NormalLayout::None: break;
+    }
+    return nullptr;
   }
 };
 

@@ -46,6 +46,18 @@ struct IKvBlock3D : IDispatch {
   ~IKvBlock3D() = default;
 };
 
+// Room in a 3D block for triangles a filter knows are coming (a file's count, checked against the
+// file's size), so that the block takes them without growing step by step. Only a hint: more or fewer
+// may follow. The engine's 3D blocks answer it; a filter goes on without it where a block does not.
+struct IKvBlock3DCapacity : IUnknown {
+  LUMEN_INTERFACE(IUnknown, "{5E0C7A31-9B42-4D8E-A6F3-2C71D84B0E95}");
+  // Triangles of three vertices each; Normals non-zero when each comes with its normal.
+  virtual HRESULT ReserveTriangles(LONG Count, BOOL Normals) = 0;
+
+ protected:
+  ~IKvBlock3DCapacity() = default;
+};
+
 // A 2D block (child type 1206) in double coordinates: a display list of lines, polylines, filled
 // polygons, outlines and named text areas drawn with the pen state set before them.
 struct IKvBlock2D : IDispatch {
@@ -156,6 +168,7 @@ struct IKvBlockPlacement : IDispatch {
 };
 
 inline constexpr IID IID_IKvBlock3D = IKvBlock3D::kIid;
+inline constexpr IID IID_IKvBlock3DCapacity = IKvBlock3DCapacity::kIid;
 inline constexpr IID IID_IKvBlock2D = IKvBlock2D::kIid;
 inline constexpr IID IID_IKvSheetBlock = IKvSheetBlock::kIid;
 inline constexpr IID IID_IKvMetafileBlock = IKvMetafileBlock::kIid;

@@ -40,13 +40,15 @@ fi
 
 all=(cfb_file property_set registry_hive translation_file calibration_file xml_parser xml_configuration server_replies
      content_stream vector_block text_block grid_block triangle_block metafile_block raster_block fax_g4
-     emf_player wmf_player pen_table stl_reader html_test kv_unzip)
+     emf_player wmf_player pen_table stl_reader stl_open html_test kv_unzip)
 if [ $list = 1 ]; then printf '%s\n' "${all[@]}"; exit 0; fi
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then targets=("${all[@]}"); fi
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DLUMEN_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j 8 --target fuzz_all
+# The build registers the modules it makes by running regsvr, itself built with the sanitizers: its
+# process ends with modules still loaded on purpose, which the leak checker would call a failure.
+ASAN_OPTIONS=detect_leaks=0 cmake --build "$build" -j 8 --target fuzz_all
 
 # Seeds of the binary formats, written by the system's own writers, and those cut from sample files.
 seeds="$build/seeds"
@@ -63,7 +65,7 @@ declare -A samples=(
   [kv_unzip]="visio"
 )
 declare -A max_len=(
-  [cfb_file]=65536 [pen_table]=16384 [content_stream]=65536 [emf_player]=16384 [stl_reader]=16384
+  [cfb_file]=65536 [pen_table]=16384 [content_stream]=65536 [emf_player]=16384 [stl_reader]=16384 [stl_open]=16384
   [raster_block]=32768 [fax_g4]=16384 [property_set]=16384 [kv_unzip]=65536
 )
 

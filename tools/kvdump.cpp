@@ -241,7 +241,7 @@ void PrintBlock(IKvBlockData* data, int depth, const Options& options, double sc
         const kv::Style3D& s = c->styles[p.style];
         Indent(depth);
         std::printf("primitive mode=%d vertices=%u normals=%s colour=%u,%u,%u\n", p.mode, p.count,
-                    p.hasNormals ? "yes" : "no", s.red, s.green, s.blue);
+                    p.HasNormals() ? "yes" : "no", s.red, s.green, s.blue);
       }
     }
     summary->triangles += c->TriangleCount();

@@ -194,15 +194,7 @@ class PageEvents {
 
 // Writes page `page` (from 1) of the open document; 0, or 3 when it did not arrive whole or could not
 // be written.
-int WritePage(Control& control, const PageEvents& events, const Options& options, bool local_model, int page,
-              const std::string& target) {
-  if (local_model) {
-    if (!WriteModelPicture(options.file, page - 1, target)) {
-      std::fprintf(stderr, "lumenrender: the model of %s could not be drawn\n", options.file.c_str());
-      return 3;
-    }
-    return 0;
-  }
+int WritePage(Control& control, const PageEvents& events, const Options& options, int page, const std::string& target) {
   // Going to a page finishes the page being loaded and loads the new one to its end; a page that
   // broke off (a stream cut inside it) is never announced.
   control.Put("ActivePage", {Variant(int32_t(page - 1))});
@@ -219,8 +211,12 @@ int WritePage(Control& control, const PageEvents& events, const Options& options
   return 0;
 }
 
-// Writes the chosen pages of the open document; the exit status.
-int WritePages(Control& control, const PageEvents& events, const Options& options) {
+// A page of a local model and the file its picture goes to.
+using ModelPage = std::pair<int, std::string>;
+
+// Writes the chosen pages of the open document; the exit status. The pages of a local model are left
+// in `models` for the engine to picture once the control is closed.
+int WritePages(Control& control, const PageEvents& events, const Options& options, std::vector<ModelPage>* models) {
   const int layout = control.Long("ActiveLayout");
   const int count = control.Long("LayoutPages", {Variant(int32_t(layout))});
   if (control.Long("LoadedFiles") < 1 || count < 1) {
@@ -249,7 +245,11 @@ int WritePages(Control& control, const PageEvents& events, const Options& option
   int status = 0;
   for (int page : *pages) {
     const std::string target = options.out + "/" + stem + "-" + std::to_string(page) + ".png";
-    const int written = WritePage(control, events, options, local_model, page, target);
+    if (local_model) {
+      models->emplace_back(page, target);
+      continue;
+    }
+    const int written = WritePage(control, events, options, page, target);
     if (written != 0) {
       status = written;
       continue;
@@ -295,6 +295,7 @@ int Render(const Options& options) {
     return 2;
   }
   int status = 0;
+  std::vector<ModelPage> models;
   {
     lumen::ui::ControlHost host;
     PageEvents events;
@@ -308,8 +309,18 @@ int Render(const Options& options) {
     }
     Control control(host.Dispatch());
     control.Put(options.server.empty() ? "LocalSource" : "Source", {Variant(options.file.c_str())});
-    status = WritePages(control, events, options);
+    status = WritePages(control, events, options, &models);
     host.Close();
+  }
+  // The engine pictures a model from a document of its own, once the control has let go of its copy:
+  // the model is held once.
+  for (const auto& [page, target] : models) {
+    if (!WriteModelPicture(options.file, page - 1, target)) {
+      std::fprintf(stderr, "lumenrender: the model of %s could not be drawn\n", options.file.c_str());
+      status = 3;
+      continue;
+    }
+    std::printf("page %d: %s\n", page, target.c_str());
   }
   top.DestroyWindow();
   return status;

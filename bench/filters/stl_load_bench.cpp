@@ -17,6 +17,7 @@
 #include "interfaces/kv_block_content.h"
 #include "kernel/module.h"
 #include "oleauto/variant.h"
+#include "stl_bytes.h"
 
 namespace {
 
@@ -27,14 +28,8 @@ std::string g_file;
 double g_gannetSeconds = 0, g_admeshSeconds = 0;
 int g_gannetRuns = 0, g_admeshRuns = 0;
 
-void Put(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void PutFloat(std::vector<uint8_t>& out, float f) {
-  uint32_t v;
-  std::memcpy(&v, &f, 4);
-  Put(out, v);
-}
+using lumen::bench::PutFloat;
+using lumen::bench::PutU32;
 
 // A sheet of triangles on a 4096-wide grid, written in pieces of about 1 MiB.
 bool MakeFile(const std::string& path) {
@@ -45,7 +40,7 @@ bool MakeFile(const std::string& path) {
   out.assign(80, 0);
   const char header[] = "solid benchmark sheet";
   std::memcpy(out.data(), header, sizeof header - 1);
-  Put(out, kTriangles);
+  PutU32(out, kTriangles);
   for (uint32_t i = 0; i < kTriangles; ++i) {
     float x = static_cast<float>(i % 4096), y = static_cast<float>(i / 4096);
     const float record[12] = {0, 0, 1, x, y, 0, x + 1, y, 0.25f, x, y + 1, 0.5f};

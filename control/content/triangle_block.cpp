@@ -1,5 +1,6 @@
 #include "control/content/triangle_block.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -43,6 +44,36 @@ int64_t RecordSize(uint32_t code, int32_t length) {
 
 constexpr int64_t kPrimitiveFixedPart = 20;
 
+// Triangles of a model's list that go between one glBegin and its glEnd.
+constexpr uint32_t kPieceTriangles = 65536;
+// Triangles of a model after which the drawing is flushed: a software renderer keeps everything drawn
+// since the last flush binned for rasterising, which for a model of millions of triangles would be
+// more memory than the model itself.
+constexpr uint32_t kFlushTriangles = 65536;
+
+// The normal of the triangle's face by the order of its corners; zero for a triangle without area.
+void FaceNormal(const float* a, float face[3]) {
+  const float u[3] = {a[3] - a[0], a[4] - a[1], a[5] - a[2]};
+  const float w[3] = {a[6] - a[0], a[7] - a[1], a[8] - a[2]};
+  face[0] = u[1] * w[2] - u[2] * w[1];
+  face[1] = u[2] * w[0] - u[0] * w[2];
+  face[2] = u[0] * w[1] - u[1] * w[0];
+}
+
+// The normal a corner is lit by: the one it came with, turned to the side the face's corners wind
+// towards (counter-clockwise seen from outside), else the face's own; (0, 0, 1) when there is neither.
+// Files whose stored normals contradict their corners (they point into the solid) would otherwise be
+// lit from behind, and triangles without normals would take whatever normal came last.
+void FacingNormal(const float face[3], const float* given, float out[3]) {
+  const bool wound = face[0] != 0 || face[1] != 0 || face[2] != 0;
+  if (!given || (given[0] == 0 && given[1] == 0 && given[2] == 0)) {
+    out[0] = wound ? face[0] : 0, out[1] = wound ? face[1] : 0, out[2] = wound ? face[2] : 1;
+    return;
+  }
+  const float sign = wound && given[0] * face[0] + given[1] * face[1] + given[2] * face[2] < 0 ? -1.0f : 1.0f;
+  out[0] = sign * given[0], out[1] = sign * given[1], out[2] = sign * given[2];
+}
+
 }  // namespace
 
 HRESULT CTriangleBlock::ReadHeader(ContentRecordSource& source) {
@@ -75,8 +106,17 @@ int CTriangleBlock::AddData(ContentChunk chunk) {
   return 0;
 }
 
+void CTriangleBlock::ShowModel(ComPtr<IUnknown> owner, const kv::Content3D* model, const double* placement) {
+  model_owner_ = std::move(owner);
+  model_ = model;
+  placed_ = placement != nullptr;
+  if (placement)
+    for (int row = 0; row < 4; ++row)
+      for (int column = 0; column < 4; ++column) placement_[size_t(column) * 4 + row] = placement[row * 4 + column];
+}
+
 int CTriangleBlock::Draw(const BlockDrawParams& params) const {
-  if (chunks_.empty()) return 1;
+  if (chunks_.empty() && !model_) return 1;
   // The 2D page drawing hands 3D blocks a plain DC; without a context there is nothing to draw into.
   if (!Enabled || wglGetCurrentContext() == nullptr) return 0;
   const float t = params.Transparency3D;
@@ -88,6 +128,7 @@ int CTriangleBlock::Draw(const BlockDrawParams& params) const {
   float rgb[3] = {0.0f, 0.0f, 0.0f};
   uint32_t last_color = 0;
   for (const ContentChunk& chunk : chunks_) DrawChunk(chunk, t, rgb, &last_color);
+  if (model_) DrawModel(t);
   if (blend) glDisable(GL_BLEND);
   return 0;
 }
@@ -138,6 +179,68 @@ void CTriangleBlock::DrawChunk(const ContentChunk& chunk, float alpha, float rgb
     position += static_cast<size_t>(size & ~int64_t(3));
     left -= size;
   }
+}
+
+// The placement goes on the model view, which turns the normals with it (and OpenGL normalises them);
+// so the normals are turned to their faces' sides in the model's own coordinates, where a mirroring
+// placement has not yet reversed the order of the corners.
+void CTriangleBlock::DrawModel(float alpha) const {
+  const kv::Content3D& c = *model_;
+  if (placed_) {
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glMultMatrixd(placement_.data());
+  }
+  uint32_t unflushed = 0;
+  auto drawn = [&](uint32_t triangles) {
+    unflushed += triangles;
+    if (unflushed < kFlushTriangles) return;
+    glFlush();
+    unflushed = 0;
+  };
+  for (const kv::Primitive3D& p : c.primitives) {
+    if ((p.mode != kTriangles && p.mode != kTriangleStrip) || !c.Holds(p)) continue;
+    const kv::Style3D& style = c.styles[p.style];
+    const float rgb[3] = {style.red / 255.0f, style.green / 255.0f, style.blue / 255.0f};
+    const float* vertices = c.positions.data() + size_t(p.first) * 3;
+    if (p.mode == kTriangleStrip) {
+      glBegin(GL_TRIANGLE_STRIP);
+      glColor4f(rgb[0], rgb[1], rgb[2], alpha);
+      for (uint32_t i = 0; i < p.count; ++i) {
+        if (const float* n = c.NormalOf(p, i)) glNormal3fv(n);
+        glVertex3fv(vertices + size_t(i) * 3);
+      }
+      glEnd();
+      drawn(p.count);
+      continue;
+    }
+    const uint32_t triangles = p.count / 3;
+    for (uint32_t piece = 0; piece < triangles; piece += kPieceTriangles) {
+      const uint32_t end = std::min(triangles, piece + kPieceTriangles);
+      glBegin(GL_TRIANGLES);
+      glColor4f(rgb[0], rgb[1], rgb[2], alpha);
+      for (uint32_t t = piece; t < end; ++t) {
+        const float* corners = vertices + size_t(t) * 9;
+        float face[3], n[3];
+        FaceNormal(corners, face);
+        const bool one = p.normals != kv::NormalLayout::PerVertex;
+        if (one) {
+          FacingNormal(face, c.NormalOf(p, t * 3), n);
+          glNormal3fv(n);
+        }
+        for (uint32_t k = 0; k < 3; ++k) {
+          if (!one) {
+            FacingNormal(face, c.NormalOf(p, t * 3 + k), n);
+            glNormal3fv(n);
+          }
+          glVertex3fv(corners + k * 3);
+        }
+      }
+      glEnd();
+      drawn(end - piece);
+    }
+  }
+  if (placed_) glPopMatrix();
 }
 
 }  // namespace lumen::control

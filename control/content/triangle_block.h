@@ -2,7 +2,8 @@
 // triangle lists and strips with optional per-vertex normals, kept as the page's data records and
 // drawn into the OpenGL context current on the calling thread. The 3D page drawing sets up that
 // context (projection, model view, lighting, clip planes) before it draws the blocks; the block has
-// no transform of its own.
+// no transform of its own. A page our engine builds of a filter's 3D block shows that block's
+// triangles where they lie instead, so that a model is held once.
 #pragma once
 
 #include <array>
@@ -11,9 +12,11 @@
 #include <string>
 
 #include "com/hresult.h"
+#include "com/unknown.h"
 #include "control/content/block_draw_params.h"
 #include "control/content/content_block.h"
 #include "control/content/content_chunks.h"
+#include "interfaces/kv_block_content.h"
 
 namespace lumen::control {
 
@@ -46,11 +49,11 @@ class CTriangleBlock : public CContentBlock {
   // Appends one chunk of records; the block owns it from then on. 0.
   int AddData(ContentChunk chunk);
 
-  // Draws every primitive of every chunk into the current OpenGL context, in order, in the colour of
-  // the colour record before it, with alpha = the parameters' 3D transparency t; below 1 the block
-  // blends (source x (1 - t) + target x t) and switches blending off again after it. 1 when the
-  // block has no chunk, else 0 (also when it is not enabled, or no context is current, and nothing
-  // is drawn).
+  // Draws every primitive of every chunk (or of the model shown) into the current OpenGL context, in
+  // order, in the colour of the colour record before it, with alpha = the parameters' 3D
+  // transparency t; below 1 the block blends (source x (1 - t) + target x t) and switches blending
+  // off again after it. 1 when the block has no chunk and no model, else 0 (also when it is not
+  // enabled, or no context is current, and nothing is drawn).
   //
   // A record that does not fit in what is left of its chunk, is shorter than its fixed part, or whose
   // vertices do not fit in its length ends the chunk, as an unknown code does; the next chunk still
@@ -59,13 +62,25 @@ class CTriangleBlock : public CContentBlock {
 
   const ContentChunkList& Chunks() const { return chunks_; }
 
+  // Shows the triangle lists and strips of an engine 3D block in place of records: `owner` keeps
+  // `model` alive as long as the block is, and `placement` (16 doubles row by row, for column
+  // vectors; null for none) puts it on the page. Every primitive is drawn in its style's colour, and
+  // every triangle of a list lit on the side its corners wind towards: its normal is turned to that
+  // side, and a triangle without one gets its face's.
+  void ShowModel(ComPtr<IUnknown> owner, const kv::Content3D* model, const double* placement);
+
   std::string Name;  // UTF-8
   std::array<uint8_t, kHeaderSize - 4> HeaderBytes{};
 
  private:
   void DrawChunk(const ContentChunk& chunk, float alpha, float rgb[3], uint32_t* last_color) const;
+  void DrawModel(float alpha) const;
 
   ContentChunkList chunks_;
+  ComPtr<IUnknown> model_owner_;
+  const kv::Content3D* model_ = nullptr;
+  std::array<double, 16> placement_{};  // column by column, as OpenGL takes it
+  bool placed_ = false;
 };
 
 }  // namespace lumen::control

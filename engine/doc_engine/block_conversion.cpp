@@ -16,21 +16,14 @@ using lumen::control::CVectorBlock;
 using lumen::control::ContentChunk;
 namespace code = lumen::control::vector_code;
 
-// The records of one chunk stay below this; a primitive larger than it is cut into pieces of whole
-// triangles, a display list goes on in the next chunk.
+// The records of one chunk stay below this: a display list goes on in the next chunk.
 constexpr size_t kChunkBytes = size_t(4) << 20;
-constexpr int32_t kMaxRecordVertices = 3 * 65536;
 // Circles and arcs under a transform that is not the identity are drawn as polylines of this fineness.
 constexpr int kCurveSteps = 72;
 constexpr double kPi = 3.14159265358979323846;
 
 void PutU32(ContentChunk& out, uint32_t value) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-void PutFloat(ContentChunk& out, float value) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, 4);
-  PutU32(out, bits);
 }
 void PutDouble(ContentChunk& out, double value) {
   uint64_t bits;
@@ -149,34 +142,6 @@ std::vector<double> ArcPoints(double cx, double cy, double rx, double ry, double
   return xy;
 }
 
-// The normals a triangle list is lit with: each triangle's own normals turned to the side its corners
-// wind towards (counter-clockwise seen from outside), and the wound side's normal for a triangle
-// without any. Files whose stored normals contradict their corners (they point into the solid) would
-// otherwise be lit from behind, and triangles without normals would take whatever normal came last.
-// `mirrored`: the corners went through a transform that turns the winding over.
-void OrientTriangleNormals(const float* v, const float* given, uint32_t count, bool mirrored, float* out) {
-  const float side = mirrored ? -1.0f : 1.0f;
-  for (uint32_t t = 0; t + 3 <= count; t += 3) {
-    const float* a = v + size_t(t) * 3;
-    const float u[3] = {a[3] - a[0], a[4] - a[1], a[5] - a[2]};
-    const float w[3] = {a[6] - a[0], a[7] - a[1], a[8] - a[2]};
-    const float face[3] = {side * (u[1] * w[2] - u[2] * w[1]), side * (u[2] * w[0] - u[0] * w[2]),
-                           side * (u[0] * w[1] - u[1] * w[0])};
-    const bool wound = face[0] != 0 || face[1] != 0 || face[2] != 0;
-    for (int k = 0; k < 3; ++k) {
-      float* n = out + (size_t(t) + k) * 3;
-      const float* g = given ? given + (size_t(t) + k) * 3 : nullptr;
-      const bool has = g && (g[0] != 0 || g[1] != 0 || g[2] != 0);
-      if (!has) {
-        n[0] = wound ? face[0] : 0, n[1] = wound ? face[1] : 0, n[2] = wound ? face[2] : 1;
-        continue;
-      }
-      const float sign = wound && g[0] * face[0] + g[1] * face[1] + g[2] * face[2] < 0 ? -1.0f : 1.0f;
-      n[0] = sign * g[0], n[1] = sign * g[1], n[2] = sign * g[2];
-    }
-  }
-}
-
 }  // namespace
 
 // ---- Transforms and extents ----
@@ -187,13 +152,6 @@ NodeTransform::NodeTransform(const double* matrix) {
   std::copy(matrix, matrix + 16, m_.begin());
   const NodeTransform identity;
   identity_ = m_ == identity.m_;
-}
-
-bool NodeTransform::Mirrors() const {
-  const auto& m = m_;
-  const double det = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
-                     m[2] * (m[4] * m[9] - m[5] * m[8]);
-  return det < 0;
 }
 
 NodeTransform NodeTransform::Then(const NodeTransform& inner) const {
@@ -216,14 +174,6 @@ void NodeTransform::Apply(double* x, double* y, double* z) const {
   *x = m_[0] * a + m_[1] * b + m_[2] * c + m_[3];
   *y = m_[4] * a + m_[5] * b + m_[6] * c + m_[7];
   *z = m_[8] * a + m_[9] * b + m_[10] * c + m_[11];
-}
-
-void NodeTransform::ApplyLinear(float* v) const {
-  if (identity_) return;
-  const double a = v[0], b = v[1], c = v[2];
-  v[0] = static_cast<float>(m_[0] * a + m_[1] * b + m_[2] * c);
-  v[1] = static_cast<float>(m_[4] * a + m_[5] * b + m_[6] * c);
-  v[2] = static_cast<float>(m_[8] * a + m_[9] * b + m_[10] * c);
 }
 
 void NodeTransform::ApplyBox(double* lo, double* hi, int axes) const {
@@ -437,73 +387,10 @@ std::unique_ptr<CRasterBlock> MakeRasterBlock(const kv::ContentRaster& c, const 
 
 // ---- 3D blocks ----
 
-std::unique_ptr<CTriangleBlock> MakeTriangleBlock(const kv::Content3D& c, const NodeTransform& xf,
-                                                  PageExtent* extent) {
+std::unique_ptr<CTriangleBlock> MakeTriangleBlock(IKvBlockData* data, const kv::Content3D& c,
+                                                  const NodeTransform& xf, PageExtent* extent) {
   auto block = std::make_unique<CTriangleBlock>();
-  ContentChunk chunk;
-  std::vector<float> moved, oriented, turned;
-  uint32_t colour = 0;
-  bool coloured = false;
-  auto flush = [&] {
-    if (!chunk.empty()) block->AddData(std::move(chunk));
-    chunk = ContentChunk();
-    coloured = false;  // every chunk starts from black in the renderer
-  };
-  const bool mirrored = xf.Mirrors();
-  for (const kv::Primitive3D& p : c.primitives) {
-    if (p.mode != kv::kModeTriangles && p.mode != kv::kModeTriangleStrip) continue;
-    const uint64_t end = uint64_t(p.first) + p.count;
-    if (end * 3 > c.positions.size() || (p.hasNormals && end * 3 > c.normals.size()) || p.style >= c.styles.size())
-      continue;
-    const kv::Style3D& s = c.styles[p.style];
-    const uint32_t value = uint32_t(s.red) | uint32_t(s.green) << 8 | uint32_t(s.blue) << 16;
-    const bool lists = p.mode == kv::kModeTriangles;
-    const bool normals = p.hasNormals || lists;
-    // Strips are kept whole; triangle lists are cut at whole triangles.
-    const uint32_t step = lists ? kMaxRecordVertices : std::max<uint32_t>(p.count, 1);
-    for (uint32_t first = 0; first < p.count; first += step) {
-      const uint32_t count = std::min(step, p.count - first);
-      const size_t values = size_t(count) * 3;
-      const size_t bytes = 20 + size_t(count) * 12 * (normals ? 2 : 1);
-      if (!chunk.empty() && chunk.size() + bytes + 8 > kChunkBytes) flush();
-      if (!coloured || value != colour) {
-        PutU32(chunk, CTriangleBlock::kColor);
-        PutU32(chunk, value);
-        colour = value;
-        coloured = true;
-      }
-      PutU32(chunk, CTriangleBlock::kPrimitive);
-      PutU32(chunk, static_cast<uint32_t>(bytes));
-      PutU32(chunk, static_cast<uint32_t>(p.mode));
-      PutU32(chunk, count);
-      PutU32(chunk, normals ? 1 : 0);
-      const float* v = c.positions.data() + size_t(p.first + first) * 3;
-      const float* given = p.hasNormals ? c.normals.data() + size_t(p.first + first) * 3 : nullptr;
-      if (!xf.IsIdentity()) {
-        moved.resize(values);
-        for (size_t i = 0; i < values; i += 3) {
-          double x = v[i], y = v[i + 1], z = v[i + 2];
-          xf.Apply(&x, &y, &z);
-          moved[i] = float(x), moved[i + 1] = float(y), moved[i + 2] = float(z);
-        }
-        v = moved.data();
-        if (given) {
-          turned.assign(given, given + values);
-          for (size_t i = 0; i < values; i += 3) xf.ApplyLinear(&turned[i]);
-          given = turned.data();
-        }
-      }
-      for (size_t i = 0; i < values; ++i) PutFloat(chunk, v[i]);
-      if (lists) {
-        oriented.resize(values);
-        OrientTriangleNormals(v, given, count, mirrored, oriented.data());
-        given = oriented.data();
-      }
-      if (given)
-        for (size_t i = 0; i < values; ++i) PutFloat(chunk, given[i]);
-    }
-  }
-  flush();
+  block->ShowModel(ComPtr<IUnknown>(data), &c, xf.IsIdentity() ? nullptr : xf.Matrix().data());
   if (c.hasBounds && extent) {
     double lo[3] = {c.minimum[0], c.minimum[1], c.minimum[2]};
     double hi[3] = {c.maximum[0], c.maximum[1], c.maximum[2]};

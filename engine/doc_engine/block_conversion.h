@@ -1,7 +1,8 @@
 // The drawable content blocks of control/content made of what filters put into the engine's blocks:
 // 2D and sheet display lists become precise vector blocks, metafiles metafile blocks, rasters 24-bit
 // raster blocks and 3D blocks triangle blocks, each placed on its page through the transform of the
-// node it lies in (the placements of attached nodes, multiplied down the tree).
+// node it lies in (the placements of attached nodes, multiplied down the tree). Triangles are not
+// copied: the triangle block draws them from the 3D block.
 #pragma once
 
 #include <array>
@@ -22,8 +23,7 @@ class NodeTransform {
   // Of a placement's matrix; the identity for values that are not finite.
   explicit NodeTransform(const double* matrix);
   bool IsIdentity() const { return identity_; }
-  // Whether it turns the plane over (a negative determinant of its linear part).
-  bool Mirrors() const;
+  const std::array<double, 16>& Matrix() const { return m_; }
   // This transform after `inner`: a point of the inner node goes through inner, then this.
   NodeTransform Then(const NodeTransform& inner) const;
   void Apply(double* x, double* y, double* z) const;
@@ -31,8 +31,6 @@ class NodeTransform {
     double z = 0;
     Apply(x, y, &z);
   }
-  // The linear part only (directions and normals).
-  void ApplyLinear(float* v) const;
   // The bounds of a box's corners under the transform.
   void ApplyBox(double* lo, double* hi, int axes) const;
 
@@ -60,8 +58,9 @@ std::unique_ptr<lumen::control::CMetafileBlock> MakeMetafileBlock(const kv::Cont
 std::unique_ptr<lumen::control::CRasterBlock> MakeRasterBlock(const kv::ContentRaster& content,
                                                               const NodeTransform& xf, bool yUp, PageExtent* extent);
 
-// A triangle block of the 3D block's triangle lists and strips.
-std::unique_ptr<lumen::control::CTriangleBlock> MakeTriangleBlock(const kv::Content3D& content,
+// A triangle block that shows the 3D block's triangle lists and strips where they lie (holding the
+// block, `data`, while it lives), placed by the transform.
+std::unique_ptr<lumen::control::CTriangleBlock> MakeTriangleBlock(IKvBlockData* data, const kv::Content3D& content,
                                                                   const NodeTransform& xf, PageExtent* extent);
 
 }  // namespace lumen::engine

@@ -118,7 +118,7 @@ void AddNodeContent(IDispatch* node, const NodeTransform& xf, bool yUp, int dept
     const bool shown = NumberOf(Attribute(object.get(), kv::kBlockDefState)).value_or(1) != 0;
     const std::string name = TextOf(Attribute(object.get(), kv::kBlockName));
     if (const kv::Content3D* c = data->Get3D()) {
-      auto block = MakeTriangleBlock(*c, xf, extent);
+      auto block = MakeTriangleBlock(data.get(), *c, xf, extent);
       block->Name = name;
       block->Enabled = shown ? 1 : 0;
       page->AddBlock(kTriangleBlockType, std::move(block));

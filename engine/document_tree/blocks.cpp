@@ -42,7 +42,18 @@ class BlockBase : public NodeObject<Interfaces..., IKvAttributes, IKvBlockData> 
 
 uint8_t ColorComponent(LONG value) { return static_cast<uint8_t>(std::clamp<LONG>(value, 0, 255)); }
 
-class Block3D final : public BlockBase<IKvBlock3D> {
+// Whether every triangle of a list has the same normal at its three corners, as the facets of a file
+// do: the block then keeps one normal a triangle.
+template <class T>
+bool OneNormalPerFacet(const T* normals, size_t triangles) {
+  for (size_t t = 0; t < triangles; ++t) {
+    const T* n = normals + t * 9;
+    if (!(n[0] == n[3] && n[1] == n[4] && n[2] == n[5] && n[0] == n[6] && n[1] == n[7] && n[2] == n[8])) return false;
+  }
+  return true;
+}
+
+class Block3D final : public BlockBase<IKvBlock3D, IKvBlock3DCapacity> {
  public:
   explicit Block3D(std::shared_ptr<DocumentLink> link) : BlockBase(kv::kChild3DBlock, std::move(link)) {}
 
@@ -71,6 +82,20 @@ class Block3D final : public BlockBase<IKvBlock3D> {
   }
   HRESULT End() override { return BlockBase::End(); }
 
+  HRESULT ReserveTriangles(LONG count, BOOL normals) override {
+    if (ended_) return E_UNEXPECTED;
+    if (count < 0) return E_INVALIDARG;
+    const uint64_t vertices = content_.positions.size() / 3 + uint64_t(count) * 3;
+    if (vertices > kMaxBlockVertices) return E_OUTOFMEMORY;
+    try {
+      content_.positions.reserve(static_cast<size_t>(vertices) * 3);
+      if (normals) content_.normals.reserve(content_.normals.size() + static_cast<size_t>(count) * 3);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    return S_OK;
+  }
+
   const Content3D* Get3D() override { return &content_; }
 
  private:
@@ -84,26 +109,47 @@ class Block3D final : public BlockBase<IKvBlock3D> {
     const size_t first = content_.positions.size() / 3;
     if (first + static_cast<uint64_t>(count) > kMaxBlockVertices) return E_OUTOFMEMORY;
     const size_t values = static_cast<size_t>(count) * 3;
+    const size_t triangles = static_cast<size_t>(count) / 3;
+    kv::NormalLayout layout = kv::NormalLayout::None;
+    if (normals)
+      layout = mode == kv::kModeTriangles && count % 3 == 0 && OneNormalPerFacet(normals, triangles)
+                   ? kv::NormalLayout::PerFacet
+                   : kv::NormalLayout::PerVertex;
+    const size_t firstNormal = content_.normals.size() / 3;
     try {
       if (content_.styles.empty() || !(content_.styles.back() == style_)) content_.styles.push_back(style_);
-      content_.positions.resize(content_.positions.size() + values);
-      content_.normals.resize(content_.normals.size() + values);
-      content_.primitives.push_back(kv::Primitive3D{mode, static_cast<uint32_t>(content_.styles.size() - 1),
-                                                    static_cast<uint32_t>(first), static_cast<uint32_t>(count),
-                                                    normals != nullptr});
+      content_.positions.insert(content_.positions.end(), points, points + values);
+      if (layout == kv::NormalLayout::PerVertex) {
+        content_.normals.insert(content_.normals.end(), normals, normals + values);
+      } else if (layout == kv::NormalLayout::PerFacet) {
+        for (size_t t = 0; t < triangles; ++t) content_.normals.insert(content_.normals.end(), normals + t * 9, normals + t * 9 + 3);
+      }
+      kv::Primitive3D primitive{mode, static_cast<uint32_t>(content_.styles.size() - 1), static_cast<uint32_t>(first),
+                                static_cast<uint32_t>(count), layout, static_cast<uint32_t>(firstNormal)};
+      if (Continues(primitive))
+        content_.primitives.back().count += primitive.count;
+      else
+        content_.primitives.push_back(primitive);
     } catch (const std::bad_alloc&) {
       content_.positions.resize(first * 3);
-      content_.normals.resize(first * 3);
+      content_.normals.resize(firstNormal * 3);
       return E_OUTOFMEMORY;
     }
-    float* p = content_.positions.data() + first * 3;
-    float* n = content_.normals.data() + first * 3;
-    for (size_t i = 0; i < values; ++i) p[i] = static_cast<float>(points[i]);
-    if (normals)
-      for (size_t i = 0; i < values; ++i) n[i] = static_cast<float>(normals[i]);
-    else
-      std::fill(n, n + values, 0.0f);
-    for (size_t v = 0; v < static_cast<size_t>(count); ++v) {
+    GrowBounds(content_.positions.data() + first * 3, static_cast<size_t>(count));
+    return S_OK;
+  }
+
+  // Whether a triangle list without normals goes on the list before it: files whose facets carry no
+  // normal send them one call a triangle, which would cost a primitive each.
+  bool Continues(const kv::Primitive3D& p) const {
+    if (content_.primitives.empty() || p.mode != kv::kModeTriangles || p.HasNormals() || p.count % 3 != 0) return false;
+    const kv::Primitive3D& last = content_.primitives.back();
+    return last.mode == kv::kModeTriangles && !last.HasNormals() && last.count % 3 == 0 && last.style == p.style &&
+           uint64_t(last.first) + last.count == p.first && uint64_t(last.count) + p.count <= kMaxBlockVertices;
+  }
+
+  void GrowBounds(const float* p, size_t vertices) {
+    for (size_t v = 0; v < vertices; ++v) {
       const float* q = p + v * 3;
       if (!std::isfinite(q[0]) || !std::isfinite(q[1]) || !std::isfinite(q[2])) continue;
       if (!content_.hasBounds) {
@@ -117,7 +163,6 @@ class Block3D final : public BlockBase<IKvBlock3D> {
         content_.maximum[a] = std::max(content_.maximum[a], q[a]);
       }
     }
-    return S_OK;
   }
 
   kv::Style3D style_;

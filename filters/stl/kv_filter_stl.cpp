@@ -52,6 +52,14 @@ bool KvFilterSTL::Progress(LONG percent) {
   return abort_ != VARIANT_FALSE;
 }
 
+void KvFilterSTL::Expect(uint32_t triangles) {
+  // The count fits the file, so the room asked for is bounded by the file's size.
+  ComPtr<IKvBlock3DCapacity> capacity;
+  if (triangles <= uint32_t(INT32_MAX) && SUCCEEDED(block_->QueryInterface(IKvBlock3DCapacity::kIid, capacity.put_void())) &&
+      capacity)
+    capacity->ReserveTriangles(static_cast<LONG>(triangles), TRUE);
+}
+
 HRESULT KvFilterSTL::LoadNode(IKvNode* node) {
   abort_ = VARIANT_FALSE;
   ComPtr<IKvBlockRefs> list;

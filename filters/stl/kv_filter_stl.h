@@ -28,6 +28,7 @@ class KvFilterSTL final : public KvFilterObject<KvFilterSTL>, private stl::StlSi
  private:
   HRESULT Triangle(const float vertices[9], const float normal[3]) override;
   bool Progress(LONG percent) override;
+  void Expect(uint32_t triangles) override;
   HRESULT SendPending();
 
   stl::StlFormat format_;

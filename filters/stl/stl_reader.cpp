@@ -151,6 +151,7 @@ HRESULT StlReader::ReadBinary() {
   // The stream may have changed since it was recognised: the count must still fit it.
   uint64_t size = 0;
   if (FAILED(StreamSize(stream_, &size)) || size < 84 || count > (size - 84) / 50) return E_FAIL;
+  sink_.Expect(count);
   LONG reported = 0;
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* r = NextRecord();

@@ -32,6 +32,9 @@ class StlSink {
   virtual HRESULT Triangle(const float vertices[9], const float normal[3]) = 0;
   // Percent of the file read so far; true asks the reader to stop.
   virtual bool Progress(LONG percent) = 0;
+  // The triangles a binary file holds, once its count is known to fit the stream, before the first
+  // of them comes.
+  virtual void Expect(uint32_t triangles) {}
 };
 
 // Binary records are read in pieces of kReadSize bytes (whole records), ASCII lines are cut after

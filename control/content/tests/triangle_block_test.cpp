@@ -276,6 +276,76 @@ TEST_F(TriangleLightingTest, PrimitiveWithoutNormalsKeepsTheCurrentNormal) {
   EXPECT_EQ(normal[0], 1.0f);  // the last vertex's
 }
 
+// An engine 3D block's form with one grey triangle list per case, as a filter leaves it.
+struct Model {
+  kv::Content3D content;
+  Model() { content.styles.push_back(kv::Style3D{128, 128, 128}); }
+  // A list of the triangle at `corners`, with its normals laid out as given.
+  void AddList(const std::vector<Vec3>& corners, kv::NormalLayout layout, const std::vector<Vec3>& normals = {}) {
+    kv::Primitive3D p;
+    p.first = static_cast<uint32_t>(content.positions.size() / 3);
+    p.count = static_cast<uint32_t>(corners.size());
+    p.normals = layout;
+    p.firstNormal = static_cast<uint32_t>(content.normals.size() / 3);
+    for (const Vec3& v : corners) content.positions.insert(content.positions.end(), v.begin(), v.end());
+    for (const Vec3& n : normals) content.normals.insert(content.normals.end(), n.begin(), n.end());
+    content.primitives.push_back(p);
+  }
+};
+
+// A model shown in place draws its lists lit on the side their corners wind towards, whatever normal
+// came with them: one a facet, one a corner, or none.
+TEST_F(TriangleLightingTest, AModelShownInPlaceIsLitOnItsWoundSide) {
+  const double lit = 128 * (0.2 + 1 / std::sqrt(1.25));  // n.l of the normal toward the viewer, less the highlight
+  const Vec3 toward = {0, 0, 1}, away = {0, 0, -1};
+  const struct {
+    const char* name;
+    kv::NormalLayout layout;
+    std::vector<Vec3> normals;
+  } cases[] = {
+      {"one a facet, inward", kv::NormalLayout::PerFacet, {away}},
+      {"one a corner, inward", kv::NormalLayout::PerVertex, {away, away, away}},
+      {"one a facet, outward", kv::NormalLayout::PerFacet, {toward}},
+      {"none", kv::NormalLayout::None, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    canvas_->PixelProjection({0, 0, 0});
+    Model model;
+    model.AddList(kLeft, c.layout, c.normals);
+    CTriangleBlock block;
+    block.ShowModel(nullptr, &model.content, nullptr);
+    ASSERT_EQ(block.Draw(View3D()), 0);
+    canvas_->Finish();
+    EXPECT_GE(canvas_->At(kLeftX, kSampleY)[0], lit - 2);
+    EXPECT_EQ(canvas_->At(kRightX, kSampleY), (Rgb{0, 0, 0}));
+  }
+}
+
+// The placement moves the model where the page has it; a primitive whose vertices or normals lie
+// beyond the arrays is passed over and the rest still draws.
+TEST_F(TriangleDrawTest, AModelShownInPlaceGoesWhereItsPlacementPutsIt) {
+  Model model;
+  model.AddList(kLeft, kv::NormalLayout::None);
+  model.AddList(kLeft, kv::NormalLayout::PerFacet);  // its normal is missing
+  model.content.primitives.push_back(model.content.primitives[0]);
+  model.content.primitives.back().count = 9;  // its third triangle is missing
+  const double shift[16] = {1, 0, 0, 40, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // 40 to the right
+  CTriangleBlock block;
+  block.ShowModel(nullptr, &model.content, shift);
+  EXPECT_EQ(Draw(block, kRightX), (Rgb{128, 128, 128}));
+  EXPECT_EQ(canvas_->At(kLeftX, kSampleY), kBlue);
+
+  model.content.primitives.erase(model.content.primitives.begin());
+  canvas_->PixelProjection(kBlue);
+  glDisable(GL_LIGHTING);
+  EXPECT_EQ(Draw(block, kRightX), kBlue) << "only primitives that do not fit are left";
+  GLint depth = 0;
+  glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+  EXPECT_EQ(depth, 1) << "the placement is taken off again";
+  EXPECT_EQ(CTriangleBlock().Draw(View3D()), 1) << "no records and no model";
+}
+
 // Data records as the page hands them over: code 22, stored size, uncompressed size, bytes.
 std::vector<uint8_t> DataRecord(int32_t stored, int32_t unpacked, const std::vector<uint8_t>& data) {
   TriangleRecords r;

@@ -4,6 +4,7 @@
 // read back by pngcheck, file(1) and Pillow, and what a bad source or a foreign document gets.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <array>
 #include <cstdlib>
@@ -306,6 +307,42 @@ TEST_F(EngineTest, CorpusStlOpensAsOneModelAndTheDisplayDrawsIt) {
     }
   EXPECT_GT(red, kWidth * kHeight / 40) << "too few model pixels in the middle";
   EXPECT_GT(bright, red / 3) << "the model is lit from behind";
+}
+
+// Bytes of the heap in use, mapped blocks included.
+size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// An open model is held once, from the filter's 3D block to the page the display draws: its vertices
+// and one normal a facet, 48 bytes a triangle where the file has 50. Held twice, or with a normal at
+// every corner, it would take well over the file's size.
+TEST_F(EngineTest, AnOpenModelIsHeldOnceFromTheFilterToThePage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps the heap out of malloc's counts";
+#endif
+  constexpr uint32_t kFacets = 100000;
+  std::vector<uint8_t> bytes = OneTriangleStl(0, 0, 1);
+  bytes.reserve(84 + 50 * size_t(kFacets));
+  for (uint32_t i = 1; i < kFacets; ++i) bytes.insert(bytes.end(), bytes.begin() + 84, bytes.begin() + 134);
+  std::memcpy(bytes.data() + 80, &kFacets, 4);
+  const std::string small = dir_ / "small.stl", large = dir_ / "large.stl";
+  lumen::testing::WriteBytes(small, OneTriangleStl(0, 0, 1));
+  lumen::testing::WriteBytes(large, bytes);
+  {
+    // What the first open of a process costs once (modules, registry, filter list) is not the model's.
+    ComPtr<IKvEngineDocument> warm;
+    ASSERT_EQ(Open(small, &warm), 0);
+    ASSERT_EQ(warm->SetActivePage(0), S_OK);
+  }
+  const size_t before = HeapInUse();
+  ComPtr<IKvEngineDocument> doc;
+  ASSERT_EQ(Open(large, &doc), 0);
+  ASSERT_EQ(doc->SetActivePage(0), S_OK);
+  const size_t held = HeapInUse() - before;
+  EXPECT_GE(held, 48 * size_t(kFacets)) << "the model is somewhere";
+  EXPECT_LE(held, bytes.size() * 6 / 5) << "the model is held more than once";
 }
 
 TEST_F(EngineTest, TrianglesAreLitOnTheSideTheirCornersWindTowards) {

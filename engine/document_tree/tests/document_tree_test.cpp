@@ -248,8 +248,8 @@ TEST_F(DocumentTree, A3DBlockKeepsEachCallAsAPrimitiveWithItsColourAndNormals) {
   ASSERT_TRUE(c);
   ASSERT_EQ(c->primitives.size(), 4u);
   EXPECT_EQ(c->primitives[0].count, 3u);
-  EXPECT_TRUE(c->primitives[0].hasNormals);
-  EXPECT_FALSE(c->primitives[1].hasNormals);
+  EXPECT_EQ(c->primitives[0].normals, kv::NormalLayout::PerFacet) << "three equal corner normals are kept once";
+  EXPECT_FALSE(c->primitives[1].HasNormals());
   EXPECT_EQ(c->primitives[2].mode, 5);
   EXPECT_EQ(c->primitives[2].first, 6u);
   EXPECT_EQ(c->primitives[3].mode, kv::kModeLines);
@@ -260,8 +260,9 @@ TEST_F(DocumentTree, A3DBlockKeepsEachCallAsAPrimitiveWithItsColourAndNormals) {
   EXPECT_EQ(clamped.red, 255);
   EXPECT_EQ(clamped.green, 0);
   EXPECT_EQ(clamped.blue, 10);
-  EXPECT_EQ(c->normals[3 * 3 + 2], 0.0f) << "a primitive without normals has zeros";
-  EXPECT_EQ(c->normals[2], 1000.0f);
+  ASSERT_EQ(c->normals.size(), 3u) << "a primitive without normals keeps none";
+  EXPECT_EQ(c->NormalOf(c->primitives[0], 2)[2], 1000.0f);
+  EXPECT_EQ(c->NormalOf(c->primitives[1], 0), nullptr);
   EXPECT_EQ(c->minimum[2], -7000.0f);
   EXPECT_EQ(c->maximum[1], 2000.0f);
   EXPECT_EQ(c->maximum[2], 3000.0f);
@@ -270,6 +271,79 @@ TEST_F(DocumentTree, A3DBlockKeepsEachCallAsAPrimitiveWithItsColourAndNormals) {
   EXPECT_EQ(block->End(), E_UNEXPECTED);
   EXPECT_EQ(block->AddPrimitiveF(4, 3, triangle, nullptr), E_UNEXPECTED) << "nothing joins an ended block";
   EXPECT_EQ(c->primitives.size(), 4u);
+}
+
+// Normals are kept one a facet where the three corners of every triangle of a call share theirs, else
+// one a vertex; each reader sees the normal of a vertex the same way through NormalOf. Triangle lists
+// without normals that follow one another are joined.
+TEST_F(DocumentTree, A3DBlockKeepsOneNormalAFacetAndJoinsListsWithoutNormals) {
+  auto node = MakeNode();
+  auto block = Make<IKvBlock3D>(node.get(), Variant(""), kv::kChild3DBlock);
+  ASSERT_TRUE(block);
+  const float two[18] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+  const float facets[18] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 0, 0, 1, 0};
+  const float smooth[18] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 0};
+  const double strip[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
+  const double stripNormals[12] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+  const float fiveVertices[15] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 2, 2, 0};
+  const float fiveNormals[15] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+  ASSERT_EQ(block->AddPrimitiveF(4, 6, two, facets), S_OK);
+  ASSERT_EQ(block->AddPrimitiveF(4, 6, two, smooth), S_OK);
+  ASSERT_EQ(block->AddPrimitiveD(5, 4, strip, stripNormals), S_OK);
+  ASSERT_EQ(block->AddPrimitiveF(4, 5, fiveVertices, fiveNormals), S_OK);
+  const kv::Content3D* c = Content3DOf(block.get());
+  ASSERT_TRUE(c);
+  ASSERT_EQ(c->primitives.size(), 4u);
+  const struct {
+    kv::NormalLayout layout;
+    uint32_t vertex;
+    float normal[3];
+  } cases[] = {
+      {kv::NormalLayout::PerFacet, 4, {0, 1, 0}},   // the second facet's
+      {kv::NormalLayout::PerVertex, 5, {1, 0, 0}},  // corners that differ keep their own
+      {kv::NormalLayout::PerVertex, 3, {0, 0, 1}},  // strips have no facets of their own
+      {kv::NormalLayout::PerVertex, 4, {0, 0, 1}},  // a list with a part triangle keeps every normal
+  };
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const kv::Primitive3D& p = c->primitives[i];
+    EXPECT_EQ(p.normals, cases[i].layout);
+    ASSERT_TRUE(c->Holds(p));
+    const float* n = c->NormalOf(p, cases[i].vertex);
+    EXPECT_EQ(std::vector<float>(n, n + 3), std::vector<float>(cases[i].normal, cases[i].normal + 3));
+  }
+  EXPECT_EQ(c->normals.size(), size_t(3 * (2 + 6 + 4 + 5)));
+
+  // Lists without normals, one after the other in one colour, become one primitive.
+  ASSERT_EQ(block->AddPrimitiveF(4, 6, two, nullptr), S_OK);
+  ASSERT_EQ(block->AddPrimitiveF(4, 3, two, nullptr), S_OK);
+  block->SetColor(0, 0, 255);
+  ASSERT_EQ(block->AddPrimitiveF(4, 3, two, nullptr), S_OK);
+  ASSERT_EQ(c->primitives.size(), 6u);
+  EXPECT_EQ(c->primitives[4].count, 9u);
+  EXPECT_EQ(c->primitives[5].count, 3u);
+}
+
+// Room asked for ahead is taken at once, within the block's limit, and what follows lands in it.
+TEST_F(DocumentTree, A3DBlockReservesRoomForTheTrianglesAFilterAnnounces) {
+  auto node = MakeNode();
+  auto block = Make<IKvBlock3D>(node.get(), Variant(""), kv::kChild3DBlock);
+  ComPtr<IKvBlock3DCapacity> capacity;
+  ASSERT_TRUE(block);
+  ASSERT_EQ(block->QueryInterface(IKvBlock3DCapacity::kIid, capacity.put_void()), S_OK);
+  EXPECT_EQ(capacity->ReserveTriangles(-1, TRUE), E_INVALIDARG);
+  EXPECT_EQ(capacity->ReserveTriangles(LONG{1} << 30, TRUE), E_OUTOFMEMORY) << "beyond the block's limit";
+  ASSERT_EQ(capacity->ReserveTriangles(1000, TRUE), S_OK);
+  const kv::Content3D* c = Content3DOf(block.get());
+  EXPECT_GE(c->positions.capacity(), 9000u);
+  EXPECT_GE(c->normals.capacity(), 3000u);
+  const float* before = c->positions.data();
+  const float triangle[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  const float normals[9] = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(block->AddPrimitiveF(4, 3, triangle, normals), S_OK);
+  EXPECT_EQ(c->positions.data(), before) << "the vertices never moved";
+  EXPECT_EQ(block->End(), S_OK);
+  EXPECT_EQ(capacity->ReserveTriangles(10, TRUE), E_UNEXPECTED);
 }
 
 TEST_F(DocumentTree, TwoDAndSheetBlocksAreDisplayListsWithPens) {

@@ -129,10 +129,24 @@ TEST_F(StlFilter, FourHundredTrianglesGoOutIn199_199And2InBothForms) {
   auto block = Children(node.get())[0];
   const kv::Content3D* c = Content(block.get());
   EXPECT_EQ(c->positions[3 * 3 * 399 + 3], 400000.0f) << "vertex x of the last facet, times 1000";
-  EXPECT_EQ(c->normals[3 * 3 * 399 + 8], 1000.0f) << "every vertex carries the normal times 1000";
+  EXPECT_EQ(c->NormalOf(c->primitives[2], 5)[2], 1000.0f) << "every vertex has the normal times 1000";
+  EXPECT_EQ(c->normals.size(), 3u * 400) << "kept once a facet";
   EXPECT_EQ(c->styles[0].red, 255);
   EXPECT_EQ(c->styles[0].green, 0);
   EXPECT_EQ(Attribute(block.get(), "BlockName").Utf8(), "Part");
+}
+
+// The binary count (which recognition has checked against the file's size) sizes the block's arrays
+// at the start, instead of their growing batch by batch.
+TEST_F(StlFilter, ABinaryFileSizesTheBlockOnceFromItsCount) {
+  ASSERT_EQ(OpenBytes(BinaryStl(Facets(400))), S_OK);
+  ComPtr<IKvNode> node;
+  ASSERT_EQ(GetNode(Variant(), true, &node), S_OK);
+  const kv::Content3D* c = Content(Children(node.get())[0].get());
+  EXPECT_EQ(c->positions.size(), 9u * 400);
+  EXPECT_EQ(c->positions.capacity(), 9u * 400) << "grown step by step instead of reserved";
+  EXPECT_EQ(c->normals.capacity(), 3u * 400);
+
 }
 
 TEST_F(StlFilter, ATriangleWithoutANormalGoesAloneAheadOfItsBatch) {
@@ -145,10 +159,10 @@ TEST_F(StlFilter, ATriangleWithoutANormalGoesAloneAheadOfItsBatch) {
   const kv::Content3D* c = Content(block.get());
   ASSERT_EQ(c->primitives.size(), 2u);
   EXPECT_EQ(c->primitives[0].count, 3u);
-  EXPECT_FALSE(c->primitives[0].hasNormals);
+  EXPECT_FALSE(c->primitives[0].HasNormals());
   EXPECT_EQ(c->positions[0], 1000.0f) << "the second facet came first";
   EXPECT_EQ(c->primitives[1].count, 6u);
-  EXPECT_TRUE(c->primitives[1].hasNormals);
+  EXPECT_TRUE(c->primitives[1].HasNormals());
 }
 
 TEST_F(StlFilter, AnEmptyBinaryFileEndsLoadedWithAnEmptyBlock) {

@@ -1,0 +1,221 @@
+// Opening a binary STL of 100 MB (2,000,000 triangles) from the command line, as a person does: kvdump
+// (the filter into the engine's tree) and lumenrender (down to the drawn picture) beside admesh -c and
+// a numpy read of the same file in the same run. Every program runs as a child process; its time is
+// the wall time of the run, its peak the largest resident set of that child (wait4), so that the
+// figures of the peers are measured the same way as ours. The file and a registry of the run's own
+// (the viewer and the engine registered into it) live in a temporary folder, removed at the end.
+// The last lines give each program's best time and its peak over the file size, and kvdump against
+// the peers.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "stl_bytes.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kGrid = 1000;  // cells a side, two triangles a cell
+constexpr uint64_t kTriangles = uint64_t(2) * kGrid * kGrid;
+constexpr uint64_t kFileBytes = 84 + 50 * kTriangles;
+
+std::string g_folder, g_file, g_out;
+
+struct Figure {
+  double bestSeconds = 0;
+  double peakBytes = 0;
+  int runs = 0;
+};
+std::map<std::string, Figure> g_figures;
+
+using lumen::bench::PutFloat;
+using lumen::bench::PutU32;
+
+float Height(int i, int j) { return 20.0f * std::sin(i * 0.05f) * std::cos(j * 0.07f); }
+
+// One facet: its normal from the corners, then the corners.
+void PutFacet(std::vector<uint8_t>& out, const float a[3], const float b[3], const float c[3]) {
+  const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, w[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+  float n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+  const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  for (float& v : n) v = length > 0 ? v / length : 0;
+  for (const float* p : {static_cast<const float*>(n), a, b, c})
+    for (int k = 0; k < 3; ++k) PutFloat(out, p[k]);
+  out.push_back(0);
+  out.push_back(0);
+}
+
+// A rolling terrain on a grid, as a scanned or meshed surface is: every inner edge shared by two
+// facets.
+bool MakeFile(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  std::vector<uint8_t> out(80, 0);
+  const char header[] = "binary terrain of the open benchmark";
+  std::memcpy(out.data(), header, sizeof header - 1);
+  PutU32(out, static_cast<uint32_t>(kTriangles));
+  bool ok = true;
+  for (int i = 0; i < kGrid && ok; ++i) {
+    for (int j = 0; j < kGrid; ++j) {
+      const float p00[3] = {float(i), float(j), Height(i, j)}, p10[3] = {float(i + 1), float(j), Height(i + 1, j)};
+      const float p01[3] = {float(i), float(j + 1), Height(i, j + 1)};
+      const float p11[3] = {float(i + 1), float(j + 1), Height(i + 1, j + 1)};
+      PutFacet(out, p00, p10, p11);
+      PutFacet(out, p00, p11, p01);
+    }
+    if (out.size() >= (1u << 20)) {
+      ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+      out.clear();
+    }
+  }
+  ok = ok && std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+struct ChildRun {
+  bool ok = false;
+  double seconds = 0;
+  double peakBytes = 0;
+};
+
+// Runs the program with its output thrown away; the wall time and the child's own peak.
+ChildRun Run(const std::vector<std::string>& argv) {
+  ChildRun result;
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return result;
+  int status = 0;
+  struct rusage usage {};
+  if (wait4(pid, &status, 0, &usage) != pid) return result;
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  result.peakBytes = double(usage.ru_maxrss) * 1024.0;
+  result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return result;
+}
+
+void Measure(benchmark::State& state, const std::string& name, const std::vector<std::string>& argv) {
+  Figure& figure = g_figures[name];
+  for (auto _ : state) {
+    ChildRun run = Run(argv);
+    if (!run.ok) {
+      state.SkipWithError((argv[0] + " failed").c_str());
+      g_figures.erase(name);
+      return;
+    }
+    state.SetIterationTime(run.seconds);
+    figure.bestSeconds = figure.runs == 0 ? run.seconds : std::min(figure.bestSeconds, run.seconds);
+    figure.peakBytes = std::max(figure.peakBytes, run.peakBytes);
+    ++figure.runs;
+  }
+  state.counters["peak_MB"] = figure.peakBytes / 1e6;
+  state.counters["peak_per_file"] = figure.peakBytes / double(kFileBytes);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
+}
+
+bool Have(const char* program) { return access(program, X_OK) == 0; }
+
+void BM_Kvdump(benchmark::State& state) { Measure(state, "kvdump", {LUMEN_KVDUMP_PATH, g_file}); }
+
+void BM_Lumenrender(benchmark::State& state) {
+  Measure(state, "lumenrender", {LUMEN_RENDER_PATH, "--out", g_out, g_file});
+}
+
+void BM_Admesh(benchmark::State& state) {
+  if (!Have("/usr/bin/admesh")) return state.SkipWithError("admesh is not installed (Debian package admesh)");
+  Measure(state, "admesh -c", {"/usr/bin/admesh", "-c", g_file});
+}
+
+// The records as one structured array, the least a reader can do.
+void BM_Numpy(benchmark::State& state) {
+  if (Run({"/usr/bin/python3", "-c", "import numpy"}).ok == false)
+    return state.SkipWithError("numpy is not installed (Debian package python3-numpy)");
+  const std::string script =
+      "import sys, numpy as np\n"
+      "t = np.dtype([('n', '<f4', 3), ('v', '<f4', (3, 3)), ('a', '<u2')])\n"
+      "d = np.fromfile(sys.argv[1], dtype=t, offset=84)\n"
+      "print(len(d), d['v'].min(axis=(0, 1)), d['v'].max(axis=(0, 1)))\n";
+  Measure(state, "numpy", {"/usr/bin/python3", "-c", script, g_file});
+}
+
+BENCHMARK(BM_Kvdump)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_Admesh)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_Numpy)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_Lumenrender)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+
+bool RegisterModules() {
+  std::stringstream modules(LUMEN_RENDER_MODULES);
+  for (std::string module; std::getline(modules, module, '|');)
+    if (!module.empty() && !Run({LUMEN_REGSVR_PATH, "/s", module}).ok) {
+      std::fprintf(stderr, "stl_open_bench: cannot register %s\n", module.c_str());
+      return false;
+    }
+  return true;
+}
+
+void PrintSummary() {
+  std::printf("\nfile: %llu bytes, %llu triangles\n", static_cast<unsigned long long>(kFileBytes),
+              static_cast<unsigned long long>(kTriangles));
+  for (const auto& [name, f] : g_figures)
+    std::printf("%-12s best %7.3f s, peak %7.1f MB = %.2f x the file\n", name.c_str(), f.bestSeconds,
+                f.peakBytes / 1e6, f.peakBytes / double(kFileBytes));
+  auto kvdump = g_figures.find("kvdump");
+  if (kvdump == g_figures.end()) return;
+  for (const char* peer : {"admesh -c", "numpy"}) {
+    auto p = g_figures.find(peer);
+    if (p != g_figures.end() && p->second.bestSeconds > 0)
+      std::printf("kvdump takes %.2f x the time of %s, with %.2f x its peak\n",
+                  kvdump->second.bestSeconds / p->second.bestSeconds, peer,
+                  kvdump->second.peakBytes / p->second.peakBytes);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* tmp = std::getenv("TMPDIR");
+  g_folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/lumen-stl-open-bench-" + std::to_string(::getpid());
+  std::filesystem::create_directories(g_folder + "/registry");
+  std::filesystem::create_directories(g_folder + "/out");
+  ::setenv("LUMEN_REGISTRY_ROOT", (g_folder + "/registry").c_str(), 1);
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  g_file = g_folder + "/terrain.stl";
+  g_out = g_folder + "/out";
+  int status = 1;
+  if (!RegisterModules()) {
+  } else if (!MakeFile(g_file)) {
+    std::fprintf(stderr, "stl_open_bench: cannot write %s\n", g_file.c_str());
+  } else {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintSummary();
+    status = 0;
+  }
+  std::error_code error;
+  std::filesystem::remove_all(g_folder, error);
+  return status;
+}
