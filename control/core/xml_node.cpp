@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kernel/ascii_text.h"
+
 namespace lumen::control {
 namespace {
 
@@ -22,15 +24,6 @@ bool IsBlank(const std::string& text) {
 }
 
 bool StartsWith(const char* p, const char* prefix) { return std::strncmp(p, prefix, std::strlen(prefix)) == 0; }
-
-bool StartsWithNoCase(const char* p, const char* prefix) {
-  for (; *prefix != '\0'; ++p, ++prefix) {
-    if (std::tolower(static_cast<unsigned char>(*p)) != std::tolower(static_cast<unsigned char>(*prefix))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // The first position at or after p that starts `marker`, or the end of the text.
 const char* FindOrEnd(const char* p, const char* marker) {
@@ -219,7 +212,7 @@ const char* XmlNode::LoadAt(const char* text, XmlParseInfo& info, int depth) {
         }
       }
       p = SkipSpace(p);
-      if (StartsWithNoCase(p, "<![CDATA[")) {
+      if (StartsWithAsciiNoCase(std::string_view(p, ::strnlen(p, 9)), "<![CDATA[")) {
         const char* body = p + 9;
         const char* end = FindOrEnd(body, "]]>");
         p = *end != '\0' ? end + 3 : end;

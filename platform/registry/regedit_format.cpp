@@ -1,5 +1,6 @@
 #include "regedit_format.h"
 
+#include "kernel/ascii_text.h"
 #include "kernel/unicode.h"
 
 namespace lumen::registry {
@@ -8,14 +9,6 @@ namespace {
 
 constexpr std::string_view kHeader = "REGEDIT4";
 constexpr DWORD kRegSz = 1, kRegExpandSz = 2, kRegBinary = 3, kRegDword = 4, kRegMultiSz = 7;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -70,11 +63,11 @@ class Parser {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     LineReader lines(text);
     std::string_view line;
-    if (!lines.Next(&line) || Trim(line) != kHeader) {
+    if (!lines.Next(&line) || TrimBlanks(line) != kHeader) {
       return Fail(1, "the file does not begin with the line \"REGEDIT4\"");
     }
     while (lines.Next(&line)) {
-      std::string_view t = Trim(line);
+      std::string_view t = TrimBlanks(line);
       if (t.empty() || t.front() == ';') continue;
       bool ok = t.front() == '[' ? Section(lines.number(), t) : ValueLine(lines, t);
       if (!ok) return false;
@@ -148,9 +141,9 @@ class Parser {
     } else {
       return Fail(line, "expected a section, a quoted value name or '@'");
     }
-    std::string_view rest = Trim(t.substr(pos));
+    std::string_view rest = TrimBlanks(t.substr(pos));
     if (rest.empty() || rest.front() != '=') return Fail(line, "expected '=' after the value name");
-    rest = Trim(rest.substr(1));
+    rest = TrimBlanks(rest.substr(1));
     if (!IsValidValueName(name)) return Fail(line, "invalid value name");
     if (current_ == nullptr && !skipping_) return Fail(line, "a value before the first section");
 
@@ -164,7 +157,7 @@ class Parser {
       std::string text;
       size_t end;
       if (!Quoted(line, rest, &text, &end)) return false;
-      if (!Trim(rest.substr(end)).empty()) return Fail(line, "unexpected text after the quoted value");
+      if (!TrimBlanks(rest.substr(end)).empty()) return Fail(line, "unexpected text after the quoted value");
       type = kRegSz;
       data.assign(text.begin(), text.end());
       data.push_back(0);
@@ -199,15 +192,15 @@ class Parser {
 
   // Comma-separated bytes; a line that ends in '\' goes on in the next line.
   bool HexBytes(LineReader& lines, std::string_view first, std::vector<BYTE>* data) {
-    std::string_view part = Trim(first);
+    std::string_view part = TrimBlanks(first);
     while (true) {
       size_t line = lines.number();
       bool more = !part.empty() && part.back() == '\\';
-      if (more) part = Trim(part.substr(0, part.size() - 1));
+      if (more) part = TrimBlanks(part.substr(0, part.size() - 1));
       size_t i = 0;
       while (i < part.size()) {
         size_t comma = part.find(',', i);
-        std::string_view token = Trim(part.substr(i, comma == std::string_view::npos ? part.npos : comma - i));
+        std::string_view token = TrimBlanks(part.substr(i, comma == std::string_view::npos ? part.npos : comma - i));
         DWORD byte;
         bool last_empty = token.empty() && comma == std::string_view::npos;
         if (!last_empty) {
@@ -222,7 +215,7 @@ class Parser {
       if (!more) return true;
       std::string_view next;
       if (!lines.Next(&next)) return Fail(line, "the file ends inside a continued hex value");
-      part = Trim(next);
+      part = TrimBlanks(next);
     }
   }
 
