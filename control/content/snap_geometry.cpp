@@ -27,15 +27,9 @@ SnapPoint2 Turn(SnapPoint2 p, SnapPoint2 c, double angle) {
   return {c.x + x * cs - y * sn, c.y + x * sn + y * cs};
 }
 
-void PutU32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-void PutF64(uint8_t* p, double v) {
-  uint64_t bits;
-  std::memcpy(&bits, &v, 8);
-  for (int i = 0; i < 8; ++i) p[i] = uint8_t(bits >> (8 * i));
-}
 using little_endian::F64;
+using little_endian::PutF64;
+using little_endian::PutU32;
 using little_endian::U32;
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "regedit_format.h"
 
 #include "kernel/ascii_text.h"
+#include "kernel/little_endian.h"
 #include "kernel/unicode.h"
 
 namespace lumen::registry {
@@ -280,7 +281,7 @@ void WriteValue(std::string& out, const RegValue& v) {
   if (v.type == kRegSz && IsPlainText(v.data)) {
     AppendQuoted(out, std::string_view(reinterpret_cast<const char*>(v.data.data()), v.data.size() - 1));
   } else if (v.type == kRegDword && v.data.size() == 4) {
-    DWORD x = v.data[0] | (DWORD{v.data[1]} << 8) | (DWORD{v.data[2]} << 16) | (DWORD{v.data[3]} << 24);
+    DWORD x = little_endian::U32(v.data.data());
     out += "dword:";
     for (int shift = 28; shift >= 0; shift -= 4) out += kHexDigits[(x >> shift) & 15];
   } else {

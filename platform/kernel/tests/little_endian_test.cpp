@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -49,6 +50,29 @@ TEST(LittleEndian, ReadsIeeeFloatingPointFields) {
       {{0x00, 0x00, 0x00, 0x3F}, 0.5f},
   };
   for (const Case32& c : floats) EXPECT_EQ(F32(c.bytes), c.f32);
+}
+
+TEST(LittleEndian, WritesTheLowByteFirstAndReadsBackWhatItWrote) {
+  uint8_t buffer[10] = {};
+  PutU16(buffer + 1, 0xBEEF);
+  EXPECT_EQ(buffer[1], 0xEF);
+  EXPECT_EQ(buffer[2], 0xBE);
+  PutU32(buffer + 1, 0x12345678u);
+  const uint8_t expected32[] = {0x00, 0x78, 0x56, 0x34, 0x12, 0x00};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(buffer[i], expected32[i]) << i;
+  PutU64(buffer + 1, 0x0102030405060708ull);
+  const uint8_t expected64[] = {0x00, 0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0x00};
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(buffer[i], expected64[i]) << i;
+
+  // 1.0 is 0x3FF0000000000000: the exponent lands in the last two bytes.
+  PutF64(buffer + 1, 1.0);
+  EXPECT_EQ(buffer[7], 0xF0);
+  EXPECT_EQ(buffer[8], 0x3F);
+  for (double value : {1.0, -2.5, 3.141592653589793, -0.0}) {
+    PutF64(buffer + 1, value);
+    EXPECT_EQ(std::signbit(F64(buffer + 1)), std::signbit(value));
+    EXPECT_EQ(F64(buffer + 1), value);
+  }
 }
 
 }  // namespace
