@@ -827,6 +827,14 @@ std::shared_ptr<const FontInstance> RealizeFont(DC* dc) {
   return RealizeLogFont(f->font, t.sy, t.sx, dc->dpiY, dc->s.graphicsMode == GM_ADVANCED);
 }
 
+bool FontCall::Begin(HDC h) {
+  dc = FindDC(h);
+  if (!dc) return false;
+  font = RealizeFont(dc);
+  space = TextSpaceOf(dc);
+  return font != nullptr;
+}
+
 std::u16string DecodeAnsi(const FontInstance& font, const char* text, size_t count, std::vector<size_t>* units) {
   std::u16string out;
   out.reserve(count);
