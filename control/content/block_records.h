@@ -11,21 +11,14 @@
 
 #include "control/content/content_chunks.h"
 #include "control/core/number_conversions.h"
+#include "kernel/little_endian.h"
 
 namespace lumen::control::records {
 
-inline uint32_t U32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-inline int32_t I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
-inline uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-inline double F64(const uint8_t* p) {
-  uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i) bits = bits << 8 | p[i];
-  double value;
-  std::memcpy(&value, &bits, 8);
-  return value;
-}
+using lumen::little_endian::F64;
+using lumen::little_endian::I32;
+using lumen::little_endian::U16;
+using lumen::little_endian::U32;
 
 using lumen::control::TruncToInt;
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "kernel/little_endian.h"
+
 namespace lumen::control {
 
 // Block types of a content page.
@@ -43,15 +45,13 @@ class ContentRecordSource {
   bool ReadInt32(int32_t& value) {
     uint8_t b[4];
     if (!ReadBytes(b, 4)) return false;
-    value = static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+    value = little_endian::I32(b);
     return true;
   }
   bool ReadDouble(double& value) {
     uint8_t b[8];
     if (!ReadBytes(b, 8)) return false;
-    uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i) bits = bits << 8 | b[i];
-    std::memcpy(&value, &bits, 8);
+    value = little_endian::F64(b);
     return true;
   }
 };

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <new>
 
+#include "kernel/little_endian.h"
+
 namespace lumen::control {
 namespace {
 
 constexpr size_t kMaxDeflateRatio = 1032;
 
-int32_t ReadInt32(const uint8_t* p) {
-  return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
+using little_endian::I32;
 
 }  // namespace
 
@@ -21,8 +21,8 @@ HRESULT ReadContentData(const uint8_t* bytes, size_t length, ContentChunk* data)
   if (data == nullptr) return E_POINTER;
   data->clear();
   if (bytes == nullptr || length < 8) return E_FAIL;
-  const int32_t stored = ReadInt32(bytes);
-  const int32_t unpacked = ReadInt32(bytes + 4);
+  const int32_t stored = I32(bytes);
+  const int32_t unpacked = I32(bytes + 4);
   if (stored < 0 || unpacked < 0 || unpacked > kMaxContentDataBytes) return E_INVALIDARG;
   if (static_cast<size_t>(stored) > length - 8) return E_FAIL;
   const uint8_t* source = bytes + 8;

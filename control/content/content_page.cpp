@@ -5,24 +5,16 @@
 #include <new>
 
 #include "kernel/code_pages.h"
+#include "kernel/little_endian.h"
 
 namespace lumen::control {
 namespace {
 
-int32_t Int32At(const uint8_t* p) {
-  return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-
-double DoubleAt(const uint8_t* p) {
-  uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i) bits = bits << 8 | p[i];
-  double value;
-  std::memcpy(&value, &bits, 8);
-  return value;
-}
+using little_endian::F64;
+using little_endian::I32;
 
 CContentPage::IntRect RectAt(const uint8_t* p) {
-  return {Int32At(p), Int32At(p + 4), Int32At(p + 8), Int32At(p + 12)};
+  return {I32(p), I32(p + 4), I32(p + 8), I32(p + 12)};
 }
 
 // Reads a stored text of `length` bytes, keeping at most `keep` of them up to the first zero byte,
@@ -48,19 +40,19 @@ bool ReadDoubles(ContentRecordSource& source, double* values, int count) {
 HRESULT CContentPage::ReadHeader(ContentRecordSource& source) {
   uint8_t raw[kHeaderSize];
   if (!source.ReadBytes(raw, sizeof raw)) return E_FAIL;
-  Header.PageType = Int32At(raw);
+  Header.PageType = I32(raw);
   Header.FirstRect = RectAt(raw + 4);
   Header.PageRect = RectAt(raw + 20);
-  Header.HorzResolution = Int32At(raw + 36);
-  Header.VertResolution = Int32At(raw + 40);
-  Header.UnitScale = DoubleAt(raw + 44);
-  Header.OriginX = DoubleAt(raw + 52);
-  Header.OriginY = DoubleAt(raw + 60);
-  Header.DirectionY = Int32At(raw + 68);
-  Header.NameLength = Int32At(raw + 72);
-  Header.LayerCount = Int32At(raw + 76);
-  Header.PenCount = Int32At(raw + 80);
-  Header.LinkCount = Int32At(raw + 84);
+  Header.HorzResolution = I32(raw + 36);
+  Header.VertResolution = I32(raw + 40);
+  Header.UnitScale = F64(raw + 44);
+  Header.OriginX = F64(raw + 52);
+  Header.OriginY = F64(raw + 60);
+  Header.DirectionY = I32(raw + 68);
+  Header.NameLength = I32(raw + 72);
+  Header.LayerCount = I32(raw + 76);
+  Header.PenCount = I32(raw + 80);
+  Header.LinkCount = I32(raw + 84);
   return S_OK;
 }
 
@@ -78,8 +70,8 @@ HRESULT CContentPage::ReadTables(BoundedRecordSource& source, bool has_extension
     if (has_extension) {
       uint8_t raw[kExtensionSize];
       if (!source.ReadBytes(raw, sizeof raw)) return E_FAIL;
-      InitialRotation = DoubleAt(raw);
-      extension_flags = Int32At(raw + 8);
+      InitialRotation = F64(raw);
+      extension_flags = I32(raw + 8);
       if (has_model_box) {
         double box[6];  // x min, y min, z min, x max, y max, z max
         if (!ReadDoubles(source, box, 6)) return E_FAIL;
@@ -113,10 +105,10 @@ HRESULT CContentPage::ReadTables(BoundedRecordSource& source, bool has_extension
       uint8_t raw[16];
       if (!source.ReadBytes(raw, sizeof raw)) return E_FAIL;
       LayerRecord layer;
-      layer.Number = Int32At(raw);
-      layer.InitialState = Int32At(raw + 4) != 0 ? 1 : 0;
-      layer.Color = static_cast<COLORREF>(Int32At(raw + 8));
-      if (!ReadName(source, Int32At(raw + 12), kMaxLayerNameBytes, &layer.Name)) return E_FAIL;
+      layer.Number = I32(raw);
+      layer.InitialState = I32(raw + 4) != 0 ? 1 : 0;
+      layer.Color = static_cast<COLORREF>(I32(raw + 8));
+      if (!ReadName(source, I32(raw + 12), kMaxLayerNameBytes, &layer.Name)) return E_FAIL;
       // The number indexes the state table: one outside it would write beside the table.
       if (layer.Number < 0 || layer.Number > kMaxNumber) continue;
       highest_layer = std::max(highest_layer, layer.Number);
@@ -132,10 +124,10 @@ HRESULT CContentPage::ReadTables(BoundedRecordSource& source, bool has_extension
       uint8_t raw[kPenRecordSize];
       if (!source.ReadBytes(raw, sizeof raw)) return E_FAIL;
       PenRecord pen;
-      pen.Number = Int32At(raw);
-      pen.Color = static_cast<COLORREF>(Int32At(raw + 4));
-      pen.Style = Int32At(raw + 8);
-      pen.Width = DoubleAt(raw + 12);
+      pen.Number = I32(raw);
+      pen.Color = static_cast<COLORREF>(I32(raw + 4));
+      pen.Style = I32(raw + 8);
+      pen.Width = F64(raw + 12);
       if (pen.Number < 0 || pen.Number > kMaxNumber) continue;
       highest_pen = std::max(highest_pen, pen.Number);
       Pens.push_back(pen);
@@ -149,10 +141,10 @@ HRESULT CContentPage::ReadTables(BoundedRecordSource& source, bool has_extension
       uint8_t raw[kLinkRecordSize];
       if (!source.ReadBytes(raw, sizeof raw)) return E_FAIL;
       LinkRecord link;
-      link.Kind = Int32At(raw);
+      link.Kind = I32(raw);
       const char* text = reinterpret_cast<const char*>(raw + 4);
       link.Target = MultiByteToUtf8(CP_ACP, std::string_view(text, strnlen(text, 256)));
-      link.DestinationPage = Int32At(raw + 4);
+      link.DestinationPage = I32(raw + 4);
       link.Destination = RectAt(raw + 8);
       link.HotArea = RectAt(raw + 260);
       Links.push_back(std::move(link));

@@ -1,5 +1,6 @@
 // Packed DIB routines: colour tables, palettes, rotation, transparent drawing and mono reduction.
 #include "control/content/dib_routines.h"
+#include "control/content/angle_degrees.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,28 +20,6 @@ using gdi::Pix;
 
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
-
-// Sine and cosine of an angle in degrees. Whole quarter turns take exact values: with the rounded
-// cosine of 90 degrees a pixel centre that lands on a whole number can fall just below it and be
-// truncated into its neighbour.
-void SinCos(double degrees, double* s, double* c) {
-  double r = std::isfinite(degrees) ? std::fmod(degrees, 360.0) : 0.0;
-  if (r < 0) r += 360.0;
-  if (r == 0.0) {
-    *s = 0, *c = 1;
-  } else if (r == 90.0) {
-    *s = 1, *c = 0;
-  } else if (r == 180.0) {
-    *s = 0, *c = -1;
-  } else if (r == 270.0) {
-    *s = -1, *c = 0;
-  } else {
-    double a = degrees * kRadiansPerDegree;
-    *s = std::sin(a);
-    *c = std::cos(a);
-  }
-}
 
 struct HeaderFacts {
   uint32_t size = 0;
@@ -208,7 +187,7 @@ int FindNearestColor(const void* dib, int red, int green, int blue) {
 int GetRotatedExtentExact(double angle, double* width, double* height) {
   if (!width || !height) return 1;
   double s, c;
-  SinCos(360.0 - angle, &s, &c);
+  SinCosDegrees(360.0 - angle, &s, &c);
   double w = *width / 2, h = *height / 2;
   const double corners[4][2] = {{-w, h}, {w, h}, {w, -h}, {-w, -h}};
   double mx = 0, my = 0;
@@ -379,7 +358,7 @@ void* RotateDIB(const void* dib, double angle, int newWidth, int newHeight, COLO
          uint32_t(GetRValue(background)) << 16;
 
   double s, c;
-  SinCos(angle, &s, &c);
+  SinCosDegrees(angle, &s, &c);
   double cxd = (newWidth - 1) / 2.0, cyd = (newHeight - 1) / 2.0;
   double cxs = (l.width - 1) / 2.0, cys = (l.height - 1) / 2.0;
   Resampler r{static_cast<const uint8_t*>(dib) + l.bitsOffset,
@@ -436,7 +415,7 @@ HGLOBAL RotateScaleDIB(const void* header, const void* bits, double angle, int n
     default: bg = v | v << 8 | v << 16 | v << 24; break;
   }
   double s, c;
-  SinCos(angle, &s, &c);
+  SinCosDegrees(angle, &s, &c);
   double ex = (rotatedWidth * xScale - 1) / 2, ey = (rotatedHeight * yScale - 1) / 2;
   double cxs = (l.width - 1) / 2.0, cys = (l.height - 1) / 2.0;
   Resampler r{static_cast<const uint8_t*>(bits),

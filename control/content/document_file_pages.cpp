@@ -18,6 +18,7 @@
 #include "control/markup/markup_facade.h"
 #include "control/core/control_state.h"
 #include "interfaces/engine_types.h"
+#include "kernel/little_endian.h"
 #include "kernel/text_case.h"
 #include "oleauto/bstr.h"
 
@@ -175,11 +176,8 @@ int ReadRasterRecord(CStreamSource& stream, CContentPage& page, HRESULT* result)
   *result = S_OK;
   std::vector<uint8_t> record(CRasterBlock::kDataHeaderSize);
   if (!stream.Read(record.data(), record.size())) return kBroken;
-  auto at = [&](int offset) {
-    return static_cast<int32_t>(uint32_t(record[offset]) | uint32_t(record[offset + 1]) << 8 |
-                                uint32_t(record[offset + 2]) << 16 | uint32_t(record[offset + 3]) << 24);
-  };
-  const int32_t stored = at(8), unpacked = at(12);
+  const int32_t stored = lumen::little_endian::I32(record.data() + 8);
+  const int32_t unpacked = lumen::little_endian::I32(record.data() + 12);
   if (stored < 0 || unpacked < 0 || stored > CRasterBlock::kMaxPixelBytes || !stream.MayHold(stored, 1)) return kBroken;
   int32_t type = 0;
   CContentBlock* block = page.LastBlock(&type);

@@ -28,11 +28,11 @@ class RecordGeometry {
 
   // A coordinate of a line, point, circle or arc: int32 fields (257) or doubles (263), as stored.
   double Coordinate(int index, size_t base = 8) const {
-    return precise_ ? RecordDouble(data_ + base + 8 * size_t(index)) : RecordInt32(data_ + base + 4 * size_t(index));
+    return precise_ ? little_endian::F64(data_ + base + 8 * size_t(index)) : little_endian::I32(data_ + base + 4 * size_t(index));
   }
   // A coordinate of a rectangle or point list, whole drawing units in both kinds.
   double Whole(size_t offset) const {
-    return precise_ ? TruncToInt(RecordDouble(data_ + offset)) : RecordInt32(data_ + offset);
+    return precise_ ? TruncToInt(little_endian::F64(data_ + offset)) : little_endian::I32(data_ + offset);
   }
   SnapPoint2 ListPoint(size_t first, int32_t index) const {
     const size_t at = first + size_t(index) * (precise_ ? 16 : 8);
@@ -100,9 +100,9 @@ Step TryRecord(const VectorRecord& r, bool precise, SnapWalk& walk, EntityDescri
       SnapArc arc;
       arc.cx = g.Coordinate(0), arc.cy = g.Coordinate(1), arc.hx = g.Coordinate(2), arc.hy = g.Coordinate(3);
       if (precise) {
-        arc.start = RecordDouble(r.Data + 40), arc.sweep = RecordDouble(r.Data + 48), arc.rotation = RecordDouble(r.Data + 56);
+        arc.start = little_endian::F64(r.Data + 40), arc.sweep = little_endian::F64(r.Data + 48), arc.rotation = little_endian::F64(r.Data + 56);
       } else {
-        arc.start = RecordFloat(r.Data + 24), arc.sweep = RecordFloat(r.Data + 28), arc.rotation = RecordFloat(r.Data + 32);
+        arc.start = little_endian::F32(r.Data + 24), arc.sweep = little_endian::F32(r.Data + 28), arc.rotation = little_endian::F32(r.Data + 32);
       }
       return SnapToArc(walk.cursor, arc, walk.mode, walk.tolerance, &walk.point, &walk.kind) ? Step::kSnapped
                                                                                                : Step::kNext;
@@ -120,7 +120,7 @@ Step TryRecord(const VectorRecord& r, bool precise, SnapWalk& walk, EntityDescri
       const size_t first = 16 + size_t(parts) * 4;
       int32_t from = 0;
       for (int32_t part = 0; part < parts; ++part) {
-        const int32_t count = RecordInt32(r.Data + 16 + size_t(part) * 4);
+        const int32_t count = little_endian::I32(r.Data + 16 + size_t(part) * 4);
         if (walk.Chain(g, first, from, count)) return Step::kSnapped;
         from += count;
       }
@@ -147,7 +147,7 @@ Step TryRecord(const VectorRecord& r, bool precise, SnapWalk& walk, EntityDescri
       if (d) d->FillColor = uint32_t(r.Value);
       return Step::kNext;
     case kPenWidth:
-      if (d) d->PenWidth = precise ? TruncToInt(RecordDouble(r.Data + 8)) : r.Value;
+      if (d) d->PenWidth = precise ? TruncToInt(little_endian::F64(r.Data + 8)) : r.Value;
       return Step::kNext;
     case kPenStyle:
       if (d) d->PenStyle = r.Value;
@@ -170,16 +170,16 @@ Step TryRecord(const VectorRecord& r, bool precise, SnapWalk& walk, EntityDescri
       return Step::kNext;
     case kEntityMark:
       if (d) {
-        d->EntityId = RecordInt32(r.Data + 8);
-        d->HandleLow = RecordUInt32(r.Data + 12);
+        d->EntityId = little_endian::I32(r.Data + 8);
+        d->HandleLow = little_endian::U32(r.Data + 12);
         d->HandleHigh = 0;
       }
       return Step::kNext;
     case kEntityMark3:
       if (d) {
-        d->EntityId = RecordInt32(r.Data + 8);
-        d->HandleLow = RecordUInt32(r.Data + 12);
-        d->HandleHigh = RecordUInt32(r.Data + 16);
+        d->EntityId = little_endian::I32(r.Data + 8);
+        d->HandleLow = little_endian::U32(r.Data + 12);
+        d->HandleHigh = little_endian::U32(r.Data + 16);
       }
       return Step::kNext;
     default:

@@ -14,6 +14,7 @@
 #include "control/markup/markup_facade.h"
 #include "interfaces/engine_types.h"
 #include "kernel/code_pages.h"
+#include "kernel/little_endian.h"
 
 namespace {
 
@@ -34,9 +35,7 @@ constexpr int32_t kMaxEntityTexts = 1 << 20;
 constexpr int32_t kMaxLayoutPages = 1 << 20;
 constexpr char kDefaultFormatName[] = "Kelvanto Content Format";
 
-int32_t Int32At(const uint8_t* p) {
-  return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
+using lumen::little_endian::I32;
 
 // The magic: a NUL-terminated text compared without regard to case.
 bool HasMagic(const uint8_t* header, const char* magic) {
@@ -80,14 +79,14 @@ int CDocumentFile::ReadStreamPrologue(StreamPrologue* prologue, bool page_reply,
   uint8_t header[kHeaderSize] = {};
   if (!ByteStream.Read(header, sizeof header)) return 0;
   if (!HasMagic(header, page_reply ? "KVCONTENTPAGE" : "KVCONTENTSTREAM")) return 0;
-  prologue->version = Int32At(header + 16);
-  prologue->flags = Int32At(header + 20);
-  prologue->doc_type = Int32At(header + 24);
-  prologue->size_low = static_cast<uint32_t>(Int32At(header + 28));
-  prologue->size_high = static_cast<uint32_t>(Int32At(header + 32));
-  const int32_t format_length = Int32At(header + 36);
-  const int32_t filter_length = Int32At(header + 40);
-  prologue->layout_count = Int32At(header + 44);
+  prologue->version = I32(header + 16);
+  prologue->flags = I32(header + 20);
+  prologue->doc_type = I32(header + 24);
+  prologue->size_low = static_cast<uint32_t>(I32(header + 28));
+  prologue->size_high = static_cast<uint32_t>(I32(header + 32));
+  const int32_t format_length = I32(header + 36);
+  const int32_t filter_length = I32(header + 40);
+  prologue->layout_count = I32(header + 44);
 
   // Names beyond the reader's buffers are outside the format: the stream is refused, never cut.
   char name[kMaxNameBytes + 1] = {};
@@ -101,8 +100,8 @@ int CDocumentFile::ReadStreamPrologue(StreamPrologue* prologue, bool page_reply,
   if (flags & kFlagDataBlock) {
     uint8_t sub_header[20];
     if (!ByteStream.Read(sub_header, sizeof sub_header)) return 0;
-    const int32_t stored = Int32At(sub_header + 12);
-    if (stored < 0 || Int32At(sub_header + 16) < 0 || !ByteStream.MayHold(stored, 1) || !ByteStream.SkipBytes(uint64_t(stored))) return 0;
+    const int32_t stored = I32(sub_header + 12);
+    if (stored < 0 || I32(sub_header + 16) < 0 || !ByteStream.MayHold(stored, 1) || !ByteStream.SkipBytes(uint64_t(stored))) return 0;
   }
   if ((flags & kFlagSourcePath) && !ReadCountedText(ByteStream, kMaxPathBytes, keep ? &prologue->source_path : nullptr)) {
     return 0;
@@ -181,7 +180,7 @@ int CDocumentFile::OpenContentStream(HINTERNET session, const std::string& path,
     for (int32_t i = 0; i < layout_count; ++i) {
       uint8_t record[kLayoutRecordSize] = {};
       if (!ByteStream.Read(record, sizeof record)) return 0;
-      const int32_t pages = Int32At(record + 132);
+      const int32_t pages = I32(record + 132);
       if (pages < 1 || pages > kMaxLayoutPages) return 0;
       CLayoutInfo layout;
       const char* name = reinterpret_cast<const char*>(record + 4);

@@ -94,10 +94,10 @@ bool DrawPass::Image(const VectorRecord& r) {
 
   const size_t rop_offset = precise_ ? 40 : 24;
   const auto coord = [&](int i) {
-    return precise_ ? RecordDouble(r.Data + 8 + 8 * i) : double(RecordInt32(r.Data + 8 + 4 * i));
+    return precise_ ? little_endian::F64(r.Data + 8 + 8 * i) : double(little_endian::I32(r.Data + 8 + 4 * i));
   };
-  const DWORD rop = RecordUInt32(r.Data + rop_offset);
-  const COLORREF transparent_color = transparent ? RecordUInt32(r.Data + rop_offset + 4) : 0;
+  const DWORD rop = little_endian::U32(r.Data + rop_offset);
+  const COLORREF transparent_color = transparent ? little_endian::U32(r.Data + rop_offset + 4) : 0;
   const bool rotate = transform_.Rotated();
 
   Copy rotated;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "gdi/gdi.h"
+#include "kernel/little_endian.h"
 
 namespace lumen::control {
 
@@ -52,24 +53,12 @@ bool CheckPackedDIB(const void* dib, size_t length);
 // Bytes of one row: ((width x bits + 31) / 32) x 4.
 inline size_t DibStride(int64_t width, int bits) { return size_t((width * bits + 31) / 32 * 4); }
 
+// The little-endian fields of kernel/little_endian.h at any address in a DIB.
 namespace dib_bytes {
-inline uint16_t U16(const void* p) {
-  const uint8_t* b = static_cast<const uint8_t*>(p);
-  return uint16_t(b[0] | b[1] << 8);
-}
-inline uint32_t U32(const void* p) {
-  const uint8_t* b = static_cast<const uint8_t*>(p);
-  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-inline void Put16(void* p, uint16_t v) {
-  uint8_t* b = static_cast<uint8_t*>(p);
-  b[0] = uint8_t(v);
-  b[1] = uint8_t(v >> 8);
-}
-inline void Put32(void* p, uint32_t v) {
-  uint8_t* b = static_cast<uint8_t*>(p);
-  for (int i = 0; i < 4; ++i) b[i] = uint8_t(v >> (8 * i));
-}
+inline uint16_t U16(const void* p) { return little_endian::U16(static_cast<const uint8_t*>(p)); }
+inline uint32_t U32(const void* p) { return little_endian::U32(static_cast<const uint8_t*>(p)); }
+inline void Put16(void* p, uint16_t v) { little_endian::PutU16(static_cast<uint8_t*>(p), v); }
+inline void Put32(void* p, uint32_t v) { little_endian::PutU32(static_cast<uint8_t*>(p), v); }
 }  // namespace dib_bytes
 
 // The 40-byte BITMAPINFOHEADER at `p`, read or written field by field.

@@ -12,6 +12,7 @@
 #include "control/content/document_file.h"
 #include "control/core/format_settings.h"
 #include "interfaces/engine_types.h"
+#include "kernel/ascii_text.h"
 #include "kernel/unicode.h"
 #include "storage/storage.h"
 
@@ -48,6 +49,8 @@ std::string PenStreamName(int number) { return "Pen " + std::to_string(number); 
 
 namespace {
 
+using lumen::StartsWithAsciiNoCase;
+
 using lumen::control::kMaxPlotterLine;
 
 constexpr DWORD kWriteMode = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
@@ -79,15 +82,6 @@ bool ForEachLine(const std::string& path, const std::function<bool(std::string&)
 bool Contains(const std::string& line, const char* word) { return line.find(word) != std::string::npos; }
 
 bool StartsWith(const std::string& line, const char* word) { return line.rfind(word, 0) == 0; }
-
-bool StartsWithNoCase(const std::string& line, const char* word) {
-  const size_t n = std::strlen(word);
-  if (line.size() < n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::toupper(static_cast<unsigned char>(line[i])) != std::toupper(static_cast<unsigned char>(word[i])))
-      return false;
-  return true;
-}
 
 std::string_view SkipBlanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -183,7 +177,7 @@ int CDocumentFile::LoadPenTable(const std::string& path) {
   bool armed = false;
   if (!ForEachLine(path, [&](std::string& line) {
         if (StartsWith(line, ";")) return true;
-        if (StartsWithNoCase(line, "PC2Version1")) kind = kWidthTable;
+        if (StartsWithAsciiNoCase(line, "PC2Version1")) kind = kWidthTable;
         else if (Contains(line, "VERSION")) armed = true;
         else if (armed && Contains(line, "BEGIN_COLOR")) kind = kBlocks;
         return kind == kNone;

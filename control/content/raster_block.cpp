@@ -12,21 +12,13 @@
 #include <jerror.h>
 
 #include "com/hresult.h"
+#include "kernel/little_endian.h"
 
 namespace lumen::control {
 namespace {
 
-int32_t Int32At(const uint8_t* p) {
-  return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-
-double DoubleAt(const uint8_t* p) {
-  uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i) bits = bits << 8 | p[i];
-  double value;
-  std::memcpy(&value, &bits, 8);
-  return value;
-}
+using little_endian::F64;
+using little_endian::I32;
 
 // Inflates `size` bytes of zlib data into `out`. When `out` holds less than the `expected` size
 // (rows beyond the raster are not kept), filling `out` is enough; otherwise the data must inflate to
@@ -323,16 +315,16 @@ HRESULT CRasterBlock::ReadClipOutlines(ContentRecordSource& source) {
 HRESULT CRasterBlock::ReadHeader(ContentRecordSource& source) {
   uint8_t raw[kRecordSize];
   if (!source.ReadBytes(raw, sizeof raw)) return E_FAIL;
-  Record.Width = Int32At(raw + 0);
-  Record.Height = Int32At(raw + 4);
-  Record.BitsPerPixel = Int32At(raw + 8) & 0xFFFF;
-  Record.ColorCount = Int32At(raw + 12);
-  Record.X = Int32At(raw + 40);
-  Record.Y = Int32At(raw + 44);
-  Record.Rotation = DoubleAt(raw + 48);
-  Record.XScale = DoubleAt(raw + 56);
-  Record.YScale = DoubleAt(raw + 64);
-  Record.Flags = Int32At(raw + 76);
+  Record.Width = I32(raw + 0);
+  Record.Height = I32(raw + 4);
+  Record.BitsPerPixel = I32(raw + 8) & 0xFFFF;
+  Record.ColorCount = I32(raw + 12);
+  Record.X = I32(raw + 40);
+  Record.Y = I32(raw + 44);
+  Record.Rotation = F64(raw + 48);
+  Record.XScale = F64(raw + 56);
+  Record.YScale = F64(raw + 64);
+  Record.Flags = I32(raw + 76);
   TransparencyMarker = -1;
   MonoColor = 0xFFFFFFFFu;
   ClipOutlines.clear();
@@ -366,10 +358,10 @@ HRESULT CRasterBlock::ReadHeader(ContentRecordSource& source) {
 HRESULT CRasterBlock::AddDataRecord(int32_t code, const uint8_t* bytes, size_t length) {
   if (code != kDataRecordCode) return E_INVALIDARG;
   if (bytes == nullptr || length < size_t(kDataHeaderSize)) return E_FAIL;
-  const int32_t rows = Int32At(bytes);
-  const int32_t flags = Int32At(bytes + 4);
-  const int32_t stored = Int32At(bytes + 8);
-  const int32_t uncompressed = Int32At(bytes + 12);
+  const int32_t rows = I32(bytes);
+  const int32_t flags = I32(bytes + 4);
+  const int32_t stored = I32(bytes + 8);
+  const int32_t uncompressed = I32(bytes + 12);
   if (stored < 0 || uncompressed < 0 || size_t(stored) > length - kDataHeaderSize) return E_FAIL;
   const uint8_t* data = bytes + kDataHeaderSize;
 

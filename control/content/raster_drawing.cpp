@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "com/hresult.h"
+#include "control/content/angle_degrees.h"
 #include "control/content/dib_routines.h"
 #include "control/content/packed_dib.h"
 #include "control/content/raster_block.h"
@@ -20,7 +21,6 @@
 namespace lumen::control {
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
 // Largest destination side and device position the drawing accepts; beyond them the picture could
@@ -64,27 +64,6 @@ RECT Unflipped(RECT r, bool flipX, bool flipY, int width, int height) {
   if (flipX) r = {width - r.right, r.top, width - r.left, r.bottom};
   if (flipY) r = {r.left, height - r.bottom, r.right, height - r.top};
   return r;
-}
-
-// Sine and cosine of an angle in degrees, exact for quarter turns: with the rounded cosine of 90
-// degrees a position that should land on a whole pixel can fall just below it and be truncated into
-// its neighbour.
-void SinCosDegrees(double degrees, double* s, double* c) {
-  double r = std::isfinite(degrees) ? std::fmod(degrees, 360.0) : 0.0;
-  if (r < 0) r += 360.0;
-  if (r == 0.0) {
-    *s = 0, *c = 1;
-  } else if (r == 90.0) {
-    *s = 1, *c = 0;
-  } else if (r == 180.0) {
-    *s = 0, *c = -1;
-  } else if (r == 270.0) {
-    *s = -1, *c = 0;
-  } else {
-    double a = degrees * kRadiansPerDegree;
-    *s = std::sin(a);
-    *c = std::cos(a);
-  }
 }
 
 // A block's turn in degrees. Turns stored in radians come back a hair beside whole degrees (pi x

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "kernel/little_endian.h"
 #include "oleauto/safearray.h"
 #include "oleauto/variant.h"
 
@@ -26,24 +27,10 @@ SnapPoint2 Turn(SnapPoint2 p, SnapPoint2 c, double angle) {
   return {c.x + x * cs - y * sn, c.y + x * sn + y * cs};
 }
 
-void PutU32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-void PutF64(uint8_t* p, double v) {
-  uint64_t bits;
-  std::memcpy(&bits, &v, 8);
-  for (int i = 0; i < 8; ++i) p[i] = uint8_t(bits >> (8 * i));
-}
-uint32_t GetU32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-double GetF64(const uint8_t* p) {
-  uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i) bits = bits << 8 | p[i];
-  double v;
-  std::memcpy(&v, &bits, 8);
-  return v;
-}
+using little_endian::F64;
+using little_endian::PutF64;
+using little_endian::PutU32;
+using little_endian::U32;
 
 }  // namespace
 
@@ -221,20 +208,20 @@ std::array<uint8_t, EntityDescription::kSize> EntityDescription::ToBytes() const
 
 bool EntityDescription::FromBytes(const uint8_t* b, size_t count) {
   if (!b || count < kSize) return false;
-  Found = int32_t(GetU32(b + 0));
-  EntityKind = int32_t(GetU32(b + 4));
-  EntityId = int32_t(GetU32(b + 8));
-  HandleLow = GetU32(b + 12);
-  HandleHigh = GetU32(b + 16);
-  SnapKind = int32_t(GetU32(b + 20));
-  SnapX = GetF64(b + 24);
-  SnapY = GetF64(b + 32);
-  Layer = int32_t(GetU32(b + 40));
-  PenColor = GetU32(b + 44);
-  FillColor = GetU32(b + 48);
-  PenNumber = int32_t(GetU32(b + 52));
-  PenStyle = int32_t(GetU32(b + 56));
-  PenWidth = GetF64(b + 60);
+  Found = int32_t(U32(b + 0));
+  EntityKind = int32_t(U32(b + 4));
+  EntityId = int32_t(U32(b + 8));
+  HandleLow = U32(b + 12);
+  HandleHigh = U32(b + 16);
+  SnapKind = int32_t(U32(b + 20));
+  SnapX = F64(b + 24);
+  SnapY = F64(b + 32);
+  Layer = int32_t(U32(b + 40));
+  PenColor = U32(b + 44);
+  FillColor = U32(b + 48);
+  PenNumber = int32_t(U32(b + 52));
+  PenStyle = int32_t(U32(b + 56));
+  PenWidth = F64(b + 60);
   return true;
 }
 

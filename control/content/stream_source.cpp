@@ -6,6 +6,7 @@
 
 #include "control/core/control_state.h"
 #include "control/core/server_protocol.h"
+#include "kernel/ascii_text.h"
 #include "kernel/handles.h"
 
 namespace lumen::control {
@@ -22,16 +23,7 @@ bool BoundedRecordSource::MayHold(int64_t count, int64_t size) const {
 
 namespace {
 
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-  size_t n = std::strlen(prefix);
-  if (text.size() < n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
+using lumen::StartsWithAsciiNoCase;
 
 // Error pages are not content: only a 2xx status opens the stream.
 bool StatusIsSuccess(HINTERNET request) {
@@ -74,7 +66,7 @@ int CStreamSource::Open(HINTERNET session, const std::string& name, const char* 
   buffer_at_ = buffer_end_ = 0;
   if (!buffer_) buffer_.reset(new uint8_t[kBufferSize]);
 
-  const bool web = StartsWithNoCase(name, "http:") || StartsWithNoCase(name, "https:");
+  const bool web = StartsWithAsciiNoCase(name, "http:") || StartsWithAsciiNoCase(name, "https:");
   if (!web && form_body == nullptr) {
     is_url_ = 0;
     SECURITY_ATTRIBUTES security{};
@@ -90,7 +82,7 @@ int CStreamSource::Open(HINTERNET session, const std::string& name, const char* 
 
   is_url_ = 1;
   session_ = session;
-  secure_ = StartsWithNoCase(name, "https:") || (form_body != nullptr && Owner != nullptr && Owner->ServerSecure) ? 1 : 0;
+  secure_ = StartsWithAsciiNoCase(name, "https:") || (form_body != nullptr && Owner != nullptr && Owner->ServerSecure) ? 1 : 0;
   if (session == nullptr) return 0;
   if (form_body != nullptr) {
     posted_ = 1;
@@ -280,7 +272,7 @@ namespace lumen::control {
 
 int PutFileToUrl(CControlState* state, const std::string& url, const std::string& local_path) {
   (void)state;
-  const bool secure = StartsWithNoCase(url, "https:");
+  const bool secure = StartsWithAsciiNoCase(url, "https:");
   HINTERNET session = InternetOpenA("KvPublish", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
   if (session == nullptr) return 0;
   UrlParts parts;

@@ -7,22 +7,21 @@
 #include "gl/opengl.h"
 #include "gl/wgl.h"
 #include "kernel/code_pages.h"
+#include "kernel/little_endian.h"
 
 namespace lumen::control {
 namespace {
 
-uint32_t ReadU32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-int32_t ReadI32(const uint8_t* p) { return static_cast<int32_t>(ReadU32(p)); }
+using little_endian::F32;
+using little_endian::I32;
+using little_endian::U32;
 
 // Three little-endian float32 values.
 void ReadFloats3(const uint8_t* p, GLfloat out[3]) {
   if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(out, p, 12);
   } else {
-    for (int i = 0; i < 3; ++i) out[i] = std::bit_cast<float>(ReadU32(p + 4 * i));
+    for (int i = 0; i < 3; ++i) out[i] = F32(p + 4 * i);
   }
 }
 
@@ -141,11 +140,11 @@ void CTriangleBlock::DrawChunk(const ContentChunk& chunk, float alpha, float rgb
   int64_t left = static_cast<int64_t>(chunk.size());
   while (left >= 8) {
     const uint8_t* record = base + position;
-    const uint32_t code = ReadU32(record);
-    const int64_t size = RecordSize(code, ReadI32(record + 4));
+    const uint32_t code = U32(record);
+    const int64_t size = RecordSize(code, I32(record + 4));
     if (size < 8 || size > left) return;
     if (code == kColor) {
-      const uint32_t value = ReadU32(record + 4);
+      const uint32_t value = U32(record + 4);
       if (value != *last_color) {
         *last_color = value;
         rgb[0] = static_cast<float>(value & 0xFF) / 255.0f;
@@ -154,10 +153,10 @@ void CTriangleBlock::DrawChunk(const ContentChunk& chunk, float alpha, float rgb
       }
     } else if (code == kPrimitive) {
       if (size < kPrimitiveFixedPart) return;
-      const int32_t mode = ReadI32(record + 8);
+      const int32_t mode = I32(record + 8);
       if (mode == kTriangles || mode == kTriangleStrip) {
-        const int32_t count = ReadI32(record + 12);
-        const bool normals = ReadI32(record + 16) != 0;
+        const int32_t count = I32(record + 12);
+        const bool normals = I32(record + 16) != 0;
         if (count < 0 || kPrimitiveFixedPart + int64_t(count) * 12 * (normals ? 2 : 1) > size) return;
         const uint8_t* vertex = record + kPrimitiveFixedPart;
         const uint8_t* normal = vertex + size_t(count) * 12;

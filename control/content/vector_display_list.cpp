@@ -61,8 +61,8 @@ int64_t VectorRecordSize(uint32_t code, int32_t value, bool precise) {
 bool VectorRecordReader::Next(VectorRecord* record) {
   if (left_ <= 0 || position_ >= size_ || size_ - position_ < 8) return false;
   const uint8_t* p = data_ + position_;
-  const uint32_t code = RecordUInt32(p);
-  const int32_t value = RecordInt32(p + 4);
+  const uint32_t code = little_endian::U32(p);
+  const int32_t value = little_endian::I32(p + 4);
   const int64_t size = VectorRecordSize(code, value, precise_);
   if (size < VectorRecordFixedSize(code, precise_) || static_cast<uint64_t>(size) > size_ - position_) return false;
   record->Code = code;
@@ -81,21 +81,21 @@ std::string_view VectorSearchText(const VectorRecord& record) {
 }
 
 int32_t VectorPointCount(const VectorRecord& record, bool precise) {
-  const int32_t count = RecordInt32(record.Data + 8);
+  const int32_t count = little_endian::I32(record.Data + 8);
   const uint64_t point_size = precise ? 16 : 8;
   if (count < 0 || 12 + uint64_t(count) * point_size > record.Size) return -1;
   return count;
 }
 
 bool VectorPolyCounts(const VectorRecord& record, bool precise, int32_t* total, int32_t* parts) {
-  const int32_t points = RecordInt32(record.Data + 8);
-  const int32_t part_count = RecordInt32(record.Data + 12);
+  const int32_t points = little_endian::I32(record.Data + 8);
+  const int32_t part_count = little_endian::I32(record.Data + 12);
   const uint64_t point_size = precise ? 16 : 8;
   if (points < 0 || part_count < 0) return false;
   if (16 + uint64_t(part_count) * 4 + uint64_t(points) * point_size > record.Size) return false;
   uint64_t asked = 0;
   for (int32_t i = 0; i < part_count; ++i) {
-    const int32_t n = RecordInt32(record.Data + 16 + size_t(i) * 4);
+    const int32_t n = little_endian::I32(record.Data + 16 + size_t(i) * 4);
     if (n < 0) return false;
     asked += uint64_t(n);
   }
@@ -144,10 +144,10 @@ HRESULT CVectorBlock::FindText(std::string_view pattern, bool match_case, bool w
     while (reader.Next(&record)) {
       if (record.Code != kSearchText) continue;
       if (!MatchText(pattern, match_case, whole_words, MultiByteToUtf8(CP_ACP, VectorSearchText(record)))) continue;
-      if (x1) *x1 = RecordInt32(record.Data + 8);
-      if (y1) *y1 = RecordInt32(record.Data + 12);
-      if (x2) *x2 = RecordInt32(record.Data + 16);
-      if (y2) *y2 = RecordInt32(record.Data + 20);
+      if (x1) *x1 = little_endian::I32(record.Data + 8);
+      if (y1) *y1 = little_endian::I32(record.Data + 12);
+      if (x2) *x2 = little_endian::I32(record.Data + 16);
+      if (y2) *y2 = little_endian::I32(record.Data + 20);
       return S_OK;
     }
   }

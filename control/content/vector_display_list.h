@@ -11,6 +11,7 @@
 
 #include "control/content/content_chunks.h"
 #include "gdi/gdi.h"
+#include "kernel/little_endian.h"
 
 namespace lumen::control {
 
@@ -63,24 +64,6 @@ inline constexpr size_t kSearchTextOffset = 36;
 inline constexpr int32_t kMaxDashLengths = 32;
 // Pattern-bitmap slots of one drawing pass.
 inline constexpr int32_t kPatternSlots = 8;
-
-// Little-endian fields of a record; records are read byte by byte, never through a struct.
-inline int32_t RecordInt32(const uint8_t* p) {
-  return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-inline uint32_t RecordUInt32(const uint8_t* p) { return static_cast<uint32_t>(RecordInt32(p)); }
-inline float RecordFloat(const uint8_t* p) {
-  uint32_t bits = RecordUInt32(p);
-  float value;
-  std::memcpy(&value, &bits, 4);
-  return value;
-}
-inline double RecordDouble(const uint8_t* p) {
-  uint64_t bits = uint64_t(RecordUInt32(p)) | uint64_t(RecordUInt32(p + 4)) << 32;
-  double value;
-  std::memcpy(&value, &bits, 8);
-  return value;
-}
 
 // Whether a code means anything in a block of this kind (`precise`: type 263). A drawing pass stops
 // at any other code; the text operations step over it by its length.

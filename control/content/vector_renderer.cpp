@@ -49,10 +49,10 @@ struct Fields {
   const uint8_t* p;
   bool precise;
   // The i-th coordinate field from +8.
-  double Coord(int i) const { return precise ? RecordDouble(p + 8 + 8 * i) : RecordInt32(p + 8 + 4 * i); }
+  double Coord(int i) const { return precise ? little_endian::F64(p + 8 + 8 * i) : little_endian::I32(p + 8 + 4 * i); }
   // The angle field that follows `coords` coordinates.
   double Angle(int coords, int i) const {
-    return precise ? RecordDouble(p + 8 + 8 * (coords + i)) : double(RecordFloat(p + 8 + 4 * (coords + i)));
+    return precise ? little_endian::F64(p + 8 + 8 * (coords + i)) : double(little_endian::F32(p + 8 + 4 * (coords + i)));
   }
 };
 
@@ -385,7 +385,7 @@ bool DrawPass::Record(const VectorRecord& r) {
       }
       return true;
     case kPenWidth: {
-      const double value = precise_ ? RecordDouble(d + 8) : double(r.Value);
+      const double value = precise_ ? little_endian::F64(d + 8) : double(r.Value);
       const int32_t width = ClampWidth(std::trunc(value * Finite(p_.ScaleY)));
       if (width != pen_width_) {
         pen_width_ = width;
@@ -427,7 +427,7 @@ bool DrawPass::Record(const VectorRecord& r) {
       }
       return true;
     case kDashPattern: {
-      int32_t count = RecordInt32(d + 8);
+      int32_t count = little_endian::I32(d + 8);
       if (count < 0) count = 0;
       if (count > kMaxDashLengths) count = kMaxDashLengths;
       if (12 + size_t(count) * 4 > r.Size) return false;
@@ -436,7 +436,7 @@ bool DrawPass::Record(const VectorRecord& r) {
       if (count > 0) {
         dash.On = 1;
         for (int32_t i = 0; i < count; ++i)
-          dash.Lengths[i] = ClampDevice(std::trunc(RecordInt32(d + 12 + 4 * i) * Finite(p_.ScaleX)));
+          dash.Lengths[i] = ClampDevice(std::trunc(little_endian::I32(d + 12 + 4 * i) * Finite(p_.ScaleX)));
       }
       pen_mark_ = true;
       remembered_style_ = 0;
@@ -500,7 +500,7 @@ bool DrawPass::Geometry(const VectorRecord& r) {
       if (n < 0) return false;
       coords_.resize(size_t(n) * 2);
       for (size_t i = 0; i < coords_.size(); ++i)
-        coords_[i] = precise_ ? RecordDouble(r.Data + 12 + 8 * i) : RecordInt32(r.Data + 12 + 4 * i);
+        coords_[i] = precise_ ? little_endian::F64(r.Data + 12 + 8 * i) : little_endian::I32(r.Data + 12 + 4 * i);
       break;
     }
     case kFilledEllipse:
@@ -555,7 +555,7 @@ bool DrawPass::PolyPoly(const VectorRecord& r) {
   const uint8_t* coords = counts + size_t(parts) * 4;
   coords_.resize(size_t(total) * 2);
   for (size_t i = 0; i < coords_.size(); ++i)
-    coords_[i] = precise_ ? RecordDouble(coords + 8 * i) : RecordInt32(coords + 4 * i);
+    coords_[i] = precise_ ? little_endian::F64(coords + 8 * i) : little_endian::I32(coords + 4 * i);
   ConvertCoords();
   if (total == 0 || parts == 0) return true;
   LONG min_x = points_[0].x, max_x = min_x, min_y = points_[0].y, max_y = min_y;
@@ -568,11 +568,11 @@ bool DrawPass::PolyPoly(const VectorRecord& r) {
   if (max_x < p_.X || min_x > int64_t(p_.X) + p_.Width || max_y < p_.Y || min_y > int64_t(p_.Y) + p_.Height) return true;
   if (r.Code == kPolyPolygon && p_.FillPolygons) {
     part_counts_.resize(size_t(parts));
-    for (int32_t i = 0; i < parts; ++i) part_counts_[i] = RecordInt32(counts + 4 * i);
+    for (int32_t i = 0; i < parts; ++i) part_counts_[i] = little_endian::I32(counts + 4 * i);
     PolyPolygon(dc_, points_.data(), part_counts_.data(), parts);
   } else {
     line_counts_.resize(size_t(parts));
-    for (int32_t i = 0; i < parts; ++i) line_counts_[i] = DWORD(RecordInt32(counts + 4 * i));
+    for (int32_t i = 0; i < parts; ++i) line_counts_[i] = DWORD(little_endian::I32(counts + 4 * i));
     PolyPolyline(dc_, points_.data(), line_counts_.data(), DWORD(parts));
   }
   return true;
@@ -583,8 +583,8 @@ bool DrawPass::ClipRecord(const VectorRecord& r) {
   if (n < 0) return false;
   points_.resize(size_t(n));
   for (int32_t i = 0; i < n; ++i) {
-    const double x = precise_ ? RecordDouble(r.Data + 12 + 16 * size_t(i)) : RecordInt32(r.Data + 12 + 8 * size_t(i));
-    const double y = precise_ ? RecordDouble(r.Data + 20 + 16 * size_t(i)) : RecordInt32(r.Data + 16 + 8 * size_t(i));
+    const double x = precise_ ? little_endian::F64(r.Data + 12 + 16 * size_t(i)) : little_endian::I32(r.Data + 12 + 8 * size_t(i));
+    const double y = precise_ ? little_endian::F64(r.Data + 20 + 16 * size_t(i)) : little_endian::I32(r.Data + 16 + 8 * size_t(i));
     POINT q = transform_.Clip(x, y);
     q.x = ClampDevice(double(q.x) + viewport_.x);
     q.y = ClampDevice(double(q.y) + viewport_.y);
@@ -620,9 +620,9 @@ void DrawPass::ClipReset() {
 }
 
 bool DrawPass::PatternBitmap(const VectorRecord& r) {
-  const int32_t slot = RecordInt32(r.Data + 8);
-  const int32_t width = RecordInt32(r.Data + 12);
-  const int32_t height = RecordInt32(r.Data + 16);
+  const int32_t slot = little_endian::I32(r.Data + 8);
+  const int32_t width = little_endian::I32(r.Data + 12);
+  const int32_t height = little_endian::I32(r.Data + 16);
   if (slot < 0 || slot >= kPatternSlots || width <= 0 || height <= 0 || width > kMaxPatternSide ||
       height > kMaxPatternSide) {
     return true;
@@ -667,8 +667,8 @@ bool DrawPass::PatternBitmap(const VectorRecord& r) {
 }
 
 void DrawPass::FillStyle(const VectorRecord& r) {
-  const int32_t style = RecordInt32(r.Data + 8);
-  const int32_t argument = RecordInt32(r.Data + 12);
+  const int32_t style = little_endian::I32(r.Data + 8);
+  const int32_t argument = little_endian::I32(r.Data + 12);
   switch (style) {
     case 0: ReplaceBrush(CreateSolidBrush(fill_color_)); break;
     case 2: ReplaceBrush(CreateHatchBrush(argument, fill_color_)); break;

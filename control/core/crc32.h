@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kernel/little_endian.h"
+
 namespace lumen::control {
 
 // Continues a CRC over `count` bytes; callers start with 0 and use the result as it is.
@@ -49,7 +51,7 @@ bool ReadScrambledBytes(Stream& stream, std::vector<uint8_t>* bytes) {
   bytes->clear();
   uint8_t length[4] = {};
   if (!stream.Read(length, 4)) return false;
-  uint32_t n = uint32_t{length[0]} | uint32_t{length[1]} << 8 | uint32_t{length[2]} << 16 | uint32_t{length[3]} << 24;
+  uint32_t n = little_endian::U32(length);
   if (n > kMaxScrambledLength) return false;
   bytes->assign(n, 0);
   if (n == 0) return true;

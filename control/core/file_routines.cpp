@@ -5,6 +5,7 @@
 #include <new>
 
 #include "com/hresult.h"
+#include "kernel/ascii_text.h"
 #include "kernel/files.h"
 #include "kernel/handles.h"
 #include "kernel/locale_info.h"
@@ -15,15 +16,6 @@ namespace lumen::control {
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
-
-bool StartsWithNoCase(const char* text, const char* prefix) {
-  for (; *prefix != '\0'; ++text, ++prefix) {
-    char a = *text;
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-    if (a != *prefix) return false;
-  }
-  return true;
-}
 
 // The first `count` bytes of the file (fewer when it is shorter); false when it cannot be opened.
 bool ReadFirstBytes(const char* path, unsigned char* buffer, DWORD count, DWORD* read) {
@@ -97,7 +89,7 @@ char* JoinPath(char* buffer, const char* folder, const char* name, size_t size) 
 
 bool IsUrl(const char* path) {
   if (path == nullptr) return false;
-  return StartsWithNoCase(path, "http:/") || StartsWithNoCase(path, "ftp:/") || StartsWithNoCase(path, "https:/");
+  return StartsWithAsciiNoCase(path, "http:/") || StartsWithAsciiNoCase(path, "ftp:/") || StartsWithAsciiNoCase(path, "https:/");
 }
 
 std::string StripUrlCredentials(std::string_view url) {
@@ -196,7 +188,7 @@ bool IsContentStreamFile(const char* path) {
 bool IsZipFile(const char* path) {
   const char* ext = GetExtensionPart(path);
   if (ext == nullptr) return false;
-  if (!(StartsWithNoCase(ext + 1, "zip") && ext[4] == '\0')) return false;
+  if (!(StartsWithAsciiNoCase(ext + 1, "zip") && ext[4] == '\0')) return false;
   unsigned char head[4] = {};
   DWORD read = 0;
   if (!ReadFirstBytes(path, head, 4, &read) || read < 4) return false;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "kernel/ascii_text.h"
+
 namespace lumen::control {
 namespace {
 
@@ -12,16 +14,6 @@ int HexDigit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char a = text[i];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-    if (a != prefix[i]) return false;
-  }
-  return true;
 }
 
 void ApplyTimeouts(HINTERNET handle, const ServerTimeouts& timeouts) {
@@ -324,7 +316,7 @@ int OpenServerSession(ServerConnection& server) {
   server.ServerSession = session;
   server.ServerName = parts.host;
   server.ServerPath = parts.path;
-  server.ServerSecure = StartsWithNoCase(server.IsapiUrl, "https:") ? 1 : 0;
+  server.ServerSecure = StartsWithAsciiNoCase(server.IsapiUrl, "https:") ? 1 : 0;
   server.ServerPort = parts.port != 0 ? parts.port : INTERNET_DEFAULT_HTTP_PORT;
   return 1;
 }
@@ -367,7 +359,7 @@ int IsServerBusy(const std::string& url, const ServerTimeouts& timeouts) {
   HINTERNET session = InternetOpenA("Lumener", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
   if (session != nullptr) {
     ApplyTimeouts(session, timeouts);
-    GetUrlText(session, StartsWithNoCase(url, "https:") ? 1 : 0, url + "?IsBusy", &reply, 4096);
+    GetUrlText(session, StartsWithAsciiNoCase(url, "https:") ? 1 : 0, url + "?IsBusy", &reply, 4096);
     InternetCloseHandle(session);
   }
   return IsBusyAnswer(reply);

@@ -10,6 +10,7 @@
 #include "control/core/text_limits.h"
 #include "control/core/xml_node.h"
 #include "control/markup/markup_facade.h"
+#include "kernel/ascii_text.h"
 #include "kernel/files.h"
 #include "kernel/handles.h"
 #include "kernel/text_case.h"
@@ -17,10 +18,6 @@
 namespace lumen::control {
 
 namespace {
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && lumen::EqualsNoCase(text.substr(0, prefix.size()), prefix);
-}
 
 // strtol of a 32-bit long: out-of-range values saturate instead of wrapping.
 int32_t StrToLong32(const std::string& text, int base) {
@@ -200,7 +197,7 @@ int CXmlConfigReader::Open(std::string_view location) {
   position_ = 0;
   count_ = 0;
   const std::string path(location);
-  if (StartsWithNoCase(location, "http:") || StartsWithNoCase(location, "https:")) {
+  if (StartsWithAsciiNoCase(location, "http:") || StartsWithAsciiNoCase(location, "https:")) {
     web_ = 1;
     session_ = InternetOpenA("KvRedlines", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     if (!session_) {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <tuple>
 
+#include "kernel/ascii_text.h"
+
 namespace lumen::control {
 namespace {
 
@@ -24,13 +26,9 @@ bool IsBlank(const std::string& text) {
 
 bool StartsWith(const char* p, const char* prefix) { return std::strncmp(p, prefix, std::strlen(prefix)) == 0; }
 
-bool StartsWithNoCase(const char* p, const char* prefix) {
-  for (; *prefix != '\0'; ++p, ++prefix) {
-    if (std::tolower(static_cast<unsigned char>(*p)) != std::tolower(static_cast<unsigned char>(*prefix))) {
-      return false;
-    }
-  }
-  return true;
+// Looks no further into the text than the prefix is long.
+bool StartsWithNoCase(const char* p, std::string_view prefix) {
+  return lumen::StartsWithAsciiNoCase(std::string_view(p, ::strnlen(p, prefix.size())), prefix);
 }
 
 // The first position at or after p that starts `marker`, or the end of the text.

@@ -25,6 +25,7 @@
 #include "interfaces/printer.h"
 #include "interfaces/printer_3d.h"
 #include "interfaces/text.h"
+#include "kernel/ascii_text.h"
 #include "kernel/files.h"
 #include "kernel/module.h"
 #include "oleauto/bstr.h"
@@ -46,15 +47,6 @@ constexpr DWORD kComponentContext = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER
 // Said when the translation table lacks the text, so that no message is empty.
 constexpr const char* kNoEngineText = "The document engine could not be created.";
 constexpr const char* kNoOpenText = "The file could not be opened";
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 // Content streams need no format filter: the control reads them itself, whatever engine is
 // registered; every other local file goes to the engine. `key` names the markup document of a stream.
@@ -89,7 +81,7 @@ std::string DocumentNameOf(const std::string& path) {
 bool HasZipExtension(const std::string& path) {
   const char* name = GetFileNamePart(path.c_str());
   const char* dot = GetExtensionPart(name);
-  return dot && EqualsNoCase(dot, ".zip");
+  return dot && EqualsAsciiNoCase(dot, ".zip");
 }
 
 // The archive library's five calls, taken by ordinal; unloaded when this goes.
@@ -544,7 +536,7 @@ void CMainFrame::CloseDocumentByName(const std::string& name) {
   CurrentDocument = nullptr;
   CDocumentFile* document = nullptr;
   for (int i = 0; i < State->DocumentCount && !document; ++i) {
-    if (State->DocumentSlots[i] && EqualsNoCase(State->DocumentSlots[i]->TabName, name)) {
+    if (State->DocumentSlots[i] && EqualsAsciiNoCase(State->DocumentSlots[i]->TabName, name)) {
       document = State->DocumentSlots[i];
     }
   }
@@ -574,7 +566,7 @@ void CMainFrame::ActivateDocumentByName(const std::string& name) {
   CurrentDocument = nullptr;
   for (int i = 0; i < State->DocumentCount; ++i) {
     CDocumentFile* document = State->DocumentSlots[i];
-    if (!document || !EqualsNoCase(document->TabName, name)) continue;
+    if (!document || !EqualsAsciiNoCase(document->TabName, name)) continue;
     int tab = -1;
     CPanorelView* view = FindDocumentView(document, &tab);
     if (!view) return;
@@ -610,7 +602,7 @@ void CMainFrame::AddToRecentFileList(const std::string& path) {
   if (path.empty()) return;
   int found = kRecentFiles - 1;
   for (int i = 0; i < kRecentFiles; ++i) {
-    if (EqualsNoCase(RecentFileList[i], path)) {
+    if (EqualsAsciiNoCase(RecentFileList[i], path)) {
       found = i;
       break;
     }

@@ -9,8 +9,8 @@
 #include "control/core/file_routines.h"
 #include "control/frame/main_frame.h"
 #include "interfaces/engine.h"
+#include "kernel/ascii_text.h"
 #include "kernel/files.h"
-#include "net/url_parts.h"
 #include "net/urlmon.h"
 #include "oleauto/bstr.h"
 
@@ -42,7 +42,7 @@ constexpr UINT kPaneByType[] = {ID_PANE_PAGE_LIST, ID_PANE_BLOCK_LIST, ID_PANE_L
 constexpr const char* kFilterSettingsCaption = "File Format Filter Settings";
 
 bool IsPictureUrl(const std::string& name) {
-  return IsUrl(name.c_str()) || lumen::net::StartsWithNoCase(name, "gopher:");
+  return IsUrl(name.c_str()) || lumen::StartsWithAsciiNoCase(name, "gopher:");
 }
 
 // Copies the top-left 16 x 15 pixels of the bitmap file, unscaled, into the strip at x.

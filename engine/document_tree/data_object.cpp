@@ -8,6 +8,7 @@
 #include "com/class_factory.h"
 #include "oleauto/dispatch_table.h"
 #include "file_stream.h"
+#include "kernel/ascii_text.h"
 #include "kernel/paths.h"
 #include "kernel/unicode.h"
 #include "net/urlmon.h"
@@ -17,21 +18,11 @@
 namespace lumen::engine {
 namespace {
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char a = text[i], b = prefix[i];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-    if (a != b) return false;
-  }
-  return true;
-}
-
 // The path part of a file URL: "file:///x/y" and "file://localhost/x/y" give "/x/y"; "%xx" escapes
 // are decoded.
 std::string PathOfFileUrl(std::string_view url) {
   std::string_view rest = url.substr(std::strlen("file://"));
-  if (StartsWithNoCase(rest, "localhost/")) rest.remove_prefix(std::strlen("localhost"));
+  if (StartsWithAsciiNoCase(rest, "localhost/")) rest.remove_prefix(std::strlen("localhost"));
   std::string out;
   for (size_t i = 0; i < rest.size(); ++i) {
     auto hex = [](char c) -> int {
@@ -129,7 +120,7 @@ class KvDataObject final : public ComObject<DispatchImpl<KvDataObject, IKvDataOb
     std::string local;
     std::string temporary;
     if (scheme == KV_STORAGE_SCHEME_FILE) {
-      local = StartsWithNoCase(name, "file://") ? PathOfFileUrl(name) : name;
+      local = StartsWithAsciiNoCase(name, "file://") ? PathOfFileUrl(name) : name;
       DWORD error = 0;
       local = NativePath(local, &error);
       if (local.empty()) return STG_E_PATHNOTFOUND;
@@ -204,7 +195,7 @@ class KvDataObject final : public ComObject<DispatchImpl<KvDataObject, IKvDataOb
     std::string name = Utf8FromBstr(displayName);
     if (name.empty()) return E_INVALIDARG;
     if (SchemeOf(name) != KV_STORAGE_SCHEME_FILE) return E_FAIL;
-    std::string local = StartsWithNoCase(name, "file://") ? PathOfFileUrl(name) : name;
+    std::string local = StartsWithAsciiNoCase(name, "file://") ? PathOfFileUrl(name) : name;
     local = NativePath(local);
     if (local.empty()) return STG_E_PATHNOTFOUND;
     ComPtr<IUnknown> storage;
@@ -278,9 +269,9 @@ class KvDataObject final : public ComObject<DispatchImpl<KvDataObject, IKvDataOb
 }  // namespace
 
 KV_STORAGE_SCHEME SchemeOf(std::string_view name) {
-  if (StartsWithNoCase(name, "http://") || StartsWithNoCase(name, "https://")) return KV_STORAGE_SCHEME_HTTP;
-  if (StartsWithNoCase(name, "ftp://")) return KV_STORAGE_SCHEME_FTP;
-  if (StartsWithNoCase(name, "gopher://")) return KV_STORAGE_SCHEME_GOPHER;
+  if (StartsWithAsciiNoCase(name, "http://") || StartsWithAsciiNoCase(name, "https://")) return KV_STORAGE_SCHEME_HTTP;
+  if (StartsWithAsciiNoCase(name, "ftp://")) return KV_STORAGE_SCHEME_FTP;
+  if (StartsWithAsciiNoCase(name, "gopher://")) return KV_STORAGE_SCHEME_GOPHER;
   return KV_STORAGE_SCHEME_FILE;
 }
 

@@ -5,19 +5,13 @@
 
 #include "com/activation.h"
 #include "com/registry_value.h"
+#include "kernel/ascii_text.h"
 #include "kernel/paths.h"
 #include "oleauto/bstr.h"
 #include "storage/storage.h"
 
 namespace lumen::engine {
 namespace {
-
-bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
 
 std::string SettingsPath(std::string_view settingsKey, std::string_view filterKey) {
   std::string path(settingsKey);
@@ -72,7 +66,7 @@ std::vector<RegisteredFilter> ListRegisteredFilters(std::string_view settingsKey
 bool FindRegisteredFilter(std::string_view name, RegisteredFilter* filter, std::string_view settingsKey) {
   if (name.empty()) return false;
   for (RegisteredFilter& f : ListRegisteredFilters(settingsKey)) {
-    if (SameText(f.key, name) || SameText(f.progId, name) || SameText(f.format, name)) {
+    if (EqualsAsciiNoCase(f.key, name) || EqualsAsciiNoCase(f.progId, name) || EqualsAsciiNoCase(f.format, name)) {
       if (filter) *filter = std::move(f);
       return true;
     }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel/ascii_text.h"
+
 namespace lumen::html {
 namespace {
 
@@ -34,8 +36,6 @@ constexpr int kBody = 56;
 constexpr int kHtml = 58;
 
 bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The stream in pieces of 1024 bytes; past its end every byte is NUL and the end flag is set.
 class ByteReader {
@@ -75,11 +75,7 @@ int TagCode(std::string_view text) {
   while (cut < text.size() && !IsWhiteSpace(text[cut])) ++cut;
   text = text.substr(0, cut);
   for (const Tag& tag : kTags) {
-    std::string_view name(tag.name);
-    if (name.size() != text.size()) continue;
-    bool same = true;
-    for (size_t i = 0; same && i < name.size(); ++i) same = Lower(text[i]) == name[i];
-    if (same) return tag.code;
+    if (EqualsAsciiNoCase(text, tag.name)) return tag.code;
   }
   return -1;
 }

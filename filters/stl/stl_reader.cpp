@@ -9,15 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/little_endian.h"
+
 namespace lumen::stl {
 namespace {
 
-uint32_t ReadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-
-float ReadF32(const uint8_t* p) { return std::bit_cast<float>(ReadU32(p)); }
+using little_endian::F32;
+using little_endian::U32;
 
 HRESULT SeekTo(IStream* stream, uint64_t offset) {
   LARGE_INTEGER to;
@@ -86,7 +84,7 @@ HRESULT RecogniseStl(IStream* stream, StlFormat* format) {
 
   // The size decides first, in 64 bits: a 32-bit product wraps and lets a crafted count pass.
   if (size >= 84 && got >= 84) {
-    uint64_t count = ReadU32(head + 80);
+    uint64_t count = U32(head + 80);
     if (84 + count * 50 == size) {
       *format = StlFormat{StlKind::Binary, size};
       return S_OK;
@@ -147,7 +145,7 @@ HRESULT StlReader::ReadBinary() {
   uint8_t countBytes[4];
   ULONG got = 0;
   if (FAILED(SeekTo(stream_, 80)) || FAILED(ReadFully(stream_, countBytes, 4, &got)) || got != 4) return E_FAIL;
-  const uint32_t count = ReadU32(countBytes);
+  const uint32_t count = U32(countBytes);
   // The stream may have changed since it was recognised: the count must still fit it.
   uint64_t size = 0;
   if (FAILED(StreamSize(stream_, &size)) || size < 84 || count > (size - 84) / 50) return E_FAIL;
@@ -156,9 +154,9 @@ HRESULT StlReader::ReadBinary() {
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* r = NextRecord();
     if (!r) return E_FAIL;
-    const float normal[3] = {ReadF32(r), ReadF32(r + 4), ReadF32(r + 8)};
+    const float normal[3] = {F32(r), F32(r + 4), F32(r + 8)};
     float vertices[9];
-    for (int k = 0; k < 9; ++k) vertices[k] = ReadF32(r + 12 + 4 * k);
+    for (int k = 0; k < 9; ++k) vertices[k] = F32(r + 12 + 4 * k);
     if (HRESULT hr = sink_.Triangle(vertices, normal); FAILED(hr)) return hr;
     if (i % kProgressStep == 0) {
       LONG percent = static_cast<LONG>(static_cast<uint64_t>(i) * 100 / count);

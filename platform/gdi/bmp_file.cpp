@@ -6,6 +6,7 @@
 
 #include "gdi/dc.h"
 #include "gdi/dib.h"
+#include "kernel/little_endian.h"
 
 using namespace lumen::gdi;
 
@@ -23,7 +24,7 @@ bool ReadFile(const char* path, std::vector<uint8_t>* out) {
   return size == 0 || bool(in.read(reinterpret_cast<char*>(out->data()), size));
 }
 
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+using lumen::little_endian::U32;
 
 HBITMAP Fail(DWORD error) {
   SetLastError(error);

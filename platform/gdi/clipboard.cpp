@@ -15,6 +15,7 @@
 #include "gdi/dc.h"
 #include "gdi/emf_format.h"
 #include "gdi/qt_device.h"
+#include "kernel/ascii_text.h"
 #include "kernel/code_pages.h"
 #include "kernel/unicode.h"
 
@@ -531,13 +532,8 @@ UINT RegisterClipboardFormatA(LPCSTR name) {
   }
   Clipboard& b = Board();
   std::lock_guard lock(b.mutex);
-  auto same = [&](const std::string& other) {
-    return other.size() == text.size() && std::equal(other.begin(), other.end(), text.begin(), [](char x, char y) {
-             return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-  };
   for (size_t i = 0; i < b.names.size(); ++i)
-    if (same(b.names[i])) return kFirstRegistered + UINT(i);
+    if (lumen::EqualsAsciiNoCase(b.names[i], text)) return kFirstRegistered + UINT(i);
   if (b.names.size() >= 0x3FFF) return 0;
   b.names.push_back(text);
   return kFirstRegistered + UINT(b.names.size() - 1);

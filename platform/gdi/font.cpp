@@ -13,21 +13,6 @@ namespace {
 
 int Round(double v) { return int(std::floor(v + 0.5)); }
 
-// A DC and its realised font, with the font lock held for the call.
-struct FontCall {
-  std::lock_guard<std::recursive_mutex> lock{FontLock()};
-  DC* dc = nullptr;
-  std::shared_ptr<const FontInstance> font;
-  TextSpace space;
-  bool Begin(HDC h) {
-    dc = FindDC(h);
-    if (!dc) return false;
-    font = RealizeFont(dc);
-    space = TextSpaceOf(dc);
-    return font != nullptr;
-  }
-};
-
 TEXTMETRICA NarrowMetrics(const TEXTMETRICW& w) {
   TEXTMETRICA a{};
   a.tmHeight = w.tmHeight;

@@ -17,6 +17,7 @@
 #include <tuple>
 
 #include "gdi/dc.h"
+#include "kernel/ascii_text.h"
 #include "kernel/code_pages.h"
 #include "kernel/unicode.h"
 
@@ -47,12 +48,6 @@ std::u16string Lower(std::u16string_view s) {
   for (char16_t& c : out)
     if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
   return out;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
 }
 
 }  // namespace
@@ -552,7 +547,7 @@ FcFound FindFamily(const std::string& family, int weight, bool italic, bool exac
       bool familyOk = !exact;
       for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
         if (i == 0) found.family = reinterpret_cast<const char*>(name);
-        if (SameName(reinterpret_cast<const char*>(name), family)) {
+        if (EqualsAsciiNoCase(reinterpret_cast<const char*>(name), family)) {
           familyOk = true;
           found.family = reinterpret_cast<const char*>(name);
         }
@@ -589,7 +584,7 @@ std::vector<std::string> InstalledFamilies() {
       FcChar8* name = nullptr;
       if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &name) != FcResultMatch) continue;
       std::string family(reinterpret_cast<const char*>(name));
-      if (std::none_of(families.begin(), families.end(), [&](const std::string& f) { return SameName(f, family); }))
+      if (std::none_of(families.begin(), families.end(), [&](const std::string& f) { return EqualsAsciiNoCase(f, family); }))
         families.push_back(family);
     }
     FcFontSetDestroy(set);
@@ -717,7 +712,7 @@ std::shared_ptr<FontInstance> Build(const LOGFONTW& lf, double sy, double sx, in
   };
   font->face = open(family, kind);
   if (!font->face) return nullptr;
-  font->exact = SameName(font->face->family(), family);
+  font->exact = EqualsAsciiNoCase(font->face->family(), family);
 
   // The character set outranks the name, as in GDI's mapper: a face without the set's characters
   // gives way to the default face that has them.
@@ -830,6 +825,14 @@ std::shared_ptr<const FontInstance> RealizeFont(DC* dc) {
   if (!f) return nullptr;
   TextSpace t = TextSpaceOf(dc);
   return RealizeLogFont(f->font, t.sy, t.sx, dc->dpiY, dc->s.graphicsMode == GM_ADVANCED);
+}
+
+bool FontCall::Begin(HDC h) {
+  dc = FindDC(h);
+  if (!dc) return false;
+  font = RealizeFont(dc);
+  space = TextSpaceOf(dc);
+  return font != nullptr;
 }
 
 std::u16string DecodeAnsi(const FontInstance& font, const char* text, size_t count, std::vector<size_t>* units) {

@@ -166,6 +166,16 @@ TextSpace TextSpaceOf(const DC* dc);
 
 // The DC's selected font realised for its current coordinate space; null when no face can be had.
 std::shared_ptr<const FontInstance> RealizeFont(DC* dc);
+
+// A DC and its realised font, with the font lock held for the call.
+struct FontCall {
+  std::lock_guard<std::recursive_mutex> lock{FontLock()};
+  DC* dc = nullptr;
+  std::shared_ptr<const FontInstance> font;
+  TextSpace space;
+  // False when `h` is no DC or no face can be had for its font.
+  bool Begin(HDC h);
+};
 // A LOGFONT realised at the given text-space scale (dpiY sets the default height); `advanced` lets
 // lfOrientation turn the glyphs apart from the baseline.
 std::shared_ptr<const FontInstance> RealizeLogFont(const LOGFONTW& font, double sy, double sx, int dpiY,

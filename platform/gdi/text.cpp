@@ -98,20 +98,6 @@ Layout LayOut(const FontInstance& font, const DcState& s, const TextSpace& t, co
   return l;
 }
 
-struct TextCall {
-  std::lock_guard<std::recursive_mutex> lock{FontLock()};
-  DC* dc = nullptr;
-  std::shared_ptr<const FontInstance> font;
-  TextSpace space;
-  bool Begin(HDC h) {
-    dc = FindDC(h);
-    if (!dc) return false;
-    font = RealizeFont(dc);
-    space = TextSpaceOf(dc);
-    return font != nullptr;
-  }
-};
-
 // The device rectangle of a logical one (the bounding box when the space is turned).
 IRect DeviceRect(DC* dc, const RECT& r) {
   PointD c[4] = {dc->MapD(r.left, r.top), dc->MapD(r.right, r.top), dc->MapD(r.right, r.bottom),
@@ -313,7 +299,7 @@ BOOL TextOutA(HDC h, int x, int y, LPCSTR text, int count) {
 // --- Measuring ---
 
 BOOL GetTextExtentPoint32W(HDC h, LPCWSTR text, int count, LPSIZE size) {
-  TextCall c;
+  FontCall c;
   if (!size || count < 0 || size_t(count) > kMaxUnits || (count > 0 && !text) || !c.Begin(h)) return FALSE;
   Layout lay = LayOut(*c.font, c.dc->s, c.space, text, size_t(count), nullptr, 0);
   TEXTMETRICW tm = MetricsOf(*c.font, c.space, c.dc->dpiX, c.dc->dpiY);
@@ -323,7 +309,7 @@ BOOL GetTextExtentPoint32W(HDC h, LPCWSTR text, int count, LPSIZE size) {
 }
 
 BOOL GetTextExtentPoint32A(HDC h, LPCSTR text, int count, LPSIZE size) {
-  TextCall c;
+  FontCall c;
   if (!size || count < 0 || size_t(count) > kMaxUnits || (count > 0 && !text) || !c.Begin(h)) return FALSE;
   std::u16string wide = DecodeAnsi(*c.font, text, size_t(count), nullptr);
   return GetTextExtentPoint32W(h, wide.data(), int(wide.size()), size);
@@ -350,7 +336,7 @@ struct Tabs {
 };
 
 // Running positions (logical units) of each unit of a line, tabs moving to the next stop.
-std::vector<double> Positions(const TextCall& c, const std::u16string& line, const Tabs* tabs) {
+std::vector<double> Positions(const FontCall& c, const std::u16string& line, const Tabs* tabs) {
   Layout lay = LayOut(*c.font, c.dc->s, c.space, line.data(), line.size(), nullptr, 0);
   std::vector<double> x(line.size() + 1, 0);
   for (size_t i = 0; i < line.size(); ++i) {
@@ -360,7 +346,7 @@ std::vector<double> Positions(const TextCall& c, const std::u16string& line, con
   return x;
 }
 
-DWORD TabbedExtent(TextCall& c, const std::u16string& text, int tabCount, const INT* tabStops) {
+DWORD TabbedExtent(FontCall& c, const std::u16string& text, int tabCount, const INT* tabStops) {
   TEXTMETRICW tm = MetricsOf(*c.font, c.space, c.dc->dpiX, c.dc->dpiY);
   Tabs tabs{tabCount, tabStops, 8.0 * tm.tmAveCharWidth};
   std::vector<double> x = Positions(c, text, &tabs);
@@ -371,13 +357,13 @@ DWORD TabbedExtent(TextCall& c, const std::u16string& text, int tabCount, const 
 }  // namespace
 
 DWORD GetTabbedTextExtentW(HDC h, LPCWSTR text, int count, int tabCount, const INT* tabStops) {
-  TextCall c;
+  FontCall c;
   if (count < 0 || (count > 0 && !text) || size_t(count) > kMaxUnits || !c.Begin(h)) return 0;
   return TabbedExtent(c, std::u16string(text ? text : u"", size_t(count)), tabCount, tabStops);
 }
 
 DWORD GetTabbedTextExtentA(HDC h, LPCSTR text, int count, int tabCount, const INT* tabStops) {
-  TextCall c;
+  FontCall c;
   if (count < 0 || (count > 0 && !text) || size_t(count) > kMaxUnits || !c.Begin(h)) return 0;
   return TabbedExtent(c, DecodeAnsi(*c.font, text, size_t(count), nullptr), tabCount, tabStops);
 }
@@ -414,7 +400,7 @@ double TrimmedWidth(const std::u16string& text, const std::vector<double>& x, si
 }  // namespace
 
 static int DrawTextImpl(HDC h, const std::u16string& text, LPRECT rect, UINT format) {
-  TextCall c;
+  FontCall c;
   if (!rect || !c.Begin(h)) return 0;
   UINT fmt = format;
   int tabChars = 8;
@@ -588,7 +574,7 @@ int DrawTextW(HDC h, LPCWSTR text, int count, LPRECT rect, UINT format) {
 }
 
 int DrawTextA(HDC h, LPCSTR text, int count, LPRECT rect, UINT format) {
-  TextCall c;
+  FontCall c;
   if (!c.Begin(h)) return 0;
   size_t n = !text ? 0 : count < 0 ? std::strlen(text) : size_t(count);
   if (n > kMaxUnits) return 0;

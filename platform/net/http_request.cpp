@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "kernel/ascii_text.h"
 #include "kernel/files.h"
 #include "net/internet_objects.h"
 #include "net/url_parts.h"
@@ -13,20 +14,6 @@ namespace {
 
 constexpr size_t kMaxHeaderText = size_t(1) << 20;
 constexpr size_t kMaxHeaders = 256;
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
 
 bool IsToken(std::string_view text) {
   if (text.empty()) return false;
@@ -55,7 +42,7 @@ std::string_view TextOf(LPCSTR text, DWORD length) {
 DWORD ApplyHeader(std::vector<HeaderField>& headers, std::string_view name, std::string_view value, DWORD modifiers) {
   auto found = headers.end();
   for (auto it = headers.begin(); it != headers.end(); ++it)
-    if (SameName(it->name, name)) {
+    if (EqualsAsciiNoCase(it->name, name)) {
       found = it;
       break;
     }
@@ -97,10 +84,10 @@ bool AddHeaders(Request& request, std::string_view text, DWORD modifiers) {
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(pos, end - pos);
     pos = end + 1;
-    if (Trim(line).empty()) continue;
+    if (TrimBlanks(line).empty()) continue;
     size_t colon = line.find(':');
-    std::string_view name = colon == std::string_view::npos ? std::string_view() : Trim(line.substr(0, colon));
-    std::string_view value = colon == std::string_view::npos ? std::string_view() : Trim(line.substr(colon + 1));
+    std::string_view name = colon == std::string_view::npos ? std::string_view() : TrimBlanks(line.substr(0, colon));
+    std::string_view value = colon == std::string_view::npos ? std::string_view() : TrimBlanks(line.substr(colon + 1));
     if (!IsToken(name) || !ValueOk(value)) {
       SetInternetError(ERROR_HTTP_INVALID_HEADER, "a header line is not \"Name: value\"");
       return false;
@@ -115,7 +102,7 @@ bool AddHeaders(Request& request, std::string_view text, DWORD modifiers) {
 
 const HeaderField* FindHeader(const std::vector<HeaderField>& headers, std::string_view name) {
   for (const HeaderField& h : headers)
-    if (SameName(h.name, name)) return &h;
+    if (EqualsAsciiNoCase(h.name, name)) return &h;
   return nullptr;
 }
 
@@ -128,7 +115,7 @@ TransferSetup SetupFor(const Request& request, TransferSetup::Body body) {
   s.body = body;
   for (const HeaderField& h : request.headers) {
     // The length goes out as the body really is.
-    if (SameName(h.name, "Content-Length") || SameName(h.name, "Transfer-Encoding")) continue;
+    if (EqualsAsciiNoCase(h.name, "Content-Length") || EqualsAsciiNoCase(h.name, "Transfer-Encoding")) continue;
     s.header_lines.push_back(h.name + ": " + h.value);
   }
   if (!request.accept.empty() && !FindHeader(request.headers, "Accept")) s.header_lines.push_back("Accept: " + request.accept);
@@ -226,7 +213,7 @@ BOOL GiveText(const std::string& text, LPVOID buffer, LPDWORD length) {
 }
 
 BOOL GiveNumber(const std::string& text, LPVOID buffer, LPDWORD length) {
-  std::string_view digits = Trim(text);
+  std::string_view digits = TrimBlanks(text);
   uint64_t value = 0;
   if (digits.empty() || digits.size() > 10) {
     SetInternetError(ERROR_HTTP_INVALID_HEADER, "the header is not a number");
@@ -301,6 +288,9 @@ bool NeedReply(const LockedRequest& request) {
 }  // namespace lumen::net
 
 using namespace lumen::net;
+using lumen::EqualsAsciiNoCase;
+using lumen::StartsWithAsciiNoCase;
+using lumen::TrimBlanks;
 
 HINTERNET HttpOpenRequestA(HINTERNET connection_handle, LPCSTR verb, LPCSTR object, LPCSTR version, LPCSTR referrer,
                            LPCSTR* accept_types, DWORD flags, DWORD_PTR context) {
@@ -322,7 +312,7 @@ HINTERNET HttpOpenRequestA(HINTERNET connection_handle, LPCSTR verb, LPCSTR obje
       SetInternetError(ERROR_INTERNET_INVALID_URL, "the object name holds a line break");
       return nullptr;
     }
-  if (target.empty() || (target[0] != '/' && !StartsWithNoCase(target, "http://") && !StartsWithNoCase(target, "https://")))
+  if (target.empty() || (target[0] != '/' && !StartsWithAsciiNoCase(target, "http://") && !StartsWithAsciiNoCase(target, "https://")))
     target.insert(0, "/");
   request->object = target;
   request->http10 = version != nullptr && std::string_view(version) == "HTTP/1.0";
@@ -397,7 +387,7 @@ BOOL HttpSendRequestExA(HINTERNET handle, LPINTERNET_BUFFERSA in, LPINTERNET_BUF
     const HeaderField* length = FindHeader(request->headers, "Content-Length");
     known = false;
     if (length != nullptr) {
-      std::string_view digits = Trim(length->value);
+      std::string_view digits = TrimBlanks(length->value);
       uint64_t value = 0;
       bool ok = !digits.empty() && digits.size() <= 15;
       for (char c : digits) {
@@ -692,7 +682,7 @@ BOOL HttpQueryInfoA(HINTERNET handle, DWORD info_level, LPVOID buffer, LPDWORD b
   DWORD wanted = index != nullptr ? *index : 0;
   DWORD seen = 0;
   for (const HeaderField& h : *fields) {
-    if (!SameName(h.name, name)) continue;
+    if (!EqualsAsciiNoCase(h.name, name)) continue;
     if (seen++ < wanted) continue;
     if (!give(h.value)) return FALSE;
     if (index != nullptr) ++*index;

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "kernel/ascii_text.h"
 #include "kernel/text_case.h"
 #include "net/url_parts.h"
 #include "net/wininet.h"
@@ -22,24 +23,10 @@ void EnsureCurl() {
 
 bool Limited(DWORD ms) { return ms != 0 && ms != 0xFFFFFFFF; }
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 bool HasHeader(const std::vector<std::string>& lines, std::string_view name) {
   for (const std::string& line : lines) {
     size_t colon = line.find(':');
-    if (colon != std::string::npos && SameName(Trim(std::string_view(line).substr(0, colon)), name)) return true;
+    if (colon != std::string::npos && EqualsAsciiNoCase(TrimBlanks(std::string_view(line).substr(0, colon)), name)) return true;
   }
   return false;
 }
@@ -101,7 +88,7 @@ std::string ChooseProxy(const std::string& list, std::string_view scheme) {
     size_t equals = entry.find('=');
     if (equals == std::string_view::npos) {
       if (generic.empty()) generic = std::string(entry);
-    } else if (SameName(entry.substr(0, equals), scheme)) {
+    } else if (EqualsAsciiNoCase(entry.substr(0, equals), scheme)) {
       return std::string(entry.substr(equals + 1));
     }
   }
@@ -181,13 +168,13 @@ struct HttpTransfer::Callbacks {
       t->redirect_pending_ = false;
       t->reason_.clear();
       if (space != std::string_view::npos) {
-        std::string_view rest = Trim(line.substr(space + 1));
+        std::string_view rest = TrimBlanks(line.substr(space + 1));
         size_t digits = 0;
         int status = 0;
         while (digits < rest.size() && digits < 3 && std::isdigit(static_cast<unsigned char>(rest[digits])))
           status = status * 10 + (rest[digits++] - '0');
         if (digits == 3) t->status_ = status;
-        t->reason_ = std::string(Trim(rest.substr(digits)));
+        t->reason_ = std::string(TrimBlanks(rest.substr(digits)));
       }
       return bytes;
     }
@@ -202,7 +189,7 @@ struct HttpTransfer::Callbacks {
       bool followed = false;
       if (t->setup_.follow_redirects && (s == 301 || s == 302 || s == 303 || s == 307 || s == 308))
         for (const ReplyHeader& h : t->headers_)
-          if (SameName(h.name, "Location")) followed = true;
+          if (EqualsAsciiNoCase(h.name, "Location")) followed = true;
       t->redirect_pending_ = followed;
       if (s == 401 && (!t->setup_.user.empty() || !t->setup_.password.empty())) followed = true;
       if (s == 407) followed = true;
@@ -215,17 +202,17 @@ struct HttpTransfer::Callbacks {
       if (!t->headers_.empty()) {
         std::string& value = t->headers_.back().value;
         value += ' ';
-        value += Trim(line);
+        value += TrimBlanks(line);
       }
       return bytes;
     }
     size_t colon = line.find(':');
     if (colon == std::string_view::npos) return bytes;
-    ReplyHeader header{std::string(Trim(line.substr(0, colon))), std::string(Trim(line.substr(colon + 1)))};
+    ReplyHeader header{std::string(TrimBlanks(line.substr(0, colon))), std::string(TrimBlanks(line.substr(colon + 1)))};
     // Two lengths leave the end of the body to a guess (and open the door to request smuggling).
-    if (SameName(header.name, "Content-Length"))
+    if (EqualsAsciiNoCase(header.name, "Content-Length"))
       for (const ReplyHeader& h : t->headers_)
-        if (SameName(h.name, "Content-Length") && h.value != header.value) {
+        if (EqualsAsciiNoCase(h.name, "Content-Length") && h.value != header.value) {
           t->Fail(ERROR_HTTP_INVALID_SERVER_RESPONSE, "the reply gives two lengths for its body");
           return 0;
         }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "kernel/ascii_text.h"
 #include "net/internet_objects.h"
 #include "net/url_parts.h"
 
@@ -165,7 +166,7 @@ void SetDefaultOptions(const HandleOptions& options) {
 }
 
 std::string Request::Url() const {
-  if (StartsWithNoCase(object, "http://") || StartsWithNoCase(object, "https://")) return EscapeRequestTarget(object);
+  if (StartsWithAsciiNoCase(object, "http://") || StartsWithAsciiNoCase(object, "https://")) return EscapeRequestTarget(object);
   INTERNET_PORT port = endpoint.port;
   INTERNET_PORT standard = secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT;
   std::string url = secure ? "https://" : "http://";

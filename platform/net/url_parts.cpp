@@ -1,18 +1,11 @@
 #include "net/url_parts.h"
 
+#include "kernel/ascii_text.h"
+
 #include <cctype>
 
 namespace lumen::net {
 namespace {
-
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
 
 INTERNET_SCHEME SchemeId(std::string_view scheme) {
   static constexpr struct {
@@ -23,7 +16,7 @@ INTERNET_SCHEME SchemeId(std::string_view scheme) {
                   {"file", INTERNET_SCHEME_FILE},     {"news", INTERNET_SCHEME_NEWS},
                   {"mailto", INTERNET_SCHEME_MAILTO}};
   for (const auto& s : kSchemes)
-    if (EqualNoCase(scheme, s.name)) return s.id;
+    if (EqualsAsciiNoCase(scheme, s.name)) return s.id;
   return INTERNET_SCHEME_UNKNOWN;
 }
 
@@ -41,10 +34,6 @@ int HexValue(char c) {
 }
 
 }  // namespace
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
-}
 
 INTERNET_PORT DefaultPort(INTERNET_SCHEME scheme) {
   switch (scheme) {
@@ -185,8 +174,8 @@ std::string HostForUrl(std::string_view host) {
 }
 
 bool IsLoopbackHost(std::string_view host) {
-  if (EqualNoCase(host, "localhost") || host == "::1") return true;
-  if (host.size() > 10 && EqualNoCase(host.substr(host.size() - 10), ".localhost")) return true;
+  if (EqualsAsciiNoCase(host, "localhost") || host == "::1") return true;
+  if (host.size() > 10 && EqualsAsciiNoCase(host.substr(host.size() - 10), ".localhost")) return true;
   if (host.substr(0, 4) != "127.") return false;
   for (char c : host)
     if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.') return false;
@@ -195,9 +184,9 @@ bool IsLoopbackHost(std::string_view host) {
 
 std::string UrlWithoutCredentials(const UrlParts& parts) {
   std::string out;
-  for (char c : parts.scheme) out.push_back(Lower(c));
+  for (char c : parts.scheme) out.push_back(AsciiLower(c));
   out += "://";
-  for (char c : HostForUrl(parts.host)) out.push_back(Lower(c));
+  for (char c : HostForUrl(parts.host)) out.push_back(AsciiLower(c));
   if (parts.port_given && parts.port != DefaultPort(parts.scheme_id)) {
     out += ':';
     out += std::to_string(parts.port);

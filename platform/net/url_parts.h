@@ -39,6 +39,5 @@ std::string HostForUrl(std::string_view host);
 bool IsLoopbackHost(std::string_view host);
 // The URL without user name and password, for messages and keys.
 std::string UrlWithoutCredentials(const UrlParts& parts);
-bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 
 }  // namespace lumen::net

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <functional>
 
+#include "kernel/ascii_text.h"
 #include "kernel/files.h"
 #include "kernel/paths.h"
 #include "net/url_parts.h"
@@ -211,7 +212,7 @@ UrlReadResult Read(std::string_view location, const UrlReadOptions& options, con
 }  // namespace
 
 bool IsHttpUrl(std::string_view location) {
-  return StartsWithNoCase(location, "http://") || StartsWithNoCase(location, "https://");
+  return StartsWithAsciiNoCase(location, "http://") || StartsWithAsciiNoCase(location, "https://");
 }
 
 std::string LocalPathOf(std::string_view location, DWORD* error) {
@@ -226,7 +227,7 @@ std::string LocalPathOf(std::string_view location, DWORD* error) {
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') has_scheme = false;
   }
   if (!has_scheme) return NativePath(location, error);
-  if (!StartsWithNoCase(location, "file:")) {
+  if (!StartsWithAsciiNoCase(location, "file:")) {
     *error = ERROR_INTERNET_UNRECOGNIZED_SCHEME;
     return {};
   }
@@ -239,7 +240,7 @@ std::string LocalPathOf(std::string_view location, DWORD* error) {
     size_t slash = rest.find('/');
     std::string_view host = rest.substr(0, slash);
     std::string_view tail = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
-    if (host.empty() || (host.size() == 9 && StartsWithNoCase(host, "localhost"))) {
+    if (host.empty() || (host.size() == 9 && StartsWithAsciiNoCase(host, "localhost"))) {
       path = PercentDecode(tail);
     } else {
       path = "\\\\" + std::string(host) + PercentDecode(tail);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kernel/little_endian.h"
 #include "registry.h"
 
 namespace lumen {
@@ -102,7 +103,7 @@ BOOL AppProfile::WriteValue(const char* section, const char* entry, DWORD type, 
 UINT AppProfile::GetProfileInt(const char* section, const char* entry, int default_value) const {
   std::vector<BYTE> data;
   if (!ReadValue(section, entry, REG_DWORD, &data) || data.size() != 4) return static_cast<UINT>(default_value);
-  return data[0] | (UINT{data[1]} << 8) | (UINT{data[2]} << 16) | (UINT{data[3]} << 24);
+  return little_endian::U32(data.data());
 }
 
 std::string AppProfile::GetProfileString(const char* section, const char* entry, const char* default_value) const {

@@ -1,5 +1,7 @@
 #include "regedit_format.h"
 
+#include "kernel/ascii_text.h"
+#include "kernel/little_endian.h"
 #include "kernel/unicode.h"
 
 namespace lumen::registry {
@@ -8,14 +10,6 @@ namespace {
 
 constexpr std::string_view kHeader = "REGEDIT4";
 constexpr DWORD kRegSz = 1, kRegExpandSz = 2, kRegBinary = 3, kRegDword = 4, kRegMultiSz = 7;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -70,11 +64,11 @@ class Parser {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     LineReader lines(text);
     std::string_view line;
-    if (!lines.Next(&line) || Trim(line) != kHeader) {
+    if (!lines.Next(&line) || TrimBlanks(line) != kHeader) {
       return Fail(1, "the file does not begin with the line \"REGEDIT4\"");
     }
     while (lines.Next(&line)) {
-      std::string_view t = Trim(line);
+      std::string_view t = TrimBlanks(line);
       if (t.empty() || t.front() == ';') continue;
       bool ok = t.front() == '[' ? Section(lines.number(), t) : ValueLine(lines, t);
       if (!ok) return false;
@@ -148,9 +142,9 @@ class Parser {
     } else {
       return Fail(line, "expected a section, a quoted value name or '@'");
     }
-    std::string_view rest = Trim(t.substr(pos));
+    std::string_view rest = TrimBlanks(t.substr(pos));
     if (rest.empty() || rest.front() != '=') return Fail(line, "expected '=' after the value name");
-    rest = Trim(rest.substr(1));
+    rest = TrimBlanks(rest.substr(1));
     if (!IsValidValueName(name)) return Fail(line, "invalid value name");
     if (current_ == nullptr && !skipping_) return Fail(line, "a value before the first section");
 
@@ -164,7 +158,7 @@ class Parser {
       std::string text;
       size_t end;
       if (!Quoted(line, rest, &text, &end)) return false;
-      if (!Trim(rest.substr(end)).empty()) return Fail(line, "unexpected text after the quoted value");
+      if (!TrimBlanks(rest.substr(end)).empty()) return Fail(line, "unexpected text after the quoted value");
       type = kRegSz;
       data.assign(text.begin(), text.end());
       data.push_back(0);
@@ -199,15 +193,15 @@ class Parser {
 
   // Comma-separated bytes; a line that ends in '\' goes on in the next line.
   bool HexBytes(LineReader& lines, std::string_view first, std::vector<BYTE>* data) {
-    std::string_view part = Trim(first);
+    std::string_view part = TrimBlanks(first);
     while (true) {
       size_t line = lines.number();
       bool more = !part.empty() && part.back() == '\\';
-      if (more) part = Trim(part.substr(0, part.size() - 1));
+      if (more) part = TrimBlanks(part.substr(0, part.size() - 1));
       size_t i = 0;
       while (i < part.size()) {
         size_t comma = part.find(',', i);
-        std::string_view token = Trim(part.substr(i, comma == std::string_view::npos ? part.npos : comma - i));
+        std::string_view token = TrimBlanks(part.substr(i, comma == std::string_view::npos ? part.npos : comma - i));
         DWORD byte;
         bool last_empty = token.empty() && comma == std::string_view::npos;
         if (!last_empty) {
@@ -222,7 +216,7 @@ class Parser {
       if (!more) return true;
       std::string_view next;
       if (!lines.Next(&next)) return Fail(line, "the file ends inside a continued hex value");
-      part = Trim(next);
+      part = TrimBlanks(next);
     }
   }
 
@@ -287,7 +281,7 @@ void WriteValue(std::string& out, const RegValue& v) {
   if (v.type == kRegSz && IsPlainText(v.data)) {
     AppendQuoted(out, std::string_view(reinterpret_cast<const char*>(v.data.data()), v.data.size() - 1));
   } else if (v.type == kRegDword && v.data.size() == 4) {
-    DWORD x = v.data[0] | (DWORD{v.data[1]} << 8) | (DWORD{v.data[2]} << 16) | (DWORD{v.data[3]} << 24);
+    DWORD x = little_endian::U32(v.data.data());
     out += "dword:";
     for (int shift = 28; shift >= 0; shift -= 4) out += kHexDigits[(x >> shift) & 15];
   } else {

@@ -164,21 +164,21 @@ namespace {
 
 void ParseHeader(const uint8_t* p, CfbHeader* h) {
   h->clsid = GetGuid(p + 8);
-  h->minor_version = GetU16(p + 24);
-  h->major_version = GetU16(p + 26);
-  h->byte_order = GetU16(p + 28);
-  h->sector_shift = GetU16(p + 30);
-  h->mini_sector_shift = GetU16(p + 32);
+  h->minor_version = little_endian::U16(p + 24);
+  h->major_version = little_endian::U16(p + 26);
+  h->byte_order = little_endian::U16(p + 28);
+  h->sector_shift = little_endian::U16(p + 30);
+  h->mini_sector_shift = little_endian::U16(p + 32);
   std::memcpy(h->reserved, p + 34, 6);
-  h->directory_sectors = GetU32(p + 40);
-  h->fat_sectors = GetU32(p + 44);
-  h->first_directory_sector = GetU32(p + 48);
-  h->transaction_signature = GetU32(p + 52);
-  h->mini_stream_cutoff = GetU32(p + 56);
-  h->first_minifat_sector = GetU32(p + 60);
-  h->minifat_sectors = GetU32(p + 64);
-  h->first_difat_sector = GetU32(p + 68);
-  h->difat_sectors = GetU32(p + 72);
+  h->directory_sectors = little_endian::U32(p + 40);
+  h->fat_sectors = little_endian::U32(p + 44);
+  h->first_directory_sector = little_endian::U32(p + 48);
+  h->transaction_signature = little_endian::U32(p + 52);
+  h->mini_stream_cutoff = little_endian::U32(p + 56);
+  h->first_minifat_sector = little_endian::U32(p + 60);
+  h->minifat_sectors = little_endian::U32(p + 64);
+  h->first_difat_sector = little_endian::U32(p + 68);
+  h->difat_sectors = little_endian::U32(p + 72);
 }
 
 void SerializeHeader(const CfbHeader& h, uint8_t* p) {
@@ -208,7 +208,7 @@ int32_t LoadTable(CfbFile* file, const std::vector<uint32_t>& sectors, CfbSector
   table->entries.assign(sectors.size() * per, kFreeSect);
   for (size_t i = 0; i < sectors.size(); ++i) {
     if (int32_t rc = ReadRawSector(file, sectors[i], buffer.data()); rc != CFB_OK) return rc;
-    for (uint32_t j = 0; j < per; ++j) table->entries[i * per + j] = GetU32(buffer.data() + 4 * j);
+    for (uint32_t j = 0; j < per; ++j) table->entries[i * per + j] = little_endian::U32(buffer.data() + 4 * j);
   }
   table->TrimTrailingFree();
   table->free_hint = 0;
@@ -240,26 +240,26 @@ int32_t ReadDirectory(CfbFile* file) {
       e.type = p[66];
       if (e.type == kTypeUnused) continue;
       // The name length counts bytes with the terminator; a hostile one is clamped to the field.
-      uint32_t name_bytes = std::min<uint32_t>(GetU16(p + 64), 64);
+      uint32_t name_bytes = std::min<uint32_t>(little_endian::U16(p + 64), 64);
       uint32_t units = name_bytes >= 2 ? name_bytes / 2 - 1 : 0;
       units = std::min(units, kMaxNameUnits);
       for (uint32_t k = 0; k < units; ++k) {
-        char16_t c = static_cast<char16_t>(GetU16(p + 2 * k));
+        char16_t c = static_cast<char16_t>(little_endian::U16(p + 2 * k));
         if (c == 0) break;
         e.name.push_back(c);
       }
       e.color = p[67];
-      uint32_t left = GetU32(p + 68), right = GetU32(p + 72), child = GetU32(p + 76);
+      uint32_t left = little_endian::U32(p + 68), right = little_endian::U32(p + 72), child = little_endian::U32(p + 76);
       if (LinkIsBad(left, count) || LinkIsBad(right, count) || LinkIsBad(child, count)) return CFB_ERR_DAMAGED;
       e.left = static_cast<int32_t>(left);
       e.right = static_cast<int32_t>(right);
       e.child = static_cast<int32_t>(child);
       e.clsid = GetGuid(p + 80);
-      e.state_bits = GetU32(p + 96);
-      e.creation_time = GetU64(p + 100);
-      e.modification_time = GetU64(p + 108);
-      e.start = GetU32(p + 116);
-      e.size = wide_sizes ? GetU64(p + 120) : GetU32(p + 120);
+      e.state_bits = little_endian::U32(p + 96);
+      e.creation_time = little_endian::U64(p + 100);
+      e.modification_time = little_endian::U64(p + 108);
+      e.start = little_endian::U32(p + 116);
+      e.size = wide_sizes ? little_endian::U64(p + 120) : little_endian::U32(p + 120);
     }
   }
   if (file->entries[0].type != kTypeRoot && file->entries[0].type != kTypeStorage) return CFB_ERR_NOT_STORAGE;
@@ -306,7 +306,7 @@ int32_t ReadTables(CfbFile* file, const uint8_t* header_bytes, size_t header_got
   std::vector<uint32_t> fat_sectors;
   const uint32_t in_header = std::min(h.fat_sectors, kHeaderFatEntries);
   if (header_got < 76 + 4 * static_cast<size_t>(in_header)) return CFB_ERR_IO;
-  for (uint32_t i = 0; i < in_header; ++i) fat_sectors.push_back(GetU32(header_bytes + 76 + 4 * i));
+  for (uint32_t i = 0; i < in_header; ++i) fat_sectors.push_back(little_endian::U32(header_bytes + 76 + 4 * i));
   uint32_t remaining = h.fat_sectors - in_header;
   uint32_t difat = h.first_difat_sector;
   const uint32_t per_difat = S / 4 - 1;
@@ -318,9 +318,9 @@ int32_t ReadTables(CfbFile* file, const uint8_t* header_bytes, size_t header_got
     if (int32_t rc = ReadRawSector(file, difat, buffer.data()); rc != CFB_OK) return rc;
     file->difat_sectors.push_back(difat);
     uint32_t take = std::min(remaining, per_difat);
-    for (uint32_t i = 0; i < take; ++i) fat_sectors.push_back(GetU32(buffer.data() + 4 * i));
+    for (uint32_t i = 0; i < take; ++i) fat_sectors.push_back(little_endian::U32(buffer.data() + 4 * i));
     remaining -= take;
-    difat = GetU32(buffer.data() + 4 * per_difat);
+    difat = little_endian::U32(buffer.data() + 4 * per_difat);
   }
   for (uint32_t s : fat_sectors)
     if (s >= file_sectors) return CFB_ERR_DAMAGED;
@@ -365,7 +365,7 @@ int32_t OpenOnIo(std::unique_ptr<CfbIo> io, int32_t mode, CfbFile** out) {
     uint8_t header[512];
     int64_t got = file->io->ReadAt(0, header, sizeof header);
     if (got < 76) return CFB_ERR_IO;
-    if (std::memcmp(header, kSignature, 8) != 0 || GetU16(header + 28) != 0xFFFE) return CFB_ERR_NOT_COMPOUND;
+    if (std::memcmp(header, kSignature, 8) != 0 || little_endian::U16(header + 28) != 0xFFFE) return CFB_ERR_NOT_COMPOUND;
     ParseHeader(header, &file->header);
     // Only the two sector sizes of the format, with 64-byte mini sectors; anything else would make
     // every later computation meaningless.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/little_endian.h"
 #include "storage/cfb.h"
 #include "storage/cfb_io.h"
 
@@ -243,28 +244,12 @@ inline uint64_t UnixToFileTime(int64_t t) {
   return static_cast<uint64_t>(t * 10000000 + static_cast<int64_t>(kFileTimeOf1970));
 }
 
-// Little-endian field access.
-inline uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t GetU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-inline uint64_t GetU64(const uint8_t* p) {
-  return static_cast<uint64_t>(GetU32(p)) | (static_cast<uint64_t>(GetU32(p + 4)) << 32);
-}
-inline void PutU16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void PutU32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-inline void PutU64(uint8_t* p, uint64_t v) {
-  PutU32(p, static_cast<uint32_t>(v));
-  PutU32(p + 4, static_cast<uint32_t>(v >> 32));
-}
+// Little-endian field access: the readers are kernel/little_endian.h, and so are the writers.
+using little_endian::PutU16;
+using little_endian::PutU32;
+using little_endian::PutU64;
 inline GUID GetGuid(const uint8_t* p) {
-  GUID g{GetU32(p), GetU16(p + 4), GetU16(p + 6), {}};
+  GUID g{little_endian::U32(p), little_endian::U16(p + 4), little_endian::U16(p + 6), {}};
   for (int i = 0; i < 8; ++i) g.Data4[i] = p[8 + i];
   return g;
 }

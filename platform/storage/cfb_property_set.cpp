@@ -62,13 +62,13 @@ bool EncodeValue(const CfbPropertyRecord& r, uint32_t type, std::vector<uint8_t>
     case kTypeFiletime: {
       if (r.kind != kTime) return false;
       out->resize(8);
-      PutU64(out->data(), UnixToFileTime(static_cast<int32_t>(GetU32(r.value.data()))));
+      PutU64(out->data(), UnixToFileTime(static_cast<int32_t>(lumen::little_endian::U32(r.value.data()))));
       return true;
     }
     case kTypeI4: {
       if (r.kind != kI32 && r.kind != kI16) return false;
-      int32_t v = r.kind == kI32 ? static_cast<int32_t>(GetU32(r.value.data()))
-                                 : static_cast<int16_t>(GetU16(r.value.data()));
+      int32_t v = r.kind == kI32 ? static_cast<int32_t>(lumen::little_endian::U32(r.value.data()))
+                                 : static_cast<int16_t>(lumen::little_endian::U16(r.value.data()));
       out->resize(4);
       PutU32(out->data(), static_cast<uint32_t>(v));
       return true;
@@ -77,7 +77,7 @@ bool EncodeValue(const CfbPropertyRecord& r, uint32_t type, std::vector<uint8_t>
     case kTypeBool: {
       if (r.kind != kBool && r.kind != kI16) return false;
       out->resize(2);
-      PutU16(out->data(), GetU16(r.value.data()));
+      PutU16(out->data(), lumen::little_endian::U16(r.value.data()));
       return true;
     }
     case kTypeCf: {
@@ -150,7 +150,7 @@ int32_t WritePropertySet(CfbPropertySet* set, CfbStream* stream) {
   if (int32_t rc = cfb_write_u16(stream, 0xFFFE); rc != CFB_OK) return rc;
   if (int32_t rc = cfb_write_u16(stream, 0); rc != CFB_OK) return rc;
   for (uint32_t i = 4; i < section_offset; i += 4)
-    if (int32_t rc = cfb_write_u32(stream, GetU32(header + i)); rc != CFB_OK) return rc;
+    if (int32_t rc = cfb_write_u32(stream, lumen::little_endian::U32(header + i)); rc != CFB_OK) return rc;
   uint32_t length = static_cast<uint32_t>(section.size());
   if (int32_t rc = cfb_write(stream, section.data(), &length); rc != CFB_OK) return rc;
   // Whatever an earlier, longer set left behind goes.

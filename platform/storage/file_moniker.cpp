@@ -353,7 +353,7 @@ HRESULT FileMoniker::LoadAt(IStream* stream, int) {
   uint8_t tail[4];
   size_t got = 0;
   if (HRESULT hr = in.ReadSome(tail, 4, &got); FAILED(hr)) return hr;
-  bool extension = got == 4 && cfb::GetU16(tail + 2) == kExtensionMarker;
+  bool extension = got == 4 && little_endian::U16(tail + 2) == kExtensionMarker;
   if (!extension && got > 0) {
     if (FAILED(in.Unread(got))) return E_FAIL;
   }

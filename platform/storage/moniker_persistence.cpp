@@ -35,14 +35,14 @@ HRESULT StreamReader::Read(void* buffer, size_t count) {
 HRESULT StreamReader::U16(uint16_t* value) {
   uint8_t b[2];
   HRESULT hr = Read(b, 2);
-  if (SUCCEEDED(hr)) *value = cfb::GetU16(b);
+  if (SUCCEEDED(hr)) *value = little_endian::U16(b);
   return hr;
 }
 
 HRESULT StreamReader::U32(uint32_t* value) {
   uint8_t b[4];
   HRESULT hr = Read(b, 4);
-  if (SUCCEEDED(hr)) *value = cfb::GetU32(b);
+  if (SUCCEEDED(hr)) *value = little_endian::U32(b);
   return hr;
 }
 

@@ -8,8 +8,6 @@
 namespace lumen::propset {
 
 using lumen::cfb::GetGuid;
-using lumen::cfb::GetU16;
-using lumen::cfb::GetU32;
 using lumen::cfb::PutGuid;
 using lumen::cfb::PutU16;
 using lumen::cfb::PutU32;
@@ -22,27 +20,27 @@ constexpr uint32_t kMaxSections = 64;
 std::optional<ParsedStream> Parse(const std::vector<uint8_t>& bytes) {
   if (bytes.size() < 28) return std::nullopt;
   const uint8_t* p = bytes.data();
-  if (GetU16(p) != 0xFFFE) return std::nullopt;
+  if (little_endian::U16(p) != 0xFFFE) return std::nullopt;
   ParsedStream out;
-  out.header.format = GetU16(p + 2);
-  out.header.os_version = GetU32(p + 4);
+  out.header.format = little_endian::U16(p + 2);
+  out.header.os_version = little_endian::U32(p + 4);
   out.header.clsid = GetGuid(p + 8);
-  uint32_t sections = GetU32(p + 24);
+  uint32_t sections = little_endian::U32(p + 24);
   if (sections > kMaxSections || 28 + static_cast<uint64_t>(sections) * 20 > bytes.size()) return std::nullopt;
   for (uint32_t i = 0; i < sections; ++i) {
     SectionView section;
     section.fmtid = GetGuid(p + 28 + 20 * i);
-    uint32_t offset = GetU32(p + 28 + 20 * i + 16);
+    uint32_t offset = little_endian::U32(p + 28 + 20 * i + 16);
     if (static_cast<uint64_t>(offset) + 8 > bytes.size()) return std::nullopt;
-    uint32_t size = GetU32(p + offset);
-    uint32_t count = GetU32(p + offset + 4);
+    uint32_t size = little_endian::U32(p + offset);
+    uint32_t count = little_endian::U32(p + offset + 4);
     // The section ends at its declared size, or at the end of the stream when that is nearer.
     uint64_t end = std::min<uint64_t>(static_cast<uint64_t>(offset) + size, bytes.size());
     if (size < 8 || 8 + static_cast<uint64_t>(count) * 8 > end - offset) return std::nullopt;
     for (uint32_t k = 0; k < count; ++k) {
       PropertyView prop;
-      prop.id = GetU32(p + offset + 8 + 8 * k);
-      uint32_t at = GetU32(p + offset + 12 + 8 * k);
+      prop.id = little_endian::U32(p + offset + 8 + 8 * k);
+      uint32_t at = little_endian::U32(p + offset + 12 + 8 * k);
       uint64_t start = static_cast<uint64_t>(offset) + at;
       if (prop.id == kPidDictionary) {
         // The dictionary has no type word.
@@ -52,7 +50,7 @@ std::optional<ParsedStream> Parse(const std::vector<uint8_t>& bytes) {
         prop.size = static_cast<size_t>(end - start);
       } else {
         if (start + 4 > end) return std::nullopt;
-        prop.type = GetU32(p + start);
+        prop.type = little_endian::U32(p + start);
         prop.data = p + start + 4;
         prop.size = static_cast<size_t>(end - start - 4);
       }
@@ -107,7 +105,7 @@ std::vector<uint8_t> Encode(const StreamHeader& header, const std::vector<Sectio
 std::string DecodeText(const uint8_t* bytes, size_t count, uint32_t code_page) {
   if (code_page == kCodePageUnicode) {
     std::u16string wide;
-    for (size_t i = 0; i + 1 < count; i += 2) wide.push_back(static_cast<char16_t>(GetU16(bytes + i)));
+    for (size_t i = 0; i + 1 < count; i += 2) wide.push_back(static_cast<char16_t>(little_endian::U16(bytes + i)));
     return Utf16ToUtf8(wide);
   }
   std::string narrow(reinterpret_cast<const char*>(bytes), count);

@@ -14,9 +14,6 @@
 
 namespace lumen::storage {
 
-using cfb::GetU16;
-using cfb::GetU32;
-using cfb::GetU64;
 using cfb::PutU16;
 using cfb::PutU32;
 using cfb::PutU64;
@@ -71,19 +68,19 @@ class Reader {
   bool Align4() { return Skip((4 - at_ % 4) % 4) || (at_ = size_, true); }
   bool U16(uint16_t* v) {
     if (size_ - at_ < 2) return false;
-    *v = GetU16(p_ + at_);
+    *v = little_endian::U16(p_ + at_);
     at_ += 2;
     return true;
   }
   bool U32(uint32_t* v) {
     if (size_ - at_ < 4) return false;
-    *v = GetU32(p_ + at_);
+    *v = little_endian::U32(p_ + at_);
     at_ += 4;
     return true;
   }
   bool U64(uint64_t* v) {
     if (size_ - at_ < 8) return false;
-    *v = GetU64(p_ + at_);
+    *v = little_endian::U64(p_ + at_);
     at_ += 8;
     return true;
   }
@@ -115,7 +112,7 @@ class Reader {
     const uint8_t* b;
     if (!U32(&n) || n > left() / 2 || !Bytes(static_cast<size_t>(n) * 2, &b)) return false;
     out->clear();
-    for (uint32_t i = 0; i < n; ++i) out->push_back(static_cast<char16_t>(GetU16(b + 2 * i)));
+    for (uint32_t i = 0; i < n; ++i) out->push_back(static_cast<char16_t>(little_endian::U16(b + 2 * i)));
     while (!out->empty() && out->back() == 0) out->pop_back();
     return true;
   }
@@ -891,7 +888,7 @@ class PropertyStorageImpl final : public ComObject<IPropertyStorage> {
     code_page_ = ps::kCodePageWindows1252;
     for (const ps::PropertyView& p : section.properties) {
       if (p.id == ps::kPidCodePage && (p.type == VT_I2 || p.type == VT_UI2) && p.size >= 2)
-        code_page_ = GetU16(p.data);
+        code_page_ = little_endian::U16(p.data);
     }
     for (const ps::PropertyView& p : section.properties) {
       if (p.id == ps::kPidCodePage) continue;
@@ -924,7 +921,7 @@ class PropertyStorageImpl final : public ComObject<IPropertyStorage> {
       if (code_page_ == ps::kCodePageUnicode) {
         if (length > r.left() / 2 || !r.Bytes(static_cast<size_t>(length) * 2, &b)) return;
         std::u16string name;
-        for (uint32_t k = 0; k < length; ++k) name.push_back(static_cast<char16_t>(GetU16(b + 2 * k)));
+        for (uint32_t k = 0; k < length; ++k) name.push_back(static_cast<char16_t>(little_endian::U16(b + 2 * k)));
         while (!name.empty() && name.back() == 0) name.pop_back();
         names_[id] = name;
         r.Align4();

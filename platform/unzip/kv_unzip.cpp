@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kernel/files.h"
+#include "kernel/little_endian.h"
 #include "kernel/module_exports.h"
 #include "kernel/paths.h"
 #include "kernel/system_time.h"
@@ -74,18 +75,13 @@ bool IsFolderName(const char* name) {
   return n > 0 && (name[n - 1] == '/' || name[n - 1] == '\\');
 }
 
-uint32_t Le32(const zip_uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-
 // The modification time in UTC: from the Unix extra field (0x5455) or the NTFS one (0x000A) where the
 // archiver wrote one, since the DOS time of the entry is local time of an unknown zone.
 int64_t ModificationTime(zip_t* zip, zip_uint64_t index, const zip_stat_t& st) {
   for (zip_flags_t where : {ZIP_FL_CENTRAL, ZIP_FL_LOCAL}) {
     zip_uint16_t length = 0;
     const zip_uint8_t* data = zip_file_extra_field_get_by_id(zip, index, 0x5455, 0, &length, where);
-    if (data && length >= 5 && (data[0] & 1)) return static_cast<int32_t>(Le32(data + 1));
+    if (data && length >= 5 && (data[0] & 1)) return static_cast<int32_t>(lumen::little_endian::U32(data + 1));
   }
   for (zip_flags_t where : {ZIP_FL_CENTRAL, ZIP_FL_LOCAL}) {
     zip_uint16_t length = 0;
@@ -97,7 +93,7 @@ int64_t ModificationTime(zip_t* zip, zip_uint64_t index, const zip_stat_t& st) {
       const size_t tag = data[at] | data[at + 1] << 8;
       const size_t size = data[at + 2] | data[at + 3] << 8;
       if (tag == 1 && size >= 8 && at + 4 + 8 <= length) {
-        FILETIME ft{Le32(data + at + 4), Le32(data + at + 8)};
+        FILETIME ft{lumen::little_endian::U32(data + at + 4), lumen::little_endian::U32(data + at + 8)};
         return lumen::UnixSecondsFromFileTime(ft);
       }
       at += 4 + size;

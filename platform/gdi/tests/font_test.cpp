@@ -109,6 +109,27 @@ TEST(TextMetrics, FollowTheMappingModeAndTheWidth) {
 
 // Which file stands behind a face: the whole-file size GetFontData reports against the file fc-match
 // names, and the face name GetTextFace reports.
+TEST(FontCall, HoldsTheDcItsRealisedFontAndTheTextSpace) {
+  FontCall none;
+  EXPECT_FALSE(none.Begin(nullptr));
+  EXPECT_EQ(none.dc, nullptr);
+
+  // The text space of a DC that maps one logical unit onto two pixels.
+  Canvas canvas(8, 8);
+  HDC dc = canvas.dc();
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExtEx(dc, 1, 1, nullptr);
+  SetViewportExtEx(dc, 2, 2, nullptr);
+  FontScope font(dc, u"Arial", -20);
+  FontCall call;
+  ASSERT_TRUE(call.Begin(dc));
+  ASSERT_NE(call.dc, nullptr);
+  ASSERT_NE(call.font, nullptr);
+  EXPECT_DOUBLE_EQ(call.space.sx, 2.0);
+  EXPECT_DOUBLE_EQ(call.space.sy, 2.0);
+  EXPECT_EQ(call.font->faceName, u"Arial");
+}
+
 TEST(FontMapping, WindowsFacesMapToMetricCompatibleFiles) {
   struct Case {
     const char16_t* face;

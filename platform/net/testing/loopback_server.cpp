@@ -18,6 +18,8 @@
 #include <sstream>
 #include <thread>
 
+#include "kernel/ascii_text.h"
+
 extern char** environ;
 
 namespace lumen::testing {
@@ -211,13 +213,6 @@ std::string FromHex(const std::string& hex) {
   return out;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
 std::string TempRoot() {
   const char* tmp = std::getenv("LUMEN_TEST_TMP");
   std::filesystem::path base = tmp != nullptr && tmp[0] != '\0' ? std::filesystem::path(tmp)
@@ -249,13 +244,13 @@ int RunQuietly(const std::vector<std::string>& arguments) {
 
 std::string RecordedRequest::Header(std::string_view name) const {
   for (const auto& [key, value] : headers)
-    if (SameName(key, name)) return value;
+    if (EqualsAsciiNoCase(key, name)) return value;
   return {};
 }
 
 bool RecordedRequest::HasHeader(std::string_view name) const {
   for (const auto& entry : headers)
-    if (SameName(entry.first, name)) return true;
+    if (EqualsAsciiNoCase(entry.first, name)) return true;
   return false;
 }
 
