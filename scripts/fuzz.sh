@@ -40,7 +40,7 @@ fi
 
 all=(cfb_file property_set registry_hive translation_file calibration_file xml_parser server_replies
      content_stream vector_block text_block grid_block triangle_block metafile_block raster_block fax_g4
-     emf_player wmf_player pen_table stl_reader html_test)
+     emf_player wmf_player bmp_file pen_table stl_reader html_test)
 if [ $list = 1 ]; then printf '%s\n' "${all[@]}"; exit 0; fi
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then targets=("${all[@]}"); fi
@@ -52,7 +52,10 @@ cmake --build "$build" -j 8 --target fuzz_all
 seeds="$build/seeds"
 rm -rf "$seeds"
 ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen "$build/bin/fuzz_seed_writer" "$seeds" "$corpus_dir"
-python3 "$root/fuzz/sample_seeds.py" "$corpus_dir" "$seeds"
+# The system's Python has the imaging library that writes the BMP seeds; another one writes the rest.
+python=python3
+[ -x /usr/bin/python3 ] && python=/usr/bin/python3
+"$python" "$root/fuzz/sample_seeds.py" "$corpus_dir" "$seeds"
 
 # Sample files of the formats read in place.
 declare -A samples=(
@@ -62,7 +65,7 @@ declare -A samples=(
 )
 declare -A max_len=(
   [cfb_file]=65536 [pen_table]=16384 [content_stream]=65536 [emf_player]=16384 [stl_reader]=16384
-  [raster_block]=32768 [fax_g4]=16384 [property_set]=16384
+  [raster_block]=32768 [fax_g4]=16384 [property_set]=16384 [bmp_file]=65536
 )
 
 run_one() {
