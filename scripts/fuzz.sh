@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, ASan, UBSan) into build-fuzz/ and runs them.
-#   scripts/fuzz.sh [-t SECONDS] [-r RUNS] [-j JOBS] [TARGET...]
+#   scripts/fuzz.sh [-t SECONDS] [-r RUNS] [-j JOBS] [-o OPTION]... [TARGET...]
 # TARGET is a reader's name (cfb_file, content_stream, ...; `scripts/fuzz.sh -l` lists them), or none
 # for all. Each target runs for SECONDS (default 300) or RUNS executions, whichever ends first, at most
-# JOBS (default 3) at once, with -rss_limit_mb=2048 and -timeout=10. Its corpus grows in
+# JOBS (default 3) at once, with -rss_limit_mb=2048 and -timeout=10 and each further libFuzzer OPTION
+# (-o -report_slow_units=1 names the inputs that took over a second). Its corpus grows in
 # build-fuzz/corpus/<target>; the seeds (fuzz/seeds, what fuzz_seed_writer makes, the sample files of
 # ../shared/corpus) are read in place. Crashes land in build-fuzz/artifacts/<target>/; logs in
 # build-fuzz/logs/<target>.log.
@@ -15,11 +16,13 @@ seconds=300
 runs=0
 jobs=3
 list=0
-while getopts "t:r:j:l" option; do
+extra=()
+while getopts "t:r:j:o:l" option; do
   case $option in
     t) seconds=$OPTARG ;;
     r) runs=$OPTARG ;;
     j) jobs=$OPTARG ;;
+    o) extra+=("$OPTARG") ;;
     l) list=1 ;;
     *) exit 2 ;;
   esac
@@ -65,7 +68,7 @@ declare -A samples=(
 )
 declare -A max_len=(
   [cfb_file]=65536 [pen_table]=16384 [content_stream]=65536 [emf_player]=16384 [stl_reader]=16384
-  [raster_block]=32768 [fax_g4]=16384 [property_set]=16384 [bmp_file]=65536
+  [raster_block]=32768 [fax_g4]=16384 [property_set]=16384 [bmp_file]=4096
 )
 
 run_one() {
@@ -81,6 +84,7 @@ run_one() {
   local options=(-rss_limit_mb=2048 -timeout=10 -max_total_time="$seconds" -print_final_stats=1
                  -artifact_prefix="$artifacts" -dict="$root/fuzz/dict/$target.dict")
   [ "$runs" != 0 ] && options+=(-runs="$runs")
+  options+=("${extra[@]}")
   [ -n "${max_len[$target]:-}" ] && options+=(-max_len="${max_len[$target]}")
   local status=0
   TMPDIR="$build/tmp/$target" QT_QPA_PLATFORM=offscreen \

@@ -548,10 +548,13 @@ class RasterRenderer final : public Renderer {
     StrokeLine(line, closed, pen, a);
   }
 
-  // A curved outline with a wide pen. One that reaches well past the clip box is flattened (finely,
-  // eight times below Qt's own tolerance) and cut like a polyline.
+  // A curved outline with a wide pen. One that reaches well past the clip box, or whose pen is wider
+  // than the box (the stroker would outline it at the pen's size), is flattened (finely, eight times
+  // below Qt's own tolerance) and cut or inked like a polyline.
   void StrokeCurves(const QPainterPath& path, const PenInfo& pen, const PaintAttrs& a) {
-    if (InkBox(pen, a).contains(path.boundingRect())) {
+    const IRect& box = a.clip->Box();
+    if (pen.width <= std::max(double(box.r) - box.l, double(box.b) - box.t) &&
+        InkBox(pen, a).contains(path.boundingRect())) {
       FillPath(Outline(path, pen), pen.fill, a);
       return;
     }
