@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, ASan, UBSan) into build-fuzz/ and runs them.
-#   scripts/fuzz.sh [-t SECONDS] [-r RUNS] [-j JOBS] [TARGET...]
+#   scripts/fuzz.sh [-t SECONDS] [-r RUNS] [-j JOBS] [-o OPTION]... [TARGET...]
 # TARGET is a reader's name (cfb_file, content_stream, ...; `scripts/fuzz.sh -l` lists them), or none
 # for all. Each target runs for SECONDS (default 300) or RUNS executions, whichever ends first, at most
-# JOBS (default 3) at once, with -rss_limit_mb=2048 and -timeout=10. Its corpus grows in
+# JOBS (default 3) at once, with -rss_limit_mb=2048 and -timeout=10 and each further libFuzzer OPTION
+# (-o -report_slow_units=1 names the inputs that took over a second). Its corpus grows in
 # build-fuzz/corpus/<target>; the seeds (fuzz/seeds, what fuzz_seed_writer makes, the sample files of
 # ../shared/corpus) are read in place. Crashes land in build-fuzz/artifacts/<target>/; logs in
 # build-fuzz/logs/<target>.log.
@@ -15,11 +16,13 @@ seconds=300
 runs=0
 jobs=3
 list=0
-while getopts "t:r:j:l" option; do
+extra=()
+while getopts "t:r:j:o:l" option; do
   case $option in
     t) seconds=$OPTARG ;;
     r) runs=$OPTARG ;;
     j) jobs=$OPTARG ;;
+    o) extra+=("$OPTARG") ;;
     l) list=1 ;;
     *) exit 2 ;;
   esac
@@ -40,7 +43,7 @@ fi
 
 all=(cfb_file property_set registry_hive translation_file calibration_file xml_parser xml_configuration server_replies
      content_stream vector_block text_block grid_block triangle_block metafile_block raster_block fax_g4
-     emf_player wmf_player pen_table stl_reader stl_open html_test kv_unzip)
+     emf_player wmf_player bmp_file pen_table stl_reader stl_open html_test kv_unzip)
 if [ $list = 1 ]; then printf '%s\n' "${all[@]}"; exit 0; fi
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then targets=("${all[@]}"); fi
@@ -54,8 +57,11 @@ ASAN_OPTIONS=detect_leaks=0 cmake --build "$build" -j 8 --target fuzz_all
 seeds="$build/seeds"
 rm -rf "$seeds"
 ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen "$build/bin/fuzz_seed_writer" "$seeds" "$corpus_dir"
-python3 "$root/fuzz/sample_seeds.py" "$corpus_dir" "$seeds"
-python3 "$root/fuzz/zip_seeds.py" "$seeds/kv_unzip"
+# The system's Python has the imaging library that writes the BMP seeds; another one writes the rest.
+python=python3
+[ -x /usr/bin/python3 ] && python=/usr/bin/python3
+"$python" "$root/fuzz/sample_seeds.py" "$corpus_dir" "$seeds"
+"$python" "$root/fuzz/zip_seeds.py" "$seeds/kv_unzip"
 
 # Sample files of the formats read in place.
 declare -A samples=(
@@ -66,7 +72,7 @@ declare -A samples=(
 )
 declare -A max_len=(
   [cfb_file]=65536 [pen_table]=16384 [content_stream]=65536 [emf_player]=16384 [stl_reader]=16384 [stl_open]=16384
-  [raster_block]=32768 [fax_g4]=16384 [property_set]=16384 [kv_unzip]=65536
+  [raster_block]=32768 [fax_g4]=16384 [property_set]=16384 [kv_unzip]=65536 [bmp_file]=4096
 )
 
 run_one() {
@@ -82,6 +88,7 @@ run_one() {
   local options=(-rss_limit_mb=2048 -timeout=10 -max_total_time="$seconds" -print_final_stats=1
                  -artifact_prefix="$artifacts" -dict="$root/fuzz/dict/$target.dict")
   [ "$runs" != 0 ] && options+=(-runs="$runs")
+  options+=("${extra[@]}")
   [ -n "${max_len[$target]:-}" ] && options+=(-max_len="${max_len[$target]}")
   local status=0
   TMPDIR="$build/tmp/$target" QT_QPA_PLATFORM=offscreen \

@@ -129,6 +129,12 @@ BOOL SetRectRgn(HRGN region, int left, int top, int right, int bottom) {
 int OffsetRgn(HRGN region, int dx, int dy) {
   RegionObj* r = FindRegion(region);
   if (!r) return ERROR;
+  // A region whose coordinates would leave the coordinate range stays where it was.
+  const IRect& box = r->region.Box();
+  auto inRange = [](int64_t v) { return v >= -kCoordLimit && v <= kCoordLimit; };
+  if (!r->region.Empty() && !(inRange(int64_t(box.l) + dx) && inRange(int64_t(box.r) + dx) &&
+                              inRange(int64_t(box.t) + dy) && inRange(int64_t(box.b) + dy)))
+    return ERROR;
   r->region.Offset(dx, dy);
   return r->region.Kind();
 }

@@ -167,11 +167,13 @@ QImage DibToImage(const std::vector<uint8_t>& dib) {
   return image;
 }
 
-// A 24-bit bottom-up packed DIB of an image.
+// A 24-bit bottom-up packed DIB of an image; none for a picture larger than a bitmap may be.
 std::vector<uint8_t> ImageToDib(const QImage& source) {
+  const int w = source.width(), h = source.height();
+  const size_t stride = (size_t(w) * 3 + 3) / 4 * 4;
+  if (w > kMaxBitmapSide || h > kMaxBitmapSide || stride * size_t(h) > kMaxBitmapBytes) return {};
   QImage image = source.convertToFormat(QImage::Format_RGB32);
-  int w = image.width(), h = image.height();
-  size_t stride = (size_t(w) * 3 + 3) / 4 * 4;
+  if (image.isNull()) return {};
   ByteWriter out;
   out.U32(40);
   out.I32(w);

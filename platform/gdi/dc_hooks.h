@@ -48,6 +48,7 @@ class DcPath {
 
  private:
   enum class ArcKind { kArc, kArcTo, kPie, kChord };
+  void AddBeziers(const POINT* p, DWORD n, std::vector<PointD>* figure);
   BOOL AddArc(ArcKind kind, int l, int t, int r, int b, int xs, int ys, int xe, int ye);
   PointD Dev(double x, double y) const;
   Figure& Current();

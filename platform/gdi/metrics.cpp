@@ -46,6 +46,9 @@ int GetSystemMetrics(int index) {
     case SM_CYVIRTUALSCREEN: return screen.cy;
     case SM_CXFULLSCREEN: return screen.cx;
     case SM_CYFULLSCREEN: return screen.cy - 19;  // less the caption
+    // The largest a top-level window may be: the screen with a sizing frame on each side.
+    case SM_CXMAXTRACK: return screen.cx + 12;
+    case SM_CYMAXTRACK: return screen.cy + 12;
     default: break;
   }
   for (const Entry& e : kTable)

@@ -10,16 +10,93 @@ using namespace lumen::gdi;
 
 namespace lumen::gdi {
 
-void FlattenBezier(PointD p0, PointD p1, PointD p2, PointD p3, std::vector<PointD>* out) {
+namespace {
+
+// Points one call may flatten its curves into; the curves after that are drawn as their chords.
+constexpr size_t kMaxCurvePoints = size_t(1) << 20;
+// Halvings of a curve: from the coordinate range down to well below a pixel.
+constexpr int kMaxSplits = 40;
+
+struct Cubic {
+  PointD p0, p1, p2, p3;
+  int depth = 0;
+};
+
+PointD Rounded(PointD p) { return {std::floor(p.x + 0.5), std::floor(p.y + 0.5)}; }
+
+// Uniform steps of about two pixels along the control polygon, at most `budget` of them.
+size_t FlattenEvenly(const Cubic& c, size_t budget, std::vector<PointD>* out) {
+  const PointD &p0 = c.p0, &p1 = c.p1, &p2 = c.p2, &p3 = c.p3;
   double len = std::hypot(p1.x - p0.x, p1.y - p0.y) + std::hypot(p2.x - p1.x, p2.y - p1.y) +
                std::hypot(p3.x - p2.x, p3.y - p2.y);
-  int n = int(std::clamp(std::ceil(len / 2), 1.0, 10000.0));
+  int n = int(std::clamp(std::ceil(len / 2), 1.0, double(std::min<size_t>(budget, 10000))));
   for (int i = 1; i <= n; ++i) {
     double t = double(i) / n, u = 1 - t;
     double x = u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x + t * t * t * p3.x;
     double y = u * u * u * p0.y + 3 * u * u * t * p1.y + 3 * u * t * t * p2.y + t * t * t * p3.y;
-    out->push_back({std::floor(x + 0.5), std::floor(y + 0.5)});
+    out->push_back(Rounded({x, y}));
   }
+  return size_t(n);
+}
+
+// The box of the control points, which holds the curve and its chord.
+BoxD HullOf(const Cubic& c) {
+  return {std::min({c.p0.x, c.p1.x, c.p2.x, c.p3.x}), std::min({c.p0.y, c.p1.y, c.p2.y, c.p3.y}),
+          std::max({c.p0.x, c.p1.x, c.p2.x, c.p3.x}), std::max({c.p0.y, c.p1.y, c.p2.y, c.p3.y})};
+}
+
+// Whether the control points lie within a quarter pixel of the chord, and so the curve does.
+bool Flat(const Cubic& c) {
+  const double dx = c.p3.x - c.p0.x, dy = c.p3.y - c.p0.y, length = std::hypot(dx, dy);
+  auto off = [&](const PointD& p) {
+    const double vx = p.x - c.p0.x, vy = p.y - c.p0.y;
+    return length > 0 ? std::fabs(vx * dy - vy * dx) / length : std::hypot(vx, vy);
+  };
+  return off(c.p1) <= 0.25 && off(c.p2) <= 0.25;
+}
+
+std::pair<Cubic, Cubic> Halves(const Cubic& c) {
+  auto mid = [](PointD a, PointD b) { return PointD{(a.x + b.x) / 2, (a.y + b.y) / 2}; };
+  const PointD a = mid(c.p0, c.p1), b = mid(c.p1, c.p2), d = mid(c.p2, c.p3);
+  const PointD e = mid(a, b), f = mid(b, d), m = mid(e, f);
+  return {Cubic{c.p0, a, e, m, c.depth + 1}, Cubic{m, f, d, c.p3, c.depth + 1}};
+}
+
+// One curve: what lies inside `keep` is flattened evenly, what cannot reach it (its hull misses the
+// box) becomes its chord, and what crosses its edge is halved until it is one or the other, or flat.
+void FlattenWithin(const Cubic& curve, const BoxD& keep, size_t* budget, std::vector<PointD>* out) {
+  std::vector<Cubic> pending{curve};
+  while (!pending.empty()) {
+    const Cubic c = pending.back();
+    pending.pop_back();
+    const BoxD hull = HullOf(c);
+    const bool finite = std::isfinite(hull.l) && std::isfinite(hull.t) && std::isfinite(hull.r) && std::isfinite(hull.b);
+    if (*budget > 0 && finite && keep.Contains(hull)) {
+      *budget -= FlattenEvenly(c, *budget, out);
+      continue;
+    }
+    if (*budget == 0 || !finite || !keep.Meets(hull) || c.depth >= kMaxSplits || Flat(c)) {
+      out->push_back(Rounded(c.p3));
+      if (*budget > 0) --*budget;
+      continue;
+    }
+    auto [first, second] = Halves(c);
+    pending.push_back(second);
+    pending.push_back(first);
+  }
+}
+
+}  // namespace
+
+void FlattenBeziers(const PointD* points, size_t count, const BoxD& keep, std::vector<PointD>* out) {
+  size_t budget = kMaxCurvePoints;
+  for (size_t i = 1; i + 2 < count; i += 3)
+    FlattenWithin({out->back(), points[i], points[i + 1], points[i + 2]}, keep, &budget, out);
+}
+
+BoxD InkKeep(const IRect& box, const PenInfo& pen) {
+  const double reach = std::ceil(InkReach(pen));
+  return {box.l - reach, box.t - reach, box.r + reach, box.b + reach};
 }
 
 }  // namespace lumen::gdi
@@ -283,8 +360,9 @@ BOOL PolyBezier(HDC h, const POINT* points, DWORD count) {
   if (!points || count < 4 || (count - 1) % 3 != 0 || count > 0x7FFFFFF || !Begin(h, &d)) return FALSE;
   std::vector<PointD> ctrl = MapPoints(d.dc, points, count);
   std::vector<PointD> pts{ctrl[0]};
-  for (DWORD i = 1; i + 2 < count; i += 3) FlattenBezier(pts.back(), ctrl[i], ctrl[i + 1], ctrl[i + 2], &pts);
-  d.r->StrokePolyline(pts.data(), int(pts.size()), false, PenOf(d.dc), d.a);
+  const PenInfo pen = PenOf(d.dc);
+  FlattenBeziers(ctrl.data(), ctrl.size(), InkKeep(d.a.clip->Box(), pen), &pts);
+  d.r->StrokePolyline(pts.data(), int(pts.size()), false, pen, d.a);
   return TRUE;
 }
 
@@ -492,22 +570,22 @@ BOOL InvertRect(HDC h, const RECT* rect) {
   return TRUE;
 }
 
+// Every other pixel of the frame inverted, so that drawing it twice removes it. It is drawn through
+// the DC's own calls, which a metafile DC records, and leaves the DC's pen, brush and modes as they were.
 BOOL DrawFocusRect(HDC h, const RECT* rect) {
-  Drawing d;
-  if (!rect || !Begin(h, &d)) return FALSE;
-  IRect r = DeviceRect(d.dc, *rect);
-  if (r.Empty()) return TRUE;
-  // Every other pixel of the frame inverted, so that drawing it twice removes it.
-  PenInfo pen;
-  pen.null = false;
-  pen.dashes = {1, 1};
-  PaintAttrs a = d.a;
-  a.rop2 = R2_NOT;
-  a.opaque = false;
-  PointD corners[4] = {{double(r.l), double(r.t)}, {double(r.r - 1), double(r.t)},
-                       {double(r.r - 1), double(r.b - 1)}, {double(r.l), double(r.b - 1)}};
-  d.r->StrokePolyline(corners, 4, true, pen, a);
-  return TRUE;
+  if (!rect || !FindDC(h)) return FALSE;
+  LOGBRUSH ink{BS_SOLID, RGB(0, 0, 0), 0};
+  HPEN dotted = ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &ink, 0, nullptr);
+  HGDIOBJ oldPen = SelectObject(h, dotted);
+  HGDIOBJ oldBrush = SelectObject(h, GetStockObject(NULL_BRUSH));
+  const int oldRop = SetROP2(h, R2_NOT), oldMode = SetBkMode(h, TRANSPARENT);
+  const BOOL drawn = Rectangle(h, rect->left, rect->top, rect->right, rect->bottom);
+  SetBkMode(h, oldMode);
+  SetROP2(h, oldRop);
+  SelectObject(h, oldBrush);
+  SelectObject(h, oldPen);
+  DeleteObject(dotted);
+  return drawn;
 }
 
 BOOL FillRgn(HDC h, HRGN region, HBRUSH brush) {

@@ -130,22 +130,25 @@ BOOL DcPath::PolyPolygon(const POINT* p, const INT* counts, int polygons) {
   return TRUE;
 }
 
+// Curves after the figure's last point (`p` holds three points for each). A path can only be seen on
+// the device, drawn with a pen no wider than the present one, so only what can reach that is flattened.
+void DcPath::AddBeziers(const POINT* p, DWORD n, std::vector<PointD>* figure) {
+  std::vector<PointD> controls(size_t(n) + 1);
+  for (DWORD i = 0; i < n; ++i) controls[i + 1] = i % 3 == 2 ? Dev(p[i].x, p[i].y) : dc_->MapD(p[i].x, p[i].y);
+  FlattenBeziers(controls.data(), controls.size(), InkKeep(dc_->DeviceBounds(), dc_->RealizePen()), figure);
+}
+
 BOOL DcPath::PolyBezier(const POINT* p, DWORD n) {
   if (!p || n < 4 || (n - 1) % 3 || n > kMaxPathPoints) return FALSE;
   StartAt(Dev(p[0].x, p[0].y));
-  for (DWORD i = 1; i + 2 < n; i += 3)
-    FlattenBezier(figures.back().points.back(), dc_->MapD(p[i].x, p[i].y), dc_->MapD(p[i + 1].x, p[i + 1].y),
-                  Dev(p[i + 2].x, p[i + 2].y), &figures.back().points);
+  AddBeziers(p + 1, n - 1, &figures.back().points);
   figureOpen_ = false;
   return TRUE;
 }
 
 BOOL DcPath::PolyBezierTo(const POINT* p, DWORD n) {
   if (!p || n < 3 || n % 3 || n > kMaxPathPoints) return FALSE;
-  Figure& f = Current();
-  for (DWORD i = 0; i + 2 < n; i += 3)
-    FlattenBezier(f.points.back(), dc_->MapD(p[i].x, p[i].y), dc_->MapD(p[i + 1].x, p[i + 1].y),
-                  Dev(p[i + 2].x, p[i + 2].y), &f.points);
+  AddBeziers(p, n, &Current().points);
   dc_->s.current = p[n - 1];
   return TRUE;
 }

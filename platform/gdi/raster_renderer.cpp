@@ -289,13 +289,6 @@ class RasterRenderer final : public Renderer {
     return st.createStroke(path);
   }
 
-  // How far a wide pen's ink can lie from its centre line: half the width, stretched by a mitre or by
-  // the corner of a square cap, and a pixel or two of rounding.
-  static double InkReach(const PenInfo& pen) {
-    double stretch = std::max(M_SQRT2, pen.join == PS_JOIN_MITER ? double(pen.miterLimit) : 1.0);
-    return pen.width / 2 * stretch + 2;
-  }
-
   // A piece of a polyline that lies near the clip box, and how far along the whole line it starts.
   struct Piece {
     QPolygonF points;
@@ -356,9 +349,8 @@ class RasterRenderer final : public Renderer {
 
   // The clip box grown by the pen's reach: ink whose centre line lies outside it cannot show.
   static QRectF InkBox(const PenInfo& pen, const PaintAttrs& a) {
-    const IRect& box = a.clip->Box();
-    const double reach = std::ceil(InkReach(pen));  // whole pixels keep cut points exact
-    return QRectF(box.l - reach, box.t - reach, double(box.r) - box.l + 2 * reach, double(box.b) - box.t + 2 * reach);
+    const BoxD keep = InkKeep(a.clip->Box(), pen);  // whole pixels keep cut points exact
+    return QRectF(keep.l, keep.t, keep.r - keep.l, keep.b - keep.t);
   }
 
   // The line without the points that lie within `tolerance` of the segment between the points kept
@@ -556,10 +548,13 @@ class RasterRenderer final : public Renderer {
     StrokeLine(line, closed, pen, a);
   }
 
-  // A curved outline with a wide pen. One that reaches well past the clip box is flattened (finely,
-  // eight times below Qt's own tolerance) and cut like a polyline.
+  // A curved outline with a wide pen. One that reaches well past the clip box, or whose pen is wider
+  // than the box (the stroker would outline it at the pen's size), is flattened (finely, eight times
+  // below Qt's own tolerance) and cut or inked like a polyline.
   void StrokeCurves(const QPainterPath& path, const PenInfo& pen, const PaintAttrs& a) {
-    if (InkBox(pen, a).contains(path.boundingRect())) {
+    const IRect& box = a.clip->Box();
+    if (pen.width <= std::max(double(box.r) - box.l, double(box.b) - box.t) &&
+        InkBox(pen, a).contains(path.boundingRect())) {
       FillPath(Outline(path, pen), pen.fill, a);
       return;
     }
@@ -709,186 +704,284 @@ struct SourceReader {
   }
 };
 
-void RasterRenderer::Blit(const BlitRequest& q) {
-  const Region& clip = *q.attrs.clip;
-  IRect dst{q.dx, q.dy, q.dx + q.dw, q.dy + q.dh};
-  IRect vis = dst.Intersect(clip.Box());
-  if (vis.Empty() || q.dw <= 0 || q.dh <= 0) return;
-  const uint8_t code = q.rop3;
-  const bool useSource = q.source && (Rop3UsesSource(code) || q.blend || q.transparent);
-  if (!q.source && Rop3UsesSource(code)) return;
-  if (useSource && (q.sw <= 0 || q.sh <= 0)) return;
-  const bool usePattern = !q.blend && !q.transparent && Rop3UsesPattern(code);
-  DevBrush pattern = usePattern ? MakeDevBrush(q.brush, q.attrs, map_) : DevBrush{};
-  if (usePattern && pattern.kind == DevBrush::kNone) {
-    pattern.kind = DevBrush::kSolid;  // a null brush paints nothing into the pattern: all zero bits
-    pattern.value = 0;
+// The source pixels [first, end) that destination pixel k of `d` takes along one axis from a source
+// of `s` pixels: the one under its centre, or the whole block under it when a filter shrinks.
+struct SourceSpan {
+  int64_t first, end;
+};
+SourceSpan SourceSpanOf(int64_t k, int64_t s, int64_t d, bool block, bool mirror) {
+  int64_t j0, j1;
+  if (block) {
+    j0 = k * s / d;
+    j1 = std::max(j0 + 1, (k + 1) * s / d);
+  } else {
+    j0 = ((2 * k + 1) * s) / (2 * d);
+    j1 = j0 + 1;
   }
-  auto patternAt = [&](int x, int y) -> uint32_t {
-    if (pattern.kind == DevBrush::kSolid) return pattern.value;
-    if (pattern.kind == DevBrush::kTile)
-      return pattern.values[size_t(Mod(int64_t(y) - pattern.oy, pattern.h)) * pattern.w + Mod(int64_t(x) - pattern.ox, pattern.w)];
-    return 0;
-  };
+  return mirror ? SourceSpan{s - j1, s - j0} : SourceSpan{j0, j1};
+}
 
-  if (!useSource) {
-    for (int y = vis.t; y < vis.b; ++y) {
-      clip.ClipSpan(y, vis.l, vis.r, [&](int s, int e) {
-        uint8_t* row = surface_.Row(y);
-        WithBpp(surface_.bpp(), [&]<int B>() {
-          for (int x = s; x < e; ++x)
-            Pix<B>::Put(row, x, Rop3(code, patternAt(x, y), 0, Pix<B>::Get(row, x)) & mask_);
+// The bytes a surface's rows occupy.
+std::pair<uintptr_t, uintptr_t> MemoryOf(const Surface& s) {
+  const size_t rowBytes = (size_t(s.width) * s.bpp() + 7) / 8;
+  uintptr_t a = reinterpret_cast<uintptr_t>(s.Row(0)), b = reinterpret_cast<uintptr_t>(s.Row(std::max(s.height - 1, 0)));
+  return {std::min(a, b), std::max(a, b) + rowBytes};
+}
+
+bool SharesMemory(const Surface& a, const Surface& b) {
+  if (a.width <= 0 || a.height <= 0 || b.width <= 0 || b.height <= 0) return false;
+  auto [a0, a1] = MemoryOf(a);
+  auto [b0, b1] = MemoryOf(b);
+  return a0 < b1 && b0 < a1;
+}
+
+// One blit onto a surface. The raster operation, alpha blending or colour key is applied pixel by
+// pixel; a source that shares memory with the destination is read from a copy of the rows it needs,
+// so a blit within one bitmap gives what it would from a copy of the source.
+class Blitter {
+ public:
+  Blitter(const Surface& target, const ColorMapper& map, uint32_t mask, const BlitRequest& q, const IRect& vis)
+      : out_(target), map_(map), mask_(mask), q_(q), dst_{q.dx, q.dy, q.dx + q.dw, q.dy + q.dh}, vis_(vis) {
+    if (!q.blend && !q.transparent && Rop3UsesPattern(q.rop3)) {
+      pattern_ = MakeDevBrush(q.brush, q.attrs, map);
+      if (pattern_.kind == DevBrush::kNone) {
+        pattern_.kind = DevBrush::kSolid;  // a null brush paints nothing into the pattern: all zero bits
+        pattern_.value = 0;
+      }
+    }
+  }
+
+  // The raster operation on pattern and destination alone.
+  void PaintPattern() {
+    const uint8_t code = q_.rop3;
+    for (int y = vis_.t; y < vis_.b; ++y) {
+      uint8_t* row = out_.Row(y);
+      q_.attrs.clip->ClipSpan(y, vis_.l, vis_.r, [&](int s, int e) {
+        WithBpp(out_.bpp(), [&]<int B>() {
+          for (int x = s; x < e; ++x) Pix<B>::Put(row, x, Rop3(code, PatternAt(x, y), 0, Pix<B>::Get(row, x)) & mask_);
         });
       });
     }
-    return;
   }
 
-  SourceReader src(q.source, &map_, q.map);
-  const IRect srcBounds = q.source->Bounds();
-  const bool shrink = q.sw > q.dw || q.sh > q.dh;
-  const int mode = q.stretchMode;
-  const bool box = shrink && mode != COLORONCOLOR && !q.blend && !q.transparent;
-  // Source column ranges for each visible destination column.
-  const int cols = vis.r - vis.l;
-  std::vector<int> colStart(cols), colEnd(cols);
-  for (int i = 0; i < cols; ++i) {
-    int64_t k = int64_t(vis.l + i) - dst.l;
-    int64_t j0, j1;
-    if (box) {
-      j0 = k * q.sw / q.dw;
-      j1 = std::max(j0 + 1, (k + 1) * q.sw / q.dw);
-    } else {
-      j0 = ((2 * k + 1) * q.sw) / (2 * int64_t(q.dw));
-      j1 = j0 + 1;
-    }
-    if (q.mirrorX) {
-      int64_t t0 = q.sw - j1, t1 = q.sw - j0;
-      j0 = t0;
-      j1 = t1;
-    }
-    colStart[i] = int(q.sx + j0);
-    colEnd[i] = int(q.sx + j1);
-  }
-  const bool sameFormat = q.map.kind == SourceMap::kSame;
-  const bool plainCopy = code == 0xCC && !q.blend && !q.transparent && !shrink && q.sw == q.dw && !q.mirrorX &&
-                         sameFormat && surface_.bpp() >= 8;
-  for (int y = vis.t; y < vis.b; ++y) {
-    int64_t k = int64_t(y) - dst.t;
-    int64_t r0, r1;
-    if (box) {
-      r0 = k * q.sh / q.dh;
-      r1 = std::max(r0 + 1, (k + 1) * q.sh / q.dh);
-    } else {
-      r0 = ((2 * k + 1) * q.sh) / (2 * int64_t(q.dh));
-      r1 = r0 + 1;
-    }
-    if (q.mirrorY) {
-      int64_t t0 = q.sh - r1, t1 = q.sh - r0;
-      r0 = t0;
-      r1 = t1;
-    }
-    int sy0 = int(q.sy + r0), sy1 = int(q.sy + r1);
-    if (sy0 >= srcBounds.b || sy1 <= srcBounds.t) continue;
-    sy0 = std::max(sy0, srcBounds.t);
-    sy1 = std::min(sy1, srcBounds.b);
-    if (q.sourceRows && !box && !(*q.sourceRows)[size_t(sy0)]) continue;
-    uint8_t* row = surface_.Row(y);
-    clip.ClipSpan(y, vis.l, vis.r, [&](int s, int e) {
-      if (plainCopy) {
-        // Same format, same size: copy the bytes of the part that lies inside the source.
-        int a = s, b = e;
-        int first = colStart[a - vis.l];
-        if (first < srcBounds.l) a += srcBounds.l - first;
-        int lastCol = colStart[b - 1 - vis.l];
-        if (lastCol >= srcBounds.r) b -= lastCol - srcBounds.r + 1;
-        if (a >= b) return;
-        int bytes = surface_.bpp() / 8;
-        std::memcpy(row + size_t(a) * bytes, q.source->Row(sy0) + size_t(colStart[a - vis.l]) * bytes, size_t(b - a) * bytes);
-        return;
-      }
-      WithBpp(surface_.bpp(), [&]<int B>() {
-        for (int x = s; x < e; ++x) {
-          int c0 = colStart[x - vis.l], c1 = colEnd[x - vis.l];
-          if (c1 <= srcBounds.l || c0 >= srcBounds.r) continue;
-          c0 = std::max(c0, srcBounds.l);
-          c1 = std::min(c1, srcBounds.r);
-          if (q.blend) {
-            const BLENDFUNCTION& bf = *q.blend;
-            uint32_t raw = src.Raw(c0, sy0);
-            COLORREF sc = src.Rgb(raw);
-            uint32_t sa = 255;
-            uint32_t sr = GetRValue(sc), sg = GetGValue(sc), sb = GetBValue(sc);
-            uint32_t ca = bf.SourceConstantAlpha;
-            uint32_t d = Pix<B>::Get(row, x);
-            COLORREF dc = map_.ToRgb(d);
-            uint32_t dr = GetRValue(dc), dg = GetGValue(dc), db = GetBValue(dc);
-            auto div255 = [](uint32_t v) { return (v + 127) / 255; };
-            uint32_t outA = 0;
-            uint32_t da = (B == 32) ? (d >> 24) : 0;
-            if ((bf.AlphaFormat & AC_SRC_ALPHA) && q.source->bpp() == 32) {
-              sa = raw >> 24;
-              // Premultiplied source scaled by the constant alpha, then "source over".
-              sr = div255(sr * ca), sg = div255(sg * ca), sb = div255(sb * ca), sa = div255(sa * ca);
-              uint32_t inv = 255 - sa;
-              dr = std::min<uint32_t>(255, sr + div255(dr * inv));
-              dg = std::min<uint32_t>(255, sg + div255(dg * inv));
-              db = std::min<uint32_t>(255, sb + div255(db * inv));
-              outA = std::min<uint32_t>(255, sa + div255(da * inv));
-            } else {
-              uint32_t inv = 255 - ca;
-              dr = div255(sr * ca + dr * inv);
-              dg = div255(sg * ca + dg * inv);
-              db = div255(sb * ca + db * inv);
-              outA = div255(255 * ca + da * inv);
-            }
-            uint32_t v = map_.FromRgb(RGB(dr, dg, db));
-            if (B == 32 && map_.ValueMask() == 0xFFFFFF) v |= outA << 24;
-            Pix<B>::Put(row, x, v);
-            continue;
-          }
-          uint32_t sv;
-          if (box && (c1 - c0 > 1 || sy1 - sy0 > 1)) {
-            if (mode == HALFTONE) {
-              uint32_t tr = 0, tg = 0, tb = 0, n = 0;
-              for (int yy = sy0; yy < sy1; ++yy) {
-                if (q.sourceRows && !(*q.sourceRows)[size_t(yy)]) continue;
-                for (int xx = c0; xx < c1; ++xx) {
-                  COLORREF c = src.Rgb(src.Raw(xx, yy));
-                  tr += GetRValue(c), tg += GetGValue(c), tb += GetBValue(c), ++n;
-                }
-              }
-              if (n == 0) continue;
-              sv = map_.FromRgb(RGB((tr + n / 2) / n, (tg + n / 2) / n, (tb + n / 2) / n));
-              if (q.map.kind == SourceMap::kColorToMono) sv = src.Convert(src.Raw(c0, sy0));
-            } else {
-              bool andScans = mode == BLACKONWHITE;
-              sv = andScans ? 0xFFFFFFFFu : 0;
-              for (int yy = sy0; yy < sy1; ++yy) {
-                if (q.sourceRows && !(*q.sourceRows)[size_t(yy)]) continue;
-                for (int xx = c0; xx < c1; ++xx) {
-                  uint32_t v = src.Convert(src.Raw(xx, yy));
-                  sv = andScans ? (sv & v) : (sv | v);
-                }
-              }
-              sv &= mask_;
-            }
-          } else {
-            if (q.sourceRows && !(*q.sourceRows)[size_t(sy0)]) continue;
-            uint32_t raw = src.Raw(c0, sy0);
-            if (q.transparent && src.Rgb(raw) == (*q.transparent & 0xFFFFFF)) continue;
-            sv = src.Convert(raw);
-          }
-          if (q.transparent) {
-            Pix<B>::Put(row, x, sv);
-            continue;
-          }
-          uint32_t d = Rop3UsesDest(code) ? Pix<B>::Get(row, x) : 0;
-          Pix<B>::Put(row, x, Rop3(code, patternAt(x, y), sv, d) & mask_);
+  void CopySource() {
+    const bool shrink = q_.sw > q_.dw || q_.sh > q_.dh;
+    block_ = shrink && q_.stretchMode != COLORONCOLOR && !q_.blend && !q_.transparent;
+    plainCopy_ = q_.rop3 == 0xCC && !q_.blend && !q_.transparent && !shrink && q_.sw == q_.dw && !q_.mirrorX &&
+                 q_.map.kind == SourceMap::kSame && out_.bpp() >= 8;
+    srcBounds_ = q_.source->Bounds();
+    MapColumns();
+    if (SharesMemory(*q_.source, out_)) Detach();
+    SourceReader src(q_.source, &map_, q_.map);
+    src_ = &src;
+    for (int y = vis_.t; y < vis_.b; ++y) {
+      int sy0, sy1;
+      if (!SourceRows(y, &sy0, &sy1)) continue;
+      if (!block_ && !RowPresent(sy0)) continue;
+      uint8_t* row = out_.Row(y);
+      q_.attrs.clip->ClipSpan(y, vis_.l, vis_.r, [&](int s, int e) {
+        if (plainCopy_) {
+          CopyBytes(row, s, e, sy0);
+          return;
         }
+        WithBpp(out_.bpp(), [&]<int B>() { MixSpan<B>(row, y, s, e, sy0, sy1); });
       });
-    });
+    }
+    src_ = nullptr;
   }
+
+ private:
+  uint32_t PatternAt(int x, int y) const {
+    if (pattern_.kind == DevBrush::kSolid) return pattern_.value;
+    if (pattern_.kind == DevBrush::kTile)
+      return pattern_.values[size_t(Mod(int64_t(y) - pattern_.oy, pattern_.h)) * pattern_.w + Mod(int64_t(x) - pattern_.ox, pattern_.w)];
+    return 0;
+  }
+
+  // Source column ranges for each visible destination column.
+  void MapColumns() {
+    const int cols = vis_.r - vis_.l;
+    colStart_.resize(size_t(cols));
+    colEnd_.resize(size_t(cols));
+    for (int i = 0; i < cols; ++i) {
+      SourceSpan j = SourceSpanOf(int64_t(vis_.l + i) - dst_.l, q_.sw, q_.dw, block_, q_.mirrorX);
+      colStart_[size_t(i)] = int(q_.sx + j.first);
+      colEnd_[size_t(i)] = int(q_.sx + j.end);
+    }
+  }
+
+  // The source rows [*sy0, *sy1) under destination row y, within the source; false when there are none.
+  bool SourceRows(int y, int* sy0, int* sy1) const {
+    SourceSpan r = SourceSpanOf(int64_t(y) - dst_.t, q_.sh, q_.dh, block_, q_.mirrorY);
+    int64_t a = q_.sy + r.first, b = q_.sy + r.end;
+    if (a >= srcBounds_.b || b <= srcBounds_.t) return false;
+    *sy0 = int(std::max<int64_t>(a, srcBounds_.t));
+    *sy1 = int(std::min<int64_t>(b, srcBounds_.b));
+    return true;
+  }
+
+  bool RowPresent(int sy) const { return !q_.sourceRows || (*q_.sourceRows)[size_t(sy + rowOffset_)]; }
+
+  // Reads the source from a copy of the rows the visible part takes, which the blit cannot overwrite.
+  void Detach() {
+    int lo = srcBounds_.b, hi = srcBounds_.t;
+    for (int y = vis_.t; y < vis_.b; ++y) {
+      int sy0, sy1;
+      if (!SourceRows(y, &sy0, &sy1)) continue;
+      lo = std::min(lo, sy0);
+      hi = std::max(hi, sy1);
+    }
+    if (lo >= hi) return;
+    const Surface& s = *q_.source;
+    const size_t rowBytes = (size_t(s.width) * s.bpp() + 7) / 8, stride = (rowBytes + 3) / 4 * 4;
+    detachedBytes_.resize(stride * size_t(hi - lo));
+    for (int y = lo; y < hi; ++y) std::memcpy(detachedBytes_.data() + stride * size_t(y - lo), s.Row(y), rowBytes);
+    detached_ = Surface{detachedBytes_.data(), ptrdiff_t(stride), s.width, hi - lo, s.format};
+    q_.source = &detached_;
+    q_.sy -= lo;
+    rowOffset_ = lo;
+    srcBounds_ = detached_.Bounds();
+  }
+
+  // Same format, same width: the bytes of the part that lies inside the source.
+  void CopyBytes(uint8_t* row, int s, int e, int sy) const {
+    int a = s, b = e;
+    int first = colStart_[size_t(a - vis_.l)];
+    if (first < srcBounds_.l) a += srcBounds_.l - first;
+    int lastCol = colStart_[size_t(b - 1 - vis_.l)];
+    if (lastCol >= srcBounds_.r) b -= lastCol - srcBounds_.r + 1;
+    if (a >= b) return;
+    const int bytes = out_.bpp() / 8;
+    std::memcpy(row + size_t(a) * bytes, q_.source->Row(sy) + size_t(colStart_[size_t(a - vis_.l)]) * bytes,
+                size_t(b - a) * bytes);
+  }
+
+  template <int B>
+  void MixSpan(uint8_t* row, int y, int s, int e, int sy0, int sy1) const {
+    const bool useDest = Rop3UsesDest(q_.rop3);
+    for (int x = s; x < e; ++x) {
+      int c0 = colStart_[size_t(x - vis_.l)], c1 = colEnd_[size_t(x - vis_.l)];
+      if (c1 <= srcBounds_.l || c0 >= srcBounds_.r) continue;
+      c0 = std::max(c0, srcBounds_.l);
+      c1 = std::min(c1, srcBounds_.r);
+      if (q_.blend) {
+        BlendPixel<B>(row, x, src_->Raw(c0, sy0));
+        continue;
+      }
+      uint32_t sv;
+      if (!SourceValue(c0, c1, sy0, sy1, &sv)) continue;
+      if (q_.transparent) {
+        Pix<B>::Put(row, x, sv);
+        continue;
+      }
+      uint32_t d = useDest ? Pix<B>::Get(row, x) : 0;
+      Pix<B>::Put(row, x, Rop3(q_.rop3, PatternAt(x, y), sv, d) & mask_);
+    }
+  }
+
+  // The destination value the source gives over columns [c0, c1) and rows [sy0, sy1); false when the
+  // pixel is to be left alone (a missing row, the colour key).
+  bool SourceValue(int c0, int c1, int sy0, int sy1, uint32_t* value) const {
+    if (block_ && (c1 - c0 > 1 || sy1 - sy0 > 1)) return FilteredValue(c0, c1, sy0, sy1, value);
+    if (!RowPresent(sy0)) return false;
+    uint32_t raw = src_->Raw(c0, sy0);
+    if (q_.transparent && src_->Rgb(raw) == (*q_.transparent & 0xFFFFFF)) return false;
+    *value = src_->Convert(raw);
+    return true;
+  }
+
+  // A block of source pixels shrunk into one: their average colour (HALFTONE), else the AND
+  // (BLACKONWHITE) or OR (WHITEONBLACK) of their values.
+  bool FilteredValue(int c0, int c1, int sy0, int sy1, uint32_t* value) const {
+    if (q_.stretchMode == HALFTONE) {
+      uint32_t tr = 0, tg = 0, tb = 0, n = 0;
+      for (int yy = sy0; yy < sy1; ++yy) {
+        if (!RowPresent(yy)) continue;
+        for (int xx = c0; xx < c1; ++xx) {
+          COLORREF c = src_->Rgb(src_->Raw(xx, yy));
+          tr += GetRValue(c), tg += GetGValue(c), tb += GetBValue(c), ++n;
+        }
+      }
+      if (n == 0) return false;
+      *value = q_.map.kind == SourceMap::kColorToMono
+                   ? src_->Convert(src_->Raw(c0, sy0))
+                   : map_.FromRgb(RGB((tr + n / 2) / n, (tg + n / 2) / n, (tb + n / 2) / n));
+      return true;
+    }
+    const bool andScans = q_.stretchMode == BLACKONWHITE;
+    uint32_t v = andScans ? 0xFFFFFFFFu : 0;
+    for (int yy = sy0; yy < sy1; ++yy) {
+      if (!RowPresent(yy)) continue;
+      for (int xx = c0; xx < c1; ++xx) {
+        uint32_t p = src_->Convert(src_->Raw(xx, yy));
+        v = andScans ? (v & p) : (v | p);
+      }
+    }
+    *value = v & mask_;
+    return true;
+  }
+
+  // "Source over" with the constant alpha, and the source's own alpha when it has one.
+  template <int B>
+  void BlendPixel(uint8_t* row, int x, uint32_t raw) const {
+    const BLENDFUNCTION& bf = *q_.blend;
+    COLORREF sc = src_->Rgb(raw);
+    uint32_t sa = 255;
+    uint32_t sr = GetRValue(sc), sg = GetGValue(sc), sb = GetBValue(sc);
+    uint32_t ca = bf.SourceConstantAlpha;
+    uint32_t d = Pix<B>::Get(row, x);
+    COLORREF dc = map_.ToRgb(d);
+    uint32_t dr = GetRValue(dc), dg = GetGValue(dc), db = GetBValue(dc);
+    auto div255 = [](uint32_t v) { return (v + 127) / 255; };
+    uint32_t outA = 0;
+    uint32_t da = (B == 32) ? (d >> 24) : 0;
+    if ((bf.AlphaFormat & AC_SRC_ALPHA) && q_.source->bpp() == 32) {
+      sa = raw >> 24;
+      // Premultiplied source scaled by the constant alpha.
+      sr = div255(sr * ca), sg = div255(sg * ca), sb = div255(sb * ca), sa = div255(sa * ca);
+      uint32_t inv = 255 - sa;
+      dr = std::min<uint32_t>(255, sr + div255(dr * inv));
+      dg = std::min<uint32_t>(255, sg + div255(dg * inv));
+      db = std::min<uint32_t>(255, sb + div255(db * inv));
+      outA = std::min<uint32_t>(255, sa + div255(da * inv));
+    } else {
+      uint32_t inv = 255 - ca;
+      dr = div255(sr * ca + dr * inv);
+      dg = div255(sg * ca + dg * inv);
+      db = div255(sb * ca + db * inv);
+      outA = div255(255 * ca + da * inv);
+    }
+    uint32_t v = map_.FromRgb(RGB(dr, dg, db));
+    if (B == 32 && map_.ValueMask() == 0xFFFFFF) v |= outA << 24;
+    Pix<B>::Put(row, x, v);
+  }
+
+  const Surface& out_;
+  const ColorMapper& map_;
+  const uint32_t mask_;
+  BlitRequest q_;
+  const IRect dst_, vis_;
+  DevBrush pattern_;
+  bool block_ = false, plainCopy_ = false;
+  IRect srcBounds_;
+  std::vector<int> colStart_, colEnd_;
+  std::vector<uint8_t> detachedBytes_;
+  Surface detached_;
+  int rowOffset_ = 0;  // source row of the copy's first row
+  const SourceReader* src_ = nullptr;
+};
+
+void RasterRenderer::Blit(const BlitRequest& q) {
+  const IRect vis = IRect{q.dx, q.dy, q.dx + q.dw, q.dy + q.dh}.Intersect(q.attrs.clip->Box());
+  if (vis.Empty() || q.dw <= 0 || q.dh <= 0) return;
+  const bool useSource = q.source && (Rop3UsesSource(q.rop3) || q.blend || q.transparent);
+  if (!q.source && Rop3UsesSource(q.rop3)) return;
+  if (useSource && (q.sw <= 0 || q.sh <= 0)) return;
+  Blitter blit(surface_, map_, mask_, q, vis);
+  if (useSource)
+    blit.CopySource();
+  else
+    blit.PaintPattern();
 }
 
 }  // namespace

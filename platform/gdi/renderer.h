@@ -3,6 +3,8 @@
 // vector renderer sends them to a Qt paint device (PDF, printer).
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -110,9 +112,24 @@ class Renderer {
 std::unique_ptr<Renderer> MakeRasterRenderer(const BitmapObj* bitmap);
 // The pixel positions along an arc, pie or chord outline (end points included, no repeats).
 std::vector<PointD> ArcChainOf(const CurveShape& shape);
-// Flattens a cubic Bezier from p0 with controls p1, p2 to p3 (device pixels), appending the points
-// after p0, rounded to pixels.
-void FlattenBezier(PointD p0, PointD p1, PointD p2, PointD p3, std::vector<PointD>* out);
+// A box in device pixels, its edges included.
+struct BoxD {
+  double l, t, r, b;
+  bool Contains(const BoxD& o) const { return o.l >= l && o.r <= r && o.t >= t && o.b <= b; }
+  bool Meets(const BoxD& o) const { return o.l <= r && o.r >= l && o.t <= b && o.b >= t; }
+};
+// How far a pen's ink can lie from its centre line: half the width, stretched by a mitre or by the
+// corner of a square cap, and a pixel or two of rounding.
+inline double InkReach(const PenInfo& pen) {
+  double stretch = std::max(M_SQRT2, pen.join == PS_JOIN_MITER ? double(pen.miterLimit) : 1.0);
+  return pen.width / 2 * stretch + 2;
+}
+// The clip box `box` grown by the pen's reach: ink whose centre line lies outside it cannot show.
+BoxD InkKeep(const IRect& box, const PenInfo& pen);
+// Flattens cubic Beziers (device pixels; after the first point, three for each curve) onto `out`, which
+// ends with the point they start from, in points rounded to pixels. Only what can reach `keep` is
+// flattened finely, the rest becomes chords, and the points made are bounded.
+void FlattenBeziers(const PointD* points, size_t count, const BoxD& keep, std::vector<PointD>* out);
 
 // A renderer over a Qt paged device (PDF writer, printer), whose pages the DC opens and closes.
 class PageRenderer : public Renderer {

@@ -271,7 +271,14 @@ bool ParseDibHeader(const void* info, size_t available, UINT usage, const DC* dc
   return true;
 }
 
+// Pixels a byte of run-length data may stand for: a run of 255 pixels takes two bytes, and end-of-line
+// codes on a sparse picture skip a row in two. A picture that claims far more than its data (beyond a
+// small picture's worth) is refused before its rows are made and converted.
+constexpr uint64_t kRlePixelsPerByte = 1024;
+constexpr uint64_t kRleFreePixels = uint64_t(1) << 16;
+
 bool DecodeRle(const uint8_t* data, size_t size, const DibFormat& f, std::vector<uint8_t>* rows) {
+  if (uint64_t(f.width) * uint64_t(f.height) > kRleFreePixels + kRlePixelsPerByte * size) return false;
   rows->assign(f.stride * size_t(f.height), 0);
   bool four = f.compression == BI_RLE4;
   int x = 0, y = 0;  // y counts rows from the bottom, as they are stored

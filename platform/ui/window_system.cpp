@@ -469,6 +469,15 @@ void SetCreationHook(CreationHook hook, void* context) {
 }
 }  // namespace lumen::ui::detail
 
+namespace {
+// Top-level windows are held to the screen's maximum track size, so that no window asks the toolkit
+// for more backing store than a screen can show.
+void LimitToMaxTrackSize(int* width, int* height) {
+  *width = std::min(*width, GetSystemMetrics(SM_CXMAXTRACK));
+  *height = std::min(*height, GetSystemMetrics(SM_CYMAXTRACK));
+}
+}  // namespace
+
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menuOrId, HINSTANCE instance, LPVOID param) {
   EnsureApplication();
@@ -523,6 +532,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
       height = 600;
     }
   }
+  if (!child) LimitToMaxTrackSize(&width, &height);
   w->rect = {x, y, x + std::max(width, 0), y + std::max(height, 0)};
   HWND hwnd = w->hwnd;
   Table().windows.emplace(hwnd, std::move(owned));
@@ -676,6 +686,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   if (!(w = Find(hwnd))) return FALSE;
   pos.cx = std::max(pos.cx, 0);
   pos.cy = std::max(pos.cy, 0);
+  if (!(w->style & WS_CHILD)) LimitToMaxTrackSize(&pos.cx, &pos.cy);
   w->rect = {pos.x, pos.y, pos.x + pos.cx, pos.y + pos.cy};
   ApplyGeometry(w);
   if (!(flags & SWP_NOZORDER) && w->widget) {

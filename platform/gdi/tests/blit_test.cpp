@@ -258,5 +258,71 @@ TEST(Conversions, BlitsAreClipped) {
   EXPECT_FALSE(BitBlt(dst.dc(), 0, 0, 10, 10, nullptr, 0, 0, SRCCOPY));
 }
 
+// A picture with a different colour at nearly every pixel (grey levels on palette canvases).
+void Paint(Canvas& c, int bpp) {
+  for (int y = 0; y < c.height(); ++y)
+    for (int x = 0; x < c.width(); ++x) {
+      int v = (x * 37 + y * 91) % 256;
+      Put(c, x, y, bpp <= 8 ? RGB(v, v, v) : RGB(v, x * 30, y * 40));
+    }
+}
+
+void ExpectSamePixels(const Canvas& got, const Canvas& want, const char* name) {
+  int wrong = 0;
+  for (int y = 0; y < got.height(); ++y)
+    for (int x = 0; x < got.width(); ++x) wrong += got.At(x, y) != want.At(x, y);
+  EXPECT_EQ(wrong, 0) << name;
+}
+
+TEST(Overlap, BlitsWithinOneBitmapReadTheSourceAsItWasBefore) {
+  // Hand-worked: a column of three colours copied one row down keeps its top colour twice.
+  Canvas column(1, 3);
+  const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0), blue = RGB(0, 0, 255);
+  Put(column, 0, 0, red);
+  Put(column, 0, 1, green);
+  Put(column, 0, 2, blue);
+  ASSERT_TRUE(BitBlt(column.dc(), 0, 1, 1, 2, column.dc(), 0, 0, SRCCOPY));
+  EXPECT_EQ(column.At(0, 1), red);
+  EXPECT_EQ(column.At(0, 2), green);
+
+  // Each blit within one bitmap gives what the same blit gives from a copy of that bitmap.
+  struct Case {
+    const char* name;
+    int bpp, dx, dy, dw, dh, sx, sy, sw, sh;
+    DWORD rop;
+  } cases[] = {
+      {"rows down by one", 24, 0, 1, 9, 6, 0, 0, 9, 6, SRCCOPY},
+      {"rows up by one", 24, 0, 0, 9, 6, 0, 1, 9, 6, SRCCOPY},
+      {"right by three within rows", 32, 3, 0, 6, 7, 0, 0, 6, 7, SRCCOPY},
+      {"left by two", 8, 0, 0, 7, 7, 2, 0, 7, 7, SRCCOPY},
+      {"inverted one to the right", 24, 1, 0, 8, 7, 0, 0, 8, 7, NOTSRCCOPY},
+      {"xor two down and right", 4, 2, 2, 7, 5, 0, 0, 7, 5, SRCINVERT},
+      {"stretched to twice its size", 24, 0, 0, 8, 6, 0, 0, 4, 3, SRCCOPY},
+      {"shrunk by half onto itself", 16, 1, 1, 4, 3, 0, 0, 8, 6, SRCCOPY},
+      {"mirrored in place", 24, 8, 0, -8, 7, 0, 0, 8, 7, SRCCOPY},
+  };
+  for (const Case& k : cases) {
+    Canvas picture(9, 7, k.bpp), before(9, 7, k.bpp), want(9, 7, k.bpp);
+    Paint(picture, k.bpp);
+    ASSERT_TRUE(BitBlt(before.dc(), 0, 0, 9, 7, picture.dc(), 0, 0, SRCCOPY));
+    ASSERT_TRUE(BitBlt(want.dc(), 0, 0, 9, 7, picture.dc(), 0, 0, SRCCOPY));
+    ASSERT_TRUE(StretchBlt(want.dc(), k.dx, k.dy, k.dw, k.dh, before.dc(), k.sx, k.sy, k.sw, k.sh, k.rop));
+    ASSERT_TRUE(StretchBlt(picture.dc(), k.dx, k.dy, k.dw, k.dh, picture.dc(), k.sx, k.sy, k.sw, k.sh, k.rop));
+    ExpectSamePixels(picture, want, k.name);
+  }
+
+  // DIB bits that are the destination's own memory: the picture one row down.
+  Canvas picture(9, 7), want(9, 7);
+  Paint(picture, 24);
+  ASSERT_TRUE(BitBlt(want.dc(), 0, 0, 9, 7, picture.dc(), 0, 0, SRCCOPY));
+  std::vector<uint8_t> copy(picture.bits(), picture.bits() + size_t(picture.stride()) * 7);
+  BITMAPINFO info{};
+  info.bmiHeader = {40, 9, 7, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  // Bottom-up rows: the source's top six rows are rows 1 to 6 from the bottom.
+  ASSERT_EQ(StretchDIBits(want.dc(), 0, 1, 9, 6, 0, 1, 9, 6, copy.data(), &info, DIB_RGB_COLORS, SRCCOPY), 6);
+  ASSERT_EQ(StretchDIBits(picture.dc(), 0, 1, 9, 6, 0, 1, 9, 6, picture.bits(), &info, DIB_RGB_COLORS, SRCCOPY), 6);
+  ExpectSamePixels(picture, want, "DIB bits of the destination");
+}
+
 }  // namespace
 }  // namespace lumen::gdi::test

@@ -130,6 +130,21 @@ TEST(Clipboard, PicturesGoBothWaysAsDibsAndBitmaps) {
   CloseClipboard();
 }
 
+TEST(Clipboard, PicturesLargerThanABitmapMayBeGiveNoDibOrBitmap) {
+  // 20000 x 20000 would be a DIB of 1.2 GB, 300000 pixels a row is wider than a bitmap may be.
+  for (QSize size : {QSize(20000, 20000), QSize(300000, 2)}) {
+    QImage picture(size, QImage::Format_Mono);
+    ASSERT_FALSE(picture.isNull());
+    picture.fill(0);
+    QGuiApplication::clipboard()->setImage(picture);
+    ASSERT_TRUE(OpenClipboard(kWindow));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
+    EXPECT_EQ(GetClipboardData(CF_DIB), nullptr) << size.width();
+    EXPECT_EQ(GetClipboardData(CF_BITMAP), nullptr) << size.width();
+    CloseClipboard();
+  }
+}
+
 TEST(Clipboard, MetafilesTravelAsEmfWithAPictureBeside) {
   HDC rec = CreateEnhMetaFileA(nullptr, nullptr, nullptr, "Lumener\0\0");
   HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));

@@ -348,6 +348,8 @@ TEST(BmpFiles, DamagedFilesAreRefused) {
       {"huge", BmpFile(1 << 17, 1 << 17, 24, BI_RGB, {}, {})},
       {"colours", BmpFile(2, 2, 8, BI_RGB, std::vector<COLORREF>(300), std::vector<uint8_t>(8))},
       {"rle_overrun", BmpFile(4, 2, 8, BI_RLE8, {RGB(0, 0, 0)}, {0, 40, 1, 2})},
+      // Forty million pixels from one end-of-picture code.
+      {"rle_claiming_far_more_than_its_data", BmpFile(20000, 2000, 8, BI_RLE8, {RGB(0, 0, 0)}, {0, 1})},
   };
   for (const Case& k : cases) {
     std::string path = WriteFile(k.name, k.file);

@@ -73,6 +73,22 @@ TEST(Lines, PolyBezierWithStraightControlsIsALine) {
   EXPECT_FALSE(PolyBezier(c.dc(), pts, 3));
 }
 
+// A curve a hundred million pixels wide whose lowest part crosses the canvas along row 50 (it rises by
+// three pixels every ten thousand): cosmetic and wide pens draw that part as the straight band it is.
+TEST(Lines, HugeBeziersDrawThePartThatCrossesTheCanvas) {
+  const int s = 50000000;
+  POINT pts[] = {{-s + 50, s * 3 / 2 + 50}, {-s / 3 + 50, -s / 2 + 50}, {s / 3 + 50, -s / 2 + 50}, {s + 50, s * 3 / 2 + 50}};
+  Canvas thin(100, 100), wide(100, 100);
+  ASSERT_TRUE(PolyBezier(thin.dc(), pts, 4));
+  EXPECT_EQ(thin.Count(kBlack), 100);
+  EXPECT_EQ(Join(thin.Picture(kBlack, 0, 50, 100, 51)), std::string(100, '#') + "\n");
+  LOGBRUSH lb{BS_SOLID, kBlack, 0};
+  Selected pen(wide.dc(), ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, 9, &lb, 0, nullptr));
+  ASSERT_TRUE(PolyBezier(wide.dc(), pts, 4));
+  EXPECT_EQ(wide.Count(kBlack), 900);
+  for (int y = 0; y < 100; ++y) EXPECT_EQ(wide.At(50, y) == kBlack, y >= 46 && y <= 54) << y;
+}
+
 TEST(Rectangles, PenOutlineExcludesRightAndBottomEdge) {
   Canvas c(8, 7);
   Selected brush(c.dc(), CreateSolidBrush(kGrey));

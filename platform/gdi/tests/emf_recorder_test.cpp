@@ -160,6 +160,47 @@ TEST(EmfRecorder, RecordedDrawingIsReadAlikeByBothReadersAndEqualsTheDirectDrawi
   EXPECT_LT(Mismatch(*reference, played, 2, 60), 0.06);
 }
 
+// A focus rectangle on grey, and a line drawn after it with the DC's own pen and mix mode.
+void FocusFrame(HDC dc) {
+  RECT all{10, 10, 60, 40};
+  HBRUSH grey = CreateSolidBrush(RGB(90, 90, 90));
+  FillRect(dc, &all, grey);
+  DeleteObject(grey);
+  RECT focus{20, 15, 50, 35};
+  DrawFocusRect(dc, &focus);
+  MoveToEx(dc, 10, 12, nullptr);
+  LineTo(dc, 60, 12);
+}
+
+TEST(EmfRecorder, FocusRectanglesAreRecordedAndLeaveTheStateAsItWas) {
+  HENHMETAFILE mf = Record(FocusFrame);
+  ASSERT_TRUE(mf);
+  std::vector<uint8_t> bits = BitsOf(mf);
+  DeleteEnhMetaFile(mf);
+  ENHMETAHEADER h;
+  std::memcpy(&h, bits.data(), sizeof h);
+  ASSERT_EQ(h.rclBounds.left, 10);
+  ASSERT_EQ(h.rclBounds.top, 10);
+  Picture played = PlayLikeReference(bits, 1);
+  Canvas canvas(80, 60);
+  FocusFrame(canvas.dc());
+  const COLORREF grey = RGB(90, 90, 90), inverted = RGB(165, 165, 165), black = RGB(0, 0, 0);
+  // Alternate pixels of the outline are inverted; the line after it is solid black.
+  struct Probe {
+    int x, y;
+    COLORREF color;
+  } probes[] = {{20, 15, inverted}, {21, 15, grey}, {22, 15, inverted}, {49, 20, inverted}, {49, 21, grey}, {20, 34, grey},
+                {30, 25, grey},     {10, 12, black}, {11, 12, black},   {59, 12, black}};
+  for (const Probe& p : probes) {
+    EXPECT_EQ(canvas.At(p.x, p.y), p.color) << "drawn at " << p.x << "," << p.y;
+    EXPECT_EQ(played.At(p.x - 10, p.y - 10), p.color) << "played at " << p.x << "," << p.y;
+  }
+  int invertedPixels = 0;
+  for (COLORREF c : played.pixels) invertedPixels += c == inverted;
+  EXPECT_EQ(invertedPixels, canvas.Count(inverted));
+  EXPECT_EQ(invertedPixels, (2 * 30 + 2 * 20 - 4) / 2);
+}
+
 void Stamp(HDC dc) {
   // Recorded as the status stamp is: a bold italic word in a rounded frame filled by a mask pen.
   HFONT font = CreateFontA(50, 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_PRECIS, CLIP_TT_ALWAYS,

@@ -147,6 +147,27 @@ TEST(Paths, BracketRulesAndPathReadBack) {
   EXPECT_EQ(canvas.Count(RGB(0, 0, 0)), 0);
 }
 
+// Ten thousand curves with control points at +-2e9: flattened evenly they would be 10^8 points.
+std::vector<POINT> HugeCurves() {
+  std::vector<POINT> pts(30001);
+  for (size_t i = 0; i < pts.size(); ++i)
+    pts[i] = {(i % 2) ? 2000000000 : -2000000000, (i / 2 % 2) ? 2000000000 : -1999999999};
+  return pts;
+}
+
+TEST(Paths, HugeCurvesAreFlattenedFinelyOnlyWhereTheyCanBeSeen) {
+  Canvas canvas(100, 100);
+  HDC dc = canvas.dc();
+  std::vector<POINT> pts = HugeCurves();
+  BeginPath(dc);
+  ASSERT_TRUE(PolyBezier(dc, pts.data(), DWORD(pts.size())));
+  EndPath(dc);
+  const int points = GetPath(dc, nullptr, nullptr, 0);
+  EXPECT_GT(points, 10000);  // every curve ends where the next begins
+  EXPECT_LE(points, (1 << 20) + 10001);
+  EXPECT_TRUE(StrokePath(dc));
+}
+
 TEST(Paths, PolyDrawDrawsWhatItsTypesSay) {
   Canvas a(40, 40), b(40, 40);
   POINT pts[6] = {{5, 5}, {30, 5}, {30, 30}, {35, 35}, {20, 35}, {5, 30}};

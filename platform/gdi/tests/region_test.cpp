@@ -90,6 +90,31 @@ TEST(Regions, BoxesOffsetsAndEquality) {
   EXPECT_EQ(GetRgnBox(r, &box), ERROR);  // deleted
 }
 
+TEST(Regions, OffsetsPastTheCoordinateRangeFailAndLeaveTheRegion) {
+  const int limit = 1 << 27;
+  HRGN r = CreateRectRgn(0, 0, 10, 20);
+  const POINT refused[] = {{limit, 0}, {0, -limit - 1}, {INT32_MAX, 0}, {INT32_MIN, INT32_MIN}, {-limit, limit}};
+  RECT box;
+  for (const POINT& d : refused) {
+    EXPECT_EQ(OffsetRgn(r, d.x, d.y), ERROR) << d.x << "," << d.y;
+    GetRgnBox(r, &box);
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.right, 10);
+    EXPECT_EQ(box.bottom, 20);
+  }
+  // Up to the end of the range itself, and back.
+  EXPECT_EQ(OffsetRgn(r, limit - 10, -limit), SIMPLEREGION);
+  GetRgnBox(r, &box);
+  EXPECT_EQ(box.right, limit);
+  EXPECT_EQ(box.top, -limit);
+  EXPECT_EQ(OffsetRgn(r, 10 - limit, limit), SIMPLEREGION);
+  // An empty region has no coordinates to leave the range.
+  HRGN empty = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(OffsetRgn(empty, INT32_MAX, 0), NULLREGION);
+  DeleteObject(empty);
+  DeleteObject(r);
+}
+
 TEST(Regions, ShapesMatchTheFilledFigures) {
   // An elliptic region holds exactly the pixels that Ellipse fills without a pen.
   Canvas c(24, 20);

@@ -107,9 +107,13 @@ TEST_F(ScrollViewTest, BarsComeWithAnAreaLargerThanTheClient) {
   EXPECT_EQ(info.nMax, 799);
   EXPECT_EQ(static_cast<int>(info.nPage), client.Height());
   EXPECT_EQ(Shown(10, 10), CellColour(10, 10));
-  // Large enough for the whole drawing: no bars, and the position goes back to the origin.
-  view->ScrollToPosition(CPoint(100, 100));
-  frame->MoveWindow(0, 0, 1300, 1100);
+  // Large enough for the whole drawing: no bars, and the position goes back to the origin. A frame is
+  // no larger than the screen (800 x 600 here), so the drawing is made smaller first.
+  view->SetScrollSizes(MM_TEXT, CSize(600, 450));
+  ASSERT_TRUE(view->GetStyle() & WS_VSCROLL);
+  view->ScrollToPosition(CPoint(60, 100));
+  ASSERT_EQ(view->GetScrollPosition(), CPoint(60, 100));
+  frame->MoveWindow(0, 0, 800, 600);
   EXPECT_FALSE(view->GetStyle() & WS_VSCROLL);
   EXPECT_FALSE(view->GetStyle() & WS_HSCROLL);
   EXPECT_EQ(view->GetScrollPosition(), CPoint(0, 0));

@@ -270,6 +270,27 @@ TEST_F(WindowTest, GeometryOfChildWindowsAndTheirClientAreas) {
   EXPECT_FALSE(child.IsWindowVisible());
 }
 
+TEST_F(WindowTest, TopLevelWindowsAreHeldToTheMaximumTrackSize) {
+  const CSize most(GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK));
+  EXPECT_EQ(most, CSize(GetSystemMetrics(SM_CXSCREEN) + 12, GetSystemMetrics(SM_CYSCREEN) + 12));
+  Recorder huge, popup, child;
+  ASSERT_TRUE(huge.CreateEx(0, nullptr, "huge", WS_OVERLAPPEDWINDOW, 0, 0, 60000, 60000, nullptr, nullptr));
+  CRect r;
+  huge.GetWindowRect(&r);
+  EXPECT_EQ(r.Size(), most);
+  huge.MoveWindow(5, 6, 300, 60000);
+  huge.GetWindowRect(&r);
+  EXPECT_EQ(r, CRect(5, 6, 305, 6 + most.cy));
+  ASSERT_TRUE(popup.CreateEx(0, nullptr, "popup", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  popup.SetWindowPos(nullptr, 0, 0, 60000, 20, SWP_NOZORDER | SWP_NOMOVE);
+  popup.GetWindowRect(&r);
+  EXPECT_EQ(r.Size(), CSize(most.cx, 20));
+  // Child windows may be larger than the screen: their parent clips them.
+  ASSERT_TRUE(child.CreateChild(&top, CRect(0, 0, 60000, 60000), WS_CHILD));
+  child.GetWindowRect(&r);
+  EXPECT_EQ(r.Size(), CSize(60000, 60000));
+}
+
 TEST_F(WindowTest, PaintingGoesThroughTheBackBuffer) {
   top.fill = RGB(200, 30, 40);
   top.Invalidate();
