@@ -11,6 +11,7 @@
 
 #include "gdi/metafile.h"
 #include "metafile_test_util.h"
+#include "testing/test_support.h"
 
 namespace lumen::gdi::test {
 namespace {
@@ -44,7 +45,8 @@ void PlayWmf(const std::vector<uint8_t>& bytes) {
 
 // As the host loads its button pictures, and in the other ways LoadImageA can.
 void LoadBmp(const std::vector<uint8_t>& bytes) {
-  const std::string folder = FreshDir(), path = folder + "/picture.bmp";
+  const lumen::testing::TempDir folder;
+  const std::string path = folder / "picture.bmp";
   WriteFile(path, bytes);
   Canvas strip(64, 16);
   struct Load {
@@ -62,7 +64,6 @@ void LoadBmp(const std::vector<uint8_t>& bytes) {
     DeleteDC(source);
     DeleteObject(picture);
   }
-  fs::remove_all(folder);
 }
 
 TEST(FuzzRegression, EveryFixturePlaysOrLoadsCleanly) {
