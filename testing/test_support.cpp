@@ -197,6 +197,23 @@ CommandResult RunCommand(const std::vector<std::string>& argv, const CommandOpti
   return ChildProcess(argv, options).Wait();
 }
 
+CommandResult RegisterModules(const std::string& regsvr, std::string_view modules) {
+  CommandResult result;
+  result.status = 0;
+  while (!modules.empty()) {
+    const size_t bar = modules.find('|');
+    const std::string module(modules.substr(0, bar));
+    modules = bar == std::string_view::npos ? std::string_view() : modules.substr(bar + 1);
+    if (module.empty()) continue;
+    result = RunCommand({regsvr, "/s", module});
+    if (result.status != 0) {
+      result.err = module + ": " + result.err;
+      return result;
+    }
+  }
+  return result;
+}
+
 std::string FindProgram(std::string_view name) {
   auto runnable = [](const std::string& path) {
     struct stat st;

@@ -86,6 +86,10 @@ class ChildProcess {
 // Runs a program to its end: ChildProcess(argv, options).Wait().
 CommandResult RunCommand(const std::vector<std::string>& argv, const CommandOptions& options = {});
 
+// Registers each module of `modules` (paths separated by '|', as the build hands them to a test) with
+// the regsvr program at `regsvr`, in order; the result of the first that fails, else of the last.
+CommandResult RegisterModules(const std::string& regsvr, std::string_view modules);
+
 // The full path of an executable program of that name on PATH, or empty.
 std::string FindProgram(std::string_view name);
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,12 +27,8 @@ class RenderTool : public ::testing::Test {
   }
   // The document engine and its components: from then on the control opens local files through it.
   void RegisterEngine() {
-    std::stringstream modules(LUMEN_ENGINE_MODULES);
-    for (std::string module; std::getline(modules, module, '|');) {
-      if (module.empty()) continue;
-      const CommandResult registered = RunCommand({LUMEN_REGSVR_PATH, "/s", module});
-      ASSERT_EQ(registered.status, 0) << module << registered.out << registered.err;
-    }
+    const CommandResult registered = lumen::testing::RegisterModules(LUMEN_REGSVR_PATH, LUMEN_ENGINE_MODULES);
+    ASSERT_EQ(registered.status, 0) << registered.out << registered.err;
   }
   CommandResult Render(std::vector<std::string> args) {
     args.insert(args.begin(), LUMEN_RENDER_PATH);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,12 +17,9 @@ using lumen::testing::RunCommand;
 class ScriptHost : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::stringstream modules(std::string(LUMEN_MODULE_PATH) + "|" + LUMEN_ENGINE_MODULES);
-    for (std::string module; std::getline(modules, module, '|');) {
-      if (module.empty()) continue;
-      const CommandResult registered = RunCommand({LUMEN_REGSVR_PATH, "/s", module});
-      ASSERT_EQ(registered.status, 0) << module << registered.out << registered.err;
-    }
+    const CommandResult registered =
+        lumen::testing::RegisterModules(LUMEN_REGSVR_PATH, std::string(LUMEN_MODULE_PATH) + "|" + LUMEN_ENGINE_MODULES);
+    ASSERT_EQ(registered.status, 0) << registered.out << registered.err;
     spider_ = lumen::testing::CorpusDir() + "/stl/assimp_Spider_binary.stl";
   }
   CommandResult Run(const std::string& script, std::vector<std::string> args = {}) {
