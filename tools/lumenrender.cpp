@@ -31,6 +31,7 @@
 #include "oleauto/dispatch_call.h"
 #include "oleauto/event_firing.h"
 #include "oleauto/variant.h"
+#include "tools/tool_support.h"
 #include "ui/common_dialogs.h"
 #include "ui/control_host.h"
 #include "ui/modal.h"
@@ -50,16 +51,6 @@ struct Options {
   int width = 0, height = 0;  // 0: the control's default preview size
   std::string pages = "all";
 };
-
-bool ParseSize(const std::string& text, int* width, int* height) {
-  int w = 0, h = 0;
-  char x = 0, rest = 0;
-  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X')) return false;
-  if (w < 1 || h < 1 || w > 16384 || h > 16384) return false;
-  *width = w;
-  *height = h;
-  return true;
-}
 
 // Page numbers from 1 of "all" or "1,3-4", within `count`; nullopt for a list that is not one.
 std::optional<std::set<int>> ParsePages(const std::string& text, int count) {
@@ -96,7 +87,7 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
       if (arg == "--server") options.server = text;
       if (arg == "--out") options.out = text;
       if (arg == "--pages") options.pages = text;
-      if (arg == "--size" && !ParseSize(text, &options.width, &options.height)) return std::nullopt;
+      if (arg == "--size" && !lumen::tools::ParseSize(text, &options.width, &options.height)) return std::nullopt;
     } else if (!arg.empty() && arg[0] == '-') {
       return std::nullopt;
     } else if (options.file.empty()) {
@@ -275,10 +266,7 @@ int Render(const Options& options) {
   // Nobody answers dialogs here: their texts are printed and the dialogs cancelled.
   lumen::ui::SetModalHook([](const lumen::ui::ModalRequest& request) {
     if (!request.text.empty()) std::fprintf(stderr, "lumenrender: %s\n", request.text.c_str());
-    lumen::ui::ModalAnswer answer;
-    answer.answered = true;
-    answer.result = request.kind == lumen::ui::ModalKind::kMessageBox ? IDOK : IDCANCEL;
-    return answer;
+    return lumen::tools::UnattendedAnswer(request);
   });
   if (!lumen::ui::DefaultPrinter()) {
     lumen::ui::SetDefaultPrinterSource([] {

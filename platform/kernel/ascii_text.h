@@ -3,11 +3,18 @@
 // are, and the blanks are space and tab. For text in a language see text_case.h.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace lumen {
 
 inline char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+inline std::string AsciiLowered(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = AsciiLower(c);
+  return out;
+}
 
 inline bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

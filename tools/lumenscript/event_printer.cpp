@@ -4,17 +4,13 @@
 #include <cctype>
 #include <vector>
 
+#include "kernel/ascii_text.h"
 #include "oleauto/bstr.h"
 #include "script_values.h"
 #include "ui/ole_interfaces.h"
 
 namespace lumen::script {
 namespace {
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 // The member's name and its parameter names; empty when the type information does not know it.
 std::vector<std::string> Names(ITypeInfo* info, DISPID dispid) {
@@ -36,7 +32,7 @@ EventPrinter::EventPrinter(const IID& events, ComPtr<ITypeInfo> info, std::FILE*
     : events_(events), info_(std::move(info)), out_(out) {}
 
 uint32_t EventPrinter::Fired(const std::string& name) const {
-  auto it = fired_.find(Lower(name));
+  auto it = fired_.find(AsciiLowered(name));
   return it == fired_.end() ? 0 : it->second;
 }
 
@@ -75,7 +71,7 @@ HRESULT EventPrinter::Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS* para
   }
   std::fprintf(out_, "%s)\n", line.c_str());
   std::fflush(out_);
-  ++fired_[Lower(event)];
+  ++fired_[AsciiLowered(event)];
   return S_OK;
 }
 

@@ -19,6 +19,7 @@
 #include "event_printer.h"
 #include "script_parser.h"
 #include "script_runner.h"
+#include "tools/tool_support.h"
 #include "ui/control_host.h"
 #include "ui/wnd.h"
 
@@ -27,7 +28,6 @@ namespace {
 constexpr const char* kUsage =
     "usage: lumenscript [--window] [--size WIDTHxHEIGHT] [--param NAME=VALUE]... [SCRIPT | -]\n";
 constexpr const char* kControlProgId = "LUMEN.LumenCtrl.1";
-constexpr int kMaxSide = 16384;
 
 struct Options {
   bool window = false;
@@ -35,16 +35,6 @@ struct Options {
   std::vector<std::pair<std::string, std::string>> params;
   std::string script = "-";
 };
-
-bool ParseSize(const std::string& text, int* width, int* height) {
-  int w = 0, h = 0;
-  char x = 0, rest = 0;
-  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X')) return false;
-  if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return false;
-  *width = w;
-  *height = h;
-  return true;
-}
 
 std::optional<Options> ParseArguments(int argc, char** argv) {
   Options options;
@@ -56,7 +46,7 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
     } else if (arg == "--size" || arg == "--param") {
       if (i + 1 >= argc) return std::nullopt;
       const std::string value = argv[++i];
-      if (arg == "--size" && !ParseSize(value, &options.width, &options.height)) return std::nullopt;
+      if (arg == "--size" && !lumen::tools::ParseSize(value, &options.width, &options.height)) return std::nullopt;
       if (arg == "--param") {
         const size_t equals = value.find('=');
         if (equals == std::string::npos || equals == 0) return std::nullopt;

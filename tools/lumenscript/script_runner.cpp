@@ -7,7 +7,9 @@
 #include "oleauto/bstr.h"
 #include "oleauto/dispatch_call.h"
 #include "oleauto/type_library.h"
+#include "kernel/ascii_text.h"
 #include "script_values.h"
+#include "tools/tool_support.h"
 #include "ui/winuser.h"
 
 namespace lumen::script {
@@ -17,11 +19,6 @@ using ui::testing::Button;
 
 constexpr int kDefaultWaitSeconds = 30;
 constexpr int kMaxWaitSeconds = 3600;
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 std::string Hex(HRESULT hr) {
   char text[16];
@@ -94,7 +91,7 @@ bool KeyCode(const std::string& word, UINT* vk) {
       {"backspace", VK_BACK}, {"space", VK_SPACE}, {"delete", VK_DELETE}, {"insert", VK_INSERT},
       {"home", VK_HOME}, {"end", VK_END}, {"pageup", VK_PRIOR}, {"pagedown", VK_NEXT}, {"left", VK_LEFT},
       {"right", VK_RIGHT}, {"up", VK_UP}, {"down", VK_DOWN}, {"add", VK_ADD}, {"subtract", VK_SUBTRACT}};
-  const std::string lower = Lower(word);
+  const std::string lower = AsciiLowered(word);
   if (auto it = kNames.find(lower); it != kNames.end()) {
     *vk = it->second;
     return true;
@@ -122,10 +119,7 @@ ScriptRunner::ScriptRunner(IDispatch* control, HWND window, EventPrinter* events
   // cancelled (message boxes confirmed), as the user of an unattended host would see them.
   ui::SetModalHook([this](const ui::ModalRequest& request) {
     std::fprintf(out_, "dialog: %s\n", request.text.empty() ? request.caption.c_str() : request.text.c_str());
-    ui::ModalAnswer answer;
-    answer.answered = true;
-    answer.result = request.kind == ui::ModalKind::kMessageBox ? IDOK : IDCANCEL;
-    return answer;
+    return tools::UnattendedAnswer(request);
   });
 }
 
@@ -227,7 +221,7 @@ bool ScriptRunner::Wait(const Statement& s, std::string* error) {
     return false;
   }
   const int seconds = s.args.empty() ? kDefaultWaitSeconds : std::clamp(s.args[0].number, 0, kMaxWaitSeconds);
-  const uint32_t wanted = ++waited_[Lower(s.name)];
+  const uint32_t wanted = ++waited_[AsciiLowered(s.name)];
   if (driver_.WaitFor([&] { return events_->Fired(s.name) >= wanted; }, seconds * 1000)) return true;
   *error = s.name + " did not fire within " + std::to_string(seconds) + " s";
   return false;

@@ -34,6 +34,11 @@ TEST(AsciiText, EqualsFoldsOnlyAsciiLetters) {
   }
 }
 
+TEST(AsciiText, LoweredFoldsOnlyAsciiLetters) {
+  // '@' and '[' lie just outside A-Z; the UTF-8 bytes of an umlaut stay as they are.
+  EXPECT_EQ(AsciiLowered("LoadComplete@[Z]\xC3\x84"), "loadcomplete@[z]\xC3\x84");
+}
+
 TEST(AsciiText, StartsWithNoCaseLooksAtThePrefixOnly) {
   struct Case {
     std::string_view text, prefix;
