@@ -203,12 +203,16 @@ HRESULT OpenFileStream(const std::string& path, bool write, IStream** stream) {
   *stream = nullptr;
   if (path.empty()) return STG_E_INVALIDNAME;
   auto handle = std::make_shared<FileHandle>();
-  handle->fd = write ? ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)
-                     : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without blocking, so that a FIFO without a peer cannot hang the caller; only regular files
+  // are streams, and a write target is emptied only once it is known to be one.
+  handle->fd = write ? ::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666)
+                     : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (handle->fd < 0) return FromErrno(errno);
   struct stat st {};
   if (::fstat(handle->fd, &st) != 0) return FromErrno(errno);
-  if (S_ISDIR(st.st_mode)) return STG_E_INVALIDNAME;
+  if (!S_ISREG(st.st_mode)) return STG_E_INVALIDNAME;
+  if (::fcntl(handle->fd, F_SETFL, ::fcntl(handle->fd, F_GETFL) & ~O_NONBLOCK) != 0) return FromErrno(errno);
+  if (write && ::ftruncate(handle->fd, 0) != 0) return FromErrno(errno);
   std::error_code error;
   std::string full = std::filesystem::absolute(path, error).lexically_normal().string();
   if (error) full = path;

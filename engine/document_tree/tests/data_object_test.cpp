@@ -2,6 +2,8 @@
 // attached, and write targets.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "com/activation.h"
@@ -111,6 +113,10 @@ TEST_F(DataObject, MissingSourcesFailAndLeaveNothingBound) {
   EXPECT_TRUE(FAILED(Bind(dir_ / "missing.stl")));
   EXPECT_EQ(Bind(""), E_INVALIDARG);
   EXPECT_TRUE(FAILED(Bind(dir_.path()))) << "a folder is no source";
+  const std::string fifo = dir_ / "pipe.stl";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_TRUE(FAILED(Bind(fifo))) << "a FIFO without a writer neither blocks nor binds";
+  EXPECT_TRUE(FAILED(Bind("/dev/zero"))) << "a device is no source";
   ComPtr<IUnknown> storage;
   EXPECT_EQ(data_->get_Storage(storage.put()), E_FAIL);
   EXPECT_FALSE(storage);
