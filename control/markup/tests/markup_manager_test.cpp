@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "control/content/document_file.h"
+#include "control/content/testing/content_stream_writer.h"
 #include "control/core/control_events.h"
+#include "control/core/control_state.h"
 #include "control/markup/markup_facade.h"
+#include "gdi/handle_table.h"
 #include "testing/test_support.h"
 
 namespace lumen::control {
@@ -194,6 +198,66 @@ TEST_F(MarkupManagerTest, ElementBoundsAreMeasuredFromThePageCornerWhereTheMarku
   }
   double b[4] = {};
   EXPECT_EQ(facade_.GetElementBounds(8, &b[0], &b[1], &b[2], &b[3]), S_FALSE);
+}
+
+
+TEST_F(MarkupManagerTest, LoadingTakesThePageGeometryAndPixelsReachMarkupThroughTheDocument) {
+  // A 1000 x 800 page whose y grows upwards, shown at two pixels per unit: the document turns its y
+  // for the window and the markup turns it back, so markup y counts down from the page's top.
+  namespace cs = lumen::testing::content;
+  cs::Page page;
+  page.name = "Sheet 2";
+  page.page_rect = {0, 0, 999, 799};
+  page.direction_y = 1;
+  cs::Document stream;
+  stream.layouts.push_back({"", {page}});
+  const std::string path = folder_ / "plan.kvc";
+  lumen::testing::WriteBytes(path, cs::WriteContentStream(stream).bytes);
+  CControlState state;
+  CDocumentFile file;
+  file.SetOwner(&state);
+  ASSERT_EQ(file.OpenContentStream(nullptr, path, nullptr, "plan"), 1);
+  ASSERT_EQ(file.SetActiveLayout(0), 1);
+  file.DrawScaleX = file.DrawScaleY = 2;
+
+  ASSERT_EQ(facade_.LoadMarkup(key_, "Model", &file, 0), S_OK);
+  EXPECT_EQ(document_->Document, &file);
+  EXPECT_EQ(document_->DirectionY, -1);
+  EXPECT_EQ(document_->DirectionX, 1);
+  EXPECT_EQ(document_->SizeX, 999);
+  EXPECT_EQ(document_->SizeY, 799);
+  EXPECT_EQ(document_->ViewName, "Sheet 2");
+  EXPECT_EQ(document_->LayoutName, "Model");
+  ASSERT_EQ(document_->UserCount, 1) << "the signed-in user gets a set";
+  EXPECT_EQ(document_->GetUser(0)->Name, facade_.Context.UserName);
+
+  MarkupPoint p{100, 200, 0};
+  document_->PixelsToMarkup(&p);
+  EXPECT_NEAR(p.x, 50, 1);
+  EXPECT_NEAR(p.y, 100, 1);
+  document_->MarkupToPixels(&p);
+  EXPECT_NEAR(p.x, 100, 2);
+  EXPECT_NEAR(p.y, 200, 2);
+  EXPECT_DOUBLE_EQ(document_->PixelsToLength(30), 30 / file.Zoom);
+  EXPECT_DOUBLE_EQ(document_->LengthToPagePixelsY(30), 60);
+  facade_.CloseMarkupDocument(key_);
+}
+
+TEST_F(MarkupManagerTest, AClosedDocumentTakesItsBackgroundPictureOutOfTheSharedDC) {
+  HDC shared = facade_.Context.BackgroundDC;
+  ASSERT_NE(document_->Background, nullptr);
+  BITMAP picture{};
+  ASSERT_TRUE(GetObjectA(document_->Background, sizeof(picture), &picture));
+  EXPECT_EQ(picture.bmWidth, facade_.Context.ScreenWidth);
+  EXPECT_EQ(picture.bmBitsPixel, 24);
+  facade_.SelectMarkupDocumentByName(key_);
+  EXPECT_EQ(GetCurrentObject(shared, OBJ_BITMAP), document_->Background);
+  const HBITMAP closed = document_->Background;
+  const size_t objects = lumen::gdi::HandleTable::LiveCount();
+  EXPECT_EQ(facade_.CloseMarkupDocument(key_), S_OK);
+  EXPECT_NE(GetCurrentObject(shared, OBJ_BITMAP), closed);
+  EXPECT_EQ(GetObjectType(closed), 0u) << "deleted";
+  EXPECT_EQ(lumen::gdi::HandleTable::LiveCount(), objects - 1);
 }
 
 }  // namespace
