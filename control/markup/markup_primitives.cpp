@@ -259,6 +259,7 @@ void CMarkupPrimitives::DrawFramedIcon(HDC dc, int draw, int raised, HBITMAP bit
   const int x = Trunc(at.x), y = Trunc(at.y);
   const RECT frame{x - 1, y - 1, x + width + 3, y + height + 3};
   if (box) *box = frame;
+  SetROP2(dc, R2_COPYPEN);
   if (!draw) return;
   const COLORREF face = context_->SysColors[kFace];
   DrawRectangle(dc, kFillSolid, 0, face, face, 1, {double(frame.left), double(frame.top), 0},

@@ -252,6 +252,8 @@ TEST_F(PrimitivesTest, EveryPrimitivePutsBackTheObjectsItFoundAndLeavesTheCopyPe
       {"circle", [&] { draw_.DrawCircle(dc(), 7, 1, 0xFF, 0xFF00, 2, 20, 20, 5); }},
       {"plain text", [&] { draw_.DrawPlainText(dc(), 1, 1, 0xFF, {1, 1, 0}, "a\r\nb", text_font, &box); }},
       {"framed icon", [&] { draw_.DrawFramedIcon(dc(), 1, 0, icon, {1, 1, 0}, &box); }},
+      {"measured icon", [&] { draw_.DrawFramedIcon(dc(), 0, 0, icon, {1, 1, 0}, &box); }},
+      {"measured text", [&] { draw_.DrawPlainText(dc(), 0, 0, 0xFF, {1, 1, 0}, "a", text_font, &box); }},
       {"stretched icon", [&] { draw_.DrawStretchedIcon(dc(), 1, icon, {1, 1, 0}, {50, 20, 0}, &box); }},
       {"raised edge", [&] { draw_.DrawRaisedEdge(dc(), 0, {1, 1, 20, 20}); }},
       {"square handle", [&] { draw_.DrawSquareHandle(dc(), {20, 20, 0}); }},
