@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "control/markup/markup_context.h"
+#include "control/markup/markup_manager.h"
 
 namespace lumen::control {
 

@@ -1,10 +1,13 @@
 #include "control/markup/markup_context.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 
 #include "control/core/text_limits.h"
+#include "control/markup/markup_facade.h"
+#include "control/markup/markup_manager.h"
 #include "kernel/system_colors.h"
 #include "ui/winuser.h"
 
@@ -45,21 +48,57 @@ CMarkupEntity* CMarkupUserSet::AddElement(CMarkupEntity* element) {
   return element;
 }
 
-CMarkupManager::CMarkupManager(CMarkupContext* context, std::string_view key) : Context(context), Key(key) {
-  CutUtf8(&Key, kKeyBytes - 1);
+void CMarkupUserSet::OnMouse(HDC, int32_t, int16_t, int16_t, const MarkupPoint&) {}
+
+int CMarkupUserSet::HitTestHover(HDC, int force_pick, int* type, int* layer, const MarkupPoint& point,
+                                 int* has_link) {
+  if (!Visible) return -1;
+  for (int i = 0; i < Count; ++i) {
+    const CMarkupEntity* e = Elements[i];
+    if (!e || e->Deleted) continue;
+    // The element's box stands in for its drawn bounds.
+    if (point.x < std::fmin(e->Corner1.x, e->Corner2.x) || point.x > std::fmax(e->Corner1.x, e->Corner2.x) ||
+        point.y < std::fmin(e->Corner1.y, e->Corner2.y) || point.y > std::fmax(e->Corner1.y, e->Corner2.y))
+      continue;
+    const bool note_or_link = (e->Type == 5 && e->SubType == 2) || e->Type == 6;
+    if (!force_pick && !note_or_link && e->Hyperlink.empty()) continue;
+    *type = e->Type;
+    *layer = e->Layer;
+    if (force_pick || note_or_link) {
+      if (Context->Facade) Context->Facade->OnElementPicked(e->Handle);
+    } else {
+      *has_link = 1;
+    }
+    return i;
+  }
+  return -1;
 }
 
-CMarkupManager::~CMarkupManager() {
-  for (int i = 0; i < UserCount; ++i) delete Users[i];
+int CMarkupUserSet::Draw(HDC, int) { return 1; }
+void CMarkupUserSet::DrawToSinkAll(IUnknown*) {}
+void CMarkupUserSet::DrawSnapMark(HDC, int32_t, int16_t, COLORREF, int32_t, int32_t) {}
+int CMarkupUserSet::Undo() { return 0; }
+
+int CMarkupUserSet::EndEdit() {
+  const int was_active = Context->Creating || Context->Selecting ? 1 : 0;
+  Context->Creating = Context->Selecting = 0;
+  return was_active;
 }
 
-CMarkupUserSet* CMarkupManager::AddUser(std::string_view name) {
-  if (UserCount >= kMaxUsers) return nullptr;
-  auto* user = new (std::nothrow) CMarkupUserSet(Context, this, name);
-  if (!user) return nullptr;
-  Users[UserCount++] = user;
-  return user;
-}
+void CMarkupUserSet::DeleteSelected() {}
+void CMarkupUserSet::DeleteByHandle(int32_t) {}
+void CMarkupUserSet::AttachCaption(int32_t, std::string_view) {}
+void CMarkupUserSet::PushSelected(int32_t) {}
+void CMarkupUserSet::PushElement(int32_t, int32_t) {}
+void CMarkupUserSet::ApplyUserName() {}
+void CMarkupUserSet::ApplyTextFont() {}
+void CMarkupUserSet::ApplyOtherFont() {}
+void CMarkupUserSet::ApplyColor() {}
+void CMarkupUserSet::ApplyLayer() {}
+void CMarkupUserSet::ApplyWidth() {}
+void CMarkupUserSet::DuplicateSelected() {}
+int CMarkupUserSet::PasteFromClipboard() { return 0; }
+void CMarkupUserSet::AddElementFromRect(double, double, double, double) {}
 
 template <class T>
 T* MarkupScratchBuffers::Reserve(std::vector<T>* buffer, size_t count) {
@@ -76,16 +115,6 @@ T* MarkupScratchBuffers::Reserve(std::vector<T>* buffer, size_t count) {
 }
 template MarkupPoint* MarkupScratchBuffers::Reserve(std::vector<MarkupPoint>*, size_t);
 template POINT* MarkupScratchBuffers::Reserve(std::vector<POINT>*, size_t);
-
-void CMarkupManager::LoadMarkup(CDocumentFile*, int) {
-  for (int i = 0; i < UserCount; ++i) {
-    if (Users[i]->Name == Context->UserName) {
-      ActiveUser = static_cast<int16_t>(i);
-      return;
-    }
-  }
-  if (AddUser(Context->UserName)) ActiveUser = static_cast<int16_t>(UserCount - 1);
-}
 
 CMarkupContext::CMarkupContext(CMarkupFacade* facade, HINSTANCE instance) : Facade(facade) {
   const int colours[] = {COLOR_BTNFACE, COLOR_MENUTEXT, COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW};

@@ -1,8 +1,8 @@
 // The markup engine's shared block and its document model: CMarkupContext (the markup documents of
 // one control, the active one, the settings of new elements, the mouse results, the scratch buffers,
-// the background DC and the options), CMarkupManager
-// (the markup document of one open file: its element-handle counter and its user sets),
-// CMarkupUserSet (one user's elements in drawing order) and CMarkupEntity (one element).
+// the background DC and the options), CMarkupUserSet (one user's elements in drawing order) and
+// CMarkupEntity (one element). The markup document of one open file, CMarkupManager, is in
+// markup_manager.h.
 #pragma once
 
 #include <array>
@@ -16,6 +16,7 @@
 #include "kernel/wintypes.h"
 
 class CDocumentFile;
+struct IUnknown;
 
 namespace lumen::control {
 
@@ -100,42 +101,39 @@ class CMarkupUserSet {
   int16_t CurrentIndex = -1;
   int16_t Count = 0;
   std::array<CMarkupEntity*, kMaxElements> Elements{};
-};
 
-// The markup document of one open file, found by its key (the file name).
-class CMarkupManager {
- public:
-  static constexpr int kMaxUsers = 1000;
-  static constexpr size_t kKeyBytes = 2600;
-  static constexpr int32_t kFirstHandle = 0x10000000;
-
-  CMarkupManager(CMarkupContext* context, std::string_view key);
-  virtual ~CMarkupManager();
-  CMarkupManager(const CMarkupManager&) = delete;
-  CMarkupManager& operator=(const CMarkupManager&) = delete;
-
-  // A new user set the document owns; null when 1000 exist or it cannot be made.
-  CMarkupUserSet* AddUser(std::string_view name);
-  CMarkupUserSet* GetUser(int index) const { return index >= 0 && index < UserCount ? Users[index] : nullptr; }
-  // Loads the markup of a page. Markup files are not read yet: the current user gets a set of their
-  // own (the set of the context's user name, made when missing) and it becomes the active one.
-  void LoadMarkup(CDocumentFile* document, int page);
-
-  int32_t NextHandle = kFirstHandle;
-  CMarkupContext* Context;
-  std::string Key;               // at most kKeyBytes - 1 bytes
-  std::string MarkupFileName;    // at most kKeyBytes - 1 bytes
-  std::string MarkupFileList;    // ";"-separated; empty when none was given
-  std::string LayoutName = "Default";
-  std::string ViewName = "Default";
-  std::string FilterName;
-  double MediaMinX = 0.0, MediaMinY = 0.0;
-  int32_t Changed = 0;
-  int32_t HasElements = 0;
-  int32_t UndoAvailable = 0;
-  int16_t UserCount = 0;
-  int16_t ActiveUser = 0;
-  std::array<CMarkupUserSet*, kMaxUsers> Users{};
+  // What the markup document hands on to its sets. Until the sets' editing comes these do the
+  // least: input and drawing change nothing, the commands leave the elements as they are.
+  // One mouse or key event, the point in markup-document coordinates.
+  void OnMouse(HDC dc, int32_t key, int16_t event, int16_t flags, const MarkupPoint& point);
+  // The index of the first element under the point that hovering reacts to (a note, a link icon or
+  // an element with a hyperlink; with `force_pick` any element), -1 for none, with its type, layer
+  // and whether it carries a hyperlink. With `force_pick`, and for notes and link icons, the element
+  // is reported as picked.
+  int HitTestHover(HDC dc, int force_pick, int* type, int* layer, const MarkupPoint& point, int* has_link);
+  // 1, also for an empty set.
+  int Draw(HDC dc, int background);
+  void DrawToSinkAll(IUnknown* sink);
+  void DrawSnapMark(HDC dc, int32_t show, int16_t shape, COLORREF color, int32_t x, int32_t y);
+  // 1 when something was undone.
+  int Undo();
+  // Ends a creation or a selection; 1 when one was active.
+  int EndEdit();
+  void DeleteSelected();
+  void DeleteByHandle(int32_t handle);
+  void AttachCaption(int32_t handle, std::string_view text);
+  void PushSelected(int32_t to_front);
+  void PushElement(int32_t handle, int32_t to_front);
+  void ApplyUserName();
+  void ApplyTextFont();
+  void ApplyOtherFont();
+  void ApplyColor();
+  void ApplyLayer();
+  void ApplyWidth();
+  void DuplicateSelected();
+  // 1 when a picture was pasted.
+  int PasteFromClipboard();
+  void AddElementFromRect(double x1, double y1, double x2, double y2);
 };
 
 // The scratch outline buffers every element draws through. They grow to the largest outline asked
