@@ -38,6 +38,12 @@ bool IsMarkupUrl(std::string_view name) {
   return StartsWithAsciiNoCase(name, "http:") || StartsWithAsciiNoCase(name, "https:");
 }
 
+bool LockMarkupFolder(std::string_view markup_path, lumen::FolderLock* lock, std::chrono::milliseconds timeout) {
+  if (IsMarkupUrl(markup_path)) return false;
+  std::string native = lumen::NativePath(markup_path);
+  return !native.empty() && lock->Acquire(lumen::FolderOfNativePath(native), timeout);
+}
+
 CMarkupFileTransport::CMarkupFileTransport(CMarkupContext* context) : context_(context) {}
 
 CMarkupFileTransport::~CMarkupFileTransport() {

@@ -13,6 +13,7 @@
 // refused over plain http and never kept.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -165,5 +166,11 @@ class CMarkupStringSink : public CMarkupFileTransport {
 
 // Whether a name is a URL for the transport: "http:" or "https:" at its start, in any case.
 bool IsMarkupUrl(std::string_view name);
+
+// Takes the advisory lock that every save of a shared markup file (one for all users) holds from
+// reading the other users' blocks to replacing the file, so that two saves of one file cannot drop
+// each other's users. The lock is on the file's folder. False when it cannot be had in time.
+bool LockMarkupFolder(std::string_view markup_path, lumen::FolderLock* lock,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 }  // namespace lumen::control

@@ -190,6 +190,19 @@ TEST_F(MarkupFileTransportTest, DeletesOnlyFilesThatAreMarkup) {
   EXPECT_EQ(Entries(dir_.path()), std::vector<std::string>{"notes.000"});
 }
 
+TEST_F(MarkupFileTransportTest, SavesOfSharedFilesInOneFolderTakeTurns) {
+  std::string windows_name = dir_ / "plan.XCM";
+  std::replace(windows_name.begin(), windows_name.end(), '/', '\\');
+  lumen::FolderLock first, second;
+  ASSERT_TRUE(LockMarkupFolder(windows_name, &first));
+  EXPECT_FALSE(LockMarkupFolder(dir_ / "other.XCM", &second, std::chrono::milliseconds(20)));
+  first.Release();
+  EXPECT_TRUE(LockMarkupFolder(dir_ / "other.XCM", &second, std::chrono::milliseconds(20)));
+  lumen::FolderLock none;
+  EXPECT_FALSE(LockMarkupFolder(dir_ / "missing/plan.XCM", &none, std::chrono::milliseconds(20)));
+  EXPECT_FALSE(LockMarkupFolder("http://host/plan.XCM", &none, std::chrono::milliseconds(20)));
+}
+
 TEST(MarkupUrlTest, OnlyTheHttpSchemesAreUrls) {
   struct Case {
     const char* name;
@@ -229,6 +242,14 @@ class MarkupUploadTest : public ::testing::Test {
     return t.Close(use_post);
   }
 
+  // The folders the uploads made in the temporary folder (the test server may keep its own there).
+  std::vector<std::string> UploadFolders() const {
+    std::vector<std::string> folders;
+    for (const std::string& name : Entries(temp_.path()))
+      if (name.rfind("lumen-upload-", 0) == 0) folders.push_back(name);
+    return folders;
+  }
+
   TempDir temp_;
   ScopedEnv tmpdir_{"TMPDIR", temp_.path().c_str()};
   CMarkupContext context_{nullptr, nullptr};
@@ -255,7 +276,7 @@ TEST_F(MarkupUploadTest, PutAndPostArriveByteForByteWithTheirLength) {
     EXPECT_EQ(request.Header("User-Agent"), "KvRedlines");
   }
   // The temporary files are gone with their private folder.
-  EXPECT_TRUE(Entries(temp_.path()).empty());
+  EXPECT_TRUE(UploadFolders().empty());
 }
 
 TEST_F(MarkupUploadTest, TheUploadWaitsInAPrivateFile) {
@@ -263,7 +284,7 @@ TEST_F(MarkupUploadTest, TheUploadWaitsInAPrivateFile) {
   CMarkupFileTransport t(&context_);
   ASSERT_EQ(t.OpenWrite(server_.Url("/plan.000")), 1);
   ASSERT_EQ(t.Write("x", 1), 1);
-  auto folders = Entries(temp_.path());
+  auto folders = UploadFolders();
   ASSERT_EQ(folders.size(), 1u);
   std::string folder = temp_ / folders[0];
   struct stat st;
@@ -274,7 +295,12 @@ TEST_F(MarkupUploadTest, TheUploadWaitsInAPrivateFile) {
   ASSERT_EQ(stat((folder + "/" + files[0]).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(t.Close(0), 1);
-  EXPECT_TRUE(Entries(temp_.path()).empty());
+  EXPECT_TRUE(UploadFolders().empty());
+
+  // No private folder to be had: the open fails rather than losing the bytes later.
+  ScopedEnv nowhere("TMPDIR", (temp_ / "missing").c_str());
+  EXPECT_EQ(t.OpenWrite(server_.Url("/plan.000")), 0);
+  EXPECT_EQ(context_.LastError, kMarkupCreateFailed);
 }
 
 TEST_F(MarkupUploadTest, ARefusedOrBrokenUploadIsAWriteFailure) {
@@ -304,7 +330,7 @@ TEST_F(MarkupUploadTest, ARefusedOrBrokenUploadIsAWriteFailure) {
   EXPECT_EQ(Upload(server_.Url("/empty"), "", 0), 1);
   ASSERT_EQ(server_.Requests().size(), seen + 1);
   EXPECT_EQ(server_.Requests().back().Header("Content-Length"), "0");
-  EXPECT_TRUE(Entries(temp_.path()).empty());
+  EXPECT_TRUE(UploadFolders().empty());
   // No server at all: the open works (connections are made when needed), the upload fails.
   std::string closed = "http://127.0.0.1:" + std::to_string(lumen::net::test::ClosedPort()) + "/plan.000";
   EXPECT_EQ(Upload(closed, "x", 1), 0);
