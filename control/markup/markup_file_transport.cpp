@@ -47,18 +47,33 @@ bool LockMarkupFolder(std::string_view markup_path, lumen::FolderLock* lock, std
 CMarkupFileTransport::CMarkupFileTransport(CMarkupContext* context) : context_(context) {}
 
 CMarkupFileTransport::~CMarkupFileTransport() {
-  // An unclosed local write is abandoned by the replacement's own destructor; an exclusive one
-  // whose Close never came is removed, since nothing says its bytes are whole.
-  if (fd_ >= 0 && !replacing_) {
+  Abandon();
+  CloseSearch();
+}
+
+void CMarkupFileTransport::Abandon() {
+  // A write whose Close never came leaves the old file: nothing says the new bytes are whole. An
+  // exclusive new file is removed again, an upload is not sent.
+  if (replacing_) {
+    replacement_.Abandon();
+  } else if (fd_ >= 0) {
     close(fd_);
     if (!write_target_.empty()) unlink(write_target_.c_str());
   }
   fd_ = -1;
+  replacing_ = false;
+  write_target_.clear();
   if (upload_file_) fclose(upload_file_);
+  upload_file_ = nullptr;
+  RemoveUploadFile();
+  CloseInternet();
+}
+
+void CMarkupFileTransport::RemoveUploadFile() {
   if (!upload_name_.empty()) unlink(upload_name_.c_str());
   if (!upload_folder_.empty()) rmdir(upload_folder_.c_str());
-  CloseInternet();
-  CloseSearch();
+  upload_name_.clear();
+  upload_folder_.clear();
 }
 
 void CMarkupFileTransport::SetError(int32_t code) {
@@ -68,6 +83,7 @@ void CMarkupFileTransport::SetError(int32_t code) {
 bool CMarkupFileTransport::Failed() const { return context_ && context_->LastError != kMarkupNoError; }
 
 void CMarkupFileTransport::BeginOpen(bool reading) {
+  Abandon();
   reading_ = reading;
   byte_count_ = 0;
   position_ = 0;
@@ -327,6 +343,8 @@ int CMarkupFileTransport::Close(int use_post) {
   }
   if (url_mode_ && !reading_ && upload_file_) ok = CloseUpload(use_post);
   CloseInternet();
+  // A write stream that failed at its open or on the way has saved nothing.
+  if (!reading_ && Failed()) ok = 0;
   return ok;
 }
 
@@ -369,10 +387,7 @@ int CMarkupFileTransport::CloseUpload(int use_post) {
     };
     ok = send() || send();
   }
-  unlink(upload_name_.c_str());
-  rmdir(upload_folder_.c_str());
-  upload_name_.clear();
-  upload_folder_.clear();
+  RemoveUploadFile();
   if (!ok) SetError(kMarkupWriteFailed);
   return ok ? 1 : 0;
 }

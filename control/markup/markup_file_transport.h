@@ -108,6 +108,8 @@ class CMarkupFileTransport {
   CMarkupContext* context_;
 
  private:
+  // Drops whatever is open without finishing it.
+  void Abandon();
   // Every open starts afresh: counts, position and the context's last error.
   void BeginOpen(bool reading);
   int OpenUrlRead(std::string_view name);
@@ -119,6 +121,7 @@ class CMarkupFileTransport {
   int CloseLocalWrite();
   int CloseUpload(int use_post);
   void CloseInternet();
+  void RemoveUploadFile();
   void CloseSearch();
 
   // Local file.

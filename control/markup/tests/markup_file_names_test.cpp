@@ -77,6 +77,13 @@ TEST(MarkupFileNamesTest, NumberedExtensionsAndThePattern) {
   EXPECT_EQ(NumberedNameCount(2), 360);
   EXPECT_EQ(CMarkupFileTransport::ReplaceExtension("C:\\docs\\plan.XCM", "001"), "C:\\docs\\plan.001");
   EXPECT_EQ(CMarkupFileTransport::ReplaceExtension("/docs/plan.v2.XCM", "X10"), "/docs/plan.v2.X10");
+  CMarkupContext context(nullptr, nullptr);
+  CMarkupFileTransport split(&context);
+  split.SplitPath("C:\\docs\\plan.dwg");
+  EXPECT_EQ(split.Drive(), "C:");
+  EXPECT_EQ(split.Folder(), "\\docs");
+  EXPECT_EQ(split.BaseName(), "plan");
+  EXPECT_EQ(split.Extension(), ".dwg");
   EXPECT_EQ(MarkupSearchPattern("C:\\docs\\plan.dwg", Settings(1, 0)), "C:\\docs\\plan.*");
   EXPECT_EQ(MarkupSearchPattern("/docs/plan.dwg", Settings(2, 1)), "/docs/markup/plan.*");
   EXPECT_EQ(MarkupSearchPattern("/docs/plan.dwg", Settings(0, 0)), "");

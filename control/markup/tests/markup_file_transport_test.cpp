@@ -112,8 +112,18 @@ TEST_F(MarkupFileTransportTest, ASaveReplacesTheOldFileOnlyWhenEveryWriteWentThr
 
   EXPECT_EQ(t.OpenWrite(dir_ / "missing/plan.XCM"), 0);
   EXPECT_EQ(context_.LastError, kMarkupCreateFailed);
+  EXPECT_EQ(t.Close(0), 0);
   EXPECT_EQ(t.OpenWrite(dir_.path()), 0);
   EXPECT_EQ(context_.LastError, kMarkupCreateFailed);
+
+  // Opening again without a Close drops the unfinished write.
+  ASSERT_EQ(t.OpenWrite(target), 1);
+  ASSERT_EQ(t.Write("lost", 4), 1);
+  ASSERT_EQ(t.OpenWrite(dir_ / "other.XCM"), 1);
+  ASSERT_EQ(t.Write("kept", 4), 1);
+  EXPECT_EQ(t.Close(0), 1);
+  EXPECT_EQ(ReadText(target), "new markup");
+  EXPECT_EQ(Entries(dir_.path()), (std::vector<std::string>{"other.XCM", "plan.XCM"}));
 }
 
 TEST_F(MarkupFileTransportTest, NewFilesAreCreatedExclusivelyAndRemovedWhenTheirWriteFails) {
