@@ -269,7 +269,7 @@ int CMarkupFileTransport::OpenWriteNumbered(std::string* path, int file_type) {
     }
     if (!exists) return 0;
     // Another writer took the name between the test and the creation: on to the next number.
-    context_->LastError = kMarkupNoError;
+    if (context_) context_->LastError = kMarkupNoError;
   }
   return 0;
 }
