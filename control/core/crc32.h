@@ -3,6 +3,7 @@
 // length-prefixed strings of the binary markup files.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -25,7 +26,13 @@ inline constexpr uint32_t kMaxScrambledLength = 16u << 20;
 void ScrambleBytes(void* buffer, size_t length);
 
 // The stream is the markup file transport: Write(buffer, count) and Read(buffer, count) return
-// nonzero on success.
+// nonzero on success. A stream that knows how many bytes remain answers CanRead(count), failing
+// (as a short read does) when fewer remain, so that no length from a file is allocated before the
+// file is known to hold that many bytes.
+template <class Stream>
+concept BoundedReadStream = requires(Stream& stream, uint64_t count) {
+  { stream.CanRead(count) } -> std::convertible_to<bool>;
+};
 
 // A 4-byte little-endian length n (the text's bytes with its terminating zero), then the n
 // scrambled bytes.
@@ -53,6 +60,9 @@ bool ReadScrambledBytes(Stream& stream, std::vector<uint8_t>* bytes) {
   if (!stream.Read(length, 4)) return false;
   uint32_t n = little_endian::U32(length);
   if (n > kMaxScrambledLength) return false;
+  if constexpr (BoundedReadStream<Stream>) {
+    if (!stream.CanRead(n)) return false;
+  }
   bytes->assign(n, 0);
   if (n == 0) return true;
   if (!stream.Read(bytes->data(), n)) {

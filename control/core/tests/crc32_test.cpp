@@ -129,5 +129,28 @@ TEST(ScrambledStringTest, DamagedInputNeverOverrunsOrAllocatesWildly) {
   EXPECT_STREQ(field, "");
 }
 
+// A stream that knows its size and writes down how much each read asked for.
+struct SizedStream : MemoryStream {
+  std::vector<uint32_t> asked;
+  bool CanRead(uint64_t count) const { return count <= bytes.size() - position; }
+  int Read(void* data, uint32_t count) {
+    asked.push_back(count);
+    return MemoryStream::Read(data, count);
+  }
+};
+
+TEST(ScrambledStringTest, AStreamThatKnowsItsSizeIsAskedBeforeALengthIsTaken) {
+  // Sixteen megabytes announced, three bytes there: nothing is allocated or read for them.
+  SizedStream stream;
+  stream.bytes = {0xFF, 0xFF, 0xFF, 0x00, 'a', 'b', 'c'};
+  std::string text;
+  EXPECT_FALSE(ReadScrambledStringAlloc(stream, &text));
+  EXPECT_EQ(stream.asked, std::vector<uint32_t>{4});
+  SizedStream fits;
+  WriteScrambledString(fits, "abc");
+  EXPECT_TRUE(ReadScrambledStringAlloc(fits, &text));
+  EXPECT_EQ(text, "abc");
+}
+
 }  // namespace
 }  // namespace lumen::control
