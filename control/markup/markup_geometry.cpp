@@ -153,7 +153,7 @@ size_t CloudOutline(const MarkupBox& box, MarkupPoint* out, size_t capacity) {
 }
 
 size_t SmoothCurvePointCount(size_t count) {
-  if (count < 3) return count;
+  if (count < 3) return count == 2 ? 2 : 0;
   return (count - 1) / 2 * 100 + (count - 1) % 2;
 }
 
