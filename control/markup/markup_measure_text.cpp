@@ -81,7 +81,8 @@ HRESULT CMarkupEntity::AddHole(const MarkupDocumentView& view, int32_t count, co
   if (!points || count <= 0) return E_FAIL;
   const bool open = points[0].x != points[count - 1].x || points[0].y != points[count - 1].y;
   const int64_t size = static_cast<int64_t>(count) + (open ? 1 : 0);
-  if (size < 3) return E_FAIL;
+  // Fewer than three corners enclose nothing, closed or not.
+  if (size - 1 < 3) return E_FAIL;
   if (size + static_cast<int64_t>(Points.size()) > INT32_MAX) return E_OUTOFMEMORY;
   try {
     Points.reserve(Points.size() + static_cast<size_t>(size));
