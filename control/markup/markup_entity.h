@@ -270,7 +270,7 @@ class CMarkupEntity {
 
  private:
   int16_t ContinueCreate(const MarkupDocumentView& view, HDC dc, int16_t state, int16_t event, int16_t flags);
-  void EditPoint(const MarkupDocumentView& view, int32_t handle, MarkupPoint to);
+  void EditPoint(int32_t handle, MarkupPoint to);
   void EditDimensionPoint(int32_t handle, const MarkupPoint& to);
   void EditBox(int32_t handle, int32_t startAngle, const MarkupPoint& from, MarkupPoint to, double dx, double dy);
   std::string MeasureText(const MarkupDocumentView& view) const;

@@ -66,7 +66,7 @@ void CMarkupEntity::ApplyEdit(const MarkupDocumentView& view, bool pointMode, in
     dx = b.x - a.x, dy = b.y - a.y;
   }
   if (pointMode) {
-    if (Type != markup_type::kArrow) EditPoint(view, handle, to);
+    if (Type != markup_type::kArrow) EditPoint(handle, to);
     else if (!view.Is3D()) EditDimensionPoint(handle, to);
   } else {
     EditBox(handle, startAngle, from, to, dx, dy);
@@ -75,7 +75,7 @@ void CMarkupEntity::ApplyEdit(const MarkupDocumentView& view, bool pointMode, in
   UpdateMeasureText(view);
 }
 
-void CMarkupEntity::EditPoint(const MarkupDocumentView&, int32_t handle, MarkupPoint to) {
+void CMarkupEntity::EditPoint(int32_t handle, MarkupPoint to) {
   if (Rotation != 0) geometry::RotatePointDegrees(360 - Rotation, Centre, &to);
   if (handle >= 0 && handle < GetAllPointCount()) {
     Points[static_cast<size_t>(handle)] = to;
