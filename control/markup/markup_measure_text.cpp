@@ -62,7 +62,7 @@ std::string CMarkupEntity::MeasureText(const MarkupDocumentView& view) const {
   if (Flags & markup_flag::kPerimeter) {
     double perimeter = geometry::PathLength(outline.data(), outline.size(), true);
     const std::string length_unit = ToLengthUnits(&perimeter);
-    text += "\n" + FormatFixed(perimeter, decimals) + " " + length_unit;
+    text.append("\n").append(FormatFixed(perimeter, decimals)).append(" ").append(length_unit);
   }
   return text;
 }
