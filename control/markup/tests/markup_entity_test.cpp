@@ -20,15 +20,15 @@ namespace {
 // A markup document seen at a zoom of two view pixels per markup unit, without mirroring.
 class TestView : public MarkupDocumentView {
  public:
-  bool Is3D() const override { return three_d; }
-  MarkupPoint PixelsToMarkup(const MarkupPoint& p) const override { return {p.x / zoom, p.y / zoom, p.z}; }
-  MarkupPoint MarkupToPixels(const MarkupPoint& p) const override { return {p.x * zoom, p.y * zoom, 0}; }
-  double PixelsToLength(double pixels) const override { return pixels / zoom; }
-  int32_t DirectionX() const override { return direction_x; }
-  int32_t DirectionY() const override { return direction_y; }
+  bool IsThreeD() const override { return three_d; }
+  MarkupPoint ViewToMarkup(const MarkupPoint& p) const override { return {p.x / zoom, p.y / zoom, p.z}; }
+  MarkupPoint MarkupToView(const MarkupPoint& p) const override { return {p.x * zoom, p.y * zoom, 0}; }
+  double ViewLengthToMarkup(double pixels) const override { return pixels / zoom; }
+  int32_t AxisX() const override { return direction_x; }
+  int32_t AxisY() const override { return direction_y; }
   double HeightExtent() const override { return height; }
   double DrawingWidthFactor() const override { return 1.0; }
-  COLORREF BackgroundColor() const override { return background; }
+  COLORREF PageBackground() const override { return background; }
 
   bool three_d = false;
   double zoom = 2.0;
