@@ -237,6 +237,9 @@ class CMarkupEntity {
   MarkupBox GetRotatedExtent() const;
   // The rotated extent in view pixels; in 3D the unturned Bounds grown by the drawn width.
   MarkupBox GetViewExtent(const MarkupDocumentView& view) const;
+  // Both corners of the box through the view's conversion to pixels, or from pixels.
+  static void BoxToView(const MarkupDocumentView& view, MarkupBox* box);
+  static void BoxFromView(const MarkupDocumentView& view, MarkupBox* box);
   // The outline builders write into the context's scratch points and return the count (0 when no
   // room could be had); the points stay valid until the next builder or drawing step.
   int32_t BuildRectangleOutline(const MarkupPoint& corner1, const MarkupPoint& corner2);

@@ -50,6 +50,16 @@ MarkupBox CMarkupEntity::GetViewExtent(const MarkupDocumentView& view) const {
   return box;
 }
 
+void CMarkupEntity::BoxToView(const MarkupDocumentView& view, MarkupBox* box) {
+  box->min = view.MarkupToView(box->min);
+  box->max = view.MarkupToView(box->max);
+}
+
+void CMarkupEntity::BoxFromView(const MarkupDocumentView& view, MarkupBox* box) {
+  box->min = view.ViewToMarkup(box->min);
+  box->max = view.ViewToMarkup(box->max);
+}
+
 int32_t CMarkupEntity::BuildRectangleOutline(const MarkupPoint& corner1, const MarkupPoint& corner2) {
   MarkupPoint* out = Context->Scratch.Points(geometry::kRectangleOutlinePoints);
   return out ? static_cast<int32_t>(geometry::RectangleOutline(BoxOf(corner1, corner2), out,

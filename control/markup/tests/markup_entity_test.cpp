@@ -232,6 +232,11 @@ TEST_F(MarkupEntityTest, ResizeAndMoveByTheBoxHandles) {
   EXPECT_EQ(Of(area->Points[5]), XY({11, 22})) << "holes move too";
   EXPECT_EQ(Of(area->Points[0]), XY({10, 20}));
   EXPECT_EQ(area->Text, text);
+  view_.three_d = true;
+  CMarkupEntity* model = Make(3, 0);
+  model->ApplyEdit(view_, false, 4, 0, {0, 0, 0}, {10, 20, 0});
+  EXPECT_EQ(Of(model->Corner2), XY({5, 10})) << "in 3D the move is measured between the converted points";
+  view_.three_d = false;
   CMarkupEntity* nothing = Make(3, 0);
   nothing->ApplyEdit(view_, false, 3, 0, {0, 0, 0}, {10, 20, 0});
   EXPECT_EQ(Of(nothing->Corner2), XY({0, 0})) << "handle 3 changes nothing";
@@ -372,6 +377,11 @@ TEST_F(MarkupEntityTest, ExtentsArrowsAndOutlinesInTheDocumentsView) {
   const MarkupBox pixels = e->GetViewExtent(view_);
   EXPECT_EQ(std::vector<XY>({Of(pixels.min), Of(pixels.max)}),
             std::vector<XY>({{turned.min.x * 2, turned.min.y * 2}, {turned.max.x * 2, turned.max.y * 2}}));
+  MarkupBox box = turned;
+  CMarkupEntity::BoxToView(view_, &box);
+  EXPECT_EQ(std::vector<XY>({Of(box.min), Of(box.max)}), std::vector<XY>({Of(pixels.min), Of(pixels.max)}));
+  CMarkupEntity::BoxFromView(view_, &box);
+  EXPECT_EQ(std::vector<XY>({Of(box.min), Of(box.max)}), std::vector<XY>({Of(turned.min), Of(turned.max)}));
 
   CMarkupEntity* arrow = Make(4, 0);
   arrow->ComputeArrowGeometry(view_, true, 0, 2, {0, 0, 0}, {100, 0, 0});
