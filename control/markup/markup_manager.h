@@ -13,12 +13,13 @@
 #include <string_view>
 
 #include "control/markup/markup_context.h"
+#include "control/markup/markup_entity.h"
 
 class CDocumentFile;
 
 namespace lumen::control {
 
-class CMarkupManager {
+class CMarkupManager : public MarkupDocumentView {
  public:
   static constexpr int kMaxUsers = 1000;
   static constexpr size_t kKeyBytes = 2600;
@@ -66,6 +67,26 @@ class CMarkupManager {
   // The element's box on the page, in document units from the page's media corner (see the .cpp).
   void PageBounds(const MarkupPoint& low, const MarkupPoint& high, double* x1, double* y1, double* x2,
                   double* y2) const;
+
+  // --- What an element sees of its document ---
+  bool IsThreeD() const override { return Is3D != 0; }
+  MarkupPoint ViewToMarkup(const MarkupPoint& point) const override {
+    MarkupPoint converted = point;
+    PixelsToMarkup(&converted);
+    return converted;
+  }
+  MarkupPoint MarkupToView(const MarkupPoint& point) const override {
+    MarkupPoint converted = point;
+    MarkupToPixels(&converted);
+    return converted;
+  }
+  double ViewLengthToMarkup(double pixels) const override { return PixelsToLength(pixels); }
+  int32_t AxisX() const override { return DirectionX; }
+  int32_t AxisY() const override { return DirectionY; }
+  double HeightExtent() const override { return SizeY; }
+  // 3D markup is kept in view pixels, so a width is already its margin.
+  double DrawingWidthFactor() const override { return 1.0; }
+  COLORREF PageBackground() const override { return BackgroundColor; }
 
   // --- Drawing ---
   // Every set but the active one in list order, then the active one, then the consolidation set.
