@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "control/core/file_routines.h"
@@ -35,6 +36,9 @@ UINT DoubleByteCodePage(BYTE charSet) {
 }
 
 bool RightToLeft(BYTE charSet) { return charSet == HEBREW_CHARSET || charSet == ARABIC_CHARSET; }
+
+// Sizes of fonts as tall as a file may ask for stay within 32 bits.
+int32_t Saturate(double v) { return int32_t(std::clamp(v, double(INT32_MIN), double(INT32_MAX))); }
 
 uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
@@ -220,10 +224,10 @@ CTextOutline::Fetched CTextOutline::Fetch(HDC dc, const Request& request, GLYPHM
     return request.how == Request::kWide ? GetGlyphOutlineW(dc, ch, format, metrics, size, buffer, &kIdentity)
                                          : GetGlyphOutlineA(dc, ch, format, metrics, size, buffer, &kIdentity);
   };
-  *metrics = {};
+  *metrics = {};  // a glyph that cannot be had advances nothing
   const DWORD size = ask(0, nullptr);
   if (size == GDI_ERROR || size > kMaxOutlineBytes) {
-    *metrics = {};  // no advance either
+    *metrics = {};
     return Fetched::kNone;
   }
   if (size == 0) return Fetched::kNone;
@@ -239,35 +243,35 @@ bool CTextOutline::Convert() {
   return ok;
 }
 
-void CTextOutline::Emit(HDC dc, int32_t line, int32_t penX) {
+void CTextOutline::Emit(HDC dc, int32_t line, int64_t penX) {
   if (contourCount_ == 0 || !fill_) return;
   polygons_.resize(size_t(pointCount_));
   const double top = (double(line) + 1.0) * kFontUnits;
   for (int i = 0; i < pointCount_; ++i) {
-    const double x = double(points_[i].x) + penX, y = double(points_[i].y) + descent_;
+    const double x = double(points_[i].x) + double(penX), y = double(points_[i].y) + descent_;
     polygons_[i] = {x * scale_, (top - y) * scale_, 0.0};
   }
   fill_(dc, polygons_.data(), counts_.data(), contourCount_);
 }
 
 void CTextOutline::MeasureLine(const LOGFONT& font, std::string_view text, int32_t* width, int32_t* height) {
-  int32_t w = 0, h = 0;
+  double w = 0, h = 0;
   HDC screen = GetDC(nullptr);
   {
     FontScope scope(screen, font);
     if (scope.ok()) {
       scale_ = std::fabs(double(font.lfHeight)) / kFontUnits;
-      h = int32_t(double(scope.metrics.tmAscent + scope.metrics.tmDescent) * scale_);
+      h = std::trunc(double(scope.metrics.tmAscent + scope.metrics.tmDescent) * scale_);
       GLYPHMETRICS gm{};
       for (const Request& r : Requests(font, text)) {
         if (Fetch(screen, r, &gm) == Fetched::kChanged) break;
-        w += int32_t(gm.gmCellIncX * scale_);
+        w += std::trunc(gm.gmCellIncX * scale_);
       }
     }
   }
   ReleaseDC(nullptr, screen);
-  if (width) *width = w;
-  if (height) *height = h;
+  if (width) *width = Saturate(w);
+  if (height) *height = Saturate(h);
 }
 
 void CTextOutline::DrawLine(HDC dc, const LOGFONT& font, int32_t line, std::string_view text) {
@@ -275,7 +279,7 @@ void CTextOutline::DrawLine(HDC dc, const LOGFONT& font, int32_t line, std::stri
   if (!scope.ok()) return;
   scale_ = std::fabs(double(font.lfHeight)) / kFontUnits;
   descent_ = scope.metrics.tmDescent;
-  int32_t penX = 0;
+  int64_t penX = 0;
   GLYPHMETRICS gm{};
   for (const Request& r : Requests(font, text)) {
     const Fetched fetched = Fetch(dc, r, &gm);

@@ -55,7 +55,7 @@ class CTextOutline {
   // The fetched outline as integer contours in the point buffer; false (nothing kept) when it has
   // more points or contours than the buffer holds.
   bool Convert();
-  void Emit(HDC dc, int32_t line, int32_t penX);
+  void Emit(HDC dc, int32_t line, int64_t penX);
 
   Filler fill_;
   GlyphAccess access_;

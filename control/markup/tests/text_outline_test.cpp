@@ -288,6 +288,23 @@ TEST(TextOutline, SpacesHaveWidthAndDrawNothing) {
   EXPECT_EQ(height, 1000);
 }
 
+// An element's font height comes from its file: any 32-bit value is measured and drawn without
+// overflow, the measures held at the largest 32-bit value.
+TEST(TextOutline, FontHeightsOfAnySizeStayWithinRange) {
+  for (LONG height : {LONG(INT32_MIN), LONG(INT32_MAX), LONG(0)}) {
+    SCOPED_TRACE(height);
+    CTextOutline outline(nullptr);
+    int32_t width = -1, h = -1;
+    outline.MeasureLine(Font("Arial", height), kText, &width, &h);
+    EXPECT_EQ(width, height == 0 ? 0 : INT32_MAX);
+    EXPECT_EQ(h, height == 0 ? 0 : INT32_MAX);
+    std::vector<Glyph> got = Draw(Font("Arial", height), INT32_MAX, kText);
+    ASSERT_EQ(got.size(), 4u);
+    for (const Glyph& g : got)
+      for (const MarkupPoint& p : g.points) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+  }
+}
+
 TEST(TextOutline, DrawingRestoresTheFontAndMappingModeOfTheDC) {
   MemoryDC memory;
   SetMapMode(memory.dc, MM_LOMETRIC);
