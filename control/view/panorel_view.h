@@ -249,8 +249,8 @@ class CPanorelView : public CScrollView {
   void RenderContentModel(CDC* dc, const CRect& client, HDC markup_dc);
   void ZoomToCropArea(const CRect& client);
   void ZoomWindowRelease();
-  void CopyRegionAsMetafile();
-  void CopyRegionAsBitmap();
+  void CopyRegionAsMetafile(CDC* window);
+  void CopyRegionAsBitmap(CDC* window);
   CRect DraggedRect() const;
   void FollowLink(int index);
   void UpdateLinkHover(CPoint point);

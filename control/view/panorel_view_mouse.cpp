@@ -16,6 +16,7 @@
 #include "gdi/clipboard.h"
 #include "gdi/metafile.h"
 #include "interfaces/engine_types.h"
+#include "ui/resources.h"
 
 namespace lumen::control {
 
@@ -70,7 +71,8 @@ class DrawingTools {
 
 // --- Modes ---
 
-HCURSOR CPanorelView::ViewCursor(UINT id) const { return LoadCursor(nullptr, MAKEINTRESOURCEA(id)); }
+// The cursors are resources of this library, found among every registered table.
+HCURSOR CPanorelView::ViewCursor(UINT id) const { return lumen::ui::LoadCursorResource(nullptr, MAKEINTRESOURCEA(id)); }
 
 int CPanorelView::SetMouseActionType(int main_type, int, int) {
   static constexpr int kModes[] = {kModeNone, kModeZoomWindow, kModePan,  kModeMeasure,   kModeCopyMetafile,
@@ -438,9 +440,9 @@ void CPanorelView::OnLButtonUp(UINT flags, CPoint point) {
       ::SetCursor(nullptr);
       MouseMode = kModeNone;
       if (mode == kModeCopyMetafile) {
-        CopyRegionAsMetafile();
+        CopyRegionAsMetafile(&dc);
       } else {
-        CopyRegionAsBitmap();
+        CopyRegionAsBitmap(&dc);
       }
       break;
     }
@@ -472,13 +474,12 @@ void CPanorelView::ZoomWindowRelease() {
   RedrawAll();
 }
 
-void CPanorelView::CopyRegionAsMetafile() {
+void CPanorelView::CopyRegionAsMetafile(CDC* window) {
   CRect rect = DraggedRect();
   int offset_x = 0, offset_y = 0;
   GetCenteringOffsets(&offset_x, &offset_y);
   rect.OffsetRect(-offset_x, -offset_y);
-  CClientDC window(this);
-  HDC recorder = CreateEnhMetaFileA(window.m_hDC, nullptr, nullptr, kMetafileDescription);
+  HDC recorder = CreateEnhMetaFileA(window->m_hDC, nullptr, nullptr, kMetafileDescription);
   if (!recorder) return;
   CDC* target = CDC::FromHandle(recorder);
   RenderRegion(target, rect);
@@ -493,19 +494,18 @@ void CPanorelView::CopyRegionAsMetafile() {
   CloseClipboard();
 }
 
-void CPanorelView::CopyRegionAsBitmap() {
+void CPanorelView::CopyRegionAsBitmap(CDC* window) {
   const CRect rect = DraggedRect();
   if (rect.IsRectEmpty()) return;
-  CClientDC window(this);
-  HDC memory = CreateCompatibleDC(window.m_hDC);
-  HBITMAP bitmap = CreateCompatibleBitmap(window.m_hDC, rect.Width(), rect.Height());
+  HDC memory = CreateCompatibleDC(window->m_hDC);
+  HBITMAP bitmap = CreateCompatibleBitmap(window->m_hDC, rect.Width(), rect.Height());
   if (!memory || !bitmap) {
     if (memory) DeleteDC(memory);
     if (bitmap) DeleteObject(bitmap);
     return;
   }
   HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, rect.Width(), rect.Height(), window.m_hDC, rect.left, rect.top, SRCCOPY);
+  BitBlt(memory, 0, 0, rect.Width(), rect.Height(), window->m_hDC, rect.left, rect.top, SRCCOPY);
   SelectObject(memory, old);
   DeleteDC(memory);
   if (!OpenClipboard(m_hWnd)) {
