@@ -217,22 +217,21 @@ void CPanorelView::RenderPage(CDC* dc, const CRect& client, HDC markup_dc) {
     RenderContentModel(dc, client, markup_dc);
     return;
   }
-  // The engine's display fits the model itself: the view's zoom goes as a percentage of that fit,
-  // and the position as a pan that puts the view's corner where the view has it.
+  // The engine's display fits the model itself: the view's zoom goes as a percentage of that fit.
+  // It centres the model unless panned; a panned model has the pan at the window's corner, which is
+  // the view's position, so a model larger than the window always goes with a pan.
   double w = 0, h = 0, depth = 0;
   Document->GetModelSize(&w, &h, &depth);
   const double fit = (w > 0 || h > 0) ? 0.9 * std::min(w > 0 ? client.Width() / w : 1e300, h > 0 ? client.Height() / h : 1e300)
                                       : 1.0;
   const double percent = fit > 0 ? 100.0 * ZoomFactor / fit : 100.0;
-  auto pan = [&](double position, int offset, int window, double size) {
+  auto pan = [](double position, int offset) {
     if (offset) return 0.0;
-    const double engine_corner = (window - size * ZoomFactor) / 2;
-    const double p = position - engine_corner / ZoomFactor;
-    return p == 0.0 ? 1e-9 : p;
+    return position == 0.0 ? 1e-9 : position;
   };
   const CPoint origin = dc->SetViewportOrg(0, 0);
   Document->Draw3D(dc->m_hDC, BackgroundColor, 0, 0, client.Width(), client.Height(),
-                   pan(Left, offset_x, client.Width(), w), pan(Top, offset_y, client.Height(), h),
+                   pan(Left, offset_x), pan(Top, offset_y),
                    TruncToInt(percent), 0, client.Height());
   dc->SetViewportOrg(origin);
   ++RenderCount;
