@@ -39,8 +39,15 @@ void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF color) {
 }  // namespace
 
 void CPanorelView::CreatePageImage() {
-  if (PageImage || !State) return;
-  const int width = std::max(State->ScreenWidth, 1), height = std::max(State->ScreenHeight, 1);
+  if (!State) return;
+  // As large as the screen, so that resizing the window never makes a new one; a window larger than
+  // the screen (several monitors, an off-screen display) gets one of its own size.
+  CRect client;
+  if (m_hWnd) GetClientRect(&client);
+  const int width = std::max({State->ScreenWidth, static_cast<int>(client.Width()), 1});
+  const int height = std::max({State->ScreenHeight, static_cast<int>(client.Height()), 1});
+  if (PageImage && PageImageWidth >= width && PageImageHeight >= height) return;
+  DeletePageImage();
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = width;
@@ -82,6 +89,10 @@ void CPanorelView::OnDraw(CDC* dc) {
   CRect client;
   GetClientRect(&client);
   if (client.IsRectEmpty() || Layout != Document->CurrentLayout) return;
+  if (client.Width() > PageImageWidth || client.Height() > PageImageHeight) {
+    CreatePageImage();
+    PageImageValid = false;
+  }
   HDC markup_dc = MarkupLayerDC();
   Document->Zoom = ZoomFactor;
   if (Document->Is3DModel) {
@@ -126,8 +137,8 @@ void CPanorelView::RenderPageImage(HDC memory_dc, const CRect& client, HDC marku
 void CPanorelView::PaintSurround(HDC dc, const CRect& client, int offset_x, int offset_y) {
   double w = 0, h = 0;
   GetDrawingExtent(&w, &h);
-  const int image_w = PageImage ? PageImageWidth : client.Width();
-  const int image_h = PageImage ? PageImageHeight : client.Height();
+  // Only the client part of the image is ever shown.
+  const int image_w = client.Width(), image_h = client.Height();
   const COLORREF back = BackgroundColor;
   if (offset_x == 0 && offset_y == 0) {
     // Larger than the window both ways: grey only where the scroll position shows past the page.
