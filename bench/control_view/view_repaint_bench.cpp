@@ -100,11 +100,12 @@ void BM_ViewOverBlockRenderer(benchmark::State& state) {
   scene.view->GetClientRect(&client);
   HDC dc = CreateCompatibleDC(nullptr);
   BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), client.Width(), client.Height(), 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  // The same kind of picture as the view's page image.
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), client.Width(), -client.Height(), 1, 32, BI_RGB, 0, 0, 0, 0, 0};
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = SelectObject(dc, bitmap);
-  double view_ms = 0, block_ms = 0;
+  double view_ms = 0, block_ms = 0, copy_ms = 0;
   for (auto _ : state) {
     for (int i = 0; i < kSteps; ++i) {
       scene.Move(i);
@@ -125,6 +126,11 @@ void BM_ViewOverBlockRenderer(benchmark::State& state) {
         scene.view->UpdateWindow();
         view_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
       };
+      // A repaint that only copies the page image: the window's share of the view's cost.
+      auto t = std::chrono::steady_clock::now();
+      scene.view->Invalidate(FALSE);
+      scene.view->UpdateWindow();
+      copy_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
       if (i % 2) {
         draw_alone();
         draw_view();
@@ -140,6 +146,7 @@ void BM_ViewOverBlockRenderer(benchmark::State& state) {
   const double repaints = double(state.iterations()) * kSteps;
   state.counters["view_ms"] = view_ms / repaints;
   state.counters["renderer_ms"] = block_ms / repaints;
+  state.counters["copy_ms"] = copy_ms / repaints;
   state.counters["view_over_renderer"] = view_ms / block_ms;
   state.counters["renders"] = scene.view->RenderCount;
 }

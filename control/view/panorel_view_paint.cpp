@@ -51,9 +51,11 @@ void CPanorelView::CreatePageImage() {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;  // bottom-up
+  // Top-down 32-bit pixels, as the window's own back buffer keeps them: each repaint is then a plain
+  // copy of rows instead of a conversion of every pixel.
+  info.bmiHeader.biHeight = -height;
   info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
   HDC reference = m_hWnd ? ::GetDC(m_hWnd) : nullptr;
