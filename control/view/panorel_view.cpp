@@ -148,7 +148,9 @@ void CPanorelView::GoToPage(int page) {
     StopPageLoadTimer();
     WaitForCurrentPage();
   }
+  // The same page still arriving goes on under the timer; another one has a timer of its own.
   if (page == Page) return;
+  StopPageLoadTimer();
   Page = page;
   Document->LoadPage(page);
   if (Document->IsPageLoaded(page) == 0) {
@@ -205,7 +207,7 @@ bool CPanorelView::WaitForCurrentPage() {
   const DWORD start = GetTickCount();
   int loaded = 0;
   while ((loaded = Document->ContinueLoading()) == 0) {
-    if (GetTickCount() - start >= kPageWaitMs) {
+    if (GetTickCount() - start >= PageWaitMs) {
       StartPageLoadTimer();
       return false;
     }

@@ -31,7 +31,8 @@ class CPanorelView : public CScrollView {
   static constexpr UINT kSessionPollInterval = 3000;
   // While a page arrives the window is repainted at most this often, so that it shows the page grow.
   static constexpr DWORD kLoadingRepaintMs = 2000;
-  // The most a page or tab change waits for a page still arriving before the timer takes it over.
+  // The most a page or tab change waits by default for a page still arriving; then the page-loading
+  // timer reads on while the window keeps answering.
   static constexpr DWORD kPageWaitMs = 250;
 
   // --- Colours ---
@@ -177,6 +178,7 @@ class CPanorelView : public CScrollView {
   int Layout = 0;
   int KnownPageCount = 0;
   UINT_PTR PageLoadTimerId = 0;
+  DWORD PageWaitMs = kPageWaitMs;
   DWORD LastPaintTime = 0;
   HBITMAP PageImage = nullptr;
   int PageImageWidth = 0, PageImageHeight = 0;
@@ -234,7 +236,7 @@ class CPanorelView : public CScrollView {
   void SyncScrollBars();
   void StartPageLoadTimer();
   void StopPageLoadTimer();
-  // Reads on in the current page for at most kPageWaitMs: true when it completed.
+  // Reads on in the current page for at most PageWaitMs: true when it completed.
   bool WaitForCurrentPage();
   void NotifyPageLoaded();
   void CreatePageImage();

@@ -191,5 +191,25 @@ TEST_F(ViewTest, GoToPageChangesOnlyToPagesThatExist) {
   EXPECT_EQ(view_->ExtentWidth, 200);
 }
 
+// A page change while the shown page still arrives waits only a while for it (here not at all): the
+// window goes on answering, the new page shows, and what the old page lacked stays unread.
+TEST_F(ViewTest, APageChangeDoesNotWaitForASlowPageToTheEnd) {
+  cs::Page slow = SizedPage(100, 80, "slow");
+  slow.records.push_back(cs::VectorBlock({.name = "slow"}));
+  for (int i = 0; i < 9; ++i) slow.records.push_back(cs::Data(16, std::vector<uint8_t>(5000, uint8_t(i))));
+  CDocumentFile* document = Bind({3, "Test Filter", {slow, SizedPage(200, 80, "quick")}});
+  ASSERT_EQ(document->IsPageLoaded(0), 0);
+  view_->PageWaitMs = 0;
+  view_->GoToPage(1);
+  EXPECT_EQ(view_->Page, 1);
+  EXPECT_EQ(document->CurrentPage, 1);
+  EXPECT_EQ(document->IsPageLoaded(0), 0);
+  EXPECT_EQ(loaded_pages_, std::vector<int>{1});
+  EXPECT_EQ(view_->ExtentWidth, 200);
+  EXPECT_EQ(view_->PageLoadTimerId, 0u);
+  Tick();
+  EXPECT_EQ(loaded_pages_, std::vector<int>{1});
+}
+
 }  // namespace
 }  // namespace view_test
