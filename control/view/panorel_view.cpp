@@ -233,22 +233,7 @@ void CPanorelView::NotifyPageLoaded() {
 
 void CPanorelView::OnTimer(UINT_PTR id) {
   if (id == kPageLoadTimer) {
-    if (!Document) {
-      StopPageLoadTimer();
-    } else {
-      const int loaded = Document->ContinueLoading();
-      if (loaded != 0) {
-        StopPageLoadTimer();
-        RedrawAll();
-        UpdateBirdseye();
-        // A page whose records broke off ends the loading without the page-loaded step.
-        if (loaded > 0) NotifyPageLoaded();
-      }
-      if (GetTickCount() - LastPaintTime > kLoadingRepaintMs) {
-        LastPaintTime = GetTickCount();
-        RedrawAll();
-      }
-    }
+    OnPageLoadTick();
   } else if (id == kSpinTimer) {
     if (SpinArmed && ViewActive && Document) {
       Document->SetViewRotation(SpinDeltaX / 2.0, SpinDeltaY / 2.0, 0.0, 0);
@@ -256,6 +241,27 @@ void CPanorelView::OnTimer(UINT_PTR id) {
     }
   }
   CScrollView::OnTimer(id);
+}
+
+void CPanorelView::OnPageLoadTick() {
+  // A tick still queued when the timer was stopped belongs to no loading.
+  if (PageLoadTimerId == 0) return;
+  if (!Document) {
+    StopPageLoadTimer();
+    return;
+  }
+  const int loaded = Document->ContinueLoading();
+  if (loaded != 0) {
+    StopPageLoadTimer();
+    RedrawAll();
+    UpdateBirdseye();
+    // A page whose records broke off ends the loading without the page-loaded step.
+    if (loaded > 0) NotifyPageLoaded();
+  }
+  if (GetTickCount() - LastPaintTime > kLoadingRepaintMs) {
+    LastPaintTime = GetTickCount();
+    RedrawAll();
+  }
 }
 
 // --- The coordinate model ---

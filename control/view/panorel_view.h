@@ -239,6 +239,7 @@ class CPanorelView : public CScrollView {
   // Reads on in the current page for at most PageWaitMs: true when it completed.
   bool WaitForCurrentPage();
   void NotifyPageLoaded();
+  void OnPageLoadTick();
   void CreatePageImage();
   void DeletePageImage();
   // The markup-layer DC when markups are shown over the page, else null.
