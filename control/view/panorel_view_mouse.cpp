@@ -325,8 +325,8 @@ void CPanorelView::HandleMarkupInput(CDC* dc, int key, int left_event, int right
   if (!IsMarkupMode() || !Document || !State->Facade || Document->OverlayWindow) return;
   MarkupMouseEvent event;
   event.Key = key;
-  event.Event = static_cast<int16_t>(left_event ? left_event : right_event);
-  event.Flags = static_cast<int16_t>(right_event ? 1 : 0);
+  event.Event = static_cast<int16_t>(left_event);
+  event.Flags = static_cast<int16_t>(right_event);  // the right button's event goes as the flags
   event.X = point.x;
   event.Y = point.y;
   MarkupMouseResult result;

@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "control/view/tests/view_fixture.h"
+#include "control/content/gl_context.h"
+#include "control/content/tests/triangle_records.h"
 #include "gdi/metafile.h"
 
 namespace view_test {
@@ -209,6 +211,57 @@ TEST_F(ViewTest, APageChangeDoesNotWaitForASlowPageToTheEnd) {
   EXPECT_EQ(view_->PageLoadTimerId, 0u);
   Tick();
   EXPECT_EQ(loaded_pages_, std::vector<int>{1});
+}
+
+// Whether this machine makes OpenGL contexts on memory DCs (Mesa's llvmpipe does).
+bool HaveOpenGL() {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGLRC context = lumen::control::CreatePrintGLContext(dc, 8, 8);
+  if (context) {
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(context);
+  }
+  DeleteDC(dc);
+  return context != nullptr;
+}
+
+// A red box of 200 x 100 x 100 seen from the front.
+std::vector<uint8_t> RedBoxRecords() {
+  using lumen::control::testing::Vec3;
+  lumen::control::testing::TriangleRecords records;
+  records.Color(0x0000FF);
+  records.Primitive(5, {{0, 0, 100}, {200, 0, 100}, {0, 100, 100}, {200, 100, 100}}, std::vector<Vec3>(4, {0, 0, 1}));
+  records.Primitive(5, {{0, 0, 0}, {0, 100, 0}, {200, 0, 0}, {200, 100, 0}}, std::vector<Vec3>(4, {0, 0, -1}));
+  return records.Take();
+}
+
+// A model of a content stream is drawn by the view itself into its page image, at the view's zoom
+// and position.
+TEST_F(ViewTest, AContentModelIsDrawnAtTheViewsZoom) {
+  if (!HaveOpenGL()) GTEST_SKIP() << "no OpenGL context can be made here";
+  cs::Page page;
+  page.name = "model";
+  page.model_box = {0, 0, 0, 200, 100, 100};
+  page.records = {cs::TriangleBlock("box"), cs::Data(22, RedBoxRecords())};
+  state_.GradientBack = 0;
+  CDocumentFile* document = Bind({4, "Test Filter", {page}});
+  ASSERT_TRUE(document->Is3DModel);
+  for (int ticks = 0; ticks < 10 && view_->PageLoadTimerId; ++ticks) Tick();
+  ASSERT_EQ(document->IsPageLoaded(0), 1);
+  document->SetViewRotation(0, 0, 0, 1);  // the front view
+  document->FormatSettings->BackColor = RGB(0, 0, 255);
+  view_->ApplyOptions();
+  view_->SetZoom(1.0);
+  auto reddish = [](COLORREF c) { return GetRValue(c) > 80 && GetGValue(c) < 40 && GetBValue(c) < 40; };
+  // 200 x 100 pixels centred in 300 x 200: from (50, 50) to (250, 150).
+  EXPECT_TRUE(reddish(Pixel(150, 100)));
+  EXPECT_TRUE(reddish(Pixel(60, 60)));
+  EXPECT_EQ(Pixel(40, 100), RGB(0, 0, 255));
+  EXPECT_EQ(Pixel(150, 40), RGB(0, 0, 255));
+  // Twice as large, the box reaches past the window's left edge and top.
+  view_->SetZoom(2.0);
+  EXPECT_TRUE(reddish(Pixel(5, 5)));
+  EXPECT_GE(view_->RenderCount, 2);
 }
 
 }  // namespace
