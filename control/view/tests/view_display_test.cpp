@@ -3,6 +3,7 @@
 // and regions drawn into other device contexts.
 #include <QImage>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -88,6 +89,41 @@ TEST_F(ViewTest, ASmallPageIsCentredInAGreySurroundWithShadowAndBorder) {
     for (int x = 0; x < shown.width(); ++x) differing += shown.pixel(x, y) != expected.pixel(x, y);
   }
   EXPECT_EQ(differing, 0);
+}
+
+// With the default view preferred, a drawing with a crop area opens on it: the crop's height fills the
+// window of an upright page and the crop's centre is in the window's centre.
+TEST_F(ViewTest, ADrawingWithACropAreaOpensOnIt) {
+  cs::Page page = SizedPage(1000, 1000);
+  page.crop = std::array<double, 4>{400, 400, 600, 600};
+  state_.UseDefaultView = 1;
+  Bind({3, "Test Filter", {page}});
+  EXPECT_NEAR(view_->ZoomFactor, kClientHeight / 200.0, 0.02);
+  EXPECT_NEAR(view_->Left + kClientWidth / 2 / view_->ZoomFactor, 500, 2);
+  EXPECT_NEAR(view_->Top + kClientHeight / 2 / view_->ZoomFactor, 500, 2);
+  // Without the preference the whole page shows.
+  state_.UseDefaultView = 0;
+  Bind({3, "Test Filter", {page}});
+  EXPECT_DOUBLE_EQ(view_->ZoomFactor, (kClientHeight - 10) / 1000.0);
+}
+
+// Coming back to a tab whose page still arrives reads it to its end (for a short while at most)
+// before the view shows it; the frame then refreshes its panes for the document.
+TEST_F(ViewTest, ActivatingTheTabCompletesAPageStillArriving) {
+  std::vector<CDocumentFile*> activated;
+  lumen::control::ViewServices services;
+  services.activate_document = [&](CControlState*, CDocumentFile* document, CPanorelView*) {
+    activated.push_back(document);
+  };
+  lumen::control::SetViewServices(services);
+  cs::Page page = SizedPage(100, 80);
+  page.records.push_back(cs::VectorBlock({.name = "slow"}));
+  for (int i = 0; i < 9; ++i) page.records.push_back(cs::Data(16, std::vector<uint8_t>(5000, uint8_t(i))));
+  CDocumentFile* document = Bind({3, "Test Filter", {page}});
+  ASSERT_EQ(document->IsPageLoaded(0), 0);
+  view_->ActivateDocument();
+  EXPECT_EQ(document->IsPageLoaded(0), 1);
+  EXPECT_EQ(activated, std::vector<CDocumentFile*>{document});
 }
 
 // A page that arrives in slices: the timer repaints it only when 2000 ms have passed since the last
