@@ -2,6 +2,7 @@
 // the middle button's pan, the wheel on page documents, copies to the clipboard and links.
 #include <QImage>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,30 @@ TEST_F(ViewTest, TheRightButtonEndsAMarkupToolAndKeysEndMeasuring) {
   driver_.PressKey(view_->m_hWnd, VK_F8);
   EXPECT_EQ(state_.EnableOrtho, ortho);
   EXPECT_TRUE(driver_.Unexpected().empty());
+}
+
+// The pointer's place shows in drawing units in the status panes 3 and 4, the unit's name in 5.
+TEST_F(ViewTest, ThePointersPlaceShowsInTheStatusBar) {
+  std::map<int, std::string> panes;
+  lumen::control::ViewServices services;
+  services.set_status_pane = [&](CControlState*, int pane, const std::string& text) { panes[pane] = text; };
+  lumen::control::SetViewServices(services);
+  CDocumentFile* document = Bind({});
+  view_->SetZoom(1.0);
+  Paint();
+  driver_.MouseMove(view_->m_hWnd, 130, 100);
+  ASSERT_EQ(panes.count(3), 1u);
+  double x = 130, y = 100, z = 0;
+  document->ScreenToWorldExact(&x, &y, &z);
+  int16_t precision = 0;
+  std::string unit;
+  document->WorldToUnits(&x, &y, &z, &precision, &unit);
+  EXPECT_EQ(panes[3], state_.FormatNumber(x, precision));
+  EXPECT_EQ(panes[4], state_.FormatNumber(y, precision));
+  EXPECT_EQ(panes[5], unit);
+  const std::string first = panes[3];
+  driver_.MouseMove(view_->m_hWnd, 160, 100);
+  EXPECT_NE(panes[3], first);
 }
 
 // The scroll bars move the view's position and render the page there.
