@@ -22,7 +22,7 @@ namespace lumen::control {
 
 namespace {
 
-// The frame's page-loaded panes keep their own texts; the status panes the view writes.
+// The status-bar panes the view writes: the main text, and the pointer's x, y and unit.
 constexpr int kStatusPaneMain = 0, kStatusPaneX = 3, kStatusPaneY = 4, kStatusPaneUnit = 5;
 constexpr int kLinkAddress = 0, kLinkPlace = 1, kLinkPlaceAlso = 2;
 // The one-line description of the copies' metafiles.
