@@ -335,6 +335,9 @@ class CControlState {
   int ShowAxis3DOption = 0, ShowAxis = 1;
   char DecimalSeparator = '.';
   int EngineGate = 0, InvertScale = 1;
+  // Markup input as the view keeps it: the current markup tool and whether an element is being drawn
+  // or one or several are selected.
+  int MarkupTool = 0, MarkupCreating = 0, MarkupOneSelected = 0, MarkupManySelected = 0;
   // The maker's home page that the About box offers; only http and https addresses are opened.
   std::string HomePageUrl = kDefaultHomePageUrl;
   // The server session, opened on first use by the frame; closed when the state goes.

@@ -51,7 +51,7 @@ TEST_F(ScriptHost, OpensACorpusModelAndPicturesTheWindow) {
                                 "mouse click 200 150\n"
                                 "mouse down 100 100 right shift\n"
                                 "mouse up 120 110 right\n"
-                                "wheel 200 150 -120 ctrl\n"
+                                "wheel 200 150 120 ctrl\n"
                                 "key press F5\n"
                                 "sleep 50\n"
                                 "snapshot \"" + png + "\"\n",
