@@ -273,7 +273,8 @@ int CMainFrame::OpenDocumentFile(const std::string& path, int add_to_recent, int
   if (CDocumentFile* open = FindOpenDocument(path)) {
     if (TabbedView) {
       TabbedView->SelectTabByCaption(GetFileNamePart(name.c_str()));
-      if (CPanorelView* view = FindDocumentView(open)) ActivateDocument(open, view);
+      // The view shows its own layout and page again, then the panes follow it.
+      if (CPanorelView* view = FindDocumentView(open)) view->ActivateDocument();
     }
     return 1;
   }
@@ -594,7 +595,7 @@ void CMainFrame::ActivateDocumentByName(const std::string& name) {
     CPanorelView* view = FindDocumentView(document, &tab);
     if (!view) return;
     TabbedView->SelectTab(tab);
-    ActivateDocument(document, view);
+    view->ActivateDocument();
     return;
   }
 }

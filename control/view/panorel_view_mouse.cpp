@@ -22,7 +22,7 @@ namespace lumen::control {
 
 namespace {
 
-// The frame's page-loaded panes keep their own texts; the status panes the view writes.
+// The status-bar panes the view writes: the main text, and the pointer's x, y and unit.
 constexpr int kStatusPaneMain = 0, kStatusPaneX = 3, kStatusPaneY = 4, kStatusPaneUnit = 5;
 constexpr int kLinkAddress = 0, kLinkPlace = 1, kLinkPlaceAlso = 2;
 // The one-line description of the copies' metafiles.
@@ -330,8 +330,8 @@ void CPanorelView::HandleMarkupInput(CDC* dc, int key, int left_event, int right
   if (!IsMarkupMode() || !Document || !State->Facade || Document->OverlayWindow) return;
   MarkupMouseEvent event;
   event.Key = key;
-  event.Event = static_cast<int16_t>(left_event ? left_event : right_event);
-  event.Flags = static_cast<int16_t>(right_event ? 1 : 0);
+  event.Event = static_cast<int16_t>(left_event);
+  event.Flags = static_cast<int16_t>(right_event);  // the right button's event goes as the flags
   event.X = point.x;
   event.Y = point.y;
   MarkupMouseResult result;

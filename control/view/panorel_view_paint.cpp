@@ -3,6 +3,7 @@
 // markup pass, 3D models, and regions drawn into other device contexts.
 #include <algorithm>
 
+#include "control/content/dib_canvas.h"
 #include "control/content/document_file.h"
 #include "control/content/gl_context.h"
 #include "control/core/control_state.h"
@@ -253,8 +254,10 @@ void CPanorelView::RenderPage(CDC* dc, const CRect& client, HDC markup_dc) {
 void CPanorelView::RenderContentModel(CDC* dc, const CRect& client, HDC markup_dc) {
   if (!PageImageValid && PageImage) {
     SelectedBitmap selected(State->MemoryDC, PageImage);
-    // The model is drawn off-screen into the page image; the window only ever gets the copy.
-    HGLRC context = CreatePrintGLContext(State->MemoryDC, client.Width(), client.Height());
+    // The model is drawn off-screen on a canvas of the client's size, then into the page image; the
+    // window only ever gets the copy.
+    CDibCanvas canvas(client.Width(), client.Height(), 24);
+    HGLRC context = canvas.dc() ? CreatePrintGLContext(canvas.dc(), client.Width(), client.Height()) : nullptr;
     if (context) {
       int offset_x = 0, offset_y = 0;
       GetCenteringOffsets(&offset_x, &offset_y);
@@ -264,6 +267,7 @@ void CPanorelView::RenderContentModel(CDC* dc, const CRect& client, HDC markup_d
       glFinish();
       wglMakeCurrent(nullptr, nullptr);
       wglDeleteContext(context);
+      BitBlt(State->MemoryDC, 0, 0, client.Width(), client.Height(), canvas.dc(), 0, 0, SRCCOPY);
     }
     PageImageValid = true;
     ++RenderCount;

@@ -3,11 +3,14 @@
 // and regions drawn into other device contexts.
 #include <QImage>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
 #include "control/view/tests/view_fixture.h"
+#include "control/content/gl_context.h"
+#include "control/content/tests/triangle_records.h"
 #include "gdi/metafile.h"
 
 namespace view_test {
@@ -86,6 +89,41 @@ TEST_F(ViewTest, ASmallPageIsCentredInAGreySurroundWithShadowAndBorder) {
     for (int x = 0; x < shown.width(); ++x) differing += shown.pixel(x, y) != expected.pixel(x, y);
   }
   EXPECT_EQ(differing, 0);
+}
+
+// With the default view preferred, a drawing with a crop area opens on it: the crop's height fills the
+// window of an upright page and the crop's centre is in the window's centre.
+TEST_F(ViewTest, ADrawingWithACropAreaOpensOnIt) {
+  cs::Page page = SizedPage(1000, 1000);
+  page.crop = std::array<double, 4>{400, 400, 600, 600};
+  state_.UseDefaultView = 1;
+  Bind({3, "Test Filter", {page}});
+  EXPECT_NEAR(view_->ZoomFactor, kClientHeight / 200.0, 0.02);
+  EXPECT_NEAR(view_->Left + kClientWidth / 2 / view_->ZoomFactor, 500, 2);
+  EXPECT_NEAR(view_->Top + kClientHeight / 2 / view_->ZoomFactor, 500, 2);
+  // Without the preference the whole page shows.
+  state_.UseDefaultView = 0;
+  Bind({3, "Test Filter", {page}});
+  EXPECT_DOUBLE_EQ(view_->ZoomFactor, (kClientHeight - 10) / 1000.0);
+}
+
+// Coming back to a tab whose page still arrives reads it to its end (for a short while at most)
+// before the view shows it; the frame then refreshes its panes for the document.
+TEST_F(ViewTest, ActivatingTheTabCompletesAPageStillArriving) {
+  std::vector<CDocumentFile*> activated;
+  lumen::control::ViewServices services;
+  services.activate_document = [&](CControlState*, CDocumentFile* document, CPanorelView*) {
+    activated.push_back(document);
+  };
+  lumen::control::SetViewServices(services);
+  cs::Page page = SizedPage(100, 80);
+  page.records.push_back(cs::VectorBlock({.name = "slow"}));
+  for (int i = 0; i < 9; ++i) page.records.push_back(cs::Data(16, std::vector<uint8_t>(5000, uint8_t(i))));
+  CDocumentFile* document = Bind({3, "Test Filter", {page}});
+  ASSERT_EQ(document->IsPageLoaded(0), 0);
+  view_->ActivateDocument();
+  EXPECT_EQ(document->IsPageLoaded(0), 1);
+  EXPECT_EQ(activated, std::vector<CDocumentFile*>{document});
 }
 
 // A page that arrives in slices: the timer repaints it only when 2000 ms have passed since the last
@@ -209,6 +247,57 @@ TEST_F(ViewTest, APageChangeDoesNotWaitForASlowPageToTheEnd) {
   EXPECT_EQ(view_->PageLoadTimerId, 0u);
   Tick();
   EXPECT_EQ(loaded_pages_, std::vector<int>{1});
+}
+
+// Whether this machine makes OpenGL contexts on memory DCs (Mesa's llvmpipe does).
+bool HaveOpenGL() {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGLRC context = lumen::control::CreatePrintGLContext(dc, 8, 8);
+  if (context) {
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(context);
+  }
+  DeleteDC(dc);
+  return context != nullptr;
+}
+
+// A red box of 200 x 100 x 100 seen from the front.
+std::vector<uint8_t> RedBoxRecords() {
+  using lumen::control::testing::Vec3;
+  lumen::control::testing::TriangleRecords records;
+  records.Color(0x0000FF);
+  records.Primitive(5, {{0, 0, 100}, {200, 0, 100}, {0, 100, 100}, {200, 100, 100}}, std::vector<Vec3>(4, {0, 0, 1}));
+  records.Primitive(5, {{0, 0, 0}, {0, 100, 0}, {200, 0, 0}, {200, 100, 0}}, std::vector<Vec3>(4, {0, 0, -1}));
+  return records.Take();
+}
+
+// A model of a content stream is drawn by the view itself into its page image, at the view's zoom
+// and position.
+TEST_F(ViewTest, AContentModelIsDrawnAtTheViewsZoom) {
+  if (!HaveOpenGL()) GTEST_SKIP() << "no OpenGL context can be made here";
+  cs::Page page;
+  page.name = "model";
+  page.model_box = {0, 0, 0, 200, 100, 100};
+  page.records = {cs::TriangleBlock("box"), cs::Data(22, RedBoxRecords())};
+  state_.GradientBack = 0;
+  CDocumentFile* document = Bind({4, "Test Filter", {page}});
+  ASSERT_TRUE(document->Is3DModel);
+  for (int ticks = 0; ticks < 10 && view_->PageLoadTimerId; ++ticks) Tick();
+  ASSERT_EQ(document->IsPageLoaded(0), 1);
+  document->SetViewRotation(0, 0, 0, 1);  // the front view
+  document->FormatSettings->BackColor = RGB(0, 0, 255);
+  view_->ApplyOptions();
+  view_->SetZoom(1.0);
+  auto reddish = [](COLORREF c) { return GetRValue(c) > 80 && GetGValue(c) < 40 && GetBValue(c) < 40; };
+  // 200 x 100 pixels centred in 300 x 200: from (50, 50) to (250, 150).
+  EXPECT_TRUE(reddish(Pixel(150, 100)));
+  EXPECT_TRUE(reddish(Pixel(60, 60)));
+  EXPECT_EQ(Pixel(40, 100), RGB(0, 0, 255));
+  EXPECT_EQ(Pixel(150, 40), RGB(0, 0, 255));
+  // Twice as large, the box reaches past the window's left edge and top.
+  view_->SetZoom(2.0);
+  EXPECT_TRUE(reddish(Pixel(5, 5)));
+  EXPECT_GE(view_->RenderCount, 2);
 }
 
 }  // namespace

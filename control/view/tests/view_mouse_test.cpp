@@ -1,5 +1,8 @@
 // The view's mouse modes as a user works them with Qt input: zoom window, panning and its limits,
 // the middle button's pan, the wheel on page documents, copies to the clipboard and links.
+#include <QImage>
+
+#include <map>
 #include <string>
 #include <vector>
 
@@ -166,6 +169,95 @@ TEST_F(ViewTest, CopiesPutAMetafileOrABitmapOnTheClipboard) {
   SelectObject(memory, old);
   DeleteDC(memory);
   CloseClipboard();
+}
+
+// The rubber band and the snap marker draw over the window and take themselves away again.
+TEST_F(ViewTest, TheRubberBandAndTheSnapMarkerLeaveTheWindowAsTheyFoundIt) {
+  Bind({});
+  view_->SetZoom(1.0);
+  const QImage before = driver_.Grab(view_->m_hWnd);
+  CClientDC dc(view_);
+  view_->DrawRubberBand(&dc, CPoint(180, 120), CPoint(80, 40));  // corners in any order
+  EXPECT_NE(Pixel(80, 40), RGB(144, 153, 174));
+  view_->DrawRubberBand(&dc, CPoint(180, 120), CPoint(80, 40));
+  EXPECT_EQ(driver_.Grab(view_->m_hWnd), before);
+
+  for (int kind : {1, 2, 4, 8, 16, 256}) {
+    view_->DrawSnapMarker(&dc, true, kind, RGB(0, 0, 128), 150, 100);
+    EXPECT_TRUE(view_->SnapMarkerDrawn) << kind;
+    EXPECT_NE(driver_.Grab(view_->m_hWnd), before) << kind;
+    view_->DrawSnapMarker(&dc, false, 0, 0, 0, 0);
+    EXPECT_FALSE(view_->SnapMarkerDrawn) << kind;
+    EXPECT_EQ(driver_.Grab(view_->m_hWnd), before) << kind;
+  }
+  view_->DrawSnapMarker(&dc, true, 3, RGB(0, 0, 128), 150, 100);  // no such figure
+  EXPECT_FALSE(view_->SnapMarkerDrawn);
+}
+
+// A right click with a markup tool chosen and nothing being drawn ends the tool; the point-mark
+// tool first tells how many clicks it counted. Esc ends a measurement and F8 switches the
+// orthogonal mode whatever the mode.
+TEST_F(ViewTest, TheRightButtonEndsAMarkupToolAndKeysEndMeasuring) {
+  Bind({});
+  state_.MarkupTool = 12;
+  for (int i = 0; i < 3; ++i) driver_.Click(view_->m_hWnd, 150, 100);
+  driver_.AnswerMessageBox(IDOK);
+  driver_.Click(view_->m_hWnd, 150, 100, Button::kRight);
+  ASSERT_EQ(driver_.Requests().size(), 1u);
+  EXPECT_NE(driver_.Requests()[0].text.find("Total number of elements: 3"), std::string::npos);
+  EXPECT_EQ(state_.MarkupTool, 0);
+  EXPECT_EQ(view_->MarkupCursor, nullptr);
+
+  view_->SendMessage(WM_COMMAND, CPanorelView::kCmdMeasure, 0);
+  ASSERT_EQ(view_->MouseMode, CPanorelView::kModeMeasure);
+  const int ortho = state_.EnableOrtho;
+  driver_.PressKey(view_->m_hWnd, VK_F8);
+  EXPECT_NE(state_.EnableOrtho, ortho);
+  driver_.PressKey(view_->m_hWnd, VK_ESCAPE);
+  EXPECT_EQ(view_->MouseMode, CPanorelView::kModeNone);
+  driver_.PressKey(view_->m_hWnd, VK_F8);
+  EXPECT_EQ(state_.EnableOrtho, ortho);
+  EXPECT_TRUE(driver_.Unexpected().empty());
+}
+
+// The pointer's place shows in drawing units in the status panes 3 and 4, the unit's name in 5.
+TEST_F(ViewTest, ThePointersPlaceShowsInTheStatusBar) {
+  std::map<int, std::string> panes;
+  lumen::control::ViewServices services;
+  services.set_status_pane = [&](CControlState*, int pane, const std::string& text) { panes[pane] = text; };
+  lumen::control::SetViewServices(services);
+  CDocumentFile* document = Bind({});
+  view_->SetZoom(1.0);
+  Paint();
+  driver_.MouseMove(view_->m_hWnd, 130, 100);
+  ASSERT_EQ(panes.count(3), 1u);
+  double x = 130, y = 100, z = 0;
+  document->ScreenToWorldExact(&x, &y, &z);
+  int16_t precision = 0;
+  std::string unit;
+  document->WorldToUnits(&x, &y, &z, &precision, &unit);
+  EXPECT_EQ(panes[3], state_.FormatNumber(x, precision));
+  EXPECT_EQ(panes[4], state_.FormatNumber(y, precision));
+  EXPECT_EQ(panes[5], unit);
+  const std::string first = panes[3];
+  driver_.MouseMove(view_->m_hWnd, 160, 100);
+  EXPECT_NE(panes[3], first);
+}
+
+// The scroll bars move the view's position and render the page there.
+TEST_F(ViewTest, ScrollingRecomputesThePositionAndRendersAgain) {
+  Bind({3, "Test Filter", {SizedPage(1000, 800)}});
+  view_->SetZoom(2.0);
+  Paint();
+  const int rendered = view_->RenderCount;
+  ASSERT_TRUE(driver_.Scroll(view_->m_hWnd, SB_HORZ, SB_PAGEDOWN));
+  ASSERT_TRUE(driver_.Scroll(view_->m_hWnd, SB_VERT, SB_LINEDOWN));
+  EXPECT_DOUBLE_EQ(view_->Left, view_->GetScrollPos(SB_HORZ) / 2.0);
+  EXPECT_DOUBLE_EQ(view_->Top, view_->GetScrollPos(SB_VERT) / 2.0);
+  EXPECT_GT(view_->Left, 0);
+  EXPECT_GT(view_->Top, 0);
+  Paint();
+  EXPECT_EQ(view_->RenderCount, rendered + 1);
 }
 
 // The host's events, as the control's connection point fires them.
