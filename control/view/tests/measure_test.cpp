@@ -276,5 +276,88 @@ TEST_F(MeasureTest, EntityInformationTextsFromTheTranslationTable) {
   EXPECT_EQ(view_->EntityInfoText(true, entity), "%nLine 7 %s %d");
 }
 
+TEST_F(MeasureTest, ArrowheadsPointOutwardFifteenPixelsLong) {
+  Bind({});
+  struct Case {
+    POINT p, q;
+    POINT first[3], second[3];
+  } cases[] = {
+      // 15 cos 22.5 degrees = 13.86 and 15 sin 22.5 degrees = 5.74, truncated toward zero.
+      {{0, 0}, {100, 0}, {{0, 0}, {13, 5}, {13, -5}}, {{100, 0}, {86, 5}, {86, -5}}},
+      {{10, 10}, {10, 10}, {{10, 10}, {23, 15}, {23, 4}}, {{10, 10}, {-3, 15}, {-3, 4}}},  // no length: direction 0
+      {{0, 0}, {0, 50}, {{0, 0}, {-5, 13}, {5, 13}}, {{0, 50}, {-5, 36}, {5, 36}}},
+  };
+  for (const Case& c : cases) {
+    view_->ComputeMeasureArrows(c.p, c.q);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(view_->MeasureArrows[0][i].x, c.first[i].x) << i;
+      EXPECT_EQ(view_->MeasureArrows[0][i].y, c.first[i].y) << i;
+      EXPECT_EQ(view_->MeasureArrows[1][i].x, c.second[i].x) << i;
+      EXPECT_EQ(view_->MeasureArrows[1][i].y, c.second[i].y) << i;
+    }
+  }
+}
+
+TEST_F(MeasureTest, CalibrationTakesTwoClicksAndOpensTheCalibrationDialog) {
+  BindMillimetres();
+  int calibrations = 0;
+  lumen::control::ViewServices services;
+  services.calibrate = [&](CControlState*, CPanorelView* view) {
+    ++calibrations;
+    EXPECT_EQ(view->MeasureCount, 2);
+    EXPECT_EQ(view->MeasurePoints[1].x, 40);
+  };
+  lumen::control::SetViewServices(std::move(services));
+  Command(CPanorelView::kCmdCalibrate);
+  ClickAt(10, 10);
+  MoveTo(40, 10);
+  EXPECT_EQ(view_->MeasureBubbleText, "Distance: 30.0000 mm");
+  EXPECT_EQ(calibrations, 0);
+  ClickAt(40, 10);
+  EXPECT_EQ(calibrations, 1);
+  EXPECT_EQ(view_->MouseMode, CPanorelView::kModeNone);
+  EXPECT_FALSE(view_->MeasureUnderWay);
+}
+
+TEST_F(MeasureTest, AHoleIsDrawnWithoutBubbleAndHandedToTheElement) {
+  BindMillimetres();
+  std::vector<POINT> hole;
+  int bubbles = 0;
+  lumen::control::ViewServices services;
+  services.show_bubble = [&](CControlState*, CPanorelView*, const std::string&, int, int, DWORD) { ++bubbles; };
+  services.add_hole = [&](CControlState*, CPanorelView*, int, const std::vector<POINT>& points) { hole = points; };
+  lumen::control::SetViewServices(std::move(services));
+  Command(33339);  // Add Hole
+  EXPECT_EQ(view_->MouseMode, CPanorelView::kModeMeasure);
+  ClickAt(10, 10);
+  MoveTo(20, 10);
+  ClickAt(20, 10);
+  MoveTo(20, 20);
+  ClickAt(20, 20);
+  const CPoint end = Pixel(10, 20);
+  driver_.DoubleClick(view_->m_hWnd, end.x, end.y);
+  EXPECT_EQ(bubbles, 0);
+  EXPECT_FALSE(view_->HoleFlag);
+  ASSERT_GE(hole.size(), 3u);
+  EXPECT_EQ(hole[0].x, 10);
+  EXPECT_EQ(hole[2].y, 20);
+  EXPECT_EQ(view_->AccumulatedArea, 0.0) << "a hole is not measured";
+}
+
+TEST_F(MeasureTest, TheOverviewAndMagnifierCommandsToggleTheirWindows) {
+  BindMillimetres();
+  std::vector<std::string> calls;
+  lumen::control::ViewServices services;
+  services.show_birdseye = [&](CControlState*, CPanorelView*, bool show) { calls.push_back(show ? "bird+" : "bird-"); };
+  services.show_magnifier = [&](CControlState*, CPanorelView*, bool show) { calls.push_back(show ? "mag+" : "mag-"); };
+  lumen::control::SetViewServices(std::move(services));
+  Command(32890);
+  Command(32889);
+  Command(32890);
+  EXPECT_EQ(calls, (std::vector<std::string>{"bird+", "mag+", "bird-"}));
+  EXPECT_EQ(state_.BirdseyeEnable, 0);
+  EXPECT_EQ(state_.MagnifierEnable, 1);
+}
+
 }  // namespace
 }  // namespace view_test
