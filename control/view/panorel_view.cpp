@@ -78,6 +78,7 @@ void CPanorelView::SetDocument(CDocumentFile* document) {
   UnitIndex = 0;
   DrawingScale = 1.0;
   UnitFactor = 1.0;
+  ApplyMeasureUnits();
   if (auto* doc = dynamic_cast<CPanorelDoc*>(GetDocument())) doc->CurrentFile = Document;
   CreatePageImage();
   if (m_hWnd) {

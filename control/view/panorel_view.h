@@ -5,7 +5,9 @@
 // timer, and the mouse modes that zoom, pan, copy and track.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ui/frame.h"
 
@@ -14,6 +16,7 @@ class CDocumentFile;
 namespace lumen::control {
 
 class CControlState;
+struct EntityDescription;
 
 class CPanorelView : public CScrollView {
   DECLARE_DYNCREATE(CPanorelView)
@@ -138,6 +141,64 @@ class CPanorelView : public CScrollView {
   void Rotate3D(int dx, int dy);
   bool IsMarkupMode() const;
 
+  // --- Measuring and measure units (measure_tool.cpp) ---
+  struct MeasurePoint {
+    int32_t x = 0, y = 0, z = 0;
+  };
+  static constexpr int kMaxMeasurePoints = 200;
+  // Client pixels; `add` fixes the point, `finish` ends the measurement.
+  void UpdateMeasure(CDC* dc, bool add, bool finish, int x, int y);
+  void DrawMeasureLines(CDC* dc);
+  // The bubble's lines for the floating point: distance, and with two fixed points angle and area.
+  std::string MeasureLabels(double factor, const std::string& unit, int precision);
+  void RestoreMeasureBackground(CDC* dc);
+  void ComputeMeasureArrows(POINT first, POINT second);
+  void DrawMeasureAngleArc(CDC* dc);
+  // Half the absolute shoelace sum, the last point joined to the first.
+  static double MeasurePolygonArea(int count, const MeasurePoint* points);
+  // The angle at `vertex` from the line a-vertex to the line b-vertex, in degrees 0 to 360.
+  double MeasureAngle(const MeasurePoint& a, const MeasurePoint& vertex, const MeasurePoint& b) const;
+  // Double click, right click (escape false) or Esc in the measure mode.
+  void EndMeasurement(CDC* dc, bool escape, CPoint point);
+  // The point moved onto the horizontal, vertical or diagonal line through the last fixed point.
+  CPoint OrthoPoint(CPoint point);
+  // The point a measure click or move uses: on the ortho line with EnableOrtho or Shift held.
+  CPoint MeasurePointFor(UINT flags, CPoint point);
+  void ApplyMeasureUnits();
+  void UpdateMeasureUnitNames();
+  // The unit factor of the unit system's row at the unit index (1.0 for systems 0 and 3).
+  void TakeUnitFactor();
+  double ToMeasureX(double x);
+  double ToMeasureY(double y);
+  int ToMeasureLength(double length, double* result);
+  int ToMeasureLengthX(double length, double* result) { return ToMeasureLength(length, result); }
+  int ToMeasureLengthY(double length, double* result) { return ToMeasureLength(length, result); }
+  double ToMeasureDistance2D(double dx, double dy);
+  double ToMeasureDistance3D(double dx, double dy, double dz);
+  int GetMeasureUnitName(std::string* name);
+  int ToMeasureUnits(double value, double* result);
+  const std::string& GetMeasureUnitText() const { return UnitName; }
+  const std::string& GetAreaUnitText() const { return AreaUnitName; }
+  // Drawing coordinates: names the entity there in the status bar.
+  void ShowEntityInfo(double x, double y);
+  // The text of the entity information for a lookup (found false: nothing there).
+  std::string EntityInfoText(bool found, const EntityDescription& entity) const;
+
+  // --- Navigation commands (view_navigation.cpp) ---
+  // The navigation, unit and mode commands of the menus and toolbars; true when `id` is one of them.
+  static bool IsNavigationCommand(UINT id);
+  bool OnNavigationCommand(UINT id);
+  bool OnNavigationUpdate(UINT id, CCmdUI* cmd);
+  void UpdateBackgroundColor();
+  void SetScaleFromText(const std::string& text);
+  // The unit combo's and the scale combo's selection changes (none for a negative index).
+  void OnUnitSelected(int index);
+  void OnScaleSelected(const std::string& text);
+  void ApplyMeasureSettings();
+  bool CanRotate() const;
+  // The "Select Measure Unit" dialog; on OK the view (and with "Set as Default" the format) takes the unit.
+  void ChooseMeasureUnit();
+
   // --- Text search ---
   int FindText(const std::string& text, int page, int match_case, int match_word);
   int FindNext();
@@ -197,6 +258,17 @@ class CPanorelView : public CScrollView {
   double DrawingScale = 1.0, UnitFactor = 1.0;
   // How many times the page was rendered into the page image (the cache's misses).
   int RenderCount = 0;
+
+  // --- Measure fields ---
+  std::vector<MeasurePoint> MeasurePoints = std::vector<MeasurePoint>(kMaxMeasurePoints + 1);
+  int MeasureCount = 0;
+  double SegmentLength = 0.0, MeasureArea = 0.0, AccumulatedDistance = 0.0, AccumulatedArea = 0.0;
+  double MeasureAngleShown = 0.0;
+  POINT MeasureArrows[2][3]{};
+  std::string UnitName = "Units", AreaUnitName = "Units²";
+  // What the bubble shows now (empty while hidden).
+  std::string MeasureBubbleText;
+  int HoleElement = 0;
 
   // --- Mouse fields ---
   int MouseMode = kModeNone;

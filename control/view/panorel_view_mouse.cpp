@@ -144,6 +144,11 @@ BOOL CPanorelView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* 
       {kCmdRotate3D, kModeRotate3D, kCursorRotate},         {kCmdSectionLine, kModeSectionLine, kCursorSection},
       {kCmdSpin3D, kModeSpin3D, kCursorSpin},               {kCmdEntityInfo, kModeEntityInfo, kCursorEntity},
   };
+  if (IsNavigationCommand(id)) {
+    if (handler_info) return TRUE;
+    if (code == CN_COMMAND && OnNavigationCommand(id)) return TRUE;
+    if (code == CN_UPDATE_COMMAND_UI && extra && OnNavigationUpdate(id, static_cast<CCmdUI*>(extra))) return TRUE;
+  }
   for (const ModeCommand& c : kModeCommands) {
     if (c.id != id) continue;
     if (handler_info) return TRUE;
@@ -356,19 +361,24 @@ void CPanorelView::OnLButtonDown(UINT flags, CPoint point) {
       DragStart = point;
       CaptureMouse();
       break;
-    case kModeMeasure:
-      MeasureUnderWay = true;
+    case kModeMeasure: {
+      const CPoint at = MeasurePointFor(flags, point);
+      UpdateMeasure(&dc, true, false, at.x, at.y);
       break;
-    case kModeCalibrate:
-      if (!MeasureUnderWay) {
-        MeasureUnderWay = true;
-      } else {
-        MeasureUnderWay = false;
+    }
+    case kModeCalibrate: {
+      const CPoint at = MeasurePointFor(flags, point);
+      const bool second = MeasureUnderWay;
+      UpdateMeasure(&dc, true, false, at.x, at.y);
+      if (second) {
+        UpdateMeasure(&dc, false, true, at.x, at.y);
         RedrawAll();
         ModeCursor = LoadCursor(nullptr, IDC_ARROW);
         MouseMode = kModeNone;
+        if (const auto& calibrate = GetViewServices().calibrate) calibrate(State, this);
       }
       break;
+    }
     case kModeInsertPoint:
       if (State && State->Facade) {
         int32_t handle = 0;
@@ -393,12 +403,7 @@ void CPanorelView::OnLButtonDown(UINT flags, CPoint point) {
       if (Document) {
         double x = point.x, y = point.y, z = 0;
         Document->ScreenToWorldExact(&x, &y, &z);
-        std::string label;
-        EntityDescription entity{};
-        if (SUCCEEDED(Document->GetEntityAtPoint(x, y, State ? State->SnapTolerance / ZoomFactor : 1.0, &entity)) &&
-            SUCCEEDED(Document->GetEntityLabel(entity.EntityId, &label))) {
-          ShowStatus(State, kStatusPaneMain, label);
-        }
+        ShowEntityInfo(x, y);
       }
       break;
     default: break;
@@ -525,10 +530,8 @@ void CPanorelView::OnLButtonDblClk(UINT flags, CPoint point) {
     return;
   }
   if (MouseMode == kModeMeasure) {
-    MeasureUnderWay = false;
-    MouseMode = kModeNone;
-    ModeCursor = nullptr;
-    RedrawAll();
+    CClientDC dc(this);
+    EndMeasurement(&dc, false, MeasurePointFor(flags, point));
   } else if (State && State->MarkupCreating) {
     CClientDC dc(this);
     HandleMarkupInput(&dc, -1, 3, 0, point);
@@ -539,10 +542,7 @@ void CPanorelView::OnLButtonDblClk(UINT flags, CPoint point) {
 void CPanorelView::OnRButtonDown(UINT flags, CPoint point) {
   CClientDC dc(this);
   if (MouseMode == kModeMeasure) {
-    MeasureUnderWay = false;
-    MouseMode = kModeNone;
-    ModeCursor = nullptr;
-    RedrawAll();
+    EndMeasurement(&dc, false, MeasurePointFor(flags, point));
   } else if (State && !State->MarkupOneSelected && State->MarkupTool == 0) {
     if (State->EnableContextMenu) ShowContextMenu(point);
   } else if (State) {
@@ -658,6 +658,10 @@ void CPanorelView::OnMouseMove(UINT flags, CPoint point) {
     dc.LineTo(OverlayLineEnd);
   }
   UpdateCoordinateDisplay(point);
+  if (MeasureUnderWay && (MouseMode == kModeMeasure || MouseMode == kModeCalibrate)) {
+    const CPoint at = MeasurePointFor(flags, point);
+    UpdateMeasure(&dc, false, false, at.x, at.y);
+  }
   if (RubberBand) {
     DrawRubberBand(&dc, DragStart, DragEnd);
     DragEnd = point;
@@ -820,10 +824,8 @@ void CPanorelView::WheelOnPage(UINT flags, short delta, CPoint, bool) {
 
 void CPanorelView::OnKeyDown(UINT vk, UINT repeat, UINT flags) {
   if (vk == VK_ESCAPE && MouseMode == kModeMeasure) {
-    MeasureUnderWay = false;
-    MouseMode = kModeNone;
-    ModeCursor = nullptr;
-    RedrawAll();
+    CClientDC dc(this);
+    EndMeasurement(&dc, true, LastMousePosition);
   } else if (vk == VK_F8) {
     if (const auto& toggle = GetViewServices().toggle_ortho_mode) {
       toggle(State);

@@ -6,6 +6,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "ui/frame.h"
 
 class CDocumentFile;
 
@@ -26,6 +29,21 @@ struct ViewServices {
   std::function<int(CControlState*, const std::string& address)> open_document;
   // CMainFrame::ToggleOrthoMode.
   std::function<void(CControlState*)> toggle_ortho_mode;
+  // CBubble: shows the text at a screen point for `timeout_ms`, and hides it.
+  std::function<void(CControlState*, CPanorelView*, const std::string& text, int x, int y, DWORD timeout_ms)>
+      show_bubble;
+  std::function<void(CControlState*, CPanorelView*)> hide_bubble;
+  // CMainFrame::FillUnitList: the unit combo for the system (the single name for systems 0 and 3),
+  // with `index` selected.
+  std::function<void(CControlState*, int system, const std::string& name, int index)> fill_unit_list;
+  // The finished polyline (drawing coordinates) becomes a hole of the markup element.
+  std::function<void(CControlState*, CPanorelView*, int element, const std::vector<POINT>& points)> add_hole;
+  // CCalibrationDlg over the first two measure points.
+  std::function<void(CControlState*, CPanorelView*)> calibrate;
+  // The magnifier and the overview window shown or hidden; the file information dialog.
+  std::function<void(CControlState*, CPanorelView*, bool show)> show_magnifier;
+  std::function<void(CControlState*, CPanorelView*, bool show)> show_birdseye;
+  std::function<void(CControlState*, CPanorelView*)> file_information;
 };
 
 void SetViewServices(ViewServices services);
