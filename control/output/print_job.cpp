@@ -36,7 +36,8 @@ CPrintJob::CPrintJob(CControlState& state, CDocumentFile& document, int client_w
 
 void CPrintJob::PrintDocument() {
   state_.Printing = 1;
-  HDC dc = state_.PrinterDC ? state_.PrinterDC : state_.PrintDialogDC;
+  // A host-selected printer that could not be made leaves no DC: no print device.
+  HDC dc = state_.HostPrinterName.empty() ? state_.PrintDialogDC : state_.PrinterDC;
   const std::string name = DocumentName(document_.Path);
   for (int copy = 0; copy < std::max(1, state_.Copies); ++copy) {
     // Every copy is a document of its own, complete from its first sheet to its last.
@@ -84,6 +85,7 @@ void CPrintJob::PrintPortion(HDC dc) {
 }
 
 bool CPrintJob::GoToPage(int page) {
+  if (page == document_.CurrentPage && document_.IsPageLoaded(page) == 1) return true;
   // Bounded: a page that stops arriving is printed as far as it came rather than holding the job.
   document_.LoadPageAndWait(page);
   return document_.CurrentPage == page;
@@ -113,6 +115,8 @@ int CPrintJob::NextPageToPrint(bool restart) {
   int number = ReadPageNumber();
   if (number == -1) return -1;
   number = std::max(number, 1);
+  // An item without a range of its own ends any range before it ("4-5,1" prints 4, 5, 1).
+  list_end_ = 0;
   const std::string& list = state_.PagesToPrint;
   while (list_at_ < list.size() && list[list_at_] == ' ') ++list_at_;
   if (list_at_ < list.size() && list[list_at_] == '-') {
@@ -219,10 +223,11 @@ void CPrintJob::Draw3DThroughBitmap(HDC dc, int x, int y, int w, int h, double s
 }
 
 bool PrintOnHostPrinter(CControlState& state, CDocumentFile& document, int client_width, int client_height) {
-  if (!state.PrinterDC) return false;
+  if (state.HostPrinterName.empty()) return false;
   const int pen_table = document.PenTableEnabled;
   document.SaveViewState();
-  if (state.ReadPrinterMetrics(state.PrinterDC)) CPrintJob(state, document, client_width, client_height).PrintDocument();
+  if (state.PrinterDC) state.ReadPrinterMetrics(state.PrinterDC);
+  CPrintJob(state, document, client_width, client_height).PrintDocument();
   document.PenTableEnabled = pen_table;
   document.RestoreViewState();
   return true;

@@ -49,8 +49,8 @@ class CPrintJob {
 
 // The frame's print command for a document: with a host-selected printer it reads that printer's
 // metrics, raises the margins to its border and prints at once, keeping the document's view state and
-// pen-table flag as they were. False when there is no host-selected printer (the print sheet, which
-// would choose one, is not made here).
+// pen-table flag as they were (a selected printer that does not exist is "No Print Device"). False
+// when the host selected no printer (the print sheet, which would choose one, is not made here).
 bool PrintOnHostPrinter(CControlState& state, CDocumentFile& document, int client_width, int client_height);
 
 }  // namespace lumen::control

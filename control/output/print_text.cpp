@@ -94,7 +94,11 @@ std::array<std::string, 3> ExpandPrintText(std::string_view text, const PrintTex
 void DrawPrintText(bool draw, HDC dc, int escapement, COLORREF color, int x, int y, const std::string& text,
                    const LOGFONT& font, const PrintTextArea& area, RECT* box) {
   HFONT printer = PrinterFont(font, escapement, area);
-  HGDIOBJ old = SelectObject(dc, printer);
+  // Whatever the page's drawing left on the DC, texts are placed by their top left corner.
+  const int saved = SaveDC(dc);
+  SetMapMode(dc, MM_TEXT);
+  SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+  SelectObject(dc, printer);
   if (draw) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, color);
@@ -111,7 +115,7 @@ void DrawPrintText(bool draw, HDC dc, int escapement, COLORREF color, int x, int
       box->right += widen;
     }
   }
-  SelectObject(dc, old);
+  RestoreDC(dc, saved);
   DeleteObject(printer);
 }
 
