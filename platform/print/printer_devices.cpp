@@ -87,7 +87,13 @@ void AddCupsPapers(cups_dest_t* dest, cups_dinfo_t* info, PrinterDevice* d) {
                     [&](const Paper& q) { return q.width == p.width && q.length == p.length; }))
       continue;
     p.code = PaperCodeOfSize(p.width, p.length);
-    if (p.code == 0) p.code = short(DMPAPER_USER + int(d->papers.size()));
+    if (p.code == 0) {
+      p.code = short(DMPAPER_USER + int(d->papers.size()));
+    } else {
+      // A sheet of the table has the table's size: queues describe theirs in whole points.
+      for (const PaperKind& k : kPapers)
+        if (k.code == p.code) p.width = k.width, p.length = k.length;
+    }
     const char* shown = cupsLocalizeDestMedia(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size);
     p.name = Cut(shown && *shown ? shown : size.media, kPaperNameChars);
     p.left = size.left, p.top = size.top, p.right = size.right, p.bottom = size.bottom;
