@@ -101,6 +101,19 @@ std::vector<std::string> PageSizes(const std::string& pdf) {
   return sizes;
 }
 
+// Reads a binary PPM (P6) that pdftoppm wrote.
+bool ReadPpm(const std::string& path, int* width, int* height, std::vector<uint8_t>* rgb) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int maxval = 0;
+  in >> magic >> *width >> *height >> maxval;
+  in.get();
+  if (magic != "P6" || *width <= 0 || *height <= 0 || *width > 5000 || *height > 5000) return false;
+  rgb->resize(size_t(*width) * *height * 3);
+  in.read(reinterpret_cast<char*>(rgb->data()), std::streamsize(rgb->size()));
+  return bool(in);
+}
+
 class PrintingTest : public hosted::HostedControlTest {
  protected:
   // The document as the frame shows it: its layout chosen, its page count known.
@@ -318,6 +331,40 @@ TEST_F(PrintingTest, HeaderFooterAndWatermarkStandWhereTheirPlacesSay) {
   EXPECT_EQ(Find(words, "unseen"), nullptr);
 }
 
+TEST_F(PrintingTest, AWatermarkBehindIsCoveredByThePageAndOneOnTopIsNot) {
+  // A page filled blue, a big red watermark across the middle of the sheet.
+  List list;
+  list.Attr(65, vector_test::kBlue).Attr(64, vector_test::kBlue).Rect(16, 0, 0, 999, 999);
+  cs::Page page;
+  page.page_rect = page.first_rect = {0, 0, 999, 999};
+  page.records = {cs::VectorBlock({.name = "blue"}), cs::Data(16, list.bytes())};
+  ASSERT_NE(Open(Pages({page})), nullptr);
+  Automation host = PdfHost();
+  ASSERT_EQ(host.Put("WatermarkEnable", {L(1)}), S_OK);
+  ASSERT_EQ(host.Put("WatermarkText", {S("XXXX")}), S_OK);
+  ASSERT_EQ(host.Put("WatermarkColor", {L(0x0000FF)}), S_OK);
+  ASSERT_EQ(host.Put("WatermarkVerticalPosition", {L(1)}), S_OK);
+  control_->State.WaterMarkFont.lfHeight = -150;
+  for (int32_t on_top : {0, 1}) {
+    ClearPrinted();
+    ASSERT_EQ(host.Put("WatermarkOnTop", {L(on_top)}), S_OK);
+    host.Call("PrintDocument");
+    ASSERT_EQ(Printed().size(), 1u);
+    const std::string stem = dir_ / "watermark";
+    ASSERT_EQ(RunCommand({"pdftoppm", "-r", "50", "-singlefile", Printed()[0], stem}).status, 0);
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(ReadPpm(stem + ".ppm", &width, &height, &rgb));
+    int red = 0, blue = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+      red += rgb[i] > 150 && rgb[i + 2] < 100;
+      blue += rgb[i + 2] > 150 && rgb[i] < 100;
+    }
+    EXPECT_GT(blue, width * height / 3) << on_top;
+    EXPECT_EQ(red > 20, on_top == 1) << on_top << ": " << red << " red pixels";
+  }
+}
+
 TEST_F(PrintingTest, APrinterThatIsNotThereIsNoPrintDevice) {
   ASSERT_NE(Open(Pages({DrawingPage("North wing")})), nullptr);
   Automation host = Host();
@@ -328,19 +375,6 @@ TEST_F(PrintingTest, APrinterThatIsNotThereIsNoPrintDevice) {
   EXPECT_EQ(driver_.Requests()[0].text, "No Print Device");
   EXPECT_EQ(control_->State.Printing, 0);
   EXPECT_TRUE(before_.empty());
-}
-
-// Reads a binary PPM (P6) that pdftoppm wrote.
-bool ReadPpm(const std::string& path, int* width, int* height, std::vector<uint8_t>* rgb) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int maxval = 0;
-  in >> magic >> *width >> *height >> maxval;
-  in.get();
-  if (magic != "P6" || *width <= 0 || *height <= 0 || *width > 5000 || *height > 5000) return false;
-  rgb->resize(size_t(*width) * *height * 3);
-  in.read(reinterpret_cast<char*>(rgb->data()), std::streamsize(rgb->size()));
-  return bool(in);
 }
 
 TEST_F(PrintingTest, APrintedPageIsVectorAndLooksAsTheScreenShowsIt) {

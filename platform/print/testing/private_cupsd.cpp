@@ -3,7 +3,9 @@
 #include <cups/cups.h>
 #include <pwd.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +55,11 @@ PrivateCupsd::PrivateCupsd() {
     why_ = "cups-pdf queues work only under a scheduler run by root";
     return;
   }
+  // cups-pdf writes every queue's files into one folder of the user: schedulers of tests running side
+  // by side take turns, so that each finds (and removes) its own files only. The lock is on the
+  // backend itself, which every such test has, and goes with the descriptor.
+  lock_ = open(kCupsPdfBackend, O_RDONLY | O_CLOEXEC);
+  if (lock_ >= 0) flock(lock_, LOCK_EX);
   const passwd* user = getpwuid(geteuid());
   output_ = std::string(user && user->pw_dir ? user->pw_dir : "/root") + "/PDF";
   outputExisted_ = fs::exists(output_);
@@ -121,6 +128,7 @@ PrivateCupsd::~PrivateCupsd() {
     for (const std::string& file : WrittenFiles()) unlink(file.c_str());
     if (!outputExisted_) rmdir(output_.c_str());
   }
+  if (lock_ >= 0) close(lock_);
 }
 
 bool PrivateCupsd::AddPdfQueue(const std::string& name, bool makeDefault) {

@@ -37,6 +37,7 @@ class PrivateCupsd {
   bool outputExisted_ = true;
   std::set<std::string> before_;
   pid_t pid_ = -1;
+  int lock_ = -1;
 };
 
 }  // namespace lumen::print::testing
