@@ -198,12 +198,18 @@ void CPrintJob::DrawPart(HDC dc, int x, int y, int w, int h, double source_x, do
   document_.PrintMarkups(dc, 0.0, 0.0, kWhite);
 }
 
+SIZE PrintBitmapSize(int width, int height) {
+  const double area = double(width) * height;
+  const double f = area > kBitmapPixels ? kBitmapPixels / area : 1.0;
+  return {std::max(1, TruncToInt(width * f)), std::max(1, TruncToInt(height * f))};
+}
+
 void CPrintJob::Draw3DThroughBitmap(HDC dc, int x, int y, int w, int h, double source_x, double source_y,
                                     double scale, bool poster) {
   if (w <= 0 || h <= 0) return;
-  const double area = double(w) * h;
-  const double f = area > kBitmapPixels ? kBitmapPixels / area : 1.0;
-  CDibCanvas canvas(std::max(1, TruncToInt(w * f)), std::max(1, TruncToInt(h * f)), 24);
+  const SIZE size = PrintBitmapSize(w, h);
+  const double f = double(size.cx) / w;
+  CDibCanvas canvas(size.cx, size.cy, 24);
   if (!canvas.dc()) return;
   if (document_.UsesEngine()) {
     // The engine's 3D printer draws the model into the bitmap's DC itself.

@@ -47,6 +47,10 @@ class CPrintJob {
   int list_last_ = 0, list_end_ = 0;
 };
 
+// The bitmap a 3D model is rendered into for a target of width x height dots: the target itself, or
+// both sides times 10,000,000 / (width x height) when it has more pixels than that.
+SIZE PrintBitmapSize(int width, int height);
+
 // The frame's print command for a document: with a host-selected printer it reads that printer's
 // metrics, raises the margins to its border and prints at once, keeping the document's view state and
 // pen-table flag as they were (a selected printer that does not exist is "No Print Device"). False

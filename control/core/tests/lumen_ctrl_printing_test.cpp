@@ -15,6 +15,7 @@
 #include "control/content/tests/vector_test_support.h"
 #include "control/core/control_events.h"
 #include "control/core/tests/hosted_control.h"
+#include "control/output/print_job.h"
 #include "gdi/qt_device.h"
 #include "print/winspool.h"
 
@@ -363,6 +364,48 @@ TEST_F(PrintingTest, AWatermarkBehindIsCoveredByThePageAndOneOnTopIsNot) {
     EXPECT_GT(blue, width * height / 3) << on_top;
     EXPECT_EQ(red > 20, on_top == 1) << on_top << ": " << red << " red pixels";
   }
+}
+
+TEST(PrintBitmapSize, ModelsOfManyDotsAreRenderedSmallerAndStretched) {
+  const struct {
+    int w, h, bitmap_w, bitmap_h;
+  } cases[] = {{5000, 4000, 2500, 2000}, {3000, 3000, 3000, 3000}, {10000, 10000, 1000, 1000}, {1, 1, 1, 1}};
+  for (const auto& c : cases) {
+    const SIZE size = PrintBitmapSize(c.w, c.h);
+    EXPECT_EQ(size.cx, c.bitmap_w) << c.w << "x" << c.h;
+    EXPECT_EQ(size.cy, c.bitmap_h) << c.w << "x" << c.h;
+  }
+}
+
+TEST_F(PrintingTest, ThePreviewImageShowsTheHeaderAndFooter) {
+  CDocumentFile* document = Open(Pages({DrawingPage("North wing")}));
+  ASSERT_NE(document, nullptr);
+  Automation host = PdfHost();
+  ASSERT_TRUE(control_->State.ReadPrinterMetrics(control_->State.PrinterDC));
+  ASSERT_TRUE(control_->State.CalculatePrintLayout(document->PrintLayoutValues(0, 0)));
+  // Dark pixels of the preview in rows from..to.
+  auto ink = [&](int from, int to) {
+    HGLOBAL picture = nullptr;
+    document->RenderPreview(420, 594, &picture);
+    EXPECT_NE(picture, nullptr);
+    if (!picture) return -1;
+    const auto* dib = static_cast<const uint8_t*>(GlobalLock(picture));
+    const size_t stride = (420 * 3 + 3) / 4 * 4;
+    int dark = 0;
+    for (int y = from; y <= to; ++y)
+      for (int x = 0; x < 420; ++x) dark += dib[40 + size_t(593 - y) * stride + 3 * size_t(x)] < 128;
+    GlobalUnlock(picture);
+    GlobalFree(picture);
+    return dark;
+  };
+  const int plain_top = ink(0, 12), plain_bottom = ink(580, 593);
+  control_->State.HeaderFont.lfHeight = control_->State.FooterFont.lfHeight = -60;
+  ASSERT_EQ(host.Put("HeaderEnable", {L(1)}), S_OK);
+  ASSERT_EQ(host.Put("HeaderText", {S("&f&b&p/&P")}), S_OK);
+  ASSERT_EQ(host.Put("FooterEnable", {L(1)}), S_OK);
+  ASSERT_EQ(host.Put("FooterText", {S("&b&bIssued")}), S_OK);
+  EXPECT_GT(ink(0, 12), plain_top + 20);
+  EXPECT_GT(ink(580, 593), plain_bottom + 10);
 }
 
 TEST_F(PrintingTest, APrinterThatIsNotThereIsNoPrintDevice) {
