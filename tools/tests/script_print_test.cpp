@@ -79,6 +79,19 @@ TEST_F(ScriptPrint, TheBuiltInPdfPrinterPrintsACorpusModel) {
   ExpectPrintedSpider(dir_ / "assimp_Spider_binary.stl.pdf");
 }
 
+TEST_F(ScriptPrint, PrintLocalDocumentOpensPrintsAndClosesTheFile) {
+  const std::string script = "SelectPrinter(\"PDF\")\n"
+                             "PrintLocalDocument(\"" + spider_ + "\")\n"
+                             "expect 0\n";
+  const std::string path = dir_ / "local.script";
+  lumen::testing::WriteBytes(path, std::vector<uint8_t>(script.begin(), script.end()));
+  const CommandResult run = RunCommand({LUMEN_SCRIPT_PATH, "--size", "400x300", path});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("event FileClose("), std::string::npos) << run.out;
+  const std::string pdf = dir_ / "assimp_Spider_binary.stl.pdf";
+  EXPECT_NE(RunCommand({"pdfinfo", pdf}).out.find("Pages:           1"), std::string::npos);
+}
+
 TEST_F(ScriptPrint, ACupsQueuePrintsACorpusModelAndWritesItsPdf) {
   lumen::print::testing::PrivateCupsd cupsd;
   if (!cupsd.ready()) GTEST_SKIP() << cupsd.why();
