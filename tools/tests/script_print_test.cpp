@@ -28,8 +28,8 @@ class ScriptPrint : public ::testing::Test {
     if (!lumen::control::test::HavePillow()) GTEST_SKIP() << "python3-pil is not installed";
   }
   // Opens the spider with a header and prints it on `printer` in A4 landscape.
-  CommandResult PrintSpider(const std::string& printer) {
-    const std::string script = "LocalSource = \"" + spider_ + "\"\n"
+  CommandResult PrintSpider(const std::string& printer, const std::string& first = "") {
+    const std::string script = first + "LocalSource = \"" + spider_ + "\"\n"
                                "wait LoadComplete 60\n"
                                "HeaderEnable = 1\n"
                                "HeaderText = \"&f&b&p/&P\"\n"
@@ -96,7 +96,8 @@ TEST_F(ScriptPrint, ACupsQueuePrintsACorpusModelAndWritesItsPdf) {
   lumen::print::testing::PrivateCupsd cupsd;
   if (!cupsd.ready()) GTEST_SKIP() << cupsd.why();
   ASSERT_TRUE(cupsd.AddPdfQueue("lumen-pdf", true)) << cupsd.why();
-  const CommandResult run = PrintSpider("lumen-pdf");
+  // The queue is the default printer, and an empty name selects it.
+  const CommandResult run = PrintSpider("", "DefaultPrinterName\nexpect \"lumen-pdf\"\n");
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("event AfterPrint("), std::string::npos) << run.out;
   ASSERT_TRUE(cupsd.WaitForJobs(60));
