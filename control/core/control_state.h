@@ -309,7 +309,13 @@ class CControlState {
   std::string PreviewFile;
   std::string CalibrationFile;
   CScaleTable Scales;
+  // The printer the host selected (SelectPrinter): its device name and DC; while the DC exists the
+  // print command prints on it at once. The installed printers as last listed (InstalledPrinters).
   HDC PrinterDC = nullptr;
+  std::string HostPrinterName;
+  std::vector<std::string> InstalledPrinterNames;
+  bool PrintersListed = false;
+  int PrintOrientation = 1, PrintPaperSize = -1;  // 1 portrait, 2 landscape; a DMPAPER code
   int ScreenWidth = 0, ScreenHeight = 0, CompareCounter = 1;
   LOGFONT HeaderFont{}, FooterFont{};
   int EnableFooter = 0, EnableHeader = 0;
@@ -371,6 +377,9 @@ class CControlState {
   // layout is refused (false, both scales 0) when the printed part has no width or height, or the
   // scale's divisor ScaleFrom is 0: nothing could be fitted to the area.
   bool CalculatePrintLayout(const PrintLayoutSource& source);
+  // Reads a printer DC's metrics into the fields above and raises the margins to what it can print;
+  // false for a DC without a usable resolution or page.
+  bool ReadPrinterMetrics(HDC printer);
   // --- end of print page layout ---
 
   // Filled at window creation: the frame (cleared again when it goes), the control, whose events
