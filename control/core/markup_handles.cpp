@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "control/markup/markup_context.h"
+#include "control/markup/markup_user_set.h"
 
 namespace lumen::control {
 

@@ -1,10 +1,12 @@
 #include "control/markup/markup_context.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 
 #include "control/core/text_limits.h"
+#include "control/markup/markup_user_set.h"
 #include "kernel/system_colors.h"
 #include "ui/winuser.h"
 
@@ -26,25 +28,6 @@ LOGFONT DefaultMarkupFont() {
 CMarkupEntity::CMarkupEntity(CMarkupContext* context, int32_t handle)
     : Context(context), Handle(handle), Font(DefaultMarkupFont()) {}
 
-CMarkupUserSet::CMarkupUserSet(CMarkupContext* context, CMarkupManager* document, std::string_view name)
-    : Context(context), Document(document), Name(name) {
-  CutUtf8(&Name, kNameBytes - 1);
-}
-
-CMarkupUserSet::~CMarkupUserSet() {
-  for (int i = 0; i < Count; ++i) delete Elements[i];
-}
-
-CMarkupEntity* CMarkupUserSet::AddElement(CMarkupEntity* element) {
-  if (!element) return nullptr;
-  if (Count >= kMaxElements) {
-    delete element;
-    return nullptr;
-  }
-  Elements[Count++] = element;
-  return element;
-}
-
 CMarkupManager::CMarkupManager(CMarkupContext* context, std::string_view key) : Context(context), Key(key) {
   CutUtf8(&Key, kKeyBytes - 1);
 }
@@ -59,6 +42,32 @@ CMarkupUserSet* CMarkupManager::AddUser(std::string_view name) {
   if (!user) return nullptr;
   Users[UserCount++] = user;
   return user;
+}
+
+MarkupPoint CMarkupManager::MarkupToPixels(const MarkupPoint& point) const {
+  return {point.x - Context->OriginX, point.y - Context->OriginY, Is3D ? point.z : 0.0};
+}
+
+MarkupPoint CMarkupManager::PixelsToMarkup(const MarkupPoint& point) const {
+  return {point.x + Context->OriginX, point.y + Context->OriginY, point.z};
+}
+
+double CMarkupManager::PixelsToLength(double pixels) const { return pixels; }
+
+int CMarkupManager::GetHoverText(HDC dc, const MarkupPoint& point) {
+  ScopedHoverTest hover(Context);
+  for (int i = 0; i < UserCount; ++i) {
+    if (i == ActiveUser) continue;
+    int16_t type = 0, layer = 0;
+    int32_t link = 0;
+    const int found = Users[i]->HitTestHover(dc, 1, &type, &layer, point, &link);
+    if (found < 0) continue;
+    char text[CMarkupContext::kHoverTextBytes];
+    std::snprintf(text, sizeof text, "%s, layer %d", Users[i]->Name.c_str(), layer + 1);
+    Context->HoverText = text;
+    return 1;
+  }
+  return 0;
 }
 
 template <class T>
@@ -156,7 +165,7 @@ CMarkupEntity* CMarkupContext::FindActiveUserElement(int32_t handle) const {
 CMarkupEntity* CMarkupContext::SelectedElement() const {
   if (!Selecting) return nullptr;
   CMarkupUserSet* set = ActiveUserSet();
-  return set ? set->GetElement(set->CurrentIndex) : nullptr;
+  return set ? set->GetElement(set->Current) : nullptr;
 }
 
 }  // namespace lumen::control

@@ -31,15 +31,44 @@ struct MarkupPoint {
 // The font of new text elements and of an element without a font of its own: Arial, height -16.
 LOGFONT DefaultMarkupFont();
 
+class CMarkupUserSet;
+
 // One markup element.
 class CMarkupEntity {
  public:
   explicit CMarkupEntity(CMarkupContext* context, int32_t handle = 0);
+  // A new element of the set, with the next handle of the active markup document.
+  CMarkupEntity(CMarkupUserSet* owner, CMarkupContext* context);
   virtual ~CMarkupEntity() = default;
   CMarkupEntity(const CMarkupEntity&) = delete;
   CMarkupEntity& operator=(const CMarkupEntity&) = delete;
 
+  // A deep copy of the source, except the handle and the new mark.
+  void CopyFrom(const CMarkupEntity* source);
+  void ReleaseData();
+  void MarkDeleted(std::string_view user);
+  void Undelete();
+  void SetText(std::string_view text, bool countTerminator);
+  void SetPoints(const MarkupPoint* points, int count);
+  // Starts or continues the creation of the context's current tool: 1 goes on, 0 done, -1 failed.
+  int16_t BeginCreate(HDC dc, int16_t state, int16_t event, int16_t flags, const MarkupPoint& pixel);
+  // One drag step of an edit with a handle of the selection, from `from` to `to`.
+  void ApplyEdit(int32_t pointMode, int32_t handle, int32_t startAngle, const MarkupPoint& from, const MarkupPoint& to);
+  // Mode 0 brings the derived geometry up to date; 1 when the element is drawn.
+  int Draw(HDC dc, int mode);
+  int InsertPoint(HDC dc, int position, const MarkupPoint& point);
+  int PasteFromClipboard();
+  int SetSymbolPicture(int x, int y, int size, HENHMETAFILE metafile);
+  int SetStampPicture(int x, int y, int size, HENHMETAFILE metafile);
+  void GetRotatedExtent(MarkupPoint box[2]) const;
+  void GetViewExtent(MarkupPoint box[2]) const;
+  int PointInPolygon(int count, const MarkupPoint* polygon, const MarkupPoint& point) const;
+  int AngleToPoint(const MarkupPoint& centre, const MarkupPoint& point) const;
+  void RotatePointDegrees(int degrees, const MarkupPoint& centre, MarkupPoint* point) const;
+
   CMarkupContext* Context;
+  CMarkupUserSet* Owner = nullptr;
+  uint16_t Version = 30992;
   // Unique within the element's markup document.
   int32_t Handle;
   int16_t Type = 0;
@@ -56,50 +85,30 @@ class CMarkupEntity {
   // The element's box, and the outline of the kinds that have one.
   MarkupPoint Corner1, Corner2;
   std::vector<MarkupPoint> Points;
+  std::array<MarkupPoint, 11> WorkPoints{};
   std::string Text;
+  int32_t TextLength = 0;
   std::string Hyperlink;
   std::string EntityName;  // at most 99 bytes
   std::string Layout, View;  // where the element was made; at most 24 bytes each
   std::string CreatedBy;
-  std::string SymbolName;
+  std::string SymbolName, LibraryName, SymbolID, SymbolDescription, SymbolLink;
   std::string StampText;
-  SYSTEMTIME Created{}, Modified{};  // UTC; year 0 while unset
-  std::string ModifiedBy;
+  std::vector<uint8_t> Data;
+  SYSTEMTIME Created{}, Modified{}, DeletedTime{};  // UTC; year 0 while unset
+  std::string ModifiedBy, DeletedBy;
   int32_t Revision = 0;
   // Custom data a host attached; absent until the first SetElementCustomData.
   std::string CustomData;
   bool HasCustomData = false;
   // Deleted elements stay in their set, marked, so that the deletion can be saved and undone.
-  int32_t Deleted = 0;
-};
-
-// The markup of one user in one markup document.
-class CMarkupUserSet {
- public:
-  static constexpr int kMaxElements = 1000;
-  static constexpr size_t kNameBytes = 100;
-
-  CMarkupUserSet(CMarkupContext* context, CMarkupManager* document, std::string_view name);
-  virtual ~CMarkupUserSet();
-  CMarkupUserSet(const CMarkupUserSet&) = delete;
-  CMarkupUserSet& operator=(const CMarkupUserSet&) = delete;
-
-  // Appends an element the set then owns; null (and the element deleted) when the set is full.
-  CMarkupEntity* AddElement(CMarkupEntity* element);
-  CMarkupEntity* GetElement(int index) const { return index >= 0 && index < Count ? Elements[index] : nullptr; }
-
-  CMarkupContext* Context;
-  CMarkupManager* Document;
-  std::string Name;  // at most kNameBytes - 1 bytes
-  std::string FileName;
-  SYSTEMTIME Time{};  // when the set's markup file was written (UTC); year 0 while unknown
-  int32_t Visible = 1;
-  int32_t DeleteMark = 0;
-  int32_t PointMode = 0;  // the edited element's points are being moved
-  // The element being created or edited; -1 for none.
-  int16_t CurrentIndex = -1;
-  int16_t Count = 0;
-  std::array<CMarkupEntity*, kMaxElements> Elements{};
+  int32_t IsDeleted = 0;
+  int32_t IsNew = 1;
+  int32_t Hidden = 0;
+  int32_t Associated = 0;
+  int32_t Selected = 0, WasSelected = 0;
+  std::array<MarkupPoint, 2> Bounds{}, LabelBox{};
+  MarkupPoint Centre, LabelPosition, RawPoint, DocPoint;
 };
 
 // The markup document of one open file, found by its key (the file name).
@@ -130,6 +139,14 @@ class CMarkupManager {
   std::string ViewName = "Default";
   std::string FilterName;
   double MediaMinX = 0.0, MediaMinY = 0.0;
+  int32_t Is3D = 0;
+  // Markup-document coordinates and view pixels; a markup document without its document keeps its
+  // markup in view pixels at zoom 1.
+  MarkupPoint MarkupToPixels(const MarkupPoint& point) const;
+  MarkupPoint PixelsToMarkup(const MarkupPoint& point) const;
+  double PixelsToLength(double pixels) const;
+  // Names the first element of another user under the point in the hover text; 1 when found.
+  int GetHoverText(HDC dc, const MarkupPoint& point);
   int32_t Changed = 0;
   int32_t HasElements = 0;
   int32_t UndoAvailable = 0;

@@ -15,6 +15,7 @@
 #include "com/unknown.h"
 #include "control/markup/markup_context.h"
 #include "control/markup/markup_operations.h"
+#include "control/markup/markup_user_set.h"
 
 struct IKvLocalEngine;
 class CDocumentFile;

@@ -14,6 +14,7 @@
 #include "control/markup/markup_facade_border.h"
 #include "interfaces/local_engine.h"
 #include "kernel/locale_info.h"
+#include "ui/winuser.h"
 
 namespace lumen::control {
 
@@ -398,7 +399,10 @@ HRESULT CMarkupFacade::CanUndo(int32_t* can_undo) {
 
 HRESULT CMarkupFacade::Undo() {
   if (IKvLocalEngine* c = Forward(kOpUndo)) return c->Undo();
-  // Undo steps are kept by the user sets' editing.
+  if (CMarkupUserSet* set = Context.ActiveUserSet()) {
+    set->Undo();
+    Context.ActiveManager()->HasElements = set->Count > 0 ? 1 : 0;
+  }
   return S_OK;
 }
 
@@ -642,11 +646,13 @@ HRESULT CMarkupFacade::RouteMouse(std::string_view key, const MarkupMouseEvent& 
   Context.RedrawFlag = Context.HoverFlag = 0;
   Context.ActionCode = 0;
   constexpr int32_t kUndoKey = 90;  // Z
+  // Only Ctrl+Z undoes: a plain Z key is no undo request.
+  const bool undoKey = event.Key == kUndoKey && GetKeyState(VK_CONTROL) < 0;
   for (int i = 0; i < Context.DocumentCount; ++i) {
     CMarkupManager* document = Context.Documents[i];
     if (document->Key != key) continue;
     MakeActive(i, true);
-    if (event.Key == kUndoKey && document->UndoAvailable) {
+    if (undoKey && document->UndoAvailable) {
       Undo();
       document->UndoAvailable = 0;
     }

@@ -249,7 +249,7 @@ HRESULT CMarkupFacade::IsElementDeleted(int32_t handle, int32_t* deleted) {
   *deleted = 0;
   CMarkupEntity* e = Context.FindElement(handle);
   if (!e) return E_POINTER;
-  *deleted = ZeroOrOne(e->Deleted);
+  *deleted = ZeroOrOne(e->IsDeleted);
   return S_OK;
 }
 
@@ -359,7 +359,7 @@ HRESULT CMarkupFacade::GetSelectedHandle(int32_t* handle) {
   *handle = 0;
   if (Context.Creating || Context.Selecting) {
     CMarkupUserSet* set = Context.ActiveUserSet();
-    if (CMarkupEntity* e = set ? set->GetElement(set->CurrentIndex) : nullptr) *handle = e->Handle;
+    if (CMarkupEntity* e = set ? set->GetElement(set->Current) : nullptr) *handle = e->Handle;
   }
   return S_OK;
 }
@@ -422,7 +422,7 @@ HRESULT CMarkupFacade::SelectElement(int32_t handle) {
   if (!set) return E_FAIL;
   for (int i = 0; i < set->Count; ++i) {
     if (set->Elements[i]->Handle != handle) continue;
-    set->CurrentIndex = static_cast<int16_t>(i);
+    set->Current = static_cast<int16_t>(i);
     Context.Selecting = 1;
     OnElementPicked(handle);
     return S_OK;
@@ -482,7 +482,7 @@ HRESULT CMarkupFacade::DeleteElement(int32_t handle) {
   if (IKvLocalEngine* c = Forward(kOpDeleteElement)) return c->DeleteElement(handle);
   CMarkupEntity* e = Context.FindElement(handle);
   if (!e) return S_FALSE;
-  e->Deleted = 1;
+  e->IsDeleted = 1;
   MarkChanged(Context);
   OnElementDeleted(handle);
   return S_OK;

@@ -1,0 +1,476 @@
+// The user set's mouse input: the editing state machine, picking and window selection, the handles
+// of a selection and the hover test.
+#include <cmath>
+#include <cstdio>
+
+#include "control/markup/markup_facade.h"
+#include "control/markup/markup_user_set.h"
+
+namespace lumen::control {
+
+namespace {
+
+constexpr int32_t kEscapeKey = 27;
+constexpr int32_t kInsertKey = 45;
+constexpr int32_t kDeleteKey = 46;
+constexpr int16_t kPress = 1, kRelease = 2;
+constexpr int16_t kRightRelease = 2;
+constexpr int16_t kSelectionTool = 10;
+constexpr int kNoHandleTaken = -2;
+constexpr double kHandlePixels = 8.0;
+
+bool IsPolylineFamily(const CMarkupEntity* e) { return e->Type == 2; }
+bool HasPointHandles(const CMarkupEntity* e) { return e->Type == 2 || e->Type == 4; }
+bool IsCallout(const CMarkupEntity* e) { return e->Type == 5 && e->SubType == 1; }
+
+bool Near(const MarkupPoint& a, const MarkupPoint& b, double tolerance) {
+  return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance;
+}
+
+// The rectangle of a box as a closed polygon of four corners.
+void BoxPolygon(const MarkupPoint& low, const MarkupPoint& high, MarkupPoint polygon[4]) {
+  polygon[0] = {low.x, low.y, 0.0};
+  polygon[1] = {high.x, low.y, 0.0};
+  polygon[2] = {high.x, high.y, 0.0};
+  polygon[3] = {low.x, high.y, 0.0};
+}
+
+}  // namespace
+
+bool CMarkupUserSet::Is3D() const { return Document && Document->Is3D; }
+
+MarkupPoint CMarkupUserSet::ToPixels(const MarkupPoint& point) const {
+  return Is3D() ? point : Document->MarkupToPixels(point);
+}
+
+MarkupPoint CMarkupUserSet::ToMarkup(const MarkupPoint& point) const {
+  return Is3D() ? point : Document->PixelsToMarkup(point);
+}
+
+double CMarkupUserSet::PixelsToLength(double pixels) const {
+  return Document ? Document->PixelsToLength(pixels) : pixels;
+}
+
+void CMarkupUserSet::Redraw(HDC dc, CMarkupEntity* element, int mode) {
+  // Without a device context only the derived geometry is brought up to date.
+  element->Draw(dc, dc ? mode : 0);
+}
+
+void CMarkupUserSet::RedrawSelection(HDC dc, int mode) {
+  for (int i = 0; i < Count; ++i)
+    if (Elements[i]->Selected || IsCaptionOfSelected(Elements[i])) Redraw(dc, Elements[i], mode);
+}
+
+void CMarkupUserSet::RedrawSelectionFrame(HDC dc) {
+  if (PointMode) {
+    if (CMarkupEntity* e = Selected()) Redraw(dc, e, 4);
+  } else if (Frame) {
+    Redraw(dc, Frame, 3);
+  }
+}
+
+// --- The state machine ---
+
+void CMarkupUserSet::OnMouse(HDC dc, int32_t key, int16_t event, int16_t flags, const MarkupPoint& point) {
+  const MarkupPoint pixel = ToPixels(point);
+  if (Context->Selecting) {
+    Missed = 0;
+    EditStep(dc, key, event, flags, pixel);
+    if (EditState != kEditIdle || !Missed) return;
+    Context->ActionCode = kActionEditEnded;
+    for (int i = 0; i < Count; ++i)
+      if (Elements[i]->Selected) Context->Facade->OnElementChanged(Elements[i]->Handle);
+    // The press that missed the selection may start something new.
+  }
+  if (EditState == kEditIdle) {
+    if (event != kPress || Context->ToolType == 0) return;
+    SetAllWasSelected(true);
+    if (Context->ToolType == kSelectionTool) {
+      CMarkupEntity* frame = new (std::nothrow) CMarkupEntity(this, Context);
+      if (!frame) return;
+      delete Frame;
+      Frame = frame;
+    } else {
+      if (!AddElement()) return;
+      Elements[Current]->Selected = 1;
+    }
+    if (Context->ActionCode == kActionNone) Context->ActionCode = kActionCreationStarted;
+    Context->Creating = 1;
+    Context->Selecting = 0;
+    PointMode = 0;
+  }
+  if (!Context->Creating) return;
+  CMarkupEntity* created = Context->ToolType == kSelectionTool ? Frame : Elements[Current];
+  if (key == -1 && created) EditState = created->BeginCreate(dc, EditState, event, flags, pixel);
+  if (EditState == kEditIdle) {
+    FinishCreation(point, dc);
+  } else if ((key == kEscapeKey) || EditState == kEditFailed) {
+    CancelCreation();
+  }
+}
+
+void CMarkupUserSet::FinishCreation(const MarkupPoint& point, HDC dc) {
+  Context->Creating = 0;
+  Context->ActionCode = kActionEditEnded;
+  if (Context->ToolType != kSelectionTool) {
+    UndoKind = kUndoAdded;
+    Document->Changed = Document->UndoAvailable = 1;
+    for (int i = 0; i < Count; ++i) {
+      CMarkupEntity* e = Elements[i];
+      e->WasSelected = e->Selected;
+      if (e->Selected) Context->Facade->OnElementAdded(e->Handle);
+      e->Selected = 0;
+    }
+    return;
+  }
+  if (PickAt(dc, point)) {
+    Document->Changed = Document->UndoAvailable = 1;
+    DragLast = point;
+    if (SingleSelection) {
+      char text[CMarkupContext::kHoverTextBytes];
+      std::snprintf(text, sizeof text, "%s, layer %d", Name.c_str(), Elements[Current]->Layer + 1);
+      Context->HoverText = text;
+      Context->HoverFlag = 1;
+    }
+    EditState = kEditShown;
+    return;
+  }
+  RestoreRegion(dc);
+  if (Document->GetHoverText(dc, point)) Context->HoverFlag = 1;
+  Context->ActionCode = kActionEditEnded;
+}
+
+void CMarkupUserSet::CancelCreation() {
+  if (Context->ToolType != kSelectionTool) RemoveAt(Current);
+  Context->ActionCode = kActionEditEnded;
+  Context->Creating = 0;
+  EditState = kEditIdle;
+  Context->RedrawFlag = 1;
+}
+
+void CMarkupUserSet::EditStep(HDC dc, int32_t key, int16_t event, int16_t flags, const MarkupPoint& pixel) {
+  const MarkupPoint point = ToMarkup(pixel);
+  const int16_t before = EditState;
+  if (EditState == kEditShown) {
+    const int handle = TakeHandle(dc, key, event, point);
+    if (handle == kInsertKey) {  // the point was inserted; nothing else happens in this step
+      LastPoint = point;
+      return;
+    }
+    if (handle != kNoHandleTaken) {
+      StartHandle(dc, handle, point);
+    } else if (key == kEscapeKey || flags == kRightRelease) {
+      EditState = kEditIdle;
+    } else {
+      const int over = HitTestHandle(dc, point);
+      Context->ActionCode = over == kHandleNone                 ? kActionOverNothing
+                            : over == kHandleMove && !PointMode ? kActionOverInside
+                                                                : kActionOverHandle;
+    }
+  } else if (EditState == kEditDragging) {
+    if (event == kRelease) {
+      RedrawSelectionFrame(dc);
+      EditState = kEditShown;
+    } else {
+      DragStep(dc, point);
+    }
+  }
+  if (EditState == kEditIdle && before != kEditIdle) EndSelection(dc);
+  LastPoint = point;
+}
+
+// The handle a key or a press takes: kNoHandleTaken for none, kInsertKey once a point was inserted.
+int CMarkupUserSet::TakeHandle(HDC dc, int32_t key, int16_t event, const MarkupPoint& point) {
+  if (key >= 0) {
+    if (!dc) return kNoHandleTaken;
+    if (key == kDeleteKey || key == 'D' || key == 'd') return kHandleDelete;
+    if ((key == 'C' || key == 'c') && CanEditPoints) return kHandlePoints;
+    CMarkupEntity* e = Selected();
+    if (key == kInsertKey && e && e->Selected && IsPolylineFamily(e)) {
+      InsertPointAt(dc, point);
+      return kInsertKey;
+    }
+    return kNoHandleTaken;
+  }
+  if (event == kPress) {
+    // Keys are commands on the selection; only a press on a point drags it in point mode.
+    const int handle = HitTestHandle(dc, point);
+    return PointMode && handle >= 0 ? -100 - handle : handle;
+  }
+  return kNoHandleTaken;
+}
+
+void CMarkupUserSet::InsertPointAt(HDC dc, const MarkupPoint& point) {
+  CMarkupEntity* e = Selected();
+  e->InsertPoint(dc, 0, point);
+  if (PointMode) Context->Facade->OnElementChanged(e->Handle);
+  RedrawSelectionFrame(dc);
+}
+
+void CMarkupUserSet::StartHandle(HDC dc, int handle, const MarkupPoint& point) {
+  CMarkupEntity* e = Selected();
+  if (handle <= -100) {  // a point of the element in point mode
+    ActiveHandle = -100 - handle;
+    if (e) {
+      RefreshDragCopies(e);
+      RestoreRegion(dc);
+      Redraw(dc, e, 4);
+    }
+    DragLast = point;
+    EditState = kEditDragging;
+    return;
+  }
+  ActiveHandle = handle;
+  switch (handle) {
+    case kHandleNone:
+      Missed = 1;
+      EditState = kEditIdle;
+      return;
+    case kHandleDelete:
+      PurgeNewDeleted();
+      for (int i = 0; i < Count; ++i)
+        if (Elements[i]->Selected) MarkDeletedWithCaptions(Elements[i], true);
+      UndoKind = kUndoDeletions;
+      EditState = kEditIdle;
+      return;
+    case kHandlePoints:
+      RestoreRegion(dc);
+      if (e && e->Selected && HasPointHandles(e)) {
+        PointMode = 1;
+        EditState = kEditShown;
+      }
+      if (e && e->Type == 5) Context->ActionCode = kActionTextPointEdit;
+      Context->RedrawFlag = 1;
+      return;
+    case kHandleRotate:
+    case kHandleResize:
+    case kHandleMove:
+    case kHandleLeaderEnd:
+      if (SingleSelection && e) RefreshDragCopies(e);
+      RestoreRegion(dc);
+      RedrawSelection(dc, 1);
+      DragLast = DragStart = point;
+      if (SingleSelection && e) StartAngle = e->AngleToPoint(e->Centre, point);
+      EditState = kEditDragging;
+      if (handle == kHandleMove) Context->ActionCode = kActionMoveStarted;
+      return;
+    default:
+      return;
+  }
+}
+
+void CMarkupUserSet::RefreshDragCopies(CMarkupEntity* element) {
+  WorkCopy->ReleaseData();
+  WorkCopy->CopyFrom(element);
+  if (const CMarkupEntity* caption = FindCaption(element->Handle)) {
+    CaptionCopy->ReleaseData();
+    CaptionCopy->CopyFrom(caption);
+  }
+}
+
+void CMarkupUserSet::DragStep(HDC dc, const MarkupPoint& point) {
+  RestoreRegion(dc);
+  CMarkupEntity* e = Selected();
+  if (SingleSelection && e) {
+    // Every step starts again from the element as it was when the drag began.
+    e->ReleaseData();
+    e->CopyFrom(WorkCopy.get());
+    if (IsCallout(e) && ActiveHandle == kHandleLeaderEnd) {
+      e->Corner2 = point;
+    } else {
+      e->ApplyEdit(PointMode, ActiveHandle, StartAngle, DragLast, point);
+    }
+    if (e->Flags & 0x1) {
+      for (int i = 0; i < Count; ++i) {
+        CMarkupEntity* caption = Elements[i];
+        if (caption->Associated != e->Handle) continue;
+        caption->ReleaseData();
+        caption->CopyFrom(CaptionCopy.get());
+        MoveBy(caption, DragLast, point);
+        Redraw(dc, caption, 1);
+      }
+    }
+    Redraw(dc, e, PointMode ? 4 : 1);
+  } else {
+    for (int i = 0; i < Count; ++i) {
+      if (!Elements[i]->Selected) continue;
+      MoveBy(Elements[i], DragLast, point);
+      Redraw(dc, Elements[i], 1);
+    }
+    DragLast = point;
+  }
+  ComputeSelectionFrame();
+}
+
+void CMarkupUserSet::EndSelection(HDC dc) {
+  RestoreRegion(dc);
+  Context->ActionCode = kActionEditEnded;
+  Context->RedrawFlag = 1;
+  Context->Selecting = 0;
+  PointMode = 0;
+  RedrawSelection(dc, 1);
+}
+
+// --- Picking ---
+
+int CMarkupUserSet::PickAt(HDC dc, const MarkupPoint& point) {
+  if (!Visible || !Frame) return 0;
+  MarkupPoint window[4];
+  BoxPolygon(Frame->Corner1, Frame->Corner2, window);
+  for (MarkupPoint& corner : window) corner = ToMarkup(corner);
+  int found = 0, last = -1;
+  for (int i = 0; i < Count; ++i) {
+    CMarkupEntity* e = Elements[i];
+    if (!e->Draw(dc, 0)) continue;
+    MarkupPoint extent[2];
+    e->GetRotatedExtent(extent);
+    if (e->PointInPolygon(4, window, extent[0]) && e->PointInPolygon(4, window, extent[1])) {
+      e->Selected = 1;
+      ++found;
+      last = i;
+    }
+  }
+  if (!found) {
+    // A press without a window: the smallest element under the point, the first of equal ones.
+    double smallest = 0.0;
+    for (int i = 0; i < Count; ++i) {
+      CMarkupEntity* e = Elements[i];
+      if (!e->Draw(dc, 0)) continue;
+      MarkupPoint extent[2];
+      e->GetRotatedExtent(extent);
+      if (!(point.x > extent[0].x && point.x < extent[1].x && point.y > extent[0].y && point.y < extent[1].y))
+        continue;
+      const double size = (extent[1].x - extent[0].x) + (extent[1].y - extent[0].y);
+      if (last < 0 || size < smallest) last = i, smallest = size;
+    }
+    if (last < 0) return 0;
+    found = 1;
+  }
+  if (found == 1) {
+    CMarkupEntity* e = Elements[last];
+    Current = static_cast<int16_t>(last);
+    TakeSingleSelection(e, true);
+  } else {
+    SingleSelection = 0;
+    CanEditPoints = CanRotate = CanResize = 0;
+    UndoKind = kUndoMoveSeveral;
+    Context->CurRotation = 0;
+    Context->ActionCode = kActionPickedSeveral;
+    Context->Facade->OnElementPicked(0);
+  }
+  ShowSelection();
+  return 1;
+}
+
+void CMarkupUserSet::TakeSingleSelection(CMarkupEntity* element, bool byMouse) {
+  SingleSelection = 1;
+  element->Selected = 1;
+  RefreshCopies(element);
+  if (const CMarkupEntity* caption = FindCaption(element->Handle)) {
+    CaptionCopy->ReleaseData();
+    CaptionCopy->CopyFrom(caption);
+  }
+  UndoKind = kUndoEditOne;
+  SetCapabilities(element, byMouse);
+  Context->ActionCode = kActionPickedOne;
+  Context->Facade->OnElementPicked(element->Handle);
+}
+
+void CMarkupUserSet::ShowSelection() {
+  ComputeSelectionFrame();
+  Context->Creating = 0;
+  Context->Selecting = 1;
+  Context->RedrawFlag = 1;
+}
+
+void CMarkupUserSet::SetCapabilities(CMarkupEntity* e, bool byMouse) {
+  CanEditPoints = CanRotate = CanResize = 0;
+  if (e->Type == 5) {
+    if (e->Version < 20480) {
+      e->Version = 20480;
+      e->Rotation = 0;
+    }
+    CanRotate = Context->TextOutlineMode && !Is3D() ? 1 : 0;
+    CanEditPoints = 1;
+    if (byMouse && e->SubType == 2) CanRotate = 0;
+    CanResize = e->SubType == 2 && e->Version < 0x6200 ? 0 : 1;
+  }
+  if ((e->Type == 2 && e->SubType != 0) || e->Type == 4) CanEditPoints = 1;
+  if (e->Type == 3 || e->Type == 7) CanResize = CanRotate = 1;
+  if (e->Type == 6 && e->Version > 25087) CanResize = 1;
+}
+
+HRESULT CMarkupUserSet::SelectByHandle(int32_t handle) {
+  const int index = IndexOfHandle(handle);
+  if (index < 0) return E_FAIL;
+  Current = static_cast<int16_t>(index);
+  TakeSingleSelection(Elements[index], false);
+  ShowSelection();
+  return S_OK;
+}
+
+void CMarkupUserSet::EnterPointEdit() {
+  ActiveHandle = kHandlePoints;
+  CMarkupEntity* e = Selected();
+  if (e && HasPointHandles(e)) {
+    PointMode = 1;
+    EditState = kEditShown;
+  }
+}
+
+// --- Handles and hovering ---
+
+int CMarkupUserSet::HitTestHandle(HDC, const MarkupPoint& point) {
+  const double tolerance = Is3D() ? kHandlePixels : PixelsToLength(kHandlePixels);
+  CMarkupEntity* e = Selected();
+  if (PointMode) {
+    if (!e) return kHandleNone;
+    if (e->Type == 4) {
+      if (Near(e->Corner1, point, tolerance)) return 0;
+      if (Near(e->Corner2, point, tolerance)) return 1;
+      if (Near(e->WorkPoints[10], point, tolerance)) return 2;
+      return kHandleNone;
+    }
+    for (int i = 0; i < static_cast<int>(e->Points.size()); ++i)
+      if (Near(e->Points[i], point, tolerance)) return i;
+    if (e->Type == 2 && e->SubType == 3 && Near(e->WorkPoints[10], point, tolerance)) return static_cast<int>(e->Points.size());
+    return kHandleNone;
+  }
+  if (!Frame) return kHandleNone;
+  const bool aroundText = Frame->SubType == kFrameAroundText;
+  const MarkupPoint& low = aroundText ? Frame->LabelBox[0] : Frame->Bounds[0];
+  const MarkupPoint& high = aroundText ? Frame->LabelBox[1] : Frame->Bounds[1];
+  const MarkupPoint pivot =
+      aroundText ? MarkupPoint{(low.x + high.x) / 2, (low.y + high.y) / 2, 0.0} : Frame->Centre;
+  MarkupPoint corners[4];
+  BoxPolygon(low, high, corners);
+  for (MarkupPoint& corner : corners) Frame->RotatePointDegrees(Frame->Rotation, pivot, &corner);
+  if (CanEditPoints && Near(corners[0], point, tolerance)) return kHandlePoints;
+  if (CanRotate && Near(corners[1], point, tolerance)) return kHandleRotate;
+  if (CanResize && Near(corners[2], point, tolerance)) return kHandleResize;
+  if (aroundText && e && Near(e->Corner2, point, tolerance)) return kHandleLeaderEnd;
+  if (Frame->PointInPolygon(4, corners, point)) return kHandleMove;
+  return kHandleNone;
+}
+
+int CMarkupUserSet::HitTestHover(HDC dc, int forcePick, int16_t* type, int16_t* layer, const MarkupPoint& point,
+                                 int32_t* hasLink) {
+  // A hover only describes what lies under the pointer; it never reports a pick to the host.
+  for (int i = 0; i < Count; ++i) {
+    CMarkupEntity* e = Elements[i];
+    if (!e->Draw(dc, 0)) continue;
+    MarkupPoint box[4];
+    BoxPolygon(e->Bounds[0], e->Bounds[1], box);
+    if (!e->PointInPolygon(4, box, point)) continue;
+    const bool reported = forcePick || (e->Type == 5 && e->SubType == 2) || e->Type == 6;
+    const bool linked = !reported && !e->Hyperlink.empty();
+    if (!reported && !linked) continue;
+    if (type) *type = e->Type;
+    if (layer) *layer = e->Layer;
+    if (linked && hasLink) *hasLink = 1;
+    return i;
+  }
+  return -1;
+}
+
+}  // namespace lumen::control
