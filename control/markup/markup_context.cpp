@@ -25,9 +25,6 @@ LOGFONT DefaultMarkupFont() {
   return font;
 }
 
-CMarkupEntity::CMarkupEntity(CMarkupContext* context, int32_t handle)
-    : Context(context), Handle(handle), Font(DefaultMarkupFont()) {}
-
 CMarkupManager::CMarkupManager(CMarkupContext* context, std::string_view key) : Context(context), Key(key) {
   CutUtf8(&Key, kKeyBytes - 1);
 }
@@ -44,12 +41,13 @@ CMarkupUserSet* CMarkupManager::AddUser(std::string_view name) {
   return user;
 }
 
-MarkupPoint CMarkupManager::MarkupToPixels(const MarkupPoint& point) const {
-  return {point.x - Context->OriginX, point.y - Context->OriginY, Is3D ? point.z : 0.0};
+void CMarkupManager::MarkupToPixels(MarkupPoint* point) const {
+  point->x -= Context->OriginX, point->y -= Context->OriginY;
+  if (!Is3D) point->z = 0.0;
 }
 
-MarkupPoint CMarkupManager::PixelsToMarkup(const MarkupPoint& point) const {
-  return {point.x + Context->OriginX, point.y + Context->OriginY, point.z};
+void CMarkupManager::PixelsToMarkup(MarkupPoint* point) const {
+  point->x += Context->OriginX, point->y += Context->OriginY;
 }
 
 double CMarkupManager::PixelsToLength(double pixels) const { return pixels; }
@@ -58,8 +56,7 @@ int CMarkupManager::GetHoverText(HDC dc, const MarkupPoint& point) {
   ScopedHoverTest hover(Context);
   for (int i = 0; i < UserCount; ++i) {
     if (i == ActiveUser) continue;
-    int16_t type = 0, layer = 0;
-    int32_t link = 0;
+    int type = 0, layer = 0, link = 0;
     const int found = Users[i]->HitTestHover(dc, 1, &type, &layer, point, &link);
     if (found < 0) continue;
     char text[CMarkupContext::kHoverTextBytes];

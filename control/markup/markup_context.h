@@ -2,7 +2,7 @@
 // one control, the active one, the settings of new elements, the mouse results, the scratch buffers,
 // the background DC and the options), CMarkupManager
 // (the markup document of one open file: its element-handle counter and its user sets),
-// CMarkupUserSet (one user's elements in drawing order) and CMarkupEntity (one element).
+// CMarkupUserSet (one user's elements in drawing order); CMarkupEntity is in markup_entity.h.
 #pragma once
 
 #include <array>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "control/content/dib_canvas.h"
+#include "control/markup/markup_entity.h"
 #include "gdi/gdi.h"
 #include "kernel/wintypes.h"
 
@@ -22,94 +23,10 @@ namespace lumen::control {
 class CMarkupFacade;
 class CMarkupContext;
 class CMarkupManager;
-
-// One point of an element's outline: drawing coordinates, or view pixels for 3D markup.
-struct MarkupPoint {
-  double x = 0.0, y = 0.0, z = 0.0;
-};
+class CMarkupUserSet;
 
 // The font of new text elements and of an element without a font of its own: Arial, height -16.
 LOGFONT DefaultMarkupFont();
-
-class CMarkupUserSet;
-
-// One markup element.
-class CMarkupEntity {
- public:
-  explicit CMarkupEntity(CMarkupContext* context, int32_t handle = 0);
-  // A new element of the set, with the next handle of the active markup document.
-  CMarkupEntity(CMarkupUserSet* owner, CMarkupContext* context);
-  virtual ~CMarkupEntity() = default;
-  CMarkupEntity(const CMarkupEntity&) = delete;
-  CMarkupEntity& operator=(const CMarkupEntity&) = delete;
-
-  // A deep copy of the source, except the handle and the new mark.
-  void CopyFrom(const CMarkupEntity* source);
-  void ReleaseData();
-  void MarkDeleted(std::string_view user);
-  void Undelete();
-  void SetText(std::string_view text, bool countTerminator);
-  void SetPoints(const MarkupPoint* points, int count);
-  // Starts or continues the creation of the context's current tool: 1 goes on, 0 done, -1 failed.
-  int16_t BeginCreate(HDC dc, int16_t state, int16_t event, int16_t flags, const MarkupPoint& pixel);
-  // One drag step of an edit with a handle of the selection, from `from` to `to`.
-  void ApplyEdit(int32_t pointMode, int32_t handle, int32_t startAngle, const MarkupPoint& from, const MarkupPoint& to);
-  // Mode 0 brings the derived geometry up to date; 1 when the element is drawn.
-  int Draw(HDC dc, int mode);
-  int InsertPoint(HDC dc, int position, const MarkupPoint& point);
-  int PasteFromClipboard();
-  int SetSymbolPicture(int x, int y, int size, HENHMETAFILE metafile);
-  int SetStampPicture(int x, int y, int size, HENHMETAFILE metafile);
-  void GetRotatedExtent(MarkupPoint box[2]) const;
-  void GetViewExtent(MarkupPoint box[2]) const;
-  int PointInPolygon(int count, const MarkupPoint* polygon, const MarkupPoint& point) const;
-  int AngleToPoint(const MarkupPoint& centre, const MarkupPoint& point) const;
-  void RotatePointDegrees(int degrees, const MarkupPoint& centre, MarkupPoint* point) const;
-
-  CMarkupContext* Context;
-  CMarkupUserSet* Owner = nullptr;
-  uint16_t Version = 30992;
-  // Unique within the element's markup document.
-  int32_t Handle;
-  int16_t Type = 0;
-  int16_t SubType = 0;
-  int16_t Alternative = 0;
-  int32_t Marker = 0;
-  COLORREF Color = 0;
-  int16_t Layer = 0;
-  double Width = 0.0;
-  int16_t Rotation = 0;  // whole degrees
-  LOGFONT Font{};
-  int32_t LineStyle = 0;
-  int32_t Flags = 0;  // measurement and display flags
-  // The element's box, and the outline of the kinds that have one.
-  MarkupPoint Corner1, Corner2;
-  std::vector<MarkupPoint> Points;
-  std::array<MarkupPoint, 11> WorkPoints{};
-  std::string Text;
-  int32_t TextLength = 0;
-  std::string Hyperlink;
-  std::string EntityName;  // at most 99 bytes
-  std::string Layout, View;  // where the element was made; at most 24 bytes each
-  std::string CreatedBy;
-  std::string SymbolName, LibraryName, SymbolID, SymbolDescription, SymbolLink;
-  std::string StampText;
-  std::vector<uint8_t> Data;
-  SYSTEMTIME Created{}, Modified{}, DeletedTime{};  // UTC; year 0 while unset
-  std::string ModifiedBy, DeletedBy;
-  int32_t Revision = 0;
-  // Custom data a host attached; absent until the first SetElementCustomData.
-  std::string CustomData;
-  bool HasCustomData = false;
-  // Deleted elements stay in their set, marked, so that the deletion can be saved and undone.
-  int32_t IsDeleted = 0;
-  int32_t IsNew = 1;
-  int32_t Hidden = 0;
-  int32_t Associated = 0;
-  int32_t Selected = 0, WasSelected = 0;
-  std::array<MarkupPoint, 2> Bounds{}, LabelBox{};
-  MarkupPoint Centre, LabelPosition, RawPoint, DocPoint;
-};
 
 // The markup document of one open file, found by its key (the file name).
 class CMarkupManager {
@@ -140,10 +57,14 @@ class CMarkupManager {
   std::string FilterName;
   double MediaMinX = 0.0, MediaMinY = 0.0;
   int32_t Is3D = 0;
+  int32_t DirectionX = 1, DirectionY = 1;
+  double SizeY = 0.0;
+  COLORREF BackgroundColor = 0xFFFFFF;
+  CMarkupUserSet* ActiveSet() const { return GetUser(ActiveUser); }
   // Markup-document coordinates and view pixels; a markup document without its document keeps its
-  // markup in view pixels at zoom 1.
-  MarkupPoint MarkupToPixels(const MarkupPoint& point) const;
-  MarkupPoint PixelsToMarkup(const MarkupPoint& point) const;
+  // markup in view pixels at zoom 1, shifted by the context's origin.
+  void MarkupToPixels(MarkupPoint* point) const;
+  void PixelsToMarkup(MarkupPoint* point) const;
   double PixelsToLength(double pixels) const;
   // Names the first element of another user under the point in the hover text; 1 when found.
   int GetHoverText(HDC dc, const MarkupPoint& point);

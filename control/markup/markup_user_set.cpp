@@ -33,8 +33,38 @@ double ContextWidth(const CMarkupContext* context, double pixelsToLength) {
 
 }  // namespace
 
+// --- The document as the elements see it ---
+
+bool ManagerDocumentView::Is3D() const { return document_ && document_->Is3D; }
+
+MarkupPoint ManagerDocumentView::PixelsToMarkup(const MarkupPoint& point) const {
+  MarkupPoint converted = point;
+  if (document_) document_->PixelsToMarkup(&converted);
+  return converted;
+}
+
+MarkupPoint ManagerDocumentView::MarkupToPixels(const MarkupPoint& point) const {
+  MarkupPoint converted = point;
+  if (document_) document_->MarkupToPixels(&converted);
+  return converted;
+}
+
+double ManagerDocumentView::PixelsToLength(double pixels) const {
+  return document_ ? document_->PixelsToLength(pixels) : pixels;
+}
+
+int32_t ManagerDocumentView::DirectionX() const { return document_ ? document_->DirectionX : 1; }
+int32_t ManagerDocumentView::DirectionY() const { return document_ ? document_->DirectionY : 1; }
+double ManagerDocumentView::HeightExtent() const { return document_ ? document_->SizeY : 0.0; }
+COLORREF ManagerDocumentView::BackgroundColor() const { return document_ ? document_->BackgroundColor : 0xFFFFFF; }
+
+const MarkupDocumentView& DocumentViewOf(const CMarkupEntity& element) {
+  static const ManagerDocumentView kNoDocument(nullptr);
+  return element.Owner ? element.Owner->View() : kNoDocument;
+}
+
 CMarkupUserSet::CMarkupUserSet(CMarkupContext* context, CMarkupManager* document, std::string_view name)
-    : Context(context), Document(document), Name(name) {
+    : Context(context), Document(document), Name(name), view_(document) {
   CutUtf8(&Name, kNameBytes - 1);
   GetSystemTime(&Time);
   Context->Creating = Context->Selecting = 0;
@@ -127,7 +157,7 @@ void CMarkupUserSet::ClearSelectionMarks() {
 
 void CMarkupUserSet::MarkDeletedWithCaptions(CMarkupEntity* element, bool notify) {
   element->MarkDeleted(Context->UserName);
-  if (element->Flags & 0x1) DeleteCaptions(element);
+  if (element->Flags & markup_flag::kHasCaption) DeleteCaptions(element);
   if (notify) Context->Facade->OnElementDeleted(element->Handle);
 }
 
@@ -166,7 +196,7 @@ void CMarkupUserSet::MoveToEnd(int index, int toFront) {
   }
 }
 
-void CMarkupUserSet::PushSelected(int toFront) {
+void CMarkupUserSet::PushSelected(int32_t toFront) {
   PurgeNewDeleted();
   std::vector<CMarkupEntity*> selected;
   for (int i = 0; i < Count; ++i)
@@ -179,7 +209,7 @@ void CMarkupUserSet::PushSelected(int toFront) {
   Current = static_cast<int16_t>(toFront || Count == 0 ? 0 : Count - 1);
 }
 
-void CMarkupUserSet::PushElement(int32_t handle, int toFront) {
+void CMarkupUserSet::PushElement(int32_t handle, int32_t toFront) {
   PurgeNewDeleted();
   const int index = IndexOfHandle(handle);
   if (index >= 0) MoveToEnd(index, toFront);
@@ -188,7 +218,7 @@ void CMarkupUserSet::PushElement(int32_t handle, int toFront) {
 // --- Copies and new elements ---
 
 void CMarkupUserSet::MoveBy(CMarkupEntity* element, const MarkupPoint& from, const MarkupPoint& to) {
-  element->ApplyEdit(0, kHandleMove, 0, from, to);
+  element->ApplyEdit(View(), false, kHandleMove, 0, from, to);
 }
 
 void CMarkupUserSet::DuplicateSelected() {
@@ -200,7 +230,7 @@ void CMarkupUserSet::DuplicateSelected() {
     if (!source->Selected) continue;
     CMarkupEntity* copy = nullptr;
     if (!AddElementReturning(&copy)) break;
-    copy->CopyFrom(source);
+    copy->CopyFrom(*source);
     copy->Selected = copy->WasSelected = 0;
     MoveBy(source, MarkupPoint{}, MarkupPoint{step, step, 0.0});
   }
@@ -209,9 +239,9 @@ void CMarkupUserSet::DuplicateSelected() {
 
 void CMarkupUserSet::RefreshCopies(CMarkupEntity* element) {
   UndoCopy->ReleaseData();
-  UndoCopy->CopyFrom(element);
+  UndoCopy->CopyFrom(*element);
   WorkCopy->ReleaseData();
-  WorkCopy->CopyFrom(element);
+  WorkCopy->CopyFrom(*element);
 }
 
 void CMarkupUserSet::ShowNewPicture(CMarkupEntity* picture) {
@@ -307,14 +337,13 @@ int CMarkupUserSet::AddElementFromRect(double x1, double y1, double x2, double y
   e->Rotation = 0;
   const MarkupPoint first{x1, y1, 0.0}, second{x2, y2, 0.0};
   if (e->Type == 1 || e->Type == 2) {
-    const MarkupPoint points[] = {first, second};
-    e->SetPoints(points, 2);
+    e->Points = {first, second};
   } else {
     e->Corner1 = first;
     e->Corner2 = second;
   }
   if (e->Type == 5 || e->Type == 6) {
-    e->SetText(Context->CurText, false);
+    e->Text = Context->CurText;
     e->Font = Context->CurFont;
   }
   return 1;
@@ -336,12 +365,12 @@ void CMarkupUserSet::AttachCaption(int32_t handle, std::string_view text) {
   caption->Rotation = 0;
   caption->Corner1 = {target->Corner1.x, target->Corner1.y, 0.0};
   caption->Corner2 = {target->Corner2.x, target->Corner2.y, 0.0};
-  caption->SetText(text, true);
+  caption->Text = text;
   caption->Font = Context->CurFont;
   if (Context->PixelUnits) caption->Font.lfHeight = static_cast<LONG>(caption->Font.lfHeight * PixelsToLength(1.0));
   caption->Associated = target->Handle;
   caption->Draw(nullptr, 0);
-  Elements[index]->Flags |= 0x1;
+  Elements[index]->Flags |= markup_flag::kHasCaption;
 }
 
 // --- Applying the current settings ---
@@ -380,6 +409,8 @@ void CMarkupUserSet::ApplyOtherFont() {
   Context->RedrawFlag = 1;
 }
 
+void CMarkupUserSet::DrawToSinkAll(IUnknown*) {}
+
 // --- Undo and ending an edit ---
 
 int CMarkupUserSet::Undo() {
@@ -393,7 +424,7 @@ int CMarkupUserSet::Undo() {
     case kUndoEditOne:
       if (CMarkupEntity* e = Selected()) {
         e->ReleaseData();
-        e->CopyFrom(UndoCopy.get());
+        e->CopyFrom(*UndoCopy);
       }
       ClearSelectionMarks();
       break;

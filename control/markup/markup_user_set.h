@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "com/unknown.h"
 #include "control/markup/markup_context.h"
 
 namespace lumen::control {
@@ -64,6 +65,27 @@ enum MarkupEditState : int16_t {
   kEditShown = 2,     // a selection is shown and waits
 };
 
+// What the elements of a set need of its markup document, answered by the document.
+class ManagerDocumentView final : public MarkupDocumentView {
+ public:
+  explicit ManagerDocumentView(const CMarkupManager* document) : document_(document) {}
+  bool Is3D() const override;
+  MarkupPoint PixelsToMarkup(const MarkupPoint& point) const override;
+  MarkupPoint MarkupToPixels(const MarkupPoint& point) const override;
+  double PixelsToLength(double pixels) const override;
+  int32_t DirectionX() const override;
+  int32_t DirectionY() const override;
+  double HeightExtent() const override;
+  double DrawingWidthFactor() const override { return 1.0; }
+  COLORREF BackgroundColor() const override;
+
+ private:
+  const CMarkupManager* document_;
+};
+
+// The document of the element's set; a document of view pixels for an element outside any set.
+const MarkupDocumentView& DocumentViewOf(const CMarkupEntity& element);
+
 class CMarkupUserSet {
  public:
   static constexpr int kMaxElements = 1000;
@@ -109,8 +131,7 @@ class CMarkupUserSet {
   int HitTestHandle(HDC dc, const MarkupPoint& point);
   // The first drawable element under the point that a hover reports (a note, a link icon or one
   // with a hyperlink; any with forcePick): its index, or -1. Never reports a pick to the facade.
-  int HitTestHover(HDC dc, int forcePick, int16_t* type, int16_t* layer, const MarkupPoint& point,
-                   int32_t* hasLink);
+  int HitTestHover(HDC dc, int forcePick, int* type, int* layer, const MarkupPoint& point, int* hasLink);
   HRESULT SelectByHandle(int32_t handle);
   void EnterPointEdit();
   void ComputeSelectionFrame();
@@ -123,8 +144,8 @@ class CMarkupUserSet {
   // --- Commands ---
   void DeleteByHandle(int32_t handle);
   void DeleteSelected();
-  void PushSelected(int toFront);
-  void PushElement(int32_t handle, int toFront);
+  void PushSelected(int32_t toFront);
+  void PushElement(int32_t handle, int32_t toFront);
   void DuplicateSelected();
   int PasteFromClipboard();
   int AddSymbolElement(int x, int y, int size, HENHMETAFILE metafile, std::string_view name,
@@ -143,7 +164,11 @@ class CMarkupUserSet {
   // --- Drawing ---
   // Background 1 draws what is not being edited; 0 draws the selection and the creation over it.
   int Draw(HDC dc, int background);
-  void DrawSnapMark(HDC dc, int show, int shape, COLORREF color, int x, int y);
+  // Elements reach an export sink with the export drawing; until then nothing is sent.
+  void DrawToSinkAll(IUnknown* sink);
+  void DrawSnapMark(HDC dc, int32_t show, int16_t shape, COLORREF color, int32_t x, int32_t y);
+  // The document as the elements see it.
+  const MarkupDocumentView& View() const { return view_; }
 
   CMarkupContext* Context;
   CMarkupManager* Document;
@@ -174,10 +199,10 @@ class CMarkupUserSet {
   std::unique_ptr<CMarkupEntity> UndoCopy, WorkCopy, CaptionCopy;
 
  private:
-  bool Is3D() const;
-  MarkupPoint ToPixels(const MarkupPoint& point) const;
-  MarkupPoint ToMarkup(const MarkupPoint& point) const;
-  double PixelsToLength(double pixels) const;
+  bool Is3D() const { return view_.Is3D(); }
+  MarkupPoint ToPixels(const MarkupPoint& point) const { return Is3D() ? point : view_.MarkupToPixels(point); }
+  MarkupPoint ToMarkup(const MarkupPoint& point) const { return Is3D() ? point : view_.PixelsToMarkup(point); }
+  double PixelsToLength(double pixels) const { return view_.PixelsToLength(pixels); }
   CMarkupEntity* Selected() const { return GetElement(Current); }
   bool IsCaptionOfSelected(const CMarkupEntity* element) const;
   void SetAllWasSelected(bool clearSelected);
@@ -202,6 +227,8 @@ class CMarkupUserSet {
   void InsertPointAt(HDC dc, const MarkupPoint& point);
   void EndSelection(HDC dc);
   void MoveToEnd(int index, int toFront);
+
+  ManagerDocumentView view_;
 };
 
 }  // namespace lumen::control

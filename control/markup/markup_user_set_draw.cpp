@@ -13,10 +13,10 @@ namespace {
 int Trunc(double value) { return static_cast<int>(value); }
 
 // A box in view pixels grown by `margin` on every side, copied from the background picture.
-void CopyBoxFromBackground(CMarkupContext* context, HDC dc, const MarkupPoint box[2], int margin) {
-  const int x = Trunc(box[0].x) - margin, y = Trunc(box[0].y) - margin;
-  const int width = Trunc(box[1].x) - Trunc(box[0].x) + 2 * margin;
-  const int height = Trunc(box[1].y) - Trunc(box[0].y) + 2 * margin;
+void CopyBoxFromBackground(CMarkupContext* context, HDC dc, const MarkupBox& box, int margin) {
+  const int x = Trunc(box.min.x) - margin, y = Trunc(box.min.y) - margin;
+  const int width = Trunc(box.max.x) - Trunc(box.min.x) + 2 * margin;
+  const int height = Trunc(box.max.y) - Trunc(box.min.y) + 2 * margin;
   BitBlt(dc, x, y, width, height, context->BackgroundDC, x, y, SRCCOPY);
 }
 
@@ -39,9 +39,7 @@ void CMarkupUserSet::RestoreRegion(HDC dc) {
     CopyBackgroundToDC(Context, dc, 0, 0);
     return;
   }
-  MarkupPoint box[2];
-  Frame->GetViewExtent(box);
-  CopyBoxFromBackground(Context, dc, box, 10);
+  CopyBoxFromBackground(Context, dc, Frame->GetViewExtent(View()), 10);
 }
 
 void CMarkupUserSet::ComputeSelectionFrame() {
@@ -55,15 +53,14 @@ void CMarkupUserSet::ComputeSelectionFrame() {
   for (int i = 0; i < Count; ++i) {
     CMarkupEntity* e = Elements[i];
     if (!e->Selected && (e->IsDeleted || !IsCaptionOfSelected(e))) continue;
-    MarkupPoint box[2] = {e->Bounds[0], e->Bounds[1]};
-    if (!SingleSelection) e->GetRotatedExtent(box);
+    const MarkupBox box = SingleSelection ? e->Bounds : e->GetRotatedExtent();
     if (!any) {
-      low = box[0], high = box[1];
+      low = box.min, high = box.max;
       any = true;
       continue;
     }
-    low.x = std::min(low.x, box[0].x), low.y = std::min(low.y, box[0].y);
-    high.x = std::max(high.x, box[1].x), high.y = std::max(high.y, box[1].y);
+    low.x = std::min(low.x, box.min.x), low.y = std::min(low.y, box.min.y);
+    high.x = std::max(high.x, box.max.x), high.y = std::max(high.y, box.max.y);
   }
   Frame->Corner1.x = low.x, Frame->Corner1.y = low.y;
   Frame->Corner2.x = high.x, Frame->Corner2.y = high.y;
@@ -73,8 +70,7 @@ void CMarkupUserSet::ComputeSelectionFrame() {
   if (single) {
     Frame->Rotation = single->Rotation;
     if (single->Type == 5 && single->SubType == 1) {
-      Frame->LabelBox[0] = single->LabelBox[0];
-      Frame->LabelBox[1] = single->LabelBox[1];
+      Frame->LabelBox = single->LabelBox;
       Frame->LabelPosition = single->Corner2;
       Frame->SubType = kFrameAroundText;
     }
@@ -98,9 +94,7 @@ int CMarkupUserSet::Draw(HDC dc, int background) {
     CMarkupEntity* e = Elements[i];
     if (!e->Selected && !IsCaptionOfSelected(e)) continue;
     if (Context->Creating && e->Selected && dc) {
-      MarkupPoint box[2];
-      e->GetViewExtent(box);
-      CopyBoxFromBackground(Context, dc, box, 10);
+      CopyBoxFromBackground(Context, dc, e->GetViewExtent(View()), 10);
     }
     e->Draw(dc, mode);
   }
@@ -111,7 +105,7 @@ int CMarkupUserSet::Draw(HDC dc, int background) {
   return 1;
 }
 
-void CMarkupUserSet::DrawSnapMark(HDC dc, int show, int shape, COLORREF color, int x, int y) {
+void CMarkupUserSet::DrawSnapMark(HDC dc, int32_t show, int16_t shape, COLORREF color, int32_t x, int32_t y) {
   HDC saved = MarkCanvas ? MarkCanvas->dc() : nullptr;
   if (!show) {
     if (MarkShown && saved) BitBlt(dc, MarkX - 6, MarkY - 6, kMarkSide, kMarkSide, saved, 0, 0, SRCCOPY);

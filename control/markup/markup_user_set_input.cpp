@@ -37,20 +37,6 @@ void BoxPolygon(const MarkupPoint& low, const MarkupPoint& high, MarkupPoint pol
 
 }  // namespace
 
-bool CMarkupUserSet::Is3D() const { return Document && Document->Is3D; }
-
-MarkupPoint CMarkupUserSet::ToPixels(const MarkupPoint& point) const {
-  return Is3D() ? point : Document->MarkupToPixels(point);
-}
-
-MarkupPoint CMarkupUserSet::ToMarkup(const MarkupPoint& point) const {
-  return Is3D() ? point : Document->PixelsToMarkup(point);
-}
-
-double CMarkupUserSet::PixelsToLength(double pixels) const {
-  return Document ? Document->PixelsToLength(pixels) : pixels;
-}
-
 void CMarkupUserSet::Redraw(HDC dc, CMarkupEntity* element, int mode) {
   // Without a device context only the derived geometry is brought up to date.
   element->Draw(dc, dc ? mode : 0);
@@ -101,7 +87,7 @@ void CMarkupUserSet::OnMouse(HDC dc, int32_t key, int16_t event, int16_t flags, 
   }
   if (!Context->Creating) return;
   CMarkupEntity* created = Context->ToolType == kSelectionTool ? Frame : Elements[Current];
-  if (key == -1 && created) EditState = created->BeginCreate(dc, EditState, event, flags, pixel);
+  if (key == -1 && created) EditState = created->BeginCreate(View(), dc, EditState, event, flags, pixel);
   if (EditState == kEditIdle) {
     FinishCreation(point, dc);
   } else if ((key == kEscapeKey) || EditState == kEditFailed) {
@@ -250,7 +236,7 @@ void CMarkupUserSet::StartHandle(HDC dc, int handle, const MarkupPoint& point) {
       RestoreRegion(dc);
       RedrawSelection(dc, 1);
       DragLast = DragStart = point;
-      if (SingleSelection && e) StartAngle = e->AngleToPoint(e->Centre, point);
+      if (SingleSelection && e) StartAngle = geometry::AngleToPoint(e->Centre, point);
       EditState = kEditDragging;
       if (handle == kHandleMove) Context->ActionCode = kActionMoveStarted;
       return;
@@ -261,10 +247,10 @@ void CMarkupUserSet::StartHandle(HDC dc, int handle, const MarkupPoint& point) {
 
 void CMarkupUserSet::RefreshDragCopies(CMarkupEntity* element) {
   WorkCopy->ReleaseData();
-  WorkCopy->CopyFrom(element);
+  WorkCopy->CopyFrom(*element);
   if (const CMarkupEntity* caption = FindCaption(element->Handle)) {
     CaptionCopy->ReleaseData();
-    CaptionCopy->CopyFrom(caption);
+    CaptionCopy->CopyFrom(*caption);
   }
 }
 
@@ -274,18 +260,18 @@ void CMarkupUserSet::DragStep(HDC dc, const MarkupPoint& point) {
   if (SingleSelection && e) {
     // Every step starts again from the element as it was when the drag began.
     e->ReleaseData();
-    e->CopyFrom(WorkCopy.get());
+    e->CopyFrom(*WorkCopy);
     if (IsCallout(e) && ActiveHandle == kHandleLeaderEnd) {
       e->Corner2 = point;
     } else {
-      e->ApplyEdit(PointMode, ActiveHandle, StartAngle, DragLast, point);
+      e->ApplyEdit(View(), PointMode != 0, ActiveHandle, StartAngle, DragLast, point);
     }
-    if (e->Flags & 0x1) {
+    if (e->Flags & markup_flag::kHasCaption) {
       for (int i = 0; i < Count; ++i) {
         CMarkupEntity* caption = Elements[i];
         if (caption->Associated != e->Handle) continue;
         caption->ReleaseData();
-        caption->CopyFrom(CaptionCopy.get());
+        caption->CopyFrom(*CaptionCopy);
         MoveBy(caption, DragLast, point);
         Redraw(dc, caption, 1);
       }
@@ -322,9 +308,8 @@ int CMarkupUserSet::PickAt(HDC dc, const MarkupPoint& point) {
   for (int i = 0; i < Count; ++i) {
     CMarkupEntity* e = Elements[i];
     if (!e->Draw(dc, 0)) continue;
-    MarkupPoint extent[2];
-    e->GetRotatedExtent(extent);
-    if (e->PointInPolygon(4, window, extent[0]) && e->PointInPolygon(4, window, extent[1])) {
+    const MarkupBox extent = e->GetRotatedExtent();
+    if (geometry::PointInPolygon(window, 4, extent.min) && geometry::PointInPolygon(window, 4, extent.max)) {
       e->Selected = 1;
       ++found;
       last = i;
@@ -336,11 +321,10 @@ int CMarkupUserSet::PickAt(HDC dc, const MarkupPoint& point) {
     for (int i = 0; i < Count; ++i) {
       CMarkupEntity* e = Elements[i];
       if (!e->Draw(dc, 0)) continue;
-      MarkupPoint extent[2];
-      e->GetRotatedExtent(extent);
-      if (!(point.x > extent[0].x && point.x < extent[1].x && point.y > extent[0].y && point.y < extent[1].y))
+      const MarkupBox extent = e->GetRotatedExtent();
+      if (!(point.x > extent.min.x && point.x < extent.max.x && point.y > extent.min.y && point.y < extent.max.y))
         continue;
-      const double size = (extent[1].x - extent[0].x) + (extent[1].y - extent[0].y);
+      const double size = (extent.max.x - extent.min.x) + (extent.max.y - extent.min.y);
       if (last < 0 || size < smallest) last = i, smallest = size;
     }
     if (last < 0) return 0;
@@ -368,7 +352,7 @@ void CMarkupUserSet::TakeSingleSelection(CMarkupEntity* element, bool byMouse) {
   RefreshCopies(element);
   if (const CMarkupEntity* caption = FindCaption(element->Handle)) {
     CaptionCopy->ReleaseData();
-    CaptionCopy->CopyFrom(caption);
+    CaptionCopy->CopyFrom(*caption);
   }
   UndoKind = kUndoEditOne;
   SetCapabilities(element, byMouse);
@@ -431,37 +415,38 @@ int CMarkupUserSet::HitTestHandle(HDC, const MarkupPoint& point) {
       if (Near(e->WorkPoints[10], point, tolerance)) return 2;
       return kHandleNone;
     }
-    for (int i = 0; i < static_cast<int>(e->Points.size()); ++i)
+    for (int i = 0; i < e->PointCount(); ++i)
       if (Near(e->Points[i], point, tolerance)) return i;
-    if (e->Type == 2 && e->SubType == 3 && Near(e->WorkPoints[10], point, tolerance)) return static_cast<int>(e->Points.size());
+    if (e->Is(markup_type::kPolyline, markup_subtype::kAreaMeasure) && Near(e->WorkPoints[10], point, tolerance))
+      return e->GetAllPointCount();
     return kHandleNone;
   }
   if (!Frame) return kHandleNone;
   const bool aroundText = Frame->SubType == kFrameAroundText;
-  const MarkupPoint& low = aroundText ? Frame->LabelBox[0] : Frame->Bounds[0];
-  const MarkupPoint& high = aroundText ? Frame->LabelBox[1] : Frame->Bounds[1];
+  const MarkupPoint& low = aroundText ? Frame->LabelBox.min : Frame->Bounds.min;
+  const MarkupPoint& high = aroundText ? Frame->LabelBox.max : Frame->Bounds.max;
   const MarkupPoint pivot =
       aroundText ? MarkupPoint{(low.x + high.x) / 2, (low.y + high.y) / 2, 0.0} : Frame->Centre;
   MarkupPoint corners[4];
   BoxPolygon(low, high, corners);
-  for (MarkupPoint& corner : corners) Frame->RotatePointDegrees(Frame->Rotation, pivot, &corner);
+  for (MarkupPoint& corner : corners) geometry::RotatePointDegrees(Frame->Rotation, pivot, &corner);
   if (CanEditPoints && Near(corners[0], point, tolerance)) return kHandlePoints;
   if (CanRotate && Near(corners[1], point, tolerance)) return kHandleRotate;
   if (CanResize && Near(corners[2], point, tolerance)) return kHandleResize;
   if (aroundText && e && Near(e->Corner2, point, tolerance)) return kHandleLeaderEnd;
-  if (Frame->PointInPolygon(4, corners, point)) return kHandleMove;
+  if (geometry::PointInPolygon(corners, 4, point)) return kHandleMove;
   return kHandleNone;
 }
 
-int CMarkupUserSet::HitTestHover(HDC dc, int forcePick, int16_t* type, int16_t* layer, const MarkupPoint& point,
-                                 int32_t* hasLink) {
+int CMarkupUserSet::HitTestHover(HDC dc, int forcePick, int* type, int* layer, const MarkupPoint& point,
+                                 int* hasLink) {
   // A hover only describes what lies under the pointer; it never reports a pick to the host.
   for (int i = 0; i < Count; ++i) {
     CMarkupEntity* e = Elements[i];
     if (!e->Draw(dc, 0)) continue;
     MarkupPoint box[4];
-    BoxPolygon(e->Bounds[0], e->Bounds[1], box);
-    if (!e->PointInPolygon(4, box, point)) continue;
+    BoxPolygon(e->Bounds.min, e->Bounds.max, box);
+    if (!geometry::PointInPolygon(box, 4, point)) continue;
     const bool reported = forcePick || (e->Type == 5 && e->SubType == 2) || e->Type == 6;
     const bool linked = !reported && !e->Hyperlink.empty();
     if (!reported && !linked) continue;

@@ -278,7 +278,7 @@ TEST_F(UserSetTest, DeletionIsSoftForFileElementsAndPurgesNewOnes) {
   CMarkupEntity* caption = set_->Elements[3];
   EXPECT_EQ(caption->Associated, fromFile->Handle);
   EXPECT_EQ(caption->Text, "label");
-  EXPECT_EQ(caption->TextLength, 6);
+  EXPECT_EQ(caption->TextLength(), 6);
   EXPECT_EQ(fromFile->Flags & 0x1, 0x1);
 
   DragWindow(-10, -10, 40, 20);
@@ -297,7 +297,7 @@ TEST_F(UserSetTest, DeletionIsSoftForFileElementsAndPurgesNewOnes) {
   ASSERT_EQ(set_->Count, 2);
   EXPECT_EQ(set_->Elements[0], fromFile);
   EXPECT_EQ(fromFile->IsDeleted, 1);
-  EXPECT_GT(fromFile->DeletedTime.wYear, 2000);
+  EXPECT_GT(fromFile->Deleted.wYear, 2000);
   EXPECT_EQ(set_->Elements[1], kept);
 }
 
@@ -329,7 +329,7 @@ TEST_F(UserSetTest, TheElementListHoldsAThousandInDrawingOrder) {
   for (int i = 0; i < 1000; ++i) ASSERT_EQ(set_->AddElement(), 1);
   EXPECT_EQ(set_->Current, 999);
   EXPECT_EQ(set_->AddElement(), 0) << "the 1001st is refused";
-  EXPECT_EQ(set_->AddElement(new CMarkupEntity(&facade_.Context, 5)), nullptr);
+  EXPECT_EQ(set_->AddElement(new CMarkupEntity(nullptr, &facade_.Context)), nullptr);
   Tool(3);
   Mouse(kPress, 10, 10);
   EXPECT_EQ(facade_.Context.Creating, 0) << "a creation does not start";
@@ -406,7 +406,7 @@ TEST_F(UserSetTest, DraggingTheCornerHandlesResizesAndRotates) {
   EXPECT_EQ(e->Corner1.x, 0);
   // The rotate corner is at the frame's maximum x and minimum y; a drag that comes back changes
   // nothing.
-  const double right = set_->Frame->Bounds[1].x, top = set_->Frame->Bounds[0].y;
+  const double right = set_->Frame->Bounds.max.x, top = set_->Frame->Bounds.min.y;
   Mouse(kPress, right, top);
   ASSERT_EQ(set_->ActiveHandle, kHandleRotate);
   Mouse(kMove, right + 30, top + 40);
@@ -439,8 +439,7 @@ TEST_F(UserSetTest, HoverTestsDescribeWithoutPicking) {
   bob->AddElementReturning(&plain);
   plain->Type = 3, plain->Corner1 = {100, 100, 0}, plain->Corner2 = {130, 130, 0};
   plain->Hyperlink = "http://example.invalid/";
-  int16_t type = 0, layer = 0;
-  int32_t link = 0;
+  int type = 0, layer = 0, link = 0;
   EXPECT_EQ(bob->HitTestHover(nullptr, 0, &type, &layer, MarkupPoint{10, 10, 0}, &link), 0);
   EXPECT_EQ(type, 5);
   EXPECT_EQ(link, 0);
