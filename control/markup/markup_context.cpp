@@ -1,11 +1,11 @@
 #include "control/markup/markup_context.h"
 
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 
 #include "control/core/text_limits.h"
+#include "control/markup/markup_manager.h"
 #include "control/markup/markup_user_set.h"
 #include "kernel/system_colors.h"
 #include "ui/winuser.h"
@@ -25,48 +25,6 @@ LOGFONT DefaultMarkupFont() {
   return font;
 }
 
-CMarkupManager::CMarkupManager(CMarkupContext* context, std::string_view key) : Context(context), Key(key) {
-  CutUtf8(&Key, kKeyBytes - 1);
-}
-
-CMarkupManager::~CMarkupManager() {
-  for (int i = 0; i < UserCount; ++i) delete Users[i];
-}
-
-CMarkupUserSet* CMarkupManager::AddUser(std::string_view name) {
-  if (UserCount >= kMaxUsers) return nullptr;
-  auto* user = new (std::nothrow) CMarkupUserSet(Context, this, name);
-  if (!user) return nullptr;
-  Users[UserCount++] = user;
-  return user;
-}
-
-void CMarkupManager::MarkupToPixels(MarkupPoint* point) const {
-  point->x -= Context->OriginX, point->y -= Context->OriginY;
-  if (!Is3D) point->z = 0.0;
-}
-
-void CMarkupManager::PixelsToMarkup(MarkupPoint* point) const {
-  point->x += Context->OriginX, point->y += Context->OriginY;
-}
-
-double CMarkupManager::PixelsToLength(double pixels) const { return pixels; }
-
-int CMarkupManager::GetHoverText(HDC dc, const MarkupPoint& point) {
-  ScopedHoverTest hover(Context);
-  for (int i = 0; i < UserCount; ++i) {
-    if (i == ActiveUser) continue;
-    int type = 0, layer = 0, link = 0;
-    const int found = Users[i]->HitTestHover(dc, 1, &type, &layer, point, &link);
-    if (found < 0) continue;
-    char text[CMarkupContext::kHoverTextBytes];
-    std::snprintf(text, sizeof text, "%s, layer %d", Users[i]->Name.c_str(), layer + 1);
-    Context->HoverText = text;
-    return 1;
-  }
-  return 0;
-}
-
 template <class T>
 T* MarkupScratchBuffers::Reserve(std::vector<T>* buffer, size_t count) {
   if (count > buffer->size()) {
@@ -82,16 +40,6 @@ T* MarkupScratchBuffers::Reserve(std::vector<T>* buffer, size_t count) {
 }
 template MarkupPoint* MarkupScratchBuffers::Reserve(std::vector<MarkupPoint>*, size_t);
 template POINT* MarkupScratchBuffers::Reserve(std::vector<POINT>*, size_t);
-
-void CMarkupManager::LoadMarkup(CDocumentFile*, int) {
-  for (int i = 0; i < UserCount; ++i) {
-    if (Users[i]->Name == Context->UserName) {
-      ActiveUser = static_cast<int16_t>(i);
-      return;
-    }
-  }
-  if (AddUser(Context->UserName)) ActiveUser = static_cast<int16_t>(UserCount - 1);
-}
 
 CMarkupContext::CMarkupContext(CMarkupFacade* facade, HINSTANCE instance) : Facade(facade) {
   const int colours[] = {COLOR_BTNFACE, COLOR_MENUTEXT, COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW};

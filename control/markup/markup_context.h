@@ -1,8 +1,8 @@
 // The markup engine's shared block and its document model: CMarkupContext (the markup documents of
 // one control, the active one, the settings of new elements, the mouse results, the scratch buffers,
-// the background DC and the options), CMarkupManager
-// (the markup document of one open file: its element-handle counter and its user sets),
-// CMarkupUserSet (one user's elements in drawing order); CMarkupEntity is in markup_entity.h.
+// the background DC and the options). The markup document of one open file, CMarkupManager, is in
+// markup_manager.h, one user's elements in drawing order, CMarkupUserSet, in markup_user_set.h and
+// one element, CMarkupEntity, in markup_entity.h.
 #pragma once
 
 #include <array>
@@ -17,6 +17,7 @@
 #include "kernel/wintypes.h"
 
 class CDocumentFile;
+struct IUnknown;
 
 namespace lumen::control {
 
@@ -27,54 +28,6 @@ class CMarkupUserSet;
 
 // The font of new text elements and of an element without a font of its own: Arial, height -16.
 LOGFONT DefaultMarkupFont();
-
-// The markup document of one open file, found by its key (the file name).
-class CMarkupManager {
- public:
-  static constexpr int kMaxUsers = 1000;
-  static constexpr size_t kKeyBytes = 2600;
-  static constexpr int32_t kFirstHandle = 0x10000000;
-
-  CMarkupManager(CMarkupContext* context, std::string_view key);
-  virtual ~CMarkupManager();
-  CMarkupManager(const CMarkupManager&) = delete;
-  CMarkupManager& operator=(const CMarkupManager&) = delete;
-
-  // A new user set the document owns; null when 1000 exist or it cannot be made.
-  CMarkupUserSet* AddUser(std::string_view name);
-  CMarkupUserSet* GetUser(int index) const { return index >= 0 && index < UserCount ? Users[index] : nullptr; }
-  // Loads the markup of a page. Markup files are not read yet: the current user gets a set of their
-  // own (the set of the context's user name, made when missing) and it becomes the active one.
-  void LoadMarkup(CDocumentFile* document, int page);
-
-  int32_t NextHandle = kFirstHandle;
-  CMarkupContext* Context;
-  std::string Key;               // at most kKeyBytes - 1 bytes
-  std::string MarkupFileName;    // at most kKeyBytes - 1 bytes
-  std::string MarkupFileList;    // ";"-separated; empty when none was given
-  std::string LayoutName = "Default";
-  std::string ViewName = "Default";
-  std::string FilterName;
-  double MediaMinX = 0.0, MediaMinY = 0.0;
-  int32_t Is3D = 0;
-  int32_t DirectionX = 1, DirectionY = 1;
-  double SizeY = 0.0;
-  COLORREF BackgroundColor = 0xFFFFFF;
-  CMarkupUserSet* ActiveSet() const { return GetUser(ActiveUser); }
-  // Markup-document coordinates and view pixels; a markup document without its document keeps its
-  // markup in view pixels at zoom 1, shifted by the context's origin.
-  void MarkupToPixels(MarkupPoint* point) const;
-  void PixelsToMarkup(MarkupPoint* point) const;
-  double PixelsToLength(double pixels) const;
-  // Names the first element of another user under the point in the hover text; 1 when found.
-  int GetHoverText(HDC dc, const MarkupPoint& point);
-  int32_t Changed = 0;
-  int32_t HasElements = 0;
-  int32_t UndoAvailable = 0;
-  int16_t UserCount = 0;
-  int16_t ActiveUser = 0;
-  std::array<CMarkupUserSet*, kMaxUsers> Users{};
-};
 
 // The scratch outline buffers every element draws through. They grow to the largest outline asked
 // for and keep that size, so that drawing allocates only when an outline is larger than any before;

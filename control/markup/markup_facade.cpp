@@ -94,9 +94,12 @@ HRESULT CMarkupFacade::AddDocument(std::string_view key, std::string_view markup
 }
 
 void CMarkupFacade::MakeActive(int index, bool full) {
-  if (full && index != Context.ActiveDocument) Context.Selecting = 0;
-  // The markup document's background picture comes with its drawing; until then the background DC
-  // keeps what it holds.
+  if (full) {
+    if (index != Context.ActiveDocument) Context.Selecting = 0;
+    CMarkupManager* document = Context.Documents[index];
+    if (document && document->Background && Context.BackgroundDC)
+      SelectObject(Context.BackgroundDC, document->Background);
+  }
   Context.ActiveDocument = static_cast<int16_t>(index);
 }
 

@@ -14,6 +14,7 @@
 
 #include "com/unknown.h"
 #include "control/markup/markup_context.h"
+#include "control/markup/markup_manager.h"
 #include "control/markup/markup_operations.h"
 #include "control/markup/markup_user_set.h"
 
@@ -343,7 +344,8 @@ class CMarkupFacade {
   // background picture into the background DC.
   void MakeActive(int index, bool full);
   // A mouse event for every markup document of `key`.
-  HRESULT RouteMouse(std::string_view key, const MarkupMouseEvent& event, MarkupMouseResult* result);
+  HRESULT RouteMouse(std::string_view key, HDC dc, const MarkupMouseEvent& event, int point_is_drawing,
+                     MarkupMouseResult* result);
 };
 
 }  // namespace lumen::control

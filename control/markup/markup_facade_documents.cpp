@@ -345,9 +345,10 @@ HRESULT CMarkupFacade::DrawMarkup(std::string_view key, HDC dc, CDocumentFile* d
   Context.OriginX = background_flag ? 0 : x;
   Context.OriginY = background_flag ? 0 : y;
   for (int i = 0; i < Context.DocumentCount; ++i) {
-    if (Context.Documents[i]->Key == key) MakeActive(i, true);
+    if (Context.Documents[i]->Key != key) continue;
+    MakeActive(i, true);
+    Context.Documents[i]->Draw(dc, background, background_flag);
   }
-  // The elements draw themselves with the drawing of the user sets.
   return S_OK;
 }
 
@@ -364,12 +365,13 @@ HRESULT CMarkupFacade::DrawToExport(IUnknown* sink) {
     return S_OK;
   }
   Context.LastError = kMarkupNoError;
-  return S_OK;
+  if (CMarkupManager* document = Context.ActiveManager()) document->DrawToSinkAll(sink);
+  return Context.LastError != kMarkupNoError ? E_FAIL : S_OK;
 }
 
 HRESULT CMarkupFacade::DrawPointMarker(HDC dc, int32_t show, int16_t shape, COLORREF color, int32_t x, int32_t y) {
   if (IKvLocalEngine* c = Forward(kOpDrawPointMarker)) return c->DrawPointMarker(dc, show, shape, color, x, y);
-  // The snap mark is drawn by the markup document with the user sets.
+  if (CMarkupManager* document = Context.ActiveManager()) document->DrawSnapMark(dc, show, shape, color, x, y);
   return S_OK;
 }
 
@@ -399,20 +401,13 @@ HRESULT CMarkupFacade::CanUndo(int32_t* can_undo) {
 
 HRESULT CMarkupFacade::Undo() {
   if (IKvLocalEngine* c = Forward(kOpUndo)) return c->Undo();
-  if (CMarkupUserSet* set = Context.ActiveUserSet()) {
-    set->Undo();
-    Context.ActiveManager()->HasElements = set->Count > 0 ? 1 : 0;
-  }
+  if (CMarkupManager* document = Context.ActiveManager()) document->Undo();
   return S_OK;
 }
 
 HRESULT CMarkupFacade::EndEdit() {
   if (IKvLocalEngine* c = Forward(kOpEndEdit)) return c->EndEdit();
-  Context.Creating = Context.Selecting = 0;
-  if (CMarkupManager* document = Context.ActiveManager()) {
-    CMarkupUserSet* set = Context.ActiveUserSet();
-    document->HasElements = set && set->Count > 0 ? 1 : 0;
-  }
+  if (CMarkupManager* document = Context.ActiveManager()) document->EndEdit();
   return S_OK;
 }
 
@@ -581,12 +576,13 @@ HRESULT CMarkupFacade::GetLayerVisible(int16_t layer, int32_t* visible) {
 HRESULT CMarkupFacade::CreateConsolidationUser(std::string_view name) {
   if (IKvLocalEngine* c = Forward(kOpCreateConsolidationUser))
     return c->CreateConsolidationUser(Bstr(name).get());
-  // The consolidation set comes with the consolidation of the view.
+  if (CMarkupManager* document = Context.ActiveManager()) document->CreateConsolidationUser(name);
   return S_OK;
 }
 
-HRESULT CMarkupFacade::AddConsolidationElement(int32_t, int32_t, int32_t, int32_t) {
+HRESULT CMarkupFacade::AddConsolidationElement(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (auto answer = AnswerWhenAttached(kOpAddConsolidationElement)) return *answer;
+  if (CMarkupManager* document = Context.ActiveManager()) document->AddConsolidationElement(x1, y1, x2, y2);
   return S_OK;
 }
 
@@ -594,26 +590,37 @@ HRESULT CMarkupFacade::AddConsolidationElement(int32_t, int32_t, int32_t, int32_
 
 HRESULT CMarkupFacade::CopySelection() {
   if (IKvLocalEngine* c = Forward(kOpCopySelection)) return c->CopySelection();
+  if (CMarkupManager* document = Context.ActiveManager()) document->DuplicateSelected();
   return S_OK;
 }
 
 HRESULT CMarkupFacade::PasteFromClipboard() {
   if (IKvLocalEngine* c = Forward(kOpPasteFromClipboard)) return c->PasteFromClipboard();
+  if (CMarkupManager* document = Context.ActiveManager()) document->PasteFromClipboard();
   return S_OK;
 }
 
 HRESULT CMarkupFacade::PushSelected(int32_t to_front) {
   if (IKvLocalEngine* c = Forward(kOpPushSelected)) return c->PushSelected(to_front);
+  if (CMarkupManager* document = Context.ActiveManager()) document->PushSelected(to_front);
   return S_OK;
 }
 
 HRESULT CMarkupFacade::DeleteSelected() {
   if (IKvLocalEngine* c = Forward(kOpDeleteSelected)) return c->DeleteSelected();
+  if (CMarkupManager* document = Context.ActiveManager()) document->DeleteSelected();
   return S_OK;
 }
 
 HRESULT CMarkupFacade::ApplyToAll(int16_t mode) {
   if (IKvLocalEngine* c = Forward(kOpApplyToAll)) return c->ApplyToAll(mode);
+  CMarkupManager* document = Context.ActiveManager();
+  if (!document) return S_OK;
+  using Apply = void (CMarkupManager::*)();
+  static constexpr Apply kByMode[] = {&CMarkupManager::ApplyUserName, &CMarkupManager::ApplyColor,
+                                      &CMarkupManager::ApplyLayer,    &CMarkupManager::ApplyWidth,
+                                      &CMarkupManager::ApplyTextFont, &CMarkupManager::ApplyOtherFont};
+  if (mode >= 1 && mode <= 6) (document->*kByMode[mode - 1])();
   return S_OK;
 }
 
@@ -637,7 +644,8 @@ HRESULT CMarkupFacade::SetPointEditMode(int32_t on) {
 
 // --- Mouse and key input ---
 
-HRESULT CMarkupFacade::RouteMouse(std::string_view key, const MarkupMouseEvent& event, MarkupMouseResult* result) {
+HRESULT CMarkupFacade::RouteMouse(std::string_view key, HDC dc, const MarkupMouseEvent& event, int point_is_drawing,
+                                  MarkupMouseResult* result) {
   if (Context.MarkupOff) {
     result->Redraw = 0;
     result->Action = 0;
@@ -653,10 +661,10 @@ HRESULT CMarkupFacade::RouteMouse(std::string_view key, const MarkupMouseEvent& 
     if (document->Key != key) continue;
     MakeActive(i, true);
     if (undoKey && document->UndoAvailable) {
-      Undo();
+      document->Undo();
       document->UndoAvailable = 0;
     }
-    // The user sets take the event with their editing.
+    document->OnMouse(dc, event.Key, event.Event, event.Flags, point_is_drawing, {double(event.X), double(event.Y), double(event.Z)});
   }
   result->Redraw = Context.RedrawFlag;
   result->Hover = Context.HoverFlag;
@@ -675,7 +683,7 @@ HRESULT CMarkupFacade::OnMouse(std::string_view key, HDC dc, const MarkupMouseEv
     *result = {redraw, hover, action};
     return hr;
   }
-  return RouteMouse(key, event, result);
+  return RouteMouse(key, dc, event, 0, result);
 }
 
 HRESULT CMarkupFacade::OnMouseAtDrawingPoint(std::string_view key, HDC dc, const MarkupMouseEvent& event,
@@ -690,7 +698,7 @@ HRESULT CMarkupFacade::OnMouseAtDrawingPoint(std::string_view key, HDC dc, const
     *result = {redraw, hover, action};
     return S_OK;
   }
-  return RouteMouse(key, event, result);
+  return RouteMouse(key, dc, event, 1, result);
 }
 
 }  // namespace lumen::control

@@ -108,12 +108,10 @@ HRESULT CMarkupFacade::GetElementBounds(int32_t handle, double* x1, double* y1, 
   if (IKvLocalEngine* c = Forward(kOpGetElementBounds)) return c->GetElementBounds(handle, x1, y1, x2, y2);
   CMarkupEntity* e = Context.FindElement(handle);
   if (!e) return S_FALSE;
-  // The element's corners, placed on the page by the document's media minimum.
-  const CMarkupManager* document = Context.ActiveManager();
-  *x1 = std::fmin(e->Corner1.x, e->Corner2.x) - document->MediaMinX;
-  *y1 = std::fmin(e->Corner1.y, e->Corner2.y) + document->MediaMinY;
-  *x2 = std::fmax(e->Corner1.x, e->Corner2.x) - document->MediaMinX;
-  *y2 = std::fmax(e->Corner1.y, e->Corner2.y) + document->MediaMinY;
+  // The element's corners, measured from the page's media corner.
+  const MarkupPoint low{std::fmin(e->Corner1.x, e->Corner2.x), std::fmin(e->Corner1.y, e->Corner2.y), 0.0};
+  const MarkupPoint high{std::fmax(e->Corner1.x, e->Corner2.x), std::fmax(e->Corner1.y, e->Corner2.y), 0.0};
+  Context.ActiveManager()->PageBounds(low, high, x1, y1, x2, y2);
   return S_OK;
 }
 

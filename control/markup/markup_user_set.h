@@ -16,6 +16,7 @@
 
 #include "com/unknown.h"
 #include "control/markup/markup_context.h"
+#include "control/markup/markup_manager.h"
 
 namespace lumen::control {
 

@@ -149,6 +149,7 @@ class OwnDocumentsTest : public ::testing::Test {
     document_ = facade_.Context.ActiveManager();
     anna_ = document_->AddUser("anna");
     bob_ = document_->AddUser("bob");
+    document_->ActiveUser = 0;
     Add(anna_, 101);
     Add(anna_, 102);
     Add(bob_, 201);
