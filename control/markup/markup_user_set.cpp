@@ -249,6 +249,7 @@ void CMarkupUserSet::ShowNewPicture(CMarkupEntity* picture) {
   BeginFrameAround(picture);
   Document->Changed = Document->UndoAvailable = 1;
   picture->Selected = 1;
+  SingleSelection = 1;
   RefreshCopies(picture);
   UndoKind = kUndoAdded;
   CanEditPoints = 0;
@@ -367,7 +368,7 @@ void CMarkupUserSet::AttachCaption(int32_t handle, std::string_view text) {
   caption->Corner2 = {target->Corner2.x, target->Corner2.y, 0.0};
   caption->Text = text;
   caption->Font = Context->CurFont;
-  if (Context->PixelUnits) caption->Font.lfHeight = static_cast<LONG>(caption->Font.lfHeight * PixelsToLength(1.0));
+  if (Context->PixelUnits) caption->Font.lfHeight = static_cast<LONG>(PixelsToLength(caption->Font.lfHeight));
   caption->Associated = target->Handle;
   caption->Draw(nullptr, 0);
   Elements[index]->Flags |= markup_flag::kHasCaption;
