@@ -428,6 +428,114 @@ TEST_F(UserSetTest, AMoveTakesTheCaptionsAlong) {
   EXPECT_EQ(caption->Corner1.y, 5);
 }
 
+TEST_F(UserSetTest, PointEditingMovesAndInsertsOutlinePoints) {
+  CMarkupEntity* line = nullptr;
+  ASSERT_EQ(set_->AddElementReturning(&line), 1);
+  line->Type = 2, line->SubType = 1;
+  line->Points = {{0, 0, 0}, {50, 0, 0}, {50, 50, 0}, {0, 50, 0}};
+  ClickSelect(40, 10);
+  ASSERT_EQ(set_->Current, 0);
+  ASSERT_EQ(set_->CanEditPoints, 1);
+  Key('c');
+  EXPECT_EQ(set_->PointMode, 1);
+  EXPECT_EQ(set_->EditState, kEditShown);
+  Mouse(kMove, 51, 1);
+  EXPECT_EQ(facade_.Context.ActionCode, kActionOverHandle) << "over a point";
+  Drag(51, 1, 60, 10);
+  EXPECT_EQ(line->Points[1].x, 60);
+  EXPECT_EQ(line->Points[1].y, 10);
+  EXPECT_EQ(line->Points[0].x, 0) << "the other points stay";
+  // The Insert key puts a point into the nearest segment.
+  set_->OnMouse(dc_, 45, kMove, 0, MarkupPoint{55, 30, 0});
+  ASSERT_EQ(line->Points.size(), 5u);
+  EXPECT_EQ(line->Points[2].x, 55);
+  EXPECT_EQ(events_.log.back(), "change " + std::to_string(Local(line)));
+  // Escape ends the point editing; undo brings back the outline as it was picked.
+  Key(27);
+  EXPECT_EQ(set_->PointMode, 0);
+  EXPECT_EQ(facade_.Context.Selecting, 0);
+  EXPECT_EQ(set_->Undo(), 1);
+  EXPECT_EQ(line->Points.size(), 4u);
+  EXPECT_EQ(line->Points[1].x, 50);
+
+  // The point handle of a text tells the view to edit its text.
+  CMarkupEntity* text = Rectangle(200, 200, 240, 220);
+  text->Type = 5;
+  ClickSelect(220, 210);
+  facade_.Context.ActionCode = 0;
+  Key('C');
+  EXPECT_EQ(facade_.Context.ActionCode, kActionTextPointEdit);
+  EXPECT_EQ(set_->PointMode, 0);
+}
+
+TEST_F(UserSetTest, SymbolsAndStampsArePlacedFittedAndSelected) {
+  HDC recorder = CreateEnhMetaFile(nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(recorder, nullptr);
+  ::Rectangle(recorder, 0, 0, 200, 100);
+  HENHMETAFILE picture = CloseEnhMetaFile(recorder);
+  ASSERT_NE(picture, nullptr);
+  ENHMETAHEADER header{};
+  GetEnhMetaFileHeader(picture, sizeof header, &header);
+  ASSERT_GT(header.rclBounds.right, 2 * header.rclBounds.bottom - 4) << "a picture twice as wide as high";
+
+  int32_t handle = 0;
+  ASSERT_EQ(set_->AddSymbolElement(10, 20, 40, picture, "valve", "pipes", "V-1", "a valve", "http://lib/v1", &handle),
+            1);
+  ASSERT_EQ(set_->Count, 1);
+  const CMarkupEntity* symbol = set_->Elements[0];
+  EXPECT_EQ(symbol->Handle, handle);
+  EXPECT_EQ(symbol->Type, 7);
+  EXPECT_EQ(symbol->SubType, 2);
+  EXPECT_FALSE(symbol->Data.empty());
+  // Fitted into a square of 40 pixels, keeping the proportions.
+  EXPECT_EQ(symbol->Corner1.x, 10);
+  EXPECT_EQ(symbol->Corner1.y, 20);
+  EXPECT_EQ(symbol->Corner2.x, 50);
+  EXPECT_NEAR(symbol->Corner2.y, 40, 1);
+  EXPECT_EQ(symbol->SymbolName + "|" + symbol->LibraryName + "|" + symbol->SymbolID + "|" + symbol->SymbolDescription,
+            "valve|pipes|V-1|a valve");
+  EXPECT_EQ(symbol->Selected, 1);
+  EXPECT_EQ(set_->EditState, kEditShown);
+  EXPECT_EQ(facade_.Context.Selecting, 1);
+  EXPECT_EQ(set_->UndoKind, kUndoAdded);
+  EXPECT_EQ(set_->CanRotate + set_->CanResize + set_->CanEditPoints, 2);
+  EXPECT_EQ(document_->UndoAvailable, 1);
+  EXPECT_EQ(events_.log, (std::vector<std::string>{"new " + std::to_string(Local(symbol))}));
+
+  ASSERT_EQ(set_->AddStampElement(0, 0, 64, picture, std::string(1100, 's'), &handle), 1);
+  EXPECT_EQ(set_->Elements[1]->SubType, 3);
+  EXPECT_EQ(set_->Elements[1]->StampText.size(), 1023u);
+  EXPECT_EQ(set_->Elements[0]->Selected, 0) << "the new picture is the only selection";
+  // A picture that cannot be made leaves no element behind.
+  EXPECT_EQ(set_->AddStampElement(0, 0, 64, nullptr, "x", &handle), 0);
+  EXPECT_EQ(set_->Count, 2);
+  EXPECT_EQ(set_->Undo(), 1);
+  EXPECT_EQ(set_->Count, 1);
+  DeleteEnhMetaFile(picture);
+}
+
+TEST_F(UserSetTest, TheSelectionIsErasedFromTheCleanBackground) {
+  ASSERT_NE(document_->Background, nullptr);
+  SelectObject(facade_.Context.BackgroundDC, document_->Background);
+  uint8_t* bits = canvas_.bits();
+  const size_t size = static_cast<size_t>(canvas_.bytesPerRow()) * canvas_.height();
+  for (size_t i = 0; i < size; ++i) bits[i] = static_cast<uint8_t>(i * 13);
+  const std::vector<uint8_t> page(bits, bits + size);
+  Rectangle(10, 10, 30, 30);
+  ClickSelect(20, 20);
+  // Drawing the edited pass keeps the picture beneath as the clean background.
+  EXPECT_EQ(set_->Draw(dc_, 0), 1);
+  HBRUSH ink = CreateSolidBrush(0x00FF00);
+  const RECT feedback = {12, 12, 28, 28};
+  FillRect(dc_, &feedback, ink);
+  DeleteObject(ink);
+  GdiFlush();
+  ASSERT_NE(std::vector<uint8_t>(bits, bits + size), page);
+  set_->RestoreRegion(dc_);
+  GdiFlush();
+  EXPECT_EQ(std::vector<uint8_t>(bits, bits + size), page);
+}
+
 TEST_F(UserSetTest, HoverTestsDescribeWithoutPicking) {
   CMarkupUserSet* bob = document_->AddUser("bob");
   document_->ActiveUser = 0;
