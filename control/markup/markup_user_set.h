@@ -222,8 +222,13 @@ class CMarkupUserSet {
   void MoveBy(CMarkupEntity* element, const MarkupPoint& from, const MarkupPoint& to);
   void FinishCreation(const MarkupPoint& point, HDC dc);
   void CancelCreation();
-  int TakeHandle(HDC dc, int32_t key, int16_t event, const MarkupPoint& pixel);
+  struct TakenHandle {
+    enum Kind { kNothing, kInserted, kBox, kPoint } kind = kNothing;
+    int handle = kHandleNone;
+  };
+  TakenHandle TakeHandle(HDC dc, int32_t key, int16_t event, const MarkupPoint& point);
   void StartHandle(HDC dc, int handle, const MarkupPoint& point);
+  void StartPointDrag(HDC dc, int pointIndex, const MarkupPoint& point);
   void DragStep(HDC dc, const MarkupPoint& point);
   void InsertPointAt(HDC dc, const MarkupPoint& point);
   void EndSelection(HDC dc);

@@ -16,7 +16,6 @@ constexpr int32_t kDeleteKey = 46;
 constexpr int16_t kPress = 1, kRelease = 2;
 constexpr int16_t kRightRelease = 2;
 constexpr int16_t kSelectionTool = 10;
-constexpr int kNoHandleTaken = -2;
 constexpr double kHandlePixels = 8.0;
 
 bool IsPolylineFamily(const CMarkupEntity* e) { return e->Type == 2; }
@@ -138,13 +137,15 @@ void CMarkupUserSet::EditStep(HDC dc, int32_t key, int16_t event, int16_t flags,
   const MarkupPoint point = ToMarkup(pixel);
   const int16_t before = EditState;
   if (EditState == kEditShown) {
-    const int handle = TakeHandle(dc, key, event, point);
-    if (handle == kInsertKey) {  // the point was inserted; nothing else happens in this step
+    const TakenHandle taken = TakeHandle(dc, key, event, point);
+    if (taken.kind == TakenHandle::kInserted) {  // nothing else happens in this step
       LastPoint = point;
       return;
     }
-    if (handle != kNoHandleTaken) {
-      StartHandle(dc, handle, point);
+    if (taken.kind == TakenHandle::kPoint) {
+      StartPointDrag(dc, taken.handle, point);
+    } else if (taken.kind == TakenHandle::kBox) {
+      StartHandle(dc, taken.handle, point);
     } else if (key == kEscapeKey || flags == kRightRelease) {
       EditState = kEditIdle;
     } else {
@@ -165,25 +166,23 @@ void CMarkupUserSet::EditStep(HDC dc, int32_t key, int16_t event, int16_t flags,
   LastPoint = point;
 }
 
-// The handle a key or a press takes: kNoHandleTaken for none, kInsertKey once a point was inserted.
-int CMarkupUserSet::TakeHandle(HDC dc, int32_t key, int16_t event, const MarkupPoint& point) {
+// What a key or a press takes. Keys are commands on the selection, also in point mode; a press
+// takes the handle under it, a point of the element in point mode.
+CMarkupUserSet::TakenHandle CMarkupUserSet::TakeHandle(HDC dc, int32_t key, int16_t event, const MarkupPoint& point) {
   if (key >= 0) {
-    if (!dc) return kNoHandleTaken;
-    if (key == kDeleteKey || key == 'D' || key == 'd') return kHandleDelete;
-    if ((key == 'C' || key == 'c') && CanEditPoints) return kHandlePoints;
+    if (!dc) return {};
+    if (key == kDeleteKey || key == 'D' || key == 'd') return {TakenHandle::kBox, kHandleDelete};
+    if ((key == 'C' || key == 'c') && CanEditPoints) return {TakenHandle::kBox, kHandlePoints};
     CMarkupEntity* e = Selected();
     if (key == kInsertKey && e && e->Selected && IsPolylineFamily(e)) {
       InsertPointAt(dc, point);
-      return kInsertKey;
+      return {TakenHandle::kInserted, kHandleNone};
     }
-    return kNoHandleTaken;
+    return {};
   }
-  if (event == kPress) {
-    // Keys are commands on the selection; only a press on a point drags it in point mode.
-    const int handle = HitTestHandle(dc, point);
-    return PointMode && handle >= 0 ? -100 - handle : handle;
-  }
-  return kNoHandleTaken;
+  if (event != kPress) return {};
+  const int handle = HitTestHandle(dc, point);
+  return {PointMode && handle >= 0 ? TakenHandle::kPoint : TakenHandle::kBox, handle};
 }
 
 void CMarkupUserSet::InsertPointAt(HDC dc, const MarkupPoint& point) {
@@ -193,19 +192,19 @@ void CMarkupUserSet::InsertPointAt(HDC dc, const MarkupPoint& point) {
   RedrawSelectionFrame(dc);
 }
 
+void CMarkupUserSet::StartPointDrag(HDC dc, int pointIndex, const MarkupPoint& point) {
+  ActiveHandle = pointIndex;
+  if (CMarkupEntity* e = Selected()) {
+    RefreshDragCopies(e);
+    RestoreRegion(dc);
+    Redraw(dc, e, 4);
+  }
+  DragLast = point;
+  EditState = kEditDragging;
+}
+
 void CMarkupUserSet::StartHandle(HDC dc, int handle, const MarkupPoint& point) {
   CMarkupEntity* e = Selected();
-  if (handle <= -100) {  // a point of the element in point mode
-    ActiveHandle = -100 - handle;
-    if (e) {
-      RefreshDragCopies(e);
-      RestoreRegion(dc);
-      Redraw(dc, e, 4);
-    }
-    DragLast = point;
-    EditState = kEditDragging;
-    return;
-  }
   ActiveHandle = handle;
   switch (handle) {
     case kHandleNone:
