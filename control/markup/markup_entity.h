@@ -67,22 +67,26 @@ inline constexpr int32_t kLabelAfter = 0x80000;
 inline constexpr int32_t kFixedText = 0x100000;  // the measurement text is not regenerated
 }  // namespace markup_flag
 
-// What element geometry needs of the markup document it lies on. CMarkupManager answers it; the
-// element takes it as an argument wherever a view pixel or the 3D flag matters.
+// What element geometry needs of the markup document it lies on: CMarkupManager answers it (its
+// 3D flag, its pixel and markup conversions, its directions, SizeY and background colour); the
+// element takes it as an argument wherever a view pixel or the 3D flag matters. The names differ
+// from the manager's own so that it can answer through overrides of its own.
 class MarkupDocumentView {
  public:
-  virtual bool Is3D() const = 0;
-  virtual MarkupPoint PixelsToMarkup(const MarkupPoint& point) const = 0;
-  virtual MarkupPoint MarkupToPixels(const MarkupPoint& point) const = 0;
+  virtual bool IsThreeD() const = 0;
+  // View pixels to markup-document coordinates and back.
+  virtual MarkupPoint ViewToMarkup(const MarkupPoint& point) const = 0;
+  virtual MarkupPoint MarkupToView(const MarkupPoint& point) const = 0;
   // A length in view pixels as a markup length.
-  virtual double PixelsToLength(double pixels) const = 0;
+  virtual double ViewLengthToMarkup(double pixels) const = 0;
   // The document's axis directions (+1, or -1 for a mirrored axis) and its height extent (SizeY).
-  virtual int32_t DirectionX() const = 0;
-  virtual int32_t DirectionY() const = 0;
+  virtual int32_t AxisX() const = 0;
+  virtual int32_t AxisY() const = 0;
   virtual double HeightExtent() const = 0;
   // What a 3D element's width is multiplied by to give its view extent's margin.
   virtual double DrawingWidthFactor() const = 0;
-  virtual COLORREF BackgroundColor() const = 0;
+  // The colour behind the markup, which chooses the highlighter's mix mode.
+  virtual COLORREF PageBackground() const = 0;
 
  protected:
   ~MarkupDocumentView() = default;
@@ -249,6 +253,9 @@ class CMarkupEntity {
   MarkupBox GetRotatedExtent() const;
   // The rotated extent in view pixels; in 3D the unturned Bounds grown by the drawn width.
   MarkupBox GetViewExtent(const MarkupDocumentView& view) const;
+  // Both corners of the box through the view's conversion to pixels, or from pixels.
+  static void BoxToView(const MarkupDocumentView& view, MarkupBox* box);
+  static void BoxFromView(const MarkupDocumentView& view, MarkupBox* box);
   // The outline builders write into the context's scratch points and return the count (0 when no
   // room could be had); the points stay valid until the next builder or drawing step.
   int32_t BuildRectangleOutline(const MarkupPoint& corner1, const MarkupPoint& corner2);
@@ -286,7 +293,7 @@ class CMarkupEntity {
 
  private:
   int16_t ContinueCreate(const MarkupDocumentView& view, HDC dc, int16_t state, int16_t event, int16_t flags);
-  void EditPoint(const MarkupDocumentView& view, int32_t handle, MarkupPoint to);
+  void EditPoint(int32_t handle, MarkupPoint to);
   void EditDimensionPoint(int32_t handle, const MarkupPoint& to);
   void EditBox(int32_t handle, int32_t startAngle, const MarkupPoint& from, MarkupPoint to, double dx, double dy);
   std::string MeasureText(const MarkupDocumentView& view) const;

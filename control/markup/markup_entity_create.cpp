@@ -150,7 +150,7 @@ int16_t TrackPolyline(CMarkupEntity& e, const MarkupDocumentView& view, HDC dc, 
 
 int16_t PlacePointMark(CMarkupEntity& e, const MarkupDocumentView& view, HDC dc) {
   double size = e.Context->CurWidth;
-  if (e.Context->PixelUnits) size = static_cast<int32_t>(view.PixelsToLength(size));
+  if (e.Context->PixelUnits) size = static_cast<int32_t>(view.ViewLengthToMarkup(size));
   const double half = static_cast<int32_t>(size / 2);
   e.Corner1 = {e.DocPoint.x - half, e.DocPoint.y - half, e.DocPoint.z};
   e.Corner2 = {e.Corner1.x + size, e.Corner1.y + size, e.DocPoint.z};

@@ -32,10 +32,10 @@ int16_t CMarkupEntity::BeginCreate(const MarkupDocumentView& view, HDC dc, int16
                                    int16_t flags, const MarkupPoint& point) {
   const CMarkupContext& c = *Context;
   RawPoint = point;
-  DocPoint = view.Is3D() ? point : view.PixelsToMarkup(point);
+  DocPoint = view.IsThreeD() ? point : view.ViewToMarkup(point);
   double width = c.CurWidth;
-  if (c.ToolType == markup_type::kFreehand) width = view.PixelsToLength(c.FreehandWidth);
-  else if (c.PixelUnits) width = view.PixelsToLength(c.CurWidth);
+  if (c.ToolType == markup_type::kFreehand) width = view.ViewLengthToMarkup(c.FreehandWidth);
+  else if (c.PixelUnits) width = view.ViewLengthToMarkup(c.CurWidth);
   CurrentWidth = Width = width < 1.0 ? 1.0 : width;
   Type = c.ToolType, SubType = c.ToolSubType, Alternative = c.ToolAlternative;
   Layer = c.CurLayer, Color = c.CurColor, Marker = c.CurMarker, Font = c.CurFont, LineStyle = c.CurLineStyle;
@@ -57,13 +57,13 @@ int16_t CMarkupEntity::BeginCreate(const MarkupDocumentView& view, HDC dc, int16
 void CMarkupEntity::ApplyEdit(const MarkupDocumentView& view, bool pointMode, int32_t handle, int32_t startAngle,
                               const MarkupPoint& from, const MarkupPoint& to) {
   double dx = to.x - from.x, dy = to.y - from.y;
-  if (view.Is3D()) {
-    const MarkupPoint a = view.PixelsToMarkup(from), b = view.PixelsToMarkup(to);
+  if (view.IsThreeD()) {
+    const MarkupPoint a = view.ViewToMarkup(from), b = view.ViewToMarkup(to);
     dx = b.x - a.x, dy = b.y - a.y;
   }
   if (pointMode) {
-    if (Type != markup_type::kArrow) EditPoint(view, handle, to);
-    else if (!view.Is3D()) EditDimensionPoint(handle, to);
+    if (Type != markup_type::kArrow) EditPoint(handle, to);
+    else if (!view.IsThreeD()) EditDimensionPoint(handle, to);
   } else {
     EditBox(handle, startAngle, from, to, dx, dy);
     if (handle != 2) return;
@@ -71,7 +71,7 @@ void CMarkupEntity::ApplyEdit(const MarkupDocumentView& view, bool pointMode, in
   UpdateMeasureText(view);
 }
 
-void CMarkupEntity::EditPoint(const MarkupDocumentView&, int32_t handle, MarkupPoint to) {
+void CMarkupEntity::EditPoint(int32_t handle, MarkupPoint to) {
   if (Rotation != 0) geometry::RotatePointDegrees(360 - Rotation, Centre, &to);
   if (handle >= 0 && handle < GetAllPointCount()) {
     Points[static_cast<size_t>(handle)] = to;
@@ -135,7 +135,7 @@ void CMarkupEntity::EditBox(int32_t handle, int32_t startAngle, const MarkupPoin
 MarkupPoint CMarkupEntity::MapFromFileGeometry(const MarkupDocumentView& view, const MarkupFileFit& fit, double s,
                                                double ox, double oy, const MarkupPoint& point) {
   const double hs = fit.Scale, hox = fit.OrigoX, hoy = fit.OrigoY;
-  const int32_t dirX = view.DirectionX(), dirY = view.DirectionY();
+  const int32_t dirX = view.AxisX(), dirY = view.AxisY();
   double x, y;
   if (fit.Version > 0x3300) {
     x = s * (ox * dirX + point.x / hs - dirX * hox);
@@ -152,7 +152,7 @@ MarkupPoint CMarkupEntity::MapFromFileGeometry(const MarkupDocumentView& view, c
 void CMarkupEntity::FillOutline(const MarkupDocumentView& view, HDC dc, const MarkupPoint* points,
                                 const int32_t* counts, int32_t polygons) {
   const COLORREF colour = Context->SingleColorMode ? Context->SingleColor : Color;
-  SetROP2(dc, Marker ? HighlightRop(view.BackgroundColor()) : R2_COPYPEN);
+  SetROP2(dc, Marker ? HighlightRop(view.PageBackground()) : R2_COPYPEN);
   const LOGBRUSH solid{BS_SOLID, colour, 0};
   HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID, 1, &solid, 0, nullptr);
   HBRUSH brush = CreateSolidBrush(colour);
@@ -167,7 +167,7 @@ void CMarkupEntity::FillOutline(const MarkupDocumentView& view, HDC dc, const Ma
       MarkupPoint p = points[i];
       p.x += LabelPosition.x, p.y += LabelPosition.y;
       geometry::RotatePointDegrees(Rotation, Centre, &p);
-      p = view.MarkupToPixels(p);
+      p = view.MarkupToView(p);
       device[i] = {TruncToInt(p.x), TruncToInt(p.y)};
     }
     const std::vector<INT> sizes(counts, counts + polygons);

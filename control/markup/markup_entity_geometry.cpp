@@ -25,9 +25,9 @@ void CMarkupEntity::SetExtentFromPoints(const MarkupDocumentView& view, int32_t 
   Bounds.min.x = box.min.x, Bounds.min.y = box.min.y, Bounds.max.x = box.max.x, Bounds.max.y = box.max.y;
   Centre.x = (Bounds.min.x + Bounds.max.x) / 2;
   Centre.y = (Bounds.min.y + Bounds.max.y) / 2;
-  if (view.Is3D()) return;
+  if (view.IsThreeD()) return;
   if (Alternative != markup_fill::kSolid && width != 0) Grow(&Bounds, width / 2);
-  Grow(&Bounds, view.PixelsToLength(2));
+  Grow(&Bounds, view.ViewLengthToMarkup(2));
 }
 
 std::array<MarkupPoint, 5> CMarkupEntity::GetExtentOutline() const {
@@ -37,17 +37,27 @@ std::array<MarkupPoint, 5> CMarkupEntity::GetExtentOutline() const {
 MarkupBox CMarkupEntity::GetRotatedExtent() const { return geometry::RotatedExtent(Bounds, Centre, Rotation); }
 
 MarkupBox CMarkupEntity::GetViewExtent(const MarkupDocumentView& view) const {
-  if (view.Is3D()) {
+  if (view.IsThreeD()) {
     MarkupBox box = Bounds;
     const double margin = Width * view.DrawingWidthFactor();
     Grow(&box, margin > 0 ? margin : 1.0);
     return box;
   }
   std::array<MarkupPoint, 5> corners = geometry::ExtentOutline(Bounds, Centre, Rotation);
-  for (MarkupPoint& p : corners) p = view.MarkupToPixels(p);
+  for (MarkupPoint& p : corners) p = view.MarkupToView(p);
   MarkupBox box = geometry::ExtentOf(corners.data(), corners.size());
   box.min.z = Bounds.min.z, box.max.z = Bounds.max.z;
   return box;
+}
+
+void CMarkupEntity::BoxToView(const MarkupDocumentView& view, MarkupBox* box) {
+  box->min = view.MarkupToView(box->min);
+  box->max = view.MarkupToView(box->max);
+}
+
+void CMarkupEntity::BoxFromView(const MarkupDocumentView& view, MarkupBox* box) {
+  box->min = view.ViewToMarkup(box->min);
+  box->max = view.ViewToMarkup(box->max);
 }
 
 int32_t CMarkupEntity::BuildRectangleOutline(const MarkupPoint& corner1, const MarkupPoint& corner2) {
@@ -89,7 +99,7 @@ const MarkupPoint* CMarkupEntity::OutlinePoints() const { return Context->Scratc
 
 void CMarkupEntity::ComputeArrowGeometry(const MarkupDocumentView& view, bool dimension, int16_t variant,
                                          int32_t width, const MarkupPoint& start, const MarkupPoint& end) {
-  const double size = view.Is3D() ? 2.0 * width + 5 : view.PixelsToLength(2.0 * width + 3);
+  const double size = view.IsThreeD() ? 2.0 * width + 5 : view.ViewLengthToMarkup(2.0 * width + 3);
   geometry::ArrowGeometry(dimension, variant, size, start, end, &WorkPoints);
 }
 

@@ -27,7 +27,7 @@ int SetMetafilePicture(CMarkupEntity& e, int16_t subtype, int x, int y, int size
   const MarkupDocumentView& view = DocumentViewOf(e);
   const auto toMarkup = [&](double px, double py) {
     const MarkupPoint p{px, py, 0.0};
-    return view.Is3D() ? p : view.PixelsToMarkup(p);
+    return view.IsThreeD() ? p : view.ViewToMarkup(p);
   };
   e.Corner1 = toMarkup(x, y);
   e.Corner2 = toMarkup(x + w, y + h);

@@ -53,8 +53,8 @@ size_t SmoothCurve(const MarkupPoint* points, size_t count, MarkupPoint* out, si
 void RotatePointDegrees(int32_t degrees, const MarkupPoint& centre, MarkupPoint* point);
 void RotatePointRadians(double radians, const MarkupPoint& centre, MarkupPoint* point);
 
-// A compass-like angle of the point about the centre in whole degrees 0..359 (0 straight above, i.e.
-// at a smaller y, 90 to the right, 180 below), exact at multiples of 45 degrees, without trigonometry.
+// A compass-like angle of the point about the centre in whole degrees 0..359 (0 towards smaller y, 90
+// towards larger x, 180 towards larger y), exact at multiples of 45 degrees, without trigonometry.
 int32_t AngleToPoint(const MarkupPoint& centre, const MarkupPoint& point);
 
 // The construction points of an arrow or dimension from A to B, as the element keeps them:

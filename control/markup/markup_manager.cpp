@@ -143,6 +143,18 @@ void CMarkupManager::MarkupToPixels(MarkupPoint* p) const {
   if (Document) Document->WorldToScreenExact(&p->x, &p->y, &p->z);
 }
 
+MarkupPoint CMarkupManager::ViewToMarkup(const MarkupPoint& point) const {
+  MarkupPoint converted = point;
+  PixelsToMarkup(&converted);
+  return converted;
+}
+
+MarkupPoint CMarkupManager::MarkupToView(const MarkupPoint& point) const {
+  MarkupPoint converted = point;
+  MarkupToPixels(&converted);
+  return converted;
+}
+
 double CMarkupManager::PixelsToLength(double length) const {
   return Document && Document->Zoom != 0.0 ? length / Document->Zoom : length;
 }

@@ -18,7 +18,8 @@ class CDocumentFile;
 
 namespace lumen::control {
 
-class CMarkupManager {
+// It answers its elements' questions about the document (MarkupDocumentView) from its fields.
+class CMarkupManager : public MarkupDocumentView {
  public:
   static constexpr int kMaxUsers = 1000;
   static constexpr size_t kKeyBytes = 2600;
@@ -66,6 +67,18 @@ class CMarkupManager {
   // The element's box on the page, in document units from the page's media corner (see the .cpp).
   void PageBounds(const MarkupPoint& low, const MarkupPoint& high, double* x1, double* y1, double* x2,
                   double* y2) const;
+
+  // --- The document as its elements see it ---
+  bool IsThreeD() const override { return Is3D != 0; }
+  MarkupPoint ViewToMarkup(const MarkupPoint& point) const override;
+  MarkupPoint MarkupToView(const MarkupPoint& point) const override;
+  double ViewLengthToMarkup(double pixels) const override { return PixelsToLength(pixels); }
+  int32_t AxisX() const override { return DirectionX; }
+  int32_t AxisY() const override { return DirectionY; }
+  double HeightExtent() const override { return SizeY; }
+  // 3D elements are kept in view pixels, so their drawn width is their width.
+  double DrawingWidthFactor() const override { return 1.0; }
+  COLORREF PageBackground() const override { return BackgroundColor; }
 
   // --- Drawing ---
   // Every set but the active one in list order, then the active one, then the consolidation set.

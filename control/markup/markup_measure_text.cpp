@@ -41,7 +41,7 @@ std::string CMarkupEntity::MeasureText(const MarkupDocumentView& view) const {
   const std::span<const MarkupPoint> outline = Outline();
   if (outline.size() < 3) {
     const double dx = Corner2.x - Corner1.x, dy = Corner2.y - Corner1.y, dz = Corner2.z - Corner1.z;
-    double value = view.Is3D() ? std::sqrt(dx * dx + dy * dy + dz * dz)
+    double value = view.IsThreeD() ? std::sqrt(dx * dx + dy * dy + dz * dz)
                    : SubType == markup_subtype::kHorizontal ? std::fabs(dx)
                    : SubType == markup_subtype::kVertical   ? std::fabs(dy)
                                                             : std::sqrt(dx * dx + dy * dy);
@@ -62,7 +62,7 @@ std::string CMarkupEntity::MeasureText(const MarkupDocumentView& view) const {
   if (Flags & markup_flag::kPerimeter) {
     double perimeter = geometry::PathLength(outline.data(), outline.size(), true);
     const std::string length_unit = ToLengthUnits(&perimeter);
-    text += "\n" + FormatFixed(perimeter, decimals) + " " + length_unit;
+    text.append("\n").append(FormatFixed(perimeter, decimals)).append(" ").append(length_unit);
   }
   return text;
 }

@@ -35,36 +35,36 @@ double ContextWidth(const CMarkupContext* context, double pixelsToLength) {
 
 // --- The document as the elements see it ---
 
-bool ManagerDocumentView::Is3D() const { return document_ && document_->Is3D; }
+namespace {
 
-MarkupPoint ManagerDocumentView::PixelsToMarkup(const MarkupPoint& point) const {
-  MarkupPoint converted = point;
-  if (document_) document_->PixelsToMarkup(&converted);
-  return converted;
+// What an element outside any markup document sees: view pixels, unmirrored, on white.
+class PixelDocumentView final : public MarkupDocumentView {
+ public:
+  bool IsThreeD() const override { return false; }
+  MarkupPoint ViewToMarkup(const MarkupPoint& point) const override { return point; }
+  MarkupPoint MarkupToView(const MarkupPoint& point) const override { return point; }
+  double ViewLengthToMarkup(double pixels) const override { return pixels; }
+  int32_t AxisX() const override { return 1; }
+  int32_t AxisY() const override { return 1; }
+  double HeightExtent() const override { return 0.0; }
+  double DrawingWidthFactor() const override { return 1.0; }
+  COLORREF PageBackground() const override { return 0xFFFFFF; }
+};
+
+const PixelDocumentView kNoDocument;
+
+}  // namespace
+
+const MarkupDocumentView& CMarkupUserSet::View() const {
+  return Document ? static_cast<const MarkupDocumentView&>(*Document) : kNoDocument;
 }
-
-MarkupPoint ManagerDocumentView::MarkupToPixels(const MarkupPoint& point) const {
-  MarkupPoint converted = point;
-  if (document_) document_->MarkupToPixels(&converted);
-  return converted;
-}
-
-double ManagerDocumentView::PixelsToLength(double pixels) const {
-  return document_ ? document_->PixelsToLength(pixels) : pixels;
-}
-
-int32_t ManagerDocumentView::DirectionX() const { return document_ ? document_->DirectionX : 1; }
-int32_t ManagerDocumentView::DirectionY() const { return document_ ? document_->DirectionY : 1; }
-double ManagerDocumentView::HeightExtent() const { return document_ ? document_->SizeY : 0.0; }
-COLORREF ManagerDocumentView::BackgroundColor() const { return document_ ? document_->BackgroundColor : 0xFFFFFF; }
 
 const MarkupDocumentView& DocumentViewOf(const CMarkupEntity& element) {
-  static const ManagerDocumentView kNoDocument(nullptr);
   return element.Owner ? element.Owner->View() : kNoDocument;
 }
 
 CMarkupUserSet::CMarkupUserSet(CMarkupContext* context, CMarkupManager* document, std::string_view name)
-    : Context(context), Document(document), Name(name), view_(document) {
+    : Context(context), Document(document), Name(name) {
   CutUtf8(&Name, kNameBytes - 1);
   GetSystemTime(&Time);
   Context->Creating = Context->Selecting = 0;

@@ -66,25 +66,7 @@ enum MarkupEditState : int16_t {
   kEditShown = 2,     // a selection is shown and waits
 };
 
-// What the elements of a set need of its markup document, answered by the document.
-class ManagerDocumentView final : public MarkupDocumentView {
- public:
-  explicit ManagerDocumentView(const CMarkupManager* document) : document_(document) {}
-  bool Is3D() const override;
-  MarkupPoint PixelsToMarkup(const MarkupPoint& point) const override;
-  MarkupPoint MarkupToPixels(const MarkupPoint& point) const override;
-  double PixelsToLength(double pixels) const override;
-  int32_t DirectionX() const override;
-  int32_t DirectionY() const override;
-  double HeightExtent() const override;
-  double DrawingWidthFactor() const override { return 1.0; }
-  COLORREF BackgroundColor() const override;
-
- private:
-  const CMarkupManager* document_;
-};
-
-// The document of the element's set; a document of view pixels for an element outside any set.
+// The document of the element's set; one kept in view pixels for an element outside any set.
 const MarkupDocumentView& DocumentViewOf(const CMarkupEntity& element);
 
 class CMarkupUserSet {
@@ -169,7 +151,7 @@ class CMarkupUserSet {
   void DrawToSinkAll(IUnknown* sink);
   void DrawSnapMark(HDC dc, int32_t show, int16_t shape, COLORREF color, int32_t x, int32_t y);
   // The document as the elements see it.
-  const MarkupDocumentView& View() const { return view_; }
+  const MarkupDocumentView& View() const;
 
   CMarkupContext* Context;
   CMarkupManager* Document;
@@ -200,10 +182,10 @@ class CMarkupUserSet {
   std::unique_ptr<CMarkupEntity> UndoCopy, WorkCopy, CaptionCopy;
 
  private:
-  bool Is3D() const { return view_.Is3D(); }
-  MarkupPoint ToPixels(const MarkupPoint& point) const { return Is3D() ? point : view_.MarkupToPixels(point); }
-  MarkupPoint ToMarkup(const MarkupPoint& point) const { return Is3D() ? point : view_.PixelsToMarkup(point); }
-  double PixelsToLength(double pixels) const { return view_.PixelsToLength(pixels); }
+  bool Is3D() const { return View().IsThreeD(); }
+  MarkupPoint ToPixels(const MarkupPoint& point) const { return Is3D() ? point : View().MarkupToView(point); }
+  MarkupPoint ToMarkup(const MarkupPoint& point) const { return Is3D() ? point : View().ViewToMarkup(point); }
+  double PixelsToLength(double pixels) const { return View().ViewLengthToMarkup(pixels); }
   CMarkupEntity* Selected() const { return GetElement(Current); }
   bool IsCaptionOfSelected(const CMarkupEntity* element) const;
   void SetAllWasSelected(bool clearSelected);
@@ -233,8 +215,6 @@ class CMarkupUserSet {
   void InsertPointAt(HDC dc, const MarkupPoint& point);
   void EndSelection(HDC dc);
   void MoveToEnd(int index, int toFront);
-
-  ManagerDocumentView view_;
 };
 
 }  // namespace lumen::control

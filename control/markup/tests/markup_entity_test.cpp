@@ -20,15 +20,15 @@ namespace {
 // A markup document seen at a zoom of two view pixels per markup unit, without mirroring.
 class TestView : public MarkupDocumentView {
  public:
-  bool Is3D() const override { return three_d; }
-  MarkupPoint PixelsToMarkup(const MarkupPoint& p) const override { return {p.x / zoom, p.y / zoom, p.z}; }
-  MarkupPoint MarkupToPixels(const MarkupPoint& p) const override { return {p.x * zoom, p.y * zoom, 0}; }
-  double PixelsToLength(double pixels) const override { return pixels / zoom; }
-  int32_t DirectionX() const override { return direction_x; }
-  int32_t DirectionY() const override { return direction_y; }
+  bool IsThreeD() const override { return three_d; }
+  MarkupPoint ViewToMarkup(const MarkupPoint& p) const override { return {p.x / zoom, p.y / zoom, p.z}; }
+  MarkupPoint MarkupToView(const MarkupPoint& p) const override { return {p.x * zoom, p.y * zoom, 0}; }
+  double ViewLengthToMarkup(double pixels) const override { return pixels / zoom; }
+  int32_t AxisX() const override { return direction_x; }
+  int32_t AxisY() const override { return direction_y; }
   double HeightExtent() const override { return height; }
   double DrawingWidthFactor() const override { return 1.0; }
-  COLORREF BackgroundColor() const override { return background; }
+  COLORREF PageBackground() const override { return background; }
 
   bool three_d = false;
   double zoom = 2.0;
@@ -235,6 +235,11 @@ TEST_F(MarkupEntityTest, ResizeAndMoveByTheBoxHandles) {
   EXPECT_EQ(Of(area->Points[5]), XY({11, 22})) << "holes move too";
   EXPECT_EQ(Of(area->Points[0]), XY({10, 20}));
   EXPECT_EQ(area->Text, text);
+  view_.three_d = true;
+  CMarkupEntity* model = Make(3, 0);
+  model->ApplyEdit(view_, false, 4, 0, {0, 0, 0}, {10, 20, 0});
+  EXPECT_EQ(Of(model->Corner2), XY({5, 10})) << "in 3D the move is measured between the converted points";
+  view_.three_d = false;
   CMarkupEntity* nothing = Make(3, 0);
   nothing->ApplyEdit(view_, false, 3, 0, {0, 0, 0}, {10, 20, 0});
   EXPECT_EQ(Of(nothing->Corner2), XY({0, 0})) << "handle 3 changes nothing";
@@ -351,6 +356,90 @@ TEST_F(MarkupEntityTest, GlyphOutlinesAreFilledAndTheMixModeRestored) {
   EXPECT_EQ(GetROP2(canvas.dc()), R2_COPYPEN) << "zero polygons leave R2_COPYPEN too";
 }
 
+TEST_F(MarkupEntityTest, ExtentsArrowsAndOutlinesInTheDocumentsView) {
+  // Two view pixels are one markup unit here.
+  CMarkupEntity* e = Make(2, 1);
+  const MarkupPoint points[] = {{10, 20, 0}, {30, 25, 0}, {16, 40, 0}};
+  e->SetExtentFromPoints(view_, 3, points, 4.0);
+  EXPECT_EQ(std::vector<XY>({Of(e->Bounds.min), Of(e->Bounds.max), Of(e->Centre)}),
+            std::vector<XY>({{7, 17}, {33, 43}, {20, 30}}))
+      << "half the width and two pixels on every side";
+  e->Alternative = markup_fill::kSolid;
+  e->SetExtentFromPoints(view_, 3, points, 4.0);
+  EXPECT_EQ(Of(e->Bounds.min), XY({9, 19})) << "a solid fill has no outline to add";
+  view_.three_d = true;
+  e->SetExtentFromPoints(view_, 3, points, 4.0);
+  EXPECT_EQ(Of(e->Bounds.min), XY({10, 20})) << "3D boxes do not grow";
+  e->Width = 2.5;
+  EXPECT_EQ(Of(e->GetViewExtent(view_).min), XY({7.5, 17.5})) << "3D: the width times the drawing factor";
+  e->Width = 0;
+  EXPECT_EQ(Of(e->GetViewExtent(view_).max), XY({31, 41})) << "or one unit";
+  view_.three_d = false;
+  e->Rotation = 90;
+  const MarkupBox turned = e->GetRotatedExtent();
+  const MarkupBox pixels = e->GetViewExtent(view_);
+  EXPECT_EQ(std::vector<XY>({Of(pixels.min), Of(pixels.max)}),
+            std::vector<XY>({{turned.min.x * 2, turned.min.y * 2}, {turned.max.x * 2, turned.max.y * 2}}));
+  MarkupBox box = turned;
+  CMarkupEntity::BoxToView(view_, &box);
+  EXPECT_EQ(std::vector<XY>({Of(box.min), Of(box.max)}), std::vector<XY>({Of(pixels.min), Of(pixels.max)}));
+  CMarkupEntity::BoxFromView(view_, &box);
+  EXPECT_EQ(std::vector<XY>({Of(box.min), Of(box.max)}), std::vector<XY>({Of(turned.min), Of(turned.max)}));
+
+  CMarkupEntity* arrow = Make(4, 0);
+  arrow->ComputeArrowGeometry(view_, true, 0, 2, {0, 0, 0}, {100, 0, 0});
+  EXPECT_EQ(Of(arrow->WorkPoints[6]), XY({0, -3.5})) << "ticks of (2 * 2 + 3) pixels";
+  view_.three_d = true;
+  arrow->ComputeArrowGeometry(view_, true, 0, 2, {0, 0, 0}, {100, 0, 0});
+  EXPECT_EQ(Of(arrow->WorkPoints[6]), XY({0, -9})) << "and 2 * 2 + 5 units in 3D";
+
+  const MarkupPoint corner1{0, 0, 0}, corner2{100, 50, 0};
+  EXPECT_EQ(e->BuildRectangleOutline(corner1, corner2), 5);
+  EXPECT_EQ(e->BuildRoundedRectangleOutline(corner1, corner2), 81);
+  EXPECT_EQ(e->BuildEllipseOutline(corner1, corner2), 73);
+  EXPECT_EQ(Of(e->OutlinePoints()[0]), XY({100, 25}));
+  EXPECT_EQ(e->BuildCloudOutline(corner1, corner2), 900);
+  std::vector<MarkupPoint> curve(101);
+  for (size_t i = 0; i < curve.size(); ++i) curve[i] = {i * 3.0, (i % 2) * 9.0, 0};
+  EXPECT_EQ(e->BuildSmoothCurve(101, curve.data()), 5000);
+  EXPECT_EQ(Of(e->OutlinePoints()[4999]), XY({300, 0}));
+  EXPECT_GE(context_->Scratch.PointCapacity(), 5000u);
+}
+
+TEST_F(MarkupEntityTest, CreationTakesTheCurrentToolAndItsWidth) {
+  context_->ToolType = 1, context_->ToolSubType = 0, context_->FreehandWidth = 8;
+  context_->CurColor = 0xABCDEF, context_->CurLayer = 7, context_->CurMarker = 1, context_->CurLineStyle = 2;
+  CMarkupEntity* freehand = Make(0, 0);
+  freehand->BeginCreate(view_, nullptr, 0, 1, 0, {40, 60, 0});
+  EXPECT_EQ(Of(freehand->DocPoint), XY({20, 30}));
+  EXPECT_EQ(Of(freehand->RawPoint), XY({40, 60}));
+  EXPECT_EQ(freehand->Width, 4.0) << "the freehand width is in pixels";
+  EXPECT_EQ(freehand->CurrentWidth, 4.0);
+  EXPECT_EQ(std::vector<int32_t>({freehand->Type, freehand->Layer, freehand->Marker, freehand->LineStyle}),
+            std::vector<int32_t>({1, 7, 1, 2}));
+  EXPECT_EQ(freehand->Color, 0xABCDEFu);
+  EXPECT_EQ(freehand->Font.lfHeight, -16) << "the current font";
+  const struct {
+    int32_t pixel_units;
+    int16_t width;
+    double result;
+  } widths[] = {{1, 1, 1.0}, {1, 6, 3.0}, {0, 3, 3.0}, {0, 0, 1.0}};
+  for (const auto& w : widths) {
+    context_->ToolType = 3, context_->PixelUnits = w.pixel_units, context_->CurWidth = w.width;
+    CMarkupEntity* shape = Make(0, 0);
+    shape->BeginCreate(view_, nullptr, 0, 1, 0, {0, 0, 0});
+    EXPECT_EQ(shape->Width, w.result) << w.pixel_units << " " << w.width << ": never below one unit";
+  }
+  for (int16_t tool : {7, 8, 9, 11}) {
+    context_->ToolType = tool;
+    EXPECT_EQ(Make(0, 0)->BeginCreate(view_, nullptr, 0, 1, 0, {0, 0, 0}), 0) << "tool " << tool << " makes nothing";
+  }
+  context_->ToolType = 6;
+  CMarkupEntity* link = Make(0, 0);
+  link->BeginCreate(view_, nullptr, 0, 1, 0, {8, 6, 0});
+  EXPECT_EQ(Of(link->Corner1), XY({4, 3})) << "a link icon sits where the press was";
+}
+
 TEST_F(MarkupEntityTest, MeasurementTextsOfLengths) {
   const struct {
     const char* what;
@@ -404,7 +493,10 @@ TEST_F(MarkupEntityTest, MeasurementTextsOfAreasWithHolesAndPerimeter) {
   const MarkupPoint hole[] = {{2, 2, 0}, {4, 2, 0}, {4, 4, 0}, {2, 4, 0}};
   ASSERT_EQ(e->AddHole(view_, 4, hole), S_OK);
   EXPECT_EQ(e->Text, "96.00 mm\xC2\xB2\n40.00 mm") << "the hole is left out, the perimeter follows";
-  EXPECT_EQ(e->Measure().Area, 96.0) << "and the element's area is exact";
+  double length = 0, area = 0;
+  ASSERT_EQ(facade_.GetElementLengthArea(e->Handle, &length, &area), S_OK);
+  EXPECT_EQ(area, 96.0) << "the host measures the outline less its holes, exactly";
+  EXPECT_EQ(length, 40.0) << "round the outline only";
   const MarkupPoint huge[] = {{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {-50, 50, 0}};
   ASSERT_EQ(e->AddHole(view_, 4, huge), S_OK);
   EXPECT_EQ(e->Text, "0.00 mm\xC2\xB2\n40.00 mm") << "a hole larger than the area leaves 0";
@@ -454,6 +546,10 @@ TEST_F(MarkupEntityTest, HolesAreClosedCheckedAndRemovedByIndex) {
   EXPECT_EQ(Of(e->Hole(0)[1]), XY({20, 10}));
   EXPECT_EQ(Of(e->Hole(1)[4]), XY({30, 30}));
   EXPECT_EQ(e->PointCount(), 4) << "the outline is untouched";
+  const MarkupPoint triangle[] = {{0, 0, 0}, {200, 0, 0}, {0, 200, 0}};
+  e->SetOutline(triangle);
+  EXPECT_EQ(e->PointCount(), 3);
+  EXPECT_EQ(Of(e->Hole(1)[4]), XY({30, 30})) << "a new outline keeps the holes";
   EXPECT_EQ(e->Text, "9850.00 mm\xC2\xB2") << "10000 less the triangle of 50 and the square of 100";
 }
 
