@@ -191,6 +191,8 @@ class CMarkupUserSet {
   void SetAllWasSelected(bool clearSelected);
   void ClearSelectionMarks();
   void SetCapabilities(CMarkupEntity* element, bool byMouse);
+  int SelectInsideFrame(HDC dc, int* last);
+  int SmallestUnder(HDC dc, const MarkupPoint& point);
   void TakeSingleSelection(CMarkupEntity* element, bool byMouse);
   void ShowSelection();
   void RefreshCopies(CMarkupEntity* element);

@@ -298,12 +298,13 @@ void CMarkupUserSet::EndSelection(HDC dc) {
 
 // --- Picking ---
 
-int CMarkupUserSet::PickAt(HDC dc, const MarkupPoint& point) {
-  if (!Visible || !Frame) return 0;
+// Marks every drawable element whose turned extent lies wholly inside the frame; the count, and
+// the last one marked in `last`.
+int CMarkupUserSet::SelectInsideFrame(HDC dc, int* last) {
   MarkupPoint window[4];
   BoxPolygon(Frame->Corner1, Frame->Corner2, window);
   for (MarkupPoint& corner : window) corner = ToMarkup(corner);
-  int found = 0, last = -1;
+  int found = 0;
   for (int i = 0; i < Count; ++i) {
     CMarkupEntity* e = Elements[i];
     if (!e->Draw(dc, 0)) continue;
@@ -311,28 +312,41 @@ int CMarkupUserSet::PickAt(HDC dc, const MarkupPoint& point) {
     if (geometry::PointInPolygon(window, 4, extent.min) && geometry::PointInPolygon(window, 4, extent.max)) {
       e->Selected = 1;
       ++found;
-      last = i;
+      *last = i;
     }
   }
+  return found;
+}
+
+// The smallest drawable element whose turned extent holds the point inside, the first of equal
+// ones; -1 for none.
+int CMarkupUserSet::SmallestUnder(HDC dc, const MarkupPoint& point) {
+  int best = -1;
+  double smallest = 0.0;
+  for (int i = 0; i < Count; ++i) {
+    CMarkupEntity* e = Elements[i];
+    if (!e->Draw(dc, 0)) continue;
+    const MarkupBox extent = e->GetRotatedExtent();
+    if (!(point.x > extent.min.x && point.x < extent.max.x && point.y > extent.min.y && point.y < extent.max.y))
+      continue;
+    const double size = (extent.max.x - extent.min.x) + (extent.max.y - extent.min.y);
+    if (best < 0 || size < smallest) best = i, smallest = size;
+  }
+  return best;
+}
+
+int CMarkupUserSet::PickAt(HDC dc, const MarkupPoint& point) {
+  if (!Visible || !Frame) return 0;
+  int last = -1;
+  int found = SelectInsideFrame(dc, &last);
   if (!found) {
-    // A press without a window: the smallest element under the point, the first of equal ones.
-    double smallest = 0.0;
-    for (int i = 0; i < Count; ++i) {
-      CMarkupEntity* e = Elements[i];
-      if (!e->Draw(dc, 0)) continue;
-      const MarkupBox extent = e->GetRotatedExtent();
-      if (!(point.x > extent.min.x && point.x < extent.max.x && point.y > extent.min.y && point.y < extent.max.y))
-        continue;
-      const double size = (extent.max.x - extent.min.x) + (extent.max.y - extent.min.y);
-      if (last < 0 || size < smallest) last = i, smallest = size;
-    }
+    last = SmallestUnder(dc, point);
     if (last < 0) return 0;
     found = 1;
   }
   if (found == 1) {
-    CMarkupEntity* e = Elements[last];
     Current = static_cast<int16_t>(last);
-    TakeSingleSelection(e, true);
+    TakeSingleSelection(Elements[last], true);
   } else {
     SingleSelection = 0;
     CanEditPoints = CanRotate = CanResize = 0;

@@ -536,6 +536,53 @@ TEST_F(UserSetTest, TheSelectionIsErasedFromTheCleanBackground) {
   EXPECT_EQ(std::vector<uint8_t>(bits, bits + size), page);
 }
 
+TEST_F(UserSetTest, OnlyElementsOfTheCurrentPageAndVisibleLayersArePicked) {
+  struct Case {
+    uint16_t version;
+    const char *layout, *view, *currentLayout, *currentPage;
+    int drawn;
+  } cases[] = {
+      {30992, "Default", "Default", "Default", "Default", 1},
+      {30992, "", "Page 2", "Layout1", "Page 2", 1},      // an empty layout matches any
+      {30992, "Lay", "Page 2", "Layout1", "Page 2", 1},   // the layout is a prefix
+      {30992, "Other", "Page 2", "Layout1", "Page 2", 0},
+      {30992, "Default", "Page 1", "Default", "Page 2", 0},
+      {30992, "Page 2", "Page 2", "Default", "Page 2", 1},  // the layout names the page
+      {30992, "Default", "Contents", "Default", "Default", 1},
+      {30992, "Elsewhere", "3", "Default", "Page 3", 1},  // a view by number
+      {30992, "Elsewhere", "3", "Default", "Page 4", 0},
+      {0x5000, "Model", "Default", "Sheet", "Page 9", 1},  // older elements: model or default
+      {0x5000, "Sheet", "Default", "Sheet", "Page 9", 0},
+  };
+  CMarkupEntity* e = Rectangle(0, 0, 10, 10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.layout << "/" << c.view << " on " << c.currentLayout << "/" << c.currentPage);
+    e->Version = c.version, e->Layout = c.layout, e->View = c.view;
+    document_->LayoutName = c.currentLayout, document_->ViewName = c.currentPage;
+    EXPECT_EQ(e->Draw(nullptr, 0), c.drawn);
+  }
+  document_->LayoutName = document_->ViewName = e->Layout = e->View = "Default";
+  e->Version = 30992;
+  e->Color = 0;  // black elements hide like any other
+  facade_.Context.LayerVisible[e->Layer] = 0;
+  EXPECT_EQ(e->Draw(nullptr, 0), 0);
+  ClickSelect(5, 5);
+  EXPECT_EQ(facade_.Context.Selecting, 0) << "a hidden layer is not picked";
+  facade_.Context.LayerVisible[e->Layer] = 1;
+  set_->Visible = 0;
+  EXPECT_EQ(e->Draw(nullptr, 0), 0);
+  set_->Visible = 1;
+  e->Hidden = 1;
+  EXPECT_EQ(e->Draw(nullptr, 0), 0);
+  e->Hidden = 0;
+  ClickSelect(5, 5);
+  EXPECT_EQ(facade_.Context.Selecting, 1);
+  // The right button's release ends a shown selection.
+  Mouse(kMove, 5, 5, -1, 2);
+  EXPECT_EQ(facade_.Context.Selecting, 0);
+  EXPECT_EQ(facade_.Context.ActionCode, kActionEditEnded);
+}
+
 TEST_F(UserSetTest, HoverTestsDescribeWithoutPicking) {
   CMarkupUserSet* bob = document_->AddUser("bob");
   document_->ActiveUser = 0;
