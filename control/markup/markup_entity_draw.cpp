@@ -17,7 +17,8 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 
 // Whether the element belongs to page P of layout L of its markup document.
 bool OnCurrentPage(const CMarkupEntity& e, const std::string& layout, const std::string& page) {
-  if (e.Version < 20736) return (e.Layout == "Default" || e.Layout == "Model") && (e.View == "Default" || e.View == layout);
+  if (e.Version < 20736)
+    return (e.Layout == "Default" || e.Layout == "Model") && (e.View == "Default" || e.View == layout);
   if (StartsWith(layout, e.Layout) || (layout == "Default" && e.Layout == page)) {
     if (e.View == page || (e.View == "Contents" && (page == "Default" || StartsWith(page, e.Layout)))) return true;
   }
@@ -40,12 +41,12 @@ bool Visible(const CMarkupEntity& e) {
 int CMarkupEntity::Draw(HDC, int) {
   if (IsDeleted || Hidden || Type == markup_type::kEmpty) return 0;
   const CMarkupManager* document = Owner ? Owner->Document : nullptr;
-  if (document && Type != markup_type::kSelectionFrame && !OnCurrentPage(*this, document->LayoutName, document->ViewName))
-    return 0;
+  const bool frame = Type == markup_type::kSelectionFrame;
+  if (document && !frame && !OnCurrentPage(*this, document->LayoutName, document->ViewName)) return 0;
   // A hidden element is not drawn, whatever its colour; the selection frame shows while markup does.
-  if (!Visible(*this) && (Type != markup_type::kSelectionFrame || Context->MarkupOff)) return 0;
+  if (!Visible(*this) && (!frame || Context->MarkupOff)) return 0;
   const MarkupDocumentView& view = DocumentViewOf(*this);
-  const double width = Type == markup_type::kSelectionFrame ? 0.0 : Width == 0 ? 1.0 : Width;
+  const double width = frame ? 0.0 : Width == 0 ? 1.0 : Width;
   if (Type == markup_type::kFreehand || Type == markup_type::kPolyline) {
     if (PointCount() <= 0) return 0;
     SetExtentFromPoints(view, PointCount(), Points.data(), width);

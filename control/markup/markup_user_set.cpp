@@ -203,7 +203,8 @@ void CMarkupUserSet::PushSelected(int32_t toFront) {
     if (Elements[i]->Selected) selected.push_back(Elements[i]);
   // Taken in list order, each moves to its end: to the front the last one taken ends up first.
   for (CMarkupEntity* element : selected) {
-    const int index = static_cast<int>(std::find(Elements.begin(), Elements.begin() + Count, element) - Elements.begin());
+    const auto at = std::find(Elements.begin(), Elements.begin() + Count, element);
+    const int index = static_cast<int>(at - Elements.begin());
     MoveToEnd(index, toFront);
   }
   Current = static_cast<int16_t>(toFront || Count == 0 ? 0 : Count - 1);
@@ -266,7 +267,7 @@ void CMarkupUserSet::BeginFrameAround(CMarkupEntity* element) {
   if (!frame) return;
   delete Frame;
   Frame = frame;
-  Frame->Type = 10;
+  Frame->Type = markup_type::kSelectionFrame;
   Frame->Corner1 = element->Corner1;
   Frame->Corner2 = element->Corner2;
 }
@@ -329,7 +330,7 @@ int CMarkupUserSet::AddElementFromRect(double x1, double y1, double x2, double y
   e->Marker = Context->CurMarker;
   e->Color = Context->CurColor;
   e->Layer = Context->CurLayer;
-  if (e->Type == 1) {
+  if (e->Type == markup_type::kFreehand) {
     double width = Context->FreehandWidth * PixelsToLength(1.0);
     e->Width = std::max(width, 1.0);
   } else {
@@ -337,13 +338,13 @@ int CMarkupUserSet::AddElementFromRect(double x1, double y1, double x2, double y
   }
   e->Rotation = 0;
   const MarkupPoint first{x1, y1, 0.0}, second{x2, y2, 0.0};
-  if (e->Type == 1 || e->Type == 2) {
+  if (e->Type == markup_type::kFreehand || e->Type == markup_type::kPolyline) {
     e->Points = {first, second};
   } else {
     e->Corner1 = first;
     e->Corner2 = second;
   }
-  if (e->Type == 5 || e->Type == 6) {
+  if (e->Type == markup_type::kText || e->Type == markup_type::kLinkIcon) {
     e->Text = Context->CurText;
     e->Font = Context->CurFont;
   }
@@ -356,8 +357,8 @@ void CMarkupUserSet::AttachCaption(int32_t handle, std::string_view text) {
   CMarkupEntity* caption = nullptr;
   if (!AddElementReturning(&caption)) return;
   const CMarkupEntity* target = Elements[index];
-  caption->Type = 5;
-  caption->SubType = 0;
+  caption->Type = markup_type::kText;
+  caption->SubType = markup_subtype::kPlainText;
   caption->Alternative = 0;
   caption->Marker = target->Marker;
   caption->Color = target->Color;
@@ -400,13 +401,13 @@ void CMarkupUserSet::ApplyWidth() {
 
 void CMarkupUserSet::ApplyTextFont() {
   for (int i = 0; i < Count; ++i)
-    if (Elements[i]->Type == 5) Elements[i]->Font = Context->CurFont;
+    if (Elements[i]->Type == markup_type::kText) Elements[i]->Font = Context->CurFont;
   Context->RedrawFlag = 1;
 }
 
 void CMarkupUserSet::ApplyOtherFont() {
   for (int i = 0; i < Count; ++i)
-    if (Elements[i]->Type != 5) Elements[i]->Font = Context->CurFont;
+    if (Elements[i]->Type != markup_type::kText) Elements[i]->Font = Context->CurFont;
   Context->RedrawFlag = 1;
 }
 
@@ -453,7 +454,8 @@ int CMarkupUserSet::Undo() {
 int CMarkupUserSet::EndEdit() {
   if (!Visible || Count <= 0) return 0;
   if (Context->Creating) {
-    RemoveAt(Current);
+    // A rubber band is the frame, not an element: the element at Current is then one of the user's.
+    if (Context->ToolType != markup_type::kSelectionFrame) RemoveAt(Current);
     Context->Creating = 0;
     EditState = kEditIdle;
     Document->UndoAvailable = 0;

@@ -47,7 +47,7 @@ void CMarkupUserSet::ComputeSelectionFrame() {
     Frame = new (std::nothrow) CMarkupEntity(this, Context);
     if (!Frame) return;
   }
-  Frame->Type = 10;
+  Frame->Type = markup_type::kSelectionFrame;
   bool any = false;
   MarkupPoint low, high;
   for (int i = 0; i < Count; ++i) {
@@ -69,7 +69,7 @@ void CMarkupUserSet::ComputeSelectionFrame() {
   CMarkupEntity* single = SingleSelection ? Selected() : nullptr;
   if (single) {
     Frame->Rotation = single->Rotation;
-    if (single->Type == 5 && single->SubType == 1) {
+    if (single->Type == markup_type::kText && single->SubType == markup_subtype::kCallout) {
       Frame->LabelBox = single->LabelBox;
       Frame->LabelPosition = single->Corner2;
       Frame->SubType = kFrameAroundText;
@@ -88,7 +88,8 @@ int CMarkupUserSet::Draw(HDC dc, int background) {
   // Only the active user edits; the clean background is taken before the edited elements go on.
   const bool active = Document && Document->GetUser(Document->ActiveUser) == this;
   if (!Context->EditClipOff && editing && active)
-    CopyDCToBackground(Context, dc, MarkupPoint{}, MarkupPoint{double(Context->ScreenWidth), double(Context->ScreenHeight)});
+    CopyDCToBackground(Context, dc, MarkupPoint{},
+                       MarkupPoint{double(Context->ScreenWidth), double(Context->ScreenHeight)});
   const int mode = EditState == kEditShown && PointMode ? 4 : 1;
   for (int i = 0; i < Count; ++i) {
     CMarkupEntity* e = Elements[i];

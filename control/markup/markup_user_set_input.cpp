@@ -15,12 +15,14 @@ constexpr int32_t kInsertKey = 45;
 constexpr int32_t kDeleteKey = 46;
 constexpr int16_t kPress = 1, kRelease = 2;
 constexpr int16_t kRightRelease = 2;
-constexpr int16_t kSelectionTool = 10;
+constexpr int16_t kSelectionTool = markup_type::kSelectionFrame;
 constexpr double kHandlePixels = 8.0;
 
-bool IsPolylineFamily(const CMarkupEntity* e) { return e->Type == 2; }
-bool HasPointHandles(const CMarkupEntity* e) { return e->Type == 2 || e->Type == 4; }
-bool IsCallout(const CMarkupEntity* e) { return e->Type == 5 && e->SubType == 1; }
+bool IsPolylineFamily(const CMarkupEntity* e) { return e->Type == markup_type::kPolyline; }
+bool HasPointHandles(const CMarkupEntity* e) {
+  return e->Type == markup_type::kPolyline || e->Type == markup_type::kArrow;
+}
+bool IsCallout(const CMarkupEntity* e) { return e->Is(markup_type::kText, markup_subtype::kCallout); }
 
 bool Near(const MarkupPoint& a, const MarkupPoint& b, double tolerance) {
   return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance;
@@ -224,7 +226,7 @@ void CMarkupUserSet::StartHandle(HDC dc, int handle, const MarkupPoint& point) {
         PointMode = 1;
         EditState = kEditShown;
       }
-      if (e && e->Type == 5) Context->ActionCode = kActionTextPointEdit;
+      if (e && e->Type == markup_type::kText) Context->ActionCode = kActionTextPointEdit;
       Context->RedrawFlag = 1;
       return;
     case kHandleRotate:
@@ -382,7 +384,7 @@ void CMarkupUserSet::ShowSelection() {
 
 void CMarkupUserSet::SetCapabilities(CMarkupEntity* e, bool byMouse) {
   CanEditPoints = CanRotate = CanResize = 0;
-  if (e->Type == 5) {
+  if (e->Type == markup_type::kText) {
     if (e->Version < 20480) {
       e->Version = 20480;
       e->Rotation = 0;
@@ -392,9 +394,9 @@ void CMarkupUserSet::SetCapabilities(CMarkupEntity* e, bool byMouse) {
     if (byMouse && e->SubType == 2) CanRotate = 0;
     CanResize = e->SubType == 2 && e->Version < 0x6200 ? 0 : 1;
   }
-  if ((e->Type == 2 && e->SubType != 0) || e->Type == 4) CanEditPoints = 1;
-  if (e->Type == 3 || e->Type == 7) CanResize = CanRotate = 1;
-  if (e->Type == 6 && e->Version > 25087) CanResize = 1;
+  if ((e->Type == markup_type::kPolyline && e->SubType != 0) || e->Type == markup_type::kArrow) CanEditPoints = 1;
+  if (e->Type == markup_type::kShape || e->Type == markup_type::kPicture) CanResize = CanRotate = 1;
+  if (e->Type == markup_type::kLinkIcon && e->Version > 25087) CanResize = 1;
 }
 
 HRESULT CMarkupUserSet::SelectByHandle(int32_t handle) {
@@ -422,7 +424,7 @@ int CMarkupUserSet::HitTestHandle(HDC, const MarkupPoint& point) {
   CMarkupEntity* e = Selected();
   if (PointMode) {
     if (!e) return kHandleNone;
-    if (e->Type == 4) {
+    if (e->Type == markup_type::kArrow) {
       if (Near(e->Corner1, point, tolerance)) return 0;
       if (Near(e->Corner2, point, tolerance)) return 1;
       if (Near(e->WorkPoints[10], point, tolerance)) return 2;
@@ -460,7 +462,8 @@ int CMarkupUserSet::HitTestHover(HDC dc, int forcePick, int* type, int* layer, c
     MarkupPoint box[4];
     BoxPolygon(e->Bounds.min, e->Bounds.max, box);
     if (!geometry::PointInPolygon(box, 4, point)) continue;
-    const bool reported = forcePick || (e->Type == 5 && e->SubType == 2) || e->Type == 6;
+    const bool reported =
+        forcePick || e->Is(markup_type::kText, markup_subtype::kNote) || e->Type == markup_type::kLinkIcon;
     const bool linked = !reported && !e->Hyperlink.empty();
     if (!reported && !linked) continue;
     if (type) *type = e->Type;

@@ -195,6 +195,18 @@ TEST_F(UserSetTest, AFailedCreationStepAndTheDeleteKeyEndInIdle) {
   EXPECT_EQ(facade_.Context.Selecting, 0);
   EXPECT_EQ(rectangle->Selected, 0);
   EXPECT_EQ(set_->EndEdit(), 0);
+  // Ending a rubber band keeps the user's elements; ending a shape being drawn drops it.
+  Tool(10);
+  Mouse(kPress, 50, 50);
+  ASSERT_EQ(facade_.Context.Creating, 1);
+  EXPECT_EQ(set_->EndEdit(), 1);
+  EXPECT_EQ(set_->Count, 1);
+  Tool(3);
+  Mouse(kPress, 50, 50);
+  ASSERT_EQ(set_->Count, 2);
+  EXPECT_EQ(set_->EndEdit(), 1);
+  EXPECT_EQ(set_->Count, 1);
+  EXPECT_EQ(set_->Elements[0], rectangle);
 }
 
 TEST_F(UserSetTest, PickingTakesTheWindowElseTheSmallestElementUnderThePress) {
