@@ -131,9 +131,14 @@ CMarkupEntity* CMarkupUserSet::FindCaption(int32_t handle) const {
   return nullptr;
 }
 
-void CMarkupUserSet::DeleteCaptions(const CMarkupEntity* element) {
-  for (int i = 0; i < Count; ++i)
-    if (Elements[i]->Associated == element->Handle) Elements[i]->MarkDeleted(Context->UserName);
+void CMarkupUserSet::DeleteCaptions(const CMarkupEntity* element) { MarkCaptionsDeleted(element, nullptr); }
+
+void CMarkupUserSet::MarkCaptionsDeleted(const CMarkupEntity* element, std::vector<int32_t>* marked) {
+  for (int i = 0; i < Count; ++i) {
+    if (Elements[i]->Associated != element->Handle) continue;
+    Elements[i]->MarkDeleted(Context->UserName);
+    if (marked) marked->push_back(Elements[i]->Handle);
+  }
 }
 
 bool CMarkupUserSet::IsCaptionOfSelected(const CMarkupEntity* element) const {
@@ -155,9 +160,10 @@ void CMarkupUserSet::ClearSelectionMarks() {
 
 // --- Deleting ---
 
-void CMarkupUserSet::MarkDeletedWithCaptions(CMarkupEntity* element, bool notify) {
+void CMarkupUserSet::MarkDeletedWithCaptions(CMarkupEntity* element, bool notify, bool undoable) {
   element->MarkDeleted(Context->UserName);
-  if (element->Flags & markup_flag::kHasCaption) DeleteCaptions(element);
+  if (undoable) undoDeleted_.push_back(element->Handle);
+  if (element->Flags & markup_flag::kHasCaption) MarkCaptionsDeleted(element, undoable ? &undoDeleted_ : nullptr);
   if (notify) Context->Facade->OnElementDeleted(element->Handle);
 }
 
@@ -166,20 +172,28 @@ void CMarkupUserSet::DeleteByHandle(int32_t handle) {
   const int index = IndexOfHandle(handle);
   if (index < 0) return;
   CMarkupEntity* element = Elements[index];
-  MarkDeletedWithCaptions(element, false);
-  if (element->Selected) {
+  // Only the deletion of a selected element is what undo reverses next.
+  const bool undoable = element->Selected != 0;
+  if (undoable) undoDeleted_.clear();
+  MarkDeletedWithCaptions(element, false, undoable);
+  if (undoable) {
     UndoKind = kUndoDeletions;
     EditState = kEditIdle;
     Context->RedrawFlag = 1;
   }
 }
 
-void CMarkupUserSet::DeleteSelected() {
+void CMarkupUserSet::DeleteSelection() {
   PurgeNewDeleted();
+  undoDeleted_.clear();
   for (int i = 0; i < Count; ++i)
-    if (Elements[i]->Selected) MarkDeletedWithCaptions(Elements[i], true);
+    if (Elements[i]->Selected) MarkDeletedWithCaptions(Elements[i], true, true);
   UndoKind = kUndoDeletions;
   EditState = kEditIdle;
+}
+
+void CMarkupUserSet::DeleteSelected() {
+  DeleteSelection();
   Context->RedrawFlag = 1;
 }
 
@@ -436,7 +450,11 @@ int CMarkupUserSet::Undo() {
       ClearSelectionMarks();
       break;
     case kUndoDeletions:
-      for (int i = 0; i < Count; ++i) Elements[i]->Undelete();
+      // What the last deletion marked; elements that came deleted from a file stay deleted.
+      for (int i = 0; i < Count; ++i)
+        if (std::find(undoDeleted_.begin(), undoDeleted_.end(), Elements[i]->Handle) != undoDeleted_.end())
+          Elements[i]->Undelete();
+      undoDeleted_.clear();
       break;
     default:
       return 0;

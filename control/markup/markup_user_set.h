@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "com/unknown.h"
 #include "control/markup/markup_context.h"
@@ -202,7 +203,12 @@ class CMarkupUserSet {
   void Redraw(HDC dc, CMarkupEntity* element, int mode);
   void RedrawSelection(HDC dc, int mode);
   void RedrawSelectionFrame(HDC dc);
-  void MarkDeletedWithCaptions(CMarkupEntity* element, bool notify);
+  // `undoable`: the next undo of deletions brings the element and its captions back.
+  void MarkDeletedWithCaptions(CMarkupEntity* element, bool notify, bool undoable);
+  // Marks the selection deleted, telling the facade, as one step undo reverses.
+  void DeleteSelection();
+  // Marks the element's captions deleted, adding their handles to `marked` when given.
+  void MarkCaptionsDeleted(const CMarkupEntity* element, std::vector<int32_t>* marked);
   void MoveBy(CMarkupEntity* element, const MarkupPoint& from, const MarkupPoint& to);
   void FinishCreation(const MarkupPoint& point, HDC dc);
   void CancelCreation();
@@ -217,6 +223,8 @@ class CMarkupUserSet {
   void InsertPointAt(HDC dc, const MarkupPoint& point);
   void EndSelection(HDC dc);
   void MoveToEnd(int index, int toFront);
+
+  std::vector<int32_t> undoDeleted_;  // handles the last undoable deletion marked
 };
 
 }  // namespace lumen::control

@@ -214,11 +214,7 @@ void CMarkupUserSet::StartHandle(HDC dc, int handle, const MarkupPoint& point) {
       EditState = kEditIdle;
       return;
     case kHandleDelete:
-      PurgeNewDeleted();
-      for (int i = 0; i < Count; ++i)
-        if (Elements[i]->Selected) MarkDeletedWithCaptions(Elements[i], true);
-      UndoKind = kUndoDeletions;
-      EditState = kEditIdle;
+      DeleteSelection();
       return;
     case kHandlePoints:
       RestoreRegion(dc);

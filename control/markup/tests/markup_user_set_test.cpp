@@ -300,6 +300,16 @@ TEST_F(UserSetTest, DeletionIsSoftForFileElementsAndPurgesNewOnes) {
   EXPECT_EQ(kept->IsDeleted, 0);
   EXPECT_EQ(set_->Undo(), 1);
   EXPECT_EQ(fromFile->IsDeleted + set_->Elements[1]->IsDeleted + caption->IsDeleted, 0);
+  // Undo brings back what the last deletion took, not what came deleted from a file.
+  kept->MarkDeleted("someone earlier");
+  kept->IsNew = 0;
+  ClickSelect(5, 5);
+  Key(46);
+  ASSERT_EQ(fromFile->IsDeleted, 1);
+  EXPECT_EQ(set_->Undo(), 1);
+  EXPECT_EQ(fromFile->IsDeleted, 0);
+  EXPECT_EQ(kept->IsDeleted, 1);
+  kept->Undelete();
 
   set_->DeleteByHandle(set_->Elements[1]->Handle);
   set_->DeleteByHandle(fromFile->Handle);
