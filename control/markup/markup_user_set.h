@@ -111,7 +111,7 @@ class CMarkupUserSet {
   void EditStep(HDC dc, int32_t key, int16_t event, int16_t flags, const MarkupPoint& point);
   // Window selection inside the frame, else the smallest element under the point; 1 when any.
   int PickAt(HDC dc, const MarkupPoint& point);
-  // The handle of the selection under the point, or -1. Handles are 8 pixels wide.
+  // The handle of the selection under the point, or -1: each answers within 8 pixels (8 units in 3D).
   int HitTestHandle(HDC dc, const MarkupPoint& point);
   // The first drawable element under the point that a hover reports (a note, a link icon or one
   // with a hyperlink; any with forcePick): its index, or -1. Never reports a pick to the facade.
