@@ -228,6 +228,22 @@ class CMarkupEntity {
   void FillOutline(const MarkupDocumentView& view, HDC dc, const MarkupPoint* points, const int32_t* counts,
                    int32_t polygons);
 
+  // --- Drawing, gestures and pictures ---
+  // Brings the derived geometry (Bounds, Centre) up to date and answers 1 when the element is drawn
+  // on the markup document's current page and layout and is visible there, else 0. Mode 0 only
+  // computes; the other modes (1 normal, 2 rubber band, 3 edit frame, 4 point handles) will also
+  // draw.
+  int Draw(HDC dc, int mode);
+  // Inserts a point into the outline: position 0 into the nearest segment, 1 before the first point,
+  // 2 after the last. 1, or -1 when the outline cannot grow.
+  int InsertPoint(HDC dc, int position, const MarkupPoint& point);
+  // A picture from the clipboard; 0 when it holds none.
+  int PasteFromClipboard();
+  // The metafile as a symbol (7/2) or a status stamp (7/3) at the view pixel (x, y), fitted into a
+  // square of `size` pixels; 0 when the metafile gives no bits.
+  int SetSymbolPicture(int x, int y, int size, HENHMETAFILE metafile);
+  int SetStampPicture(int x, int y, int size, HENHMETAFILE metafile);
+
   // --- Geometry ---
   // Bounds and Centre from the points about to be drawn with `width`, with a margin of half the
   // width (not for solid fills) and two view pixels in 2D.

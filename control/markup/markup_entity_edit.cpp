@@ -54,10 +54,6 @@ int16_t CMarkupEntity::BeginCreate(const MarkupDocumentView& view, HDC dc, int16
   return ContinueCreate(view, dc, state, event, flags);
 }
 
-// The creation steps of each kind are the user sets' gesture work, still to come: until then a
-// creation fails at once, so that the set drops the element instead of keeping a half-made one.
-int16_t CMarkupEntity::ContinueCreate(const MarkupDocumentView&, HDC, int16_t, int16_t, int16_t) { return -1; }
-
 void CMarkupEntity::ApplyEdit(const MarkupDocumentView& view, bool pointMode, int32_t handle, int32_t startAngle,
                               const MarkupPoint& from, const MarkupPoint& to) {
   double dx = to.x - from.x, dy = to.y - from.y;
