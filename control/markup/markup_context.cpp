@@ -26,9 +26,6 @@ LOGFONT DefaultMarkupFont() {
   return font;
 }
 
-CMarkupEntity::CMarkupEntity(CMarkupContext* context, int32_t handle)
-    : Context(context), Handle(handle), Font(DefaultMarkupFont()) {}
-
 CMarkupUserSet::CMarkupUserSet(CMarkupContext* context, CMarkupManager* document, std::string_view name)
     : Context(context), Document(document), Name(name) {
   CutUtf8(&Name, kNameBytes - 1);

@@ -1,7 +1,7 @@
 // The markup engine's shared block and its document model: CMarkupContext (the markup documents of
 // one control, the active one, the settings of new elements, the mouse results, the scratch buffers,
-// the background DC and the options), CMarkupUserSet (one user's elements in drawing order) and
-// CMarkupEntity (one element). The markup document of one open file, CMarkupManager, is in
+// the background DC and the options) and CMarkupUserSet (one user's elements in drawing order).
+// CMarkupEntity is in markup_entity.h; the markup document of one open file, CMarkupManager, is in
 // markup_manager.h.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "control/content/dib_canvas.h"
+#include "control/markup/markup_entity.h"
 #include "gdi/gdi.h"
 #include "kernel/wintypes.h"
 
@@ -24,55 +25,8 @@ class CMarkupFacade;
 class CMarkupContext;
 class CMarkupManager;
 
-// One point of an element's outline: drawing coordinates, or view pixels for 3D markup.
-struct MarkupPoint {
-  double x = 0.0, y = 0.0, z = 0.0;
-};
-
 // The font of new text elements and of an element without a font of its own: Arial, height -16.
 LOGFONT DefaultMarkupFont();
-
-// One markup element.
-class CMarkupEntity {
- public:
-  explicit CMarkupEntity(CMarkupContext* context, int32_t handle = 0);
-  virtual ~CMarkupEntity() = default;
-  CMarkupEntity(const CMarkupEntity&) = delete;
-  CMarkupEntity& operator=(const CMarkupEntity&) = delete;
-
-  CMarkupContext* Context;
-  // Unique within the element's markup document.
-  int32_t Handle;
-  int16_t Type = 0;
-  int16_t SubType = 0;
-  int16_t Alternative = 0;
-  int32_t Marker = 0;
-  COLORREF Color = 0;
-  int16_t Layer = 0;
-  double Width = 0.0;
-  int16_t Rotation = 0;  // whole degrees
-  LOGFONT Font{};
-  int32_t LineStyle = 0;
-  int32_t Flags = 0;  // measurement and display flags
-  // The element's box, and the outline of the kinds that have one.
-  MarkupPoint Corner1, Corner2;
-  std::vector<MarkupPoint> Points;
-  std::string Text;
-  std::string Hyperlink;
-  std::string EntityName;  // at most 99 bytes
-  std::string Layout, View;  // where the element was made; at most 24 bytes each
-  std::string CreatedBy;
-  std::string SymbolName;
-  std::string StampText;
-  SYSTEMTIME Created{}, Modified{};  // UTC; year 0 while unset
-  std::string ModifiedBy;
-  int32_t Revision = 0;
-  // Custom data a host attached; absent until the first SetElementCustomData.
-  std::string CustomData;
-  bool HasCustomData = false;
-  // Deleted elements stay in their set, marked, so that the deletion can be saved and undone.
-  int32_t Deleted = 0;
-};
 
 // The markup of one user in one markup document.
 class CMarkupUserSet {

@@ -101,8 +101,9 @@ void ReadEntityXml(const XmlNode& entity, CMarkupEntity* element) {
     else if (Is(key, "StampText")) element->StampText = Decoded(key, 1024);
     else if (Is(key, "Text")) element->Text = Decoded(key, 8000);
     else if (Is(key, "CustomData")) {
-      UrlDecode(key.value, &element->CustomData);
-      element->HasCustomData = true;
+      std::string data;
+      UrlDecode(key.value, &data);
+      element->SetCustomData(data);
     } else if (Is(key, "Handle")) ReadHandle(key, element);
     else if (Is(key, "Color")) element->Color = ColorOf(key.value);
     else if (Is(key, "Marker")) element->Marker = strcasecmp(value, "true") == 0 ? 1 : 0;

@@ -60,24 +60,14 @@ int32_t CMarkupFacade::OnElementPicked(int32_t handle) {
 
 double CMarkupFacade::PolylineLength(int32_t count, const MarkupPoint* points, int32_t closed) {
   if (!points || count < 2) return 0.0;
-  double length = 0.0;
-  for (int32_t i = 1; i < count; ++i)
-    length += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
-  if (closed) length += std::hypot(points[0].x - points[count - 1].x, points[0].y - points[count - 1].y);
-  return length;
+  return geometry::PathLength(points, static_cast<size_t>(count), closed != 0);
 }
 
 double CMarkupFacade::PolygonArea(int32_t count, const MarkupPoint* points) {
   // The exact enclosed area. Older engines added 0.5 to every area (the unit square measured 1.5);
   // nothing stores the measured area, so no file depends on that.
   if (!points || count < 3) return 0.0;
-  double twice = 0.0;
-  for (int32_t i = 0; i < count; ++i) {
-    const MarkupPoint& a = points[i];
-    const MarkupPoint& b = points[(i + 1) % count];
-    twice += a.x * b.y - b.x * a.y;
-  }
-  return std::fabs(twice) / 2.0;
+  return std::fabs(geometry::PolygonArea(points, static_cast<size_t>(count)));
 }
 
 HRESULT CMarkupFacade::ReservedB(int32_t) { return S_OK; }

@@ -151,36 +151,9 @@ HRESULT CMarkupFacade::GetElementLengthArea(int32_t handle, double* length, doub
   *length = *area = 0.0;
   CMarkupEntity* e = Context.FindActiveUserElement(handle);
   if (!e) return S_OK;
-  const int32_t count = static_cast<int32_t>(e->Points.size());
-  const MarkupPoint* points = e->Points.data();
-  const double w = std::fabs(e->Corner2.x - e->Corner1.x);
-  const double h = std::fabs(e->Corner2.y - e->Corner1.y);
-  switch (e->Type) {
-    case 1:
-      *length = PolylineLength(count, points, 0);
-      break;
-    case 2:
-      if (e->SubType == 0) *length = PolylineLength(count, points, 0);
-      if (e->SubType == 1 || e->SubType == 2) *length = PolylineLength(count, points, e->Alternative != 0);
-      if (e->SubType == 3) *length = PolylineLength(count, points, 1);
-      if (e->SubType >= 1 && e->SubType <= 3) *area = PolygonArea(count, points);
-      break;
-    case 3:
-      if (e->SubType == 0 || e->SubType == 3) {
-        *length = 2 * w + 2 * h;
-        *area = w * h;
-      } else if (e->SubType == 2) {
-        const double a = w / 2, b = h / 2;
-        *area = 3.141592653589793 * a * b;
-        *length = 6.283185307179586 * std::sqrt((a * a + b * b) / 2);
-      }
-      break;
-    case 4:
-      *length = std::sqrt(w * w + h * h);
-      break;
-    default:
-      break;
-  }
+  const CMarkupEntity::Measures measures = e->Measure();
+  *length = measures.Length;
+  *area = measures.Area;
   return S_OK;
 }
 
@@ -247,7 +220,7 @@ HRESULT CMarkupFacade::IsElementDeleted(int32_t handle, int32_t* deleted) {
   *deleted = 0;
   CMarkupEntity* e = Context.FindElement(handle);
   if (!e) return E_POINTER;
-  *deleted = ZeroOrOne(e->Deleted);
+  *deleted = ZeroOrOne(e->IsDeleted);
   return S_OK;
 }
 
@@ -408,7 +381,7 @@ HRESULT CMarkupFacade::GetElementCustomData(int32_t handle, std::string* data) {
   }
   CMarkupEntity* e = Context.FindElement(handle);
   if (!e) return E_FAIL;
-  if (e->HasCustomData) *data = e->CustomData;
+  if (e->CustomData) *data = *e->CustomData;
   return S_OK;
 }
 
@@ -480,7 +453,7 @@ HRESULT CMarkupFacade::DeleteElement(int32_t handle) {
   if (IKvLocalEngine* c = Forward(kOpDeleteElement)) return c->DeleteElement(handle);
   CMarkupEntity* e = Context.FindElement(handle);
   if (!e) return S_FALSE;
-  e->Deleted = 1;
+  e->MarkDeleted(Context.UserName);
   MarkChanged(Context);
   OnElementDeleted(handle);
   return S_OK;
@@ -527,10 +500,9 @@ HRESULT CMarkupFacade::SetElementCustomData(int32_t handle, std::string_view dat
   if (IKvLocalEngine* c = Forward(kOpSetElementCustomData)) return c->SetElementCustomData(handle, Bstr(data).get());
   CMarkupEntity* e = Context.FindElement(handle);
   if (!e) return E_FAIL;
-  e->CustomData.assign(data);
-  e->HasCustomData = true;
+  const HRESULT hr = e->SetCustomData(data);
   MarkChanged(Context);
-  return S_OK;
+  return hr;
 }
 
 HRESULT CMarkupFacade::InsertElementPoint(int32_t handle, int32_t position, int32_t x, int32_t y) {
@@ -603,7 +575,7 @@ HRESULT CMarkupFacade::CreateElementFromXml(int32_t user, std::string_view xml, 
   // Without an "Entity" nothing is made: an empty element would be kept and saved with the markup.
   const XmlNode* entity = root.name == "Entity" ? &root : root.FindChild("Entity");
   if (!entity) return E_FAIL;
-  CMarkupEntity* element = set->AddElement(new (std::nothrow) CMarkupEntity(&Context, NextMarkupHandle(&Context)));
+  CMarkupEntity* element = set->AddElement(new (std::nothrow) CMarkupEntity(set, &Context));
   if (!element) return S_OK;
   ReadEntityXml(*entity, element);
   document->Changed = 1;

@@ -429,7 +429,7 @@ HRESULT KvLocalEngine::GetElementCustomData(LONG handle, BSTR* data) {
   control::CMarkupEntity* element = markup_.Context.FindElement(handle);
   std::string text;
   const HRESULT hr = markup_.GetElementCustomData(handle, &text);
-  if (SUCCEEDED(hr) && element && element->HasCustomData) *data = BstrFromUtf8(text);
+  if (SUCCEEDED(hr) && element && element->CustomData) *data = BstrFromUtf8(text);
   return hr;
 }
 

@@ -15,7 +15,9 @@ class MarkupHandlesTest : public ::testing::Test {
   CMarkupContext* context = &facade.Context;
 
   CMarkupManager* Active() { return context->ActiveManager(); }
-  void AddElement(CMarkupUserSet* user, int32_t handle) { user->AddElement(new CMarkupEntity(context, handle)); }
+  void AddElement(CMarkupUserSet* user, int32_t handle) {
+    user->AddElement(new CMarkupEntity(user, context))->Handle = handle;
+  }
 };
 
 TEST_F(MarkupHandlesTest, NextAndReserveFollowTheActiveDocumentsCounter) {

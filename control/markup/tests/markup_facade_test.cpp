@@ -155,7 +155,9 @@ class OwnDocumentsTest : public ::testing::Test {
     Add(bob_, 201);
   }
   CMarkupEntity* Add(CMarkupUserSet* set, int32_t handle) {
-    return set->AddElement(new CMarkupEntity(&facade_.Context, handle));
+    CMarkupEntity* element = set->AddElement(new CMarkupEntity(set, &facade_.Context));
+    element->Handle = handle;
+    return element;
   }
 
   RecordingEvents events_;
