@@ -52,7 +52,7 @@ int CMarkupUserSet::HitTestHover(HDC, int force_pick, int* type, int* layer, con
   if (!Visible) return -1;
   for (int i = 0; i < Count; ++i) {
     const CMarkupEntity* e = Elements[i];
-    if (!e || e->Deleted) continue;
+    if (!e || e->IsDeleted) continue;
     // The element's box stands in for its drawn bounds.
     if (point.x < std::fmin(e->Corner1.x, e->Corner2.x) || point.x > std::fmax(e->Corner1.x, e->Corner2.x) ||
         point.y < std::fmin(e->Corner1.y, e->Corner2.y) || point.y > std::fmax(e->Corner1.y, e->Corner2.y))

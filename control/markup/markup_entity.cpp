@@ -6,6 +6,7 @@
 #include "control/core/markup_handles.h"
 #include "control/core/text_limits.h"
 #include "control/markup/markup_context.h"
+#include "control/markup/markup_manager.h"
 #include "kernel/system_time.h"
 
 namespace lumen::control {

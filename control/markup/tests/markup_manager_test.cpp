@@ -44,7 +44,9 @@ class MarkupManagerTest : public ::testing::Test {
   }
   CMarkupEntity* Add(CMarkupUserSet* set, int32_t handle, int16_t type, int16_t subtype, MarkupPoint low,
                      MarkupPoint high) {
-    auto* e = set->AddElement(new CMarkupEntity(&facade_.Context, handle));
+    auto* e = set->AddElement(new CMarkupEntity(set, &facade_.Context));
+    e->Handle = handle;
+    e->Layer = 0;
     e->Type = type;
     e->SubType = subtype;
     e->Corner1 = low;
