@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "control/content/dib_canvas.h"
+#include "control/markup/markup_canvas.h"
 #include "control/markup/markup_entity.h"
 #include "gdi/gdi.h"
 #include "kernel/wintypes.h"
@@ -51,6 +52,8 @@ class CMarkupUserSet {
   int32_t Visible = 1;
   int32_t DeleteMark = 0;
   int32_t PointMode = 0;  // the edited element's points are being moved
+  // Which edit buttons the selection frame shows: C (points), R (rotate), Z (resize).
+  int32_t CanEditPoints = 0, CanRotate = 0, CanResize = 0;
   // The element being created or edited; -1 for none.
   int16_t CurrentIndex = -1;
   int16_t Count = 0;
@@ -106,12 +109,6 @@ class MarkupScratchBuffers {
   static T* Reserve(std::vector<T>* buffer, size_t count);
   std::vector<MarkupPoint> points_;
   std::vector<POINT> devicePoints_;
-};
-
-// The off-screen canvas picture elements are drawn through.
-class CMarkupCanvas : public CDibCanvas {
- public:
-  using CDibCanvas::CDibCanvas;
 };
 
 // The block of settings and state every markup object reaches. Texts are kept within the byte
