@@ -9,6 +9,7 @@
 #include <QImage>
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -486,6 +487,124 @@ TEST_F(MarkupExportTest, TheExportBitmapIsReadByOtherPrograms) {
     ++checked;
   }
   if (!checked) GTEST_SKIP() << "neither bmptopnm nor Pillow";
+}
+
+TEST_F(MarkupExportTest, SingleColourModeColoursEveryElementButFreehandStrokes) {
+  context().SingleColorMode = 1;
+  context().SingleColor = RGB(0, 0, 255);
+  for (int16_t type : {markup_type::kShape, markup_type::kFreehand}) {
+    sink_.Clear();
+    CMarkupEntity* e = Add(type, 0, 1, {10, 10, 0}, {40, 40, 0});
+    e->Points = {{10, 10, 0}, {30, 30, 0}};
+    e->Draw(nullptr, 0);
+    e->DrawToSink(&sink_);
+    const bool blue = type == markup_type::kShape;
+    EXPECT_EQ(sink_.Calls()[0].Values, (blue ? std::vector<int32_t>{0, 0, 255} : std::vector<int32_t>{255, 255, 255}))
+        << type;
+    CDibCanvas page(60, 60, 24);
+    std::memset(page.bits(), 0xFF, size_t(page.bytesPerRow()) * 60);
+    e->Draw(page.dc(), 1);
+    const QImage got = ImageOf(page);
+    EXPECT_EQ(got.pixel(10, 25) & 0xFFFFFF, blue ? 0x0000FFu : 0xFFFFFFu) << "freehand strokes take the page colour";
+  }
+}
+
+TEST_F(MarkupExportTest, DimensionLinesFollowTheirOffsetAndLabelsReadLeftToRight) {
+  // A horizontal dimension lies at the first point's height moved along (0, -1), whatever the second's.
+  CMarkupEntity* e = Add(4, markup_subtype::kHorizontal, 0, {20, 60, 0}, {100, 40, 0});
+  e->DimensionOffset = 12;
+  e->Text = "80";
+  e->Flags |= markup_flag::kMeasureTextNever;
+  ASSERT_EQ(e->DrawToSink(&sink_), 1);
+  const auto& line = sink_.Calls()[4];
+  ASSERT_EQ(line.Operation, "PutLine");
+  EXPECT_EQ(line.Values, (std::vector<int32_t>{20, 90 - 48, 100, 90 - 48}));
+  // A label along the line turns the same way from whichever end the line was drawn.
+  std::vector<int32_t> escapements;
+  for (MarkupPoint a : {MarkupPoint{20, 20, 0}, MarkupPoint{80, 60, 0}}) {
+    sink_.Clear();
+    const MarkupPoint b = a.x < 50 ? MarkupPoint{80, 60, 0} : MarkupPoint{20, 20, 0};
+    CMarkupEntity* d = Add(4, markup_subtype::kDistance, 0, a, b);
+    d->Text = "72";
+    d->Flags |= markup_flag::kLabelAlongLine | markup_flag::kMeasureTextAlways;
+    ASSERT_EQ(d->DrawToSink(&sink_), 1);
+    for (const auto& call : sink_.Calls())
+      if (call.Operation == "SetFont") escapements.push_back(call.Font.lfEscapement);
+    EXPECT_EQ(d->Rotation, 0) << "the label's turn is given back";
+  }
+  // Whole degrees truncated before the half turn is added: the two directions differ by a degree at most.
+  ASSERT_EQ(escapements.size(), 2u);
+  EXPECT_LE(std::abs(escapements[0] - escapements[1]), 10);
+  EXPECT_LT(escapements[0], -300);
+}
+
+TEST_F(MarkupDrawTest, LabelsAboveTheLineMoveBy1Point1HalfBoxHeights) {
+  CDibCanvas page(120, 90, 24);
+  CMarkupEntity* on = Add(4, markup_subtype::kDistance, 0, {20, 50, 0}, {100, 50, 0});
+  on->Text = "80";
+  on->Font.lfHeight = 20;
+  on->Draw(page.dc(), 1);
+  const MarkupPoint middle = on->WorkPoints[10];
+  CMarkupEntity* above = Add(4, markup_subtype::kDistance, 0, {20, 50, 0}, {100, 50, 0});
+  above->Text = "80";
+  above->Font.lfHeight = 20;
+  above->Flags |= markup_flag::kLabelBefore;
+  above->Draw(page.dc(), 1);
+  const double moved = std::hypot(above->WorkPoints[10].x - middle.x, above->WorkPoints[10].y - middle.y);
+  RECT box{};
+  LOGFONT font = above->Font;
+  CMarkupPrimitives(&context(), R2_MASKPEN).DrawPlainText(page.dc(), 0, 0, 0, {}, "80", font, &box);
+  EXPECT_NEAR(moved, 1.1 * (box.bottom - box.top) / 2, 0.01);
+}
+
+TEST_F(MarkupDrawTest, NotesOfOldElementsKeepTheirIconSizeAndNewOnesFillTheirBox) {
+  CMarkupEntity* old_note = Add(5, markup_subtype::kNote, 0, {10, 10, 0}, {80, 70, 0});
+  old_note->Text = "n";
+  old_note->Version = 25000;
+  ASSERT_EQ(old_note->Draw(nullptr, 0), 1);
+  EXPECT_DOUBLE_EQ(old_note->Bounds.max.x - old_note->Bounds.min.x, 32 + 4);
+  CMarkupEntity* note = Add(5, markup_subtype::kNote, 0, {10, 10, 0}, {80, 70, 0});
+  note->Text = "n";
+  ASSERT_EQ(note->Draw(nullptr, 0), 1);
+  EXPECT_DOUBLE_EQ(note->Bounds.max.x - note->Bounds.min.x, 70);
+  note->Text.clear();
+  EXPECT_EQ(note->Draw(nullptr, 0), 0);
+  CMarkupEntity* legacy = Add(100, 0, 0, {0, 0, 0}, {30, 20, 0});
+  legacy->Points = {{50, 50, 0}};
+  EXPECT_EQ(legacy->Draw(nullptr, 0), 1);
+  EXPECT_DOUBLE_EQ(legacy->Bounds.max.x, 80);
+  EXPECT_DOUBLE_EQ(legacy->Bounds.max.y, 70);
+}
+
+TEST_F(MarkupDrawTest, TheRubberBandDrawnTwiceIsGoneAndSingleColourRecoloursPictures) {
+  CDibCanvas page(120, 90, 24);
+  std::memset(page.bits(), 0xFF, size_t(page.bytesPerRow()) * 90);
+  CMarkupEntity* band = Add(10, 0, 0, {15, 15, 0}, {90, 70, 0});
+  band->Draw(page.dc(), 2);
+  QImage white(120, 90, QImage::Format_RGB32);
+  white.fill(Qt::white);
+  EXPECT_GT(Mismatch(ImageOf(page), white), 0.0);
+  band->Draw(page.dc(), 2);
+  EXPECT_EQ(Mismatch(ImageOf(page), white), 0.0);
+
+  context().SingleColorMode = 1;
+  context().SingleColor = RGB(0, 0, 255);
+  CMarkupEntity* picture = Add(7, 0, 0, {20, 15, 0}, {100, 75, 0});
+  HENHMETAFILE m = SampleMetafile(40, 30);
+  picture->Data = BitsOf(m);
+  DeleteEnhMetaFile(m);
+  picture->Draw(page.dc(), 1);
+  const QImage got = ImageOf(page);
+  int green = 0, blue = 0;
+  for (int y = 0; y < 90; ++y) {
+    for (int x = 0; x < 120; ++x) {
+      const QRgb p = got.pixel(x, y) & 0xFFFFFF;
+      green += p == 0x00A000u;
+      blue += p == 0x0000FFu;
+    }
+  }
+  EXPECT_EQ(green, 0);
+  EXPECT_GT(blue, 1000);
 }
 
 // --- Pictures through the canvas ---
