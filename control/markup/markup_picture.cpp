@@ -252,14 +252,24 @@ int ExportPicture(MarkupDrawPass& pass) {
   SelectObject(memory, old_brush);
   MarkupPoint low{std::min(e.Corner1.x, e.Corner2.x), std::min(e.Corner1.y, e.Corner2.y), 0};
   MarkupPoint high{std::max(e.Corner1.x, e.Corner2.x), std::max(e.Corner1.y, e.Corner2.y), 0};
-  if (e.SubType == markup_subtype::kBitmap) {
-    CMarkupCanvas::StretchDibInto(memory, e.Data.data(), e.Data.size(), {0, 0, bw, bh});
-  } else if (e.Rotation == 0) {
-    PlayMarkupMetafile(memory, e.MetafileHandle, {0, 0, bw - 1, bh - 1}, pass.context);
-  } else {
+  const bool bitmap = e.SubType == markup_subtype::kBitmap;
+  if (e.Rotation == 0) {
+    if (bitmap) {
+      CMarkupCanvas::StretchDibInto(memory, e.Data.data(), e.Data.size(), {0, 0, bw, bh});
+    } else {
+      PlayMarkupMetafile(memory, e.MetafileHandle, {0, 0, bw - 1, bh - 1}, pass.context);
+    }
+  } else if (CMarkupCanvas* canvas = pass.context->Canvas.get()) {
+    // The picture at the bitmap's scale, turned about the bitmap's middle; the hand-off box is the
+    // box round the turned picture.
     const int iw = int(w0 * scale), ih = int(h0 * scale);
-    pass.context->Canvas->DrawRotatedMetafileCentred(memory, e.MetafileHandle, e.Rotation, {0, 0, iw, ih},
-                                                     {bw, bh}, pass.context);
+    if (bitmap) {
+      const int left = (bw - iw) / 2, top = (bh - ih) / 2;
+      canvas->DrawRotatedBitmap(memory, e.Data.data(), e.Data.size(), e.Rotation, {left, top, left + iw, top + ih});
+    } else {
+      canvas->DrawRotatedMetafileCentred(memory, e.MetafileHandle, e.Rotation, {0, 0, iw, ih}, {bw, bh},
+                                         pass.context);
+    }
     const MarkupPoint middle{(low.x + high.x) / 2, (low.y + high.y) / 2, 0};
     low = {middle.x - w / 2, middle.y - h / 2, 0}, high = {middle.x + w / 2, middle.y + h / 2, 0};
   }

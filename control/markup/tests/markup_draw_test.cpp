@@ -440,6 +440,21 @@ TEST_F(MarkupExportTest, PicturesBecomeBitmapsOfAtMost1024PixelsAndReachTheSink)
     EXPECT_EQ(h.biBitCount, 24);
     EXPECT_TRUE(CheckPackedDIB(put.Picture.data(), put.Picture.size()));
   }
+  // A quarter-turned picture is handed over upright in the box round it, metafiles and bitmaps alike.
+  for (int16_t subtype : {markup_subtype::kMetafile, markup_subtype::kBitmap}) {
+    sink_.Clear();
+    CMarkupEntity* turned = Add(7, subtype, 0, {100, 100, 0}, {300, 200, 0});
+    turned->Data = subtype == markup_subtype::kBitmap ? SampleDib(20, 10, false) : bits;
+    turned->Rotation = 90;
+    ASSERT_EQ(turned->DrawToSink(&sink_), 1);
+    const auto& put = sink_.Calls().back();
+    ASSERT_EQ(put.Operation, "PutPicture") << subtype;
+    EXPECT_EQ((std::vector<int32_t>(put.Values.begin(), put.Values.begin() + 4)),
+              (std::vector<int32_t>{150, 5000 - 250, 250, 5000 - 50}));
+    const BITMAPINFOHEADER h = LoadInfoHeader(put.Picture.data());
+    EXPECT_EQ(h.biWidth, 512);
+    EXPECT_EQ(h.biHeight, 1024);
+  }
   // A picture without extent has nothing to hand over and does not divide by zero.
   sink_.Clear();
   CMarkupEntity* flat = Add(7, 0, 0, {10, 20, 0}, {10, 120, 0});
