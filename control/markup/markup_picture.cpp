@@ -253,13 +253,14 @@ int ExportPicture(MarkupDrawPass& pass) {
   MarkupPoint low{std::min(e.Corner1.x, e.Corner2.x), std::min(e.Corner1.y, e.Corner2.y), 0};
   MarkupPoint high{std::max(e.Corner1.x, e.Corner2.x), std::max(e.Corner1.y, e.Corner2.y), 0};
   const bool bitmap = e.SubType == markup_subtype::kBitmap;
-  if (e.Rotation == 0) {
+  CMarkupCanvas* canvas = e.Rotation != 0 ? pass.context->Canvas.get() : nullptr;
+  if (!canvas) {
     if (bitmap) {
       CMarkupCanvas::StretchDibInto(memory, e.Data.data(), e.Data.size(), {0, 0, bw, bh});
     } else {
       PlayMarkupMetafile(memory, e.MetafileHandle, {0, 0, bw - 1, bh - 1}, pass.context);
     }
-  } else if (CMarkupCanvas* canvas = pass.context->Canvas.get()) {
+  } else {
     // The picture at the bitmap's scale, turned about the bitmap's middle; the hand-off box is the
     // box round the turned picture.
     const int iw = int(w0 * scale), ih = int(h0 * scale);
