@@ -258,6 +258,30 @@ TEST_F(MarkupDrawTest, EveryKindMatchesItsReferencePicture) {
   }
 }
 
+// Every kind also draws in a 3D document (points in view pixels) and into the export sink, where
+// each element starts with its colours, raster operation and width.
+TEST_F(MarkupDrawTest, EveryKindDrawsInThreeDAndExports) {
+  CDibCanvas page(120, 90, 24);
+  for (bool three_d : {true, false}) {
+    document_->Is3D = three_d ? 1 : 0;
+    for (const Kind& k : AllKinds()) {
+      SCOPED_TRACE(NameOf(k) + (three_d ? " in 3D" : " exported"));
+      CMarkupEntity* e = Add(k.type, k.subtype, k.alternative, {20, 15, 0}, {100, 75, 0});
+      Dress(e, k);
+      e->Rotation = 30;
+      if (three_d) {
+        EXPECT_EQ(e->Draw(page.dc(), k.mode), 1);
+        continue;
+      }
+      RecordingExportSink sink;
+      EXPECT_EQ(e->DrawToSink(&sink), 1);
+      const Ops ops = sink.Operations();
+      ASSERT_GE(ops.size(), 4u);
+      EXPECT_EQ(Ops(ops.begin(), ops.begin() + 4), (Ops{"SetColor1", "SetColor2", "SetRasterOp", "SetLineWidth"}));
+    }
+  }
+}
+
 TEST(MarkupPageMatch, LayoutsAndPagesAsNamed) {
   const struct {
     uint16_t version;
