@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "control/content/dib_canvas.h"
+#include "control/content/document_file.h"
+#include "control/content/testing/content_stream_writer.h"
+#include "control/core/control_state.h"
 #include "control/content/packed_dib.h"
 #include "control/markup/markup_entity_draw.h"
 #include "control/markup/markup_facade.h"
@@ -742,6 +745,84 @@ TEST_F(MarkupDrawTest, PayloadsThatAreNotWhatTheyClaimDrawNothing) {
   white.fill(Qt::white);
   EXPECT_LT(Mismatch(ImageOf(page), white), 0.3) << "the damaged payloads left the page about as it was";
   EXPECT_FALSE(CMarkupCanvas::StretchDibInto(page.dc(), dib.data(), dib.size(), {0, 0, 10, 10}));
+}
+
+// A metafile with its left half red and its right half blue.
+HENHMETAFILE HalvesMetafile() {
+  HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+  for (int half = 0; half < 2; ++half) {
+    HBRUSH brush = CreateSolidBrush(half ? RGB(0, 0, 255) : RGB(255, 0, 0));
+    HPEN pen = CreatePen(PS_SOLID, 1, half ? RGB(0, 0, 255) : RGB(255, 0, 0));
+    HGDIOBJ old_brush = SelectObject(dc, brush), old_pen = SelectObject(dc, pen);
+    Rectangle(dc, half * 40, 0, half * 40 + 40, 40);
+    SelectObject(dc, old_brush);
+    SelectObject(dc, old_pen);
+    DeleteObject(brush);
+    DeleteObject(pen);
+  }
+  return CloseEnhMetaFile(dc);
+}
+
+// Whether the picture's red and blue halves lie side by side (true) or one above the other.
+bool HalvesSideBySide(const QImage& image) {
+  double red_x = 0, blue_x = 0, red_y = 0, blue_y = 0;
+  int reds = 0, blues = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = image.pixel(x, y) & 0xFFFFFF;
+      if (p == 0xFF0000u) red_x += x, red_y += y, ++reds;
+      if (p == 0x0000FFu) blue_x += x, blue_y += y, ++blues;
+    }
+  }
+  if (!reds || !blues) return false;
+  return std::fabs(red_x / reds - blue_x / blues) > std::fabs(red_y / reds - blue_y / blues);
+}
+
+TEST_F(MarkupDrawTest, InAQuarterTurnedViewMetafilesTurnWithThePageAndBitmapsDoNot) {
+  namespace cs = lumen::testing::content;
+  cs::Page page;
+  page.name = "Sheet 1";
+  page.page_rect = {0, 0, 199, 99};
+  cs::Document stream;
+  stream.layouts.push_back({"", {page}});
+  const std::string path = folder_ / "plan.kvc";
+  lumen::testing::WriteBytes(path, cs::WriteContentStream(stream).bytes);
+  CControlState state;
+  CDocumentFile file;
+  file.SetOwner(&state);
+  ASSERT_EQ(file.OpenContentStream(nullptr, path, nullptr, "plan"), 1);
+  ASSERT_EQ(file.SetActiveLayout(0), 1);
+  file.DrawRotation = 90;
+  ASSERT_EQ(facade_.LoadMarkup(key_, "Model", &file, 0), S_OK);
+  CMarkupUserSet* set = document_->ActiveSet();
+  ASSERT_NE(set, nullptr);
+  HENHMETAFILE halves = HalvesMetafile();
+  for (int16_t subtype : {markup_subtype::kMetafile, markup_subtype::kBitmap}) {
+    SCOPED_TRACE(subtype);
+    auto* e = set->AddElement(new CMarkupEntity(set, &facade_.Context));
+    e->Type = markup_type::kPicture, e->SubType = subtype, e->Layer = 0;
+    e->Layout = document_->LayoutName, e->View = document_->ViewName;
+    EXPECT_EQ(e->IsViewTurned(), 1);
+    e->Corner1 = {40, 20, 0}, e->Corner2 = {120, 60, 0};
+    if (subtype == markup_subtype::kBitmap) {
+      // The same halves as a bitmap.
+      std::vector<uint8_t> dib = SampleDib(8, 4, false);
+      for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) {
+          uint8_t* p = dib.data() + 40 + size_t(y) * DibStride(8, 24) + size_t(x) * 3;
+          p[0] = x < 4 ? 0 : 255, p[1] = 0, p[2] = x < 4 ? 255 : 0;
+        }
+      e->Data = dib;
+    } else {
+      e->Data = BitsOf(halves);
+    }
+    CDibCanvas canvas(300, 300, 24);
+    std::memset(canvas.bits(), 0xFF, size_t(canvas.bytesPerRow()) * 300);
+    ASSERT_EQ(e->Draw(canvas.dc(), 1), 1);
+    EXPECT_EQ(HalvesSideBySide(ImageOf(canvas)), subtype == markup_subtype::kBitmap);
+  }
+  DeleteEnhMetaFile(halves);
+  facade_.CloseMarkupDocument(key_);
 }
 
 // --- The clipboard ---
