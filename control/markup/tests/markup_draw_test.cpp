@@ -25,6 +25,7 @@
 #include "control/markup/markup_picture.h"
 #include "engine/export_sink/recording_export_sink.h"
 #include "gdi/clipboard.h"
+#include "control/markup/tests/markup_test_page.h"
 #include "testing/test_support.h"
 
 namespace lumen::control {
@@ -783,15 +784,10 @@ TEST_F(MarkupDrawTest, InAQuarterTurnedViewMetafilesTurnWithThePageAndBitmapsDoN
   cs::Page page;
   page.name = "Sheet 1";
   page.page_rect = {0, 0, 199, 99};
-  cs::Document stream;
-  stream.layouts.push_back({"", {page}});
-  const std::string path = folder_ / "plan.kvc";
-  lumen::testing::WriteBytes(path, cs::WriteContentStream(stream).bytes);
   CControlState state;
   CDocumentFile file;
-  file.SetOwner(&state);
-  ASSERT_EQ(file.OpenContentStream(nullptr, path, nullptr, "plan"), 1);
-  ASSERT_EQ(file.SetActiveLayout(0), 1);
+  test::OpenOnePageDocument(page, folder_ / "plan.kvc", &state, &file);
+  if (HasFatalFailure()) return;
   file.DrawRotation = 90;
   ASSERT_EQ(facade_.LoadMarkup(key_, "Model", &file, 0), S_OK);
   CMarkupUserSet* set = document_->ActiveSet();

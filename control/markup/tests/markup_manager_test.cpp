@@ -14,6 +14,7 @@
 #include "control/core/control_state.h"
 #include "control/markup/markup_facade.h"
 #include "gdi/handle_table.h"
+#include "control/markup/tests/markup_test_page.h"
 #include "testing/test_support.h"
 
 namespace lumen::control {
@@ -211,15 +212,10 @@ TEST_F(MarkupManagerTest, LoadingTakesThePageGeometryAndPixelsReachMarkupThrough
   page.name = "Sheet 2";
   page.page_rect = {0, 0, 999, 799};
   page.direction_y = 1;
-  cs::Document stream;
-  stream.layouts.push_back({"", {page}});
-  const std::string path = folder_ / "plan.kvc";
-  lumen::testing::WriteBytes(path, cs::WriteContentStream(stream).bytes);
   CControlState state;
   CDocumentFile file;
-  file.SetOwner(&state);
-  ASSERT_EQ(file.OpenContentStream(nullptr, path, nullptr, "plan"), 1);
-  ASSERT_EQ(file.SetActiveLayout(0), 1);
+  test::OpenOnePageDocument(page, folder_ / "plan.kvc", &state, &file);
+  if (HasFatalFailure()) return;
   file.DrawScaleX = file.DrawScaleY = 2;
 
   ASSERT_EQ(facade_.LoadMarkup(key_, "Model", &file, 0), S_OK);
