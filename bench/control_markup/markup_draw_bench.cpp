@@ -38,7 +38,7 @@ struct Scene {
   };
   std::vector<Shape> shapes;
   CDibCanvas page{1920, 1080, 24};
-  QImage image{1920, 1080, QImage::Format_RGB888};
+  QImage image{1920, 1080, QImage::Format_RGB32};  // QPainter's fastest raster format
 };
 
 Scene* TheScene() {
