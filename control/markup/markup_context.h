@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "control/content/dib_canvas.h"
+#include "control/markup/markup_canvas.h"
 #include "control/markup/markup_entity.h"
 #include "gdi/gdi.h"
 #include "kernel/wintypes.h"
@@ -45,12 +46,6 @@ class MarkupScratchBuffers {
   static T* Reserve(std::vector<T>* buffer, size_t count);
   std::vector<MarkupPoint> points_;
   std::vector<POINT> devicePoints_;
-};
-
-// The off-screen canvas picture elements are drawn through.
-class CMarkupCanvas : public CDibCanvas {
- public:
-  using CDibCanvas::CDibCanvas;
 };
 
 // The block of settings and state every markup object reaches. Texts are kept within the byte

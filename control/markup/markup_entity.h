@@ -18,6 +18,8 @@
 #include "gdi/metafile.h"
 #include "kernel/wintypes.h"
 
+class IKvExportSink;
+
 namespace lumen::control {
 
 class CMarkupContext;
@@ -176,6 +178,9 @@ class CMarkupEntity {
   int32_t IsDeleted = 0;
   int32_t Hidden = 0;
   HENHMETAFILE MetafileHandle = nullptr;  // made from Data by drawing
+  // While SinkMode is set, drawing goes to Sink instead of a device context.
+  int32_t SinkMode = 0;
+  IKvExportSink* Sink = nullptr;
 
   // --- Counts of the record ---
   // The outline's points (holes not counted); 0 when the hole sizes claim more than Points holds.
@@ -228,21 +233,34 @@ class CMarkupEntity {
   void FillOutline(const MarkupDocumentView& view, HDC dc, const MarkupPoint* points, const int32_t* counts,
                    int32_t polygons);
 
-  // --- Drawing, gestures and pictures ---
-  // Brings the derived geometry (Bounds, Centre) up to date and answers 1 when the element is drawn
-  // on the markup document's current page and layout and is visible there, else 0. Mode 0 only
-  // computes; the other modes (1 normal, 2 rubber band, 3 edit frame, 4 point handles) will also
-  // draw.
+  // --- Drawing ---
+  // Puts the element on the DC in a drawing mode (0 geometry only, the DC may be null; 1 drawn; 2
+  // the rubber band of a selection frame; 3 its edit buttons; 4 with the point handles), bringing
+  // Bounds, Centre, WorkPoints, LabelPosition and LabelBox up to date. 0 when the element is not
+  // drawn (deleted, hidden, another page or layout, nothing to draw), else 1.
   int Draw(HDC dc, int mode);
+  // The same into an export sink, in document units with y mirrored; an exported picture whose
+  // off-screen bitmap cannot be made answers E_FAIL or E_OUTOFMEMORY.
+  int DrawToSink(IKvExportSink* sink);
+
   // Inserts a point into the outline: position 0 into the nearest segment, 1 before the first point,
   // 2 after the last. 1, or -1 when the outline cannot grow.
   int InsertPoint(HDC dc, int position, const MarkupPoint& point);
-  // A picture from the clipboard; 0 when it holds none.
+
+  // --- Pictures ---
+  // Makes the element a symbol (7/2) or a status stamp (7/3) from the metafile, fitted into a
+  // square of `size` view pixels at (x, y); 1, or 0 when the metafile gives no bits.
+  int SetSymbolPicture(int32_t x, int32_t y, int32_t size, HENHMETAFILE metafile);
+  int SetStampPicture(int32_t x, int32_t y, int32_t size, HENHMETAFILE metafile);
+  // Makes the element a metafile or bitmap picture from the clipboard, 10 pixels in from the view's
+  // corner; 1, or 0 without a picture.
   int PasteFromClipboard();
-  // The metafile as a symbol (7/2) or a status stamp (7/3) at the view pixel (x, y), fitted into a
-  // square of `size` pixels; 0 when the metafile gives no bits.
-  int SetSymbolPicture(int x, int y, int size, HENHMETAFILE metafile);
-  int SetStampPicture(int x, int y, int size, HENHMETAFILE metafile);
+  // 1 when the document's x axis is not horizontal in the view.
+  int IsViewTurned() const;
+  // Hands a picture, a packed 24-bit DIB of `bytes` bytes, to the sink over the box; 1 when the
+  // sink took it.
+  int DrawPictureToSink(IKvExportSink* sink, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t bytes,
+                        const uint8_t* dib, uint32_t rop);
 
   // --- Geometry ---
   // Bounds and Centre from the points about to be drawn with `width`, with a margin of half the
@@ -293,6 +311,7 @@ class CMarkupEntity {
 
  private:
   int16_t ContinueCreate(const MarkupDocumentView& view, HDC dc, int16_t state, int16_t event, int16_t flags);
+  int FitPicture(int16_t subtype, int32_t x, int32_t y, int32_t size, HENHMETAFILE metafile);
   void EditPoint(int32_t handle, MarkupPoint to);
   void EditDimensionPoint(int32_t handle, const MarkupPoint& to);
   void EditBox(int32_t handle, int32_t startAngle, const MarkupPoint& from, MarkupPoint to, double dx, double dy);

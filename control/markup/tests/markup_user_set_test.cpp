@@ -402,6 +402,10 @@ TEST_F(UserSetTest, CapabilitiesFollowTheKindOfTheSelection) {
     CMarkupEntity* e = Rectangle(0, 0, 10, 10);
     e->Type = c.type, e->SubType = c.subtype, e->Version = c.version;
     if (c.type == 2) e->Points = {{0, 0, 0}, {10, 10, 0}};
+    if (c.type == 5 || c.type == 6) {
+      e->Text = "label";  // an empty text is nothing to draw or pick
+      e->Font = DefaultMarkupFont();
+    }
     ClickSelect(5, 5);
     EXPECT_EQ(set_->CanEditPoints, c.points);
     EXPECT_EQ(set_->CanRotate, c.rotate);
@@ -483,6 +487,8 @@ TEST_F(UserSetTest, PointEditingMovesAndInsertsOutlinePoints) {
   // The point handle of a text tells the view to edit its text.
   CMarkupEntity* text = Rectangle(200, 200, 240, 220);
   text->Type = 5;
+  text->Text = "label";
+  text->Font = DefaultMarkupFont();
   ClickSelect(220, 210);
   facade_.Context.ActionCode = 0;
   Key('C');
@@ -612,6 +618,7 @@ TEST_F(UserSetTest, HoverTestsDescribeWithoutPicking) {
   ASSERT_EQ(bob->AddElementReturning(&note), 1);
   note->Type = 5, note->SubType = 2, note->Layer = 6;
   note->Corner1 = {0, 0, 0}, note->Corner2 = {30, 30, 0};
+  note->Text = "check";
   CMarkupEntity* plain = nullptr;
   bob->AddElementReturning(&plain);
   plain->Type = 3, plain->Corner1 = {100, 100, 0}, plain->Corner2 = {130, 130, 0};
