@@ -50,6 +50,7 @@ class CMarkupUserSet {
   SYSTEMTIME Time{};  // when the set's markup file was written (UTC); year 0 while unknown
   int32_t Visible = 1;
   int32_t DeleteMark = 0;
+  int32_t PerUserFile = 0;  // read from, or saved to, a file that holds this set alone
   int32_t PointMode = 0;  // the edited element's points are being moved
   // The element being created or edited; -1 for none.
   int16_t CurrentIndex = -1;
