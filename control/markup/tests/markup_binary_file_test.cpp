@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "control/content/document_file.h"
+#include "control/content/testing/content_stream_writer.h"
+#include "control/core/control_state.h"
 #include "control/markup/markup_context.h"
 #include "control/markup/markup_element_record.h"
 #include "control/markup/markup_facade.h"
@@ -439,6 +442,36 @@ TEST_F(MarkupBinaryFileTest, AnImportFitsTheElementsToThePageAsTheUsersOwn) {
   EXPECT_EQ(area.CreatedBy, "bert");
   EXPECT_EQ(area.IsNew, 1);
   EXPECT_EQ(document_->Changed, 1);
+}
+
+TEST_F(MarkupBinaryFileTest, TheFacadeLoadsAPageWithoutMarkupThenSavesAndReloadsIt) {
+  namespace cs = lumen::testing::content;
+  cs::Page page;
+  page.name = "Sheet 1";
+  page.page_rect = {0, 0, 419, 296};
+  cs::Document content;
+  content.layouts.push_back({"", {page}});
+  const std::string document_path = folder_ / "plan.kvc";
+  lumen::testing::WriteBytes(document_path, cs::WriteContentStream(content).bytes);
+  CControlState state;
+  CDocumentFile file;
+  file.SetOwner(&state);
+  ASSERT_EQ(file.OpenContentStream(nullptr, document_path, nullptr, "plan"), 1);
+  ASSERT_EQ(file.SetActiveLayout(0), 1);
+
+  ASSERT_EQ(facade_.LoadMarkup(key_, "Model", &file, 0), S_OK) << "a page without markup is no error";
+  Fill(facade_.Context.ActiveUserSet());
+  ASSERT_EQ(facade_.SaveMarkup(), S_OK);
+  EXPECT_TRUE(fs::exists(folder_ / "plan.XCM"));
+  document_->Loaded = 0;
+  facade_.Context.ClaimOwnSet = 1;
+  ASSERT_EQ(facade_.LoadMarkup(key_, "Model", &file, 0), S_OK);
+  EXPECT_EQ(facade_.Context.ActiveUserSet()->Count, 6);
+  EXPECT_EQ(facade_.SaveMarkupAs("../elsewhere.XCM"), E_FAIL);
+  EXPECT_FALSE(fs::exists(fs::path(folder_.path()).parent_path() / "elsewhere.XCM"));
+  ASSERT_EQ(facade_.SaveMarkupAs("copy.XCM"), S_OK);
+  EXPECT_TRUE(fs::exists(folder_ / "copy.XCM"));
+  facade_.CloseMarkupDocument(key_);
 }
 
 // A save killed at any moment leaves the stored file as it was, or as the save made it: whole.
