@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   CMarkupManager& document = *facade.Context.ActiveManager();
   document.MediaMaxX = document.SizeX = 420;
   document.MediaMaxY = document.SizeY = 297;
-  CMarkupUserSet& set = *document.ActiveSet();
+  CMarkupUserSet& set = *document.AddUser("bench");
   Fill(&set);
   double write = 1e9, read = 1e9, cat = 1e9;
   long elements = 0;

@@ -94,10 +94,12 @@ bool ReadText(RecordReader& in, uint64_t length, bool scrambled, CMarkupEntity* 
   return true;
 }
 
-// A block of `size` bytes stored from 28944 on behind a compressed size (0: stored as it is).
-bool ReadPackedBlock(RecordReader& in, uint64_t size, std::vector<uint8_t>* out) {
+// A block of `size` bytes stored from 28944 on behind a compressed size (0: stored as it is, which
+// `*raw` tells when given).
+bool ReadPackedBlock(RecordReader& in, uint64_t size, std::vector<uint8_t>* out, bool* raw = nullptr) {
   int32_t packed = 0;
   if (!in.Count(&packed)) return false;
+  if (raw) *raw = packed == 0;
   if (packed == 0) {
     if (!in.Has(size)) return false;
     out->resize(size);
@@ -108,9 +110,7 @@ bool ReadPackedBlock(RecordReader& in, uint64_t size, std::vector<uint8_t>* out)
   std::vector<uint8_t> stored(static_cast<size_t>(packed));
   if (!in.Bytes(stored.data(), stored.size())) return false;
   out->resize(size);
-  uLongf inflated = static_cast<uLongf>(size);
-  if (uncompress(out->data(), &inflated, stored.data(), stored.size()) != Z_OK || inflated != size) return in.Fail();
-  return true;
+  return InflateBlock(stored.data(), stored.size(), out->data(), out->size()) || in.Fail();
 }
 
 // The raw block of a 28944 file is followed by as many bytes as a trial compression of it exceeded
@@ -144,9 +144,8 @@ bool ReadPointBlock(RecordReader& in, uint16_t v, int32_t point_count, CMarkupEn
     bytes.resize(n * kPointBytes);
     if (!in.Bytes(bytes.data(), bytes.size())) return false;
   } else {
-    const uint64_t before = in.Stream().Position();
-    if (!ReadPackedBlock(in, n * kPointBytes, &bytes)) return false;
-    const bool raw = in.Stream().Position() - before == 4 + bytes.size();
+    bool raw = false;
+    if (!ReadPackedBlock(in, n * kPointBytes, &bytes, &raw)) return false;
     if (v == kCompressedBlocks && raw && !SkipRawBlockFiller(in, bytes, point_count)) return false;
   }
   e->Points = PointsFrom(bytes);

@@ -1,7 +1,5 @@
 #include "control/markup/markup_element_record.h"
 
-#include <zlib.h>
-
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -89,13 +87,14 @@ void PutFixedBlock(uint8_t* b, const CMarkupEntity& e, int32_t text_length, int3
 bool PutPackedBlock(RecordBuffer& out, const uint8_t* bytes, size_t size) {
   if (size > UINT32_MAX / 2) return false;
   std::vector<uint8_t> packed;
-  uLongf packed_size = static_cast<uLongf>(1.1 * static_cast<double>(size));
+  size_t packed_size = static_cast<size_t>(1.1 * static_cast<double>(size));
   try {
     packed.resize(packed_size);
   } catch (const std::bad_alloc&) {
     packed_size = 0;
   }
-  if (packed_size > 0 && compress(packed.data(), &packed_size, bytes, size) == Z_OK && packed_size < size) {
+  if (packed_size > 0) packed_size = DeflateBlock(bytes, size, packed.data(), packed_size);
+  if (packed_size > 0 && packed_size < size) {
     out.I32(static_cast<int32_t>(packed_size));
     out.Write(packed.data(), static_cast<uint32_t>(packed_size));
   } else {

@@ -1,5 +1,7 @@
 #include "control/markup/markup_element_record_io.h"
 
+#include <zlib.h>
+
 #include "control/core/crc32.h"
 #include "control/core/text_limits.h"
 #include "control/markup/markup_context.h"
@@ -13,8 +15,60 @@ namespace lumen::control {
 namespace le = lumen::little_endian;
 
 namespace {
+
 constexpr UINT kFileCodePage = 1252;
+
+class Deflater {
+ public:
+  Deflater() { ready_ = deflateInit(&z_, Z_DEFAULT_COMPRESSION) == Z_OK; }
+  ~Deflater() {
+    if (ready_) deflateEnd(&z_);
+  }
+  size_t Pack(const uint8_t* in, size_t size, uint8_t* out, size_t capacity) {
+    if (!ready_ || size > UINT32_MAX || capacity > UINT32_MAX || deflateReset(&z_) != Z_OK) return 0;
+    z_.next_in = const_cast<Bytef*>(in);
+    z_.avail_in = static_cast<uInt>(size);
+    z_.next_out = out;
+    z_.avail_out = static_cast<uInt>(capacity);
+    return deflate(&z_, Z_FINISH) == Z_STREAM_END ? capacity - z_.avail_out : 0;
+  }
+
+ private:
+  z_stream z_{};
+  bool ready_ = false;
+};
+
+class Inflater {
+ public:
+  Inflater() { ready_ = inflateInit(&z_) == Z_OK; }
+  ~Inflater() {
+    if (ready_) inflateEnd(&z_);
+  }
+  bool Unpack(const uint8_t* in, size_t size_in, uint8_t* out, size_t size) {
+    if (!ready_ || size_in > UINT32_MAX || size > UINT32_MAX || inflateReset(&z_) != Z_OK) return false;
+    z_.next_in = const_cast<Bytef*>(in);
+    z_.avail_in = static_cast<uInt>(size_in);
+    z_.next_out = out;
+    z_.avail_out = static_cast<uInt>(size);
+    return inflate(&z_, Z_FINISH) == Z_STREAM_END && z_.avail_out == 0;
+  }
+
+ private:
+  z_stream z_{};
+  bool ready_ = false;
+};
+
 }  // namespace
+
+size_t DeflateBlock(const uint8_t* in, size_t size, uint8_t* out, size_t capacity) {
+  thread_local Deflater deflater;
+  return deflater.Pack(in, size, out, capacity);
+}
+
+bool InflateBlock(const uint8_t* in, size_t size_in, uint8_t* out, size_t size) {
+  thread_local Inflater inflater;
+  return inflater.Unpack(in, size_in, out, size);
+}
 
 std::string ToFileText(std::string_view utf8) { return lumen::Utf8ToMultiByte(kFileCodePage, utf8); }
 

@@ -20,6 +20,13 @@ class CMarkupFileTransport;
 std::string ToFileText(std::string_view utf8);
 std::string FromFileText(std::string_view bytes, size_t capacity);
 
+// zlib's whole-buffer compress (default level) and uncompress over streams kept for the thread, so
+// that the many small blocks of a file do not each set up and tear down zlib's state.
+// Compressed size into `out`, or 0 when it does not fit in `capacity` or zlib fails.
+size_t DeflateBlock(const uint8_t* in, size_t size, uint8_t* out, size_t capacity);
+// Whether `in` inflates to exactly `size` bytes into `out`.
+bool InflateBlock(const uint8_t* in, size_t size_in, uint8_t* out, size_t size);
+
 struct RecordBuffer {
   std::vector<uint8_t> bytes;
   // The stream interface of WriteScrambledString.
