@@ -12,16 +12,30 @@
 
 using namespace lumen::control;
 
+namespace {
+
+// One markup document for every input: making one (with its screen-sized background) is slow.
+CMarkupManager* Document(CMarkupFacade* facade) {
+  static CMarkupManager* document = [facade] {
+    facade->CreateMarkupDocument("/fuzz/plan.dwg");
+    CMarkupManager* made = facade->Context.ActiveManager();
+    made->MediaMaxX = made->SizeX = 420.0;
+    made->MediaMaxY = made->SizeY = 297.0;
+    made->Scale = 0.5;
+    made->OrigoX = 3.0;
+    return made;
+  }();
+  while (document->UserCount > 0) document->RemoveUser(document->UserCount - 1);
+  return document;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static auto* facade = new CMarkupFacade(nullptr, nullptr);
   static lumen::fuzz::ScratchFile file(".XCM");
   const std::string& path = file.Write(data, size);
-  facade->CreateMarkupDocument("/fuzz/plan.dwg");
-  CMarkupManager* document = facade->Context.ActiveManager();
-  document->MediaMaxX = document->SizeX = 420.0;
-  document->MediaMaxY = document->SizeY = 297.0;
-  document->Scale = 0.5;
-  document->OrigoX = 3.0;
+  CMarkupManager* document = Document(facade);
   document->FilterName = size > 0 && (data[0] & 1) ? "KvFilterCadkey" : "KvFilterDWF";
   {
     CMarkupFileTransport stream(&facade->Context);
@@ -32,6 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   facade->Context.LastError = kMarkupNoError;
   if (CMarkupUserSet* set = document->AddUser("fuzz")) ImportMarkupFile(*set, path);
-  facade->CloseMarkupDocument("/fuzz/plan.dwg");
+  Document(facade);
   return 0;
 }

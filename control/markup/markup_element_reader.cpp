@@ -9,6 +9,7 @@
 
 #include "control/core/crc32.h"
 #include "control/core/markup_handles.h"
+#include "control/core/number_conversions.h"
 #include "control/markup/markup_context.h"
 #include "control/markup/markup_element_record.h"
 #include "control/markup/markup_element_record_io.h"
@@ -368,9 +369,8 @@ bool ReadOldRecord(RecordReader& in, uint16_t v, const CMarkupManager* document,
 // A font escapement (tenths of a degree, counter-clockwise) as the element's clockwise Rotation.
 void EscapementToRotation(CMarkupEntity* e) {
   if (e->Font.lfEscapement == 0) return;
-  int32_t rotation = 360 - e->Font.lfEscapement / 10;
-  while (rotation < 0) rotation += 360;
-  while (rotation >= 360) rotation -= 360;
+  int32_t rotation = (360 - e->Font.lfEscapement / 10) % 360;
+  if (rotation < 0) rotation += 360;
   e->Rotation = static_cast<int16_t>(rotation);
   e->Font.lfEscapement = 0;
 }
@@ -454,7 +454,7 @@ void FitToDocument(MarkupFileHeader& header, const CMarkupManager& document, con
   const double factor = s / header.Scale;
   e->Width *= factor;
   e->DimensionOffset *= factor;
-  e->Font.lfHeight = static_cast<LONG>(std::trunc(e->Font.lfHeight / header.Scale * s));
+  e->Font.lfHeight = TruncToInt(e->Font.lfHeight / header.Scale * s);
 }
 
 }  // namespace

@@ -177,15 +177,21 @@ bool BuildRecord(CMarkupEntity& e, RecordBuffer& out) {
 
 }  // namespace
 
-int WriteMarkupElement(CMarkupFileTransport& stream, CMarkupEntity& element) {
-  RecordBuffer out;
+bool AppendMarkupElement(CMarkupEntity& element, RecordBuffer* out) {
+  const size_t start = out->bytes.size();
   bool built = false;
   try {
-    built = BuildRecord(element, out);
+    built = BuildRecord(element, *out);
   } catch (const std::bad_alloc&) {
     built = false;
   }
-  if (!built) {
+  if (!built) out->bytes.resize(start);
+  return built;
+}
+
+int WriteMarkupElement(CMarkupFileTransport& stream, CMarkupEntity& element) {
+  RecordBuffer out;
+  if (!AppendMarkupElement(element, &out)) {
     // Nothing of the record has gone out: the save fails whole instead of leaving half a record.
     if (CMarkupContext* context = stream.Context(); context && !context->LastError)
       context->LastError = kMarkupWriteFailed;

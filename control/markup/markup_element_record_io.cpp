@@ -70,10 +70,21 @@ bool InflateBlock(const uint8_t* in, size_t size_in, uint8_t* out, size_t size) 
   return inflater.Unpack(in, size_in, out, size);
 }
 
-std::string ToFileText(std::string_view utf8) { return lumen::Utf8ToMultiByte(kFileCodePage, utf8); }
+namespace {
+// Most texts are plain ASCII, the same in both forms.
+bool IsAscii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+}  // namespace
+
+std::string ToFileText(std::string_view utf8) {
+  return IsAscii(utf8) ? std::string(utf8) : lumen::Utf8ToMultiByte(kFileCodePage, utf8);
+}
 
 std::string FromFileText(std::string_view bytes, size_t capacity) {
-  std::string text = lumen::MultiByteToUtf8(kFileCodePage, bytes);
+  std::string text = IsAscii(bytes) ? std::string(bytes) : lumen::MultiByteToUtf8(kFileCodePage, bytes);
   if (capacity != 0) CutUtf8(&text, capacity - 1);
   return text;
 }

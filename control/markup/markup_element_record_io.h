@@ -44,6 +44,10 @@ struct RecordBuffer {
   void String(std::string_view utf8);
 };
 
+class CMarkupEntity;
+// Puts the element's record at the end of `out`; false, with `out` as it was, when it cannot be made.
+bool AppendMarkupElement(CMarkupEntity& element, RecordBuffer* out);
+
 class RecordReader {
  public:
   explicit RecordReader(CMarkupFileTransport& stream) : stream_(stream) {}

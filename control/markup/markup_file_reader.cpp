@@ -5,6 +5,7 @@
 
 #include "control/core/file_routines.h"
 #include "control/core/markup_handles.h"
+#include "control/core/number_conversions.h"
 #include "control/markup/markup_context.h"
 #include "control/markup/markup_element_record_io.h"
 #include "control/markup/markup_file_io.h"
@@ -205,7 +206,7 @@ void AdoptImportedElement(CMarkupUserSet& set, const MarkupFileHeader& h, double
   e->Corner1 = MapImportedPoint(d, h, f, e->Corner1);
   e->Corner2 = MapImportedPoint(d, h, f, e->Corner2);
   for (MarkupPoint& p : e->Points) p = MapImportedPoint(d, h, f, p);  // the holes with the outline
-  e->Font.lfHeight = static_cast<LONG>(std::trunc(e->Font.lfHeight * f));
+  e->Font.lfHeight = TruncToInt(e->Font.lfHeight * f);
   e->Width *= f;
   e->DimensionOffset *= f;
   e->AreaTextOffset = {e->AreaTextOffset.x * f, e->AreaTextOffset.y * f, e->AreaTextOffset.z * f};

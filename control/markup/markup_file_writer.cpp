@@ -132,8 +132,19 @@ void DeleteOldFile(CMarkupManager& d, const std::string& old_file, const std::st
 int WriteMarkupUserSet(CMarkupFileTransport& stream, CMarkupUserSet& set) {
   DropNewDeletedElements(set);
   if (!WriteMarkupUserBlock(stream, ToFileText(set.Name), set.Time, set.Count)) return 0;
-  for (int i = 0; i < set.Count; ++i)
-    if (!WriteMarkupElement(stream, *set.Elements[i])) return 0;
+  // Records go out in pieces of about this size rather than one write each.
+  constexpr size_t kPieceBytes = 256 * 1024;
+  RecordBuffer out;
+  for (int i = 0; i < set.Count; ++i) {
+    if (!AppendMarkupElement(*set.Elements[i], &out)) {
+      if (!stream.Context()->LastError) stream.Context()->LastError = kMarkupWriteFailed;
+      return 0;
+    }
+    const bool last = i + 1 == set.Count;
+    if ((out.bytes.size() >= kPieceBytes || last) && !stream.Write(out.bytes.data(), static_cast<uint32_t>(out.bytes.size())))
+      return 0;
+    if (out.bytes.size() >= kPieceBytes) out.bytes.clear();
+  }
   return 1;
 }
 

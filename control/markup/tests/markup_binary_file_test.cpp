@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -313,6 +314,20 @@ TEST_F(MarkupBinaryFileTest, AFileOfAnotherScaleIsFittedHolesIncluded) {
   EXPECT_EQ(area.Corner2.x, 55.0);
   EXPECT_EQ(d->Users[0]->Elements[4]->DimensionOffset, 6.25);
   EXPECT_EQ(d->Users[0]->Elements[1]->Font.lfHeight, -8);
+}
+
+TEST_F(MarkupBinaryFileTest, FittingByAnExtremeScaleKeepsTheFontHeightInRange) {
+  CMarkupEntity* text = Add(document_->ActiveSet(), markup_type::kText, markup_subtype::kPlainText);
+  text->Font.lfHeight = 16;
+  document_->Scale = 1e-300;
+  CMarkupManager* d = ReadInto(WriteAll(*document_, folder_ / "tiny.XCM"), 1.0);
+  ASSERT_EQ(d->UserCount, 1);
+  EXPECT_EQ(d->Users[0]->Elements[0]->Font.lfHeight, std::numeric_limits<LONG>::max());
+  // Files that once broke the reader are read again, loaded and imported.
+  for (const auto& entry : fs::directory_iterator(std::string(LUMEN_SOURCE_DIR) + "/control/markup/tests/fuzz_fixtures")) {
+    ReadAgain(entry.path().string(), d);
+    ImportMarkupFile(*document_->ActiveSet(), entry.path().string());
+  }
 }
 
 // Every way a file can be damaged ends the read with LastError 5; nothing crashes or hangs.
