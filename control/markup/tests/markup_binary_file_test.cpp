@@ -330,6 +330,29 @@ TEST_F(MarkupBinaryFileTest, FittingByAnExtremeScaleKeepsTheFontHeightInRange) {
   }
 }
 
+TEST_F(MarkupBinaryFileTest, TheDumpToolPrintsHeaderUsersAndElementsAndTellsADamagedFile) {
+  const std::string tool = std::string(LUMEN_BINARY_DIR) + "/bin/markupdump";
+  if (!fs::exists(tool)) GTEST_SKIP() << "markupdump is not built";
+  CMarkupUserSet* set = document_->ActiveSet();
+  set->Name = "anna";
+  Fill(set);
+  const std::string file = WriteAll(*document_, folder_ / "dump.XCM");
+  const auto dump = RunCommand({tool, file});
+  EXPECT_EQ(dump.status, 0) << dump.out;
+  EXPECT_NE(dump.out.find("header: name=\"Kelvanto Software Markup Format\" version=30992 per_user=0 users=1"),
+            std::string::npos) << dump.out;
+  EXPECT_NE(dump.out.find("user 0: name=\"anna\""), std::string::npos) << dump.out;
+  EXPECT_NE(dump.out.find("element 5: type=3/2"), std::string::npos) << dump.out;
+  EXPECT_NE(dump.out.find("text=\"Straße\""), std::string::npos) << dump.out;
+  EXPECT_NE(dump.out.find("end: ok"), std::string::npos) << dump.out;
+  std::vector<uint8_t> bytes = lumen::testing::ReadBytes(file);
+  bytes.resize(bytes.size() - 10);
+  lumen::testing::WriteBytes(file, bytes);
+  const auto cut = RunCommand({tool, file});
+  EXPECT_EQ(cut.status, 2);
+  EXPECT_NE(cut.out.find("end: failed (LastError 5)"), std::string::npos) << cut.out;
+}
+
 // Every way a file can be damaged ends the read with LastError 5; nothing crashes or hangs.
 TEST_F(MarkupBinaryFileTest, DamagedFilesFailWithAReadError) {
   CMarkupUserSet* set = document_->ActiveSet();
