@@ -52,6 +52,18 @@ int IndexOf(const CMarkupManager& d, const CMarkupUserSet* set) {
   return -1;
 }
 
+bool SameSecond(const SYSTEMTIME& a, const SYSTEMTIME& b) {
+  return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay && a.wHour == b.wHour &&
+         a.wMinute == b.wMinute && a.wSecond == b.wSecond;
+}
+
+// Whether a set read from a file is the stored form of `set`: read from the file `set` was saved
+// to, under the same name and save time (to the second, or with `exact` to the millisecond).
+bool IsStoredCopyOf(const CMarkupUserSet& read, const CMarkupUserSet& set, bool exact) {
+  return !set.FileName.empty() && read.FileName == set.FileName && read.Name == set.Name &&
+         SameSecond(read.Time, set.Time) && (!exact || read.Time.wMilliseconds == set.Time.wMilliseconds);
+}
+
 bool Failed(const CMarkupManager& d) { return d.Context->LastError != kMarkupNoError; }
 
 // The other users' sets as their files hold them now, the current set kept as it is (and last).
@@ -66,6 +78,9 @@ bool RereadOtherUsers(CMarkupManager& d) {
     return false;
   }
   d.RemoveUser(d.ActiveUser);
+  // The block this set was last saved as is the set itself, not another user's: it is replaced.
+  for (int i = d.UserCount - 1; i >= 0; --i)
+    if (IsStoredCopyOf(*d.Users[i], *kept, true)) d.RemoveUser(i);
   AppendUser(d, kept);
   return true;
 }
@@ -204,14 +219,6 @@ int SaveMarkupToUrl(CMarkupManager& d, std::string_view target, int use_post) {
 
 namespace {
 
-bool SameSecond(const SYSTEMTIME& a, const SYSTEMTIME& b) {
-  return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay && a.wHour == b.wHour &&
-         a.wMinute == b.wMinute && a.wSecond == b.wSecond;
-}
-
-bool IsStoredCopyOf(const CMarkupUserSet& read, const CMarkupUserSet& marked, const std::string& file) {
-  return marked.DeleteMark && marked.FileName == file && read.Name == marked.Name && SameSecond(read.Time, marked.Time);
-}
 
 // Rewrites one shared file without the blocks of the marked sets; every other block stays. The
 // file is left alone when it cannot be read whole.
@@ -234,7 +241,7 @@ void PurgeSharedFile(CMarkupManager& d, const std::string& file) {
   if (read) {
     for (int i = d.UserCount - 1; i >= 0; --i)
       for (CMarkupUserSet* marked : aside)
-        if (IsStoredCopyOf(*d.Users[i], *marked, file)) {
+        if (marked->DeleteMark && marked->FileName == file && IsStoredCopyOf(*d.Users[i], *marked, false)) {
           d.RemoveUser(i);
           break;
         }

@@ -417,6 +417,19 @@ TEST_F(MarkupBinaryFileTest, APageWithoutMarkupLoadsEmptyAndASharedSaveReadsBack
   LoadMarkupFiles(*document_);
   ASSERT_EQ(document_->UserCount, 1) << "the user continues the stored set";
   EXPECT_EQ(document_->ActiveSet()->Count, 6);
+
+  // Saving again re-reads the other users; the set's own earlier block is replaced, not kept twice.
+  facade_.Context.ClaimOwnSet = 0;
+  usleep(2000);  // the new set's save time must differ from the stored one's
+  document_->AddUser("bert");
+  Add(document_->ActiveSet(), markup_type::kShape, markup_subtype::kRectangle);
+  ASSERT_EQ(SaveMarkupFile(*document_, 0), 1);
+  ASSERT_EQ(SaveMarkupFile(*document_, 0), 1);
+  CMarkupManager* stored = ReadInto(file);
+  ASSERT_EQ(stored->UserCount, 2);
+  EXPECT_EQ(stored->Users[0]->Count, 6);
+  EXPECT_EQ(stored->Users[1]->Name, "anna") << "the saver's set, under the signed-in name";
+  EXPECT_EQ(stored->Users[1]->Count, 1);
 }
 
 TEST_F(MarkupBinaryFileTest, PerUserSavesTakeTheNextNumberAndDropTheOldFileAfterwards) {
