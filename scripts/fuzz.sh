@@ -62,6 +62,8 @@ python=python3
 [ -x /usr/bin/python3 ] && python=/usr/bin/python3
 "$python" "$root/fuzz/sample_seeds.py" "$corpus_dir" "$seeds"
 "$python" "$root/fuzz/zip_seeds.py" "$seeds/kv_unzip"
+mkdir -p "$seeds/markup_file"
+"$python" "$root/control/markup/tests/markup_files/make_legacy_markup.py" "$seeds/markup_file"
 
 # Sample files of the formats read in place.
 declare -A samples=(

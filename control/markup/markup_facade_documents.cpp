@@ -12,6 +12,8 @@
 #include "control/core/xml_node.h"
 #include "control/markup/markup_facade.h"
 #include "control/markup/markup_facade_border.h"
+#include "control/markup/markup_file_io.h"
+#include "control/markup/markup_file_names.h"
 #include "interfaces/local_engine.h"
 #include "kernel/locale_info.h"
 #include "ui/winuser.h"
@@ -29,12 +31,6 @@ std::string UserDateText(const SYSTEMTIME& time) {
   if (GetDateFormatA(LOCALE_USER_DEFAULT, 0, &time, nullptr, date, sizeof(date)) <= 0) date[0] = '\0';
   if (GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &time, nullptr, clock, sizeof(clock)) <= 0) clock[0] = '\0';
   return std::string(date) + " - " + clock;
-}
-
-bool HasAnyElement(const CMarkupManager& document) {
-  for (int i = 0; i < document.UserCount; ++i)
-    if (document.Users[i]->Count > 0) return true;
-  return false;
 }
 
 // The two values the component reads of a document's engine document: its handle for loading, its
@@ -425,8 +421,7 @@ HRESULT CMarkupFacade::SaveMarkup() {
   CMarkupManager* document = Context.ActiveManager();
   if (!document) return E_FAIL;
   document->MarkupFileName.clear();
-  // No markup file writer yet: elements that would have to be written are not reported as saved.
-  return HasAnyElement(*document) ? E_NOTIMPL : S_OK;
+  return lumen::control::SaveMarkupFile(*document, 0) && Context.LastError == kMarkupNoError ? S_OK : E_FAIL;
 }
 
 HRESULT CMarkupFacade::SaveMarkupAs(std::string_view path) {
@@ -434,17 +429,23 @@ HRESULT CMarkupFacade::SaveMarkupAs(std::string_view path) {
   Context.LastError = kMarkupNoError;
   CMarkupManager* document = Context.ActiveManager();
   if (!document) return E_FAIL;
-  StoreText(&document->MarkupFileName, path, CMarkupManager::kKeyBytes);
-  return HasAnyElement(*document) ? E_NOTIMPL : S_OK;
+  // The name comes from a script or host: it must stay among the document's markup places.
+  std::string target;
+  if (!ResolveMarkupTargetName(document->Key, MarkupFileSettingsOf(Context), path, &target)) {
+    Context.LastError = kMarkupCreateFailed;
+    return E_FAIL;
+  }
+  StoreText(&document->MarkupFileName, target, CMarkupManager::kKeyBytes);
+  return lumen::control::SaveMarkupFile(*document, 0) && Context.LastError == kMarkupNoError ? S_OK : E_FAIL;
 }
 
-HRESULT CMarkupFacade::SaveMarkupToUrl(std::string_view target, int32_t) {
+HRESULT CMarkupFacade::SaveMarkupToUrl(std::string_view target, int32_t use_post) {
   // The component takes the target alone.
   if (IKvLocalEngine* c = Forward(kOpSaveMarkupToUrl)) return c->SaveMarkupToUrl(Bstr(target).get());
   Context.LastError = kMarkupNoError;
   CMarkupManager* document = Context.ActiveManager();
   if (!document) return E_FAIL;
-  return HasAnyElement(*document) ? E_NOTIMPL : S_OK;
+  return lumen::control::SaveMarkupToUrl(*document, target, use_post) && Context.LastError == kMarkupNoError ? S_OK : E_FAIL;
 }
 
 HRESULT CMarkupFacade::SaveXml(std::string_view path) {
@@ -456,7 +457,11 @@ HRESULT CMarkupFacade::SaveXml(std::string_view path) {
 
 HRESULT CMarkupFacade::ImportMarkupFile(std::string_view path) {
   if (IKvLocalEngine* c = Forward(kOpImportMarkupFile)) return c->ImportMarkupFile(Bstr(path).get());
-  return Context.ActiveUserSet() ? E_NOTIMPL : E_FAIL;
+  Context.LastError = kMarkupNoError;
+  CMarkupUserSet* set = Context.ActiveUserSet();
+  if (!set) return E_FAIL;
+  lumen::control::ImportMarkupFile(*set, path);
+  return Context.LastError == kMarkupNoError ? S_OK : E_FAIL;
 }
 
 HRESULT CMarkupFacade::GetMarkupXml(std::string* xml) {
@@ -534,25 +539,13 @@ HRESULT CMarkupFacade::SetUserDeleted(int16_t user, int32_t mark) {
 
 HRESULT CMarkupFacade::PurgeDeletedUsers() {
   if (IKvLocalEngine* c = Forward(kOpPurgeDeletedUsers)) return c->PurgeDeletedUsers();
+  Context.LastError = kMarkupNoError;
   CMarkupManager* document = Context.ActiveManager();
   if (!document) return S_OK;
-  CMarkupUserSet* active = document->GetUser(document->ActiveUser);
-  int kept = 0;
-  for (int i = 0; i < document->UserCount; ++i) {
-    CMarkupUserSet* set = document->Users[i];
-    if (set->DeleteMark) {
-      if (set == active) Context.Selecting = Context.Creating = 0;
-      delete set;
-      continue;
-    }
-    if (set == active) document->ActiveUser = static_cast<int16_t>(kept);
-    document->Users[kept++] = set;
-  }
-  for (int i = kept; i < document->UserCount; ++i) document->Users[i] = nullptr;
-  document->UserCount = static_cast<int16_t>(kept);
-  if (document->ActiveUser >= document->UserCount) document->ActiveUser = 0;
-  document->Changed = 1;
-  return S_OK;
+  CMarkupUserSet* active = document->ActiveSet();
+  if (active && active->DeleteMark) Context.Selecting = Context.Creating = 0;
+  lumen::control::PurgeDeletedUsers(*document);
+  return Context.LastError == kMarkupNoError ? S_OK : E_FAIL;
 }
 
 HRESULT CMarkupFacade::SetLayerVisible(int16_t layer, int32_t visible) {

@@ -99,18 +99,6 @@ bool AcceptsLegacyName(const uint8_t* b, uint16_t version) {
   return false;
 }
 
-SYSTEMTIME TimeAt(const uint8_t* b) {
-  SYSTEMTIME t{};
-  WORD* fields[] = {&t.wYear, &t.wMonth, &t.wDayOfWeek, &t.wDay, &t.wHour, &t.wMinute, &t.wSecond, &t.wMilliseconds};
-  for (size_t i = 0; i < std::size(fields); ++i) *fields[i] = le::U16(b + 2 * i);
-  return t;
-}
-
-void PutTime(uint8_t* b, const SYSTEMTIME& t) {
-  const WORD fields[] = {t.wYear, t.wMonth, t.wDayOfWeek, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
-  for (size_t i = 0; i < std::size(fields); ++i) le::PutU16(b + 2 * i, fields[i]);
-}
-
 // The zero-terminated text of a fixed field, at most kMarkupUserNameBytes - 1 bytes.
 std::string FieldText(const uint8_t* field, size_t width) {
   size_t length = 0;
@@ -119,6 +107,18 @@ std::string FieldText(const uint8_t* field, size_t width) {
 }
 
 }  // namespace
+
+SYSTEMTIME ReadSystemTime(const uint8_t* b) {
+  SYSTEMTIME t{};
+  WORD* fields[] = {&t.wYear, &t.wMonth, &t.wDayOfWeek, &t.wDay, &t.wHour, &t.wMinute, &t.wSecond, &t.wMilliseconds};
+  for (size_t i = 0; i < std::size(fields); ++i) *fields[i] = le::U16(b + 2 * i);
+  return t;
+}
+
+void PutSystemTime(uint8_t* b, const SYSTEMTIME& t) {
+  const WORD fields[] = {t.wYear, t.wMonth, t.wDayOfWeek, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
+  for (size_t i = 0; i < std::size(fields); ++i) le::PutU16(b + 2 * i, fields[i]);
+}
 
 MarkupHeaderRead ReadMarkupFileHeader(CMarkupFileTransport& stream, const MarkupDocumentGeometry& document,
                                       MarkupFileHeader* header, const MarkupHeaderOptions& options) {
@@ -210,18 +210,18 @@ int ReadMarkupUserBlock(CMarkupFileTransport& stream, const MarkupFileHeader& he
     }
     if (!stream.Read(b, 18)) return 0;
     block->Name = name;
-    block->Time = TimeAt(b);
+    block->Time = ReadSystemTime(b);
     block->ElementCount = static_cast<int16_t>(le::U16(b + 16));
   } else if (v >= kNamedUserBlocks) {
     if (!stream.Read(b, kMarkupUserNameBytes + 18)) return 0;
     if (v >= kScrambledFixedNames) ScrambleBytes(b, kMarkupUserNameBytes);
     block->Name = FieldText(b, kMarkupUserNameBytes);
-    block->Time = TimeAt(b + kMarkupUserNameBytes);
+    block->Time = ReadSystemTime(b + kMarkupUserNameBytes);
     block->ElementCount = static_cast<int16_t>(le::U16(b + kMarkupUserNameBytes + 16));
   } else {
     if (!stream.Read(b, 392)) return 0;
     block->Name = FieldText(b + 264, 364 - 264);
-    block->Time = TimeAt(b + 364);
+    block->Time = ReadSystemTime(b + 364);
     block->ElementCount = static_cast<int16_t>(le::U16(b + 384));
   }
   if (block->ElementCount < 0) {
@@ -237,7 +237,7 @@ int WriteMarkupUserBlock(CMarkupFileTransport& stream, std::string_view name, co
   name = name.substr(0, name.find('\0'));
   if (!WriteScrambledString(stream, name)) return 0;
   uint8_t b[18];
-  PutTime(b, time);
+  PutSystemTime(b, time);
   le::PutU16(b + 16, static_cast<uint16_t>(element_count));
   return stream.Write(b, sizeof b);
 }

@@ -87,6 +87,10 @@ int ReadMarkupUserBlock(CMarkupFileTransport& stream, const MarkupFileHeader& he
 int WriteMarkupUserBlock(CMarkupFileTransport& stream, std::string_view name, const SYSTEMTIME& time,
                          int16_t element_count);
 
+// A SYSTEMTIME as files store it: eight little-endian 16-bit words, 16 bytes.
+SYSTEMTIME ReadSystemTime(const uint8_t* bytes);
+void PutSystemTime(uint8_t* bytes, const SYSTEMTIME& time);
+
 // The fewest bytes a user block, and an element record, of a version take.
 uint64_t MinimumUserBlockBytes(uint16_t version);
 uint64_t MinimumElementRecordBytes(uint16_t version);

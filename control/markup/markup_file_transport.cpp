@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -87,6 +88,7 @@ void CMarkupFileTransport::BeginOpen(bool reading) {
   reading_ = reading;
   byte_count_ = 0;
   position_ = 0;
+  read_next_ = read_end_ = 0;
   if (context_) context_->LastError = kMarkupNoError;
 }
 
@@ -177,11 +179,24 @@ int CMarkupFileTransport::Read(void* buffer, uint32_t count) {
       DWORD got = 0;
       if (!InternetReadFile(request_, out + done, count - done, &got) || got == 0) break;
       done += got;
+    } else if (read_next_ < read_end_) {
+      const size_t piece = std::min<size_t>(read_end_ - read_next_, count - done);
+      std::memcpy(out + done, read_buffer_.data() + read_next_, piece);
+      read_next_ += piece;
+      done += static_cast<uint32_t>(piece);
     } else {
-      ssize_t got = read(fd_, out + done, count - done);
+      // Small reads (a record's fields) come from the buffer; large blocks go straight in.
+      const bool direct = count - done >= kReadBufferBytes;
+      if (!direct && read_buffer_.empty()) read_buffer_.resize(kReadBufferBytes);
+      ssize_t got = direct ? read(fd_, out + done, count - done) : read(fd_, read_buffer_.data(), kReadBufferBytes);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) break;
-      done += static_cast<uint32_t>(got);
+      if (direct) {
+        done += static_cast<uint32_t>(got);
+      } else {
+        read_next_ = 0;
+        read_end_ = static_cast<size_t>(got);
+      }
     }
   }
   byte_count_ = done;
@@ -201,6 +216,13 @@ DWORD CMarkupFileTransport::Seek(LONG distance, DWORD method) {
   } else if (url_mode_ && upload_file_) {
     int whence = method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : SEEK_SET;
     if (fseek(upload_file_, distance, whence) == 0) result = ftell(upload_file_);
+  } else if (fd_ >= 0 && reading_) {
+    // The file's own position is ahead of ours by what the buffer holds.
+    int64_t target = distance;
+    if (method == FILE_CURRENT) target += static_cast<int64_t>(position_);
+    if (method == FILE_END) target += static_cast<int64_t>(size_);
+    read_next_ = read_end_ = 0;
+    result = target < 0 ? -1 : lseek(fd_, target, SEEK_SET);
   } else if (fd_ >= 0) {
     int whence = method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : SEEK_SET;
     result = lseek(fd_, distance, whence);

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kernel/file_replace.h"
 #include "kernel/files.h"
@@ -130,6 +131,9 @@ class CMarkupFileTransport {
   FileReplacement replacement_;
   bool replacing_ = false;
   uint64_t size_ = 0;  // of a file opened for reading
+  static constexpr size_t kReadBufferBytes = 64 * 1024;
+  std::vector<uint8_t> read_buffer_;
+  size_t read_next_ = 0, read_end_ = 0;
   DWORD byte_count_ = 0;
   // Folder scan.
   HANDLE find_ = INVALID_HANDLE_VALUE;

@@ -1,11 +1,14 @@
 #include "control/markup/markup_manager.h"
 
+#include "control/markup/markup_file_io.h"
+
 #include <cmath>
 #include <cstdio>
 #include <new>
 
 #include "control/content/document_file.h"
 #include "control/core/text_limits.h"
+#include "control/markup/markup_file_io.h"
 #include "control/markup/markup_user_set.h"
 #include "kernel/files.h"
 #include "kernel/paths.h"
@@ -85,6 +88,11 @@ void CMarkupManager::CreateConsolidationUser(std::string_view name) {
 
 void CMarkupManager::LoadMarkup(CDocumentFile* document, int) {
   TakeDocumentGeometry(document);
+  if (document && !Loaded) {
+    Loaded = 1;
+    LoadMarkupFiles(*this);
+    return;
+  }
   Loaded = 1;
   for (int i = 0; i < UserCount; ++i) {
     if (Users[i]->Name == Context->UserName) {

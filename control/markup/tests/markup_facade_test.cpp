@@ -283,15 +283,17 @@ TEST_F(OwnDocumentsTest, UsersAreCountedShownAndPurged) {
   facade_.GetUserVisible(-1, &visible);
   EXPECT_EQ(visible, 0);
 
-  // Purging "anna" leaves "bob" as the only, and so the active, user.
+  // Purging the active "anna" (never saved) leaves "bob", and the signed-in user gets a new set.
   document_->ActiveUser = 0;
   facade_.SetUserDeleted(0, 1);
   ASSERT_EQ(facade_.PurgeDeletedUsers(), S_OK);
   facade_.GetUserCount(&count);
-  EXPECT_EQ(count, 1);
+  EXPECT_EQ(count, 2);
   EXPECT_EQ(document_->Users[0], bob_);
-  EXPECT_EQ(document_->Users[1], nullptr);
-  EXPECT_EQ(facade_.Context.ActiveUserSet(), bob_);
+  ASSERT_NE(facade_.Context.ActiveUserSet(), nullptr);
+  EXPECT_EQ(facade_.Context.ActiveUserSet(), document_->Users[1]);
+  EXPECT_EQ(facade_.Context.ActiveUserSet()->Name, facade_.Context.UserName);
+  EXPECT_EQ(facade_.Context.ActiveUserSet()->Count, 0);
 }
 
 TEST_F(OwnDocumentsTest, TextCommandsAndFilesWithoutTheEngine) {
@@ -321,10 +323,11 @@ TEST_F(OwnDocumentsTest, TextCommandsAndFilesWithoutTheEngine) {
   EXPECT_EQ(text, "note");
   EXPECT_EQ(facade_.ExecuteStringCommand("14;999", &text), E_FAIL);
   EXPECT_EQ(text, "");
-  // There is no markup file writer yet: a save of elements never counts as done.
-  EXPECT_EQ(facade_.SaveMarkup(), E_NOTIMPL);
-  EXPECT_EQ(facade_.SaveMarkupAs("/d/other.xcm"), E_NOTIMPL);
-  EXPECT_EQ(facade_.SaveMarkupToUrl("http://srv/m", 1), E_NOTIMPL);
+  // The document's folder does not exist; a name from a script must stay among the markup places.
+  EXPECT_EQ(facade_.SaveMarkup(), E_FAIL);
+  EXPECT_EQ(facade_.Context.LastError, kMarkupCreateFailed);
+  EXPECT_EQ(facade_.SaveMarkupAs("/d/other.xcm"), E_FAIL);
+  EXPECT_EQ(facade_.SaveMarkupToUrl("", 1), E_FAIL);
   facade_.CloseMarkupDocument("/d/plan.dwg");
   EXPECT_EQ(facade_.SaveMarkup(), E_FAIL);
 }

@@ -1,0 +1,85 @@
+// markupdump FILE
+// Prints a binary markup file: its header, then every user block with its elements, one line each:
+//   header: name="Kelvanto Software Markup Format" version=30992 per_user=0 users=1 ...
+//   user 0: name="anna" saved=2024-05-17 09:30:01 elements=2
+//     element 0: type=2/3 alt=0 handle=0x10000001 layer=0 color=#0000ff width=4 ...
+// Elements are shown as stored (no fitting to a page). The last line says how the read ended:
+//   end: ok   |   end: failed (LastError 5) after 3 users
+// Exit status: 0 when the whole file was read, 2 when it cannot be opened, is not a markup file or
+// is damaged, 1 for bad arguments.
+#include <cinttypes>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "control/markup/markup_context.h"
+#include "control/markup/markup_file_io.h"
+#include "control/markup/markup_file_transport.h"
+
+namespace {
+
+using namespace lumen::control;
+
+void PrintHeader(const MarkupFileHeader& h) {
+  std::printf("header: name=\"%s\" version=%u per_user=%d users=%d direction=%d,%d scale=%g origin=%g,%g "
+              "media=%g,%g,%g..%g,%g,%g\n",
+              h.Name, h.Version, h.PerUser, h.UserCount, h.DirectionX, h.DirectionY, h.Scale, h.OrigoX, h.OrigoY,
+              h.MediaMinX, h.MediaMinY, h.MediaMinZ, h.MediaMaxX, h.MediaMaxY, h.MediaMaxZ);
+}
+
+void PrintElement(int index, const CMarkupEntity& e) {
+  std::printf("  element %d: type=%d/%d alt=%d handle=0x%08" PRIx32 " layer=%d color=#%06" PRIx32
+              " width=%g rotation=%d corners=%g,%g..%g,%g points=%zu holes=%d text_bytes=%zu data=%zu"
+              " deleted=%d revision=%d flags=0x%" PRIx32,
+              index, e.Type, e.SubType, e.Alternative, static_cast<uint32_t>(e.Handle), e.Layer,
+              static_cast<uint32_t>(e.Color), e.Width, e.Rotation, e.Corner1.x, e.Corner1.y, e.Corner2.x,
+              e.Corner2.y, e.Points.size(), e.HoleCount(), e.Text.size(), e.Data.size(), e.IsDeleted, e.Revision,
+              static_cast<uint32_t>(e.Flags));
+  if (!e.Text.empty()) std::printf(" text=\"%.60s\"", e.Text.c_str());
+  if (!e.Hyperlink.empty()) std::printf(" link=\"%s\"", e.Hyperlink.c_str());
+  if (e.Created.wYear) std::printf(" created=%04u-%02u-%02u by \"%s\"", e.Created.wYear, e.Created.wMonth,
+                                   e.Created.wDay, e.CreatedBy.c_str());
+  std::printf("\n");
+}
+
+int Dump(const std::string& path) {
+  CMarkupContext context(nullptr, nullptr);
+  CMarkupFileTransport stream(&context);
+  if (!stream.OpenRead(path)) {
+    std::printf("end: cannot open (LastError %d)\n", context.LastError);
+    return 2;
+  }
+  MarkupFileHeader header;
+  const MarkupHeaderRead result = ReadMarkupFileHeader(stream, MarkupDocumentGeometry{}, &header);
+  if (result != MarkupHeaderRead::kRead) {
+    std::printf("end: %s (LastError %d)\n", result == MarkupHeaderRead::kRefused ? "not a markup file" : "failed",
+                context.LastError);
+    return 2;
+  }
+  PrintHeader(header);
+  for (int32_t user = 0; user < header.UserCount; ++user) {
+    CMarkupUserSet set(&context, nullptr, "");
+    const int read = ReadMarkupUserSet(stream, header, set, MarkupRecordTarget{});
+    std::printf("user %d: name=\"%s\" saved=%04u-%02u-%02u %02u:%02u:%02u elements=%d\n", user, set.Name.c_str(),
+                set.Time.wYear, set.Time.wMonth, set.Time.wDay, set.Time.wHour, set.Time.wMinute, set.Time.wSecond,
+                set.Count);
+    for (int i = 0; i < set.Count; ++i) PrintElement(i, *set.Elements[i]);
+    if (!read) {
+      std::printf("end: failed (LastError %d) in user %d\n", context.LastError, user);
+      return 2;
+    }
+  }
+  const uint64_t rest = stream.Remaining();
+  std::printf("end: ok%s\n", rest != 0 && rest != CMarkupFileTransport::kUnknownSize ? " (bytes after the last user)" : "");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 || argv[1][0] == '-') {
+    std::fprintf(stderr, "usage: markupdump FILE\n");
+    return 1;
+  }
+  return Dump(argv[1]);
+}
