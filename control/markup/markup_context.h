@@ -209,6 +209,10 @@ class CMarkupContext {
   std::unique_ptr<CMarkupCanvas> Canvas;
   MarkupScratchBuffers Scratch;
   HDC BackgroundDC = nullptr;
+  // While set, a gesture keeps the background picture as it is instead of taking the view's.
+  int32_t BackgroundSaveOff = 0;
+  // Where in the background picture the view's upper-left pixel lies.
+  POINT BackgroundOffset{};
   int32_t TextOutlineMode = 1;
   SYSTEMTIME TextStamp{};
   int32_t ExportTextAsText = 1;

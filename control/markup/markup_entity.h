@@ -23,6 +23,9 @@ namespace lumen::control {
 class CMarkupContext;
 class CMarkupUserSet;
 
+// True while the Shift key is down: creation and edits then keep to axes, squares and diagonals.
+bool IsShiftDown();
+
 // Element types (CMarkupEntity::Type); the view's markup tools use the same codes.
 namespace markup_type {
 inline constexpr int16_t kEmpty = 0;
@@ -214,6 +217,13 @@ class CMarkupEntity {
   // 1 the gesture goes on, 0 finished, -1 failed.
   int16_t BeginCreate(const MarkupDocumentView& view, HDC dc, int16_t state, int16_t event, int16_t flags,
                       const MarkupPoint& point);
+  // Copies the whole view from `dc` into the context's background picture, unless the context
+  // says the picture is not to be taken; the feedback of a gesture is drawn over it.
+  void SaveBackground(HDC dc) const;
+  // Puts a point into the outline of a polyline being edited: at `position` 0 into the nearest
+  // segment, 1 at the start, 2 at the end. 1, or -1 when the point list cannot grow (then nothing
+  // changes). With a device context the element is shown again over the restored picture.
+  int16_t InsertPoint(const MarkupDocumentView& view, HDC dc, int32_t position, const MarkupPoint& point);
   // One drag step of an edit from `from` to `to`: in point mode, handle = the point (or, for
   // dimensions, 0/1 the corners and any other the offset); else 1 rotates (from `startAngle`), 2
   // resizes (Shift squares it), 4 moves.
@@ -276,7 +286,27 @@ class CMarkupEntity {
   HRESULT RemoveHole(const MarkupDocumentView& view, int32_t index);
 
  private:
-  int16_t ContinueCreate(const MarkupDocumentView& view, HDC dc, int16_t state, int16_t event, int16_t flags);
+  // The creation step of each kind; `right` is the right-button event (1 pressed, 2 released).
+  int16_t ContinueCreate(const MarkupDocumentView& view, HDC dc, int16_t state, int16_t event, int16_t right);
+  int16_t TrackFreehand(const MarkupDocumentView& view, HDC dc, int16_t event, int16_t state);
+  int16_t TrackPolyline(const MarkupDocumentView& view, HDC dc, int16_t event, int16_t right, int16_t state);
+  int16_t FinishPolyline(const MarkupDocumentView& view, HDC dc);
+  int16_t TrackShape(const MarkupDocumentView& view, HDC dc, int16_t event, int16_t right, int16_t state);
+  int16_t TrackArrowOrDimension(const MarkupDocumentView& view, HDC dc, int16_t event, int16_t right, int16_t state);
+  int16_t TrackText(const MarkupDocumentView& view, HDC dc, int16_t event, int16_t right, int16_t state);
+  int16_t PlaceLinkIcon(const MarkupDocumentView& view, HDC dc);
+  int16_t TrackSelectionFrame(const MarkupDocumentView& view, HDC dc, int16_t event, int16_t state);
+  int16_t PlacePointMark(const MarkupDocumentView& view, HDC dc);
+  void RestoreBackground(HDC dc) const;
+  void ShowFeedback(const MarkupDocumentView& view, HDC dc, int mode);
+  void UpdateLastPoint();
+  // One more point at the end (a copy of the last), with room for `spare` more; false when the
+  // list cannot grow.
+  bool AppendPoint(size_t spare);
+  void TakeCurrentFont(const MarkupDocumentView& view);
+  // The size of an icon of the context (a Bitmaps index, or width x height where it has none) with
+  // a margin of 4 pixels, in whole markup lengths.
+  MarkupPoint IconBox(const MarkupDocumentView& view, size_t bitmap, int width, int height) const;
   void EditPoint(int32_t handle, MarkupPoint to);
   void EditDimensionPoint(int32_t handle, const MarkupPoint& to);
   void EditBox(int32_t handle, int32_t startAngle, const MarkupPoint& from, MarkupPoint to, double dx, double dy);

@@ -12,8 +12,6 @@ namespace lumen::control {
 
 namespace {
 
-bool ShiftHeld() { return GetKeyState(VK_SHIFT) < 0; }
-
 // The foot of the perpendicular from p on the line through a and b, also where it misses the
 // segment, so that the side the pointer is on decides a dimension offset's sign everywhere.
 MarkupPoint Foot(const MarkupPoint& a, const MarkupPoint& b, const MarkupPoint& p) {
@@ -53,10 +51,6 @@ int16_t CMarkupEntity::BeginCreate(const MarkupDocumentView& view, HDC dc, int16
   }
   return ContinueCreate(view, dc, state, event, flags);
 }
-
-// The creation steps of each kind are the user sets' gesture work, still to come: until then a
-// creation fails at once, so that the set drops the element instead of keeping a half-made one.
-int16_t CMarkupEntity::ContinueCreate(const MarkupDocumentView&, HDC, int16_t, int16_t, int16_t) { return -1; }
 
 void CMarkupEntity::ApplyEdit(const MarkupDocumentView& view, bool pointMode, int32_t handle, int32_t startAngle,
                               const MarkupPoint& from, const MarkupPoint& to) {
@@ -117,7 +111,7 @@ void CMarkupEntity::EditBox(int32_t handle, int32_t startAngle, const MarkupPoin
     while (rotation > 360) rotation -= 360;
     Rotation = static_cast<int16_t>(rotation);
   } else if (handle == 2) {
-    if (ShiftHeld()) to.y = from.y + std::trunc(dx);
+    if (IsShiftDown()) to.y = from.y + std::trunc(dx);
     if (!IsAnchoredText()) {
       Corner2 = to;
       return;
