@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #ifndef LUMEN_CORPUS_DIR
 #error "LUMEN_CORPUS_DIR must name the corpus folder the build was configured with"
@@ -283,6 +285,48 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 std::string CorpusDir() {
   const char* dir = std::getenv("LUMEN_CORPUS_DIR");
   return dir != nullptr && *dir != '\0' ? dir : LUMEN_CORPUS_DIR;
+}
+
+std::string WriteArgumentRecorder(const TempDir& dir) {
+  const std::string script = dir / "recorder.sh";
+  WriteText(script, "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } >> \"$0.out\"\n");
+  ::chmod(script.c_str(), 0755);
+  return script;
+}
+
+namespace {
+
+// The number of whole records at the start of `text`.
+int WholeRecords(const std::string& text) {
+  int records = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) break;
+    long lines = std::strtol(text.c_str() + at, nullptr, 10);
+    at = end + 1;
+    for (; lines > 0; --lines) {
+      end = text.find('\n', at);
+      if (end == std::string::npos) return records;
+      at = end + 1;
+    }
+    ++records;
+  }
+  return records;
+}
+
+}  // namespace
+
+std::string WaitForArgumentRecords(const std::string& recorder, int records, int seconds) {
+  const std::string path = recorder + ".out";
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  std::string text;
+  for (;;) {
+    struct stat info {};
+    text = ::stat(path.c_str(), &info) == 0 ? ReadText(path) : std::string();
+    if (WholeRecords(text) >= records || std::chrono::steady_clock::now() >= until) return text;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 }  // namespace lumen::testing

@@ -99,6 +99,13 @@ void WriteText(const std::string& path, std::string_view text);
 std::vector<uint8_t> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
+// A program that writes down the arguments of each start into "<its path>.out", appending: their
+// count on a line, then one argument a line. Stands in for an outside program the code starts.
+std::string WriteArgumentRecorder(const TempDir& dir);
+// What "<recorder>.out" holds once it has `records` whole records (a start may still be writing
+// when the file is first seen), or what it holds after `seconds`.
+std::string WaitForArgumentRecords(const std::string& recorder, int records = 1, int seconds = 20);
+
 // The folder of real sample files: $LUMEN_CORPUS_DIR, else the one the build was configured with.
 std::string CorpusDir();
 

@@ -5,10 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
-#include <fstream>
 #include <string>
-#include <thread>
 
 #include "testing/test_support.h"
 
@@ -37,27 +34,9 @@ TEST(WebLauncher, OnlyHttpAndHttpsAddressesWithAHost) {
   for (const Case& c : cases) EXPECT_EQ(IsWebAddress(c.address), c.accepted) << c.address;
 }
 
-// An opener that writes down the arguments it got, one a line, after their count.
-std::string WriteOpener(const lumen::testing::TempDir& dir) {
-  const std::string script = dir / "opener.sh";
-  lumen::testing::WriteText(script, "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > \"$0.out\"\n");
-  chmod(script.c_str(), 0755);
-  return script;
-}
-
-std::string WaitForText(const std::string& path) {
-  for (int i = 0; i < 300; ++i) {
-    std::ifstream file(path);
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (!text.empty() && text.back() == '\n') return text;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return {};
-}
-
 TEST(WebLauncher, TheAddressIsOneArgumentOfTheOpener) {
   lumen::testing::TempDir dir;
-  const std::string opener = WriteOpener(dir);
+  const std::string opener = lumen::testing::WriteArgumentRecorder(dir);
   lumen::testing::ScopedEnv env("LUMEN_URL_OPENER", opener.c_str());
   const std::string address = "https://example.com/a b;$(touch " + dir.path() + "/hacked)";
   // A blank is no part of an address: refused before anything starts.
@@ -65,7 +44,7 @@ TEST(WebLauncher, TheAddressIsOneArgumentOfTheOpener) {
   // Through a shell, ";touch${IFS}<file>" would make the file.
   const std::string tricky = "https://example.com/a;touch${IFS}" + dir.path() + "/hacked;&q=`id`";
   ASSERT_TRUE(OpenWebAddress(tricky));
-  EXPECT_EQ(WaitForText(opener + ".out"), "1\n" + tricky + "\n");
+  EXPECT_EQ(lumen::testing::WaitForArgumentRecords(opener), "1\n" + tricky + "\n");
   struct stat info;
   EXPECT_NE(stat((dir / "hacked").c_str(), &info), 0) << "no shell ran the address";
 

@@ -6,10 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <thread>
 
 #include "control/core/control_state.h"
 #include "control/frame/main_frame.h"
@@ -133,29 +130,17 @@ TEST(AboutBox, ServerModeShowsWhatTheServerReports) {
   state.Frame = nullptr;
 }
 
-std::string WaitForText(const std::string& path, int tries) {
-  for (int i = 0; i < tries; ++i) {
-    std::ifstream file(path);
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (!text.empty() && text.back() == '\n') return text;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return {};
-}
-
 TEST(AboutBox, TheHomePageOpensOnlyWebAddresses) {
   TestDriver driver;
   lumen::testing::TempDir dir;
-  const std::string opener = dir / "opener.sh";
-  lumen::testing::WriteText(opener, "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } >> \"$0.out\"\n");
-  chmod(opener.c_str(), 0755);
+  const std::string opener = lumen::testing::WriteArgumentRecorder(dir);
   lumen::testing::ScopedEnv env("LUMEN_URL_OPENER", opener.c_str());
 
   CControlState state;
   state.LocalMode = 1;
   auto click_home = [&](HWND dialog) { EXPECT_TRUE(driver.ClickButton(dialog, CAboutDlg::IDC_HOME_PAGE)); };
   RunAbout(driver, state, click_home);
-  EXPECT_EQ(WaitForText(opener + ".out", 300), std::string("1\n") + kDefaultHomePageUrl + "\n");
+  EXPECT_EQ(lumen::testing::WaitForArgumentRecords(opener), std::string("1\n") + kDefaultHomePageUrl + "\n");
 
   // A changed setting that names anything but a web address starts nothing.
   std::remove((opener + ".out").c_str());
@@ -165,7 +150,7 @@ TEST(AboutBox, TheHomePageOpensOnlyWebAddresses) {
   }
   state.HomePageUrl = "https://example.com/a?b=1";
   RunAbout(driver, state, click_home);
-  EXPECT_EQ(WaitForText(opener + ".out", 300), "1\nhttps://example.com/a?b=1\n");
+  EXPECT_EQ(lumen::testing::WaitForArgumentRecords(opener), "1\nhttps://example.com/a?b=1\n");
   EXPECT_TRUE(driver.Unexpected().empty());
 }
 
