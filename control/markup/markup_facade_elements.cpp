@@ -516,8 +516,12 @@ HRESULT CMarkupFacade::SetElementCustomData(int32_t handle, std::string_view dat
 
 HRESULT CMarkupFacade::InsertElementPoint(int32_t handle, int32_t position, int32_t x, int32_t y) {
   if (IKvLocalEngine* c = Forward(kOpInsertElementPoint)) return c->InsertElementPoint(handle, position, x, y);
-  if (!Context.FindElement(handle)) return E_FAIL;
-  // Points are inserted by the element creation of the user sets.
+  CMarkupManager* document = Context.ActiveManager();
+  CMarkupEntity* e = Context.FindElement(handle);
+  if (!document || !e) return E_FAIL;
+  MarkupPoint point{static_cast<double>(x), static_cast<double>(y), 0.0};
+  if (!document->Is3D) point = document->ViewToMarkup(point);
+  e->InsertPoint(*document, nullptr, position, point);
   return S_OK;
 }
 

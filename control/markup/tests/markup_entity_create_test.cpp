@@ -225,6 +225,11 @@ TEST_F(MarkupCreateTest, InsertedPointsGoIntoTheNearestSegmentOrAtAnEnd) {
   area->HoleSizes = {3};
   area->InsertPoint(view_, nullptr, 2, {0, 10, 0});
   EXPECT_EQ(PointsOf(*area), std::vector<XY>({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {1, 1}, {2, 1}, {2, 2}}));
+
+  // Through the facade, the point comes in view pixels of the markup document.
+  EXPECT_EQ(facade_.InsertElementPoint(area->Handle, 1, -4, -6), S_OK);
+  EXPECT_EQ(Of(area->Points[0]), XY({-4, -6}));
+  EXPECT_EQ(facade_.InsertElementPoint(0x7FFFFFFF, 1, 0, 0), E_FAIL);
 }
 
 }  // namespace
