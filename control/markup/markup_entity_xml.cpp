@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 
 #include "control/core/markup_handles.h"
 #include "control/core/server_protocol.h"
@@ -140,11 +141,14 @@ std::string NameOf(const XmlNode& node) {
   return name;
 }
 
-void ReadHandle(const XmlNode& node, CMarkupEntity* element) {
+// `taken`, when given, holds every handle of the document (then read afresh), so that a document of
+// many elements is not searched once per element.
+void ReadHandle(const XmlNode& node, CMarkupEntity* element, const std::unordered_set<int32_t>* taken) {
   const int32_t wanted = IntOf(node.value.c_str());
   const int32_t own = element->Handle;
   element->Handle = 0;  // so that the element's own provisional handle does not count as taken
-  if (wanted != 0 && IsMarkupHandleFree(element->Context, wanted)) {
+  const bool free = taken ? taken->count(wanted) == 0 : IsMarkupHandleFree(element->Context, wanted);
+  if (wanted != 0 && free) {
     element->Handle = wanted;
     ReserveMarkupHandle(element->Context, wanted);
   } else {
@@ -211,7 +215,7 @@ bool ReadNumber(const XmlNode& key, CMarkupEntity* e) {
 
 }  // namespace
 
-void ReadEntityXml(const XmlNode& entity, CMarkupEntity* element) {
+void ReadEntityXml(const XmlNode& entity, CMarkupEntity* element, std::unordered_set<int32_t>* taken) {
   Holes holes;
   for (int i = 0; i < entity.GetChildCount(); ++i) {
     const XmlNode& key = *entity.GetChild(i);
@@ -220,7 +224,7 @@ void ReadEntityXml(const XmlNode& entity, CMarkupEntity* element) {
       std::string data;
       UrlDecode(key.value, &data);
       element->SetCustomData(data);
-    } else if (Is(key, "Handle")) ReadHandle(key, element);
+    } else if (Is(key, "Handle")) ReadHandle(key, element, taken);
     else if (Is(key, "Color")) element->Color = ColorOf(key.value);
     else if (Is(key, "Font")) ReadFont(key, &element->Font);
     else if (Is(key, "Rect")) {
@@ -237,6 +241,7 @@ void ReadEntityXml(const XmlNode& entity, CMarkupEntity* element) {
     } else if (Is(key, "Holes")) ReadHoles(key, &holes);
     else if (Is(key, "Data")) ReadData(key, &element->Data);
   }
+  if (taken) taken->insert(element->Handle);
   if (holes.sizes.empty() || element->Points.empty()) return;
   const size_t room = static_cast<size_t>(kMaxPoints) - std::min<size_t>(element->Points.size(), kMaxPoints);
   if (holes.points.size() > room) return;
@@ -248,6 +253,7 @@ int ReadMarkupXml(CMarkupManager* document, const XmlNode& root) {
   while (document->UserCount > 0) document->RemoveUser(document->UserCount - 1);
   const XmlNode* users = root.FindChild("Users");
   if (!users) return 1;
+  std::unordered_set<int32_t> taken;
   for (int u = 0; u < users->GetChildCount(); ++u) {
     const XmlNode& user = *users->GetChild(u);
     CMarkupUserSet* set = document->AddUser(NameOf(user));
@@ -259,7 +265,7 @@ int ReadMarkupXml(CMarkupManager* document, const XmlNode& root) {
       for (int e = 0; e < part.GetChildCount(); ++e) {
         CMarkupEntity* element = set->AddElement(new (std::nothrow) CMarkupEntity(set, document->Context));
         if (!element) break;
-        ReadEntityXml(*part.GetChild(e), element);
+        ReadEntityXml(*part.GetChild(e), element, &taken);
       }
     }
   }
