@@ -256,6 +256,7 @@ int ReadMarkupXml(CMarkupManager* document, const XmlNode& root) {
   std::unordered_set<int32_t> taken;
   for (int u = 0; u < users->GetChildCount(); ++u) {
     const XmlNode& user = *users->GetChild(u);
+    if (user.type != XmlNode::kElement) continue;  // a comment names no user
     CMarkupUserSet* set = document->AddUser(NameOf(user));
     if (!set) continue;
     for (int k = 0; k < user.GetChildCount(); ++k) {
@@ -263,6 +264,7 @@ int ReadMarkupXml(CMarkupManager* document, const XmlNode& root) {
       if (Is(part, "Time")) ReadTime(part, &set->Time);
       if (!Is(part, "Entities")) continue;
       for (int e = 0; e < part.GetChildCount(); ++e) {
+        if (part.GetChild(e)->type != XmlNode::kElement) continue;
         CMarkupEntity* element = set->AddElement(new (std::nothrow) CMarkupEntity(set, document->Context));
         if (!element) break;
         ReadEntityXml(*part.GetChild(e), element, &taken);

@@ -210,6 +210,14 @@ TEST_F(MarkupXmlTest, TheReadersTakeOnlyWhatTheTextHolds) {
     EXPECT_EQ(facade_.SetMarkupXml(junk), S_OK);
     EXPECT_EQ(Xml(), before) << junk;
   }
+  // Comments are neither users nor elements.
+  ASSERT_EQ(facade_.SetMarkupXml("<KelvantoMarkup><Users><!-- none --><User name='x'><Entities><!-- e -->"
+                                 "<Entity/></Entities></User></Users></KelvantoMarkup>"),
+            S_OK);
+  ASSERT_EQ(document_->UserCount, 1);
+  EXPECT_EQ(document_->Users[0]->Count, 1);
+  ASSERT_EQ(facade_.SetMarkupXml(before), S_OK);
+  kept = document_->Users[0]->Elements[0];
   // Keys in any case; a handle already taken gets a fresh one; a free one is kept and reserved.
   int32_t handle = 0;
   const std::string entity = "<Entity><TYPE>3</TYPE><handle>" + std::to_string(kept->Handle) +
