@@ -25,6 +25,7 @@ namespace lumen::control {
 class CControlState;
 class CFormatSettings;
 struct PrintLayoutSource;
+struct PrintTextValues;
 }  // namespace lumen::control
 
 class CDocumentFile {
@@ -288,6 +289,8 @@ class CDocumentFile {
   // of width x height in new movable global memory the caller frees; *out is left alone when no
   // picture could be made.
   void RenderPreview(int width, int height, HGLOBAL* out);
+  // What the variables of header, footer and watermark texts stand for on the current page.
+  lumen::control::PrintTextValues PrintTexts() const;
   // Around every drawing into another surface than the view.
   void SaveViewState();
   void RestoreViewState();

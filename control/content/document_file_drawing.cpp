@@ -11,6 +11,7 @@
 #include "control/content/document_file.h"
 #include "control/content/grid_block.h"
 #include "control/markup/markup_facade.h"
+#include "control/output/print_text.h"
 #include "control/content/metafile_block.h"
 #include "control/content/raster_block.h"
 #include "control/content/text_block.h"
@@ -327,6 +328,17 @@ void CDocumentFile::RestoreViewState() {
 
 // --- Preview image ---
 
+lumen::control::PrintTextValues CDocumentFile::PrintTexts() const {
+  lumen::control::PrintTextValues values;
+  values.path = Path;
+  values.layout = LayoutName;
+  values.page_name = PageName;
+  values.page = CurrentPage;
+  GetCurrentLayoutPageCount(&values.page_count);
+  if (Owner) values.user = Owner->UserName;
+  return values;
+}
+
 void CDocumentFile::RenderPreview(int width, int height, HGLOBAL* out) {
   if (!out || !Owner || Closed || (!EngineDocument && Layouts.empty())) return;
   const CControlState& s = *Owner;
@@ -353,6 +365,19 @@ void CDocumentFile::RenderPreview(int width, int height, HGLOBAL* out) {
     const int area_height = height - TruncToInt(s.MarginTopPx * k + s.MarginBottomPx * k);
     lumen::control::DrawDottedRect(dc, left, top, area_width, area_height);
 
+    // The sheet's own marks at the preview's scale, from the printable area's corner.
+    const lumen::control::PrintTextValues texts = PrintTexts();
+    const lumen::control::PrintTextArea area = lumen::control::PrinterTextArea(s);
+    auto sheet_marks = [&](auto&& print) {
+      const int mode = SetGraphicsMode(dc, GM_ADVANCED);
+      const XFORM scale{float(k), 0, 0, float(k), float(s.PrinterOffsetX * k), float(s.PrinterOffsetY * k)};
+      SetWorldTransform(dc, &scale);
+      print(dc, s, texts, area);
+      ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
+      SetGraphicsMode(dc, mode);
+    };
+    if (!s.WaterMarkType) sheet_marks(lumen::control::PrintWatermark);
+
     SaveViewState();
     if (!Is3DModel) {
       const int x = left + TruncToInt((s.MarginLeftPx - s.PrinterOffsetX) * k);
@@ -368,6 +393,8 @@ void CDocumentFile::RenderPreview(int width, int height, HGLOBAL* out) {
       }
     }
     RestoreViewState();
+    if (s.WaterMarkType) sheet_marks(lumen::control::PrintWatermark);
+    sheet_marks(lumen::control::PrintHeaderFooter);
 
     if (s.Poster) {
       for (int i = 1; i < across; ++i) {

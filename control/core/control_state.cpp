@@ -221,6 +221,7 @@ CControlState::~CControlState() {
   if (ServerSession) InternetCloseHandle(ServerSession);
   ServerSession = nullptr;
   if (PrintDialogDC) DeleteDC(PrintDialogDC);
+  if (PrinterDC) DeleteDC(PrinterDC);
   if (PrintDevMode) GlobalFree(PrintDevMode);
   if (PrintDevNames) GlobalFree(PrintDevNames);
 }

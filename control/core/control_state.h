@@ -309,7 +309,13 @@ class CControlState {
   std::string PreviewFile;
   std::string CalibrationFile;
   CScaleTable Scales;
+  // The printer the host selected (SelectPrinter): its device name and DC; while the DC exists the
+  // print command prints on it at once. The installed printers as last listed (InstalledPrinters).
   HDC PrinterDC = nullptr;
+  std::string HostPrinterName;
+  std::vector<std::string> InstalledPrinterNames;
+  bool PrintersListed = false;
+  int PrintOrientation = 1, PrintPaperSize = -1;  // 1 portrait, 2 landscape; a DMPAPER code
   int ScreenWidth = 0, ScreenHeight = 0, CompareCounter = 1;
   LOGFONT HeaderFont{}, FooterFont{};
   int EnableFooter = 0, EnableHeader = 0;
@@ -335,6 +341,9 @@ class CControlState {
   int ShowAxis3DOption = 0, ShowAxis = 1;
   char DecimalSeparator = '.';
   int EngineGate = 0, InvertScale = 1;
+  // Markup input as the view keeps it: the current markup tool and whether an element is being drawn
+  // or one or several are selected.
+  int MarkupTool = 0, MarkupCreating = 0, MarkupOneSelected = 0, MarkupManySelected = 0;
   // The maker's home page that the About box offers; only http and https addresses are opened.
   std::string HomePageUrl = kDefaultHomePageUrl;
   // The server session, opened on first use by the frame; closed when the state goes.
@@ -368,6 +377,9 @@ class CControlState {
   // layout is refused (false, both scales 0) when the printed part has no width or height, or the
   // scale's divisor ScaleFrom is 0: nothing could be fitted to the area.
   bool CalculatePrintLayout(const PrintLayoutSource& source);
+  // Reads a printer DC's metrics into the fields above and raises the margins to what it can print;
+  // false for a DC without a usable resolution or page.
+  bool ReadPrinterMetrics(HDC printer);
   // --- end of print page layout ---
 
   // Filled at window creation: the frame (cleared again when it goes), the control, whose events

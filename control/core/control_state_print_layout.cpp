@@ -92,4 +92,23 @@ bool CControlState::CalculatePrintLayout(const PrintLayoutSource& source) {
   return true;
 }
 
+bool CControlState::ReadPrinterMetrics(HDC printer) {
+  PrintPageHeight = GetDeviceCaps(printer, VERTRES);
+  PrintPageWidth = GetDeviceCaps(printer, HORZRES);
+  PrinterOffsetX = GetDeviceCaps(printer, PHYSICALOFFSETX);
+  PrinterOffsetY = GetDeviceCaps(printer, PHYSICALOFFSETY);
+  PrinterDpiX = GetDeviceCaps(printer, LOGPIXELSX);
+  PrinterDpiY = GetDeviceCaps(printer, LOGPIXELSY);
+  if (PrinterDpiX <= 0 || PrinterDpiY <= 0 || PrintPageWidth <= 0 || PrintPageHeight <= 0)
+    return false;
+  const double unit = Metric ? 25.4 : 1.0;
+  PrintMinMarginX = double(PrinterOffsetX) / PrinterDpiX * unit;
+  PrintMinMarginY = double(PrinterOffsetY) / PrinterDpiY * unit;
+  if (PrMargL < PrintMinMarginX) PrMargL = PrintMinMarginX;
+  if (PrMargR < PrintMinMarginX) PrMargR = PrintMinMarginX;
+  if (PrMargT < PrintMinMarginY) PrMargT = PrintMinMarginY;
+  if (PrMargB < PrintMinMarginY) PrMargB = PrintMinMarginY;
+  return true;
+}
+
 }  // namespace lumen::control

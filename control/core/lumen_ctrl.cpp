@@ -403,6 +403,23 @@ const lumen::DispatchTable<CLumenCtrl>& CLumenCtrl::GetDispatchTable() {
       lumen::Property("PenColor", 219, &C::GetPenColor, &C::SetPenColor, {"Index"}),
       lumen::ReadOnly("PenNumber", 220, &C::GetPenNumber, {"Index"}),
       lumen::ReadOnly("SavePreviewPNG", 273, &C::SavePreviewPNG, {"Width", "Height"}),
+      // Printers.
+      lumen::ReadOnly("InstalledPrinters", 93, &C::GetInstalledPrinters),
+      lumen::ReadOnly("PrinterName", 229, &C::GetPrinterName, {"Index"}),
+      lumen::ReadOnly("DefaultPrinterName", 102, &C::GetDefaultPrinterName),
+      lumen::Method("SelectPrinter", 173, &C::SelectPrinter, {"PrinterName"}),
+      lumen::Property("PrintOrientation", 94, &C::GetPrintOrientation, &C::SetPrintOrientation),
+      lumen::Property("PrintPaperSize", 95, &C::GetPrintPaperSize, &C::SetPrintPaperSize),
+      lumen::Method("SetPaperSizeMM", 177, &C::SetPaperSizeMM, {"PaperWidth", "PaperHeight"}),
+      lumen::Method("SetPaperSizeInch", 178, &C::SetPaperSizeInch, {"PaperWidth", "PaperHeight"}),
+      lumen::ReadOnly("PaperSizes", 132, &C::GetPaperSizes),
+      lumen::ReadOnly("PaperWidth", 274, &C::GetPaperWidth, {"PaperIndex"}),
+      lumen::ReadOnly("PaperHeight", 275, &C::GetPaperHeight, {"PaperIndex"}),
+      lumen::ReadOnly("GetPaperName", 276, &C::GetPaperName, {"PaperIndex"}),
+      lumen::ReadOnly("PaperBins", 98, &C::GetPaperBins),
+      lumen::ReadOnly("PaperBinName", 252, &C::GetPaperBinName, {"Index"}),
+      lumen::Property("ActivePaperBin", 99, &C::GetActivePaperBin, &C::SetActivePaperBin),
+      lumen::Property("PagesToPrint", 100, &C::GetPagesToPrint, &C::SetPagesToPrint),
   });
   return table;
 }

@@ -455,7 +455,8 @@ class CLumenCtrl : public CActiveXDocControl, public ControlEvents {
   int32_t GetWatermarkVerticalPosition();
   void SetWatermarkVerticalPosition(int32_t position);
   int32_t PrintDocument();
-  // Opens the local file, waits (for a while) for its first page and closes it again; 0 always.
+  // Opens the local file, waits (for a while) for its first page, prints it and closes it again; 0
+  // always.
   int16_t PrintLocalDocument(std::string file_name);
   int32_t GetPenTablePens();
   int32_t GetPenTableScaled();
@@ -477,6 +478,29 @@ class CLumenCtrl : public CActiveXDocControl, public ControlEvents {
   // folder: its path, or "" when anything failed (no file is left behind then).
   std::string SavePreviewPNG(int32_t width, int32_t height);
   // --- end of print settings, printing, pen table and preview image ---
+
+  // --- Printers: the installed ones, the host's choice, its paper, orientation and bin ---
+  int32_t GetInstalledPrinters();
+  std::string GetPrinterName(int32_t index);
+  std::string GetDefaultPrinterName();
+  int32_t SelectPrinter(std::string name);
+  int32_t GetPrintOrientation();
+  void SetPrintOrientation(int32_t orientation);
+  int32_t GetPrintPaperSize();
+  void SetPrintPaperSize(int32_t paper);
+  int32_t SetPaperSizeMM(double width, double height);
+  int32_t SetPaperSizeInch(double width, double height);
+  int32_t GetPaperSizes();
+  double GetPaperWidth(int32_t index);
+  double GetPaperHeight(int32_t index);
+  std::string GetPaperName(int32_t index);
+  int32_t GetPaperBins();
+  std::string GetPaperBinName(int32_t index);
+  std::string GetActivePaperBin();
+  void SetActivePaperBin(std::string name);
+  std::string GetPagesToPrint();
+  void SetPagesToPrint(std::string pages);
+  // --- end of printers ---
 
   // The markup engine's element notifications: the host's event first, then the frame's part.
   int32_t NotifyPickElement(int32_t handle) override;
@@ -529,10 +553,10 @@ class CLumenCtrl : public CActiveXDocControl, public ControlEvents {
   void ChangeElementFont(int32_t handle, const std::function<void(MarkupElementFont&)>& change);
   // The user's info from the facade; false for an index outside the users.
   bool ReadUserInfo(int32_t user, MarkupUserInfo* info) const;
+  // The frame's print command on the active document (at once on the host-selected printer).
+  void RunPrintCommand();
   // The printer DC previews are laid out for: the chosen one, else the default printer's (made once).
   HDC PreviewPrinterDC();
-  // Reads the printer's metrics into the state and raises the margins to what it can print.
-  bool ReadPrinterMetrics(HDC printer);
 
   std::string upload_url_;  // the UploadUrl property's own copy
   PersistedTexts persisted_;

@@ -121,9 +121,11 @@ int32_t CLumenCtrl::GetActiveLayout() {
   return document ? document->CurrentLayout : 0;
 }
 
-void CLumenCtrl::SetActiveLayout(int32_t) {
-  // Switching layouts is the view's work (its layout change restores the layout's zoom and page and
-  // repaints), and the view has no such operation yet: the write only marks the control modified.
+void CLumenCtrl::SetActiveLayout(int32_t layout) {
+  CDocumentFile* document = ActiveDocument();
+  if (CPanorelView* view = ActiveView(); view && document && layout >= 0 && layout < document->LayoutCount) {
+    view->SetLayout(layout);
+  }
   SetModifiedFlag();
 }
 
@@ -236,14 +238,14 @@ std::string CLumenCtrl::TextExtract(int32_t page) {
   return text;
 }
 
-int32_t CLumenCtrl::SearchText(std::string, int32_t, int32_t, int32_t) {
-  // The find runs in the view (it selects and shows the hit), which has no find operation yet.
-  return 0;
+int32_t CLumenCtrl::SearchText(std::string text, int32_t page, int32_t match_case, int32_t match_word) {
+  CPanorelView* view = ActiveView();
+  return view ? view->FindText(text, page, match_case, match_word) : 0;
 }
 
 int32_t CLumenCtrl::SearchNext() {
-  // As SearchText: the view's find-next does not exist yet.
-  return 0;
+  CPanorelView* view = ActiveView();
+  return view ? view->FindNext() : 0;
 }
 
 // --- Entities ---

@@ -2,8 +2,9 @@
 // reads), the pen table of the active document's current page, and the preview image that lays the
 // current page out on the printer's sheet and writes it as a PNG file.
 //
-// The print jobs themselves (the frame's print command and its property sheet) do not exist yet:
-// PrintDocument and PrintLocalDocument answer as they do, without printing.
+// Printing goes through the print command: at once on the printer the host selected (SelectPrinter).
+// The print property sheet, which would let the user choose otherwise, does not exist yet, so without
+// a selected printer nothing is printed.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "control/core/control_state.h"
 #include "control/core/lumen_ctrl.h"
 #include "control/frame/main_frame.h"
+#include "control/output/print_job.h"
 #include "control/view/panorel_view.h"
 #include "kernel/files.h"
 #include "kernel/global_memory.h"
@@ -187,9 +189,16 @@ void CLumenCtrl::SetWatermarkVerticalPosition(int32_t position) {
 // --- Printing ---
 
 int32_t CLumenCtrl::PrintDocument() {
-  // The frame's print command (print at once on a chosen printer, else the print property sheet)
-  // comes with the print jobs.
+  RunPrintCommand();
   return 0;
+}
+
+void CLumenCtrl::RunPrintCommand() {
+  CDocumentFile* document = ActiveDocument();
+  if (!document) return;
+  RECT client{};
+  if (CPanorelView* view = ActiveView()) view->GetClientRect(&client);
+  PrintOnHostPrinter(State, *document, client.right - client.left, client.bottom - client.top);
 }
 
 int16_t CLumenCtrl::PrintLocalDocument(std::string file_name) {
@@ -202,8 +211,9 @@ int16_t CLumenCtrl::PrintLocalDocument(std::string file_name) {
   // Bounded: a page that never completes must not hold the host's thread for ever.
   CDocumentFile* opened = was_open ? nullptr : State.GetLastDocument();
   if (opened) opened->LoadPageAndWait(0);
-  // The print command would run here. No print job is left to finish, so the document is closed at
-  // once rather than by a posted File Close.
+  RunPrintCommand();
+  // The job has ended when the command returns, so the document is closed at once rather than by a
+  // posted File Close.
   if (opened) frame->OnFileClose();
   return 0;
 }
@@ -323,25 +333,6 @@ HDC CLumenCtrl::PreviewPrinterDC() {
   return State.PrintDialogDC;
 }
 
-bool CLumenCtrl::ReadPrinterMetrics(HDC printer) {
-  State.PrintPageHeight = GetDeviceCaps(printer, VERTRES);
-  State.PrintPageWidth = GetDeviceCaps(printer, HORZRES);
-  State.PrinterOffsetX = GetDeviceCaps(printer, PHYSICALOFFSETX);
-  State.PrinterOffsetY = GetDeviceCaps(printer, PHYSICALOFFSETY);
-  State.PrinterDpiX = GetDeviceCaps(printer, LOGPIXELSX);
-  State.PrinterDpiY = GetDeviceCaps(printer, LOGPIXELSY);
-  if (State.PrinterDpiX <= 0 || State.PrinterDpiY <= 0 || State.PrintPageWidth <= 0 || State.PrintPageHeight <= 0)
-    return false;
-  const double unit = State.Metric ? kMillimetresPerInch : 1.0;
-  State.PrintMinMarginX = double(State.PrinterOffsetX) / State.PrinterDpiX * unit;
-  State.PrintMinMarginY = double(State.PrinterOffsetY) / State.PrinterDpiY * unit;
-  if (State.PrMargL < State.PrintMinMarginX) State.PrMargL = State.PrintMinMarginX;
-  if (State.PrMargR < State.PrintMinMarginX) State.PrMargR = State.PrintMinMarginX;
-  if (State.PrMargT < State.PrintMinMarginY) State.PrMargT = State.PrintMinMarginY;
-  if (State.PrMargB < State.PrintMinMarginY) State.PrMargB = State.PrintMinMarginY;
-  return true;
-}
-
 std::string CLumenCtrl::SavePreviewPNG(int32_t width, int32_t height) {
   CDocumentFile* document = ActiveDocument();
   if (!document) return {};
@@ -350,7 +341,7 @@ std::string CLumenCtrl::SavePreviewPNG(int32_t width, int32_t height) {
     height = kDefaultPreviewHeight;
   }
   HDC printer = PreviewPrinterDC();
-  if (!printer || !ReadPrinterMetrics(printer)) return {};
+  if (!printer || !State.ReadPrinterMetrics(printer)) return {};
   RECT client{};
   if (CPanorelView* view = ActiveView()) view->GetClientRect(&client);
   if (!State.CalculatePrintLayout(document->PrintLayoutValues(client.right - client.left, client.bottom - client.top)))

@@ -2,9 +2,8 @@
 // and colours, 3D rendering options, the crop area, the tool windows, the mouse action and the
 // measurement settings of the document's format.
 //
-// Several of them hand their work to view operations (zooming, rotating, the mouse actions, the
-// overview and magnifier windows) that the view does not have yet; those answer their empty value and
-// change nothing but the modified flag, as they would without a view.
+// Zooming, rotating and the mouse actions are the active view's operations; without an active
+// document and view the members answer their empty value.
 #include <cmath>
 #include <utility>
 
@@ -51,20 +50,30 @@ RECT NativeZoomRect(const NativeZoomInput& in) {
 // --- Zoom ---
 
 int32_t CLumenCtrl::Zoom(int32_t zoom_type) {
-  if (zoom_type < 0 || zoom_type >= kZoomTypes) return 0;
-  // One-to-one, extent, width, height, in and out are view commands the view does not have yet.
+  CPanorelView* view = ActiveView();
+  if (!view || zoom_type < 0 || zoom_type >= kZoomTypes) return 0;
+  switch (zoom_type) {
+    case 0: view->OnZoomOneToOne(); break;
+    case 1: view->DoZoomAll(); break;
+    case 2: view->OnZoomWidth(); break;
+    case 3: view->OnZoomHeight(); break;
+    case 4: view->OnZoomIn(); break;
+    default: view->OnZoomOut(); break;
+  }
   return 0;
 }
 
 double CLumenCtrl::GetZoomScale() {
-  if (!ActiveView()) return 1.0;
-  return ActiveDocument()->Zoom;
+  CPanorelView* view = ActiveView();
+  return view ? view->ZoomFactor : 1.0;
 }
 
-void CLumenCtrl::SetZoomScale(double) {
-  if (!ActiveView()) return;
+void CLumenCtrl::SetZoomScale(double zoom) {
+  CPanorelView* view = ActiveView();
+  if (!view) return;
   SetModifiedFlag();
-  // Setting the zoom factor (with its limits and scroll range) is the view's work, not there yet.
+  view->SetZoom(zoom);
+  view->RedrawAll();
 }
 
 int32_t CLumenCtrl::ZoomToNativeCoordinates(double x1, double y1, double x2, double y2) {
@@ -74,14 +83,13 @@ int32_t CLumenCtrl::ZoomToNativeCoordinates(double x1, double y1, double x2, dou
   document->GetPageMediaBox(&box[0], &box[1], &box[2], &box[3], &box[4], &box[5]);
   const RECT rect = NativeZoomRect(
       {x1, y1, x2, y2, document->UnitScale, document->OriginX, document->OriginY, box[0], box[4]});
-  (void)rect;
-  // The view's zoom to a rectangle does not exist yet: nothing is zoomed.
-  return 0;
+  CPanorelView* view = ActiveView();
+  return view ? view->ZoomToRect(rect.left, rect.top, rect.right, rect.bottom) : 0;
 }
 
-int32_t CLumenCtrl::ZoomToCoordinates(int32_t, int32_t, int32_t, int32_t) {
-  // As ZoomToNativeCoordinates: the view's zoom to a rectangle does not exist yet.
-  return 0;
+int32_t CLumenCtrl::ZoomToCoordinates(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  CPanorelView* view = ActiveView();
+  return view ? view->ZoomToRect(x1, y1, x2, y2) : 0;
 }
 
 int32_t CLumenCtrl::GetZoomInLimit() { return State.ZoomInLimit; }
@@ -182,8 +190,9 @@ int32_t CLumenCtrl::GetRotation() {
   return quarter < 0 ? quarter + 4 : quarter;
 }
 
-void CLumenCtrl::SetRotation(int32_t) {
-  // Rotating is the view's work (it refits the page and repaints), which does not exist yet.
+void CLumenCtrl::SetRotation(int32_t rotation) {
+  // Hosts read quarter turns; a value past 3 is taken as degrees.
+  if (CPanorelView* view = ActiveView()) view->SetRotation(rotation >= 0 && rotation <= 3 ? rotation * 90 : rotation);
   SetModifiedFlag();
 }
 
@@ -385,20 +394,24 @@ void CLumenCtrl::SetMarkupEnable(int32_t on) {
 
 int32_t CLumenCtrl::GetBirdseyeEnable() { return State.BirdseyeEnable; }
 
-void CLumenCtrl::SetBirdseyeEnable(int32_t) {
-  // The flag follows the overview window's showing and hiding, and that window does not exist yet.
+void CLumenCtrl::SetBirdseyeEnable(int32_t on) {
+  // The flag follows the overview's showing and hiding; the view tells the overview what it shows.
+  if (CPanorelView* view = ActiveView()) {
+    State.BirdseyeEnable = on ? 1 : 0;
+    view->UpdateBirdseye();
+  }
   SetModifiedFlag();
 }
 
 int32_t CLumenCtrl::GetMagnifierEnable() { return State.MagnifierEnable; }
 
-void CLumenCtrl::SetMagnifierEnable(int32_t) {
-  // As BirdseyeEnable: the flag follows the magnifier window, which does not exist yet.
+void CLumenCtrl::SetMagnifierEnable(int32_t on) {
+  if (ActiveDocument()) State.MagnifierEnable = on ? 1 : 0;
   SetModifiedFlag();
 }
 
-int32_t CLumenCtrl::SetMouseActionType(int32_t, int32_t, int32_t) {
-  // The view's mouse actions do not exist yet.
+int32_t CLumenCtrl::SetMouseActionType(int32_t main_type, int32_t subtype, int32_t variant) {
+  if (CPanorelView* view = ActiveView()) view->SetMouseActionType(main_type, subtype, variant);
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "control/markup/markup_manager.h"
+#include "control/markup/markup_user_set.h"
 
 namespace lumen::control {
 

@@ -149,7 +149,7 @@ void CMainFrame::SendServerRequest(HINTERNET internet, const std::string& object
 CPanorelView* CMainFrame::GetActiveDocView() const { return TabbedView ? TabbedView->GetActiveView() : nullptr; }
 
 void CMainFrame::RedrawActiveView() {
-  if (CPanorelView* view = GetActiveDocView()) view->Invalidate();
+  if (CPanorelView* view = GetActiveDocView()) view->RedrawAll();
 }
 
 int CMainFrame::OverlayDocuments(int compare) {

@@ -138,6 +138,8 @@ class CMainFrame : public CFrameWnd {
   // The status bar's progress display and message text.
   bool ProgressShown = false;
   std::string StatusText;
+  // The cursor position the view shows: x, y and the unit name (status panes 3, 4 and 5).
+  std::array<std::string, 3> CoordinateTexts;
   int StatusPage = -1, StatusPageCount = 0;
   // --- end of documents ---
 

@@ -18,6 +18,7 @@
 #include "control/frame/zip_archive_dlg.h"
 #include "control/markup/markup_facade.h"
 #include "control/view/panorel_view.h"
+#include "control/view/view_services.h"
 #include "interfaces/display.h"
 #include "interfaces/display_3d.h"
 #include "interfaces/engine.h"
@@ -159,6 +160,28 @@ void InstallDocumentServices() {
       if (state && state->Frame) state->Frame->OnPageLoaded(document, dynamic_cast<CPanorelView*>(view), page);
     };
     SetDocumentServices(std::move(services));
+    ViewServices view_services;
+    view_services.set_status_pane = [](CControlState* state, int pane, const std::string& text) {
+      if (!state || !state->Frame) return;
+      if (pane == 0) {
+        state->Frame->StatusText = text;
+      } else if (pane >= 3 && pane <= 5) {
+        state->Frame->CoordinateTexts[static_cast<size_t>(pane - 3)] = text;
+      }
+    };
+    view_services.set_current_page = [](CControlState* state, int page, int count) {
+      if (state && state->Frame) state->Frame->SetCurrentPage(page, count);
+    };
+    view_services.activate_document = [](CControlState* state, CDocumentFile* document, CPanorelView* view) {
+      if (state && state->Frame) state->Frame->ActivateDocument(document, view);
+    };
+    view_services.open_document = [](CControlState* state, const std::string& address) {
+      return state && state->Frame ? state->Frame->OpenDocumentFile(address, 0, 0) : 0;
+    };
+    view_services.toggle_ortho_mode = [](CControlState* state) {
+      if (state && state->Frame) state->Frame->ToggleOrthoMode();
+    };
+    SetViewServices(std::move(view_services));
   });
 }
 
@@ -250,7 +273,8 @@ int CMainFrame::OpenDocumentFile(const std::string& path, int add_to_recent, int
   if (CDocumentFile* open = FindOpenDocument(path)) {
     if (TabbedView) {
       TabbedView->SelectTabByCaption(GetFileNamePart(name.c_str()));
-      if (CPanorelView* view = FindDocumentView(open)) ActivateDocument(open, view);
+      // The view shows its own layout and page again, then the panes follow it.
+      if (CPanorelView* view = FindDocumentView(open)) view->ActivateDocument();
     }
     return 1;
   }
@@ -571,7 +595,7 @@ void CMainFrame::ActivateDocumentByName(const std::string& name) {
     CPanorelView* view = FindDocumentView(document, &tab);
     if (!view) return;
     TabbedView->SelectTab(tab);
-    ActivateDocument(document, view);
+    view->ActivateDocument();
     return;
   }
 }

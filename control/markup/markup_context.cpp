@@ -1,13 +1,12 @@
 #include "control/markup/markup_context.h"
 
-#include <cmath>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 
 #include "control/core/text_limits.h"
-#include "control/markup/markup_facade.h"
 #include "control/markup/markup_manager.h"
+#include "control/markup/markup_user_set.h"
 #include "kernel/system_colors.h"
 #include "ui/winuser.h"
 
@@ -25,77 +24,6 @@ LOGFONT DefaultMarkupFont() {
   std::memcpy(font.lfFaceName, "Arial", 6);
   return font;
 }
-
-CMarkupUserSet::CMarkupUserSet(CMarkupContext* context, CMarkupManager* document, std::string_view name)
-    : Context(context), Document(document), Name(name) {
-  CutUtf8(&Name, kNameBytes - 1);
-}
-
-CMarkupUserSet::~CMarkupUserSet() {
-  for (int i = 0; i < Count; ++i) delete Elements[i];
-}
-
-CMarkupEntity* CMarkupUserSet::AddElement(CMarkupEntity* element) {
-  if (!element) return nullptr;
-  if (Count >= kMaxElements) {
-    delete element;
-    return nullptr;
-  }
-  Elements[Count++] = element;
-  return element;
-}
-
-void CMarkupUserSet::OnMouse(HDC, int32_t, int16_t, int16_t, const MarkupPoint&) {}
-
-int CMarkupUserSet::HitTestHover(HDC, int force_pick, int* type, int* layer, const MarkupPoint& point,
-                                 int* has_link) {
-  if (!Visible) return -1;
-  for (int i = 0; i < Count; ++i) {
-    const CMarkupEntity* e = Elements[i];
-    if (!e || e->IsDeleted) continue;
-    // The element's box stands in for its drawn bounds.
-    if (point.x < std::fmin(e->Corner1.x, e->Corner2.x) || point.x > std::fmax(e->Corner1.x, e->Corner2.x) ||
-        point.y < std::fmin(e->Corner1.y, e->Corner2.y) || point.y > std::fmax(e->Corner1.y, e->Corner2.y))
-      continue;
-    const bool note_or_link = (e->Type == 5 && e->SubType == 2) || e->Type == 6;
-    if (!force_pick && !note_or_link && e->Hyperlink.empty()) continue;
-    *type = e->Type;
-    *layer = e->Layer;
-    if (force_pick || note_or_link) {
-      if (Context->Facade) Context->Facade->OnElementPicked(e->Handle);
-    } else {
-      *has_link = 1;
-    }
-    return i;
-  }
-  return -1;
-}
-
-int CMarkupUserSet::Draw(HDC, int) { return 1; }
-void CMarkupUserSet::DrawToSinkAll(IUnknown*) {}
-void CMarkupUserSet::DrawSnapMark(HDC, int32_t, int16_t, COLORREF, int32_t, int32_t) {}
-int CMarkupUserSet::Undo() { return 0; }
-
-int CMarkupUserSet::EndEdit() {
-  const int was_active = Context->Creating || Context->Selecting ? 1 : 0;
-  Context->Creating = Context->Selecting = 0;
-  return was_active;
-}
-
-void CMarkupUserSet::DeleteSelected() {}
-void CMarkupUserSet::DeleteByHandle(int32_t) {}
-void CMarkupUserSet::AttachCaption(int32_t, std::string_view) {}
-void CMarkupUserSet::PushSelected(int32_t) {}
-void CMarkupUserSet::PushElement(int32_t, int32_t) {}
-void CMarkupUserSet::ApplyUserName() {}
-void CMarkupUserSet::ApplyTextFont() {}
-void CMarkupUserSet::ApplyOtherFont() {}
-void CMarkupUserSet::ApplyColor() {}
-void CMarkupUserSet::ApplyLayer() {}
-void CMarkupUserSet::ApplyWidth() {}
-void CMarkupUserSet::DuplicateSelected() {}
-int CMarkupUserSet::PasteFromClipboard() { return 0; }
-void CMarkupUserSet::AddElementFromRect(double, double, double, double) {}
 
 template <class T>
 T* MarkupScratchBuffers::Reserve(std::vector<T>* buffer, size_t count) {
@@ -182,7 +110,7 @@ CMarkupEntity* CMarkupContext::FindActiveUserElement(int32_t handle) const {
 CMarkupEntity* CMarkupContext::SelectedElement() const {
   if (!Selecting) return nullptr;
   CMarkupUserSet* set = ActiveUserSet();
-  return set ? set->GetElement(set->CurrentIndex) : nullptr;
+  return set ? set->GetElement(set->Current) : nullptr;
 }
 
 }  // namespace lumen::control

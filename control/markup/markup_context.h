@@ -1,8 +1,8 @@
 // The markup engine's shared block and its document model: CMarkupContext (the markup documents of
 // one control, the active one, the settings of new elements, the mouse results, the scratch buffers,
-// the background DC and the options) and CMarkupUserSet (one user's elements in drawing order).
-// The markup document of one open file, CMarkupManager, is in markup_manager.h; CMarkupEntity is in
-// markup_entity.h.
+// the background DC and the options). The markup document of one open file, CMarkupManager, is in
+// markup_manager.h, one user's elements in drawing order, CMarkupUserSet, in markup_user_set.h and
+// one element, CMarkupEntity, in markup_entity.h.
 #pragma once
 
 #include <array>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "control/content/dib_canvas.h"
+#include "control/markup/markup_canvas.h"
 #include "control/markup/markup_entity.h"
 #include "gdi/gdi.h"
 #include "kernel/wintypes.h"
@@ -24,71 +25,10 @@ namespace lumen::control {
 class CMarkupFacade;
 class CMarkupContext;
 class CMarkupManager;
+class CMarkupUserSet;
 
 // The font of new text elements and of an element without a font of its own: Arial, height -16.
 LOGFONT DefaultMarkupFont();
-
-// The markup of one user in one markup document.
-class CMarkupUserSet {
- public:
-  static constexpr int kMaxElements = 1000;
-  static constexpr size_t kNameBytes = 100;
-
-  CMarkupUserSet(CMarkupContext* context, CMarkupManager* document, std::string_view name);
-  virtual ~CMarkupUserSet();
-  CMarkupUserSet(const CMarkupUserSet&) = delete;
-  CMarkupUserSet& operator=(const CMarkupUserSet&) = delete;
-
-  // Appends an element the set then owns; null (and the element deleted) when the set is full.
-  CMarkupEntity* AddElement(CMarkupEntity* element);
-  CMarkupEntity* GetElement(int index) const { return index >= 0 && index < Count ? Elements[index] : nullptr; }
-
-  CMarkupContext* Context;
-  CMarkupManager* Document;
-  std::string Name;  // at most kNameBytes - 1 bytes
-  std::string FileName;
-  SYSTEMTIME Time{};  // when the set's markup file was written (UTC); year 0 while unknown
-  int32_t Visible = 1;
-  int32_t DeleteMark = 0;
-  int32_t PointMode = 0;  // the edited element's points are being moved
-  // The element being created or edited; -1 for none.
-  int16_t CurrentIndex = -1;
-  int16_t Count = 0;
-  std::array<CMarkupEntity*, kMaxElements> Elements{};
-
-  // What the markup document hands on to its sets. Until the sets' editing comes these do the
-  // least: input and drawing change nothing, the commands leave the elements as they are.
-  // One mouse or key event, the point in markup-document coordinates.
-  void OnMouse(HDC dc, int32_t key, int16_t event, int16_t flags, const MarkupPoint& point);
-  // The index of the first element under the point that hovering reacts to (a note, a link icon or
-  // an element with a hyperlink; with `force_pick` any element), -1 for none, with its type, layer
-  // and whether it carries a hyperlink. With `force_pick`, and for notes and link icons, the element
-  // is reported as picked.
-  int HitTestHover(HDC dc, int force_pick, int* type, int* layer, const MarkupPoint& point, int* has_link);
-  // 1, also for an empty set.
-  int Draw(HDC dc, int background);
-  void DrawToSinkAll(IUnknown* sink);
-  void DrawSnapMark(HDC dc, int32_t show, int16_t shape, COLORREF color, int32_t x, int32_t y);
-  // 1 when something was undone.
-  int Undo();
-  // Ends a creation or a selection; 1 when one was active.
-  int EndEdit();
-  void DeleteSelected();
-  void DeleteByHandle(int32_t handle);
-  void AttachCaption(int32_t handle, std::string_view text);
-  void PushSelected(int32_t to_front);
-  void PushElement(int32_t handle, int32_t to_front);
-  void ApplyUserName();
-  void ApplyTextFont();
-  void ApplyOtherFont();
-  void ApplyColor();
-  void ApplyLayer();
-  void ApplyWidth();
-  void DuplicateSelected();
-  // 1 when a picture was pasted.
-  int PasteFromClipboard();
-  void AddElementFromRect(double x1, double y1, double x2, double y2);
-};
 
 // The scratch outline buffers every element draws through. They grow to the largest outline asked
 // for and keep that size, so that drawing allocates only when an outline is larger than any before;
@@ -106,12 +46,6 @@ class MarkupScratchBuffers {
   static T* Reserve(std::vector<T>* buffer, size_t count);
   std::vector<MarkupPoint> points_;
   std::vector<POINT> devicePoints_;
-};
-
-// The off-screen canvas picture elements are drawn through.
-class CMarkupCanvas : public CDibCanvas {
- public:
-  using CDibCanvas::CDibCanvas;
 };
 
 // The block of settings and state every markup object reaches. Texts are kept within the byte
@@ -209,10 +143,6 @@ class CMarkupContext {
   std::unique_ptr<CMarkupCanvas> Canvas;
   MarkupScratchBuffers Scratch;
   HDC BackgroundDC = nullptr;
-  // While set, a gesture keeps the background picture as it is instead of taking the view's.
-  int32_t BackgroundSaveOff = 0;
-  // Where in the background picture the view's upper-left pixel lies.
-  POINT BackgroundOffset{};
   int32_t TextOutlineMode = 1;
   SYSTEMTIME TextStamp{};
   int32_t ExportTextAsText = 1;

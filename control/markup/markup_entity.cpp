@@ -7,6 +7,7 @@
 #include "control/core/text_limits.h"
 #include "control/markup/markup_context.h"
 #include "control/markup/markup_manager.h"
+#include "control/markup/markup_user_set.h"
 #include "kernel/system_time.h"
 
 namespace lumen::control {

@@ -18,13 +18,12 @@
 #include "gdi/metafile.h"
 #include "kernel/wintypes.h"
 
+class IKvExportSink;
+
 namespace lumen::control {
 
 class CMarkupContext;
 class CMarkupUserSet;
-
-// True while the Shift key is down: creation and edits then keep to axes, squares and diagonals.
-bool IsShiftDown();
 
 // Element types (CMarkupEntity::Type); the view's markup tools use the same codes.
 namespace markup_type {
@@ -179,6 +178,9 @@ class CMarkupEntity {
   int32_t IsDeleted = 0;
   int32_t Hidden = 0;
   HENHMETAFILE MetafileHandle = nullptr;  // made from Data by drawing
+  // While SinkMode is set, drawing goes to Sink instead of a device context.
+  int32_t SinkMode = 0;
+  IKvExportSink* Sink = nullptr;
 
   // --- Counts of the record ---
   // The outline's points (holes not counted); 0 when the hole sizes claim more than Points holds.
@@ -217,13 +219,6 @@ class CMarkupEntity {
   // 1 the gesture goes on, 0 finished, -1 failed.
   int16_t BeginCreate(const MarkupDocumentView& view, HDC dc, int16_t state, int16_t event, int16_t flags,
                       const MarkupPoint& point);
-  // Copies the whole view from `dc` into the context's background picture, unless the context
-  // says the picture is not to be taken; the feedback of a gesture is drawn over it.
-  void SaveBackground(HDC dc) const;
-  // Puts a point into the outline of a polyline being edited: at `position` 0 into the nearest
-  // segment, 1 at the start, 2 at the end. 1, or -1 when the point list cannot grow (then nothing
-  // changes). With a device context the element is shown again over the restored picture.
-  int16_t InsertPoint(const MarkupDocumentView& view, HDC dc, int32_t position, const MarkupPoint& point);
   // One drag step of an edit from `from` to `to`: in point mode, handle = the point (or, for
   // dimensions, 0/1 the corners and any other the offset); else 1 rotates (from `startAngle`), 2
   // resizes (Shift squares it), 4 moves.
@@ -237,6 +232,35 @@ class CMarkupEntity {
   // LabelPosition and turned by Rotation about Centre.
   void FillOutline(const MarkupDocumentView& view, HDC dc, const MarkupPoint* points, const int32_t* counts,
                    int32_t polygons);
+
+  // --- Drawing ---
+  // Puts the element on the DC in a drawing mode (0 geometry only, the DC may be null; 1 drawn; 2
+  // the rubber band of a selection frame; 3 its edit buttons; 4 with the point handles), bringing
+  // Bounds, Centre, WorkPoints, LabelPosition and LabelBox up to date. 0 when the element is not
+  // drawn (deleted, hidden, another page or layout, nothing to draw), else 1.
+  int Draw(HDC dc, int mode);
+  // The same into an export sink, in document units with y mirrored; an exported picture whose
+  // off-screen bitmap cannot be made answers E_FAIL or E_OUTOFMEMORY.
+  int DrawToSink(IKvExportSink* sink);
+
+  // Inserts a point into the outline: position 0 into the nearest segment, 1 before the first point,
+  // 2 after the last. 1, or -1 when the outline cannot grow.
+  int InsertPoint(HDC dc, int position, const MarkupPoint& point);
+
+  // --- Pictures ---
+  // Makes the element a symbol (7/2) or a status stamp (7/3) from the metafile, fitted into a
+  // square of `size` view pixels at (x, y); 1, or 0 when the metafile gives no bits.
+  int SetSymbolPicture(int32_t x, int32_t y, int32_t size, HENHMETAFILE metafile);
+  int SetStampPicture(int32_t x, int32_t y, int32_t size, HENHMETAFILE metafile);
+  // Makes the element a metafile or bitmap picture from the clipboard, 10 pixels in from the view's
+  // corner; 1, or 0 without a picture.
+  int PasteFromClipboard();
+  // 1 when the document's x axis is not horizontal in the view.
+  int IsViewTurned() const;
+  // Hands a picture, a packed 24-bit DIB of `bytes` bytes, to the sink over the box; 1 when the
+  // sink took it.
+  int DrawPictureToSink(IKvExportSink* sink, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t bytes,
+                        const uint8_t* dib, uint32_t rop);
 
   // --- Geometry ---
   // Bounds and Centre from the points about to be drawn with `width`, with a margin of half the
@@ -286,27 +310,8 @@ class CMarkupEntity {
   HRESULT RemoveHole(const MarkupDocumentView& view, int32_t index);
 
  private:
-  // The creation step of each kind; `right` is the right-button event (1 pressed, 2 released).
-  int16_t ContinueCreate(const MarkupDocumentView& view, HDC dc, int16_t state, int16_t event, int16_t right);
-  int16_t TrackFreehand(const MarkupDocumentView& view, HDC dc, int16_t event, int16_t state);
-  int16_t TrackPolyline(const MarkupDocumentView& view, HDC dc, int16_t event, int16_t right, int16_t state);
-  int16_t FinishPolyline(const MarkupDocumentView& view, HDC dc);
-  int16_t TrackShape(const MarkupDocumentView& view, HDC dc, int16_t event, int16_t right, int16_t state);
-  int16_t TrackArrowOrDimension(const MarkupDocumentView& view, HDC dc, int16_t event, int16_t right, int16_t state);
-  int16_t TrackText(const MarkupDocumentView& view, HDC dc, int16_t event, int16_t right, int16_t state);
-  int16_t PlaceLinkIcon(const MarkupDocumentView& view, HDC dc);
-  int16_t TrackSelectionFrame(const MarkupDocumentView& view, HDC dc, int16_t event, int16_t state);
-  int16_t PlacePointMark(const MarkupDocumentView& view, HDC dc);
-  void RestoreBackground(HDC dc) const;
-  void ShowFeedback(const MarkupDocumentView& view, HDC dc, int mode);
-  void UpdateLastPoint();
-  // One more point at the end (a copy of the last), with room for `spare` more; false when the
-  // list cannot grow.
-  bool AppendPoint(size_t spare);
-  void TakeCurrentFont(const MarkupDocumentView& view);
-  // The size of an icon of the context (a Bitmaps index, or width x height where it has none) with
-  // a margin of 4 pixels, in whole markup lengths.
-  MarkupPoint IconBox(const MarkupDocumentView& view, size_t bitmap, int width, int height) const;
+  int16_t ContinueCreate(const MarkupDocumentView& view, HDC dc, int16_t state, int16_t event, int16_t flags);
+  int FitPicture(int16_t subtype, int32_t x, int32_t y, int32_t size, HENHMETAFILE metafile);
   void EditPoint(int32_t handle, MarkupPoint to);
   void EditDimensionPoint(int32_t handle, const MarkupPoint& to);
   void EditBox(int32_t handle, int32_t startAngle, const MarkupPoint& from, MarkupPoint to, double dx, double dy);

@@ -1,12 +1,13 @@
-// The creation of an element by mouse, one step per mouse event: each kind's points follow the
-// pointer as rubber-band feedback over the saved view, and each step answers 1 while the gesture
-// goes on, 0 when the element is complete and -1 when it is cancelled (or its points cannot grow).
-// Also the insertion of a point into a polyline being edited.
+// The mouse gestures that make elements, one step per event: the selection frame's rubber band,
+// shapes, arrows and dimensions, freehand strokes, polylines, point marks, and texts, notes and link
+// icons from the context's current text.
+//
+// Each step answers 1 while the gesture goes on, 0 when the element is finished and -1 when it is
+// abandoned. Feedback is erased by copying the clean background back over the view.
 #include <cmath>
-#include <new>
 
-#include "control/markup/markup_context.h"
 #include "control/markup/markup_entity.h"
+#include "control/markup/markup_user_set.h"
 #include "ui/winuser.h"
 
 namespace lumen::control {
@@ -15,305 +16,254 @@ namespace {
 
 constexpr int16_t kLeftPress = 1, kLeftRelease = 2, kDoubleClick = 3;
 constexpr int16_t kRightPress = 1;
-constexpr int kDrawMode = 1, kRubberBandMode = 2;
-constexpr size_t kLinkIcon = 3, kNoteIcon = 4;
 
-}  // namespace
+bool ShiftHeld() { return GetKeyState(VK_SHIFT) < 0; }
 
-bool IsShiftDown() { return GetKeyState(VK_SHIFT) < 0; }
-
-// --- Shared steps ---
-
-void CMarkupEntity::SaveBackground(HDC dc) const {
-  if (!dc || !Context->BackgroundDC || Context->BackgroundSaveOff) return;
-  BitBlt(Context->BackgroundDC, 0, 0, Context->ScreenWidth, Context->ScreenHeight, dc, 0, 0, SRCCOPY);
+void SaveBackground(const CMarkupEntity& e, HDC dc) {
+  if (!dc) return;
+  const CMarkupContext* c = e.Context;
+  CMarkupUserSet::CopyDCToBackground(e.Context, dc, MarkupPoint{},
+                                     MarkupPoint{double(c->ScreenWidth), double(c->ScreenHeight)});
 }
 
-void CMarkupEntity::RestoreBackground(HDC dc) const {
-  if (!dc || !Context->BackgroundDC) return;
-  BitBlt(dc, 0, 0, Context->ScreenWidth, Context->ScreenHeight, Context->BackgroundDC, Context->BackgroundOffset.x,
-         Context->BackgroundOffset.y, SRCCOPY);
+void Restore(const CMarkupEntity& e, HDC dc) {
+  if (dc) CMarkupUserSet::CopyBackgroundToDC(e.Context, dc, 0, 0);
 }
 
-// The element's own drawing is what the feedback shows; until elements draw themselves the view
-// keeps only the restored picture, and the gesture's geometry is all a step changes.
-void CMarkupEntity::ShowFeedback(const MarkupDocumentView&, HDC, int) {}
-
-void CMarkupEntity::UpdateLastPoint() {
-  Corner2 = DocPoint;
-  if (IsShiftDown()) geometry::ConstrainToAxis(Corner1, &Corner2);
-  if (!Points.empty()) Points.back() = Corner2;
+// Corner2 follows the mouse (on an axis while Shift is held) and becomes the last point.
+void UpdateLastPoint(CMarkupEntity& e) {
+  e.Corner2 = e.DocPoint;
+  if (ShiftHeld()) geometry::ConstrainToAxis(e.Corner1, &e.Corner2);
+  if (!e.Points.empty()) e.Points.back() = e.Corner2;
 }
 
-bool CMarkupEntity::AppendPoint(size_t spare) {
-  try {
-    Points.reserve(Points.size() + 1 + spare);
-    Points.push_back(Points.empty() ? Corner1 : Points.back());
-  } catch (const std::bad_alloc&) {
-    return false;
-  } catch (const std::length_error&) {
-    return false;
+int16_t TrackSelectionFrame(CMarkupEntity& e, HDC dc, int16_t state, int16_t event) {
+  if (state == 0 && event == kLeftPress) {
+    SaveBackground(e, dc);
+    e.Corner1 = e.Corner2 = e.RawPoint;
+    e.Rotation = 0;
+    e.Draw(dc, 2);
+    return 1;
   }
-  return true;
+  Restore(e, dc);
+  if (state == 1 && event != kLeftRelease) {
+    e.Corner2 = e.RawPoint;
+    e.Draw(dc, 2);
+    return 1;
+  }
+  return 0;
 }
 
-void CMarkupEntity::TakeCurrentFont(const MarkupDocumentView& view) {
-  Font = Context->CurFont;
-  if (Context->PixelUnits) Font.lfHeight = static_cast<LONG>(std::trunc(view.ViewLengthToMarkup(Font.lfHeight)));
+int16_t TrackShape(CMarkupEntity& e, const MarkupDocumentView& view, HDC dc, int16_t state, int16_t event,
+                   int16_t flags) {
+  const bool arrow = e.Type == markup_type::kArrow;
+  if (state == 0 && event == kLeftPress) {
+    SaveBackground(e, dc);
+    e.Corner1 = e.Corner2 = e.DocPoint;
+    if (arrow) e.UpdateMeasureText(view);
+    else e.Rotation = e.Context->CurRotation;
+    e.Draw(dc, 1);
+    return 1;
+  }
+  if (state == 0) return -1;
+  if (flags == kRightPress) {
+    Restore(e, dc);
+    return -1;
+  }
+  if (event == kLeftPress) return 0;
+  Restore(e, dc);
+  e.Corner2 = e.DocPoint;
+  if (arrow) {
+    if (ShiftHeld()) geometry::ConstrainToAxis(e.Corner1, &e.Corner2);
+    e.UpdateMeasureText(view);
+  } else {
+    e.Rotation = e.Context->CurRotation;
+    if (ShiftHeld()) e.Corner2.y = e.Corner1.y + (e.Corner2.x - e.Corner1.x);
+  }
+  e.Draw(dc, 1);
+  return 1;
 }
 
-MarkupPoint CMarkupEntity::IconBox(const MarkupDocumentView& view, size_t bitmap, int width, int height) const {
+int16_t TrackFreehand(CMarkupEntity& e, HDC dc, int16_t state, int16_t event) {
+  if (state == 0 && event == kLeftPress) {
+    SaveBackground(e, dc);
+    e.Corner1 = e.DocPoint;
+    e.Points.assign(2, e.Corner1);
+    UpdateLastPoint(e);
+    e.Draw(dc, 1);
+    return 1;
+  }
+  if (state == 1 && event != kLeftRelease) {
+    e.Points.push_back(e.Points.back());
+    UpdateLastPoint(e);
+    e.Draw(dc, 1);
+    return 1;
+  }
+  return 0;
+}
+
+int16_t TrackPolyline(CMarkupEntity& e, const MarkupDocumentView& view, HDC dc, int16_t state, int16_t event,
+                      int16_t flags) {
+  e.Font = e.Context->CurFont;
+  const bool sketch = e.SubType == markup_subtype::kSketch;
+  if (state == 0 && event == kLeftPress) {
+    SaveBackground(e, dc);
+    e.Corner1 = e.DocPoint;
+    e.Points.assign(sketch ? 1 : 2, e.Corner1);
+    UpdateLastPoint(e);
+    if (!sketch) e.Draw(dc, 1);
+    return 1;
+  }
+  if (state == 0) return -1;
+  if (sketch) {
+    if (event == kLeftRelease) return 0;
+    UpdateLastPoint(e);
+    e.Points.push_back(e.Corner2);
+    UpdateLastPoint(e);
+    e.Corner1 = e.Corner2;
+    e.Draw(dc, 1);
+    return 1;
+  }
+  Restore(e, dc);
+  if (flags == kRightPress || event == kDoubleClick) {
+    e.Points.pop_back();
+    const size_t needed = e.SubType == markup_subtype::kAreaMeasure || e.Alternative != 0 ? 3 : 2;
+    if (e.Points.size() < needed) {
+      e.Points.clear();
+      return 0;
+    }
+    if (e.SubType == markup_subtype::kCurve && e.Points.size() % 2 == 0) e.Points.pop_back();
+    e.UpdateMeasureText(view);
+    e.Draw(dc, 1);
+    return 0;
+  }
+  UpdateLastPoint(e);
+  if (event == kLeftPress) {
+    // The vertex is fixed; the new rubber point starts one unit off it.
+    e.Points.push_back(e.Corner2);
+    e.Corner1 = e.Corner2;
+    e.DocPoint.x += 1, e.DocPoint.y += 1;
+    UpdateLastPoint(e);
+  }
+  e.UpdateMeasureText(view);
+  e.Draw(dc, 1);
+  return 1;
+}
+
+int16_t PlacePointMark(CMarkupEntity& e, const MarkupDocumentView& view, HDC dc) {
+  double size = e.Context->CurWidth;
+  if (e.Context->PixelUnits) size = static_cast<int32_t>(view.ViewLengthToMarkup(size));
+  const double half = static_cast<int32_t>(size / 2);
+  e.Corner1 = {e.DocPoint.x - half, e.DocPoint.y - half, e.DocPoint.z};
+  e.Corner2 = {e.Corner1.x + size, e.Corner1.y + size, e.DocPoint.z};
+  e.Draw(dc, 1);
+  return 0;
+}
+
+// The font of a new text, its height given in view pixels when the context says so.
+void TakeCurrentFont(CMarkupEntity& e, const MarkupDocumentView& view) {
+  e.Font = e.Context->CurFont;
+  if (e.Context->PixelUnits) e.Font.lfHeight = static_cast<LONG>(std::trunc(view.ViewLengthToMarkup(e.Font.lfHeight)));
+}
+
+// The size of an icon of the context (a Bitmaps index, or width x height where it has none) with a
+// margin of 4 pixels, in whole markup lengths.
+MarkupPoint IconBox(const CMarkupEntity& e, const MarkupDocumentView& view, size_t bitmap, int width, int height) {
   BITMAP info{};
-  if (HBITMAP icon = Context->Bitmaps[bitmap]; icon && GetObject(icon, sizeof info, &info) == sizeof info)
+  if (HBITMAP icon = e.Context->Bitmaps[bitmap]; icon && GetObject(icon, sizeof info, &info) == sizeof info)
     width = info.bmWidth, height = info.bmHeight;
   return {std::trunc(view.ViewLengthToMarkup(width + 4)), std::trunc(view.ViewLengthToMarkup(height + 4)), 0.0};
 }
 
+constexpr size_t kLinkIcon = 3, kNoteIcon = 4;
+
+// A text, callout or note with the current text: one click places it; a callout's first corner then
+// follows the pointer to the next press.
+int16_t TrackText(CMarkupEntity& e, const MarkupDocumentView& view, HDC dc, int16_t state, int16_t event,
+                  int16_t flags) {
+  if (e.Context->CurText.empty()) return -1;
+  e.Text = e.Context->CurText;
+  TakeCurrentFont(e, view);
+  e.Rotation = e.Context->CurRotation;
+  if (state == 0 && event == kLeftPress) {
+    SaveBackground(e, dc);
+    e.Corner1 = e.DocPoint;
+    const MarkupPoint box = IconBox(e, view, kNoteIcon, 32, 32);
+    e.Corner2 = {e.Corner1.x + box.x, e.Corner1.y + box.y, e.Corner1.z};
+    e.Draw(dc, 1);
+    return e.SubType == markup_subtype::kCallout ? 1 : 0;
+  }
+  if (state != 1 || event == kLeftPress) return 0;
+  Restore(e, dc);
+  if (flags == kRightPress) return -1;
+  e.Corner1 = e.DocPoint;
+  e.Draw(dc, 1);
+  return 1;
+}
+
+// A link icon at the click point, its target the current text (which may be empty).
+int16_t PlaceLinkIcon(CMarkupEntity& e, const MarkupDocumentView& view, HDC dc) {
+  const MarkupPoint box = IconBox(e, view, kLinkIcon, 16, 15);
+  e.Corner2 = {e.Corner1.x + box.x, e.Corner1.y + box.y, e.Corner1.z};
+  e.Text = e.Context->CurText;
+  e.Draw(dc, 1);
+  return 0;
+}
+
+}  // namespace
+
 int16_t CMarkupEntity::ContinueCreate(const MarkupDocumentView& view, HDC dc, int16_t state, int16_t event,
-                                      int16_t right) {
+                                      int16_t flags) {
   switch (Type) {
-    case markup_type::kFreehand:
-      return TrackFreehand(view, dc, event, state);
-    case markup_type::kPolyline:
-      return TrackPolyline(view, dc, event, right, state);
-    case markup_type::kShape:
-      return TrackShape(view, dc, event, right, state);
-    case markup_type::kArrow:
-      return TrackArrowOrDimension(view, dc, event, right, state);
-    case markup_type::kText:
-      return TrackText(view, dc, event, right, state);
-    case markup_type::kLinkIcon:
-      return PlaceLinkIcon(view, dc);
     case markup_type::kSelectionFrame:
-      return TrackSelectionFrame(view, dc, event, state);
+      return TrackSelectionFrame(*this, dc, state, event);
+    case markup_type::kShape:
+    case markup_type::kArrow:
+      return TrackShape(*this, view, dc, state, event, flags);
+    case markup_type::kFreehand:
+      return TrackFreehand(*this, dc, state, event);
+    case markup_type::kPolyline:
+      return TrackPolyline(*this, view, dc, state, event, flags);
     case markup_type::kPointMark:
-      return PlacePointMark(view, dc);
+      return PlacePointMark(*this, view, dc);
+    case markup_type::kText:
+      return TrackText(*this, view, dc, state, event, flags);
+    case markup_type::kLinkIcon:
+      return PlaceLinkIcon(*this, view, dc);
     default:
       return -1;
   }
 }
 
-// --- Strokes and polylines ---
-
-int16_t CMarkupEntity::TrackFreehand(const MarkupDocumentView& view, HDC dc, int16_t event, int16_t state) {
-  if (state == 0 && event == kLeftPress) {
-    SaveBackground(dc);
-    Corner1 = DocPoint;
-    Points.clear();
-    if (!AppendPoint(0) || !AppendPoint(0)) return -1;
-    UpdateLastPoint();
-    ShowFeedback(view, dc, kDrawMode);
-    return 1;
-  }
-  if (state == 1 && event != kLeftRelease) {
-    if (!AppendPoint(0)) return -1;
-    UpdateLastPoint();
-    ShowFeedback(view, dc, kDrawMode);  // the stroke grows over itself
-    return 1;
-  }
-  return 0;
-}
-
-int16_t CMarkupEntity::TrackPolyline(const MarkupDocumentView& view, HDC dc, int16_t event, int16_t right,
-                                     int16_t state) {
-  TakeCurrentFont(view);
-  const bool sketch = SubType == markup_subtype::kSketch;
-  if (state == 0) {
-    if (event != kLeftPress) return -1;
-    SaveBackground(dc);
-    Corner1 = DocPoint;
-    Points.clear();
-    // Beyond a sketch's first point, the rubber point that follows the pointer.
-    if (!AppendPoint(0) || (!sketch && !AppendPoint(0))) return -1;
-    UpdateLastPoint();
-    if (!sketch) ShowFeedback(view, dc, kDrawMode);
-    return 1;
-  }
-  if (sketch) {
-    if (event == kLeftRelease) return 0;
-    // The last point follows the pointer and is then repeated: each event adds the pointer once.
-    UpdateLastPoint();
-    if (!AppendPoint(0)) return -1;
-    UpdateLastPoint();
-    Corner1 = Corner2;
-    ShowFeedback(view, dc, kDrawMode);
-    return 1;
-  }
-  if (right == kRightPress || event == kDoubleClick) return FinishPolyline(view, dc);
-  RestoreBackground(dc);
-  UpdateLastPoint();
-  if (event == kLeftPress) {
-    // The vertex stays; a new rubber point starts one unit off it so that the two never coincide.
-    if (!AppendPoint(1)) return -1;
-    Corner1 = Corner2;
-    DocPoint.x += 1, DocPoint.y += 1;
-    UpdateLastPoint();
-  }
-  UpdateMeasureText(view);
-  ShowFeedback(view, dc, kDrawMode);
-  return 1;
-}
-
-int16_t CMarkupEntity::FinishPolyline(const MarkupDocumentView& view, HDC dc) {
-  RestoreBackground(dc);
-  if (!Points.empty()) Points.pop_back();  // the rubber point
-  const size_t count = Points.size();
-  const size_t least = SubType == markup_subtype::kAreaMeasure || Alternative != markup_fill::kOpen ? 3 : 2;
-  if (count < least) {
-    Points.clear();
-    return 0;
-  }
-  // A curve runs through pairs of control points after its start, so its count stays odd.
-  if (SubType == markup_subtype::kCurve && count % 2 == 0) Points.pop_back();
-  UpdateMeasureText(view);
-  ShowFeedback(view, dc, kDrawMode);
-  return 0;
-}
-
-// --- Boxes: shapes, arrows and dimensions, texts, icons, frames and marks ---
-
-int16_t CMarkupEntity::TrackShape(const MarkupDocumentView& view, HDC dc, int16_t event, int16_t right,
-                                  int16_t state) {
-  if (state == 0 && event == kLeftPress) {
-    SaveBackground(dc);
-    Corner1 = Corner2 = DocPoint;
-    Rotation = Context->CurRotation;
-    ShowFeedback(view, dc, kDrawMode);
-    return 1;
-  }
-  if (state != 1 || event == kLeftPress) return 0;  // the next press places the shape
-  RestoreBackground(dc);
-  if (right == kRightPress) return -1;
-  Corner2 = DocPoint;
-  Rotation = Context->CurRotation;
-  if (IsShiftDown()) Corner2.y = Corner1.y + (Corner2.x - Corner1.x);
-  ShowFeedback(view, dc, kDrawMode);
-  return 1;
-}
-
-int16_t CMarkupEntity::TrackArrowOrDimension(const MarkupDocumentView& view, HDC dc, int16_t event, int16_t right,
-                                             int16_t state) {
-  TakeCurrentFont(view);
-  if (state == 0 && event == kLeftPress) {
-    SaveBackground(dc);
-    Corner1 = Corner2 = DocPoint;
-    UpdateMeasureText(view);
-    ShowFeedback(view, dc, kDrawMode);
-    return 1;
-  }
-  if (state != 1 || event == kLeftPress) return 0;
-  RestoreBackground(dc);
-  if (right == kRightPress) return -1;
-  Corner2 = DocPoint;
-  if (IsShiftDown()) geometry::ConstrainToAxis(Corner1, &Corner2);
-  UpdateMeasureText(view);
-  ShowFeedback(view, dc, kDrawMode);
-  return 1;
-}
-
-int16_t CMarkupEntity::TrackText(const MarkupDocumentView& view, HDC dc, int16_t event, int16_t right,
-                                 int16_t state) {
-  if (Context->CurText.empty()) return -1;
-  try {
-    Text = Context->CurText;
-  } catch (const std::bad_alloc&) {
-    return -1;
-  }
-  TakeCurrentFont(view);
-  Rotation = Context->CurRotation;
-  if (state == 0 && event == kLeftPress) {
-    SaveBackground(dc);
-    Corner1 = DocPoint;
-    const MarkupPoint box = IconBox(view, kNoteIcon, 32, 32);
-    Corner2 = {Corner1.x + box.x, Corner1.y + box.y, Corner1.z};
-    ShowFeedback(view, dc, kDrawMode);
-    return SubType == markup_subtype::kCallout ? 1 : 0;  // the others are placed with one click
-  }
-  if (state != 1 || event == kLeftPress) return 0;
-  RestoreBackground(dc);
-  if (right == kRightPress) return -1;
-  Corner1 = DocPoint;  // a callout's first corner follows the pointer until the next press
-  ShowFeedback(view, dc, kDrawMode);
-  return 1;
-}
-
-int16_t CMarkupEntity::PlaceLinkIcon(const MarkupDocumentView& view, HDC dc) {
-  const MarkupPoint box = IconBox(view, kLinkIcon, 16, 15);
-  Corner2 = {Corner1.x + box.x, Corner1.y + box.y, Corner1.z};
-  try {
-    Text = Context->CurText;  // the link target, which may be empty
-  } catch (const std::bad_alloc&) {
-    return -1;
-  }
-  ShowFeedback(view, dc, kDrawMode);
-  return 0;
-}
-
-// The frame lies in view pixels: what it selects is found on the screen.
-int16_t CMarkupEntity::TrackSelectionFrame(const MarkupDocumentView& view, HDC dc, int16_t event, int16_t state) {
-  if (state == 0 && event == kLeftPress) {
-    SaveBackground(dc);
-    Corner1 = Corner2 = RawPoint;
-    Rotation = 0;
-    ShowFeedback(view, dc, kRubberBandMode);
-    return 1;
-  }
-  RestoreBackground(dc);
-  if (state != 1 || event == kLeftRelease) return 0;
-  Corner2 = RawPoint;
-  ShowFeedback(view, dc, kRubberBandMode);
-  return 1;
-}
-
-int16_t CMarkupEntity::PlacePointMark(const MarkupDocumentView& view, HDC dc) {
-  double size = Context->CurWidth;
-  if (Context->PixelUnits) size = std::trunc(view.ViewLengthToMarkup(size));
-  const double half = std::trunc(size / 2);
-  Corner1 = {DocPoint.x - half, DocPoint.y - half, DocPoint.z};
-  Corner2 = {Corner1.x + size, Corner1.y + size, Corner1.z};
-  ShowFeedback(view, dc, kDrawMode);
-  return 0;
-}
-
-// --- Point insertion ---
-
-int16_t CMarkupEntity::InsertPoint(const MarkupDocumentView& view, HDC dc, int32_t position, const MarkupPoint& q) {
-  RestoreBackground(dc);
-  try {
-    Points.reserve(Points.size() + 2);
-  } catch (const std::exception&) {
-    return -1;
-  }
-  const size_t count = static_cast<size_t>(PointCount());
-  size_t at = count;
-  if (position == 0) {
-    const bool closed = Alternative != markup_fill::kOpen;
-    // Segment i runs from point i to the next one; a closed outline's last one back to its start.
-    const size_t segments = count == 0 ? 0 : closed ? count : count - 1;
-    double best = 1e13;
-    size_t nearest = segments;
-    for (size_t i = 0; i < segments; ++i) {
-      const MarkupPoint& a = Points[i];
-      const MarkupPoint& b = Points[(i + 1) % count];
-      const double d = geometry::PointSegmentDistance(q.x, q.y, a.x, a.y, b.x, b.y);
-      if (d < best) best = d, nearest = i;
-    }
-    if (nearest < segments) {
-      if (!closed && nearest == 0) at = 0;
-      else if (!closed && nearest == segments - 1) at = count;
-      else at = nearest + 1;
-    }
-  } else if (position == 1) {
+int CMarkupEntity::InsertPoint(HDC dc, int position, const MarkupPoint& point) {
+  if (dc && Owner) CMarkupUserSet::CopyBackgroundToDC(Context, dc, 0, 0);
+  std::vector<MarkupPoint> outline(Outline().begin(), Outline().end());
+  size_t at = outline.size();
+  if (position == 1) {
     at = 0;
-  } else if (position != 2) {
-    UpdateMeasureText(view);
-    ShowFeedback(view, dc, kDrawMode);
+  } else if (position == 0 && outline.size() >= 2) {
+    // The nearest segment, the closing one too for a closed outline; the first of equal ones.
+    const bool closed = Alternative != 0;
+    const size_t segments = outline.size() - 1 + (closed ? 1 : 0);
+    double nearest = 1e13;
+    size_t best = 0;
+    for (size_t i = 0; i < segments; ++i) {
+      const MarkupPoint& a = outline[i];
+      const MarkupPoint& b = outline[(i + 1) % outline.size()];
+      const double d = geometry::PointSegmentDistance(point.x, point.y, a.x, a.y, b.x, b.y);
+      if (d < nearest) nearest = d, best = i;
+    }
+    if (!closed && best == 0) at = 0;
+    else if (!closed && best == segments - 1) at = outline.size();
+    else at = best + 1;
+  } else if (position != 2 && position != 0) {
     return 1;
   }
-  Points.insert(Points.begin() + static_cast<std::ptrdiff_t>(at), q);
-  Corner1 = Corner2 = q;
-  UpdateMeasureText(view);
-  ShowFeedback(view, dc, kDrawMode);
+  outline.insert(outline.begin() + static_cast<std::ptrdiff_t>(at), point);
+  SetOutline(outline);
+  Corner1 = Corner2 = point;
+  UpdateMeasureText(DocumentViewOf(*this));
+  if (dc) Draw(dc, 1);
   return 1;
 }
 

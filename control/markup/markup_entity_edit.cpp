@@ -12,6 +12,8 @@ namespace lumen::control {
 
 namespace {
 
+bool ShiftHeld() { return GetKeyState(VK_SHIFT) < 0; }
+
 // The foot of the perpendicular from p on the line through a and b, also where it misses the
 // segment, so that the side the pointer is on decides a dimension offset's sign everywhere.
 MarkupPoint Foot(const MarkupPoint& a, const MarkupPoint& b, const MarkupPoint& p) {
@@ -111,7 +113,7 @@ void CMarkupEntity::EditBox(int32_t handle, int32_t startAngle, const MarkupPoin
     while (rotation > 360) rotation -= 360;
     Rotation = static_cast<int16_t>(rotation);
   } else if (handle == 2) {
-    if (IsShiftDown()) to.y = from.y + std::trunc(dx);
+    if (ShiftHeld()) to.y = from.y + std::trunc(dx);
     if (!IsAnchoredText()) {
       Corner2 = to;
       return;

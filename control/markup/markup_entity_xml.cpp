@@ -13,6 +13,7 @@
 #include "control/core/server_protocol.h"
 #include "control/core/text_limits.h"
 #include "control/markup/markup_manager.h"
+#include "control/markup/markup_user_set.h"
 #include "control/output/base64.h"
 
 namespace lumen::control {

@@ -16,6 +16,7 @@
 #include "control/markup/markup_context.h"
 #include "control/markup/markup_manager.h"
 #include "control/markup/markup_operations.h"
+#include "control/markup/markup_user_set.h"
 
 struct IKvLocalEngine;
 class CDocumentFile;

@@ -19,6 +19,7 @@
 #include "control/markup/markup_facade_border.h"
 #include "interfaces/local_engine.h"
 #include "kernel/locale_info.h"
+#include "ui/winuser.h"
 
 namespace lumen::control {
 
@@ -671,11 +672,13 @@ HRESULT CMarkupFacade::RouteMouse(std::string_view key, HDC dc, const MarkupMous
   Context.RedrawFlag = Context.HoverFlag = 0;
   Context.ActionCode = 0;
   constexpr int32_t kUndoKey = 90;  // Z
+  // Only Ctrl+Z undoes: a plain Z key is no undo request.
+  const bool undoKey = event.Key == kUndoKey && GetKeyState(VK_CONTROL) < 0;
   for (int i = 0; i < Context.DocumentCount; ++i) {
     CMarkupManager* document = Context.Documents[i];
     if (document->Key != key) continue;
     MakeActive(i, true);
-    if (event.Key == kUndoKey && document->UndoAvailable) {
+    if (undoKey && document->UndoAvailable) {
       document->Undo();
       document->UndoAvailable = 0;
     }

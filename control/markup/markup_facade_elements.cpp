@@ -332,7 +332,7 @@ HRESULT CMarkupFacade::GetSelectedHandle(int32_t* handle) {
   *handle = 0;
   if (Context.Creating || Context.Selecting) {
     CMarkupUserSet* set = Context.ActiveUserSet();
-    if (CMarkupEntity* e = set ? set->GetElement(set->CurrentIndex) : nullptr) *handle = e->Handle;
+    if (CMarkupEntity* e = set ? set->GetElement(set->Current) : nullptr) *handle = e->Handle;
   }
   return S_OK;
 }
@@ -399,34 +399,14 @@ HRESULT CMarkupFacade::GetElementCustomData(int32_t handle, std::string* data) {
 HRESULT CMarkupFacade::SelectElement(int32_t handle) {
   if (IKvLocalEngine* c = Forward(kOpSelectElement)) return c->SelectElement(handle);
   CMarkupUserSet* set = Context.ActiveUserSet();
-  if (!set) return E_FAIL;
-  for (int i = 0; i < set->Count; ++i) {
-    if (set->Elements[i]->Handle != handle) continue;
-    set->CurrentIndex = static_cast<int16_t>(i);
-    Context.Selecting = 1;
-    OnElementPicked(handle);
-    return S_OK;
-  }
-  return E_FAIL;
+  return set ? set->SelectByHandle(handle) : E_FAIL;
 }
 
 HRESULT CMarkupFacade::PushElement(int32_t handle, int32_t back) {
   if (IKvLocalEngine* c = Forward(kOpPushElement)) return c->PushElement(handle, back);
-  CMarkupUserSet* set = Context.ActiveUserSet();
-  if (!set) return S_OK;
-  for (int i = 0; i < set->Count; ++i) {
-    if (set->Elements[i]->Handle != handle) continue;
-    CMarkupEntity* moved = set->Elements[i];
-    if (back) {
-      for (int j = i; j > 0; --j) set->Elements[j] = set->Elements[j - 1];
-      set->Elements[0] = moved;
-    } else {
-      for (int j = i; j + 1 < set->Count; ++j) set->Elements[j] = set->Elements[j + 1];
-      set->Elements[set->Count - 1] = moved;
-    }
-    Context.Selecting = 0;
-    MarkChanged(Context);
-    break;
+  if (CMarkupManager* document = Context.ActiveManager()) {
+    document->PushElement(handle, back);
+    document->Changed = 1;
   }
   return S_OK;
 }
@@ -454,8 +434,11 @@ HRESULT CMarkupFacade::SetElementFont(int32_t handle, const MarkupElementFont& f
 
 HRESULT CMarkupFacade::AttachCaption(int32_t handle, std::string_view caption) {
   if (IKvLocalEngine* c = Forward(kOpAttachCaption)) return c->AttachCaption(handle, Bstr(caption).get());
-  // Caption elements are made by the user sets' element creation.
-  return Context.FindElement(handle) ? E_NOTIMPL : E_FAIL;
+  if (CMarkupManager* document = Context.ActiveManager()) {
+    document->AttachCaption(handle, caption);
+    document->Changed = 1;
+  }
+  return S_OK;
 }
 
 HRESULT CMarkupFacade::DeleteElement(int32_t handle) {
@@ -521,7 +504,7 @@ HRESULT CMarkupFacade::InsertElementPoint(int32_t handle, int32_t position, int3
   if (!document || !e) return E_FAIL;
   MarkupPoint point{static_cast<double>(x), static_cast<double>(y), 0.0};
   if (!document->Is3D) point = document->ViewToMarkup(point);
-  e->InsertPoint(*document, nullptr, position, point);
+  e->InsertPoint(nullptr, position, point);
   return S_OK;
 }
 

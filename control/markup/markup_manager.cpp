@@ -6,6 +6,7 @@
 
 #include "control/content/document_file.h"
 #include "control/core/text_limits.h"
+#include "control/markup/markup_user_set.h"
 #include "kernel/files.h"
 #include "kernel/paths.h"
 
@@ -140,6 +141,18 @@ void CMarkupManager::MarkupToPixels(MarkupPoint* p) const {
   MarkupToDrawing(p);
   if (!Is3D) p->z = 0.0;
   if (Document) Document->WorldToScreenExact(&p->x, &p->y, &p->z);
+}
+
+MarkupPoint CMarkupManager::ViewToMarkup(const MarkupPoint& point) const {
+  MarkupPoint converted = point;
+  PixelsToMarkup(&converted);
+  return converted;
+}
+
+MarkupPoint CMarkupManager::MarkupToView(const MarkupPoint& point) const {
+  MarkupPoint converted = point;
+  MarkupToPixels(&converted);
+  return converted;
 }
 
 double CMarkupManager::PixelsToLength(double length) const {

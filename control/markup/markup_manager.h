@@ -19,6 +19,7 @@ class CDocumentFile;
 
 namespace lumen::control {
 
+// It answers its elements' questions about the document (MarkupDocumentView) from its fields.
 class CMarkupManager : public MarkupDocumentView {
  public:
   static constexpr int kMaxUsers = 1000;
@@ -68,23 +69,15 @@ class CMarkupManager : public MarkupDocumentView {
   void PageBounds(const MarkupPoint& low, const MarkupPoint& high, double* x1, double* y1, double* x2,
                   double* y2) const;
 
-  // --- What an element sees of its document ---
+  // --- The document as its elements see it ---
   bool IsThreeD() const override { return Is3D != 0; }
-  MarkupPoint ViewToMarkup(const MarkupPoint& point) const override {
-    MarkupPoint converted = point;
-    PixelsToMarkup(&converted);
-    return converted;
-  }
-  MarkupPoint MarkupToView(const MarkupPoint& point) const override {
-    MarkupPoint converted = point;
-    MarkupToPixels(&converted);
-    return converted;
-  }
+  MarkupPoint ViewToMarkup(const MarkupPoint& point) const override;
+  MarkupPoint MarkupToView(const MarkupPoint& point) const override;
   double ViewLengthToMarkup(double pixels) const override { return PixelsToLength(pixels); }
   int32_t AxisX() const override { return DirectionX; }
   int32_t AxisY() const override { return DirectionY; }
   double HeightExtent() const override { return SizeY; }
-  // 3D markup is kept in view pixels, so a width is already its margin.
+  // 3D elements are kept in view pixels, so their drawn width is their width.
   double DrawingWidthFactor() const override { return 1.0; }
   COLORREF PageBackground() const override { return BackgroundColor; }
 

@@ -136,6 +136,21 @@ POINT* CMarkupPrimitives::DevicePoints(const MarkupPoint* points, int count) con
   return device;
 }
 
+POINT* CMarkupPrimitives::SinkPoints(const MarkupPoint* points, int count) const {
+  POINT* device = context_->Scratch.DevicePoints(size_t(count) + 1);
+  if (!device) return nullptr;
+  for (int i = 0; i < count; ++i) device[i] = {Trunc(points[i].x), Trunc(sinkHeight_ - points[i].y)};
+  return device;
+}
+
+void SendColor1(IKvExportSink* sink, COLORREF color) {
+  sink->SetColor1(GetRValue(color), GetGValue(color), GetBValue(color));
+}
+
+void SendColor2(IKvExportSink* sink, COLORREF color) {
+  sink->SetColor2(GetRValue(color), GetGValue(color), GetBValue(color));
+}
+
 void CMarkupPrimitives::DrawXorDotLine(HDC dc, const MarkupPoint& a, const MarkupPoint& b) const {
   RasterOperation rop(dc, true, R2_NOTXORPEN);
   SetBkMode(dc, TRANSPARENT);
@@ -145,6 +160,10 @@ void CMarkupPrimitives::DrawXorDotLine(HDC dc, const MarkupPoint& a, const Marku
 
 void CMarkupPrimitives::DrawLine(HDC dc, int highlight, COLORREF color, double width, const MarkupPoint& a,
                                  const MarkupPoint& b) const {
+  if (sink_) {
+    sink_->PutLine(Trunc(a.x), Trunc(sinkHeight_ - a.y), Trunc(b.x), Trunc(sinkHeight_ - b.y));
+    return;
+  }
   RasterOperation rop(dc, highlight, highlightRop_);
   Selected pen(dc, SolidPen(width, color));
   Line(dc, Trunc(a.x), Trunc(a.y), Trunc(b.x), Trunc(b.y));
@@ -153,6 +172,14 @@ void CMarkupPrimitives::DrawLine(HDC dc, int highlight, COLORREF color, double w
 void CMarkupPrimitives::DrawPolygon(HDC dc, int fill, int highlight, COLORREF color, COLORREF second, double width,
                                     int hatch, int line_style, const MarkupPoint* points, int count) const {
   if (fill == kFillNone || !points || count <= 0) return;
+  if (sink_) {
+    POINT* device = SinkPoints(points, count);
+    if (!device) return;
+    if (fill != kFillOpenLine) device[count++] = device[0];
+    sink_->PutPolyline(count, reinterpret_cast<const int32_t*>(device),
+                       fill == kFillSolid || fill == kFillOutlined ? -1 : 0);
+    return;
+  }
   POINT* device = DevicePoints(points, count);
   if (!device) return;
   WithFillOf(dc, PlanFill(fill, color, second, width, hatch, line_style), highlight, highlightRop_, [&](const FillPlan& plan) {
@@ -173,6 +200,10 @@ void CMarkupPrimitives::DrawPolyPolygon(HDC dc, int fill, int highlight, COLORRE
   int used = 0, whole = 0;
   while (whole < rings && ring_sizes[whole] > 0 && ring_sizes[whole] <= count - used) used += ring_sizes[whole++];
   if (whole == 0) return;
+  if (sink_) {
+    SinkPolyPolygon(fill, color, hatch, whole, ring_sizes, used, points);
+    return;
+  }
   POINT* device = DevicePoints(points, used);
   if (!device) return;
   WithFillOf(dc, PlanFill(fill, color, second, width, hatch, PS_SOLID), highlight, highlightRop_, [&](const FillPlan& plan) {
@@ -182,6 +213,39 @@ void CMarkupPrimitives::DrawPolyPolygon(HDC dc, int fill, int highlight, COLORRE
       PolyPolyline(dc, device, reinterpret_cast<const DWORD*>(ring_sizes), DWORD(whole));
     }
   });
+}
+
+void CMarkupPrimitives::SinkPolyPolygon(int fill, COLORREF color, int hatch, int rings, const int32_t* ring_sizes,
+                                        int count, const MarkupPoint* points) const {
+  POINT* device = SinkPoints(points, count);
+  if (!device) return;
+  if (fill != kFillOpenLine) device[count++] = device[0];
+  const int32_t* xy = reinterpret_cast<const int32_t*>(device);
+  auto put = [&](int32_t filled) { sink_->PutPolyPolygon(rings, ring_sizes, count, xy, filled); };
+  if (fill == kFillSolid) {
+    put(-1);
+    return;
+  }
+  if (fill == kFillOutlined || fill == kFillSecondColor) {
+    sink_->SetBackground1();
+    sink_->SetBackground2();
+    put(-1);
+    SendColor1(sink_, color);
+    SendColor2(sink_, color);
+    if (fill == kFillOutlined) put(0);
+    return;
+  }
+  if (fill == kFillHatched) {
+    sink_->SetLineWidth(0);
+    if (exportHatch_) {
+      sink_->SetHatch(2, hatch);
+      put(-1);
+      sink_->SetHatch(0, 0);
+    }
+    sink_->SetLineWidth(sinkLineWidth_);
+  }
+  sink_->ResetFill(0);
+  put(0);
 }
 
 void CMarkupPrimitives::BoxShape(HDC dc, bool ellipse, int fill, int highlight, COLORREF color, COLORREF second,
@@ -211,6 +275,11 @@ void CMarkupPrimitives::DrawEllipse(HDC dc, int fill, int highlight, COLORREF co
 
 void CMarkupPrimitives::DrawCircle(HDC dc, int fill, int highlight, COLORREF color, COLORREF second, double width,
                                    double cx, double cy, double radius) const {
+  if (sink_) {
+    sink_->PutCircle(Trunc(cx), Trunc(sinkHeight_ - cy), Trunc(radius),
+                     int16_t(fill == kFillSolid || fill == kFillOutlined ? -1 : 0));
+    return;
+  }
   BoxShape(dc, true, fill, highlight, color, second, width,
            {Trunc(cx - radius), Trunc(cy - radius), Trunc(cx + radius), Trunc(cy + radius)});
 }

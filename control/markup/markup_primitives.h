@@ -14,6 +14,7 @@
 #include "control/core/text_limits.h"
 #include "control/markup/markup_context.h"
 #include "gdi/gdi.h"
+#include "interfaces/export_sink.h"
 
 namespace lumen::control {
 
@@ -37,6 +38,14 @@ enum MarkupFill : int {
 class CMarkupPrimitives {
  public:
   CMarkupPrimitives(CMarkupContext* context, int highlight_rop) : context_(context), highlightRop_(highlight_rop) {}
+
+  // From here on the line, polygon, poly-polygon and circle primitives send to the export sink
+  // instead of the DC: points in document units, y mirrored to `height` - y, then truncated;
+  // `line_width` is what the element's SetLineWidth gave the sink. `export_hatch` sends hatches.
+  void SetSink(IKvExportSink* sink, double height, int32_t line_width, bool export_hatch) {
+    sink_ = sink, sinkHeight_ = height, sinkLineWidth_ = line_width, exportHatch_ = export_hatch;
+  }
+  IKvExportSink* sink() const { return sink_; }
 
   // A dotted black line that a second drawing takes away again (R2_NOTXORPEN); the background mode
   // is left transparent.
@@ -73,12 +82,24 @@ class CMarkupPrimitives {
  private:
   // Device points for `count` points, with room for one closing point; null when out of memory.
   POINT* DevicePoints(const MarkupPoint* points, int count) const;
+  // The same, mirrored for the sink.
+  POINT* SinkPoints(const MarkupPoint* points, int count) const;
+  void SinkPolyPolygon(int fill, COLORREF color, int hatch, int rings, const int32_t* ring_sizes, int count,
+                       const MarkupPoint* points) const;
   void BoxShape(HDC dc, bool ellipse, int fill, int highlight, COLORREF color, COLORREF second, double width,
                 RECT box) const;
 
   CMarkupContext* context_;
   int highlightRop_;
+  IKvExportSink* sink_ = nullptr;
+  double sinkHeight_ = 0.0;
+  int32_t sinkLineWidth_ = 1;
+  bool exportHatch_ = true;
 };
+
+// The colour as the sink's red, green and blue.
+void SendColor1(IKvExportSink* sink, COLORREF color);
+void SendColor2(IKvExportSink* sink, COLORREF color);
 
 // Outline text: the lines of `text` (cut at CR, an LF right after a CR skipped, at most kMaxLine
 // bytes each) measured by the element's glyph outliner, the widest giving `width` and the heights

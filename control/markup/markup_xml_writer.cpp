@@ -14,6 +14,7 @@
 #include "control/markup/markup_entity.h"
 #include "control/markup/markup_file_transport.h"
 #include "control/markup/markup_manager.h"
+#include "control/markup/markup_user_set.h"
 #include "control/output/base64.h"
 
 namespace lumen::control {
@@ -189,22 +190,6 @@ void Put(CMarkupFileTransport* stream, const std::string& text) {
   stream->Write(text.c_str(), static_cast<uint32_t>(text.size()));
 }
 
-// Elements both made and deleted since loading are not part of any markup file.
-void DropNewDeleted(CMarkupUserSet* set) {
-  int kept = 0;
-  for (int i = 0; i < set->Count; ++i) {
-    CMarkupEntity* e = set->Elements[i];
-    if (e && e->IsNew && e->IsDeleted) {
-      delete e;
-      continue;
-    }
-    set->Elements[kept++] = e;
-  }
-  for (int i = kept; i < set->Count; ++i) set->Elements[i] = nullptr;
-  if (set->CurrentIndex >= kept) set->CurrentIndex = -1;
-  set->Count = static_cast<int16_t>(kept);
-}
-
 }  // namespace
 
 void WriteEntityXml(CMarkupEntity* element, bool three_d, CMarkupFileTransport* stream) {
@@ -215,7 +200,7 @@ void WriteEntityXml(CMarkupEntity* element, bool three_d, CMarkupFileTransport* 
 }
 
 void WriteUserXml(CMarkupUserSet* set, bool three_d, CMarkupFileTransport* stream) {
-  DropNewDeleted(set);
+  set->PurgeNewDeleted();  // elements both made and deleted since loading are in no markup file
   std::string text;
   XmlText x(&text);
   const SYSTEMTIME& t = set->Time;

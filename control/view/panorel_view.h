@@ -1,5 +1,13 @@
-// CPanorelView, the view of one open document inside the file tabs view of the frame.
+// CPanorelView, the view of one open document inside the file tabs view of the frame: the display's
+// coordinate model (zoom in pixels per drawing unit, the scroll position in drawing units, a page
+// smaller than the window centred), the page rendered once into a screen-sized page image and copied
+// to the window, the markup layer over it, 3D models, page and layout changes under the page-loading
+// timer, and the mouse modes that zoom, pan, copy and track.
 #pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "ui/frame.h"
 
@@ -8,6 +16,7 @@ class CDocumentFile;
 namespace lumen::control {
 
 class CControlState;
+struct EntityDescription;
 
 class CPanorelView : public CScrollView {
   DECLARE_DYNCREATE(CPanorelView)
@@ -16,22 +25,324 @@ class CPanorelView : public CScrollView {
   CPanorelView();
   ~CPanorelView() override;
 
-  void SetControlState(CControlState* state) { State = state; }
-  // The page-loading timer: every 10 ms while the shown page is arriving.
+  // --- Timers ---
   static constexpr UINT_PTR kPageLoadTimer = 100;
   static constexpr UINT kPageLoadInterval = 10;
-  // The background a model is drawn on.
+  static constexpr UINT_PTR kSpinTimer = 101;
+  static constexpr UINT kSpinInterval = 100;
+  static constexpr UINT_PTR kSessionPollTimer = 102;
+  static constexpr UINT kSessionPollInterval = 3000;
+  // While a page arrives the window is repainted at most this often, so that it shows the page grow.
+  static constexpr DWORD kLoadingRepaintMs = 2000;
+  // The most a page or tab change waits by default for a page still arriving; then the page-loading
+  // timer reads on while the window keeps answering.
+  static constexpr DWORD kPageWaitMs = 250;
+
+  // --- Colours ---
+  static constexpr COLORREF kSurroundColor = RGB(144, 153, 174);
+  static constexpr COLORREF kHighlightColor = RGB(255, 255, 0);
+  static constexpr COLORREF kRubberBandPen = RGB(101, 114, 224);
+  static constexpr COLORREF kRubberBandBrush = RGB(199, 216, 248);
+
+  // --- Mouse modes ---
+  enum MouseMode : int {
+    kModeNone = 0,
+    kModeZoomWindow = 1,
+    kModePan = 3,
+    kModeMeasure = 4,
+    kModeCalibrate = 5,
+    kModeMarkupCommand = 7,
+    kModeCopyMetafile = 8,
+    kModeCopyBitmap = 9,
+    kModeMiddlePan = 10,
+    kModeInsertPoint = 11,
+    kModePickEntities = 12,
+    kModeOverlayScale = 13,
+    kModeOverlayMove = 14,
+    kModeRotate3D = 15,
+    kModeSectionLine = 16,
+    kModeSpin3D = 17,
+    kModeEntityInfo = 18,
+  };
+  // Cursor resources of the modes.
+  static constexpr UINT kCursorGrab = 216, kCursorZoomWindow = 217, kCursorLink = 222, kCursorMeasure = 224,
+                        kCursorPan = 225, kCursorCopy = 261, kCursorRotate = 265, kCursorSection = 271,
+                        kCursorSpin = 272, kCursorEntity = 275;
+  // The mode commands of the View and Edit menus and the 3D toolbar.
+  static constexpr UINT kCmdZoomWindow = 32777, kCmdPan = 32895, kCmdMeasure = 32771, kCmdCalibrate = 32789,
+                        kCmdCopyMetafile = 32896, kCmdCopyBitmap = 32897, kCmdRotate3D = 32924,
+                        kCmdSectionLine = 32938, kCmdSpin3D = 33314, kCmdEntityInfo = 33325;
+  // The zoom commands.
+  static constexpr UINT kCmdZoomAll = 32768, kCmdZoomOneToOne = 32773, kCmdZoomIn = 32774, kCmdZoomOut = 32775,
+                        kCmdZoomWidth = 32776, kCmdZoomHeight = 32894;
+  static constexpr double kZoomStep = 1.5;
+  // The background a model is drawn on without format settings.
   static constexpr COLORREF kModelBackground = RGB(255, 255, 255);
 
-  // The document the view shows; the frame binds it when it makes the tab. The view then loads the
-  // current page to its end on its page-loading timer and runs the page-loaded step.
+  // --- Binding, pages and layouts ---
+  void SetControlState(CControlState* state) { State = state; }
+  // Binds a loaded document: layout 0, page 0, rotation, initial zoom, the page image, and the
+  // page-loading timer while the first page is still arriving.
   void SetDocument(CDocumentFile* document);
+  // The view's tab became active again: the document shows the view's layout and page.
+  void ActivateDocument();
+  void GoToPage(int page);
+  void SetLayout(int layout);
 
+  // --- The coordinate model ---
+  // Width and height of the drawing in drawing units (2D: the page, turned with the rotation; 3D: the
+  // model); 0 is given as 1.0.
+  void GetDrawingExtent(double* width, double* height);
+  void GetViewWindow(double* left, double* top, double* width, double* height);
+  void SetViewWindow(double left, double top);
+  void UpdateScrollSizes();
+  void ApplyOptions();
+  void UpdateBirdseye();
+  // The page image becomes invalid and the whole window is repainted: the next paint renders again.
+  void RedrawAll();
+  void GetCenteringOffsets(int* x, int* y);
+  bool IsPageDocument() const;
+
+  // --- Zooming and turning ---
+  void DoZoomAll();
+  void OnZoomOneToOne();
+  void OnZoomWidth();
+  void OnZoomHeight();
+  void OnZoomIn() { ZoomByFactor(true, kZoomStep, nullptr); }
+  void OnZoomOut() { ZoomByFactor(false, kZoomStep, nullptr); }
+  // About `point` (client pixels) when zooming in with a point inside the window, else the centre.
+  void ZoomByFactor(bool zoom_in, double factor, const CPoint* point);
+  // Keeps the zoom within the control's zoom limits (percent of the 1 : 1 zoom).
+  void LimitZoom(double* zoom) const;
+  void SetZoom(double zoom);
+  // Degrees 0, 90, 180 or 270; left and top return to 0.
+  void SetRotation(int degrees);
+  // Makes the rectangle of drawing coordinates (top-left origin, corners in any order) fill and centre
+  // in the view: 1 when the view changed, 0 for a rectangle of no size.
+  int ZoomToRect(int x1, int y1, int x2, int y2);
+  // Draws the part of the view under `rect` (client pixels), page and markups at the current zoom,
+  // into `dc` from its origin; the view's own zoom and position are left as they were.
+  void RenderRegion(CDC* dc, const CRect& rect);
+
+  // --- Mouse modes ---
+  // The control's SetMouseActionType: main type 0 to 9 as modes 0, 1, 3, 4, 8, 9, 15, 16, 17, 5.
+  int SetMouseActionType(int main_type, int subtype, int variant);
+  void ResetMouseMode();
+  // A mode command: sets the mode and its cursor, or back to mode 0 when it is set already.
+  void ToggleMouseMode(int mode, UINT cursor);
+  void CaptureMouse();
+  void ReleaseMouse();
+  bool HitTestLink(CPoint point, int* index);
+  void DrawRubberBand(CDC* dc, CPoint start, CPoint end);
+  void DrawSnapMarker(CDC* dc, bool show, int kind, COLORREF color, int x, int y);
+  void UpdateCoordinateDisplay(CPoint point);
+  void StartOverlayPlacement(int kind, int overlay_index);
+  // The 3D tools' turn by a mouse movement.
+  void Rotate3D(int dx, int dy);
+  bool IsMarkupMode() const;
+
+  // --- Measuring and measure units (measure_tool.cpp) ---
+  struct MeasurePoint {
+    int32_t x = 0, y = 0, z = 0;
+  };
+  static constexpr int kMaxMeasurePoints = 200;
+  // Client pixels; `add` fixes the point, `finish` ends the measurement.
+  void UpdateMeasure(CDC* dc, bool add, bool finish, int x, int y);
+  void DrawMeasureLines(CDC* dc);
+  // The bubble's lines for the floating point: distance, and with two fixed points angle and area.
+  std::string MeasureLabels(double factor, const std::string& unit, int precision);
+  void RestoreMeasureBackground(CDC* dc);
+  void ComputeMeasureArrows(POINT first, POINT second);
+  void DrawMeasureAngleArc(CDC* dc);
+  // Half the absolute shoelace sum, the last point joined to the first.
+  static double MeasurePolygonArea(int count, const MeasurePoint* points);
+  // The angle at `vertex` from the line a-vertex to the line b-vertex, in degrees 0 to 360.
+  double MeasureAngle(const MeasurePoint& a, const MeasurePoint& vertex, const MeasurePoint& b) const;
+  // Double click, right click (escape false) or Esc in the measure mode.
+  void EndMeasurement(CDC* dc, bool escape, CPoint point);
+  // The point moved onto the horizontal, vertical or diagonal line through the last fixed point.
+  CPoint OrthoPoint(CPoint point);
+  // The point a measure click or move uses: on the ortho line with EnableOrtho or Shift held.
+  CPoint MeasurePointFor(UINT flags, CPoint point);
+  void ApplyMeasureUnits();
+  void UpdateMeasureUnitNames();
+  // The unit factor of the unit system's row at the unit index (1.0 for systems 0 and 3).
+  void TakeUnitFactor();
+  double ToMeasureX(double x);
+  double ToMeasureY(double y);
+  int ToMeasureLength(double length, double* result);
+  int ToMeasureLengthX(double length, double* result) { return ToMeasureLength(length, result); }
+  int ToMeasureLengthY(double length, double* result) { return ToMeasureLength(length, result); }
+  double ToMeasureDistance2D(double dx, double dy);
+  double ToMeasureDistance3D(double dx, double dy, double dz);
+  int GetMeasureUnitName(std::string* name);
+  int ToMeasureUnits(double value, double* result);
+  const std::string& GetMeasureUnitText() const { return UnitName; }
+  const std::string& GetAreaUnitText() const { return AreaUnitName; }
+  // Drawing coordinates: names the entity there in the status bar.
+  void ShowEntityInfo(double x, double y);
+  // The text of the entity information for a lookup (found false: nothing there).
+  std::string EntityInfoText(bool found, const EntityDescription& entity) const;
+
+  // --- Navigation commands (view_navigation.cpp) ---
+  // The navigation, unit and mode commands of the menus and toolbars; true when `id` is one of them.
+  static bool IsNavigationCommand(UINT id);
+  bool OnNavigationCommand(UINT id);
+  bool OnNavigationUpdate(UINT id, CCmdUI* cmd);
+  void UpdateBackgroundColor();
+  void SetScaleFromText(const std::string& text);
+  // The unit combo's and the scale combo's selection changes (none for a negative index).
+  void OnUnitSelected(int index);
+  void OnScaleSelected(const std::string& text);
+  void ApplyMeasureSettings();
+  bool CanRotate() const;
+  // The "Select Measure Unit" dialog; on OK the view (and with "Set as Default" the format) takes the unit.
+  void ChooseMeasureUnit();
+
+  // --- Text search ---
+  int FindText(const std::string& text, int page, int match_case, int match_word);
+  int FindNext();
+
+  // --- Message handlers and overrides ---
   void OnDraw(CDC* dc) override;
+  void OnInitialUpdate() override;
+  void OnActivateView(BOOL activate, CView* activate_view, CView* deactive_view) override;
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  BOOL DestroyWindow() override;
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handler_info) override;
   void OnTimer(UINT_PTR id) override;
+  void OnSize(UINT type, int cx, int cy) override;
+  BOOL OnEraseBkgnd(CDC* dc) override;
+  void OnHScroll(UINT code, UINT pos, CScrollBar* bar) override;
+  void OnVScroll(UINT code, UINT pos, CScrollBar* bar) override;
+  void OnContextMenu(CWnd* wnd, CPoint point) override;
+  void OnLButtonDown(UINT flags, CPoint point) override;
+  void OnLButtonUp(UINT flags, CPoint point) override;
+  void OnLButtonDblClk(UINT flags, CPoint point) override;
+  void OnRButtonDown(UINT flags, CPoint point) override;
+  void OnRButtonUp(UINT flags, CPoint point) override;
+  void OnMButtonDown(UINT flags, CPoint point) override;
+  void OnMButtonUp(UINT flags, CPoint point) override;
+  void OnMouseMove(UINT flags, CPoint point) override;
+  BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
+  void OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
+  void OnKeyUp(UINT vk, UINT repeat, UINT flags) override;
+  BOOL OnSetCursor(CWnd* wnd, UINT hit_test, UINT message) override;
 
+  // --- Fields the display rests on ---
   CControlState* State = nullptr;
   CDocumentFile* Document = nullptr;
+  double ZoomFactor = 1.0;
+  double Left = 0.0, Top = 0.0;
+  int ExtentWidth = 0, ExtentHeight = 0;
+  int Page = 0;
+  int Layout = 0;
+  int KnownPageCount = 0;
+  UINT_PTR PageLoadTimerId = 0;
+  DWORD PageWaitMs = kPageWaitMs;
+  DWORD LastPaintTime = 0;
+  HBITMAP PageImage = nullptr;
+  int PageImageWidth = 0, PageImageHeight = 0;
+  bool PageImageValid = false;
+  COLORREF BackgroundColor = RGB(255, 255, 255);
+  int BackgroundMode = 0;
+  int ScreenPixelsPerInch = 96;
+  bool MarkupDisplay = true;
+  bool ViewActive = false;
+  bool HighlightRequest = false;
+  RECT HighlightRect{};
+  bool FindNextEnabled = false;
+  bool BlockDisplay = false;
+  int BlockIndex = 0;
+  int UnitSystem = 0, UnitIndex = 0;
+  double DrawingScale = 1.0, UnitFactor = 1.0;
+  // How many times the page was rendered into the page image (the cache's misses).
+  int RenderCount = 0;
+
+  // --- Measure fields ---
+  std::vector<MeasurePoint> MeasurePoints = std::vector<MeasurePoint>(kMaxMeasurePoints + 1);
+  int MeasureCount = 0;
+  double SegmentLength = 0.0, MeasureArea = 0.0, AccumulatedDistance = 0.0, AccumulatedArea = 0.0;
+  double MeasureAngleShown = 0.0;
+  POINT MeasureArrows[2][3]{};
+  std::string UnitName = "Units", AreaUnitName = "Units²";
+  // What the bubble shows now (empty while hidden).
+  std::string MeasureBubbleText;
+  int HoleElement = 0;
+
+  // --- Mouse fields ---
+  int MouseMode = kModeNone;
+  HCURSOR ModeCursor = nullptr;
+  HCURSOR MarkupCursor = nullptr;
+  int SavedMode = kModeNone;
+  HCURSOR SavedModeCursor = nullptr;
+  bool Captured = false;
+  bool RubberBand = false;
+  CPoint DragStart, DragEnd;
+  CPoint LastMousePosition;
+  bool OverLink = false;
+  bool SnapFound = false;
+  double SnappedX = 0.0, SnappedY = 0.0;
+  int SnapKind = 0;
+  bool SnapMarkerDrawn = false;
+  int SnapMarkerX = 0, SnapMarkerY = 0;
+  int PickCounter = 0;
+  bool MeasureUnderWay = false;
+  bool HoleFlag = false;
+  // Overlay placement.
+  int OverlayIndex = 0;
+  bool OverlayFirstPoint = false, OverlayReferenceMeasured = false;
+  int OverlayPointX = 0, OverlayPointY = 0;
+  double OverlayReferenceLength = 0.0, OverlayNewLength = 0.0;
+  bool OverlayRubberLine = false;
+  CPoint OverlayLineStart, OverlayLineEnd;
+  int InsertPointPosition = 0;
+  // The 3D spin.
+  bool SpinArmed = false;
+  bool SpinTimerRunning = false;
+  int SpinDeltaX = 0, SpinDeltaY = 0;
+  bool SessionPolling = false;
+
+ private:
+  void UpdateExtent();
+  void SyncScrollBars();
+  void StartPageLoadTimer();
+  void StopPageLoadTimer();
+  // Reads on in the current page for at most PageWaitMs: true when it completed.
+  bool WaitForCurrentPage();
+  void NotifyPageLoaded();
+  void OnPageLoadTick();
+  void CreatePageImage();
+  void DeletePageImage();
+  // The markup-layer DC when markups are shown over the page, else null.
+  HDC MarkupLayerDC() const;
+  void RenderPageImage(HDC memory_dc, const CRect& client, HDC markup_dc);
+  void PaintSurround(HDC dc, const CRect& client, int offset_x, int offset_y);
+  void PaintHighlight(HDC dc);
+  void CopyToWindow(CDC* dc, const CRect& client, HDC markup_dc);
+  void RenderPage(CDC* dc, const CRect& client, HDC markup_dc);
+  void RenderContentModel(CDC* dc, const CRect& client, HDC markup_dc);
+  void ZoomToCropArea(const CRect& client);
+  void ZoomWindowRelease();
+  void CopyRegionAsMetafile(CDC* window);
+  void CopyRegionAsBitmap(CDC* window);
+  CRect DraggedRect() const;
+  void FollowLink(int index);
+  void UpdateLinkHover(CPoint point);
+  void PanTo(CPoint point);
+  void UpdateSnap(CPoint point);
+  void OverlayPlacementClick(CPoint point);
+  void TrackRotation(CPoint point);
+  void TrackSectionLine(CPoint point);
+  void ShowContextMenu(CPoint point);
+  void EndMarkupTool();
+  // Hands the event to the markup facade with the document's file name.
+  void HandleMarkupInput(CDC* dc, int key, int left_event, int right_event, CPoint point);
+  void WheelOnPage(UINT flags, short delta, CPoint point, bool over_client);
+  HCURSOR ViewCursor(UINT id) const;
+
+  HDC snap_store_dc_ = nullptr;
+  HBITMAP snap_store_ = nullptr;
 };
 
 }  // namespace lumen::control

@@ -466,6 +466,7 @@ BOOL GdiFlush() { return TRUE; }
 int StartDocA(HDC handle, const DOCINFOA* info) {
   DC* dc = FindDC(handle);
   if (!dc || !dc->pageRenderer() || dc->printing) return SP_ERROR;
+  if (!dc->pageRenderer()->BeginDocument(info)) return SP_ERROR;
   dc->printing = true;
   return 1;
 }

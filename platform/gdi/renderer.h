@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "gdi/objects.h"
@@ -107,6 +108,22 @@ class Renderer {
   virtual COLORREF GetPixel(int x, int y) = 0;
   // The surface under a raster renderer; null for vector devices.
   virtual const Surface* PixelSurface() const { return nullptr; }
+  // Glyphs written as text of their font file, for devices that keep text (PDF); false when the
+  // device cannot, and the caller fills the glyph outlines instead.
+  virtual bool DrawGlyphRun(const struct GlyphRun&) { return false; }
+};
+
+// Glyphs of one face at their pen positions (device pixels). `axes` maps a point of the font's own
+// space (x along the glyph, y downwards, in em units times `emSize`) to a device offset from the pen.
+struct GlyphRun {
+  const std::string* fontFile = nullptr;
+  int faceIndex = 0;
+  double emSize = 0;
+  double axes[4] = {1, 0, 0, 1};  // x' = x axes[0] + y axes[2], y' = x axes[1] + y axes[3]
+  std::vector<uint32_t> glyphs;
+  std::vector<PointD> pens;
+  COLORREF color = 0;
+  PaintAttrs attrs;
 };
 
 std::unique_ptr<Renderer> MakeRasterRenderer(const BitmapObj* bitmap);
@@ -134,6 +151,8 @@ void FlattenBeziers(const PointD* points, size_t count, const BoxD& keep, std::v
 // A renderer over a Qt paged device (PDF writer, printer), whose pages the DC opens and closes.
 class PageRenderer : public Renderer {
  public:
+  // StartDoc: a device that writes one output per document opens it here.
+  virtual bool BeginDocument(const DOCINFOA*) { return true; }
   virtual bool BeginPage() = 0;
   virtual bool EndPage() = 0;
   virtual bool EndDocument() = 0;

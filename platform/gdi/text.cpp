@@ -207,11 +207,32 @@ BOOL ExtTextOutW(HDC h, int x, int y, UINT options, const RECT* rect, LPCWSTR te
   if (dc->s.bkMode == OPAQUE && count > 0) band(0, W, -font->ascent, font->descent, Solid(a.bkColor));
 
   const BrushInfo ink = Solid(a.textColor);
+  // Devices that keep text get the glyphs as text of the font file when the face gives them as they
+  // are drawn (no synthetic bold or slant, no fallback face); every other case fills the outlines.
+  bool asText = count > 0 && !(options & ETO_GLYPH_INDEX) && !font->synthItalic && font->boldUnits == 0 &&
+                font->face->index() == 0;
+  for (size_t i = 0; asText && i < count; ++i) asText = !lay.ink[i] || lay.glyphs[i].slot == 0;
+  if (asText) {
+    GlyphRun run;
+    run.fontFile = &font->face->path();
+    run.emSize = font->emY;
+    const double k = font->emY > 0 ? font->emX / font->emY : 1.0;
+    const PointD along = t.ToDevice(k * ga.x, k * ga.y), down = t.ToDevice(-gb.x, -gb.y);
+    run.axes[0] = along.x, run.axes[1] = along.y, run.axes[2] = down.x, run.axes[3] = down.y;
+    for (size_t i = 0; i < count; ++i) {
+      if (!lay.ink[i]) continue;
+      run.glyphs.push_back(lay.glyphs[i].index);
+      run.pens.push_back(at(lay.pos[i], -lay.rise[i]));
+    }
+    run.color = a.textColor;
+    run.attrs = a;
+    asText = r->DrawGlyphRun(run);
+  }
   std::vector<GlyphShape::Point> pts;
   std::vector<int> sizes;
   std::vector<PointD> poly;
   std::vector<int> counts;
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = 0; i < count && !asText; ++i) {
     if (!lay.ink[i] || !font->Outline(lay.glyphs[i], &pts, &sizes) || pts.empty()) continue;
     // Glyph points to device before flattening: the curves stay curves under the affine map.
     PointD pen = at(lay.pos[i], -lay.rise[i]);

@@ -3,8 +3,15 @@
 #include <QImage>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGlyphRun>
+#include <QGuiApplication>
 #include <QPainterPath>
+#include <QRawFont>
 #include <QRegion>
+
+#include <map>
 
 #include "gdi/raster.h"
 #include "gdi/renderer.h"
@@ -138,6 +145,33 @@ class VectorRenderer final : public PageRenderer {
 
   COLORREF GetPixel(int, int) override { return CLR_INVALID; }
 
+  // The glyphs go into the PDF as text of an embedded subset of their face, so that the page's words
+  // can be found and copied; one run per call, laid out in the font's space from the first pen.
+  bool DrawGlyphRun(const GlyphRun& run) override {
+    if (!run.fontFile || run.glyphs.empty() || !(run.emSize > 0) || !qobject_cast<QGuiApplication*>(qApp))
+      return false;
+    QTransform axes(run.axes[0], run.axes[1], run.axes[2], run.axes[3], run.pens[0].x, run.pens[0].y);
+    bool invertible = false;
+    QTransform back = axes.inverted(&invertible);
+    QRawFont font = FaceAt(*run.fontFile, run.emSize);
+    if (!invertible || !font.isValid()) return false;
+    if (!Prepare(run.attrs)) return true;
+    QList<quint32> glyphs(run.glyphs.begin(), run.glyphs.end());
+    QList<QPointF> positions;
+    positions.reserve(glyphs.size());
+    for (const PointD& pen : run.pens) positions.push_back(back.map(QPointF(pen.x, pen.y)));
+    QGlyphRun glyphRun;
+    glyphRun.setRawFont(font);
+    glyphRun.setGlyphIndexes(glyphs);
+    glyphRun.setPositions(positions);
+    painter_.save();
+    painter_.setTransform(axes);
+    painter_.setPen(ToQColor(run.color));
+    painter_.drawGlyphRun(QPointF(0, 0), glyphRun);
+    painter_.restore();
+    return true;
+  }
+
  private:
   bool Ensure() {
     if (!device_) return false;
@@ -261,6 +295,33 @@ class VectorRenderer final : public PageRenderer {
     }
     if (q.mirrorX || q.mirrorY) image = image.mirrored(q.mirrorX, q.mirrorY);
     return image;
+  }
+
+  // A face of the font file at the size asked for, taken through Qt's font database so that the PDF
+  // writer knows its file and can embed it (a face made from bare bytes would be written as paths).
+  static QRawFont FaceAt(const std::string& file, double emSize) {
+    static std::map<std::string, QRawFont> faces;  // user-interface thread only, as Qt's font database
+    auto found = faces.find(file);
+    if (found == faces.end()) {
+      const QString path = QString::fromStdString(file);
+      QRawFont face;
+      const QRawFont probe(path, 100);
+      const int id = QFontDatabase::addApplicationFont(path);
+      const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+      if (probe.isValid() && !families.isEmpty()) {
+        QFont font(families.front());
+        font.setWeight(QFont::Weight(probe.weight()));
+        font.setStyle(probe.style());
+        font.setPixelSize(100);
+        face = QRawFont::fromFont(font);
+        // Only the same face will do: its glyph numbers are the ones we laid out.
+        if (face.familyName() != probe.familyName() || face.styleName() != probe.styleName()) face = QRawFont();
+      }
+      found = faces.emplace(file, face).first;
+    }
+    QRawFont face = found->second;
+    if (face.isValid()) face.setPixelSize(emSize);
+    return face;
   }
 
   QPagedPaintDevice* device_;

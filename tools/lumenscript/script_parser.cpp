@@ -153,7 +153,7 @@ class Parser {
 
  private:
   static bool IsCommand(const std::string& word) {
-    for (const char* c : {"wait", "sleep", "mouse", "wheel", "key", "snapshot", "expect"})
+    for (const char* c : {"wait", "sleep", "mouse", "wheel", "key", "snapshot", "expect", "press", "clipboard"})
       if (word == c) return true;
     return false;
   }
@@ -191,9 +191,13 @@ class Parser {
       s->name = Take().text;
       return Numbers(s, 0, 1);
     }
-    if (word == "sleep") {
-      s->kind = K::kSleep;
+    if (word == "sleep" || word == "press") {
+      s->kind = word == "sleep" ? K::kSleep : K::kPress;
       return Numbers(s, 1, 1);
+    }
+    if (word == "clipboard") {
+      s->kind = K::kClipboard;
+      return true;
     }
     if (word == "snapshot" || word == "expect") {
       s->kind = word == "snapshot" ? K::kSnapshot : K::kExpect;

@@ -11,6 +11,8 @@
 //   key down|up|press KEY [shift] [ctrl] [alt]
 //   snapshot "FILE.png"         writes what the control's window shows
 //   expect VALUE                the last result must equal VALUE
+//   press ID                    the next dialog the control opens has button ID pressed first
+//   clipboard                   prints the clipboard's text
 // Arguments are "text" (\" \\ \n \t escapes), numbers (long, 0x hex long, or double), true and
 // false, and &name: a by-reference variable of the script, whose answer is printed after the call.
 // '#' starts a comment outside text.
@@ -32,7 +34,7 @@ struct Value {
 };
 
 struct Statement {
-  enum class Kind { kNone, kGet, kPut, kWait, kSleep, kMouse, kWheel, kKey, kSnapshot, kExpect };
+  enum class Kind { kNone, kGet, kPut, kWait, kSleep, kMouse, kWheel, kKey, kSnapshot, kExpect, kPress, kClipboard };
   Kind kind = Kind::kNone;
   int line = 0;
   std::string name;           // member, event, mouse or key action

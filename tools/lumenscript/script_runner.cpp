@@ -119,6 +119,14 @@ ScriptRunner::ScriptRunner(IDispatch* control, HWND window, EventPrinter* events
   // cancelled (message boxes confirmed), as the user of an unattended host would see them.
   ui::SetModalHook([this](const ui::ModalRequest& request) {
     std::fprintf(out_, "dialog: %s\n", request.text.empty() ? request.caption.c_str() : request.text.c_str());
+    // The buttons the script asked for are pressed first, as the user would before leaving.
+    if (request.kind == ui::ModalKind::kDialog) {
+      while (!presses_.empty()) {
+        const int id = presses_.front();
+        presses_.pop_front();
+        std::fprintf(out_, "press %d%s\n", id, driver_.ClickButton(request.window, id) ? "" : " (no such button)");
+      }
+    }
     return tools::UnattendedAnswer(request);
   });
 }
@@ -152,6 +160,8 @@ bool ScriptRunner::Execute(const Statement& s, std::string* error) {
     case K::kKey: return Key(s, error);
     case K::kSnapshot: return Snapshot(s, error);
     case K::kExpect: return Expect(s, error);
+    case K::kPress: presses_.push_back(s.args[0].number); return true;
+    case K::kClipboard: PrintClipboard(); return true;
   }
   return true;
 }
@@ -327,6 +337,22 @@ bool ScriptRunner::Expect(const Statement& s, std::string* error) {
   if (wanted == last_result_) return true;
   *error = "expected " + wanted + ", got " + last_result_;
   return false;
+}
+
+// The text goes out as it stands, after a line that gives its length in bytes, so that a reader
+// can take it back byte for byte, line ends included.
+void ScriptRunner::PrintClipboard() {
+  std::string text;
+  if (OpenClipboard(window_)) {
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+      if (const char* bytes = static_cast<const char*>(GlobalLock(data))) text = bytes;
+      GlobalUnlock(data);
+    }
+    CloseClipboard();
+  }
+  std::fprintf(out_, "clipboard %zu bytes\n", text.size());
+  std::fwrite(text.data(), 1, text.size(), out_);
+  std::fputc('\n', out_);
 }
 
 }  // namespace lumen::script

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ class ScriptRunner {
   bool Key(const Statement& s, std::string* error);
   bool Snapshot(const Statement& s, std::string* error);
   bool Expect(const Statement& s, std::string* error);
+  void PrintClipboard();
 
   // The script variable behind &name, typed from the member's parameter when it is new.
   VARIANT* Variable(const std::string& name, const std::string& member, WORD kind, size_t index);
@@ -47,6 +49,7 @@ class ScriptRunner {
   std::map<std::string, uint32_t> waited_;  // events consumed by wait, by lower-case name
   std::string last_result_;
   bool has_result_ = false;
+  std::deque<int> presses_;  // buttons the next dialog gets pressed, in order
 };
 
 }  // namespace lumen::script

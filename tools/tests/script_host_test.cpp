@@ -2,6 +2,7 @@
 // registry, scripts written to files, a corpus STL opened and the window's picture read by Pillow.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -51,7 +52,7 @@ TEST_F(ScriptHost, OpensACorpusModelAndPicturesTheWindow) {
                                 "mouse click 200 150\n"
                                 "mouse down 100 100 right shift\n"
                                 "mouse up 120 110 right\n"
-                                "wheel 200 150 -120 ctrl\n"
+                                "wheel 200 150 120 ctrl\n"
                                 "key press F5\n"
                                 "sleep 50\n"
                                 "snapshot \"" + png + "\"\n",
@@ -147,6 +148,76 @@ TEST_F(ScriptHost, ReadsTheScriptFromStandardInput) {
   const CommandResult run = RunCommand({"/bin/sh", "-c", std::string("exec \"$0\" - < \"$1\""), LUMEN_SCRIPT_PATH, path});
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_TRUE(Has(run.out, "ActiveLayout = 0\n")) << run.out;
+}
+
+
+// The texts the script printed after "clipboard N bytes" lines, byte for byte.
+std::vector<std::string> ClipboardTexts(const std::string& out) {
+  std::vector<std::string> texts;
+  const std::string marker = "clipboard ";
+  for (size_t at = out.find(marker); at != std::string::npos; at = out.find(marker, at + 1)) {
+    if (at > 0 && out[at - 1] != '\n') continue;
+    const size_t line_end = out.find('\n', at);
+    if (line_end == std::string::npos) break;
+    const size_t size = std::stoul(out.substr(at + marker.size()));
+    texts.push_back(out.substr(line_end + 1, size));
+  }
+  return texts;
+}
+
+std::string Fixed4(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.4f", value);
+  return text;
+}
+
+// A measurement through the script host, as a user clicks it: the same 200-pixel segment on the
+// corpus spider measured in millimetres and then in inches, each time with the statistics dialog's
+// Copy pressed and its text printed from the clipboard. The inch figures are worked out here from
+// the millimetres; the first dialog's Clear Accumulated empties the accumulated distance, the area
+// of the first measurement is accumulated after its dialog.
+TEST_F(ScriptHost, MeasuresASegmentInMillimetresAndInchesAndPrintsTheCopyText) {
+  if (!std::filesystem::exists(spider_)) GTEST_SKIP() << "no corpus at " << spider_;
+  const std::string clicks = "SetMouseActionType(3, 0, 0)\n"
+                             "mouse click 100 150\n"
+                             "mouse move 300 150\n"
+                             "mouse click 300 150\n"
+                             "mouse move 300 200\n";
+  const CommandResult run = Run("LocalSource = \"" + spider_ + "\"\n"
+                                "wait LoadComplete 60\n"
+                                "MeasurePrecision = 4\n"
+                                "Calibration = 1\n"
+                                "MeasureType = 1\n" +
+                                    clicks +
+                                    "press 425\n"
+                                    "press 424\n"
+                                    "mouse click 300 200 right\n"
+                                    "clipboard\n"
+                                    "MeasureType = 2\n" +
+                                    clicks +
+                                    "press 425\n"
+                                    "mouse click 300 200 right\n"
+                                    "clipboard\n",
+                                {"--size", "400x300"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(Has(run.out, "press 425\npress 424\n")) << run.out;
+  const std::vector<std::string> texts = ClipboardTexts(run.out);
+  ASSERT_EQ(texts.size(), 2u) << run.out;
+  const double mm = 5642.7079, square_mm = 2076963.0;
+  EXPECT_EQ(texts[0], "Point\tAngle\tLength\tUnit\r\n"
+                      " 1\t0.00\t0.00\tmm\r\n"
+                      " 2\t0.00\t" + Fixed4(mm) + "\tmm\r\n"
+                      "\r\n"
+                      "Area\t" + Fixed4(square_mm) + "\tSq. mm\r\n"
+                      "Accumulated Distance\t" + Fixed4(mm) + "\tmm\r\n"
+                      "Accumulated Area\t0.0000\tSq. mm");
+  EXPECT_EQ(texts[1], "Point\tAngle\tLength\tUnit\r\n"
+                      " 1\t0.00\t0.00\tInch\r\n"
+                      " 2\t0.00\t" + Fixed4(mm / 25.4) + "\tInch\r\n"
+                      "\r\n"
+                      "Area\t" + Fixed4(square_mm / (25.4 * 25.4)) + "\tSq. Inch\r\n"
+                      "Accumulated Distance\t" + Fixed4(mm / 25.4) + "\tInch\r\n"
+                      "Accumulated Area\t" + Fixed4(square_mm) + "\tSq. Inch");
 }
 
 }  // namespace

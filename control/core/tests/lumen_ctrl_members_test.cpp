@@ -486,7 +486,9 @@ TEST_F(MembersTest, EngineDocumentWithItsView) {
   EXPECT_EQ(Shown(host.Get("FileSize")), Double(3000000000.0));
   EXPECT_EQ(Shown(host.Get("FileType")), Long(3));
   EXPECT_EQ(Shown(host.Call("Redraw")), Long(1));
-  EXPECT_EQ(Shown(host.Get("ZoomScale")), Double(1.0));
+  // The zoom is the view's.
+  ASSERT_EQ(host.Put("ZoomScale", {Variant(1.5)}), S_OK);
+  EXPECT_EQ(Shown(host.Get("ZoomScale")), Double(1.5));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Opening, activating and closing documents through the control as a host drives it, against the
 // test engine: the engine set-up, the host's FileOpen and FileClose answers, the document slots and
 // file tabs, local archives made by Debian's zip, and the events in their order.
+#include <QImage>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -136,6 +137,53 @@ TEST_F(DocumentOpenTest, LocalSourceSetsUpTheEngineAndOpensIntoSlotZeroWithATab)
   const int engines = engine_.script().CreatedObjects("KvEngine");
   EXPECT_EQ(Frame()->SetupEngine(), 1);
   EXPECT_EQ(engine_.script().CreatedObjects("KvEngine"), engines);
+}
+
+// The control's view members act through the active view, which shows the sample drawing's red sheet.
+TEST_F(DocumentOpenTest, TheViewMembersZoomTurnAndSetTheMouseModeOfTheActiveView) {
+  const std::string sample = dir_ / "plan.kvc";
+  ASSERT_EQ(lumen::testing::RunCommand({LUMEN_SAMPLE_DRAWING_PATH, sample}).status, 0);
+  Create();
+  Ctrl()->SetLocalSource(sample);
+  ASSERT_EQ(Tabs()->GetTabCount(), 1);
+  CPanorelView* view = Tabs()->GetView(0);
+  CDocumentFile* document = State().DocumentSlots[0];
+
+  EXPECT_EQ(Ctrl()->Zoom(1), 0);
+  const double all = Ctrl()->GetZoomScale();
+  EXPECT_EQ(all, view->ZoomFactor);
+  driver_.ProcessEvents(50);
+  const QImage shown = driver_.Grab(view->m_hWnd);
+  EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(255, 0, 0));
+  EXPECT_EQ(shown.pixelColor(1, 1), QColor(144, 153, 174));  // the surround
+
+  Ctrl()->Zoom(4);
+  EXPECT_DOUBLE_EQ(Ctrl()->GetZoomScale(), all * 1.5);
+  Ctrl()->Zoom(6);
+  Ctrl()->Zoom(-1);
+  EXPECT_DOUBLE_EQ(Ctrl()->GetZoomScale(), all * 1.5);
+  Ctrl()->SetZoomScale(0.05);
+  EXPECT_DOUBLE_EQ(view->ZoomFactor, 0.05);
+
+  CRect client;
+  view->GetClientRect(&client);
+  EXPECT_EQ(Ctrl()->ZoomToCoordinates(100, 100, 0, 0), 1);
+  EXPECT_DOUBLE_EQ(view->ZoomFactor, std::min(client.Width(), client.Height()) / 100.0);
+  EXPECT_EQ(Ctrl()->ZoomToCoordinates(5, 5, 5, 5), 0);
+
+  const int width = view->ExtentWidth, height = view->ExtentHeight;
+  Ctrl()->SetRotation(1);
+  EXPECT_EQ(Ctrl()->GetRotation(), 1);
+  EXPECT_EQ(document->Rotation, 90);
+  EXPECT_EQ(view->ExtentWidth, height);
+  EXPECT_EQ(view->ExtentHeight, width);
+
+  EXPECT_EQ(Ctrl()->SetMouseActionType(2, 0, 0), 0);
+  EXPECT_EQ(view->MouseMode, CPanorelView::kModePan);
+  Ctrl()->SetMouseActionType(42, 0, 0);
+  EXPECT_EQ(view->MouseMode, CPanorelView::kModeNone);
+  Ctrl()->SetActiveLayout(3);  // no such layout
+  EXPECT_EQ(view->Layout, 0);
 }
 
 TEST_F(DocumentOpenTest, RefusalsFailuresAndTheSlotLimit) {

@@ -184,11 +184,6 @@ TEST_F(MarkupCreateTest, TheFeedbackIsDrawnOverTheSavedView) {
   SetPixel(view.dc(), 3, 3, 0x00FF00);
   element_->BeginCreate(view_, view.dc(), 1, 0, 0, {6, 6, 0});
   EXPECT_EQ(GetPixel(view.dc(), 3, 3), 0x0000FFu) << "a move restores the view first";
-
-  context_->BackgroundSaveOff = 1;
-  SetPixel(view.dc(), 3, 3, 0xFF0000);
-  Drive(3, 0, {{1, 0, 2, 2}}, view.dc());
-  EXPECT_EQ(GetPixel(context_->BackgroundDC, 3, 3), 0x0000FFu) << "a picture not to be taken stays";
 }
 
 TEST_F(MarkupCreateTest, InsertedPointsGoIntoTheNearestSegmentOrAtAnEnd) {
@@ -212,7 +207,7 @@ TEST_F(MarkupCreateTest, InsertedPointsGoIntoTheNearestSegmentOrAtAnEnd) {
     context_->ToolType = 2;
     CMarkupEntity* e = set_->AddElement(new CMarkupEntity(set_, context_));
     e->Type = 2, e->SubType = 1, e->Alternative = c.alternative, e->Points = line;
-    EXPECT_EQ(e->InsertPoint(view_, nullptr, c.position, c.q), 1);
+    EXPECT_EQ(e->InsertPoint(nullptr, c.position, c.q), 1);
     EXPECT_EQ(PointsOf(*e), c.points) << "alternative " << c.alternative << " at " << c.position;
     if (c.position != 7) {
       EXPECT_EQ(Of(e->Corner1), Of(c.q));
@@ -223,7 +218,7 @@ TEST_F(MarkupCreateTest, InsertedPointsGoIntoTheNearestSegmentOrAtAnEnd) {
   area->Type = 2, area->SubType = 3, area->Alternative = 1;
   area->Points = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}};
   area->HoleSizes = {3};
-  area->InsertPoint(view_, nullptr, 2, {0, 10, 0});
+  area->InsertPoint(nullptr, 2, {0, 10, 0});
   EXPECT_EQ(PointsOf(*area), std::vector<XY>({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {1, 1}, {2, 1}, {2, 2}}));
 
   // Through the facade, the point comes in view pixels of the markup document.

@@ -73,6 +73,9 @@ TEST_F(MarkupEntityTest, ANewElementTakesTheCurrentSettingsAndTheActiveDocuments
   context_->LabelAlongLineDefault = 1, context_->LabelPlacementDefault = 2;
   context_->NoLabelBackgroundDefault = 1, context_->PerimeterDefault = 1;
   document_->LayoutName = "Layout1", document_->ViewName = "Sheet 2";
+  // The user set's spare copies took the first handles of the document.
+  const int32_t first = document_->NextHandle;
+  ASSERT_GT(first, 0x10000000);
   const CMarkupEntity& e = *Make(0, 0);
   EXPECT_EQ(e.Version, 30992);
   EXPECT_EQ(e.On, 1);
@@ -80,7 +83,7 @@ TEST_F(MarkupEntityTest, ANewElementTakesTheCurrentSettingsAndTheActiveDocuments
   EXPECT_EQ(e.Color, 0x123456u);
   EXPECT_EQ(e.Rotation, 15);
   EXPECT_EQ(e.Width, 3.0);
-  EXPECT_EQ(e.Handle, 0x10000000);
+  EXPECT_EQ(e.Handle, first);
   EXPECT_EQ(e.CreatedBy, std::string(99, 'u')) << "kept within the field";
   EXPECT_GE(e.Created.wYear, 2024);
   EXPECT_EQ(e.Modified.wYear + e.Deleted.wYear, 0);
@@ -92,14 +95,14 @@ TEST_F(MarkupEntityTest, ANewElementTakesTheCurrentSettingsAndTheActiveDocuments
   EXPECT_EQ(e.Font.lfHeight, 0) << "the font comes with creation";
   EXPECT_EQ(e.TextLength() + e.PointCount() + e.DataSize() + e.HoleCount(), 0);
   context_->LabelPlacementDefault = 1;
-  EXPECT_EQ(Make(0, 0)->Handle, 0x10000001);
+  EXPECT_EQ(Make(0, 0)->Handle, first + 1);
   EXPECT_EQ(Make(0, 0)->Flags & (0x40000 | 0x80000), 0x40000);
 
   // Each markup document counts on its own; the active one gives the handle.
   ASSERT_EQ(facade_.CreateMarkupDocument("other.dwg"), S_OK);
   EXPECT_EQ(Make(0, 0)->Handle, 0x10000000);
   context_->ActiveDocument = 0;
-  EXPECT_EQ(Make(0, 0)->Handle, 0x10000003);
+  EXPECT_EQ(Make(0, 0)->Handle, first + 3);
 }
 
 TEST_F(MarkupEntityTest, ACopyIsDeepAndKeepsItsOwnHandleAndMarks) {

@@ -46,7 +46,6 @@ class MarkupManagerTest : public ::testing::Test {
                      MarkupPoint high) {
     auto* e = set->AddElement(new CMarkupEntity(set, &facade_.Context));
     e->Handle = handle;
-    e->Layer = 0;
     e->Type = type;
     e->SubType = subtype;
     e->Corner1 = low;
@@ -170,7 +169,7 @@ TEST_F(MarkupManagerTest, HoveringALinkShowsItAsWrittenAndAClickFindsItBesideThe
 
   // The forced test finds any element of another user; it describes it without picking it.
   EXPECT_EQ(document_->GetHoverText(nullptr, {12, 12, 0}), 1);
-  EXPECT_EQ(facade_.Context.HoverText, "other, layer 1");
+  EXPECT_EQ(facade_.Context.HoverText, "other, layer " + std::to_string(link->Layer + 1));
   EXPECT_EQ(document_->GetHoverText(nullptr, {60, 30, 0}), 0) << "the active user's shape does not count";
   EXPECT_TRUE(log_.picks.empty()) << "hover tests pick nothing";
 }

@@ -1,0 +1,163 @@
+// The view's own cost on a content page of one million vectors (short lines in runs of one colour):
+// the view pans and zooms over the page, rendering it into its page image and copying that to the
+// window at every step, next to the block renderer alone drawing the same page at the same zoom and
+// position into a DIB of the window's size. The goal: the view adds less than 10 %.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "control/content/document_file.h"
+#include "control/content/testing/content_stream_writer.h"
+#include "control/core/control_state.h"
+#include "control/view/panorel_view.h"
+#include "testing/test_support.h"
+
+namespace {
+
+namespace cs = lumen::testing::content;
+using lumen::control::CPanorelView;
+
+constexpr int kPageWidth = 20000, kPageHeight = 15000;
+constexpr int kRuns = 1000, kLinesPerRun = 1000;  // one million lines
+constexpr int kClientWidth = 1200, kClientHeight = 800;
+constexpr int kSteps = 8;
+
+void Put(std::vector<uint8_t>& out, int32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+}
+
+std::vector<uint8_t> PageStream() {
+  cs::Page page;
+  page.name = "million";
+  page.first_rect = page.page_rect = {0, 0, kPageWidth - 1, kPageHeight - 1};
+  page.records.push_back(cs::VectorBlock({.name = "lines"}));
+  uint32_t seed = 12345;
+  auto next = [&](int range) {
+    seed = seed * 1664525u + 1013904223u;
+    return int((seed >> 8) % uint32_t(range));
+  };
+  for (int r = 0; r < kRuns; ++r) {
+    std::vector<uint8_t> chunk;
+    Put(chunk, 64), Put(chunk, int32_t(RGB(r * 37 % 256, r * 91 % 256, r * 53 % 256)));
+    for (int i = 0; i < kLinesPerRun; ++i) {
+      const int x = next(kPageWidth), y = next(kPageHeight);
+      Put(chunk, 1), Put(chunk, 24), Put(chunk, x), Put(chunk, y), Put(chunk, x + next(201) - 100),
+          Put(chunk, y + next(201) - 100);
+    }
+    page.records.push_back(cs::Data(16, chunk));
+  }
+  cs::Document document;
+  document.layouts.push_back({"", {page}});
+  return cs::WriteContentStream(document).bytes;
+}
+
+struct Scene {
+  lumen::control::CControlState state;
+  lumen::testing::TempDir folder;
+  CDocumentFile document;
+  CWnd top;
+  CPanorelView* view = nullptr;
+
+  Scene() {
+    const std::string path = folder / "million.kvc";
+    lumen::testing::WriteBytes(path, PageStream());
+    document.SetOwner(&state);
+    document.OpenContentStream(nullptr, path, nullptr, "bench");
+    document.SetActiveLayout(0);
+    document.LoadPageAndWait(0);
+    top.CreateEx(0, nullptr, "bench", WS_OVERLAPPED | WS_VISIBLE, 0, 0, kClientWidth + 40, kClientHeight + 40,
+                 nullptr, nullptr);
+    view = new CPanorelView();
+    view->Create(nullptr, "view", WS_CHILD | WS_VISIBLE, CRect(0, 0, kClientWidth, kClientHeight), &top, 1, nullptr);
+    view->SetControlState(&state);
+    view->SetDocument(&document);
+    view->UpdateWindow();
+  }
+  ~Scene() {
+    view->DestroyWindow();
+    top.DestroyWindow();
+  }
+  // Step `i` of the walk: zoom in twice, then pan right and down.
+  void Move(int i) {
+    if (i == 0) view->DoZoomAll();
+    if (i == 1 || i == 2) view->OnZoomIn();
+    if (i > 2) view->SetViewWindow(view->Left + 300 / view->ZoomFactor, view->Top + 200 / view->ZoomFactor);
+  }
+};
+
+Scene& TheScene() {
+  static Scene* scene = new Scene();
+  return *scene;
+}
+
+void BM_ViewOverBlockRenderer(benchmark::State& state) {
+  Scene& scene = TheScene();
+  CRect client;
+  scene.view->GetClientRect(&client);
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO info{};
+  // The same kind of picture as the view's page image.
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), client.Width(), -client.Height(), 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  double view_ms = 0, block_ms = 0, copy_ms = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kSteps; ++i) {
+      scene.Move(i);
+      // The view settles its position at a render; the renderer alone then draws where the view will
+      // draw next, taking turns first so that neither finds the page's data warm from the other.
+      scene.view->UpdateWindow();
+      int ox = 0, oy = 0;
+      scene.view->GetCenteringOffsets(&ox, &oy);
+      auto draw_alone = [&] {
+        auto t = std::chrono::steady_clock::now();
+        scene.document.Draw(dc, 0xFFFFFF, 0, 0, ox, oy, client.Width(), client.Height(), scene.view->Left,
+                            scene.view->Top, scene.view->ZoomFactor, scene.view->ZoomFactor);
+        block_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+      };
+      auto draw_view = [&] {
+        auto t = std::chrono::steady_clock::now();
+        scene.view->RedrawAll();
+        scene.view->UpdateWindow();
+        view_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+      };
+      // A repaint that only copies the page image: the window's share of the view's cost.
+      auto t = std::chrono::steady_clock::now();
+      scene.view->Invalidate(FALSE);
+      scene.view->UpdateWindow();
+      copy_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+      if (i % 2) {
+        draw_alone();
+        draw_view();
+      } else {
+        draw_view();
+        draw_alone();
+      }
+    }
+  }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  const double repaints = double(state.iterations()) * kSteps;
+  state.counters["view_ms"] = view_ms / repaints;
+  state.counters["renderer_ms"] = block_ms / repaints;
+  state.counters["copy_ms"] = copy_ms / repaints;
+  state.counters["view_over_renderer"] = view_ms / block_ms;
+  state.counters["renders"] = scene.view->RenderCount;
+}
+BENCHMARK(BM_ViewOverBlockRenderer)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

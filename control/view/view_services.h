@@ -1,0 +1,52 @@
+// What the document view asks of the frame and the control object, which lie above this library: the
+// status bar, the page status, pane refreshes on activation, opening a linked document, the host's
+// OpenUrl event and the orthogonal-mode switch. The frame installs them once; until then the view
+// shows nothing in a status bar, opens no linked document and hands every address to the host.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/frame.h"
+
+class CDocumentFile;
+
+namespace lumen::control {
+
+class CControlState;
+class CPanorelView;
+
+struct ViewServices {
+  // CMainFrame::SetStatusText (pane 0; an empty text gives the idle text) and the coordinate panes
+  // 3, 4 and 5.
+  std::function<void(CControlState*, int pane, const std::string& text)> set_status_pane;
+  // CMainFrame::SetCurrentPage.
+  std::function<void(CControlState*, int page, int count)> set_current_page;
+  // CMainFrame::ActivateDocument: panes refreshed and FileActivate fired.
+  std::function<void(CControlState*, CDocumentFile*, CPanorelView*)> activate_document;
+  // CMainFrame::OpenDocumentFile for a linked address: nonzero when it was opened.
+  std::function<int(CControlState*, const std::string& address)> open_document;
+  // CMainFrame::ToggleOrthoMode.
+  std::function<void(CControlState*)> toggle_ortho_mode;
+  // CBubble: shows the text at a screen point for `timeout_ms`, and hides it.
+  std::function<void(CControlState*, CPanorelView*, const std::string& text, int x, int y, DWORD timeout_ms)>
+      show_bubble;
+  std::function<void(CControlState*, CPanorelView*)> hide_bubble;
+  // CMainFrame::FillUnitList: the unit combo for the system (the single name for systems 0 and 3),
+  // with `index` selected.
+  std::function<void(CControlState*, int system, const std::string& name, int index)> fill_unit_list;
+  // The finished polyline (drawing coordinates) becomes a hole of the markup element.
+  std::function<void(CControlState*, CPanorelView*, int element, const std::vector<POINT>& points)> add_hole;
+  // CCalibrationDlg over the first two measure points.
+  std::function<void(CControlState*, CPanorelView*)> calibrate;
+  // The magnifier and the overview window shown or hidden; the file information dialog.
+  std::function<void(CControlState*, CPanorelView*, bool show)> show_magnifier;
+  std::function<void(CControlState*, CPanorelView*, bool show)> show_birdseye;
+  std::function<void(CControlState*, CPanorelView*)> file_information;
+};
+
+void SetViewServices(ViewServices services);
+const ViewServices& GetViewServices();
+
+}  // namespace lumen::control
