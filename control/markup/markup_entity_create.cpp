@@ -1,9 +1,11 @@
 // The mouse gestures that make elements, one step per event: the selection frame's rubber band,
-// shapes, arrows and dimensions, freehand strokes, polylines and point marks. Texts, notes and link
-// icons are placed through their dialogs and fail here, so that the set drops them.
+// shapes, arrows and dimensions, freehand strokes, polylines, point marks, and texts, notes and link
+// icons from the context's current text.
 //
 // Each step answers 1 while the gesture goes on, 0 when the element is finished and -1 when it is
 // abandoned. Feedback is erased by copying the clean background back over the view.
+#include <cmath>
+
 #include "control/markup/markup_entity.h"
 #include "control/markup/markup_user_set.h"
 #include "ui/winuser.h"
@@ -158,6 +160,56 @@ int16_t PlacePointMark(CMarkupEntity& e, const MarkupDocumentView& view, HDC dc)
   return 0;
 }
 
+// The font of a new text, its height given in view pixels when the context says so.
+void TakeCurrentFont(CMarkupEntity& e, const MarkupDocumentView& view) {
+  e.Font = e.Context->CurFont;
+  if (e.Context->PixelUnits) e.Font.lfHeight = static_cast<LONG>(std::trunc(view.ViewLengthToMarkup(e.Font.lfHeight)));
+}
+
+// The size of an icon of the context (a Bitmaps index, or width x height where it has none) with a
+// margin of 4 pixels, in whole markup lengths.
+MarkupPoint IconBox(const CMarkupEntity& e, const MarkupDocumentView& view, size_t bitmap, int width, int height) {
+  BITMAP info{};
+  if (HBITMAP icon = e.Context->Bitmaps[bitmap]; icon && GetObject(icon, sizeof info, &info) == sizeof info)
+    width = info.bmWidth, height = info.bmHeight;
+  return {std::trunc(view.ViewLengthToMarkup(width + 4)), std::trunc(view.ViewLengthToMarkup(height + 4)), 0.0};
+}
+
+constexpr size_t kLinkIcon = 3, kNoteIcon = 4;
+
+// A text, callout or note with the current text: one click places it; a callout's first corner then
+// follows the pointer to the next press.
+int16_t TrackText(CMarkupEntity& e, const MarkupDocumentView& view, HDC dc, int16_t state, int16_t event,
+                  int16_t flags) {
+  if (e.Context->CurText.empty()) return -1;
+  e.Text = e.Context->CurText;
+  TakeCurrentFont(e, view);
+  e.Rotation = e.Context->CurRotation;
+  if (state == 0 && event == kLeftPress) {
+    SaveBackground(e, dc);
+    e.Corner1 = e.DocPoint;
+    const MarkupPoint box = IconBox(e, view, kNoteIcon, 32, 32);
+    e.Corner2 = {e.Corner1.x + box.x, e.Corner1.y + box.y, e.Corner1.z};
+    e.Draw(dc, 1);
+    return e.SubType == markup_subtype::kCallout ? 1 : 0;
+  }
+  if (state != 1 || event == kLeftPress) return 0;
+  Restore(e, dc);
+  if (flags == kRightPress) return -1;
+  e.Corner1 = e.DocPoint;
+  e.Draw(dc, 1);
+  return 1;
+}
+
+// A link icon at the click point, its target the current text (which may be empty).
+int16_t PlaceLinkIcon(CMarkupEntity& e, const MarkupDocumentView& view, HDC dc) {
+  const MarkupPoint box = IconBox(e, view, kLinkIcon, 16, 15);
+  e.Corner2 = {e.Corner1.x + box.x, e.Corner1.y + box.y, e.Corner1.z};
+  e.Text = e.Context->CurText;
+  e.Draw(dc, 1);
+  return 0;
+}
+
 }  // namespace
 
 int16_t CMarkupEntity::ContinueCreate(const MarkupDocumentView& view, HDC dc, int16_t state, int16_t event,
@@ -174,6 +226,10 @@ int16_t CMarkupEntity::ContinueCreate(const MarkupDocumentView& view, HDC dc, in
       return TrackPolyline(*this, view, dc, state, event, flags);
     case markup_type::kPointMark:
       return PlacePointMark(*this, view, dc);
+    case markup_type::kText:
+      return TrackText(*this, view, dc, state, event, flags);
+    case markup_type::kLinkIcon:
+      return PlaceLinkIcon(*this, view, dc);
     default:
       return -1;
   }

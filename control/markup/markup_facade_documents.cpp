@@ -6,11 +6,16 @@
 // then these operations answer as for markup documents whose users hold no drawable elements, and a
 // save of elements they cannot yet write says so (E_NOTIMPL) instead of reporting success.
 #include <cmath>
+#include <new>
 
 #include "control/content/document_file.h"
 #include "control/core/number_conversions.h"
 #include "control/core/xml_node.h"
+#include "control/markup/markup_entity_xml.h"
 #include "control/markup/markup_facade.h"
+#include "control/markup/markup_file_transport.h"
+#include "control/markup/markup_manager.h"
+#include "control/markup/markup_xml_writer.h"
 #include "control/markup/markup_facade_border.h"
 #include "control/markup/markup_file_io.h"
 #include "control/markup/markup_file_names.h"
@@ -451,8 +456,10 @@ HRESULT CMarkupFacade::SaveMarkupToUrl(std::string_view target, int32_t use_post
 HRESULT CMarkupFacade::SaveXml(std::string_view path) {
   if (IKvLocalEngine* c = Forward(kOpSaveXml)) return c->SaveXml(Bstr(path).get());
   Context.LastError = kMarkupNoError;
-  // The markup XML writer comes with the markup files.
-  return Context.ActiveManager() ? E_NOTIMPL : E_FAIL;
+  CMarkupManager* document = Context.ActiveManager();
+  if (!document) return E_FAIL;
+  SaveMarkupXmlFile(document, path);
+  return Context.LastError != kMarkupNoError ? E_FAIL : S_OK;
 }
 
 HRESULT CMarkupFacade::ImportMarkupFile(std::string_view path) {
@@ -472,7 +479,16 @@ HRESULT CMarkupFacade::GetMarkupXml(std::string* xml) {
     TakeWholeText(text, xml);
     return S_OK;
   }
-  return Context.ActiveManager() ? E_NOTIMPL : E_FAIL;
+  CMarkupManager* document = Context.ActiveManager();
+  if (!document) return E_FAIL;
+  CMarkupStringSink sink(&Context);
+  try {
+    WriteMarkupXml(document, &sink);
+    *xml = sink.TakeText();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
 }
 
 HRESULT CMarkupFacade::SetMarkupXml(std::string_view xml) {
@@ -481,7 +497,9 @@ HRESULT CMarkupFacade::SetMarkupXml(std::string_view xml) {
   const std::string text(xml);
   XmlNode root;
   if (!root.Load(text.c_str())) return S_OK;  // not XML: the markup stays as it is
-  return E_NOTIMPL;
+  CMarkupManager* document = Context.ActiveManager();
+  Context.Selecting = Context.Creating = 0;  // the edited element goes with its set
+  return ReadMarkupXml(document, root) ? S_OK : E_FAIL;
 }
 
 // --- Users and layers ---

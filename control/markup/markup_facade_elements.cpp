@@ -9,6 +9,8 @@
 #include "control/core/xml_node.h"
 #include "control/markup/markup_entity_xml.h"
 #include "control/markup/markup_facade.h"
+#include "control/markup/markup_manager.h"
+#include "control/markup/markup_xml_writer.h"
 #include "control/markup/markup_facade_border.h"
 #include "interfaces/local_engine.h"
 #include "oleauto/autodate.h"
@@ -367,8 +369,15 @@ HRESULT CMarkupFacade::GetElementXml(int32_t handle, std::string* xml) {
     TakeWholeText(value, xml);
     return S_OK;
   }
-  // Elements are written as markup XML with the markup files.
-  return Context.FindElement(handle) ? E_NOTIMPL : E_FAIL;
+  CMarkupEntity* element = Context.FindElement(handle);
+  if (!element) return E_FAIL;
+  const CMarkupManager* document = element->Owner ? element->Owner->Document : Context.ActiveManager();
+  try {
+    *xml = ElementXmlDocument(element, document && document->Is3D);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
 }
 
 HRESULT CMarkupFacade::GetElementCustomData(int32_t handle, std::string* data) {
@@ -490,8 +499,12 @@ HRESULT CMarkupFacade::SetElementCustomData(int32_t handle, std::string_view dat
 
 HRESULT CMarkupFacade::InsertElementPoint(int32_t handle, int32_t position, int32_t x, int32_t y) {
   if (IKvLocalEngine* c = Forward(kOpInsertElementPoint)) return c->InsertElementPoint(handle, position, x, y);
-  if (!Context.FindElement(handle)) return E_FAIL;
-  // Points are inserted by the element creation of the user sets.
+  CMarkupManager* document = Context.ActiveManager();
+  CMarkupEntity* e = Context.FindElement(handle);
+  if (!document || !e) return E_FAIL;
+  MarkupPoint point{static_cast<double>(x), static_cast<double>(y), 0.0};
+  if (!document->Is3D) point = document->ViewToMarkup(point);
+  e->InsertPoint(nullptr, position, point);
   return S_OK;
 }
 
@@ -561,6 +574,7 @@ HRESULT CMarkupFacade::CreateElementFromXml(int32_t user, std::string_view xml, 
   CMarkupEntity* element = set->AddElement(new (std::nothrow) CMarkupEntity(set, &Context));
   if (!element) return S_OK;
   ReadEntityXml(*entity, element);
+  element->UpdateMeasureText(*document);
   document->Changed = 1;
   document->HasElements = 1;
   if (element->Handle != 0) {
