@@ -2,11 +2,14 @@
 // which the control, the view and the markup dialogs reach element details that have no operation
 // of their own.
 #include <charconv>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "control/markup/markup_facade.h"
 #include "control/markup/markup_facade_border.h"
+#include "control/markup/markup_manager.h"
+#include "control/markup/markup_user_set.h"
 #include "interfaces/local_engine.h"
 
 namespace lumen::control {
@@ -44,6 +47,60 @@ CMarkupEntity* ElementOfUser(const CMarkupContext& context, int32_t user, int32_
   return nullptr;
 }
 
+// The markup document an element lies in, as its geometry sees it.
+const MarkupDocumentView* DocumentOf(const CMarkupEntity& e) {
+  return e.Owner && e.Owner->Document ? static_cast<const MarkupDocumentView*>(e.Owner->Document) : nullptr;
+}
+
+void Regenerate(CMarkupEntity* e) {
+  if (const MarkupDocumentView* view = DocumentOf(*e)) e->UpdateMeasureText(*view);
+}
+
+// Codes 7, 9 and 11: handle -1 sets the default of new elements, else the element's flag follows
+// the value and its measurement text is made again.
+HRESULT SetFlagOrDefault(CMarkupContext& context, int32_t handle, int32_t value, int32_t flag, int32_t* fallback) {
+  if (handle == -1) {
+    *fallback = value;
+    return S_OK;
+  }
+  CMarkupEntity* e = context.FindElement(handle);
+  if (!e) return E_FAIL;
+  e->Flags = value ? (e->Flags | flag) : (e->Flags & ~flag);
+  Regenerate(e);
+  return S_OK;
+}
+
+HRESULT ReadFlag(const CMarkupContext& context, int32_t handle, int32_t flag, int32_t* result) {
+  const CMarkupEntity* e = context.FindElement(handle);
+  if (!e) return E_FAIL;
+  *result = (e->Flags & flag) ? 1 : 0;
+  return S_OK;
+}
+
+// Item `index` as a decimal number; false when it is missing or no number.
+bool RealItem(const std::vector<std::string_view>& items, size_t index, double* value) {
+  if (index >= items.size()) return false;
+  const std::string text(items[index]);
+  char* end = nullptr;
+  *value = std::strtod(text.c_str(), &end);
+  return end != text.c_str();
+}
+
+// Code 22: handle, count, then count pairs x, y; a missing coordinate changes nothing.
+HRESULT AddHoleCommand(CMarkupFacade& facade, const std::vector<std::string_view>& items) {
+  int32_t handle = 0, count = 0;
+  if (!IntItem(items, 1, &handle) || !IntItem(items, 2, &count)) return E_FAIL;
+  CMarkupEntity* e = facade.Context.FindElement(handle);
+  const MarkupDocumentView* view = e ? DocumentOf(*e) : nullptr;
+  if (!view || count < 0 || static_cast<size_t>(count) > (items.size() - 3) / 2) return E_FAIL;
+  std::vector<MarkupPoint> points(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i)
+    if (!RealItem(items, 3 + 2 * i, &points[i].x) || !RealItem(items, 4 + 2 * i, &points[i].y)) return E_FAIL;
+  const HRESULT hr = e->AddHole(*view, count, points.data());
+  if (hr >= 0) facade.OnElementChanged(handle);
+  return hr;
+}
+
 }  // namespace
 
 HRESULT CMarkupFacade::ExecuteCommand(std::string_view command, int32_t* result) {
@@ -72,10 +129,90 @@ HRESULT CMarkupFacade::ExecuteCommand(std::string_view command, int32_t* result)
       *result = e->Layer;
       return S_OK;
     }
+    case 6:
+      return has_first ? ReadFlag(Context, first, markup_flag::kPerimeter, result) : E_FAIL;
+    case 7:
+      return has_second ? SetFlagOrDefault(Context, first, second, markup_flag::kPerimeter, &Context.PerimeterDefault)
+                        : E_FAIL;
+    case 8:
+      return has_first ? ReadFlag(Context, first, markup_flag::kNoLabelBackground, result) : E_FAIL;
+    case 9:
+      return has_second ? SetFlagOrDefault(Context, first, second, markup_flag::kNoLabelBackground,
+                                           &Context.NoLabelBackgroundDefault)
+                        : E_FAIL;
+    case 10:
+      return has_first ? ReadFlag(Context, first, markup_flag::kLabelAlongLine, result) : E_FAIL;
+    case 11:
+      return has_second ? SetFlagOrDefault(Context, first, second, markup_flag::kLabelAlongLine,
+                                           &Context.LabelAlongLineDefault)
+                        : E_FAIL;
+    case 12: {  // the label's place: 0 on the line, 1 before it, 2 after it
+      const CMarkupEntity* e = has_first ? Context.FindElement(first) : nullptr;
+      if (!e) return E_FAIL;
+      *result = (e->Flags & markup_flag::kLabelAfter) ? 2 : (e->Flags & markup_flag::kLabelBefore) ? 1 : 0;
+      return S_OK;
+    }
+    case 13: {
+      if (!has_second) return E_FAIL;
+      if (first == -1) {
+        Context.LabelPlacementDefault = second;
+        return S_OK;
+      }
+      CMarkupEntity* e = Context.FindElement(first);
+      if (!e) return E_FAIL;
+      e->Flags &= ~(markup_flag::kLabelBefore | markup_flag::kLabelAfter);
+      if (second == 1) e->Flags |= markup_flag::kLabelBefore;
+      if (second == 2) e->Flags |= markup_flag::kLabelAfter;
+      Regenerate(e);
+      return S_OK;
+    }
+    case 14:
+      return has_first ? ReadFlag(Context, first, markup_flag::kFixedText, result) : E_FAIL;
+    case 15: {  // a fixed measurement text, or the measured one again
+      CMarkupEntity* e = has_second ? Context.FindElement(first) : nullptr;
+      if (!e) return E_FAIL;
+      if (second == 0) {
+        e->Flags &= ~markup_flag::kFixedText;
+        Regenerate(e);
+      } else if (items.size() > 3) {
+        e->Flags |= markup_flag::kFixedText;
+        e->Text = std::string(items[3]);
+      }
+      return S_OK;
+    }
+    case 20: {
+      CMarkupEntity* e = has_second && first != -1 ? Context.FindElement(first) : nullptr;
+      if (!e) return E_FAIL;
+      e->HatchStyle = second;
+      return S_OK;
+    }
+    case 21: {
+      const CMarkupEntity* e = has_first ? Context.FindElement(first) : nullptr;
+      if (!e) return E_FAIL;
+      *result = e->HatchStyle;
+      return S_OK;
+    }
+    case 22:
+      return AddHoleCommand(*this, items);
+    case 23: {
+      const CMarkupEntity* e = has_first ? Context.FindElement(first) : nullptr;
+      if (!e) return E_FAIL;
+      *result = e->HoleCount();
+      return S_OK;
+    }
+    case 24: {
+      CMarkupEntity* e = has_second ? Context.FindElement(first) : nullptr;
+      const MarkupDocumentView* view = e ? DocumentOf(*e) : nullptr;
+      if (!view) return E_FAIL;
+      const HRESULT hr = e->RemoveHole(*view, second);
+      *result = hr >= 0 ? 1 : 0;
+      if (hr >= 0) OnElementChanged(first);
+      return hr;
+    }
     case 27:
       return S_OK;
     default:
-      // The measurement, hatch, hole and hit-test codes come with the element geometry.
+      // The copy to another user (1) and the hit test (2) come with consolidation.
       return E_FAIL;
   }
 }

@@ -296,6 +296,60 @@ TEST_F(OwnDocumentsTest, UsersAreCountedShownAndPurged) {
   EXPECT_EQ(facade_.Context.ActiveUserSet()->Count, 0);
 }
 
+// The measurement-text, hatch and hole commands on an area measure of 10 x 10 (worked out by hand:
+// 100 less a 2 x 2 hole is 96, its perimeter 40).
+TEST_F(OwnDocumentsTest, TextCommandsSetMeasurementFlagsHatchesAndHoles) {
+  CMarkupEntity* area = anna_->Elements[1];
+  area->Type = 2, area->SubType = 3;
+  area->Points = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+  const std::string h = std::to_string(area->Handle);
+  struct Case {
+    std::string command;
+    HRESULT answer;
+    int32_t result;
+  } cases[] = {
+      {"6;" + h, S_OK, 0},
+      {"7;" + h + ";1", S_OK, 0},
+      {"6;" + h, S_OK, 1},
+      {"7;-1;1", S_OK, 0},  // the default of new elements
+      {"9;" + h + ";1", S_OK, 0},
+      {"8;" + h, S_OK, 1},
+      {"11;" + h + ";1", S_OK, 0},
+      {"10;" + h, S_OK, 1},
+      {"13;" + h + ";2", S_OK, 0},
+      {"12;" + h, S_OK, 2},
+      {"13;" + h + ";1", S_OK, 0},
+      {"12;" + h, S_OK, 1},
+      {"20;" + h + ";5", S_OK, 0},
+      {"21;" + h, S_OK, 5},
+      {"20;-1;5", E_FAIL, 0},
+      {"22;" + h + ";4;2;2;4;2;4;4;2;4", S_OK, 0},
+      {"22;" + h + ";4;2;2;4;2;4", E_FAIL, 0},  // a coordinate missing: nothing changes
+      {"23;" + h, S_OK, 1},
+      {"14;" + h, S_OK, 0},
+      {"6;999", E_FAIL, 0},
+      {"7;999;1", E_FAIL, 0},
+      {"24;" + h + ";5", E_INVALIDARG, 0},  // no such hole
+  };
+  for (const Case& c : cases) {
+    int32_t result = -1;
+    EXPECT_EQ(facade_.ExecuteCommand(c.command, &result), c.answer) << c.command;
+    EXPECT_EQ(result, c.result) << c.command;
+  }
+  EXPECT_EQ(facade_.Context.PerimeterDefault, 1);
+  EXPECT_EQ(area->Text, "96.00 Inch\xC2\xB2\n40.00 Inch") << "the hole left out, the perimeter after it";
+  int32_t result = -1;
+  EXPECT_EQ(facade_.ExecuteCommand("15;" + h + ";1;about 96", &result), S_OK);
+  EXPECT_EQ(area->Text, "about 96");
+  EXPECT_EQ(facade_.ExecuteCommand("14;" + h, &result), S_OK);
+  EXPECT_EQ(result, 1) << "the text is fixed";
+  EXPECT_EQ(facade_.ExecuteCommand("15;" + h + ";0", &result), S_OK);
+  EXPECT_EQ(area->Text, "96.00 Inch\xC2\xB2\n40.00 Inch") << "measured again";
+  EXPECT_EQ(facade_.ExecuteCommand("24;" + h + ";0", &result), S_OK);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(area->HoleCount(), 0);
+}
+
 TEST_F(OwnDocumentsTest, TextCommandsAndFilesWithoutTheEngine) {
   anna_->Elements[1]->Layer = 6;
   anna_->Elements[1]->Text = "note";
