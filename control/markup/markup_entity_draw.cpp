@@ -174,17 +174,8 @@ bool MarkupElementMatchesPage(uint16_t version, std::string_view layout, std::st
   return digit != std::string_view::npos && LeadingNumber(page.substr(digit)) == number;
 }
 
-MarkupPoint ManagerDocumentView::ViewToMarkup(const MarkupPoint& p) const {
-  MarkupPoint q = p;
-  if (d_) d_->PixelsToMarkup(&q);
-  return q;
-}
-
-MarkupPoint ManagerDocumentView::MarkupToView(const MarkupPoint& p) const {
-  MarkupPoint q = p;
-  if (d_) d_->MarkupToPixels(&q);
-  return q;
-}
+ManagerDocumentView::ManagerDocumentView(const CMarkupManager* document)
+    : d_(document), base_(document ? static_cast<const MarkupDocumentView&>(*document) : NoDocumentView()) {}
 
 MarkupDrawPass::MarkupDrawPass(CMarkupEntity& element, const CMarkupManager* document, HDC device, int drawing_mode,
                                IKvExportSink* export_sink)

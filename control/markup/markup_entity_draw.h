@@ -36,22 +36,25 @@ bool MarkupElementMatchesPage(uint16_t version, std::string_view layout, std::st
 // points as they are.
 class ManagerDocumentView final : public MarkupDocumentView {
  public:
-  explicit ManagerDocumentView(const CMarkupManager* document) : d_(document) {}
-  bool IsThreeD() const override { return d_ && d_->Is3D; }
-  MarkupPoint ViewToMarkup(const MarkupPoint& p) const override;
-  MarkupPoint MarkupToView(const MarkupPoint& p) const override;
-  double ViewLengthToMarkup(double pixels) const override { return d_ ? d_->PixelsToLength(pixels) : pixels; }
-  int32_t AxisX() const override { return d_ ? d_->DirectionX : 1; }
-  int32_t AxisY() const override { return d_ ? d_->DirectionY : 1; }
-  double HeightExtent() const override { return d_ ? d_->SizeY : 0.0; }
+  explicit ManagerDocumentView(const CMarkupManager* document);
+  bool IsThreeD() const override { return base_.IsThreeD(); }
+  MarkupPoint ViewToMarkup(const MarkupPoint& p) const override { return base_.ViewToMarkup(p); }
+  MarkupPoint MarkupToView(const MarkupPoint& p) const override { return base_.MarkupToView(p); }
+  double ViewLengthToMarkup(double pixels) const override { return base_.ViewLengthToMarkup(pixels); }
+  int32_t AxisX() const override { return base_.AxisX(); }
+  int32_t AxisY() const override { return base_.AxisY(); }
+  double HeightExtent() const override { return base_.HeightExtent(); }
+  // Drawn widths are device lengths.
   double DrawingWidthFactor() const override { return LengthToDevice(1.0); }
-  COLORREF PageBackground() const override { return d_ ? d_->BackgroundColor : 0xFFFFFF; }
+  COLORREF PageBackground() const override { return base_.PageBackground(); }
   // A document length as a device length, and the export sink's y.
   double LengthToDevice(double length) const { return d_ ? d_->LengthToPagePixelsY(length) : length; }
-  double SinkHeight() const { return d_ ? d_->SizeY : 0.0; }
+  double SinkHeight() const { return base_.HeightExtent(); }
 
  private:
   const CMarkupManager* d_;
+  // The document's own view, or the plain pixel view of an element outside any document.
+  const MarkupDocumentView& base_;
 };
 
 struct MarkupDrawPass {

@@ -47,14 +47,7 @@ CMarkupEntity* ElementOfUser(const CMarkupContext& context, int32_t user, int32_
   return nullptr;
 }
 
-// The markup document an element lies in, as its geometry sees it.
-const MarkupDocumentView* DocumentOf(const CMarkupEntity& e) {
-  return e.Owner && e.Owner->Document ? static_cast<const MarkupDocumentView*>(e.Owner->Document) : nullptr;
-}
-
-void Regenerate(CMarkupEntity* e) {
-  if (const MarkupDocumentView* view = DocumentOf(*e)) e->UpdateMeasureText(*view);
-}
+void Regenerate(CMarkupEntity* e) { e->UpdateMeasureText(DocumentViewOf(*e)); }
 
 // Codes 7, 9 and 11: handle -1 sets the default of new elements, else the element's flag follows
 // the value and its measurement text is made again.
@@ -91,12 +84,11 @@ HRESULT AddHoleCommand(CMarkupFacade& facade, const std::vector<std::string_view
   int32_t handle = 0, count = 0;
   if (!IntItem(items, 1, &handle) || !IntItem(items, 2, &count)) return E_FAIL;
   CMarkupEntity* e = facade.Context.FindElement(handle);
-  const MarkupDocumentView* view = e ? DocumentOf(*e) : nullptr;
-  if (!view || count < 0 || static_cast<size_t>(count) > (items.size() - 3) / 2) return E_FAIL;
+  if (!e || count < 0 || static_cast<size_t>(count) > (items.size() - 3) / 2) return E_FAIL;
   std::vector<MarkupPoint> points(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i)
     if (!RealItem(items, 3 + 2 * i, &points[i].x) || !RealItem(items, 4 + 2 * i, &points[i].y)) return E_FAIL;
-  const HRESULT hr = e->AddHole(*view, count, points.data());
+  const HRESULT hr = e->AddHole(DocumentViewOf(*e), count, points.data());
   if (hr >= 0) facade.OnElementChanged(handle);
   return hr;
 }
@@ -202,9 +194,8 @@ HRESULT CMarkupFacade::ExecuteCommand(std::string_view command, int32_t* result)
     }
     case 24: {
       CMarkupEntity* e = has_second ? Context.FindElement(first) : nullptr;
-      const MarkupDocumentView* view = e ? DocumentOf(*e) : nullptr;
-      if (!view) return E_FAIL;
-      const HRESULT hr = e->RemoveHole(*view, second);
+      if (!e) return E_FAIL;
+      const HRESULT hr = e->RemoveHole(DocumentViewOf(*e), second);
       *result = hr >= 0 ? 1 : 0;
       if (hr >= 0) OnElementChanged(first);
       return hr;

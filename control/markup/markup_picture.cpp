@@ -140,7 +140,7 @@ int CMarkupEntity::FitPicture(int16_t subtype, int32_t x, int32_t y, int32_t siz
     const double g = std::min(double(size) / bw, double(size) / bh);
     w = std::trunc(bw * g), h = std::trunc(bh * g);
   }
-  const ManagerDocumentView view(Owner ? Owner->Document : nullptr);
+  const MarkupDocumentView& view = DocumentViewOf(*this);
   Corner1 = view.ViewToMarkup({double(x), double(y), 0});
   Corner2 = view.ViewToMarkup({x + w, y + h, 0});
   return 1;
@@ -163,14 +163,14 @@ int CMarkupEntity::PasteFromClipboard() {
   MetafileHandle = nullptr;
   SubType = picture.Kind;
   Alternative = 0;
-  const ManagerDocumentView view(Owner ? Owner->Document : nullptr);
+  const MarkupDocumentView& view = DocumentViewOf(*this);
   Corner1 = view.ViewToMarkup({10, 10, 0});
   Corner2 = view.ViewToMarkup({picture.Width + 10.0, picture.Height + 10.0, 0});
   return 1;
 }
 
 int CMarkupEntity::IsViewTurned() const {
-  const ManagerDocumentView view(Owner ? Owner->Document : nullptr);
+  const MarkupDocumentView& view = DocumentViewOf(*this);
   const MarkupPoint a = view.MarkupToView({0, 0, 0}), b = view.MarkupToView({100000, 0, 0});
   return a.y != b.y ? 1 : 0;
 }

@@ -59,6 +59,8 @@ const MarkupDocumentView& CMarkupUserSet::View() const {
   return Document ? static_cast<const MarkupDocumentView&>(*Document) : kNoDocument;
 }
 
+const MarkupDocumentView& NoDocumentView() { return kNoDocument; }
+
 const MarkupDocumentView& DocumentViewOf(const CMarkupEntity& element) {
   return element.Owner ? element.Owner->View() : kNoDocument;
 }

@@ -69,6 +69,8 @@ enum MarkupEditState : int16_t {
 
 // The document of the element's set; one kept in view pixels for an element outside any set.
 const MarkupDocumentView& DocumentViewOf(const CMarkupEntity& element);
+// What an element outside any markup document sees: view pixels, unmirrored, on white.
+const MarkupDocumentView& NoDocumentView();
 
 class CMarkupUserSet {
  public:
