@@ -124,9 +124,29 @@ TEST_F(ScriptHost, MarkupOnAModelIsDrawnSavedAndShownAgainWhenReopened) {
   ASSERT_EQ(first.status, 0) << first.out << first.err;
   EXPECT_TRUE(Has(first.out, "event RedlineFileSaved(")) << first.out;
   ASSERT_TRUE(std::filesystem::exists(dir_ / "spider.xcm"));
-  const CommandResult second =
-      Run(open + "MarkupElements(0)\nexpect 3\nsleep 100\nsnapshot \"" + reopened + "\"\n", {"--size", "400x300"});
+  const CommandResult second = Run(open +
+                                       "MarkupElements(0)\nexpect 3\n"
+                                       "&text = MarkupElementHandleIndex(0, 1)\n"
+                                       "MarkupElementType(&text)\nexpect 5\n"
+                                       "MarkupElementText(&text)\nexpect \"Check leg\"\n"
+                                       "MarkupElementColor(&text)\nexpect 32768\n"
+                                       "&cloud = MarkupElementHandleIndex(0, 2)\n"
+                                       "MarkupElementSubType(&cloud)\nexpect 3\n"
+                                       "MarkupXmlData\n"
+                                       "sleep 100\nsnapshot \"" + reopened + "\"\n",
+                                   {"--size", "400x300"});
   ASSERT_EQ(second.status, 0) << second.out << second.err;
+
+  // The markup's XML, set on the model without its markup file, gives the three elements again.
+  const size_t xml_at = second.out.find("MarkupXmlData = ");
+  ASSERT_NE(xml_at, std::string::npos) << second.out;
+  const std::string xml = second.out.substr(xml_at + 16, second.out.find('\n', xml_at) - xml_at - 16);
+  std::filesystem::remove(dir_ / "spider.xcm");
+  const CommandResult third = Run(open + "MarkupElements(0)\nexpect 0\nMarkupXmlData = " + xml +
+                                  "\nMarkupElements(0)\nexpect 3\n"
+                                  "&text = MarkupElementHandleIndex(0, 1)\nMarkupElementText(&text)\n"
+                                  "expect \"Check leg\"\n");
+  ASSERT_EQ(third.status, 0) << third.out << third.err;
   // Blue on the rectangle's top edge, green text in its box, magenta cloud outline in its box.
   const std::string counted = lumen::control::test::Pillow(
       "for path in sys.argv[1:]:\n"
