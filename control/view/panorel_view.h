@@ -318,7 +318,9 @@ class CPanorelView : public CScrollView {
   void DeletePageImage();
   // The markup-layer DC when markups are shown over the page, else null.
   HDC MarkupLayerDC() const;
-  void RenderPageImage(HDC memory_dc, const CRect& client, HDC markup_dc);
+  void RenderPageImage(HDC memory_dc, const CRect& client);
+  // The page image copied into the markup layer with the stored markup drawn over it.
+  void ComposeMarkupLayer(HDC markup_dc);
   void PaintSurround(HDC dc, const CRect& client, int offset_x, int offset_y);
   void PaintHighlight(HDC dc);
   void CopyToWindow(CDC* dc, const CRect& client, HDC markup_dc);
