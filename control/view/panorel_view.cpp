@@ -11,6 +11,7 @@
 #include "control/core/number_conversions.h"
 #include "control/markup/markup_facade.h"
 #include "control/view/panorel_doc.h"
+#include "control/view/session_link.h"
 #include "control/view/view_services.h"
 #include "interfaces/engine_types.h"
 #include "kernel/system_time.h"
@@ -239,6 +240,11 @@ void CPanorelView::NotifyPageLoaded() {
 void CPanorelView::OnTimer(UINT_PTR id) {
   if (id == kPageLoadTimer) {
     OnPageLoadTick();
+  } else if (id == kSessionPollTimer) {
+    OnSessionPollTick();
+  } else if (id == kSessionAnswerTimer) {
+    if (Session)
+      if (std::optional<SessionLink::Answers> answers = Session->TakeAnswers()) OnSessionAnswers(*answers);
   } else if (id == kSpinTimer) {
     if (SpinArmed && ViewActive && Document) {
       Document->SetViewRotation(SpinDeltaX / 2.0, SpinDeltaY / 2.0, 0.0, 0);
@@ -405,8 +411,11 @@ void CPanorelView::OnActivateView(BOOL activate, CView* activate_view, CView* de
 
 BOOL CPanorelView::DestroyWindow() {
   StopPageLoadTimer();
-  if (SessionPolling && m_hWnd) KillTimer(kSessionPollTimer);
-  SessionPolling = false;
+  StopSessionPolling();
+  if (SessionActive) {
+    SessionActive = 0;
+    if (const auto& leave = GetViewServices().leave_session) leave(State);
+  }
   return CScrollView::DestroyWindow();
 }
 

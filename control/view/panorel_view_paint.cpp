@@ -144,6 +144,8 @@ void CPanorelView::RenderPageImage(HDC memory_dc, const CRect& client) {
   Document->Zoom = ZoomFactor;
   PageImageValid = true;
   ++RenderCount;
+  // The leader's every pan, zoom or page change reaches the session at its next rendering.
+  SendSessionState();
 }
 
 void CPanorelView::PaintSurround(HDC dc, const CRect& client, int offset_x, int offset_y) {

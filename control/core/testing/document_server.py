@@ -20,8 +20,8 @@ Takes the arguments of loopback_server.py. Besides "routes", the script may hold
      }}
 
 The nine "Collaboration" command types keep their sessions in memory, as the collaboration service
-does, unless "replies" scripts an answer for "Collaboration/<type>". The service checks a session's
-password itself (exactly) and lists only whether a session has one ("1", or "*" without one).
+does, unless "replies" scripts an answer for "Collaboration/<type>". Like the service, it lists a
+session's password ("*" without one); it also checks the password itself, exactly, on a join.
 
 Field values are read with the standard form decoding ("+" is a space, "%xx" a byte). Uploads are
 kept in the folder "uploads" beside the script, under their server names, so tests can read them.
@@ -222,7 +222,7 @@ def collaboration_answer(kind, fields):
         parts = ["OK", str(len(SESSIONS))]
         for sid, s in sorted(SESSIONS.items()):
             parts += [str(sid), urllib.parse.quote(s["document"]), s["name"], str(len(s["users"])),
-                      "1" if s["password"] else "*"]
+                      s["password"] or "*"]
         return ",".join(parts)
     session = session_of(fields)
     if session is None:

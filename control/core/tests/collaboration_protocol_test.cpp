@@ -48,7 +48,7 @@ TEST_F(CollaborationProtocolTest, ALeaderAndAListenerMeetInASession) {
   EXPECT_EQ(listed[0].Document, "plans/a b.dwg");
   EXPECT_EQ(listed[0].Name, "Review 1");
   EXPECT_EQ(listed[0].Users, 1);
-  EXPECT_NE(listed[0].Password, "Secret") << "the service never lists a password";
+  EXPECT_EQ(listed[0].Password, "Secret") << "the service lists the password, as the real one does";
 
   int32_t listener_id = 0;
   std::string document;
