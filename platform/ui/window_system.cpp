@@ -734,9 +734,18 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect) {
 }
 
 namespace {
+// The screen position of the window rectangle's top-left corner, for a top-level window.
+POINT ScreenOfTopLevel(const Window* w) {
+  if (w->embedded && w->widget) {
+    QPoint global = w->widget->mapToGlobal(QPoint(0, 0));
+    return {global.x(), global.y()};
+  }
+  return {w->rect.left, w->rect.top};
+}
+
 // The screen position of the client origin.
 POINT ScreenOfClient(const Window* w) {
-  POINT p{w->rect.left, w->rect.top};
+  POINT p = w->parent ? POINT{w->rect.left, w->rect.top} : ScreenOfTopLevel(w);
   Insets in = NonClientInsets(w);
   p.x += in.left;
   p.y += in.top;
@@ -756,6 +765,9 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
   if (w->parent) {
     POINT o = ScreenOfClient(w->parent);
     OffsetRect(rect, o.x, o.y);
+  } else if (w->embedded) {
+    POINT o = ScreenOfTopLevel(w);
+    OffsetRect(rect, o.x - w->rect.left, o.y - w->rect.top);
   }
   return TRUE;
 }
