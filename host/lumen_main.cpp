@@ -1,5 +1,7 @@
 #include "host/lumen_main.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QMenuBar>
 
 #include "ui/control_host.h"
@@ -163,7 +165,12 @@ void TLumen_main::FormCreate(const QString& translation_file) {
 }
 
 void TLumen_main::mnuOpenClick() {
-  if (show_modal(open_dialog_) != QDialog::Accepted) return;
+  const int result = show_modal(open_dialog_);
+  // The name completer's list would stay on the screen over the form: the dialog is kept for next time.
+  for (QCompleter* completer : open_dialog_->findChildren<QCompleter*>()) {
+    if (completer->popup()) completer->popup()->hide();
+  }
+  if (result != QDialog::Accepted) return;
   const QStringList chosen = open_dialog_->selectedFiles();
   if (chosen.isEmpty()) return;
   lumen_.Put(kSource, Variant(chosen.front().toStdString()));
