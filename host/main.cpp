@@ -9,21 +9,16 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "host/host_settings.h"
 #include "host/lumen_main.h"
 #include "kernel/files.h"
+#include "ui/display.h"
 
 extern const unsigned char viewerhost_icon_png[];
 extern const size_t viewerhost_icon_png_size;
 
 namespace {
-
-bool HaveDisplay() {
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  return (platform && *platform) || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-}
 
 QIcon ProgramIcon() {
   QPixmap picture;
@@ -41,7 +36,7 @@ int main(int argc, char** argv) {
     std::fputs(lumen::host::kUsage, options ? stdout : stderr);
     return options ? 0 : 1;
   }
-  if (!HaveDisplay()) {
+  if (!lumen::ui::DisplayConfigured()) {
     std::fputs("ViewerHost: no display (DISPLAY is not set); lumenrender FILE writes a document's pages as PNG\n",
                stderr);
     return 1;

@@ -22,7 +22,17 @@
 #include "kernel/unicode.h"
 #include "kernel/text_case.h"
 #include "ui/commctrl.h"
+#include "ui/display.h"
 #include "ui/wnd_widget.h"
+
+namespace lumen::ui {
+
+bool DisplayConfigured() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  return (platform && *platform) || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
+
+}  // namespace lumen::ui
 
 namespace lumen::ui::detail {
 namespace {
@@ -146,8 +156,7 @@ std::vector<Window*> TopLevelWindows() { return Table().topLevel; }
 
 void EnsureApplication() {
   if (QCoreApplication::instance()) return;
-  if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  if (!DisplayConfigured()) setenv("QT_QPA_PLATFORM", "offscreen", 0);
   // Qt complains on every start without a session's runtime folder; give it one of our own.
   lumen::EnsureRuntimeFolder();
   static int argc = 1;
