@@ -32,7 +32,7 @@ std::optional<HostOptions> ParseCommandLine(const QStringList& arguments) {
 
 QString TranslationFile(const HostOptions& options) {
   if (!options.text_file.isEmpty()) return options.text_file;
-  QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Lumen", "ViewerHost");
+  QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Lumen", "ViewerHost");
   const QString set = settings.value("Control/TranslationFile").toString();
   if (!set.isEmpty()) return set;
   CLSID clsid;
