@@ -4,6 +4,7 @@
 # Status Bar and Control toolbar items switch the control's bars. Screenshots of the whole screen
 # (ImageMagick's import) are read by Pillow; with LUMEN_TEST_PICTURES they are kept there.
 # usage: viewer_host_x11.sh VIEWERHOST MODEL SECOND_MODEL
+# The layers and pen-table dialogs open from the Options menu and close with Escape (Cancel).
 # Exit 77 (skipped) when xvfb-run, xdotool, ImageMagick's import, Pillow or the corpus is missing.
 set -u
 host=$1
@@ -78,11 +79,33 @@ menu 59 Down Right Down Down Return   # ... > Control toolbar
 sleep 1
 shot no_tool_bar
 
+# Waits until a window of the title is shown (1) or gone (0).
+wait_window() {
+  for _ in $(seq 50); do
+    if xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; then [ "$2" = 1 ] && return 0
+    else [ "$2" = 0 ] && return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+menu 170 Down Return   # Options > Vector Layers
+wait_window Layers 1 || fail "Options > Vector Layers shows no Layers dialog"
+sleep 0.3
+shot layers
+xdotool key Escape
+wait_window Layers 0 || fail "Escape leaves the Layers dialog open"
+menu 170 Down Down Return   # Options > Pen Table
+wait_window "Pen Table" 1 || fail "Options > Pen Table shows no Pen Table dialog"
+sleep 0.3
+shot pen_table
+xdotool key Escape
+wait_window "Pen Table" 0 || fail "Escape leaves the Pen Table dialog open"
+
 kill "$host_pid"
 wait "$host_pid" 2>/dev/null
 host_pid=
 if [ -n "${LUMEN_TEST_PICTURES:-}" ]; then
-  for f in started dialog second no_status_bar no_tool_bar; do cp "$work/$f.png" "$LUMEN_TEST_PICTURES/viewer_host_$f.png"; done
+  for f in started dialog second no_status_bar no_tool_bar layers pen_table; do cp "$work/$f.png" "$LUMEN_TEST_PICTURES/viewer_host_$f.png"; done
 fi
 
 /usr/bin/python3 - "$work" "$X" "$Y" "$WIDTH" "$HEIGHT" <<'PY'
