@@ -1,0 +1,107 @@
+#include "stellent_fixtures.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "gdi/metafile.h"
+#include "gdi_test_util.h"
+#include "kernel/little_endian.h"
+
+namespace lumen::stellent::testing {
+
+using lumen::testing::FindProgram;
+using lumen::testing::RunCommand;
+
+std::optional<std::string> OutputOf(const std::vector<std::string>& argv) {
+  if (FindProgram(argv[0]).empty()) return std::nullopt;
+  lumen::testing::CommandResult r = RunCommand(argv);
+  if (r.status != 0) return std::nullopt;
+  return r.out;
+}
+
+std::string GroffManPage(const lumen::testing::TempDir& dir) {
+  std::string source = ".TH WRENTEST 1 \"December 2026\" \"Lumen\" \"Test Commands\"\n.SH NAME\nwrentest \\- a page "
+                       "of text set for the viewer\n.SH DESCRIPTION\n";
+  for (int i = 1; i <= 45; ++i)
+    source += ".TP\n.B \\-\\-option" + std::to_string(i) + "\nThe paragraph numbered " + std::to_string(i) +
+              " explains what the option does, in words enough to fill a line or two of the page.\n";
+  lumen::testing::WriteText(dir / "wrentest.1", source);
+  const lumen::testing::CommandResult r = RunCommand({"groff", "-Tps", "-man", dir / "wrentest.1"});
+  if (r.status != 0 || r.out.empty()) return {};
+  lumen::testing::WriteText(dir / "wrentest.ps", r.out);
+  return dir / "wrentest.ps";
+}
+
+std::string GnuplotEps(const lumen::testing::TempDir& dir) {
+  const std::string out = dir / "plot.eps";
+  const lumen::testing::CommandResult r =
+      RunCommand({"gnuplot", "-e", "set terminal postscript eps color; set output '" + out +
+                                       "'; set title 'Wren plot'; plot sin(x) with lines lw 3"});
+  return r.status == 0 ? out : std::string();
+}
+
+std::optional<Picture> GhostscriptPage(const std::string& file, int page, bool eps) {
+  if (FindProgram("gs").empty()) return std::nullopt;
+  const lumen::testing::TempDir dir;
+  std::vector<std::string> argv = {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r200",
+                                   "-dFirstPage=" + std::to_string(page), "-dLastPage=" + std::to_string(page),
+                                   "-sOutputFile=" + (dir / "page.png")};
+  if (eps) argv.push_back("-dEPSCrop");
+  argv.push_back(file);
+  if (RunCommand(argv).status != 0) return std::nullopt;
+  return lumen::gdi::test::LoadPng(dir / "page.png");
+}
+
+int GhostscriptPageCount(const std::string& file) {
+  if (FindProgram("gs").empty()) return -1;
+  // The bbox device reports each page's box on standard error.
+  lumen::testing::CommandOptions merged;
+  merged.mergeErrors = true;
+  const lumen::testing::CommandResult r =
+      RunCommand({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=bbox", file}, merged);
+  if (r.status != 0) return -1;
+  int pages = 0;
+  for (size_t at = 0; (at = r.out.find("%%BoundingBox:", at)) != std::string::npos; ++at) ++pages;
+  return pages;
+}
+
+std::vector<uint8_t> WordPerfect51(const std::string& text) {
+  // The prefix: signature, where the document starts, product 1, file type 10 (a document), version
+  // 0.1, no encryption.
+  std::vector<uint8_t> file = {0xFF, 'W', 'P', 'C', 16, 0, 0, 0, 1, 0x0A, 0, 1, 0, 0, 0, 0};
+  file.insert(file.end(), text.begin(), text.end());
+  return file;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text) {
+    if (std::isalnum(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 0x80) {
+      word.push_back(c);
+    } else if (!word.empty()) {
+      words.push_back(word);
+      word.clear();
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+Picture PlayPage(const std::vector<uint8_t>& emf, int width, int height) {
+  lumen::gdi::test::Canvas canvas(width, height);
+  HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(emf.size()), emf.data());
+  if (metafile) {
+    ENHMETAHEADER header{};
+    GetEnhMetaFileHeader(metafile, sizeof header, &header);
+    // The page's points become pixels at 200 dpi, the picture placed by its bounds.
+    const double scale = 200.0 / 72.0;
+    RECT rect{int(header.rclBounds.left * scale + 0.5), int(header.rclBounds.top * scale + 0.5),
+              int((header.rclBounds.right + 1) * scale + 0.5) - 1, int((header.rclBounds.bottom + 1) * scale + 0.5) - 1};
+    PlayEnhMetaFile(canvas.dc(), metafile, &rect);
+    DeleteEnhMetaFile(metafile);
+  }
+  return lumen::gdi::test::PictureOf(canvas);
+}
+
+}  // namespace lumen::stellent::testing
