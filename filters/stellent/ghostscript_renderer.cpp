@@ -1,5 +1,6 @@
 #include "ghostscript_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -117,22 +118,45 @@ HRESULT GhostscriptRenderer::Open(const std::string& path, std::string* error) {
   return S_OK;
 }
 
+std::string GhostscriptRenderer::PageFile(int index) const {
+  return folder_ + "/page" + std::to_string(index + 1) + ".ppm";
+}
+
+HRESULT GhostscriptRenderer::RenderBatch(int index, std::string* error) {
+  // One interpreter run draws the page asked for and the few after it: the program is read from its
+  // start for every run, so pages one run at a time would cost the square of their number.
+  const int last = std::min(index + kBatchPages, PageCount());
+  const std::string pattern = folder_ + "/batch%d.ppm";
+  std::vector<std::string> args = Arguments("ppmraw", pattern);
+  args.insert(args.end(), {"-r" + std::to_string(kDotsPerInch), "-dFirstPage=" + std::to_string(index + 1),
+                           "-dLastPage=" + std::to_string(last), "-f", path_});
+  GhostscriptResult run = RunGhostscript(args, limits_);
+  // The run numbers its pages from 1; they take the names of the document's pages.
+  for (int page = index; page < last; ++page) {
+    std::error_code ec;
+    std::filesystem::rename(folder_ + "/batch" + std::to_string(page - index + 1) + ".ppm", PageFile(page), ec);
+  }
+  if (run.status != GhostscriptStatus::Done) {
+    *error = DescribeFailure(run, limits_.seconds);
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
 HRESULT GhostscriptRenderer::DrawPage(int index, HDC dc, DrawnPage* page, std::string* error) {
   if (index < 0 || index >= PageCount()) {
     *error = "The document has " + std::to_string(PageCount()) + " pages, not " + std::to_string(index + 1) + ".";
     return E_INVALIDARG;
   }
-  const std::string pageFile = folder_ + "/page.ppm";
-  std::vector<std::string> args = Arguments("ppmraw", pageFile);
-  args.insert(args.end(), {"-r" + std::to_string(kDotsPerInch), "-dFirstPage=" + std::to_string(index + 1),
-                           "-dLastPage=" + std::to_string(index + 1), "-f", path_});
-  GhostscriptResult run = RunGhostscript(args, limits_);
+  const std::string pageFile = PageFile(index);
+  std::error_code ec;
+  if (!std::filesystem::exists(pageFile, ec))
+    if (HRESULT hr = RenderBatch(index, error); FAILED(hr)) return hr;
   std::vector<uint8_t> ppm;
   const bool read = ReadWholeFile(pageFile, limits_.fileBytes, &ppm);
   std::remove(pageFile.c_str());
-  if (run.status != GhostscriptStatus::Done || !read) {
-    *error = DescribeFailure(run, limits_.seconds);
-    if (error->empty()) *error = "The PostScript interpreter drew no picture of page " + std::to_string(index + 1) + ".";
+  if (!read) {
+    *error = "The PostScript interpreter drew no picture of page " + std::to_string(index + 1) + ".";
     return E_FAIL;
   }
   int width = 0, height = 0;

@@ -48,16 +48,12 @@ const char* const kCompoundFileSignature = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 
 DocumentKind KindOfDocument(std::string_view path, std::string_view head) {
   const std::string ext = ExtensionOf(path);
-  if (ext == "eps" || ext == "epsf" || ext == "epsi") return DocumentKind::EncapsulatedPostScript;
-  if (ext == "ps") return DocumentKind::PostScript;
-  if (ext == "wpd" || ext == "wp" || ext == "wp5" || ext == "wp6") return DocumentKind::WordPerfect;
-  if (ext == "wpg") return DocumentKind::WordPerfectGraphics;
-  if (ext == "rtf") return DocumentKind::RichText;
-  if (ext == "msg") return DocumentKind::OutlookMessage;
-  // Other names: by what the file starts with.
-  if (head.starts_with("%!") || head.find("%-12345X@") == 0) {
-    const size_t eol = head.find('\n');
-    return head.substr(0, eol).find("EPSF") != std::string_view::npos ? DocumentKind::EncapsulatedPostScript
+  const bool epsName = ext == "eps" || ext == "epsf" || ext == "epsi";
+  // What the file starts with decides first: a name can be wrong, a signature hardly.
+  if (head.starts_with("%!") || head.starts_with("\x1b%-12345X@") || head.starts_with("%-12345X@")) {
+    const size_t start = head.find("%!");
+    const std::string_view firstLine = start == std::string_view::npos ? head : head.substr(start, head.find('\n', start) - start);
+    return epsName || firstLine.find("EPSF") != std::string_view::npos ? DocumentKind::EncapsulatedPostScript
                                                                         : DocumentKind::PostScript;
   }
   if (head.starts_with("\xC5\xD0\xD3\xC6")) return DocumentKind::EncapsulatedPostScript;  // with a preview
@@ -67,7 +63,12 @@ DocumentKind KindOfDocument(std::string_view path, std::string_view head) {
     return head.size() > 9 && static_cast<unsigned char>(head[9]) == 0x16 ? DocumentKind::WordPerfectGraphics
                                                                           : DocumentKind::WordPerfect;
   }
-  if (head.starts_with(kCompoundFileSignature) && ext != "ami" && ext != "sam" && ext != "lwp")
+  if (epsName) return DocumentKind::EncapsulatedPostScript;
+  if (ext == "ps") return DocumentKind::PostScript;
+  if (ext == "wpd" || ext == "wp" || ext == "wp5" || ext == "wp6") return DocumentKind::WordPerfect;
+  if (ext == "wpg") return DocumentKind::WordPerfectGraphics;
+  if (ext == "rtf") return DocumentKind::RichText;
+  if (ext == "msg" || (head.starts_with(kCompoundFileSignature) && ext != "ami" && ext != "sam" && ext != "lwp"))
     return DocumentKind::OutlookMessage;
   return DocumentKind::Unsupported;
 }

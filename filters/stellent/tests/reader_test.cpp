@@ -74,6 +74,8 @@ TEST(DocumentKinds, TheNameDecidesAndTheFirstBytesWhereItDoesNot) {
       {"/d/letter", std::string("\xFFWPC\x10\0\0\0\x01\x0A", 10), DocumentKind::WordPerfect},
       {"/d/letter", std::string("\xFFWPC\x10\0\0\0\x01\x16", 10), DocumentKind::WordPerfectGraphics},
       {"/d/letter", "plain text", DocumentKind::Unsupported},
+      {"/d/misnamed.rtf", "%!PS-Adobe-3.0\n", DocumentKind::PostScript},
+      {"/d/misnamed.ps", "{\\rtf1 x}", DocumentKind::RichText},
   };
   for (const Case& c : cases) EXPECT_EQ(KindOfDocument(c.path, c.head), c.kind) << c.path;
   EXPECT_EQ(MakePageRenderer(DocumentKind::Unsupported), nullptr);
