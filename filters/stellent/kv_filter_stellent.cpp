@@ -88,7 +88,7 @@ HRESULT KvFilterStellent::OpenDocument(IKvDataObject* dataObject, IKvDocument* d
   } else {
     head_ = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";  // a compound file
   }
-  return DescribeDocument(document, kv::Text, format);
+  return DescribeDocument(kv::Text, format);
 }
 
 HRESULT KvFilterStellent::GetNode(VARIANT spec, VARIANT_BOOL, IDispatch** nodeObject) {

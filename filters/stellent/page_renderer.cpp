@@ -9,6 +9,7 @@
 #include "rtf_reader.h"
 #include "text_layout.h"
 #include "wordperfect_reader.h"
+#include "wpg_renderer.h"
 
 namespace lumen::stellent {
 namespace {
@@ -80,7 +81,7 @@ std::unique_ptr<PageRenderer> MakePageRenderer(DocumentKind kind) {
     case DocumentKind::WordPerfect: return std::make_unique<TextPageRenderer>(ReadWordPerfectFile);
     case DocumentKind::RichText: return std::make_unique<TextPageRenderer>(ReadRtfFile);
     case DocumentKind::OutlookMessage: return std::make_unique<TextPageRenderer>(ReadMailMessageFile);
-    case DocumentKind::WordPerfectGraphics:
+    case DocumentKind::WordPerfectGraphics: return std::make_unique<WpgRenderer>();
     case DocumentKind::Unsupported: break;
   }
   return nullptr;

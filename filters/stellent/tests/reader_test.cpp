@@ -12,6 +12,8 @@
 #include "storage/storage.h"
 #include "text_layout.h"
 #include "wordperfect_reader.h"
+#include "wpg_renderer.h"
+#include "gdi/metafile.h"
 
 namespace lumen::stellent {
 namespace {
@@ -55,7 +57,7 @@ TEST(PostScriptSniff, FindsPostScriptAndItsPrinterJobHeader) {
   }
 }
 
-TEST(DocumentKinds, TheNameDecidesAndTheFirstBytesWhereItDoesNot) {
+TEST(DocumentKinds, TheFirstBytesDecideAndTheNameWhereTheyDoNot) {
   struct Case {
     const char* path;
     std::string head;
@@ -205,6 +207,57 @@ TEST(TextLayout, LinesStayInsideTheMarginsAndPagesFollowEachOther) {
   for (const std::string& w : Words(doc.PlainText())) expected += w;
   EXPECT_EQ(joined, expected) << "no character lost at a line or page end";
   EXPECT_EQ(LayOutText(TextDocument{}).pages.size(), 1u);
+}
+
+// A WordPerfect 1.0 graphic of a filled rectangle on a page of 2 by 1 inches: its header, then
+// records of a type byte, a length byte and the data (sizes in 1/1200 inch).
+std::vector<uint8_t> RectangleWpg() {
+  std::vector<uint8_t> file = {0xFF, 'W', 'P', 'C', 16, 0, 0, 0, 1, 0x16, 1, 0, 0, 0, 0, 0};
+  auto record = [&](uint8_t type, std::vector<uint8_t> data) {
+    file.push_back(type);
+    file.push_back(static_cast<uint8_t>(data.size()));
+    file.insert(file.end(), data.begin(), data.end());
+  };
+  record(0x0F, {1, 0, 0x60, 0x09, 0xB0, 0x04});         // start: 2400 x 1200
+  record(0x01, {1, 12});                                // solid fill, colour 12
+  record(0x02, {1, 1, 24, 0});                          // solid line, colour 1
+  record(0x07, {0x2C, 0x01, 0x2C, 0x01, 0xB0, 0x04, 0x58, 0x02});  // rectangle 300,300 1200x600
+  record(0x10, {});
+  return file;
+}
+
+TEST(WordPerfectGraphics, APictureLooksAsWpg2svgAndRsvgDrawIt) {
+  const lumen::testing::TempDir dir;
+  const std::string file = dir / "box.wpg";
+  lumen::testing::WriteBytes(file, RectangleWpg());
+  WpgRenderer renderer;
+  std::string error;
+  ASSERT_EQ(renderer.Open(file, &error), S_OK) << error;
+  ASSERT_EQ(renderer.PageCount(), 1);
+  HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+  DrawnPage page;
+  ASSERT_EQ(renderer.DrawPage(0, dc, &page, &error), S_OK);
+  HENHMETAFILE metafile = CloseEnhMetaFile(dc);
+  std::vector<uint8_t> emf(GetEnhMetaFileBits(metafile, 0, nullptr));
+  GetEnhMetaFileBits(metafile, static_cast<UINT>(emf.size()), emf.data());
+  DeleteEnhMetaFile(metafile);
+  EXPECT_DOUBLE_EQ(page.width, 144);
+  EXPECT_DOUBLE_EQ(page.height, 72);
+  auto svg = OutputOf({"wpg2svg", file});
+  if (!svg || lumen::testing::FindProgram("rsvg-convert").empty()) GTEST_SKIP() << "wpg2svg or rsvg-convert is missing";
+  lumen::testing::WriteText(dir / "box.svg", *svg);
+  ASSERT_EQ(lumen::testing::RunCommand({"rsvg-convert", "-w", "400", "-h", "200", "-b", "white", "-o", dir / "box.png",
+                                        dir / "box.svg"})
+                .status,
+            0);
+  auto reference = lumen::gdi::test::LoadPng(dir / "box.png");
+  ASSERT_TRUE(reference);
+  const testing::Picture ours = testing::PlayPage(emf, 400, 200);
+  EXPECT_LT(lumen::gdi::test::Mismatch(ours, *reference, 2, 100), 0.02);
+  EXPECT_EQ(ours.At(100, 100), reference->At(100, 100)) << "inside the rectangle";
+
+  lumen::testing::WriteText(dir / "not.wpg", "no graphic");
+  EXPECT_EQ(renderer.Open(dir / "not.wpg", &error), E_FAIL);
 }
 
 // A .msg file as Outlook lays it out: string properties in streams of their own, the fixed ones in
