@@ -209,27 +209,10 @@ TEST(TextLayout, LinesStayInsideTheMarginsAndPagesFollowEachOther) {
   EXPECT_EQ(LayOutText(TextDocument{}).pages.size(), 1u);
 }
 
-// A WordPerfect 1.0 graphic of a filled rectangle on a page of 2 by 1 inches: its header, then
-// records of a type byte, a length byte and the data (sizes in 1/1200 inch).
-std::vector<uint8_t> RectangleWpg() {
-  std::vector<uint8_t> file = {0xFF, 'W', 'P', 'C', 16, 0, 0, 0, 1, 0x16, 1, 0, 0, 0, 0, 0};
-  auto record = [&](uint8_t type, std::vector<uint8_t> data) {
-    file.push_back(type);
-    file.push_back(static_cast<uint8_t>(data.size()));
-    file.insert(file.end(), data.begin(), data.end());
-  };
-  record(0x0F, {1, 0, 0x60, 0x09, 0xB0, 0x04});         // start: 2400 x 1200
-  record(0x01, {1, 12});                                // solid fill, colour 12
-  record(0x02, {1, 1, 24, 0});                          // solid line, colour 1
-  record(0x07, {0x2C, 0x01, 0x2C, 0x01, 0xB0, 0x04, 0x58, 0x02});  // rectangle 300,300 1200x600
-  record(0x10, {});
-  return file;
-}
-
 TEST(WordPerfectGraphics, APictureLooksAsWpg2svgAndRsvgDrawIt) {
   const lumen::testing::TempDir dir;
   const std::string file = dir / "box.wpg";
-  lumen::testing::WriteBytes(file, RectangleWpg());
+  lumen::testing::WriteBytes(file, testing::RectangleWpg(2400, 1200, 300, 300, 1200, 600));
   WpgRenderer renderer;
   std::string error;
   ASSERT_EQ(renderer.Open(file, &error), S_OK) << error;

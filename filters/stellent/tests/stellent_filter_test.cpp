@@ -9,6 +9,7 @@
 #include "com/activation.h"
 #include "engine/document_tree/testing/server_registration.h"
 #include "engine_content.h"
+#include "filters/framework/testing/filter_test_support.h"
 #include "filter_registry.h"
 #include "interfaces/kv_block_content.h"
 #include "interfaces/kv_blocks.h"
@@ -32,14 +33,7 @@ class StellentFilter : public ::testing::Test {
   }
 
   HRESULT Open(const std::string& path) {
-    if (document_) document_->Close();
-    EXPECT_EQ(CreateInstanceByProgID(kv::kDocumentProgId, CLSCTX_INPROC_SERVER, &document_), S_OK);
-    EXPECT_EQ(CreateInstanceByProgID("Wren.KvFilterStellent", CLSCTX_INPROC_SERVER, &filter_), S_OK);
-    ComPtr<IKvDataObject> data;
-    EXPECT_EQ(CreateInstanceByProgID(kv::kDataObjectProgId, CLSCTX_ALL, &data), S_OK);
-    Bstr name(path);
-    EXPECT_EQ(data->BindToStorage(name.get(), VARIANT_FALSE), S_OK);
-    return filter_->OpenDocument(data.get(), document_.get(), nullptr);
+    return lumen::testing::OpenWithFilter("Wren.KvFilterStellent", path, &document_, &filter_);
   }
   HRESULT OpenText(const std::string& name, const std::string& text) {
     const std::string path = dir_ / name;
@@ -53,13 +47,7 @@ class StellentFilter : public ::testing::Test {
     return hr;
   }
   static Variant Attribute(IUnknown* object, const char* name, LONG* flags = nullptr) {
-    ComPtr<IKvAttributes> attributes;
-    object->QueryInterface(IKvAttributes::kIid, attributes.put_void());
-    Variant value, type;
-    Bstr key(name);
-    if (attributes) attributes->GetAttribute(key.get(), &type, &value);
-    if (flags) *flags = type.vt == VT_I4 ? type.lVal : -1;
-    return value;
+    return lumen::testing::NodeAttribute(object, name, flags);
   }
   Variant Contents(const char* name, LONG* flags = nullptr) {
     ComPtr<IDispatch> contents;
@@ -202,6 +190,41 @@ TEST_F(StellentFilter, AOnePageDocumentIsCountedAndClosedInItsOneLoad) {
   ASSERT_EQ(GetNode(Variant(int32_t(1)), true, &node), S_OK);
   EXPECT_EQ(Children(node.get()).size(), blocks) << "a loaded page returns at once";
   EXPECT_EQ(GetNode(Variant(2.5), true), E_FAIL);
+}
+
+// A page's media grow to what its drawing reaches: right and bottom beyond the page add its left and
+// top edge once more, as the outside viewer's filter did; a drawing inside keeps the page's size.
+TEST_F(StellentFilter, APageGrowsToTheBoundsOfItsDrawing) {
+  // The graphic's y grows upwards from the page's bottom edge.
+  struct Case {
+    int16_t y, width, height;
+    bool grows;
+  } cases[] = {{-1000, 12000, 13000, true}, {600, 6000, 6000, false}};
+  for (const Case& c : cases) {
+    const std::string file = dir_ / "plate.wpg";
+    lumen::testing::WriteBytes(file, stellent::testing::RectangleWpg(10200, 13200, 600, c.y, c.width, c.height));
+    ASSERT_EQ(Open(file), S_OK);
+    ComPtr<IKvNode> node;
+    ASSERT_EQ(GetNode(Variant(int32_t(1)), true, &node), S_OK);
+    const kv::ContentMetafile* metafile = nullptr;
+    for (const ComPtr<IDispatch>& child : Children(node.get())) {
+      ComPtr<IKvBlockData> data;
+      child->QueryInterface(IKvBlockData::kIid, data.put_void());
+      if (data && data->GetMetafile()) metafile = data->GetMetafile();
+    }
+    ASSERT_TRUE(metafile);
+    const KvBounds& b = metafile->bounds;
+    EXPECT_NEAR(b.left, 36, 3);
+    if (c.grows) {
+      EXPECT_GT(b.right, 612);
+      EXPECT_GT(b.bottom, 792);
+      EXPECT_EQ(Attribute(node.get(), "MediaMaxX").dblVal, double(b.left + b.right));
+      EXPECT_EQ(Attribute(node.get(), "MediaMaxY").dblVal, double(b.top + b.bottom));
+    } else {
+      EXPECT_EQ(Attribute(node.get(), "MediaMaxX").dblVal, 612.0);
+      EXPECT_EQ(Attribute(node.get(), "MediaMaxY").dblVal, 792.0);
+    }
+  }
 }
 
 TEST_F(StellentFilter, WithoutARendererOrWithAFailingOneNoPageIsMarkedLoaded) {

@@ -73,6 +73,27 @@ std::vector<uint8_t> WordPerfect51(const std::string& text) {
   return file;
 }
 
+std::vector<uint8_t> RectangleWpg(uint16_t pageWidth, uint16_t pageHeight, int16_t x, int16_t y, int16_t width,
+                                  int16_t height) {
+  // The header, then records of a type byte, a length byte and the data.
+  std::vector<uint8_t> file = {0xFF, 'W', 'P', 'C', 16, 0, 0, 0, 1, 0x16, 1, 0, 0, 0, 0, 0};
+  auto record = [&](uint8_t type, std::vector<uint16_t> words, std::vector<uint8_t> lead = {}) {
+    file.push_back(type);
+    file.push_back(static_cast<uint8_t>(lead.size() + 2 * words.size()));
+    file.insert(file.end(), lead.begin(), lead.end());
+    for (uint16_t w : words) {
+      file.push_back(static_cast<uint8_t>(w));
+      file.push_back(static_cast<uint8_t>(w >> 8));
+    }
+  };
+  record(0x0F, {pageWidth, pageHeight}, {1, 0});  // start of the graphic
+  record(0x01, {}, {1, 12});                       // solid fill of colour 12
+  record(0x02, {24}, {1, 1});                      // solid line of colour 1
+  record(0x07, {uint16_t(x), uint16_t(y), uint16_t(width), uint16_t(height)});
+  record(0x10, {});
+  return file;
+}
+
 std::vector<std::string> Words(const std::string& text) {
   std::vector<std::string> words;
   std::string word;

@@ -25,6 +25,9 @@ int GhostscriptPageCount(const std::string& file);
 
 // A WordPerfect 5.1 document of `text` (the format's own codes included).
 std::vector<uint8_t> WordPerfect51(const std::string& text);
+// A WordPerfect 1.0 graphic of one filled rectangle: the page and the rectangle in 1/1200 inch.
+std::vector<uint8_t> RectangleWpg(uint16_t pageWidth, uint16_t pageHeight, int16_t x, int16_t y, int16_t width,
+                                  int16_t height);
 // The words (runs of ASCII letters and digits) of a text, in order: what two readers that agree on
 // the text but not on white space, line ends or the characters they cannot show have in common.
 std::vector<std::string> Words(const std::string& text);
