@@ -243,58 +243,10 @@ TEST(WordPerfectGraphics, APictureLooksAsWpg2svgAndRsvgDrawIt) {
   EXPECT_EQ(renderer.Open(dir / "not.wpg", &error), E_FAIL);
 }
 
-// A .msg file as Outlook lays it out: string properties in streams of their own, the fixed ones in
-// the property table after its 32-byte header.
-void WriteMessage(const std::string& path) {
-  ComPtr<IStorage> root;
-  const std::u16string name = Utf8ToUtf16(path);
-  ASSERT_EQ(StgCreateDocfile(reinterpret_cast<const OLECHAR*>(name.c_str()),
-                             STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, root.put()),
-            S_OK);
-  auto stream = [&](const char* stream, const std::string& bytes) {
-    ComPtr<IStream> s;
-    const std::u16string n = Utf8ToUtf16(stream);
-    ASSERT_EQ(root->CreateStream(reinterpret_cast<const OLECHAR*>(n.c_str()), STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE,
-                                 0, 0, s.put()),
-              S_OK);
-    ULONG written = 0;
-    s->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
-  };
-  auto unicode = [](std::u16string_view text) {
-    std::string bytes;
-    for (char16_t c : text) {
-      bytes.push_back(char(c & 0xFF));
-      bytes.push_back(char(c >> 8));
-    }
-    return bytes;
-  };
-  stream("__substg1.0_0037001F", unicode(u"Quarterly drawings \u00FC"));
-  stream("__substg1.0_0C1A001F", unicode(u"Ada Lovelace"));
-  stream("__substg1.0_0E04001F", unicode(u"Charles Babbage"));
-  stream("__substg1.0_1000001E", "First line of the body.\r\nSecond line.\r\n");
-  stream("__substg1.0_001A001F", unicode(u"IPM.Note"));
-  std::string table(32, '\0');
-  auto property = [&](uint32_t tag, uint64_t value) {
-    std::string entry(16, '\0');
-    for (int i = 0; i < 4; ++i) entry[i] = char(tag >> (8 * i));
-    entry[4] = 6;
-    for (int i = 0; i < 8; ++i) entry[8 + i] = char(value >> (8 * i));
-    table += entry;
-  };
-  property(0x00390040, 133000000000000000ull);  // the time it was sent
-  property(0x3FFD0003, 1252);
-  stream("__properties_version1.0", table);
-  ComPtr<IStorage> names;
-  const std::u16string n = u"__nameid_version1.0";
-  root->CreateStorage(reinterpret_cast<const OLECHAR*>(n.c_str()), STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
-                      names.put());
-  root->Commit(0);
-}
-
 TEST(MessageReader, ReadsTheHeaderAndBodyMsgconvertReads) {
   const lumen::testing::TempDir dir;
   const std::string file = dir / "note.msg";
-  WriteMessage(file);
+  testing::WriteOutlookMessage(file);
   TextDocument doc;
   std::string error;
   ASSERT_EQ(ReadMailMessageFile(file, &doc, &error), S_OK) << error;

@@ -192,6 +192,26 @@ TEST_F(StellentFilter, AOnePageDocumentIsCountedAndClosedInItsOneLoad) {
   EXPECT_EQ(GetNode(Variant(2.5), true), E_FAIL);
 }
 
+// A compound file source reaches the filter as a storage; its name still opens the document.
+TEST_F(StellentFilter, AnOutlookMessageIsOnePageOfSearchableText) {
+  const std::string file = dir_ / "note.msg";
+  stellent::testing::WriteOutlookMessage(file);
+  ASSERT_EQ(Open(file), S_OK);
+  EXPECT_EQ(Attribute(document_.get(), "Format").Utf8(), "Document");
+  ComPtr<IKvNode> node;
+  ASSERT_EQ(GetNode(Variant(), true, &node), S_OK);
+  EXPECT_EQ(Contents("TotalNodes").lVal, 1);
+  std::string texts;
+  for (const ComPtr<IDispatch>& child : Children(node.get())) {
+    ComPtr<IKvBlockData> data;
+    child->QueryInterface(IKvBlockData::kIid, data.put_void());
+    if (const kv::Content2D* c = data ? data->Get2D() : nullptr)
+      for (const std::string& t : c->texts) texts += t + "\n";
+  }
+  EXPECT_EQ(texts, "From:\tAda Lovelace\nSent:\t2022-06-18 04:26 UTC\nTo:\tCharles Babbage\nSubject:\tQuarterly "
+                   "drawings \xC3\xBC\nFirst line of the body.\nSecond line.\n");
+}
+
 // A page's media grow to what its drawing reaches: right and bottom beyond the page add its left and
 // top edge once more, as the outside viewer's filter did; a drawing inside keeps the page's size.
 TEST_F(StellentFilter, APageGrowsToTheBoundsOfItsDrawing) {

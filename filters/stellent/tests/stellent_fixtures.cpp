@@ -1,11 +1,15 @@
 #include "stellent_fixtures.h"
 
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <cstdio>
 
 #include "gdi/metafile.h"
 #include "gdi_test_util.h"
-#include "kernel/little_endian.h"
+#include "com/unknown.h"
+#include "kernel/unicode.h"
+#include "storage/storage.h"
 
 namespace lumen::stellent::testing {
 
@@ -123,6 +127,54 @@ Picture PlayPage(const std::vector<uint8_t>& emf, int width, int height) {
     DeleteEnhMetaFile(metafile);
   }
   return lumen::gdi::test::PictureOf(canvas);
+}
+
+// A .msg file as Outlook lays it out: string properties in streams of their own, the fixed ones in
+// the property table after its 32-byte header.
+void WriteOutlookMessage(const std::string& path) {
+  ComPtr<IStorage> root;
+  const std::u16string name = Utf8ToUtf16(path);
+  EXPECT_EQ(StgCreateDocfile(reinterpret_cast<const OLECHAR*>(name.c_str()),
+                             STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, root.put()),
+            S_OK);
+  auto stream = [&](const char* stream, const std::string& bytes) {
+    ComPtr<IStream> s;
+    const std::u16string n = Utf8ToUtf16(stream);
+    EXPECT_EQ(root->CreateStream(reinterpret_cast<const OLECHAR*>(n.c_str()), STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE,
+                                 0, 0, s.put()),
+              S_OK);
+    ULONG written = 0;
+    s->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
+  };
+  auto unicode = [](std::u16string_view text) {
+    std::string bytes;
+    for (char16_t c : text) {
+      bytes.push_back(char(c & 0xFF));
+      bytes.push_back(char(c >> 8));
+    }
+    return bytes;
+  };
+  stream("__substg1.0_0037001F", unicode(u"Quarterly drawings \u00FC"));
+  stream("__substg1.0_0C1A001F", unicode(u"Ada Lovelace"));
+  stream("__substg1.0_0E04001F", unicode(u"Charles Babbage"));
+  stream("__substg1.0_1000001E", "First line of the body.\r\nSecond line.\r\n");
+  stream("__substg1.0_001A001F", unicode(u"IPM.Note"));
+  std::string table(32, '\0');
+  auto property = [&](uint32_t tag, uint64_t value) {
+    std::string entry(16, '\0');
+    for (int i = 0; i < 4; ++i) entry[i] = char(tag >> (8 * i));
+    entry[4] = 6;
+    for (int i = 0; i < 8; ++i) entry[8 + i] = char(value >> (8 * i));
+    table += entry;
+  };
+  property(0x00390040, 133000000000000000ull);  // the time it was sent
+  property(0x3FFD0003, 1252);
+  stream("__properties_version1.0", table);
+  ComPtr<IStorage> names;
+  const std::u16string n = u"__nameid_version1.0";
+  root->CreateStorage(reinterpret_cast<const OLECHAR*>(n.c_str()), STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
+                      names.put());
+  root->Commit(0);
 }
 
 }  // namespace lumen::stellent::testing

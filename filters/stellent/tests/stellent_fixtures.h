@@ -28,6 +28,9 @@ std::vector<uint8_t> WordPerfect51(const std::string& text);
 // A WordPerfect 1.0 graphic of one filled rectangle: the page and the rectangle in 1/1200 inch.
 std::vector<uint8_t> RectangleWpg(uint16_t pageWidth, uint16_t pageHeight, int16_t x, int16_t y, int16_t width,
                                   int16_t height);
+// An Outlook message from Ada Lovelace to Charles Babbage, subject "Quarterly drawings ü", a body of
+// two lines, its time and code page in the property table.
+void WriteOutlookMessage(const std::string& path);
 // The words (runs of ASCII letters and digits) of a text, in order: what two readers that agree on
 // the text but not on white space, line ends or the characters they cannot show have in common.
 std::vector<std::string> Words(const std::string& text);
