@@ -43,7 +43,12 @@ int ReadNothing(void*, char*, int) { return 0; }
 
 // In the child: nothing of the parent's but the interpreter; ends with _exit so that no handler of
 // the parent runs here.
-[[noreturn]] void RunChild(const std::vector<std::string>& arguments, const GhostscriptLimits& limits, int out) {
+[[noreturn]] void RunChild(const std::vector<std::string>& arguments, const GhostscriptLimits& limits,
+                           const std::string& folder, int out) {
+  // Band files of large pages land in the private folder, and go with it even when the child is killed.
+  if (chdir(folder.c_str()) != 0) _exit(3);
+  setenv("TMPDIR", folder.c_str(), 1);
+  setenv("TEMP", folder.c_str(), 1);
   // The sanitizers reserve more address space than any limit would allow.
   if (!kSanitized && limits.memoryBytes) {
     rlimit memory{limits.memoryBytes, limits.memoryBytes};
@@ -84,7 +89,8 @@ void Keep(std::string* messages, const char* data, size_t size) {
 
 }  // namespace
 
-GhostscriptResult RunGhostscript(const std::vector<std::string>& arguments, const GhostscriptLimits& limits) {
+GhostscriptResult RunGhostscript(const std::vector<std::string>& arguments, const GhostscriptLimits& limits,
+                                 const std::string& folder) {
   GhostscriptResult result;
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return result;
@@ -96,7 +102,7 @@ GhostscriptResult RunGhostscript(const std::vector<std::string>& arguments, cons
   }
   if (pid == 0) {
     close(pipeFds[0]);
-    RunChild(arguments, limits, pipeFds[1]);
+    RunChild(arguments, limits, folder, pipeFds[1]);
   }
   close(pipeFds[1]);
 

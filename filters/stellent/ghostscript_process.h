@@ -21,8 +21,10 @@ struct GhostscriptResult {
   std::string messages;  // what the interpreter wrote, its last 16 KiB
 };
 
-// Runs the interpreter with `arguments` (the switches after the program name) to its end.
-GhostscriptResult RunGhostscript(const std::vector<std::string>& arguments, const GhostscriptLimits& limits);
+// Runs the interpreter with `arguments` (the switches after the program name) to its end, in
+// `folder`, which also takes the interpreter's own temporary files.
+GhostscriptResult RunGhostscript(const std::vector<std::string>& arguments, const GhostscriptLimits& limits,
+                                 const std::string& folder);
 
 // A line or two for the user: why the run failed, with the interpreter's own error where it gave one.
 std::string DescribeFailure(const GhostscriptResult& result, int seconds);

@@ -101,7 +101,7 @@ HRESULT GhostscriptRenderer::Open(const std::string& path, std::string* error) {
   const std::string textFile = folder_ + "/text.xml";
   std::vector<std::string> args = Arguments("txtwrite", textFile);
   args.insert(args.end(), {"-dTextFormat=0", "-f", path_});
-  GhostscriptResult run = RunGhostscript(args, limits_);
+  GhostscriptResult run = RunGhostscript(args, limits_, folder_);
   std::vector<uint8_t> xml;
   const bool read = ReadWholeFile(textFile, limits_.fileBytes, &xml);
   std::remove(textFile.c_str());
@@ -130,7 +130,7 @@ HRESULT GhostscriptRenderer::RenderBatch(int index, std::string* error) {
   std::vector<std::string> args = Arguments("ppmraw", pattern);
   args.insert(args.end(), {"-r" + std::to_string(kDotsPerInch), "-dFirstPage=" + std::to_string(index + 1),
                            "-dLastPage=" + std::to_string(last), "-f", path_});
-  GhostscriptResult run = RunGhostscript(args, limits_);
+  GhostscriptResult run = RunGhostscript(args, limits_, folder_);
   // The run numbers its pages from 1; they take the names of the document's pages.
   for (int page = index; page < last; ++page) {
     std::error_code ec;

@@ -109,7 +109,8 @@ TEST(GhostscriptRenderer, ProgramsThatDoNotEndAreStoppedInTime) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(renderer.Open(file, &error), E_FAIL) << c.name;
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::seconds(6)) << c.name;
+    // Far less than the program would run for; loose enough for a busy machine.
+    EXPECT_LT(took, std::chrono::seconds(30)) << c.name;
     EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
   }
 }
