@@ -7,6 +7,7 @@
 #include "filters/stellent/ghostscript_text.h"
 #include "filters/stellent/msg_reader.h"
 #include "filters/stellent/page_renderer.h"
+#include "filters/stellent/ppm_picture.h"
 #include "filters/stellent/postscript_sniff.h"
 #include "filters/stellent/rtf_reader.h"
 #include "filters/stellent/text_layout.h"
@@ -39,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   lumen::stellent::ReadGhostscriptTexts(bytes, 1000);
   std::vector<uint8_t> file(data, data + size);
-  std::vector<uint8_t> rows;
-  int width = 0, height = 0;
-  lumen::stellent::ReadPpmAsDib(file, 1 << 20, &width, &height, &rows);
+  lumen::stellent::DibPicture picture;
+  lumen::stellent::ReadPpmPicture(file, 1 << 20, &picture);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "ghostscript_text.h"
+#include "ppm_picture.h"
 #include "kernel/files.h"
 
 namespace lumen::stellent {
@@ -24,54 +25,7 @@ bool ReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8
   return static_cast<uint64_t>(in.gcount()) == size;
 }
 
-// The next number of a PPM header, skipping blanks and comments.
-bool HeaderNumber(const std::vector<uint8_t>& f, size_t* at, uint64_t* value) {
-  while (*at < f.size()) {
-    if (f[*at] == '#') {
-      while (*at < f.size() && f[*at] != '\n') ++*at;
-    } else if (f[*at] == ' ' || f[*at] == '\t' || f[*at] == '\r' || f[*at] == '\n') {
-      ++*at;
-    } else {
-      break;
-    }
-  }
-  uint64_t v = 0;
-  size_t digits = 0;
-  while (*at < f.size() && f[*at] >= '0' && f[*at] <= '9' && digits < 10) {
-    v = v * 10 + (f[*at] - '0');
-    ++*at;
-    ++digits;
-  }
-  *value = v;
-  return digits > 0 && digits < 10;
-}
-
 }  // namespace
-
-bool ReadPpmAsDib(const std::vector<uint8_t>& file, uint64_t maxPixels, int* width, int* height,
-                  std::vector<uint8_t>* rows) {
-  if (file.size() < 2 || file[0] != 'P' || file[1] != '6') return false;
-  size_t at = 2;
-  uint64_t w = 0, h = 0, max = 0;
-  if (!HeaderNumber(file, &at, &w) || !HeaderNumber(file, &at, &h) || !HeaderNumber(file, &at, &max)) return false;
-  if (max != 255 || w == 0 || h == 0 || w * h > maxPixels || at >= file.size()) return false;
-  ++at;  // the one blank after the header
-  if ((file.size() - at) / 3 / w < h) return false;
-  const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
-  rows->assign(stride * h, 0);
-  for (uint64_t y = 0; y < h; ++y) {
-    const uint8_t* in = file.data() + at + y * w * 3;
-    uint8_t* out = rows->data() + (h - 1 - y) * stride;
-    for (uint64_t x = 0; x < w; ++x) {
-      out[x * 3] = in[x * 3 + 2];
-      out[x * 3 + 1] = in[x * 3 + 1];
-      out[x * 3 + 2] = in[x * 3];
-    }
-  }
-  *width = static_cast<int>(w);
-  *height = static_cast<int>(h);
-  return true;
-}
 
 GhostscriptRenderer::GhostscriptRenderer(bool encapsulated, GhostscriptLimits limits)
     : encapsulated_(encapsulated), limits_(limits) {}
@@ -159,26 +113,16 @@ HRESULT GhostscriptRenderer::DrawPage(int index, HDC dc, DrawnPage* page, std::s
     *error = "The PostScript interpreter drew no picture of page " + std::to_string(index + 1) + ".";
     return E_FAIL;
   }
-  int width = 0, height = 0;
-  std::vector<uint8_t> rows;
-  if (!ReadPpmAsDib(ppm, kMaxPixels, &width, &height, &rows)) {
+  DibPicture picture;
+  if (!ReadPpmPicture(ppm, kMaxPixels, &picture)) {
     *error = "The picture of page " + std::to_string(index + 1) + " is too large or unreadable.";
     return E_FAIL;
   }
   ppm = {};
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
-  info.bmiHeader.biXPelsPerMeter = info.bmiHeader.biYPelsPerMeter = 7874;  // 200 dpi
-  page->width = double(width) * 72.0 / kDotsPerInch;
-  page->height = double(height) * 72.0 / kDotsPerInch;
-  const int w = static_cast<int>(std::lround(page->width));
-  const int h = static_cast<int>(std::lround(page->height));
-  if (StretchDIBits(dc, 0, 0, w, h, 0, 0, width, height, rows.data(), &info, DIB_RGB_COLORS, SRCCOPY) == 0) {
+  page->width = double(picture.width) * 72.0 / kDotsPerInch;
+  page->height = double(picture.height) * 72.0 / kDotsPerInch;
+  if (!DrawPicture(dc, picture, 0, 0, static_cast<int>(std::lround(page->width)),
+                   static_cast<int>(std::lround(page->height)))) {
     *error = "The picture of page " + std::to_string(index + 1) + " could not be recorded.";
     return E_FAIL;
   }

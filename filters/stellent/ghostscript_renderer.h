@@ -39,9 +39,4 @@ class GhostscriptRenderer final : public PageRenderer {
   std::vector<std::vector<PageText>> texts_;
 };
 
-// A binary PPM (P6, 255) as 24-bit DIB rows, bottom row first, each padded to 4 bytes. False when
-// the bytes are not one or the picture is larger than `maxPixels`.
-bool ReadPpmAsDib(const std::vector<uint8_t>& file, uint64_t maxPixels, int* width, int* height,
-                  std::vector<uint8_t>* rows);
-
 }  // namespace lumen::stellent

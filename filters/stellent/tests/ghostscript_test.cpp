@@ -7,6 +7,7 @@
 
 #include "ghostscript_renderer.h"
 #include "ghostscript_text.h"
+#include "ppm_picture.h"
 #include "gdi/metafile.h"
 #include "stellent_fixtures.h"
 
@@ -75,6 +76,9 @@ TEST(GhostscriptRenderer, GroffPagesLookAsGhostscriptDrawsThemAndKeepTheirTexts)
   EXPECT_LT(first.texts[0].top, 100);
   EXPECT_GT(first.texts[0].left, 36);
   EXPECT_EQ(renderer.DrawPage(pages, nullptr, &last, &error), E_INVALIDARG);
+  DrawnPage again;
+  const std::vector<uint8_t> emf = Record(renderer, 1, &again, &error, &hr);
+  EXPECT_LT(emf.size(), 1u << 20) << "a page of black text on white is one bit a pixel";
 }
 
 TEST(GhostscriptRenderer, AnEpsPlotIsThePictureOfItsBoundingBox) {
@@ -115,9 +119,8 @@ TEST(GhostscriptRenderer, ProgramsThatDoNotEndAreStoppedInTime) {
   }
 }
 
-TEST(GhostscriptRenderer, AHugePageIsRefusedWhenItsPictureWouldBeTooLarge) {
-  std::vector<uint8_t> rows;
-  int w = 0, h = 0;
+TEST(PpmPicture, ABrokenOrHugePictureIsRefused) {
+  DibPicture picture;
   struct Case {
     std::string file;
     bool ok;
@@ -133,11 +136,39 @@ TEST(GhostscriptRenderer, AHugePageIsRefusedWhenItsPictureWouldBeTooLarge) {
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> file(c.file.begin(), c.file.end());
-    EXPECT_EQ(ReadPpmAsDib(file, 100'000'000, &w, &h, &rows), c.ok) << c.file;
+    EXPECT_EQ(ReadPpmPicture(file, 100'000'000, &picture), c.ok) << c.file;
   }
-  std::vector<uint8_t> file = {'P', '6', '\n', '2', ' ', '1', '\n', '2', '5', '5', '\n', 1, 2, 3, 4, 5, 6};
-  ASSERT_TRUE(ReadPpmAsDib(file, 100, &w, &h, &rows));
-  EXPECT_EQ(rows, (std::vector<uint8_t>{3, 2, 1, 6, 5, 4, 0, 0})) << "blue, green, red; rows of 4-byte multiples";
+}
+
+// The fewest bits a pixel that hold the picture's colours, each pixel its colour's index.
+TEST(PpmPicture, TakesTheFewestBitsThatHoldItsColours) {
+  auto ppm = [](int width, int height, auto colour) {
+    std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    std::vector<uint8_t> file(header.begin(), header.end());
+    for (int i = 0; i < width * height; ++i) {
+      const uint32_t c = colour(i);
+      file.insert(file.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
+    }
+    return file;
+  };
+  DibPicture picture;
+  ASSERT_TRUE(ReadPpmPicture(ppm(9, 2, [](int i) { return i % 3 ? 0xFFFFFFu : 0u; }), 100, &picture));
+  EXPECT_EQ(picture.bitCount, 1);
+  ASSERT_EQ(picture.palette.size(), 2u);
+  EXPECT_EQ(picture.palette[1].rgbRed, 255);
+  // Rows of 4 bytes, the bottom row first; pixels 0, 3, 6 black (index 0) in each row of nine.
+  EXPECT_EQ(picture.rows, (std::vector<uint8_t>{0x6D, 0x80, 0, 0, 0x6D, 0x80, 0, 0}));
+  ASSERT_TRUE(ReadPpmPicture(ppm(3, 1, [](int i) { return 0x010203u * uint32_t(i + 1); }), 100, &picture));
+  EXPECT_EQ(picture.bitCount, 4);
+  EXPECT_EQ(picture.rows, (std::vector<uint8_t>{0x01, 0x20, 0, 0}));
+  ASSERT_TRUE(ReadPpmPicture(ppm(20, 1, [](int i) { return uint32_t(i) * 10; }), 100, &picture));
+  EXPECT_EQ(picture.bitCount, 8);
+  EXPECT_EQ(picture.rows[19], 19);
+  ASSERT_TRUE(ReadPpmPicture(ppm(300, 1, [](int i) { return uint32_t(i); }), 1000, &picture));
+  EXPECT_EQ(picture.bitCount, 24);
+  EXPECT_TRUE(picture.palette.empty());
+  EXPECT_EQ(picture.rows[3 * 299], 299 & 0xFF) << "blue first";
+  EXPECT_EQ(picture.rows[3 * 299 + 1], 1);
 }
 
 TEST(GhostscriptText, SpansBecomeTextsOfTheirPages) {
