@@ -1,6 +1,7 @@
 #include "page_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -85,6 +86,11 @@ std::unique_ptr<PageRenderer> MakePageRenderer(DocumentKind kind) {
     case DocumentKind::Unsupported: break;
   }
   return nullptr;
+}
+
+void DrawPaper(HDC dc, double width, double height) {
+  const RECT paper{0, 0, static_cast<LONG>(std::lround(width)), static_cast<LONG>(std::lround(height))};
+  FillRect(dc, &paper, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
 }
 
 std::string UnsupportedMessage(std::string_view path) {

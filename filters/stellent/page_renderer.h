@@ -52,6 +52,10 @@ DocumentKind KindOfDocument(std::string_view path, std::string_view head);
 // The renderer of a kind; null for Unsupported.
 std::unique_ptr<PageRenderer> MakePageRenderer(DocumentKind kind);
 
+// The white paper of a page of `width` by `height` points under what is drawn on it, so that the
+// page's picture covers the whole page, wherever its drawing stands.
+void DrawPaper(HDC dc, double width, double height);
+
 // Why a document of this name cannot be shown, for the user.
 std::string UnsupportedMessage(std::string_view path);
 

@@ -267,6 +267,7 @@ HRESULT TextPageRenderer::DrawPage(int index, HDC dc, DrawnPage* page, std::stri
   }
   page->width = document_.pageWidth;
   page->height = document_.pageHeight;
+  DrawPaper(dc, page->width, page->height);
   DrawTextPage(layout_, static_cast<size_t>(index), dc, page);
   return S_OK;
 }

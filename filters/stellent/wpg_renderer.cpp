@@ -36,6 +36,7 @@ HRESULT WpgRenderer::DrawPage(int index, HDC dc, DrawnPage* page, std::string* e
   const revenge::PageSize size = recorder_->Size(static_cast<size_t>(index));
   page->width = size.width * 72;
   page->height = size.height * 72;
+  DrawPaper(dc, page->width, page->height);
   revenge::RevengeDcPainter painter(dc, revenge::PagePlacement{0, 0, 72});
   recorder_->Replay(static_cast<size_t>(index), painter);
   return S_OK;

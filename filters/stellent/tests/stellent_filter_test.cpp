@@ -213,7 +213,8 @@ TEST_F(StellentFilter, AnOutlookMessageIsOnePageOfSearchableText) {
 }
 
 // A page's media grow to what its drawing reaches: right and bottom beyond the page add its left and
-// top edge once more, as the outside viewer's filter did; a drawing inside keeps the page's size.
+// top edge once more, as the outside viewer's filter did (the paper puts them at 0 here); a drawing
+// inside keeps the page's size.
 TEST_F(StellentFilter, APageGrowsToTheBoundsOfItsDrawing) {
   // The graphic's y grows upwards from the page's bottom edge.
   struct Case {
@@ -234,7 +235,8 @@ TEST_F(StellentFilter, APageGrowsToTheBoundsOfItsDrawing) {
     }
     ASSERT_TRUE(metafile);
     const KvBounds& b = metafile->bounds;
-    EXPECT_NEAR(b.left, 36, 3);
+    EXPECT_EQ(b.left, 0) << "the paper";
+    EXPECT_EQ(b.top, 0);
     if (c.grows) {
       EXPECT_GT(b.right, 612);
       EXPECT_GT(b.bottom, 792);
