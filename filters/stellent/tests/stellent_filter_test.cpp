@@ -4,11 +4,13 @@
 // the pages.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "com/activation.h"
 #include "engine/document_tree/testing/server_registration.h"
 #include "engine_content.h"
+#include "gdi/metafile.h"
 #include "filters/framework/testing/filter_test_support.h"
 #include "filter_registry.h"
 #include "interfaces/kv_block_content.h"
@@ -186,7 +188,15 @@ TEST_F(StellentFilter, AOnePageDocumentIsCountedAndClosedInItsOneLoad) {
   EXPECT_EQ(Attribute(node.get(), "MediaMaxY").dblVal, 792.0);
   const size_t blocks = Children(node.get()).size();
   EXPECT_EQ(blocks, 2u) << "the metafile and the texts";
-  EXPECT_FALSE(MetafileOf(node.get()).empty());
+  const std::vector<uint8_t> emf = MetafileOf(node.get());
+  ASSERT_GE(emf.size(), sizeof(ENHMETAHEADER));
+  // The picture covers the page, not only its text, so the engine shows the text where it stands.
+  ENHMETAHEADER header{};
+  std::memcpy(&header, emf.data(), sizeof header);
+  EXPECT_EQ(header.rclBounds.left, 0);
+  EXPECT_EQ(header.rclBounds.top, 0);
+  EXPECT_EQ(header.rclBounds.right, 611);
+  EXPECT_EQ(header.rclBounds.bottom, 791);
   ASSERT_EQ(GetNode(Variant(int32_t(1)), true, &node), S_OK);
   EXPECT_EQ(Children(node.get()).size(), blocks) << "a loaded page returns at once";
   EXPECT_EQ(GetNode(Variant(2.5), true), E_FAIL);
