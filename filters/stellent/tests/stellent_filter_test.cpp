@@ -202,6 +202,37 @@ TEST_F(StellentFilter, AOnePageDocumentIsCountedAndClosedInItsOneLoad) {
   EXPECT_EQ(GetNode(Variant(2.5), true), E_FAIL);
 }
 
+// The texts the page's block of named areas holds, a line each.
+std::string PageTexts(IUnknown* node) {
+  std::string texts;
+  ComPtr<IKvChildren> children;
+  node->QueryInterface(IKvChildren::kIid, children.put_void());
+  LONG count = 0;
+  if (children) children->ChildCount(&count);
+  for (LONG i = 0; i < count; ++i) {
+    ComPtr<IDispatch> child;
+    children->GetChildAt(i, nullptr, nullptr, child.put());
+    ComPtr<IKvBlockData> data;
+    if (child) child->QueryInterface(IKvBlockData::kIid, data.put_void());
+    if (const kv::Content2D* c = data ? data->Get2D() : nullptr)
+      for (const std::string& t : c->texts) texts += t + "\n";
+  }
+  return texts;
+}
+
+TEST_F(StellentFilter, AWordPerfectDocumentHasThePagesOfItsPageBreaks) {
+  const std::string file = dir_ / "letter.wp";
+  lumen::testing::WriteBytes(file, stellent::testing::WordPerfect51("First page.\n\x0C" "Second page.\n"));
+  ASSERT_EQ(Open(file), S_OK);
+  ComPtr<IKvNode> second;
+  ASSERT_EQ(GetNode(Variant(int32_t(2)), true, &second), S_OK);
+  EXPECT_EQ(Contents("TotalNodes").lVal, 2);
+  EXPECT_EQ(PageTexts(second.get()), "Second page.\n");
+  ComPtr<IKvNode> first;
+  ASSERT_EQ(GetNode(Variant(int32_t(1)), true, &first), S_OK);
+  EXPECT_EQ(PageTexts(first.get()), "First page.\n");
+}
+
 // A compound file source reaches the filter as a storage; its name still opens the document.
 TEST_F(StellentFilter, AnOutlookMessageIsOnePageOfSearchableText) {
   const std::string file = dir_ / "note.msg";
@@ -211,13 +242,7 @@ TEST_F(StellentFilter, AnOutlookMessageIsOnePageOfSearchableText) {
   ComPtr<IKvNode> node;
   ASSERT_EQ(GetNode(Variant(), true, &node), S_OK);
   EXPECT_EQ(Contents("TotalNodes").lVal, 1);
-  std::string texts;
-  for (const ComPtr<IDispatch>& child : Children(node.get())) {
-    ComPtr<IKvBlockData> data;
-    child->QueryInterface(IKvBlockData::kIid, data.put_void());
-    if (const kv::Content2D* c = data ? data->Get2D() : nullptr)
-      for (const std::string& t : c->texts) texts += t + "\n";
-  }
+  const std::string texts = PageTexts(node.get());
   EXPECT_EQ(texts, "From:\tAda Lovelace\nSent:\t2022-06-18 04:26 UTC\nTo:\tCharles Babbage\nSubject:\tQuarterly "
                    "drawings \xC3\xBC\nFirst line of the body.\nSecond line.\n");
 }
