@@ -77,6 +77,17 @@ class StellentFilter : public ::testing::Test {
     }
     return {};
   }
+  // The texts the page's block of named areas holds, a line each.
+  static std::string PageTexts(IUnknown* node) {
+    std::string texts;
+    for (const ComPtr<IDispatch>& child : Children(node)) {
+      ComPtr<IKvBlockData> data;
+      child->QueryInterface(IKvBlockData::kIid, data.put_void());
+      if (const kv::Content2D* c = data ? data->Get2D() : nullptr)
+        for (const std::string& t : c->texts) texts += t + "\n";
+    }
+    return texts;
+  }
   static std::string Loaded(IUnknown* node) {
     Variant v = Attribute(node, "Loaded");
     return v.vt == VT_BOOL ? (v.boolVal ? "true" : "false") : "none";
@@ -200,24 +211,6 @@ TEST_F(StellentFilter, AOnePageDocumentIsCountedAndClosedInItsOneLoad) {
   ASSERT_EQ(GetNode(Variant(int32_t(1)), true, &node), S_OK);
   EXPECT_EQ(Children(node.get()).size(), blocks) << "a loaded page returns at once";
   EXPECT_EQ(GetNode(Variant(2.5), true), E_FAIL);
-}
-
-// The texts the page's block of named areas holds, a line each.
-std::string PageTexts(IUnknown* node) {
-  std::string texts;
-  ComPtr<IKvChildren> children;
-  node->QueryInterface(IKvChildren::kIid, children.put_void());
-  LONG count = 0;
-  if (children) children->ChildCount(&count);
-  for (LONG i = 0; i < count; ++i) {
-    ComPtr<IDispatch> child;
-    children->GetChildAt(i, nullptr, nullptr, child.put());
-    ComPtr<IKvBlockData> data;
-    if (child) child->QueryInterface(IKvBlockData::kIid, data.put_void());
-    if (const kv::Content2D* c = data ? data->Get2D() : nullptr)
-      for (const std::string& t : c->texts) texts += t + "\n";
-  }
-  return texts;
 }
 
 TEST_F(StellentFilter, AWordPerfectDocumentHasThePagesOfItsPageBreaks) {
