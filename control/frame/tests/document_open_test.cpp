@@ -20,6 +20,7 @@
 #include "control/view/panorel_view.h"
 #include "control/frame/main_frame.h"
 #include "control/frame/tabbed_view.h"
+#include "control/frame/session_dialogs.h"
 #include "control/frame/zip_archive_dlg.h"
 #include "control/testing/test_engine_client.h"
 #include "interfaces/engine.h"
@@ -739,6 +740,83 @@ TEST_F(ServerOpenTest, ArchivesAreListedAndUnpackedByTheServer) {
   EXPECT_EQ(driver_.Requests().back().text, Frame()->MessageText(95));
   EXPECT_EQ(State().DocumentCount, 0);
   EXPECT_FALSE(Frame()->ProgressShown);
+  EXPECT_TRUE(driver_.Unexpected().empty());
+}
+
+// Joining a listed session opens its document through the server and makes the view a listener;
+// leaving with No keeps the document and sends SessionLeave once, with Yes it closes the document
+// and the view's teardown leaves as well.
+TEST_F(ServerOpenTest, AJoinedSessionOpensItsServerDocumentAndLeavingSaysSo) {
+  StartServer(R"("files": {"Plans/plan.dwg": ")" + Stream() + R"("},
+                 "replies": {"Collaboration/ListSessions": "OK,2,5,Plans%2Fplan.dwg,Review,2,*,6,x.dwg,Other,1,pw",
+                             "Collaboration/SessionJoin": "OK,5,12,Plans%2Fplan.dwg",
+                             "Collaboration/SessionLeave": "OK"})");
+  std::vector<std::string> rows;
+  auto join_row = [&](int row) {
+    driver_.Expect(ModalKind::kDialog, [this, row, &rows](const ModalRequest& request) {
+      CListCtrl list;
+      list.m_hWnd = ::GetDlgItem(request.window, CJoinSessionDlg::IDC_SESSIONS);
+      for (int i = 0; i < list.GetItemCount(); ++i)
+        rows.push_back(list.GetItemText(i, 0) + "|" + list.GetItemText(i, 1) + "|" + list.GetItemText(i, 2));
+      list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+      list.m_hWnd = nullptr;
+      driver_.ClickButton(request.window, IDOK);
+      return lumen::ui::ModalAnswer{false, 0};
+    });
+  };
+  join_row(0);
+  Frame()->OnJoinASession();
+  EXPECT_EQ(rows, (std::vector<std::string>{"5|Review|plan.dwg", "6|Other|x.dwg"}));
+  ASSERT_EQ(State().DocumentCount, 1);
+  EXPECT_EQ(State().SessionJoined, 1);
+  EXPECT_EQ(State().SessionID, 5) << "from the dialog, not the reply";
+  EXPECT_EQ(State().SessionUserID, 12);
+  EXPECT_EQ(State().DocumentSlots[0]->SessionDocument, 1);
+  ASSERT_NE(Frame()->GetActiveDocView(), nullptr);
+  EXPECT_EQ(Frame()->GetActiveDocView()->SessionActive, 1);
+  EXPECT_EQ(Frame()->GetActiveDocView()->SessionLeader, 0);
+  bool joined_as_user = false;
+  for (const auto& r : server_.Requests())
+    joined_as_user |= r.body.find("&CommandType=SessionJoin&Name=" + State().UserName + "&SessionID=5") != std::string::npos;
+  EXPECT_TRUE(joined_as_user);
+
+  auto leaves = [&] {
+    int count = 0;
+    for (const auto& r : server_.Requests()) count += r.body.find("&CommandType=SessionLeave") != std::string::npos;
+    return count;
+  };
+  driver_.AnswerMessageBox(IDNO);
+  Frame()->OnLeaveActiveSession();
+  EXPECT_EQ(leaves(), 1);
+  EXPECT_EQ(State().SessionJoined, 0);
+  EXPECT_EQ(State().DocumentCount, 1) << "No keeps the document";
+  EXPECT_EQ(Frame()->GetActiveDocView()->SessionActive, 0);
+
+  join_row(0);
+  Frame()->OnJoinASession();
+  ASSERT_EQ(State().SessionJoined, 1);
+  driver_.AnswerMessageBox(IDYES);
+  Frame()->OnLeaveActiveSession();
+  EXPECT_EQ(leaves(), 3) << "the closed view's teardown and the command both leave";
+  EXPECT_EQ(State().DocumentCount, 0);
+  EXPECT_TRUE(driver_.Unexpected().empty());
+}
+
+// A join reply whose document is a file URL (or any local path) opens nothing and joins nothing.
+TEST_F(ServerOpenTest, AJoinReplyNamingALocalFileOpensNothing) {
+  StartServer(R"("replies": {"Collaboration/ListSessions": "OK,1,5,a.dwg,Review,2,*",
+                             "Collaboration/SessionJoin": "OK,5,12,file%3A%2F%2F%2Fetc%2Fpasswd"})");
+  driver_.Expect(ModalKind::kDialog, [this](const ModalRequest& request) {
+    CListCtrl list;
+    list.m_hWnd = ::GetDlgItem(request.window, CJoinSessionDlg::IDC_SESSIONS);
+    list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    list.m_hWnd = nullptr;
+    driver_.ClickButton(request.window, IDOK);
+    return lumen::ui::ModalAnswer{false, 0};
+  });
+  Frame()->OnJoinASession();
+  EXPECT_EQ(State().DocumentCount, 0);
+  EXPECT_EQ(State().SessionJoined, 0);
   EXPECT_TRUE(driver_.Unexpected().empty());
 }
 
