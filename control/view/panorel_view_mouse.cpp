@@ -169,6 +169,9 @@ BOOL CPanorelView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* 
       case kCmdZoomOut: OnZoomOut(); return TRUE;
       case kCmdZoomWidth: OnZoomWidth(); return TRUE;
       case kCmdZoomHeight: OnZoomHeight(); return TRUE;
+      case kCmdSaveAs: OnSaveAs(); return TRUE;
+      case kCmdMarkupExport: OnExport(); return TRUE;
+      case kCmdCopyWholeDrawing: OnCopyWholeDrawingMetafileFormat(); return TRUE;
       default: break;
     }
   }
