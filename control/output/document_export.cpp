@@ -8,7 +8,9 @@
 #include "com/activation.h"
 #include "control/content/document_file.h"
 #include "control/core/format_settings.h"
+#include "control/core/file_routines.h"
 #include "control/core/server_protocol.h"
+#include "control/core/server_upload.h"
 #include "control/markup/markup_facade.h"
 #include "interfaces/converter.h"
 #include "interfaces/engine_document.h"
@@ -29,6 +31,19 @@ bool WriteAll(int fd, const char* data, size_t size) {
   }
   return true;
 }
+
+// The state's server as the transport routines take it; the state keeps the session.
+struct StateServer {
+  explicit StateServer(const CControlState& state) {
+    server.ServerName = state.ServerName;
+    server.ServerPort = state.ServerPort;
+    server.ServerSecure = state.ServerSecure;
+    server.ServerPath = state.ServerPath;
+    server.ServerSession = state.ServerSession;
+  }
+  ~StateServer() { server.ServerSession = nullptr; }
+  ServerConnection server;
+};
 
 bool IsHtmlType(HINTERNET request) {
   char type[256] = {};
@@ -124,13 +139,9 @@ bool StreamReplyToFile(HINTERNET request, const std::string& path, std::string* 
 bool ServerRequestToFile(CControlState& state, const std::string& body, const std::string& path, std::string* error) {
   std::string ignored;
   if (!error) error = &ignored;
-  ServerConnection server;
-  server.ServerName = state.ServerName;
-  server.ServerPort = state.ServerPort;
-  server.ServerSecure = state.ServerSecure;
-  server.ServerPath = state.ServerPath;
+  StateServer s(state);
   HINTERNET connection = nullptr, request = nullptr;
-  OpenServerRequest(server, state.ServerSession, FormRequestObject(server), body, &connection, &request);
+  OpenServerRequest(s.server, state.ServerSession, FormRequestObject(s.server), body, &connection, &request);
   const bool ok = request ? StreamReplyToFile(request, path, error)
                           : (*error = "the server cannot be reached or refused the request", false);
   if (request) InternetCloseHandle(request);
@@ -138,14 +149,18 @@ bool ServerRequestToFile(CControlState& state, const std::string& body, const st
   return ok;
 }
 
+std::optional<std::string> UploadToServer(CControlState& state, const std::string& path) {
+  StateServer s(state);
+  std::string server_name;
+  if (!UploadSucceeded(UploadFile(s.server, path, GetFileNamePart(path.c_str()), &server_name, false, true)))
+    return std::nullopt;
+  return server_name;
+}
+
 std::optional<std::vector<ServerFormat>> RequestServerFormats(CControlState& state) {
-  ServerConnection server;
-  server.ServerName = state.ServerName;
-  server.ServerPort = state.ServerPort;
-  server.ServerSecure = state.ServerSecure;
-  server.ServerPath = state.ServerPath;
+  StateServer s(state);
   std::string reply;
-  SendServerRequest(server, state.ServerSession, FormRequestObject(server), ListExportFormatsBody(), &reply);
+  SendServerRequest(s.server, state.ServerSession, FormRequestObject(s.server), ListExportFormatsBody(), &reply);
   if (reply.empty()) return std::nullopt;
   return ParseExportFormats(reply);
 }

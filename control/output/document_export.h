@@ -45,6 +45,10 @@ bool StreamReplyToFile(HINTERNET request, const std::string& path, std::string* 
 // *error for a server that cannot be reached or answers with an error, and as StreamReplyToFile.
 bool ServerRequestToFile(CControlState& state, const std::string& body, const std::string& path, std::string* error);
 
+// Uploads a local file to the state's server under its file-name part, without asking first whether
+// the server has it: the name the server gave it, or nothing when the upload failed.
+std::optional<std::string> UploadToServer(CControlState& state, const std::string& path);
+
 // The server's list of formats ("ListExportFormats"); nothing when the reply is empty.
 std::optional<std::vector<ServerFormat>> RequestServerFormats(CControlState& state);
 

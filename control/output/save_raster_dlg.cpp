@@ -308,27 +308,20 @@ void CSaveRasterDlg::OnSizeChanged() {
   UpdateControls();
 }
 
-void CSaveRasterDlg::OnWidthChanged() {
+void CSaveRasterDlg::OnSideChanged(bool width_changed) {
   if (updating_) return;
   double w = ReadNumber(IDC_WIDTH), h = ReadNumber(IDC_HEIGHT);
-  if (w != 0 && ::IsDlgButtonChecked(m_hWnd, IDC_KEEP_ASPECT) && Model.sizeChoice == RasterSizeModel::kCustomSize) {
-    h = Model.HeightForWidth(w);
-    ShowNumber(IDC_HEIGHT, h);
+  const bool custom = Model.sizeChoice == RasterSizeModel::kCustomSize;
+  if ((width_changed ? w : h) != 0 && ::IsDlgButtonChecked(m_hWnd, IDC_KEEP_ASPECT) && custom) {
+    if (width_changed) {
+      h = Model.HeightForWidth(w);
+      ShowNumber(IDC_HEIGHT, h);
+    } else {
+      w = Model.WidthForHeight(h);
+      ShowNumber(IDC_WIDTH, w);
+    }
   }
-  if (Model.sizeChoice != RasterSizeModel::kCustomSize) return;
-  Model.width = Model.ConvertUnit(Model.unit, RasterSizeModel::kDots, w);
-  Model.height = Model.ConvertUnit(Model.unit, RasterSizeModel::kDots, h);
-  UpdateNote();
-}
-
-void CSaveRasterDlg::OnHeightChanged() {
-  if (updating_) return;
-  double w = ReadNumber(IDC_WIDTH), h = ReadNumber(IDC_HEIGHT);
-  if (h != 0 && ::IsDlgButtonChecked(m_hWnd, IDC_KEEP_ASPECT) && Model.sizeChoice == RasterSizeModel::kCustomSize) {
-    w = Model.WidthForHeight(h);
-    ShowNumber(IDC_WIDTH, w);
-  }
-  if (Model.sizeChoice != RasterSizeModel::kCustomSize) return;
+  if (!custom) return;
   Model.width = Model.ConvertUnit(Model.unit, RasterSizeModel::kDots, w);
   Model.height = Model.ConvertUnit(Model.unit, RasterSizeModel::kDots, h);
   UpdateNote();
@@ -338,7 +331,13 @@ void CSaveRasterDlg::OnDpiChanged() {
   if (updating_) return;
   BOOL read = FALSE;
   int dpi = static_cast<int>(::GetDlgItemInt(m_hWnd, IDC_DPI, &read, TRUE));
-  if (!read || dpi <= 0) dpi = 1;
+  if (read && dpi <= 0) {
+    dpi = 1;
+    updating_ = true;
+    ::SetDlgItemInt(m_hWnd, IDC_DPI, 1, FALSE);
+    updating_ = false;
+  }
+  if (!read) return;  // a field being emptied keeps the last resolution
   Model.dotsPerInch = std::min(dpi, 99999);
   UpdateSize();
   if (Model.dotsPerInch != DocumentResolution) ::CheckDlgButton(m_hWnd, IDC_USE_DPI, BST_UNCHECKED);

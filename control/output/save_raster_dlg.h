@@ -87,8 +87,9 @@ class CSaveRasterDlg : public CDialog {
   void OnPortrait();
   void OnLandscape();
   void OnSizeChanged();
-  void OnWidthChanged();
-  void OnHeightChanged();
+  void OnWidthChanged() { OnSideChanged(true); }
+  void OnHeightChanged() { OnSideChanged(false); }
+  void OnSideChanged(bool width_changed);
   void OnDpiChanged();
   void OnKeepAspect();
   void OnRasterTypeChanged();

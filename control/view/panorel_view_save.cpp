@@ -201,7 +201,12 @@ int CPanorelView::ExportMarkup(const std::string& path, const std::string& forma
   } else {
     MarkupUserInfo user;
     if (!State->Facade || FAILED(State->Facade->GetUserInfo(0, &user)) || user.File.empty()) return 0;
-    markup_file = GetFileNamePart(user.File.c_str());
+    std::optional<std::string> uploaded = UploadToServer(*State, user.File);
+    if (!uploaded) {
+      LastSaveError = user.File + ": the markup file could not be uploaded";
+      return 0;
+    }
+    markup_file = *uploaded;
   }
   std::string why;
   const bool written = ServerRequestToFile(*State, ExportMarkupBody(format, "0", file_name, markup_file), path, &why);

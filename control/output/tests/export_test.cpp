@@ -27,6 +27,7 @@
 #include "net/testing/loopback_server.h"
 #include "oleauto/bstr.h"
 #include "testing/test_support.h"
+#include "ui/test_driver.h"
 
 namespace {
 
@@ -92,6 +93,58 @@ TEST(SaveRasterSizes, OriginalSizeComesFromTheExtentAndItsMeasureUnit) {
   EXPECT_DOUBLE_EQ(m.WidthForHeight(50), 100);
   m.extentWidth = 0;
   EXPECT_DOUBLE_EQ(m.WidthForHeight(50), 1.0);
+}
+
+std::string ItemText(HWND dialog, int id) {
+  char text[128] = {};
+  ::GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+
+TEST(SaveRasterDialog, AUserPicksAPaperTheUnitAndTheDepth) {
+  using D = lumen::control::CSaveRasterDlg;
+  lumen::ui::testing::TestDriver driver;
+  lumen::control::CControlState state;
+  D dialog(&state);
+  dialog.FormatName = "TIFF";
+  dialog.MultiPage = 1;
+  dialog.Model.depths = RasterSizeModel::DepthsOfFlags(1 | 8 | 256);
+  dialog.Model.rasterType = 2;
+  std::string note_24, shown_w, shown_h, note_1, dpi;
+  int depth_entries = 0;
+  bool width_enabled = true, landscape_enabled = false;
+  driver.Expect(lumen::ui::ModalKind::kDialog, [&](const lumen::ui::ModalRequest& r) {
+    HWND w = r.window;
+    depth_entries = static_cast<int>(::SendDlgItemMessageA(w, D::IDC_RASTER_TYPE, CB_GETCOUNT, 0, 0));
+    note_24 = ItemText(w, D::IDC_NOTE);
+    driver.SelectComboItem(w, D::IDC_SIZE, 9);  // ISO A4
+    width_enabled = ::IsWindowEnabled(::GetDlgItem(w, D::IDC_WIDTH));
+    landscape_enabled = ::IsWindowEnabled(::GetDlgItem(w, D::IDC_LANDSCAPE));
+    driver.ClickButton(w, D::IDC_LANDSCAPE);
+    driver.ClickButton(w, D::IDC_MM);
+    shown_w = ItemText(w, D::IDC_WIDTH), shown_h = ItemText(w, D::IDC_HEIGHT);
+    driver.SelectComboItem(w, D::IDC_RASTER_TYPE, 0);
+    note_1 = ItemText(w, D::IDC_NOTE);
+    driver.TypeText(w, D::IDC_DPI, "0");
+    dpi = ItemText(w, D::IDC_DPI);
+    driver.TypeText(w, D::IDC_DPI, "300");
+    driver.ClickButton(w, IDOK);
+    return lumen::ui::ModalAnswer{};
+  });
+  ASSERT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_TRUE(driver.Unexpected().empty());
+  EXPECT_EQ(depth_entries, 3);
+  EXPECT_EQ(note_24, "2.36 MB");
+  EXPECT_FALSE(width_enabled);
+  EXPECT_TRUE(landscape_enabled);
+  EXPECT_EQ(shown_w, "297");
+  EXPECT_EQ(shown_h, "210");
+  EXPECT_EQ(note_1, "1.09 MB");
+  EXPECT_EQ(dpi, "1");
+  EXPECT_EQ(dialog.Model.outputWidth, 3507);
+  EXPECT_EQ(dialog.Model.outputHeight, 2480);
+  EXPECT_EQ(dialog.Model.BitsPerPixel(), 1);
+  EXPECT_EQ(dialog.AllPages, 1);
 }
 
 // --- Names, filters and the server's list ---
