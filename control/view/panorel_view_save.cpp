@@ -24,10 +24,15 @@ namespace {
 constexpr int kSaveAsSection = 74;
 constexpr size_t kFileBuffer = 260;
 
-// A save dialog over `filter` proposing `file`; the chosen path and the 1-based filter index, or
-// nothing for Cancel.
-bool AskSavePath(HWND owner, const std::string& filter, int index, const std::string& file, const std::string& folder,
-                 const std::string& title, const std::string& extension, std::string* path, int* chosen) {
+// A save dialog over `filter` (whose entries have `extensions`) proposing `file`: the chosen path and
+// the 0-based entry, false for Cancel. A name chosen under another type than the proposed one gets
+// that type's extension, as the name box shows it after a type change; a name without one gets the
+// type's extension appended.
+bool AskSavePath(HWND owner, const std::string& filter, const std::vector<std::string>& extensions, int index,
+                 const std::string& file, const std::string& folder, const std::string& title, std::string* path,
+                 int* chosen) {
+  const std::string extension =
+      index >= 0 && index < static_cast<int>(extensions.size()) ? extensions[size_t(index)] : std::string();
   std::vector<char> buffer(kFileBuffer, '\0');
   std::memcpy(buffer.data(), file.data(), std::min(file.size(), kFileBuffer - 1));
   OPENFILENAMEA ofn{};
@@ -43,8 +48,19 @@ bool AskSavePath(HWND owner, const std::string& filter, int index, const std::st
   ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT;
   if (!GetSaveFileNameA(&ofn)) return false;
   *path = std::string(buffer.data(), strnlen(buffer.data(), buffer.size()));
-  *chosen = static_cast<int>(ofn.nFilterIndex) - 1;
-  return !path->empty();
+  *chosen = std::clamp(static_cast<int>(ofn.nFilterIndex) - 1, 0, std::max(0, static_cast<int>(extensions.size()) - 1));
+  if (path->empty()) return false;
+  const std::string& wanted = extensions.empty() ? extension : extensions[size_t(*chosen)];
+  const size_t name = path->find_last_of("/\\");
+  const bool has_extension = path->find('.', name == std::string::npos ? 0 : name) != std::string::npos;
+  if (!wanted.empty() && (*chosen != index || !has_extension)) *path = ReplaceExtension(*path, wanted);
+  return true;
+}
+
+std::vector<std::string> ExtensionsOf(const std::vector<ServerFormat>& formats) {
+  std::vector<std::string> extensions;
+  for (const ServerFormat& f : formats) extensions.push_back(f.extension);
+  return extensions;
 }
 
 std::string DocumentFileName(const CDocumentFile& document) { return GetFileNamePart(document.Path.c_str()); }
@@ -71,11 +87,11 @@ void CPanorelView::OnSaveAs() {
     }
     std::string path;
     int index = 0;
-    if (!AskSavePath(m_hWnd, ServerFormatFilter(*formats), 0,
+    if (!AskSavePath(m_hWnd, ServerFormatFilter(*formats), ExtensionsOf(*formats), 0,
                      ReplaceExtension(DocumentFileName(*Document), formats->front().extension), "", "Save to file",
-                     formats->front().extension, &path, &index))
+                     &path, &index))
       return;
-    const ServerFormat& format = (*formats)[static_cast<size_t>(std::clamp<int>(index, 0, int(formats->size()) - 1))];
+    const ServerFormat& format = (*formats)[size_t(index)];
     std::string why;
     if (!ServerRequestToFile(*State, FileConvertBody(format.name, "0", Document->ServerFileName, 1, 0), path, &why))
       fail(why);
@@ -93,12 +109,14 @@ void CPanorelView::OnSaveAs() {
   }
   std::string title = State->GetTranslatedText(kSaveAsSection, 5);
   if (title.empty()) title = "Save As";
+  std::vector<std::string> extensions;
+  for (const CExportFormat& f : formats) extensions.push_back(f.Extension);
   std::string path;
   int index = selected;
-  if (!AskSavePath(m_hWnd, SaveAsFilter(formats), selected, proposed, State->SavePath, title,
-                   formats[size_t(selected)].Extension, &path, &index))
+  if (!AskSavePath(m_hWnd, SaveAsFilter(formats), extensions, selected, proposed, State->SavePath, title, &path,
+                   &index))
     return;
-  const CExportFormat& format = formats[size_t(std::clamp<int>(index, 0, int(formats.size()) - 1))];
+  const CExportFormat& format = formats[size_t(index)];
   State->SavePath = FolderOfChoice(path);
   State->LastSaveAsFormat = format.Name;
 
@@ -236,10 +254,10 @@ void CPanorelView::ExportMarkupLocal() {
   const size_t remembered = static_cast<size_t>(State->SaveFormatIndex);
   std::string path;
   int index = State->SaveFormatIndex;
-  if (!AskSavePath(m_hWnd, filter, index, ReplaceExtension(DocumentFileName(*Document), extensions[remembered]), "",
-                   "Convert and save redlines to vector file format", extensions[remembered], &path, &index))
+  if (!AskSavePath(m_hWnd, filter, extensions, index, ReplaceExtension(DocumentFileName(*Document), extensions[remembered]),
+                   "", "Convert and save redlines to vector file format", &path, &index))
     return;
-  State->SaveFormatIndex = std::clamp<int>(index, 0, static_cast<int>(names.size()) - 1);
+  State->SaveFormatIndex = index;
   ConvertMarkupFile(path, names[size_t(State->SaveFormatIndex)]);
   if (!LastSaveError.empty())
     MessageBox(("The markups could not be exported: " + LastSaveError).c_str(), State->MessageCaption.c_str(),
@@ -261,11 +279,10 @@ void CPanorelView::OnExport() {
     formats.push_back({State->MarkupExportNames[size_t(i)], State->MarkupExportExtensions[size_t(i)]});
   std::string path;
   int index = 0;
-  if (!AskSavePath(m_hWnd, ServerFormatFilter(formats), 0,
+  if (!AskSavePath(m_hWnd, ServerFormatFilter(formats), ExtensionsOf(formats), 0,
                    ReplaceExtension(DocumentFileName(*Document), formats.front().extension), "",
-                   "Convert and save redlines to vector file format", formats.front().extension, &path, &index))
+                   "Convert and save redlines to vector file format", &path, &index))
     return;
-  index = std::clamp<int>(index, 0, static_cast<int>(formats.size()) - 1);
   if (!ExportMarkup(path, formats[size_t(index)].name))
     MessageBox(("The markups could not be exported: " + LastSaveError).c_str(), State->MessageCaption.c_str(),
                MB_OK | MB_ICONERROR);

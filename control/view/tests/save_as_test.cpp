@@ -61,8 +61,9 @@ class ServerSaveAsTest : public ViewTest {
 TEST_F(ServerSaveAsTest, TheChosenFormatIsConvertedByTheServerIntoTheChosenFile) {
   Start(R"({"command": "ListExportFormats", "body": "2|AutoCAD DXF|dxf|Adobe PDF|pdf"},
            {"command": "FileConvert", "body": "%PDF-1.4 converted"})");
+  // The user picks the second type; the name typed under the first gets its extension.
   const std::string path = folder_ / "plan.pdf";
-  AnswerSave(path, 2);
+  AnswerSave(folder_ / "plan.dxf", 2);
   view_->OnSaveAs();
   EXPECT_EQ(asked_.caption, "Save to file");
   EXPECT_EQ(asked_.fileName, "plan.dxf");
@@ -70,6 +71,7 @@ TEST_F(ServerSaveAsTest, TheChosenFormatIsConvertedByTheServerIntoTheChosenFile)
   EXPECT_EQ(asked_.filters[0].description, "AutoCAD DXF (*.dxf)");
   EXPECT_EQ(asked_.filters[1].patterns, "*.pdf");
   EXPECT_EQ(lumen::testing::ReadText(path), "%PDF-1.4 converted");
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "plan.dxf"));
   const auto requests = server_.Requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].body,
