@@ -147,6 +147,14 @@ TEST(SaveRasterDialog, AUserPicksAPaperTheUnitAndTheDepth) {
   EXPECT_EQ(dialog.AllPages, 1);
 }
 
+TEST(ScaleDisplay, ANamedScaleShowsItsNameAnyOtherItsFactor) {
+  lumen::control::CControlState state;
+  state.Scales.Add({"1:50", 0.02});
+  state.Scales.Add({"1:100", 0.01});
+  EXPECT_EQ(lumen::control::ScaleDisplayText(state, 0.01), "1:100");
+  EXPECT_EQ(lumen::control::ScaleDisplayText(state, 0.0123), "0.01230");
+}
+
 // --- Names, filters and the server's list ---
 
 TEST(SaveAsNames, ExtensionsFiltersAndTheServersFormatList) {
@@ -330,6 +338,29 @@ TEST_F(EngineExportTest, RasterSavesCentreThePageInBitmapsOfTheDepthAsked) {
   request.path = dir_ / "nowhere/x.png";
   EXPECT_EQ(lumen::control::SaveRaster(state_, document_, request), E_FAIL);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "nowhere"));
+}
+
+TEST_F(EngineExportTest, VectorSavesOfThePageArePdfAndEmfFilesOtherToolsRead) {
+  const std::string pdf = dir_ / "page.pdf", emf = dir_ / "page.emf", svg = dir_ / "page.svg";
+  ASSERT_EQ(lumen::control::SaveVectorDocument(state_, document_, pdf, "PDF", true), S_OK);
+  ASSERT_EQ(lumen::control::SaveVectorDocument(state_, document_, emf, "EMF", true), S_OK);
+  auto info = RunCommand({"pdfinfo", pdf});
+  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_THAT(info.out, ::testing::HasSubstr("Pages:           1"));
+  // The page is black all over: the middle of the rendered sheet is dark.
+  auto rendered = RunCommand({"pdftoppm", "-gray", "-r", "10", "-singlefile", pdf, dir_ / "page"});
+  ASSERT_EQ(rendered.status, 0) << rendered.err;
+  auto middle = RunCommand({"/usr/bin/python3", "-c",
+                            "import sys\nfrom PIL import Image\ni = Image.open(sys.argv[1])\n"
+                            "print(i.getpixel((i.size[0] // 2, i.size[1] // 2)) < 64)",
+                            dir_ / "page.pgm"});
+  EXPECT_EQ(middle.out, "True\n") << middle.err;
+  if (lumen::testing::FindProgram("emf2svg-conv").empty()) GTEST_SKIP() << "emf2svg-conv is not installed";
+  auto converted = RunCommand({"emf2svg-conv", "-i", emf, "-o", svg});
+  EXPECT_EQ(converted.status, 0) << converted.err;
+  // A format the converter has no writer for leaves no file.
+  EXPECT_NE(lumen::control::SaveVectorDocument(state_, document_, dir_ / "page.dwf", "DWF", false), S_OK);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "page.dwf"));
 }
 
 TEST_F(EngineExportTest, AOneBitBitmapPacksIntoRowsOf128Bytes) {
