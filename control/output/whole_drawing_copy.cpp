@@ -27,6 +27,8 @@ HENHMETAFILE RecordWholeDrawing(CDocumentFile& document, HDC reference, double w
   const SIZE size = WholeDrawingSize(width, height, &scale);
   const CFormatSettings* format = document.FormatSettings;
   document.SaveViewState();
+  // Content pages draw no paper of their own: the picture's rectangle is the page in its colour.
+  CControlState::FillSolidRect(dc, background, 0, 0, size.cx, size.cy);
   document.Draw(dc, background, format ? format->MonoDrawing : 0, RGB(0, 0, 0), 0, 0, size.cx, size.cy, 0.0, 0.0,
                 scale, scale);
   document.DrawMarkupsForClipboard(dc, 0.0, 0.0, background);

@@ -213,6 +213,11 @@ class CPanorelView : public CScrollView {
   HRESULT SaveRaster(const std::string& path, const std::string& format, int width, int height, int bits, int dpi,
                      bool all_pages);
   void OnCopyWholeDrawingMetafileFormat();
+  static bool IsExportCommand(UINT id) {
+    return id == kCmdSaveAs || id == kCmdMarkupExport || id == kCmdCopyWholeDrawing;
+  }
+  // Save As and the copy with a document; Export while the markup mode is on.
+  void OnUpdateExportCommand(UINT id, CCmdUI* cmd);
   // The frame's scale box text for the current drawing scale.
   void UpdateScaleDisplay();
   std::string ScaleText;

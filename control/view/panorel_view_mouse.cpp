@@ -161,6 +161,13 @@ BOOL CPanorelView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* 
       return TRUE;
     }
   }
+  if (IsExportCommand(id)) {
+    if (handler_info) return TRUE;
+    if (code == CN_UPDATE_COMMAND_UI && extra) {
+      OnUpdateExportCommand(id, static_cast<CCmdUI*>(extra));
+      return TRUE;
+    }
+  }
   if (code == CN_COMMAND && !handler_info) {
     switch (id) {
       case kCmdZoomAll: DoZoomAll(); return TRUE;

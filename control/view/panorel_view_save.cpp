@@ -65,6 +65,12 @@ std::vector<std::string> ExtensionsOf(const std::vector<ServerFormat>& formats) 
 
 std::string DocumentFileName(const CDocumentFile& document) { return GetFileNamePart(document.Path.c_str()); }
 
+// A text of the translation table, or the English one where the table has none.
+std::string TextOr(const CControlState& state, int section, int number, const char* english) {
+  std::string text;
+  return state.GetTranslatedString(section, number, &text) ? text : english;
+}
+
 }  // namespace
 
 void CPanorelView::OnSaveAs() {
@@ -82,7 +88,7 @@ void CPanorelView::OnSaveAs() {
     }
     auto formats = RequestServerFormats(*State);
     if (!formats || formats->empty()) {
-      MessageBox(State->GetTranslatedText(0, 47).c_str(), State->MessageCaption.c_str(), MB_OK | MB_ICONERROR);
+      MessageBox(TextOr(*State, 0, 47, "The server has no formats to convert to.").c_str(), State->MessageCaption.c_str(), MB_OK | MB_ICONERROR);
       return;
     }
     std::string path;
@@ -107,8 +113,7 @@ void CPanorelView::OnSaveAs() {
     const char last = State->SavePath.back();
     proposed = State->SavePath + (last == '/' || last == '\\' || last == ':' ? "" : "/") + proposed;
   }
-  std::string title = State->GetTranslatedText(kSaveAsSection, 5);
-  if (title.empty()) title = "Save As";
+  const std::string title = TextOr(*State, kSaveAsSection, 5, "Save As");
   std::vector<std::string> extensions;
   for (const CExportFormat& f : formats) extensions.push_back(f.Extension);
   std::string path;
@@ -271,7 +276,7 @@ void CPanorelView::OnExport() {
     return;
   }
   if (LoadMarkupExportFormats() <= 0) {
-    MessageBox(State->GetTranslatedText(0, 46).c_str(), State->MessageCaption.c_str(), MB_OK | MB_ICONERROR);
+    MessageBox(TextOr(*State, 0, 46, "The server has no formats to export markups to.").c_str(), State->MessageCaption.c_str(), MB_OK | MB_ICONERROR);
     return;
   }
   std::vector<ServerFormat> formats;
@@ -296,6 +301,10 @@ void CPanorelView::OnCopyWholeDrawingMetafileFormat() {
   HENHMETAFILE metafile = RecordWholeDrawing(*Document, reference, width, height, BackgroundColor);
   ::ReleaseDC(m_hWnd, reference);
   PutMetafileOnClipboard(m_hWnd, metafile);
+}
+
+void CPanorelView::OnUpdateExportCommand(UINT id, CCmdUI* cmd) {
+  cmd->Enable(Document != nullptr && (id != kCmdMarkupExport || IsMarkupMode()));
 }
 
 void CPanorelView::UpdateScaleDisplay() {

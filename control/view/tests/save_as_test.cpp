@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "control/core/server_protocol.h"
+#include "gdi/clipboard.h"
+#include "gdi/metafile.h"
 #include "net/testing/loopback_server.h"
 #include "view_fixture.h"
 
@@ -111,6 +113,7 @@ TEST_F(ServerSaveAsTest, UploadedFilesAndAnEmptyFormatListStopWithAMessage) {
   view_->OnSaveAs();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0], "This version cannot convert uploaded files.");
+  EXPECT_EQ(shown[1], "The server has no formats to convert to.");
   EXPECT_EQ(CountCommand("FileConvert"), 0);
   EXPECT_TRUE(driver_.Unexpected().empty()) << "no save dialog without formats";
 }
@@ -140,6 +143,32 @@ TEST_F(ServerSaveAsTest, MarkupExportProposesTheFirstFormatsNameAndAsksForTheLis
   EXPECT_EQ(server_.Requests().back().body,
             "MfcISAPICommand=FormRequest&Command=ExportMarkup&ExportFormat=AutoCAD%20DXF&UPI=0&FileName=Plans/notes"
             "&MarkupFile=http://server/markups/plan.xcm");
+}
+
+TEST_F(ViewTest, CopyWholeDrawingPutsThePageOnTheClipboardAsAMetafileOf4999By3535) {
+  CDocumentFile* document = Bind({.pages = {SizedPage(420, 297)}});
+  document->FormatSettings->BackColor = RGB(0, 128, 255);
+  view_->ApplyOptions();
+  view_->SendMessage(WM_COMMAND, CPanorelView::kCmdCopyWholeDrawing, 0);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  auto picture = static_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE));
+  ASSERT_NE(picture, nullptr);
+  char description[32] = {};
+  GetEnhMetaFileDescriptionA(picture, sizeof(description), description);
+  EXPECT_STREQ(description, "Lumener");
+  ENHMETAHEADER header{};
+  ASSERT_EQ(GetEnhMetaFileHeader(picture, sizeof header, &header), sizeof header);
+  EXPECT_EQ(header.rclBounds.right - header.rclBounds.left + 1, 4999);
+  EXPECT_EQ(header.rclBounds.bottom - header.rclBounds.top + 1, 3535);
+  std::vector<uint8_t> bytes(GetEnhMetaFileBits(picture, 0, nullptr));
+  GetEnhMetaFileBits(picture, static_cast<UINT>(bytes.size()), bytes.data());
+  CloseClipboard();
+  if (lumen::testing::FindProgram("emf2svg-conv").empty()) GTEST_SKIP() << "emf2svg-conv is not installed";
+  const std::string emf = folder_ / "whole.emf", svg = folder_ / "whole.svg";
+  lumen::testing::WriteBytes(emf, bytes);
+  auto converted = lumen::testing::RunCommand({"emf2svg-conv", "-i", emf, "-o", svg});
+  ASSERT_EQ(converted.status, 0) << converted.err;
+  EXPECT_THAT(lumen::testing::ReadText(svg), ::testing::HasSubstr("#0080FF"));
 }
 
 }  // namespace
