@@ -256,7 +256,7 @@ HRESULT SaveRaster(CControlState& state, CDocumentFile& document, const RasterSa
   int current = document.CurrentPage;
   const LONG pages = request.allPages ? PageCount(engine) : 1;
   ComPtr<IKvEngineDocument> output;
-  if (FAILED(CreateInstance(CLSID_KvEngineDocument, CLSCTX_ALL, &output)) || !output) return 0;
+  if (FAILED(CreateInstance(CLSID_KvEngineDocument, CLSCTX_ALL, &output)) || !output) return E_FAIL;
 
   HRESULT result = S_OK;
   bool failed = false;

@@ -26,8 +26,9 @@ struct RasterSaveRequest {
   bool markupsShown = true;
 };
 
-// The converter's HRESULT; 0 when the output document cannot be made, E_FAIL without a converter,
-// display, device context or engine document to draw, E_OUTOFMEMORY without the bitmap or its copy.
+// The converter's HRESULT; E_FAIL without a converter, display, device context, output document or
+// engine document to draw, or when a page could not be added; E_OUTOFMEMORY without the bitmap or
+// its copy.
 HRESULT SaveRaster(CControlState& state, CDocumentFile& document, const RasterSaveRequest& request);
 
 // The colour table of a depth: black and white; the document's palette or the standard 16 colours;

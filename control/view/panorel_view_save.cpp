@@ -154,7 +154,7 @@ void CPanorelView::OnSaveAs() {
   } else {
     hr = SaveVectorDocument(*State, *Document, path, format.Identifier, MarkupDisplay);
   }
-  if (FAILED(hr) || hr == 0) fail(path);
+  if (FAILED(hr)) fail(path);
 }
 
 HRESULT CPanorelView::SaveRaster(const std::string& path, const std::string& format, int width, int height, int bits,

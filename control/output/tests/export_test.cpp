@@ -19,6 +19,7 @@
 #include "control/output/save_raster_dlg.h"
 #include "control/output/whole_drawing_copy.h"
 #include "control/testing/registered_module.h"
+#include "control/view/panorel_view.h"
 #include "gdi/metafile.h"
 #include "interfaces/display.h"
 #include "interfaces/engine.h"
@@ -361,6 +362,60 @@ TEST_F(EngineExportTest, VectorSavesOfThePageArePdfAndEmfFilesOtherToolsRead) {
   // A format the converter has no writer for leaves no file.
   EXPECT_NE(lumen::control::SaveVectorDocument(state_, document_, dir_ / "page.dwf", "DWF", false), S_OK);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "page.dwf"));
+}
+
+TEST_F(EngineExportTest, LocalSaveAsOfARasterFormatAsksForTheSizeAndWritesThePages) {
+  using D = lumen::control::CSaveRasterDlg;
+  state_.Engine = engine_;
+  CDocumentFile opened;
+  opened.SetOwner(&state_);
+  ASSERT_EQ(opened.OpenEngineDocument(dir_ / "wide.ltx"), 1);
+  opened.Path = dir_ / "wide.ltx";
+  CWnd top;
+  ASSERT_TRUE(top.CreateEx(0, nullptr, "save test", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+  auto* view = new lumen::control::CPanorelView();
+  ASSERT_TRUE(view->Create(nullptr, "view", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), &top, 1, nullptr));
+  view->SetControlState(&state_);
+  view->SetDocument(&opened);
+  state_.LastSaveAsFormat = "Tagged Image File Format (*.tif) - Raster";
+
+  lumen::ui::testing::TestDriver driver;
+  lumen::ui::ModalRequest asked;
+  const std::string path = dir_ / "out/wide.tif";
+  std::filesystem::create_directory(dir_ / "out");
+  driver.Expect(lumen::ui::ModalKind::kFileSave, [&](const lumen::ui::ModalRequest& r) {
+    asked = r;
+    lumen::ui::ModalAnswer a;
+    a.answered = true, a.result = 1, a.files = {path}, a.filterIndex = r.filterIndex;
+    return a;
+  });
+  std::string format_shown;
+  driver.Expect(lumen::ui::ModalKind::kDialog, [&](const lumen::ui::ModalRequest& r) {
+    format_shown = ItemText(r.window, D::IDC_FORMAT);
+    driver.SelectComboItem(r.window, D::IDC_RASTER_TYPE, 0);  // 1 bit
+    driver.TypeText(r.window, D::IDC_WIDTH, "400");
+    driver.TypeText(r.window, D::IDC_HEIGHT, "200");
+    driver.ClickButton(r.window, IDOK);
+    return lumen::ui::ModalAnswer{};
+  });
+  view->SendMessage(WM_COMMAND, lumen::control::CPanorelView::kCmdSaveAs, 0);
+  EXPECT_TRUE(driver.Unexpected().empty()) << "no message: the save worked";
+  EXPECT_EQ(asked.filterIndex, 3);
+  EXPECT_EQ(asked.fileName, "wide.tif");
+  ASSERT_GE(asked.filters.size(), 6u);
+  EXPECT_EQ(asked.filters[0].description, "Portable Network Graphics (*.png) - Raster");
+  EXPECT_EQ(asked.filters[4].patterns, "*.pdf");
+  EXPECT_EQ(format_shown, "Tagged Image File Format (*.tif)");
+  EXPECT_EQ(state_.SavePath, dir_ / "out/");
+  EXPECT_EQ(state_.RasterSaveWidth, 400);
+  auto info = RunCommand({"tiffinfo", path});
+  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_THAT(info.out, ::testing::HasSubstr("Image Width: 400 Image Length: 200"));
+  EXPECT_THAT(info.out, ::testing::HasSubstr("CCITT Group 4"));
+  view->DestroyWindow();
+  top.DestroyWindow();
+  opened.EngineDocument = nullptr;
+  state_.Engine = nullptr;
 }
 
 TEST_F(EngineExportTest, AOneBitBitmapPacksIntoRowsOf128Bytes) {
