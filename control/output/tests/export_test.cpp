@@ -14,6 +14,9 @@
 #include "control/content/document_file.h"
 #include "control/core/control_state.h"
 #include "control/core/server_protocol.h"
+#include "control/markup/markup_facade.h"
+#include "control/markup/markup_manager.h"
+#include "control/markup/markup_user_set.h"
 #include "control/output/document_export.h"
 #include "control/output/raster_save.h"
 #include "control/output/save_raster_dlg.h"
@@ -34,6 +37,10 @@ namespace {
 
 using lumen::Bstr;
 using lumen::ComPtr;
+using lumen::control::CMarkupEntity;
+using lumen::control::CMarkupFacade;
+using lumen::control::CMarkupManager;
+using lumen::control::CMarkupUserSet;
 using lumen::control::RasterSizeModel;
 using lumen::testing::RunCommand;
 
@@ -416,6 +423,42 @@ TEST_F(EngineExportTest, LocalSaveAsOfARasterFormatAsksForTheSizeAndWritesThePag
   top.DestroyWindow();
   opened.EngineDocument = nullptr;
   state_.Engine = nullptr;
+}
+
+TEST_F(EngineExportTest, ThePagesMarkupsGoIntoVectorSavesAndMarkupExports) {
+  CMarkupFacade facade(nullptr, nullptr);
+  document_.DocumentKey = dir_ / "wide.ltx";
+  ASSERT_EQ(facade.CreateMarkupDocument(document_.DocumentKey), S_OK);
+  CMarkupManager* markups = facade.Context.ActiveManager();
+  ASSERT_NE(markups, nullptr);
+  markups->SizeX = 1000, markups->SizeY = 500;
+  CMarkupUserSet* user = markups->ActiveSet() ? markups->ActiveSet() : markups->AddUser("tester");
+  ASSERT_NE(user, nullptr);
+  auto* box = user->AddElement(new CMarkupEntity(user, &facade.Context));
+  box->Type = 3, box->Alternative = 1, box->Color = RGB(200, 0, 0), box->Width = 4;
+  box->Corner1 = {100, 100, 0}, box->Corner2 = {400, 300, 0};
+  box->Layout = "Default", box->View = "Default";
+  state_.Facade = &facade;
+  if (lumen::testing::FindProgram("emf2svg-conv").empty()) GTEST_SKIP() << "emf2svg-conv is not installed";
+  auto svg_of = [&](const std::string& emf) {
+    const std::string svg = emf + ".svg";
+    auto converted = RunCommand({"emf2svg-conv", "-i", emf, "-o", svg});
+    EXPECT_EQ(converted.status, 0) << converted.err;
+    return std::filesystem::exists(svg) ? lumen::testing::ReadText(svg) : std::string();
+  };
+  const std::string alone = dir_ / "markups.emf", page = dir_ / "page.emf", bare = dir_ / "bare.emf";
+  HRESULT converted = E_FAIL;
+  ASSERT_EQ(lumen::control::ConvertMarkupFile(state_, document_, alone, "EMF", &converted), 1);
+  EXPECT_EQ(converted, S_OK);
+  EXPECT_THAT(svg_of(alone), ::testing::HasSubstr("#C80000"));
+  ASSERT_EQ(lumen::control::SaveVectorDocument(state_, document_, page, "EMF", true), S_OK);
+  EXPECT_THAT(svg_of(page), ::testing::HasSubstr("#C80000"));
+  // With Markup > No Markups the page goes alone, and the markup data object is gone afterwards.
+  ASSERT_EQ(lumen::control::SaveVectorDocument(state_, document_, bare, "EMF", false), S_OK);
+  EXPECT_THAT(svg_of(bare), ::testing::Not(::testing::HasSubstr("#C80000")));
+  IUnknown* target = nullptr;
+  EXPECT_EQ(document_.EngineDocument->GetMarkupTarget(&target), E_UNEXPECTED);
+  state_.Facade = nullptr;
 }
 
 TEST_F(EngineExportTest, AOneBitBitmapPacksIntoRowsOf128Bytes) {
