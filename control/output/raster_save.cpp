@@ -6,6 +6,7 @@
 
 #include "com/activation.h"
 #include "control/content/document_file.h"
+#include "control/content/packed_dib.h"
 #include "control/core/control_state.h"
 #include "control/core/format_settings.h"
 #include "control/markup/markup_facade.h"
@@ -234,6 +235,10 @@ HRESULT SaveRaster(CControlState& state, CDocumentFile& document, const RasterSa
   const int bits = request.bitsPerPixel;
   if (request.width <= 0 || request.height <= 0 || (bits != 1 && bits != 4 && bits != 8 && bits != 24))
     return E_INVALIDARG;
+  // No bitmap is made that the DIB routines and writers would refuse.
+  if (request.width > kMaxDibSide || request.height > kMaxDibSide ||
+      DibStride(request.width, bits) * static_cast<size_t>(request.height) > kMaxDibImageBytes)
+    return E_OUTOFMEMORY;
   ComPtr<IKvConverter> converter;
   ComPtr<IKvDisplay> display;
   if (FAILED(CreateInstanceByProgID(kKvConverterProgId, CLSCTX_ALL, &converter)) || !converter ||

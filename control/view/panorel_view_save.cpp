@@ -271,6 +271,14 @@ void CPanorelView::ExportMarkupLocal() {
 
 void CPanorelView::OnExport() {
   if (!State || !Document) return;
+  int32_t changed = 0;
+  if (State->Facade && SUCCEEDED(State->Facade->IsChanged(&changed)) && changed) {
+    const std::string question = TextOr(*State, 0, 98, "The markups have changed. Save them before the export?");
+    // Either answer goes on with the export; Yes saves first.
+    if (MessageBox(question.c_str(), State->MessageCaption.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES &&
+        State->Services.save_markups)
+      State->Services.save_markups(State);
+  }
   if (Document->UsesEngine()) {
     ExportMarkupLocal();
     return;

@@ -77,6 +77,10 @@ TEST_F(RasterSaveStepsTest, MissingComponentsEndTheSaveBeforeAnythingIsDrawn) {
   engine_.script().FailCreation("KvDisplay", S_OK);
   request_.bitsPerPixel = 16;
   EXPECT_EQ(lumen::control::SaveRaster(state_, document_, request_), E_INVALIDARG);
+  // A size the dialog lets through but no bitmap can hold.
+  request_.bitsPerPixel = 24;
+  request_.width = request_.height = 2000000000;
+  EXPECT_EQ(lumen::control::SaveRaster(state_, document_, request_), E_OUTOFMEMORY);
   EXPECT_EQ(Count("KvDisplay.Draw("), 0);
 }
 

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "control/core/server_protocol.h"
+#include "control/markup/markup_facade.h"
+#include "control/markup/markup_manager.h"
 #include "gdi/clipboard.h"
 #include "gdi/metafile.h"
 #include "net/testing/loopback_server.h"
@@ -143,6 +145,33 @@ TEST_F(ServerSaveAsTest, MarkupExportProposesTheFirstFormatsNameAndAsksForTheLis
   EXPECT_EQ(server_.Requests().back().body,
             "MfcISAPICommand=FormRequest&Command=ExportMarkup&ExportFormat=AutoCAD%20DXF&UPI=0&FileName=Plans/notes"
             "&MarkupFile=http://server/markups/plan.xcm");
+}
+
+TEST_F(ServerSaveAsTest, ChangedMarkupsAreOfferedForSavingBeforeTheExport) {
+  Start(R"({"command": "ListExportFormats", "body": "1|AutoCAD DXF|dxf"},
+           {"command": "ExportMarkup", "body": "exported"})");
+  state_.XmlConfigActive = 1;
+  state_.MarkupFileUrl = "http://server/markups/plan.xcm";
+  lumen::control::CMarkupFacade facade(nullptr, nullptr);
+  ASSERT_EQ(facade.CreateMarkupDocument("plan"), S_OK);
+  facade.Context.ActiveManager()->Changed = 1;
+  state_.Facade = &facade;
+  int saves = 0;
+  state_.Services.save_markups = [&](CControlState*) { ++saves; };
+  for (int answer : {IDYES, IDNO}) {
+    std::string asked;
+    driver_.Expect(ModalKind::kMessageBox, [&, answer](const ModalRequest& r) {
+      asked = r.text;
+      return ModalAnswer{true, answer};
+    });
+    AnswerSave(folder_ / "plan.dxf");
+    view_->OnExport();
+    EXPECT_EQ(asked, "The markups have changed. Save them before the export?");
+  }
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(CountCommand("ExportMarkup"), 2) << "the export goes on after either answer";
+  EXPECT_TRUE(driver_.Unexpected().empty());
+  state_.Facade = nullptr;
 }
 
 TEST_F(ViewTest, CopyWholeDrawingPutsThePageOnTheClipboardAsAMetafileOf4999By3535) {
