@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "com/unknown.h"
 #include "gdi/gdi.h"
 
 class IKvExportSink {
@@ -39,3 +40,8 @@ class IKvExportSink {
  protected:
   ~IKvExportSink() = default;
 };
+
+// The engine hands its export sink out, and the markup engine takes it in, as the IUnknown pointer of
+// their interfaces: the sink is a plain object, the pointer only carries it from one to the other.
+inline IUnknown* ExportTargetOfSink(IKvExportSink* sink) { return reinterpret_cast<IUnknown*>(sink); }
+inline IKvExportSink* ExportSinkOfTarget(IUnknown* target) { return reinterpret_cast<IKvExportSink*>(target); }

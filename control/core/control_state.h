@@ -91,6 +91,8 @@ struct PrintLayoutSource {
 struct StateServices {
   // Shows the Markup Changed dialog for the document `name`: true when the user answers Yes (save).
   std::function<bool(CControlState*, const std::string& name)> ask_save_markups;
+  // Saves the active document's markups as Markup > Save does, with the host told before and after.
+  std::function<void(CControlState*)> save_markups;
   std::function<std::string(CDocumentFile*)> document_name;  // the name of its tab
   std::function<std::string(CDocumentFile*)> document_path;
   std::function<void(CDocumentFile*)> load_page_markups;

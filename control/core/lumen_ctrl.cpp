@@ -105,6 +105,7 @@ void CLumenCtrl::InstallStateServices() {
     question.m_strFileName = name;
     return question.DoModal() == IDOK;
   };
+  State.Services.save_markups = [this](CControlState*) { MarkupSave(); };
   State.Services.document_name = [](CDocumentFile* document) { return document->TabName; };
   State.Services.document_path = [](CDocumentFile* document) { return document->Path; };
   State.Services.load_page_markups = [](CDocumentFile* document) { document->LoadPageMarkups(); };

@@ -420,9 +420,21 @@ int32_t CLumenCtrl::MarkupCreateElementFromXML(std::string xml) {
 
 // The markup export formats belong to the view, which lists them with its export command; a control
 // without an active view has none.
-int32_t CLumenCtrl::GetMarkupExportFormats() { return 0; }
-std::string CLumenCtrl::GetMarkupExportFormatName(int32_t) { return {}; }
-int32_t CLumenCtrl::MarkupExport(std::string, std::string) { return 0; }
+int32_t CLumenCtrl::GetMarkupExportFormats() {
+  CPanorelView* view = ActiveView();
+  return view ? view->LoadMarkupExportFormats() : 0;
+}
+
+std::string CLumenCtrl::GetMarkupExportFormatName(int32_t index) {
+  std::string name;
+  if (CPanorelView* view = ActiveView()) view->GetMarkupExportFormatName(index, &name);
+  return name;
+}
+
+int32_t CLumenCtrl::MarkupExport(std::string file_name, std::string format) {
+  CPanorelView* view = ActiveView();
+  return view && !file_name.empty() ? view->ExportMarkup(file_name, format) : 0;
+}
 
 // --- Elements by handle ---
 

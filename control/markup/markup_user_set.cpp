@@ -8,6 +8,7 @@
 #include "control/core/text_limits.h"
 #include "control/markup/markup_facade.h"
 #include "control/markup/markup_facade_border.h"
+#include "interfaces/export_sink.h"
 #include "kernel/system_time.h"
 
 namespace lumen::control {
@@ -427,7 +428,11 @@ void CMarkupUserSet::ApplyOtherFont() {
   Context->RedrawFlag = 1;
 }
 
-void CMarkupUserSet::DrawToSinkAll(IUnknown*) {}
+void CMarkupUserSet::DrawToSinkAll(IUnknown* target) {
+  IKvExportSink* sink = ExportSinkOfTarget(target);
+  if (!sink) return;
+  for (int i = 0; i < Count; ++i) Elements[i]->DrawToSink(sink);
+}
 
 // --- Undo and ending an edit ---
 

@@ -216,6 +216,31 @@ class CPanorelView : public CScrollView {
   void SendSessionMarkup(const std::string& xml);
   bool LeadsSession() const { return SessionActive && SessionLeader; }
 
+  // --- Save As, raster saves, markup export, whole-drawing copy (panorel_view_save.cpp) ---
+  static constexpr UINT kCmdSaveAs = 32937, kCmdMarkupExport = 32936, kCmdCopyWholeDrawing = 33328;
+  // File > Save As: the engine's formats through the converter locally, the server's otherwise.
+  void OnSaveAs();
+  // Markup > Export: the server's formats, or the converter's export dialog locally.
+  void OnExport();
+  void ExportMarkupLocal();
+  int ExportMarkup(const std::string& path, const std::string& format);
+  int LoadMarkupExportFormats();
+  void GetMarkupExportFormatName(int index, std::string* name);
+  int ConvertMarkupFile(const std::string& path, const std::string& format);
+  HRESULT SaveRaster(const std::string& path, const std::string& format, int width, int height, int bits, int dpi,
+                     bool all_pages);
+  void OnCopyWholeDrawingMetafileFormat();
+  static bool IsExportCommand(UINT id) {
+    return id == kCmdSaveAs || id == kCmdMarkupExport || id == kCmdCopyWholeDrawing;
+  }
+  // Save As and the copy with a document; Export while the markup mode is on.
+  void OnUpdateExportCommand(UINT id, CCmdUI* cmd);
+  // The frame's scale box text for the current drawing scale.
+  void UpdateScaleDisplay();
+  std::string ScaleText;
+  // Why the last save or export failed, as the user was told (empty after one that worked).
+  std::string LastSaveError;
+
   // --- Text search ---
   int FindText(const std::string& text, int page, int match_case, int match_word);
   int FindNext();

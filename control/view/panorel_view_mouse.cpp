@@ -167,6 +167,13 @@ BOOL CPanorelView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* 
     if (code == CN_UPDATE_COMMAND_UI && extra) static_cast<CCmdUI*>(extra)->Enable(State && !State->SessionJoined);
     return TRUE;
   }
+  if (IsExportCommand(id)) {
+    if (handler_info) return TRUE;
+    if (code == CN_UPDATE_COMMAND_UI && extra) {
+      OnUpdateExportCommand(id, static_cast<CCmdUI*>(extra));
+      return TRUE;
+    }
+  }
   if (code == CN_COMMAND && !handler_info) {
     switch (id) {
       case kCmdZoomAll: DoZoomAll(); return TRUE;
@@ -175,6 +182,9 @@ BOOL CPanorelView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* 
       case kCmdZoomOut: OnZoomOut(); return TRUE;
       case kCmdZoomWidth: OnZoomWidth(); return TRUE;
       case kCmdZoomHeight: OnZoomHeight(); return TRUE;
+      case kCmdSaveAs: OnSaveAs(); return TRUE;
+      case kCmdMarkupExport: OnExport(); return TRUE;
+      case kCmdCopyWholeDrawing: OnCopyWholeDrawingMetafileFormat(); return TRUE;
       default: break;
     }
   }

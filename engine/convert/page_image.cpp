@@ -6,21 +6,12 @@
 #include <cstring>
 #include <memory>
 
-#include "control/content/dib_png.h"
 #include "engine_content.h"
-#include "kernel/paths.h"
 #include "oleauto/safearray.h"
 #include "oleauto/variant.h"
 
 namespace lumen::engine {
 namespace {
-
-struct FileCloser {
-  void operator()(FILE* f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 void PutLE(uint8_t* p, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
@@ -89,25 +80,6 @@ HRESULT RenderPageImage(IKvEngineDocument* document, const PageDrawOptions& opti
     std::memcpy(header + kInfoHeaderSize + static_cast<size_t>(image->height - 1 - row) * row_bytes,
                 picture.bits() + static_cast<size_t>(row) * stride, static_cast<size_t>(image->width) * 3);
   return hr;
-}
-
-bool WritePng(const PageImage& image, const std::string& path) {
-  if (image.dib.empty()) return false;
-  File file(std::fopen(NativePath(path).c_str(), "wb"));
-  if (!file) return false;
-  return control::WritePackedDibPng(image.dib.data(), image.dib.size(), file.get(), nullptr) &&
-         std::fflush(file.get()) == 0;
-}
-
-bool WriteBmp(const PageImage& image, const std::string& path) {
-  if (image.dib.empty() || image.dib.size() > 0x7FFFFFFF - 14) return false;
-  uint8_t header[14] = {'B', 'M'};
-  PutLE(header + 2, static_cast<uint32_t>(sizeof header + image.dib.size()), 4);
-  PutLE(header + 10, static_cast<uint32_t>(sizeof header + kInfoHeaderSize), 4);
-  File file(std::fopen(NativePath(path).c_str(), "wb"));
-  if (!file || std::fwrite(header, 1, sizeof header, file.get()) != sizeof header) return false;
-  if (std::fwrite(image.dib.data(), 1, image.dib.size(), file.get()) != image.dib.size()) return false;
-  return std::fflush(file.get()) == 0;
 }
 
 }  // namespace lumen::engine

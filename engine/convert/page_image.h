@@ -1,5 +1,5 @@
 // Page pictures written as image files: the current page of an engine document drawn into a 24-bit
-// picture (2D pages through the block renderers, 3D models through OpenGL) and written as PNG or BMP.
+// picture (2D pages through the block renderers, 3D models through OpenGL), for the raster writers.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +25,5 @@ inline constexpr int kPageImageSide = 1600;
 // Draws the current page (or the model under the document's view matrix) fitted into a picture whose
 // longer side is kPageImageSide, on white. E_INVALIDARG for a document that is not ours.
 HRESULT RenderPageImage(IKvEngineDocument* document, const PageDrawOptions& options, PageImage* image);
-
-// The picture as an 8-bit RGB PNG (libpng) or an uncompressed 24-bit BMP. False when the file cannot
-// be written.
-bool WritePng(const PageImage& image, const std::string& path);
-bool WriteBmp(const PageImage& image, const std::string& path);
 
 }  // namespace lumen::engine

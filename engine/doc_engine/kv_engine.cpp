@@ -25,16 +25,27 @@ EngineSettings& Settings() {
   return settings;
 }
 
-// The raster formats a page can be saved and exported in.
+// The formats the converter writes: raster saves of pages drawn by the control, with the colour
+// depths each takes (bit values 1, 4, 8 and 256 for 1, 4, 8 and 24 bits) and whether one file holds
+// several pages; and vector exports of a page with its markups, and of markups alone.
 struct SaveFormat {
   const char* identifier;
   const char* pattern;
   const char* name;
   const char* extension;
+  LONG depths = 0;
+  LONG multiPage = 0;
 };
-constexpr std::array<SaveFormat, 2> kSaveFormats = {{
-    {"PNG", "*.png", "Portable Network Graphics (*.png)", "png"},
-    {"BMP", "*.bmp", "Windows Bitmap (*.bmp)", "bmp"},
+constexpr LONG kAllDepths = 1 | 4 | 8 | 256;
+constexpr std::array<SaveFormat, 4> kSaveFormats = {{
+    {"PNG", "*.png", "Portable Network Graphics (*.png)", "png", kAllDepths},
+    {"BMP", "*.bmp", "Windows Bitmap (*.bmp)", "bmp", kAllDepths},
+    {"TIFF", "*.tif", "Tagged Image File Format (*.tif)", "tif", kAllDepths, 1},
+    {"JPEG", "*.jpg", "JPEG Image (*.jpg)", "jpg", 8 | 256},
+}};
+constexpr std::array<SaveFormat, 2> kExportFormats = {{
+    {"PDF", "*.pdf", "Portable Document Format (*.pdf)", "pdf"},
+    {"EMF", "*.emf", "Enhanced Metafile (*.emf)", "emf"},
 }};
 
 void SetText(BSTR* out, std::string_view text) {
@@ -64,7 +75,11 @@ class KvEngine final : public ComObject<NoDispatchMembers<IKvEngine>> {
     *count = static_cast<LONG>(kSaveFormats.size());
     return S_OK;
   }
-  HRESULT GetExportFormatCount(LONG* count) override { return GetSaveFormatCount(count); }
+  HRESULT GetExportFormatCount(LONG* count) override {
+    if (!count) return E_POINTER;
+    *count = static_cast<LONG>(kExportFormats.size());
+    return S_OK;
+  }
   HRESULT GetFilterInfo(LONG index, BSTR* name, BSTR* prog_id, BSTR* format, BSTR* extensions, BSTR* version,
                         LONG* setup) override {
     std::vector<RegisteredFilter> filters = ListRegisteredFilters(Settings().filterKey);
@@ -90,13 +105,8 @@ class KvEngine final : public ComObject<NoDispatchMembers<IKvEngine>> {
   }
   HRESULT GetExportFormat(LONG index, BSTR* identifier, BSTR* pattern, BSTR* name, BSTR* extension,
                           BSTR* description, LONG* has_options) override {
-    if (index < 0 || static_cast<size_t>(index) >= kSaveFormats.size()) return E_INVALIDARG;
-    const SaveFormat& f = kSaveFormats[static_cast<size_t>(index)];
-    SetText(identifier, f.identifier);
-    SetText(pattern, f.pattern);
-    SetText(name, f.name);
-    SetText(extension, f.extension);
-    SetText(description, f.name);
+    if (index < 0 || static_cast<size_t>(index) >= kExportFormats.size()) return E_INVALIDARG;
+    Describe(kExportFormats[static_cast<size_t>(index)], identifier, pattern, name, extension, description);
     if (has_options) *has_options = 0;
     return S_OK;
   }
@@ -149,15 +159,24 @@ class KvEngine final : public ComObject<NoDispatchMembers<IKvEngine>> {
     return S_OK;
   }
   HRESULT GetSaveFormat(LONG index, BSTR* identifier, BSTR* pattern, BSTR* name, BSTR* extension,
-                        BSTR* description, LONG* value, LONG* flag_a, LONG* flag_b) override {
+                        BSTR* description, LONG* depths, LONG* has_options, LONG* multi_page) override {
     if (index < 0 || static_cast<size_t>(index) >= kSaveFormats.size()) return E_INVALIDARG;
-    LONG options = 0;
-    if (HRESULT hr = GetExportFormat(index, identifier, pattern, name, extension, description, &options); FAILED(hr))
-      return hr;
-    if (value) *value = index;
-    if (flag_a) *flag_a = 1;  // a raster save of the current page
-    if (flag_b) *flag_b = 0;
+    const SaveFormat& f = kSaveFormats[static_cast<size_t>(index)];
+    Describe(f, identifier, pattern, name, extension, description);
+    if (depths) *depths = f.depths;
+    if (has_options) *has_options = 0;
+    if (multi_page) *multi_page = f.multiPage;
     return S_OK;
+  }
+
+ private:
+  static void Describe(const SaveFormat& f, BSTR* identifier, BSTR* pattern, BSTR* name, BSTR* extension,
+                       BSTR* description) {
+    SetText(identifier, f.identifier);
+    SetText(pattern, f.pattern);
+    SetText(name, f.name);
+    SetText(extension, f.extension);
+    SetText(description, f.name);
   }
 };
 

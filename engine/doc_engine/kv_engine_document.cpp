@@ -11,7 +11,11 @@
 #include "running_engine_documents.h"
 #include "interfaces/engine_document.h"
 #include "interfaces/engine_types.h"
+#include "control/content/packed_dib.h"
+#include "interfaces/export_sink.h"
+#include "kernel/global_memory.h"
 #include "kv_engine.h"
+#include "output_pages.h"
 #include "oleauto/bstr.h"
 #include "oleauto/dispatch_table.h"
 #include "oleauto/event_firing.h"
@@ -27,7 +31,8 @@ void SetText(BSTR* out, std::string_view text) {
 }
 
 class KvEngineDocument final
-    : public ComObject<NoDispatchMembers<IKvEngineDocument>, IConnectionPointContainer, IKvEngineContent> {
+    : public ComObject<NoDispatchMembers<IKvEngineDocument>, IConnectionPointContainer, IKvEngineContent,
+                       IKvOutputPages> {
  public:
   KvEngineDocument() : events_(static_cast<IConnectionPointContainer*>(this), DIID__IKvEngineDocumentEvents) {
     points_.Add(&events_);
@@ -39,6 +44,7 @@ class KvEngineDocument final
   }
 
   EngineContent* Content() override { return &content_; }
+  OutputPages* Output() override { return &output_; }
 
   HRESULT EnumConnectionPoints(IEnumConnectionPoints** points) override { return points_.EnumConnectionPoints(points); }
   HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint** point) override {
@@ -460,20 +466,51 @@ class KvEngineDocument final
   }
 
   // --- Pages handed in, markups around a save ---
-  HRESULT AddRasterPage(LONG, HGLOBAL) override { return E_NOTIMPL; }
-  HRESULT SetPageInfo(double, double, double) override { return E_NOTIMPL; }
+  // A page is copied whole; one that is not a DIB the converter writes is refused.
+  HRESULT AddRasterPage(LONG first, HGLOBAL packed_dib) override {
+    if (!packed_dib) return E_POINTER;
+    const SIZE_T size = GlobalSize(packed_dib);
+    const auto* bytes = static_cast<const uint8_t*>(GlobalLock(packed_dib));
+    if (!bytes) return E_INVALIDARG;
+    std::vector<uint8_t> page(bytes, bytes + size);
+    GlobalUnlock(packed_dib);
+    if (!control::CheckPackedDIB(page.data(), page.size())) return E_INVALIDARG;
+    if (first) output_.rasterPages.clear();
+    output_.rasterPages.push_back(std::move(page));
+    return S_OK;
+  }
+  HRESULT SetPageInfo(double scale, double width, double height) override {
+    auto usable = [](double v) { return std::isfinite(v) && v > 0 ? v : 0.0; };
+    output_.scale = usable(scale) > 0 ? scale : 1.0;
+    output_.pageWidth = usable(width);
+    output_.pageHeight = usable(height);
+    return S_OK;
+  }
+  // A new document always has a target for markups; an open one while its markup data object lives.
   HRESULT GetMarkupTarget(IUnknown** target) override {
-    if (target) *target = nullptr;
-    return E_NOTIMPL;
+    if (!target) return E_POINTER;
+    *target = nullptr;
+    if (Open() && !output_.hasMarkupData) return E_UNEXPECTED;
+    *target = ExportTargetOfSink(&output_.markups);
+    return S_OK;
   }
   HRESULT AddMarkupData(BSTR name, LONG* handle) override {
     const std::string text = Utf8FromBstr(name);
     if (text.empty()) return E_INVALIDARG;
+    if (text == kMarkupDataName) {
+      output_.markups.Clear();
+      output_.hasMarkupData = true;
+    }
     markupItems_.insert(text);
     return Out(handle, handle_);
   }
   HRESULT RemoveMarkupData(BSTR name) override {
-    return markupItems_.erase(Utf8FromBstr(name)) ? S_OK : S_FALSE;
+    const std::string text = Utf8FromBstr(name);
+    if (text == kMarkupDataName) {
+      output_.markups.Clear();
+      output_.hasMarkupData = false;
+    }
+    return markupItems_.erase(text) ? S_OK : S_FALSE;
   }
 
  private:
@@ -513,6 +550,7 @@ class KvEngineDocument final
   LONG options_ = 0;
   LONG handle_ = 0;
   std::set<std::string> markupItems_;
+  OutputPages output_;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <QImage>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include "control/markup/markup_facade.h"
 #include "control/markup/markup_picture.h"
 #include "engine/export_sink/recording_export_sink.h"
+#include "interfaces/export_sink.h"
 #include "gdi/clipboard.h"
 #include "control/markup/tests/markup_test_page.h"
 #include "testing/test_support.h"
@@ -355,6 +357,15 @@ class MarkupExportTest : public MarkupDrawTest {
  protected:
   RecordingExportSink sink_;
 };
+
+TEST_F(MarkupExportTest, TheFacadeExportsEveryElementOfTheActiveDocumentIntoTheTarget) {
+  Add(3, 0, 1, {10, 20, 0}, {50, 60, 0});
+  Add(3, 0, 1, {60, 20, 0}, {90, 60, 0});
+  ASSERT_EQ(facade_.DrawToExport(ExportTargetOfSink(&sink_)), S_OK);
+  const Ops ops = sink_.Operations();
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), "SetColor1"), 2);
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), "PutPolyline"), 2);
+}
 
 TEST_F(MarkupExportTest, EveryElementStartsWithItsColoursRasterOperationAndWidth) {
   CMarkupEntity* e = Add(3, 0, 1, {10, 20, 0}, {50, 60, 0});
