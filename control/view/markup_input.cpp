@@ -91,15 +91,15 @@ bool CPanorelView::IsMarkupMode() const { return MarkupDisplay && State && State
 
 void CPanorelView::EndMarkupTool() {
   if (!State) return;
-  if (State->MarkupTool == kToolSelection) {
-    if (State->MarkupOneSelected || State->MarkupManySelected) {
-      State->MarkupOneSelected = State->MarkupManySelected = 0;
-      RedrawAll();
-    }
-    if (State->Facade) State->Facade->EndEdit();
-  }
+  if (State->MarkupTool == kToolSelection && State->Facade) State->Facade->EndEdit();
   State->MarkupTool = 0;
+  // A change of tool ends the engine's edit or creation whatever the tool was, so the flags that
+  // follow it fall too: a text tool chosen next must open its dialog again.
   if (State->Facade) State->Facade->SetType(0);
+  if (State->MarkupCreating || State->MarkupOneSelected || State->MarkupManySelected) {
+    State->MarkupCreating = State->MarkupOneSelected = State->MarkupManySelected = 0;
+    RedrawAll();
+  }
   MarkupCursor = nullptr;
 }
 

@@ -1,11 +1,14 @@
 // Markup in the view as a user meets it: the stored markup layer over the page, drawing, picking and
 // editing elements with real Qt input, the tool commands and the element commands.
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "control/core/markup_text_dlg.h"
 #include "control/markup/markup_entity.h"
 #include "control/markup/markup_facade.h"
 #include "control/view/tests/view_fixture.h"
+#include "ui/modal.h"
 
 namespace view_test {
 namespace {
@@ -13,6 +16,16 @@ namespace {
 using lumen::control::CMarkupEntity;
 using lumen::control::CMarkupFacade;
 using lumen::control::CMarkupUserSet;
+using lumen::ui::ModalAnswer;
+using lumen::ui::ModalKind;
+using lumen::ui::ModalRequest;
+
+// Records what an update handler did to its item.
+struct RecordingCmdUI : CCmdUI {
+  int enabled = -1, checked = -1;
+  void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+  void SetCheck(int check) override { checked = check; }
+};
 
 // A view whose control state has a markup facade of its own, so that every document bound gets a
 // markup document with the test's user.
@@ -30,6 +43,7 @@ class MarkupViewTest : public ViewTest {
     document->FormatSettings->BackColor = RGB(255, 255, 255);
     view_->ApplyOptions();
     view_->SetZoom(1.0);
+    Paint();  // as the user sees it before the first click
     return document;
   }
   CMarkupUserSet* ActiveSet() { return facade_->Context.ActiveUserSet(); }
@@ -48,8 +62,52 @@ class MarkupViewTest : public ViewTest {
     return e;
   }
 
+  void Command(UINT id) { view_->SendMessage(WM_COMMAND, id, 0); }
+  RecordingCmdUI Update(UINT id) {
+    RecordingCmdUI cmd;
+    cmd.m_nID = id;
+    view_->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &cmd, nullptr);
+    return cmd;
+  }
+  int ElementCount() {
+    CMarkupUserSet* set = ActiveSet();
+    return set ? set->Count : 0;
+  }
+  CMarkupEntity* Element(int index) { return ActiveSet() ? ActiveSet()->GetElement(index) : nullptr; }
+  // Clicks every point, the last one twice: a polyline or area measure.
+  void ClickPolyline(const std::vector<POINT>& points) {
+    for (const POINT& p : points) {
+      driver_.MouseMove(view_->m_hWnd, p.x, p.y);
+      driver_.Click(view_->m_hWnd, p.x, p.y);
+    }
+    driver_.DoubleClick(view_->m_hWnd, points.back().x, points.back().y);
+  }
+  // Answers the element menu the next right press opens with nothing chosen, keeping its items.
+  std::vector<UINT> ElementMenuAt(int x, int y) {
+    std::vector<UINT> items;
+    driver_.Expect(ModalKind::kPopupMenu, [&](const ModalRequest& r) {
+      for (int i = 0; i < GetMenuItemCount(r.menu); ++i) {
+        const UINT id = GetMenuItemID(r.menu, i);
+        if (id == static_cast<UINT>(-1)) {
+          HMENU sub = GetSubMenu(r.menu, i);
+          for (int j = 0; sub && j < GetMenuItemCount(sub); ++j) items.push_back(GetMenuItemID(sub, j));
+        } else if (id != 0) {
+          items.push_back(id);
+        }
+      }
+      ModalAnswer a;
+      a.answered = true;
+      return a;
+    });
+    driver_.MouseDown(view_->m_hWnd, x, y, Button::kRight);
+    driver_.MouseUp(view_->m_hWnd, x, y, Button::kRight);
+    return items;
+  }
+
   CMarkupFacade* facade_ = nullptr;
 };
+
+bool Has(const std::vector<UINT>& items, UINT id) { return std::find(items.begin(), items.end(), id) != items.end(); }
 
 TEST_F(MarkupViewTest, MarkupIsDrawnOverThePage) {
   BindWhitePage();
@@ -83,6 +141,235 @@ TEST_F(MarkupViewTest, AMarkupDocumentLoadedAfterThePageIsRenderedShowsThePage) 
   EXPECT_EQ(Pixel(150, 100), white);
   EXPECT_EQ(Pixel(101, 100), blue);
   EXPECT_EQ(view_->RenderCount, rendered) << "the page itself is not rendered again";
+}
+
+// A solid rectangle and a freehand stroke dragged with the mouse: elements of the current user,
+// shown over the page; the creating flag rises while the gesture goes on and falls at its end.
+TEST_F(MarkupViewTest, DraggedShapesBecomeElementsShownOverThePage) {
+  BindWhitePage();
+  state_.MarkupColor = RGB(255, 0, 0);
+  Command(CPanorelView::kCmdMarkupColor);
+  Command(32803);  // solid rectangle
+  ASSERT_EQ(state_.MarkupTool, 3);
+  // A click at each corner, the rubber band following the pointer between them.
+  driver_.MouseMove(view_->m_hWnd, 120, 80);
+  driver_.Click(view_->m_hWnd, 120, 80);
+  driver_.MouseMove(view_->m_hWnd, 150, 100);
+  EXPECT_EQ(state_.MarkupCreating, 1);
+  driver_.MouseMove(view_->m_hWnd, 170, 120);
+  driver_.Click(view_->m_hWnd, 170, 120);
+  EXPECT_EQ(state_.MarkupCreating, 0);
+  ASSERT_EQ(ElementCount(), 1);
+  EXPECT_EQ(Element(0)->Type, 3);
+  EXPECT_EQ(Element(0)->SubType, 0);
+  EXPECT_EQ(Element(0)->Alternative, 2);
+  EXPECT_EQ(Pixel(145, 100), RGB(255, 0, 0));
+  EXPECT_EQ(Pixel(110, 70), RGB(255, 255, 255));
+  EXPECT_EQ(Pixel(175, 125), RGB(255, 255, 255));
+
+  Command(CPanorelView::kCmdFreehandTool);
+  Drag(110, 130, 190, 135);
+  ASSERT_EQ(ElementCount(), 2);
+  EXPECT_EQ(Element(1)->Type, 1);
+  EXPECT_EQ(state_.MarkupCreating, 0);
+}
+
+
+// The text tool asks for its text before the first press reaches the engine: a cancelled dialog
+// leaves no element; the frame options choose the alternative, and only with a frame.
+TEST_F(MarkupViewTest, TheTextDialogDecidesWhetherAndHowATextIsMade) {
+  BindWhitePage();
+  using D = lumen::control::CMarkupTextDlg;
+  struct Case {
+    const char* what;
+    bool framed, bubble, filled, ok;
+    int16_t alternative;
+  } cases[] = {
+      {"cancelled", true, false, false, false, -1},
+      {"framed, bubble, filled", true, true, true, true, 6},
+      {"bubble and filled without a frame", false, true, true, true, 0},
+      {"framed rectangle, outlined", true, false, false, true, 1},
+      {"framed rectangle, filled", true, false, true, true, 4},
+      {"framed bubble, outlined", true, true, false, true, 3},
+  };
+  for (const Case& c : cases) {
+    state_.TextArrow = state_.TextFramed = state_.TextBubbleFrame = state_.TextFilled = 0;
+    Command(CPanorelView::kCmdTextTool);
+    ASSERT_EQ(state_.MarkupTool, 5) << c.what;
+    const int before = ElementCount();
+    driver_.Expect(ModalKind::kDialog, [&](const ModalRequest& r) {
+      if (c.framed) driver_.ClickButton(r.window, D::IDC_FRAMED);
+      if (c.bubble) driver_.ClickButton(r.window, D::IDC_BUBBLE_FRAME);
+      if (c.filled) driver_.ClickButton(r.window, D::IDC_FILLED);
+      driver_.TypeText(r.window, D::IDC_TEXT, "Checked");
+      driver_.ClickButton(r.window, c.ok ? IDOK : IDCANCEL);
+      return ModalAnswer{};
+    });
+    driver_.MouseMove(view_->m_hWnd, 130, 90);
+    driver_.Click(view_->m_hWnd, 130, 90);
+    EXPECT_EQ(driver_.PendingAnswers(), 0u) << c.what;
+    if (!c.ok) {
+      EXPECT_EQ(ElementCount(), before) << c.what;
+      EXPECT_EQ(state_.MarkupCreating, 0) << c.what;
+    } else {
+      ASSERT_EQ(ElementCount(), before + 1) << c.what;
+      const CMarkupEntity* e = Element(before);
+      EXPECT_EQ(e->Type, 5) << c.what;
+      EXPECT_EQ(e->Alternative, c.alternative) << c.what;
+      EXPECT_EQ(e->Text, "Checked") << c.what;
+    }
+    Command(CPanorelView::kCmdTextTool);  // off again
+  }
+  EXPECT_TRUE(driver_.Unexpected().empty());
+}
+
+// A text placed on a page shown turned by 90 degrees is turned with it; on an unturned page not.
+TEST_F(MarkupViewTest, ATextOnATurnedPageTakesThePageRotation) {
+  BindWhitePage();
+  for (int rotation : {90, 0}) {
+    view_->SetRotation(rotation);
+    Paint();
+    Command(CPanorelView::kCmdTextTool);
+    driver_.Expect(ModalKind::kDialog, [&](const ModalRequest& r) {
+      driver_.TypeText(r.window, lumen::control::CMarkupTextDlg::IDC_TEXT, "Turned");
+      driver_.ClickButton(r.window, IDOK);
+      return ModalAnswer{};
+    });
+    const int before = ElementCount();
+    driver_.MouseMove(view_->m_hWnd, 150, 100);
+    driver_.Click(view_->m_hWnd, 150, 100);
+    ASSERT_EQ(ElementCount(), before + 1) << rotation;
+    EXPECT_EQ(Element(before)->Rotation, rotation);
+    Command(CPanorelView::kCmdTextTool);
+  }
+}
+
+// A tool command toggles: the same command again ends the tool and takes its check mark; a family
+// remembers its own variant whatever another family chooses.
+TEST_F(MarkupViewTest, ToolCommandsToggleAndFamiliesKeepTheirVariants) {
+  BindWhitePage();
+  Command(32803);  // solid rectangle
+  EXPECT_EQ(state_.MarkupTool, 3);
+  EXPECT_EQ(Update(32803).checked, 1);
+  EXPECT_EQ(Update(32853).checked, 0);  // the open rectangle
+  Command(32803);
+  EXPECT_EQ(state_.MarkupTool, 0);
+  EXPECT_EQ(Update(32803).checked, 0);
+  EXPECT_EQ(Update(32803).enabled, 1);
+
+  Command(32887);  // distance dimension, variant 2
+  EXPECT_EQ(Update(32887).checked, 1);
+  EXPECT_EQ(Update(32886).checked, 0);
+  EXPECT_EQ(Update(32808).checked, 0);
+  int16_t type = 0, subtype = 0, variant = 0;
+  facade_->GetType(&type);
+  facade_->GetSubType(&subtype);
+  facade_->GetAlternative(&variant);
+  EXPECT_EQ(type, 4);
+  EXPECT_EQ(subtype, 1);
+  EXPECT_EQ(variant, 2);
+  Command(32880);  // arrow line, variant 2
+  EXPECT_EQ(Update(32880).checked, 1);
+  EXPECT_EQ(Update(32887).checked, 0);
+  EXPECT_EQ(state_.MarkupToolVariants[8], 2) << "the dimension family keeps its variant";
+  Command(32880);
+  EXPECT_EQ(state_.MarkupTool, 0);
+
+  // The single tools: selection sets the markup command mode; text and note are told apart.
+  Command(CPanorelView::kCmdSelectionTool);
+  EXPECT_EQ(view_->MouseMode, CPanorelView::kModeMarkupCommand);
+  EXPECT_EQ(Update(CPanorelView::kCmdSelectionTool).checked, 1);
+  Command(CPanorelView::kCmdNoteTool);
+  EXPECT_EQ(view_->MouseMode, CPanorelView::kModeNone);
+  EXPECT_EQ(Update(CPanorelView::kCmdNoteTool).checked, 1);
+  EXPECT_EQ(Update(CPanorelView::kCmdTextTool).checked, 0);
+  Command(33318);  // point mark, variant 2
+  EXPECT_EQ(state_.MarkupTool, 12);
+  EXPECT_EQ(Update(33318).checked, 1);
+  EXPECT_EQ(Update(33317).checked, 0);
+}
+
+// With "No Markups" no tool is chosen or can be, presses make nothing and the item is ticked.
+TEST_F(MarkupViewTest, NoMarkupsDisablesEveryToolAndInput) {
+  BindWhitePage();
+  Command(32803);
+  Command(CPanorelView::kCmdNoMarkups);
+  EXPECT_EQ(state_.MarkupTool, 0);
+  EXPECT_EQ(Update(CPanorelView::kCmdNoMarkups).checked, 1);
+  for (UINT id : {32803u, 32801u, 32807u, 32794u, 32799u, 32798u, 33315u, 32835u, 32814u, 32928u})
+    EXPECT_EQ(Update(id).enabled, 0) << id;
+  // Even a tool set behind the view's back makes nothing.
+  state_.MarkupTool = 3;
+  facade_->SetType(3);
+  driver_.Click(view_->m_hWnd, 120, 80);
+  driver_.Click(view_->m_hWnd, 170, 120);
+  EXPECT_EQ(ElementCount(), 0);
+  state_.MarkupTool = 0;
+  facade_->SetType(0);
+  Command(CPanorelView::kCmdNoMarkups);
+  EXPECT_EQ(Update(32803).enabled, 1);
+  state_.MarkupEnable = 0;
+  const RecordingCmdUI off = Update(CPanorelView::kCmdNoMarkups);
+  EXPECT_EQ(off.checked, 1);
+  EXPECT_EQ(off.enabled, 0);
+}
+
+// The element menu is pruned for the selected element, and showing it keeps the selection.
+TEST_F(MarkupViewTest, TheElementMenuFitsTheSelectedElement) {
+  BindWhitePage();
+  Command(32885);  // solid area measure
+  ClickPolyline({{110, 70}, {160, 70}, {160, 120}, {110, 120}});
+  ASSERT_EQ(ElementCount(), 1);
+  ASSERT_EQ(Element(0)->SubType, 3);
+  Command(32803);  // a solid rectangle beside it
+  driver_.MouseMove(view_->m_hWnd, 170, 70);
+  driver_.Click(view_->m_hWnd, 170, 70);
+  driver_.MouseMove(view_->m_hWnd, 195, 130);
+  driver_.Click(view_->m_hWnd, 195, 130);
+  ASSERT_EQ(ElementCount(), 2);
+
+  Command(CPanorelView::kCmdSelectionTool);
+  driver_.MouseMove(view_->m_hWnd, 130, 95);
+  driver_.Click(view_->m_hWnd, 130, 95);
+  ASSERT_EQ(state_.MarkupOneSelected, 1);
+  EXPECT_EQ(state_.MarkupManySelected, 0);
+  std::vector<UINT> items = ElementMenuAt(130, 95);
+  EXPECT_TRUE(Has(items, CPanorelView::kCmdAddHole));
+  EXPECT_TRUE(Has(items, CPanorelView::kCmdFillOpen + 1));  // outlined
+  EXPECT_TRUE(Has(items, CPanorelView::kCmdFillHatched));
+  EXPECT_FALSE(Has(items, CPanorelView::kCmdFillOpen));
+  EXPECT_TRUE(Has(items, CPanorelView::kCmdEditPoints));
+  EXPECT_FALSE(Has(items, CPanorelView::kCmdRemoveHole));
+  EXPECT_TRUE(Has(items, CPanorelView::kCmdElementEdit));
+  EXPECT_TRUE(Has(items, CPanorelView::kCmdElementMarker));
+  EXPECT_EQ(state_.MarkupOneSelected, 1) << "the menu leaves the selection";
+  // With point editing on, the insert items replace Edit Points.
+  Command(CPanorelView::kCmdEditPoints);
+  items = ElementMenuAt(130, 95);
+  EXPECT_FALSE(Has(items, CPanorelView::kCmdEditPoints));
+  EXPECT_TRUE(Has(items, CPanorelView::kCmdInsertAtStart));
+  EXPECT_TRUE(Has(items, CPanorelView::kCmdInsertInSegment));
+
+  Command(CPanorelView::kCmdSelectionTool);  // off, and the selection with it
+  EXPECT_EQ(state_.MarkupOneSelected, 0);
+  Command(CPanorelView::kCmdSelectionTool);
+  driver_.MouseMove(view_->m_hWnd, 185, 100);
+  driver_.Click(view_->m_hWnd, 185, 100);
+  ASSERT_EQ(state_.MarkupOneSelected, 1);
+  items = ElementMenuAt(185, 100);
+  EXPECT_TRUE(Has(items, CPanorelView::kCmdFillOpen + 2));  // solid
+  EXPECT_FALSE(Has(items, CPanorelView::kCmdFillOpen));
+  EXPECT_FALSE(Has(items, CPanorelView::kCmdEditPoints));
+  EXPECT_FALSE(Has(items, CPanorelView::kCmdAddHole));
+  // The fill items tick the element's fill and change it.
+  EXPECT_EQ(Update(CPanorelView::kCmdFillOpen + 2).checked, 1);
+  Command(CPanorelView::kCmdFillHatched);
+  EXPECT_EQ(Element(1)->Alternative, 4);
+  EXPECT_EQ(Update(CPanorelView::kCmdFillHatched).checked, 1);
+  // Delete takes the selected element away.
+  Command(CPanorelView::kCmdElementDelete);
+  EXPECT_TRUE(Element(1)->IsDeleted);
+  EXPECT_FALSE(Element(0)->IsDeleted);
 }
 
 }  // namespace

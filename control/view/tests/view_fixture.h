@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "com/connection_point.h"
 #include "control/content/document_file.h"
 #include "control/content/document_services.h"
 #include "control/content/testing/content_stream_writer.h"
+#include "control/core/control_events.h"
 #include "control/core/control_state.h"
 #include "control/core/format_settings.h"
 #include "control/view/panorel_view.h"
@@ -25,6 +27,21 @@ using lumen::control::CControlState;
 using lumen::control::CPanorelView;
 using lumen::ui::testing::Button;
 using lumen::ui::testing::TestDriver;
+
+// The host's events, as the control's connection point fires them.
+class EventSource : public lumen::ComObject<IConnectionPointContainer> {
+ public:
+  EventSource() : point_(this, lumen::control::DIID__DLumenEvents) { list_.Add(&point_); }
+  HRESULT EnumConnectionPoints(IEnumConnectionPoints** points) override { return list_.EnumConnectionPoints(points); }
+  HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint** point) override {
+    return list_.FindConnectionPoint(iid, point);
+  }
+  IConnectionPoint* point() { return &point_; }
+
+ private:
+  lumen::ConnectionPoint point_;
+  lumen::ConnectionPointList list_;
+};
 
 // A page of width x height drawing units (the page rectangle's corners are inclusive).
 inline cs::Page SizedPage(int width, int height, const std::string& name = "page") {
