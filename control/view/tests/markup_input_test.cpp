@@ -20,13 +20,6 @@ using lumen::ui::ModalAnswer;
 using lumen::ui::ModalKind;
 using lumen::ui::ModalRequest;
 
-// Records what an update handler did to its item.
-struct RecordingCmdUI : CCmdUI {
-  int enabled = -1, checked = -1;
-  void Enable(BOOL on) override { enabled = on ? 1 : 0; }
-  void SetCheck(int check) override { checked = check; }
-};
-
 // A view whose control state has a markup facade of its own, so that every document bound gets a
 // markup document with the test's user.
 class MarkupViewTest : public ViewTest {
@@ -62,13 +55,6 @@ class MarkupViewTest : public ViewTest {
     return e;
   }
 
-  void Command(UINT id) { view_->SendMessage(WM_COMMAND, id, 0); }
-  RecordingCmdUI Update(UINT id) {
-    RecordingCmdUI cmd;
-    cmd.m_nID = id;
-    view_->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &cmd, nullptr);
-    return cmd;
-  }
   int ElementCount() {
     CMarkupUserSet* set = ActiveSet();
     return set ? set->Count : 0;

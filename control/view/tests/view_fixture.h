@@ -57,6 +57,13 @@ struct DocumentSpec {
   std::vector<cs::Page> pages{SizedPage(100, 80)};
 };
 
+// Records what an update handler did to its item.
+struct RecordingCmdUI : CCmdUI {
+  int enabled = -1, checked = -1;
+  void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+  void SetCheck(int check) override { checked = check; }
+};
+
 class ViewTest : public ::testing::Test {
  protected:
   static constexpr int kClientWidth = 300, kClientHeight = 200;
@@ -110,6 +117,14 @@ class ViewTest : public ::testing::Test {
     driver_.MouseMove(view_->m_hWnd, (x1 + x2) / 2, (y1 + y2) / 2);
     driver_.MouseMove(view_->m_hWnd, x2, y2);
     driver_.MouseUp(view_->m_hWnd, x2, y2, button);
+  }
+  // A command as a menu sends it, and what the item's update handler does.
+  void Command(UINT id) { view_->SendMessage(WM_COMMAND, id, 0); }
+  RecordingCmdUI Update(UINT id) {
+    RecordingCmdUI cmd;
+    cmd.m_nID = id;
+    view_->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &cmd, nullptr);
+    return cmd;
   }
   void Tick() { view_->SendMessage(WM_TIMER, CPanorelView::kPageLoadTimer, 0); }
 
