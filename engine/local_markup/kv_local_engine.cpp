@@ -10,6 +10,7 @@
 #include "com/server_module.h"
 #include "control/core/control_events.h"
 #include "control/markup/markup_facade.h"
+#include "control/markup/markup_file_io.h"
 #include "interfaces/local_engine.h"
 #include "oleauto/bstr.h"
 #include "oleauto/dispatch_table.h"
@@ -348,6 +349,12 @@ HRESULT KvLocalEngine::LoadMarkup(BSTR file_name, BSTR layout_name, LONG) {
     std::string markup_file = document->MarkupFileName;
     if (!notifications_.NotifyRedlineFileOpen(&markup_file)) return S_OK;
     if (markup_file.size() < control::CMarkupManager::kKeyBytes) document->MarkupFileName = markup_file;
+    // The component gets the engine's handle of the document, not the control's document: its
+    // markup files are read the first time, as the facade reads them for a document it is given.
+    if (!document->Loaded) {
+      document->Loaded = 1;
+      control::LoadMarkupFiles(*document);
+    }
   }
   return markup_.LoadMarkup(key, Text(layout_name), nullptr, 0);
 }

@@ -1,6 +1,7 @@
 // Markup in the view as a user meets it: the stored markup layer over the page, drawing, picking and
 // editing elements with real Qt input, the tool commands and the element commands.
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,11 @@
 #include "control/markup/markup_entity.h"
 #include "control/markup/markup_facade.h"
 #include "control/view/tests/view_fixture.h"
+#include "gdi/clipboard.h"
+#include "oleauto/bstr.h"
+#include "oleauto/event_firing.h"
 #include "ui/modal.h"
+#include "ui/resources.h"
 
 namespace view_test {
 namespace {
@@ -16,6 +21,7 @@ namespace {
 using lumen::control::CMarkupEntity;
 using lumen::control::CMarkupFacade;
 using lumen::control::CMarkupUserSet;
+using lumen::control::MarkupPoint;
 using lumen::ui::ModalAnswer;
 using lumen::ui::ModalKind;
 using lumen::ui::ModalRequest;
@@ -32,7 +38,9 @@ class MarkupViewTest : public ViewTest {
   }
   // A 100 x 80 page at zoom 1 on white: its corner at (100, 60) of the 300 x 200 client.
   CDocumentFile* BindWhitePage() {
-    CDocumentFile* document = Bind({});
+    DocumentSpec spec;
+    spec.key = folder_ / "plan.kvc";  // markup files go beside it
+    CDocumentFile* document = Bind(spec);
     document->FormatSettings->BackColor = RGB(255, 255, 255);
     view_->ApplyOptions();
     view_->SetZoom(1.0);
@@ -356,6 +364,225 @@ TEST_F(MarkupViewTest, TheElementMenuFitsTheSelectedElement) {
   Command(CPanorelView::kCmdElementDelete);
   EXPECT_TRUE(Element(1)->IsDeleted);
   EXPECT_FALSE(Element(0)->IsDeleted);
+}
+
+
+// The host hears of a save before it happens and may rename or refuse it; RedlineFileSaved follows
+// only a save that worked, and a failed one tells the user instead.
+TEST_F(MarkupViewTest, SaveAsksTheHostAndReportsOnlyWhatWasSaved) {
+  auto source = lumen::MakeComObject<EventSource>();
+  lumen::control::ControlEvents events(source->point());
+  state_.Control = &events;
+  auto sink = lumen::MakeComObject<lumen::DispatchSink>(lumen::control::DIID__DLumenEvents);
+  std::vector<std::string> heard;
+  std::string rename_to;
+  int32_t answer = 1;
+  sink->On(lumen::control::kEventRedlineFileSave, [&](std::string document, BSTR* name, int32_t* ok) {
+    heard.push_back("Save " + document + " [" + lumen::Utf8FromBstr(*name) + "]");
+    if (!rename_to.empty()) {
+      SysFreeString(*name);
+      *name = lumen::BstrFromUtf8(rename_to);
+    }
+    *ok = answer;
+  });
+  sink->On(lumen::control::kEventRedlineFileSaved, [&](std::string name) { heard.push_back("Saved [" + name + "]"); });
+  DWORD cookie = 0;
+  ASSERT_EQ(source->point()->Advise(sink.get(), &cookie), S_OK);
+
+  CDocumentFile* document = BindWhitePage();
+  document->TabName = "plan.kvc";
+  ASSERT_NE(AddFrame(0, 0, 50, 40, RGB(0, 0, 255), 2), nullptr);
+  facade_->Context.ActiveManager()->Changed = facade_->Context.ActiveManager()->HasElements = 1;
+  namespace fs = std::filesystem;
+  auto markup_files = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_.path()))
+      if (entry.path().extension() == ".xcm") names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+
+  answer = 0;  // refused: nothing saved, nothing more heard
+  EXPECT_FALSE(view_->SaveMarkupFile());
+  EXPECT_EQ(heard, std::vector<std::string>{"Save plan.kvc []"});
+  EXPECT_TRUE(markup_files().empty());
+
+  answer = 1;  // the host's own name
+  heard.clear();
+  rename_to = "by-host.xcm";
+  Command(CPanorelView::kCmdMarkupSave);
+  EXPECT_EQ(heard, (std::vector<std::string>{"Save plan.kvc []", "Saved [by-host.xcm]"}));
+  EXPECT_EQ(markup_files(), std::vector<std::string>{"by-host.xcm"});
+
+  heard.clear();  // no name: the markup document's own file
+  rename_to.clear();
+  EXPECT_TRUE(view_->SaveMarkupFile());
+  EXPECT_EQ(heard, (std::vector<std::string>{"Save plan.kvc []", "Saved []"}));
+  EXPECT_TRUE(fs::exists(folder_ / "plan.XCM")) << "the document's own markup file, named after it";
+
+  // A name that cannot be written (a folder stands there): the save fails, the user is told, and
+  // the host hears no Saved.
+  heard.clear();
+  fs::create_directory(folder_ / "lost.xcm");
+  rename_to = "lost.xcm";
+  driver_.AnswerMessageBox(IDOK);
+  EXPECT_FALSE(view_->SaveMarkupFile());
+  EXPECT_EQ(heard, std::vector<std::string>{"Save plan.kvc []"});
+  EXPECT_EQ(driver_.PendingAnswers(), 0u);
+  ASSERT_FALSE(driver_.Requests().empty());
+  EXPECT_NE(driver_.Requests().back().text.find("could not be saved"), std::string::npos);
+
+  // A name longer than the host's buffer holds is refused before anything is saved.
+  heard.clear();
+  rename_to = std::string(300, 'n') + ".xcm";
+  EXPECT_FALSE(view_->SaveMarkupFile());
+  EXPECT_EQ(heard, std::vector<std::string>{"Save plan.kvc []"});
+  source->point()->Unadvise(cookie);
+  state_.Control = nullptr;
+}
+
+// "Approved" puts a stamp of 200 pixels in the middle of the window and chooses the selection tool.
+TEST_F(MarkupViewTest, AStatusStampLiesCentredAndTheSelectionToolFollows) {
+  BindWhitePage();
+  state_.UserName = "tester";
+  Command(32803);
+  Command(CPanorelView::kCmdStampApproved);
+  ASSERT_EQ(ElementCount(), 1);
+  const CMarkupEntity* e = Element(0);
+  EXPECT_EQ(e->Type, 7);
+  EXPECT_EQ(e->SubType, 3);
+  EXPECT_EQ(e->StampText, "Approved");
+  EXPECT_EQ(state_.MarkupTool, 10);
+  EXPECT_EQ(view_->MouseMode, CPanorelView::kModeMarkupCommand);
+  // Its box, back in client pixels: 200 wide from the client's centre less 100 each way; the
+  // picture keeps its proportions below that top.
+  MarkupPoint a = e->Corner1, b = e->Corner2;
+  facade_->Context.ActiveManager()->MarkupToPixels(&a);
+  facade_->Context.ActiveManager()->MarkupToPixels(&b);
+  EXPECT_NEAR(std::min(a.x, b.x), 50, 1);
+  EXPECT_NEAR(std::max(a.x, b.x), 250, 1);
+  EXPECT_NEAR(std::min(a.y, b.y), 0, 1);
+  // With the selection tool already chosen it stays chosen.
+  Command(32932);  // Received
+  ASSERT_EQ(ElementCount(), 2);
+  EXPECT_EQ(Element(1)->StampText, "Received");
+  EXPECT_EQ(state_.MarkupTool, 10);
+}
+
+// Ctrl+C and Ctrl+V copy and paste the selection whatever the tool; the keys reach no element.
+TEST_F(MarkupViewTest, CtrlCAndCtrlVCopyAndPasteElements) {
+  BindWhitePage();
+  Command(32803);
+  driver_.MouseMove(view_->m_hWnd, 120, 80);
+  driver_.Click(view_->m_hWnd, 120, 80);
+  driver_.MouseMove(view_->m_hWnd, 160, 110);
+  driver_.Click(view_->m_hWnd, 160, 110);
+  Command(CPanorelView::kCmdSelectionTool);
+  driver_.MouseMove(view_->m_hWnd, 140, 95);
+  driver_.Click(view_->m_hWnd, 140, 95);
+  ASSERT_EQ(state_.MarkupOneSelected, 1);
+  EXPECT_EQ(Update(CPanorelView::kCmdMarkupCopy).enabled, 1);
+  view_->SetFocus();
+  driver_.PressKey(view_->m_hWnd, 'C', MK_CONTROL);
+  ASSERT_EQ(ElementCount(), 2) << "the selection is copied beside itself";
+  EXPECT_EQ(Element(1)->Type, 3);
+  // A picture on the clipboard comes in as an element with any tool chosen.
+  HDC recorder = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(recorder, nullptr);
+  Rectangle(recorder, 0, 0, 40, 30);
+  HENHMETAFILE picture = CloseEnhMetaFile(recorder);
+  ASSERT_TRUE(OpenClipboard(view_->m_hWnd));
+  EmptyClipboard();
+  SetClipboardData(CF_ENHMETAFILE, picture);
+  CloseClipboard();
+  EXPECT_EQ(Update(CPanorelView::kCmdMarkupPaste).enabled, 1);
+  Command(32799);  // freehand
+  driver_.PressKey(view_->m_hWnd, 'V', MK_CONTROL);
+  ASSERT_EQ(ElementCount(), 3);
+  EXPECT_EQ(Element(2)->Type, 7);
+  EXPECT_EQ(state_.MarkupTool, 10) << "a paste leaves the selection tool chosen";
+}
+
+// An element with a hyperlink: hovering shows its target in a tooltip that stays while the pointer
+// stays near; a click asks before opening the document and otherwise hands the target to the host.
+TEST_F(MarkupViewTest, HyperlinksShowATooltipAndOpenOnlyWhenTheUserAgrees) {
+  auto source = lumen::MakeComObject<EventSource>();
+  lumen::control::ControlEvents events(source->point());
+  state_.Control = &events;
+  auto sink = lumen::MakeComObject<lumen::DispatchSink>(lumen::control::DIID__DLumenEvents);
+  std::vector<std::string> urls, opened, bubbles;
+  sink->On(lumen::control::kEventOpenUrl, [&](std::string url) { urls.push_back(url); });
+  DWORD cookie = 0;
+  ASSERT_EQ(source->point()->Advise(sink.get(), &cookie), S_OK);
+  lumen::control::ViewServices services;
+  services.open_document = [&](CControlState*, const std::string& address) {
+    opened.push_back(address);
+    return 1;
+  };
+  services.show_bubble = [&](CControlState*, CPanorelView*, const std::string& text, int, int, DWORD ms) {
+    bubbles.push_back(text + " " + std::to_string(ms));
+  };
+  lumen::control::SetViewServices(services);
+
+  BindWhitePage();
+  CMarkupEntity* e = AddFrame(10, 10, 60, 50, RGB(0, 0, 255), 2);
+  ASSERT_NE(e, nullptr);
+  e->Alternative = 2;  // solid: the inside answers a hover
+  e->Hyperlink = "http://host/docs/plan.dwg";
+  view_->RedrawAll();
+  Paint();
+  driver_.MouseMove(view_->m_hWnd, 130, 90);
+  ASSERT_EQ(bubbles, std::vector<std::string>{"http://host/docs/plan.dwg 10000"});
+  EXPECT_EQ(view_->MarkupCursor, lumen::ui::LoadCursorResource(nullptr, MAKEINTRESOURCEA(CPanorelView::kCursorLink)));
+  driver_.MouseMove(view_->m_hWnd, 140, 95);  // near: the bubble stays
+  EXPECT_EQ(bubbles.size(), 1u);
+
+  driver_.AnswerMessageBox(IDNO);
+  driver_.Click(view_->m_hWnd, 140, 95);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(urls, std::vector<std::string>{"http://host/docs/plan.dwg"});
+  driver_.AnswerMessageBox(IDYES);
+  driver_.Click(view_->m_hWnd, 140, 95);
+  EXPECT_EQ(opened, std::vector<std::string>{"http://host/docs/plan.dwg"});
+  state_.AlwaysFireUrlEvent = 1;  // every target to the host, without a question
+  driver_.Click(view_->m_hWnd, 140, 95);
+  EXPECT_EQ(urls.size(), 2u);
+  EXPECT_EQ(driver_.PendingAnswers(), 0u);
+  EXPECT_TRUE(driver_.Unexpected().empty());
+  source->point()->Unadvise(cookie);
+  state_.Control = nullptr;
+}
+
+// The hover status names the layer when the number is one of the markup layers.
+TEST_F(MarkupViewTest, TheHoverStatusNamesKnownLayersOnly) {
+  state_.MarkupLayerCount = 2;
+  state_.LayerInfo.resize(2);
+  state_.LayerInfo[0].Name = "Notes";
+  state_.LayerInfo[1].Name = "Checks";
+  struct Case {
+    const char* hover;
+    const char* shown;
+  } cases[] = {
+      {"anna, layer 1", "User : anna, layer : Notes"},
+      {"anna, layer 2", "User : anna, layer : Checks"},
+      {"anna, layer 0", "anna, layer 0"},
+      {"anna, layer 3", "anna, layer 3"},
+      {"anna, layer x", "anna, layer x"},
+      {"anna", "anna"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(view_->MarkupHoverStatus(c.hover), c.shown) << c.hover;
+}
+
+// Which link targets the view could open as documents; the rest go to the host.
+TEST_F(MarkupViewTest, LinkTargetsThatNameDocuments) {
+  struct Case {
+    const char* target;
+    bool document;
+  } cases[] = {
+      {"http://host/folder/plan.dwg", true},  {"http://host/folder/", false}, {"http://host/get?id=3", true},
+      {"http://host", false},                 {"plan.dwg", false},            {"http://h/a.b", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CPanorelView::AddressNamesDocument(c.target), c.document) << c.target;
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ struct DocumentSpec {
   int doc_type = 3;
   std::string filter = "Test Filter";
   std::vector<cs::Page> pages{SizedPage(100, 80)};
+  std::string key = "key";  // the document's key, which markup files are named after
 };
 
 // Records what an update handler did to its item.
@@ -99,7 +100,7 @@ class ViewTest : public ::testing::Test {
     lumen::testing::WriteBytes(path, cs::WriteContentStream(d).bytes);
     auto document = std::make_unique<CDocumentFile>();
     document->SetOwner(&state_);
-    EXPECT_EQ(document->OpenContentStream(nullptr, path, nullptr, "key"), 1);
+    EXPECT_EQ(document->OpenContentStream(nullptr, path, nullptr, spec.key), 1);
     EXPECT_EQ(document->SetActiveLayout(0), 1);
     document->LoadPage(0);
     view_->SetDocument(document.get());
