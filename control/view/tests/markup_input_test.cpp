@@ -553,6 +553,90 @@ TEST_F(MarkupViewTest, HyperlinksShowATooltipAndOpenOnlyWhenTheUserAgrees) {
   state_.Control = nullptr;
 }
 
+// The element commands on a selection: drawing order, the dialog each kind of element opens, point
+// insertion, undo; the colour and width commands with their dialog and combo.
+TEST_F(MarkupViewTest, ElementCommandsActOnTheSelection) {
+  std::vector<lumen::control::MarkupDialog> dialogs;
+  lumen::control::ViewServices services;
+  services.markup_dialog = [&](CControlState*, CPanorelView*, lumen::control::MarkupDialog d, const std::string&) {
+    dialogs.push_back(d);
+  };
+  lumen::control::SetViewServices(services);
+  BindWhitePage();
+  auto draw_rectangle = [&](int x1, int y1, int x2, int y2) {
+    driver_.MouseMove(view_->m_hWnd, x1, y1);
+    driver_.Click(view_->m_hWnd, x1, y1);
+    driver_.MouseMove(view_->m_hWnd, x2, y2);
+    driver_.Click(view_->m_hWnd, x2, y2);
+  };
+  Command(32803);
+  draw_rectangle(110, 70, 150, 110);
+  draw_rectangle(140, 100, 190, 130);
+  ASSERT_EQ(ElementCount(), 2);
+  const int32_t first = Element(0)->Handle;
+  EXPECT_EQ(Update(CPanorelView::kCmdElementEdit).enabled, 0) << "nothing selected";
+  Command(CPanorelView::kCmdSelectionTool);
+  driver_.MouseMove(view_->m_hWnd, 120, 80);
+  driver_.Click(view_->m_hWnd, 120, 80);
+  ASSERT_EQ(state_.MarkupOneSelected, 1);
+  EXPECT_EQ(Update(CPanorelView::kCmdElementEdit).enabled, 1);
+  Command(CPanorelView::kCmdPushBack);
+  EXPECT_EQ(Element(0)->Handle, first);
+  Command(CPanorelView::kCmdBringToFront);
+  EXPECT_EQ(Element(1)->Handle, first) << "the first rectangle is drawn last";
+  Command(CPanorelView::kCmdElementEdit);
+  EXPECT_EQ(dialogs, std::vector<lumen::control::MarkupDialog>{lumen::control::MarkupDialog::kProperties});
+  // Point insertion needs point editing, and then waits for the next press in its own mode.
+  EXPECT_EQ(Update(CPanorelView::kCmdInsertAtEnd).enabled, 0);
+  Command(CPanorelView::kCmdEditPoints);
+  EXPECT_EQ(Update(CPanorelView::kCmdInsertAtEnd).enabled, 1);
+  Command(CPanorelView::kCmdInsertAtEnd);
+  EXPECT_EQ(view_->MouseMode, CPanorelView::kModeInsertPoint);
+  EXPECT_EQ(view_->InsertPointPosition, 2);
+  EXPECT_EQ(view_->MarkupCursor,
+            lumen::ui::LoadCursorResource(nullptr, MAKEINTRESOURCEA(CPanorelView::kCursorInsertPoint)));
+  view_->ResetMouseMode();
+
+  // "More Colors" cancelled changes nothing; confirmed, the colour is the new markup colour.
+  const COLORREF before = state_.MarkupColor;
+  driver_.Expect(ModalKind::kColor, [](const ModalRequest&) {
+    ModalAnswer a;
+    a.answered = true;
+    return a;
+  });
+  Command(CPanorelView::kCmdMoreColors);
+  EXPECT_EQ(state_.MarkupColor, before);
+  driver_.Expect(ModalKind::kColor, [](const ModalRequest&) {
+    ModalAnswer a;
+    a.answered = true;
+    a.result = IDOK;
+    a.color = RGB(0, 128, 0);
+    return a;
+  });
+  Command(CPanorelView::kCmdMoreColors);
+  EXPECT_EQ(state_.MarkupColor, RGB(0, 128, 0));
+  COLORREF current = 0;
+  facade_->GetColor(&current);
+  EXPECT_EQ(current, RGB(0, 128, 0));
+  view_->OnWidthSelected(0);
+  int32_t width = 0;
+  facade_->GetWidth(&width);
+  EXPECT_EQ(width, 1) << "the first entry of the width combo";
+  view_->OnWidthSelected(3);
+  facade_->GetWidth(&width);
+  EXPECT_EQ(width, 4);
+
+  // Undo takes the last change back.
+  EXPECT_EQ(Update(CPanorelView::kCmdMarkupUndo).enabled, 1);
+  Command(32799);
+  Drag(110, 135, 190, 138);
+  ASSERT_EQ(ElementCount(), 3);
+  Command(CPanorelView::kCmdMarkupUndo);
+  EXPECT_EQ(ElementCount(), 2) << "the stroke is taken back";
+  EXPECT_EQ(Update(CPanorelView::kCmdMarkupUndo).enabled, 0) << "one step only";
+  EXPECT_TRUE(driver_.Unexpected().empty());
+}
+
 // The hover status names the layer when the number is one of the markup layers.
 TEST_F(MarkupViewTest, TheHoverStatusNamesKnownLayersOnly) {
   state_.MarkupLayerCount = 2;
