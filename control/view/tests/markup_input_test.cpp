@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "control/core/markup_note_dlg.h"
 #include "control/core/markup_text_dlg.h"
 #include "control/markup/markup_entity.h"
 #include "control/markup/markup_facade.h"
@@ -585,7 +586,10 @@ TEST_F(MarkupViewTest, ElementCommandsActOnTheSelection) {
   Command(CPanorelView::kCmdBringToFront);
   EXPECT_EQ(Element(1)->Handle, first) << "the first rectangle is drawn last";
   Command(CPanorelView::kCmdElementEdit);
-  EXPECT_EQ(dialogs, std::vector<lumen::control::MarkupDialog>{lumen::control::MarkupDialog::kProperties});
+  Command(CPanorelView::kCmdMarkupLayers);
+  Command(CPanorelView::kCmdMarkupUsers);
+  using lumen::control::MarkupDialog;
+  EXPECT_EQ(dialogs, (std::vector<MarkupDialog>{MarkupDialog::kProperties, MarkupDialog::kLayers, MarkupDialog::kUsers}));
   // Point insertion needs point editing, and then waits for the next press in its own mode.
   EXPECT_EQ(Update(CPanorelView::kCmdInsertAtEnd).enabled, 0);
   Command(CPanorelView::kCmdEditPoints);
@@ -626,6 +630,13 @@ TEST_F(MarkupViewTest, ElementCommandsActOnTheSelection) {
   facade_->GetWidth(&width);
   EXPECT_EQ(width, 4);
 
+  // The custom stamp sheet and the symbol libraries end the current tool first.
+  dialogs.clear();
+  Command(CPanorelView::kCmdCustomStamp);
+  EXPECT_EQ(state_.MarkupTool, 0);
+  Command(CPanorelView::kCmdSymbolLibraries);
+  EXPECT_EQ(dialogs, (std::vector<MarkupDialog>{MarkupDialog::kStatusStamps, MarkupDialog::kSymbolLibraries}));
+
   // Undo takes the last change back.
   EXPECT_EQ(Update(CPanorelView::kCmdMarkupUndo).enabled, 1);
   Command(32799);
@@ -635,6 +646,42 @@ TEST_F(MarkupViewTest, ElementCommandsActOnTheSelection) {
   EXPECT_EQ(ElementCount(), 2) << "the stroke is taken back";
   EXPECT_EQ(Update(CPanorelView::kCmdMarkupUndo).enabled, 0) << "one step only";
   EXPECT_TRUE(driver_.Unexpected().empty());
+}
+
+// The note tool asks for the note's text first; a click on the note later shows it read-only.
+TEST_F(MarkupViewTest, ANoteTakesItsTextFirstAndShowsItReadOnlyWhenClicked) {
+  BindWhitePage();
+  Command(CPanorelView::kCmdNoteTool);
+  driver_.Expect(ModalKind::kDialog, [&](const ModalRequest& r) {
+    driver_.TypeText(r.window, lumen::control::CMarkupNoteDlg::IDC_NOTE, "Look here");
+    driver_.ClickButton(r.window, IDOK);
+    return ModalAnswer{};
+  });
+  driver_.MouseMove(view_->m_hWnd, 150, 100);
+  driver_.Click(view_->m_hWnd, 150, 100);
+  ASSERT_EQ(ElementCount(), 1);
+  EXPECT_EQ(Element(0)->Type, 5);
+  EXPECT_EQ(Element(0)->SubType, 2);
+  EXPECT_EQ(Element(0)->Text, "Look here");
+  Command(CPanorelView::kCmdNoteTool);  // no tool: a click over the note opens it
+  bool read_only = false;
+  std::string shown;
+  driver_.Expect(ModalKind::kDialog, [&](const ModalRequest& r) {
+    HWND edit = ::GetDlgItem(r.window, lumen::control::CMarkupNoteDlg::IDC_NOTE);
+    read_only = (::GetWindowLongA(edit, GWL_STYLE) & ES_READONLY) != 0;
+    char text[64] = {};
+    ::GetWindowTextA(edit, text, sizeof text);
+    shown = text;
+    driver_.ClickButton(r.window, IDOK);
+    return ModalAnswer{};
+  });
+  CPoint at(150, 100);
+  driver_.MouseMove(view_->m_hWnd, at.x + 2, at.y + 2);
+  driver_.Click(view_->m_hWnd, at.x + 2, at.y + 2);
+  EXPECT_EQ(driver_.PendingAnswers(), 0u);
+  EXPECT_TRUE(read_only);
+  EXPECT_EQ(shown, "Look here");
+  EXPECT_EQ(ElementCount(), 1);
 }
 
 // The hover status names the layer when the number is one of the markup layers.
