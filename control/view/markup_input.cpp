@@ -127,8 +127,9 @@ void CPanorelView::HandleMarkupInput(CDC* dc, int key, int left_event, int right
   }
   if (!Document || !State->Facade || Document->OverlayWindow) return;
   if (right_event != 0 && State->MarkupOneSelected) {
-    // The engine sees no right button while an element is selected.
-    ShowElementMenu(point);
+    // The engine sees no right button while an element is selected. The press opens the menu; the
+    // release of the same click, which the menu's tracking takes on Windows, opens no second one.
+    if (right_event == 1) ShowElementMenu(point);
     return;
   }
   if (left_event == 1 && !State->MarkupCreating && !State->MarkupOneSelected && !PrepareNewElement()) return;

@@ -365,6 +365,7 @@ TEST_F(MarkupViewTest, TheElementMenuFitsTheSelectedElement) {
   Command(CPanorelView::kCmdElementDelete);
   EXPECT_TRUE(Element(1)->IsDeleted);
   EXPECT_FALSE(Element(0)->IsDeleted);
+  EXPECT_TRUE(driver_.Unexpected().empty()) << "one menu for each right click";
 }
 
 
