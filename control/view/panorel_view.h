@@ -379,7 +379,7 @@ class CPanorelView : public CScrollView {
   HDC MarkupLayerDC() const;
   void RenderPageImage(HDC memory_dc, const CRect& client);
   // The page image copied into the markup layer with the stored markup drawn over it.
-  void ComposeMarkupLayer(HDC markup_dc);
+  void ComposeMarkupLayer(HDC markup_dc, const CRect& client);
   void PaintSurround(HDC dc, const CRect& client, int offset_x, int offset_y);
   void PaintHighlight(HDC dc);
   void CopyToWindow(CDC* dc, const CRect& client, HDC markup_dc);
