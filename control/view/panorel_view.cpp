@@ -145,23 +145,20 @@ void CPanorelView::GoToPage(int page) {
   if (!Document) return;
   if (!(page < KnownPageCount || KnownPageCount == -1) || page < 0) return;
   // The page still arriving gets a bounded wait; what is left of it stays unread.
+  // A page finished here is announced here, since its timer, which would have, is stopped.
   if (Document->IsPageLoaded(Document->CurrentPage) == 0) {
     StopPageLoadTimer();
-    WaitForCurrentPage();
+    if (WaitForCurrentPage()) AnnouncePage();
   }
   // The same page still arriving goes on under the timer; another one has a timer of its own.
   if (page == Page) return;
   StopPageLoadTimer();
   Page = page;
   Document->LoadPage(page);
-  if (Document->IsPageLoaded(page) == 0) {
+  if (Document->IsPageLoaded(page) == 0)
     StartPageLoadTimer();
-  } else {
-    int count = 0;
-    Document->GetCurrentLayoutPageCount(&count);
-    if (const auto& show = GetViewServices().set_current_page) show(State, page, count);
-    NotifyPageLoaded();
-  }
+  else
+    AnnouncePage();
   if (KnownPageCount == -1) Document->GetCurrentLayoutPageCount(&KnownPageCount);
   UpdateExtent();
   UpdateBirdseye();
@@ -224,6 +221,13 @@ void CPanorelView::StartPageLoadTimer() {
 void CPanorelView::StopPageLoadTimer() {
   if (PageLoadTimerId && m_hWnd) KillTimer(kPageLoadTimer);
   PageLoadTimerId = 0;
+}
+
+void CPanorelView::AnnouncePage() {
+  int count = 0;
+  Document->GetCurrentLayoutPageCount(&count);
+  if (const auto& show = GetViewServices().set_current_page) show(State, Page, count);
+  NotifyPageLoaded();
 }
 
 void CPanorelView::NotifyPageLoaded() {

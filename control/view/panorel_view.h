@@ -372,6 +372,8 @@ class CPanorelView : public CScrollView {
   // Reads on in the current page for at most PageWaitMs: true when it completed.
   bool WaitForCurrentPage();
   void NotifyPageLoaded();
+  // The page status and the page-loaded notification for the shown page, now whole.
+  void AnnouncePage();
   void OnPageLoadTick();
   void CreatePageImage();
   void DeletePageImage();

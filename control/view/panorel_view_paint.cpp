@@ -257,6 +257,12 @@ void CPanorelView::RenderPage(CDC* dc, const CRect& client, HDC markup_dc) {
   Document->Draw3D(dc->m_hDC, BackgroundColor, 0, 0, client.Width(), client.Height(),
                    pan(Left, offset_x), pan(Top, offset_y),
                    TruncToInt(percent), 0, client.Height());
+  // No page image here: the markup goes straight over the model on the window, the settled
+  // elements first, then those being edited.
+  if (markup_dc) {
+    Document->DrawMarkups(dc->m_hDC, 0, 0, BackgroundColor);
+    Document->DrawMarkupsAtOffset(dc->m_hDC, 0, 0, BackgroundColor);
+  }
   dc->SetViewportOrg(origin);
   ++RenderCount;
 }

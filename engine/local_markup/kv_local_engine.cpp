@@ -11,6 +11,7 @@
 #include "control/core/control_events.h"
 #include "control/markup/markup_facade.h"
 #include "control/markup/markup_file_io.h"
+#include "engine/doc_engine/running_engine_documents.h"
 #include "interfaces/local_engine.h"
 #include "oleauto/bstr.h"
 #include "oleauto/dispatch_table.h"
@@ -92,8 +93,8 @@ class KvLocalEngine final : public ComObject<NoDispatchMembers<IKvLocalEngine>, 
   }
   HRESULT CloseMarkupDocument(BSTR file_name) override { return markup_.CloseMarkupDocument(Text(file_name)); }
   HRESULT LoadMarkup(BSTR file_name, BSTR layout_name, LONG) override;
-  HRESULT SelectMarkupDocument(BSTR file_name, LONG) override {
-    return markup_.SelectMarkupDocument(Text(file_name), nullptr);
+  HRESULT SelectMarkupDocument(BSTR file_name, LONG view) override {
+    return markup_.SelectMarkupDocument(Text(file_name), RunningEngineDrawing(view));
   }
   HRESULT SelectMarkupDocumentByName(BSTR file_name) override {
     return markup_.SelectMarkupDocumentByName(Text(file_name));
@@ -340,7 +341,7 @@ class KvLocalEngine final : public ComObject<NoDispatchMembers<IKvLocalEngine>, 
   LONG zoomIn_ = 0, zoomOut_ = 0;
 };
 
-HRESULT KvLocalEngine::LoadMarkup(BSTR file_name, BSTR layout_name, LONG) {
+HRESULT KvLocalEngine::LoadMarkup(BSTR file_name, BSTR layout_name, LONG document_handle) {
   const std::string key = Text(file_name);
   // The host may rename the markup file of the document or keep its markup closed.
   for (int i = 0; i < markup_.Context.DocumentCount; ++i) {
@@ -349,14 +350,20 @@ HRESULT KvLocalEngine::LoadMarkup(BSTR file_name, BSTR layout_name, LONG) {
     std::string markup_file = document->MarkupFileName;
     if (!notifications_.NotifyRedlineFileOpen(&markup_file)) return S_OK;
     if (markup_file.size() < control::CMarkupManager::kKeyBytes) document->MarkupFileName = markup_file;
-    // The component gets the engine's handle of the document, not the control's document: its
-    // markup files are read the first time, as the facade reads them for a document it is given.
-    if (!document->Loaded) {
+  }
+  // The markup takes the page's geometry and the drawing's transform from the engine's document.
+  CDocumentFile* drawing = RunningEngineDrawing(document_handle);
+  if (!drawing) {
+    // A document the control reads itself has no engine document: its markup files are still read
+    // the first time, as the facade reads them for a document it is given.
+    for (int i = 0; i < markup_.Context.DocumentCount; ++i) {
+      control::CMarkupManager* document = markup_.Context.Documents[i];
+      if (document->Key != key || document->Loaded) continue;
       document->Loaded = 1;
       control::LoadMarkupFiles(*document);
     }
   }
-  return markup_.LoadMarkup(key, Text(layout_name), nullptr, 0);
+  return markup_.LoadMarkup(key, Text(layout_name), drawing, drawing ? drawing->CurrentPage : 0);
 }
 
 HRESULT KvLocalEngine::Mouse(bool at_drawing_point, BSTR file_name, HDC dc, const control::MarkupMouseEvent& event,
