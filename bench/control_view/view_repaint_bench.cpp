@@ -1,7 +1,8 @@
 // The view's own cost on a content page of one million vectors (short lines in runs of one colour):
 // the view pans and zooms over the page, rendering it into its page image and copying that to the
 // window at every step, next to the block renderer alone drawing the same page at the same zoom and
-// position into a DIB of the window's size. The goal: the view adds less than 10 %.
+// position into a DIB of the window's size. The goal: the view adds less than 10 %. Also a repaint
+// with the markup layer composed, next to the plain copy of the page image.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +14,8 @@
 #include "control/content/document_file.h"
 #include "control/content/testing/content_stream_writer.h"
 #include "control/core/control_state.h"
+#include "control/markup/markup_entity.h"
+#include "control/markup/markup_facade.h"
 #include "control/view/panorel_view.h"
 #include "testing/test_support.h"
 
@@ -151,6 +154,49 @@ void BM_ViewOverBlockRenderer(benchmark::State& state) {
   state.counters["renders"] = scene.view->RenderCount;
 }
 BENCHMARK(BM_ViewOverBlockRenderer)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A repaint that only copies the page image to the window, next to one that first composes the
+// markup layer from it with no elements or 200 drawn over the page (what every paint does while
+// markup is shown): the layer's share of a repaint.
+void BM_RepaintWithMarkupLayer(benchmark::State& state) {
+  Scene& scene = TheScene();
+  scene.view->DoZoomAll();
+  scene.view->UpdateWindow();
+  auto repaint_ms = [&](int count) {
+    auto t = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) {
+      scene.view->Invalidate(FALSE);
+      scene.view->UpdateWindow();
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count() / count;
+  };
+  constexpr int kRepaints = 20;
+  double plain_ms = 0, layer_ms = 0;
+  for (auto _ : state) {
+    plain_ms += repaint_ms(kRepaints);
+    auto* facade = new lumen::control::CMarkupFacade(nullptr, nullptr);
+    scene.state.Facade = facade;
+    facade->CreateMarkupDocument(scene.document.DocumentKey);
+    scene.document.LoadPageMarkups();
+    if (lumen::control::CMarkupUserSet* set = facade->Context.ActiveUserSet()) {
+      for (int i = 0; i < state.range(0); ++i) {
+        lumen::control::CMarkupEntity* e = nullptr;
+        if (!set->AddElementReturning(&e) || !e) break;
+        e->Type = lumen::control::markup_type::kShape;
+        e->Color = RGB(0, 0, 255);
+        e->Width = 20;
+        e->Corner1 = {double(i * 90), double(i * 60), 0};
+        e->Corner2 = {double(i * 90 + 2000), double(i * 60 + 1500), 0};
+      }
+    }
+    layer_ms += repaint_ms(kRepaints);
+    scene.state.Facade = nullptr;
+    delete facade;
+  }
+  state.counters["copy_ms"] = plain_ms / double(state.iterations());
+  state.counters["with_layer_ms"] = layer_ms / double(state.iterations());
+}
+BENCHMARK(BM_RepaintWithMarkupLayer)->Arg(0)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

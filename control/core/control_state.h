@@ -349,6 +349,13 @@ class CControlState {
   // Markup input as the view keeps it: the current markup tool and whether an element is being drawn
   // or one or several are selected.
   int MarkupTool = 0, MarkupCreating = 0, MarkupOneSelected = 0, MarkupManySelected = 0;
+  // What the markup tools remember: the subtype last chosen for tool types 2, 3 and 4, and the
+  // variant of each tool family (2/1, 2/2, 2/3, 3/0, 3/1, 3/2, 3/3, 4/0, 4/1).
+  std::array<int, 3> MarkupToolSubtypes{};
+  std::array<int, 9> MarkupToolVariants{};
+  // The text tool's options as the markup text dialog leaves them: an arrow, a frame, the bubble
+  // frame instead of the rectangle one, and a filled frame instead of an outlined one.
+  int TextArrow = 0, TextFramed = 0, TextBubbleFrame = 0, TextFilled = 0;
   // The maker's home page that the About box offers; only http and https addresses are opened.
   std::string HomePageUrl = kDefaultHomePageUrl;
   // The server session, opened on first use by the frame; closed when the state goes.

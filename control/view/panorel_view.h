@@ -241,6 +241,62 @@ class CPanorelView : public CScrollView {
   // Why the last save or export failed, as the user was told (empty after one that worked).
   std::string LastSaveError;
 
+  // --- Markup input (markup_input.cpp) ---
+  // The markup cursors: selection tool, link icon tool, note tool, point insertion (the pointing
+  // hand kCursorLink, the ruler kCursorMeasure and the grabbing hand kCursorPan serve markup too).
+  static constexpr UINT kCursorSelection = 220, kCursorLinkIcon = 221, kCursorNote = 223, kCursorInsertPoint = 258;
+  // The element menus: several elements selected, and one.
+  static constexpr UINT kMenuSeveralElements = 218, kMenuOneElement = 219;
+  bool HasMarkupElements();
+  // The element menu the right button opens on a selection, pruned for the selected element; the
+  // caller shows it and destroys it. Null when there is no selection.
+  HMENU BuildElementMenu();
+  // The tooltip of a markup element under the pointer: text, and where and for how long it shows.
+  static constexpr int kTooltipStay = 30, kTooltipShift = 16;
+  static constexpr DWORD kTooltipMs = 10000;
+  // The status text of a hover: "User : name, layer : layer name" where the layer is known.
+  std::string MarkupHoverStatus(const std::string& hover) const;
+  // Whether an address names a document the view could open itself: "//", then after the two
+  // characters that follow it a '/', and a '.' or '?' after the last '/'.
+  static bool AddressNamesDocument(const std::string& text);
+
+  // --- Markup tools (markup_tools.cpp) ---
+  static constexpr UINT kCmdSelectionTool = 32794, kCmdFreehandTool = 32799, kCmdSketchTool = 32800,
+                        kCmdTextTool = 32798, kCmdNoteTool = 32796;
+  static constexpr UINT kCmdMarkupColor = 32810, kCmdColorSelector = 103, kCmdMoreColors = 61444,
+                        kCmdWidthCombo = 32891, kCmdLineStyleCombo = 33341, kCmdMarkerSwitch = 32811,
+                        kCmdNoMarkups = 32831, kCmdPush = 32832;
+  static bool IsMarkupToolCommand(UINT id);
+  bool OnMarkupToolCommand(UINT id);
+  bool OnMarkupToolUpdate(UINT id, CCmdUI* cmd);
+  // A tool of a family: the tool type, its subtype and the family's variant.
+  void SelectMarkupTool(int type, int subtype, int variant);
+  // The colour selector of the command bar chose a colour; the combos chose an entry.
+  void OnMarkupColorChosen(COLORREF color);
+  void OnWidthSelected(int index);
+  void OnLineStyleSelected(int index);
+
+  // --- Markup element commands (markup_commands.cpp) ---
+  static constexpr UINT kCmdMarkupSave = 32791, kCmdMarkupUndo = 32795, kCmdMarkupCopy = 32835,
+                        kCmdElementCopy = 32819, kCmdMarkupPaste = 32836, kCmdMarkupLayers = 32793,
+                        kCmdMarkupUsers = 32914, kCmdElementEdit = 32814, kCmdEditPoints = 32815,
+                        kCmdInsertAtStart = 32816, kCmdInsertAtEnd = 32817, kCmdInsertInSegment = 32818,
+                        kCmdElementDelete = 32813, kCmdBringToFront = 32820, kCmdPushBack = 32821,
+                        kCmdElementMarker = 32822, kCmdFillOpen = 32823, kCmdFillHatched = 32827,
+                        kCmdStampApproved = 32928, kCmdStampReceived = 32932, kCmdStampDraft = 32933,
+                        kCmdCustomStamp = 270, kCmdSymbolLibraries = 32901, kCmdAddHole = 33339,
+                        kCmdRemoveHole = 33340;
+  static constexpr int kStampSize = 200;
+  static bool IsMarkupElementCommand(UINT id);
+  bool OnMarkupElementCommand(UINT id);
+  bool OnMarkupElementUpdate(UINT id, CCmdUI* cmd);
+  // The Save command: the host may rename or cancel; RedlineFileSaved only after a save that worked,
+  // else the facade's error goes to the host as a message. True when the markup was saved.
+  bool SaveMarkupFile();
+  // Places status stamp `code` (1 Approved ... 6 Received) centred in the window.
+  void AddStatusStamp(int code);
+  void EditSelectedElement();
+
   // --- Text search ---
   int FindText(const std::string& text, int page, int match_case, int match_word);
   int FindNext();
@@ -339,6 +395,11 @@ class CPanorelView : public CScrollView {
   bool OverlayRubberLine = false;
   CPoint OverlayLineStart, OverlayLineEnd;
   int InsertPointPosition = 0;
+  // Markup input: the note variant of the text tool is chosen; the tooltip shown and where.
+  bool NoteTool = false;
+  bool TooltipShown = false;
+  DWORD TooltipTime = 0;
+  CPoint TooltipPoint;
   // The 3D spin.
   bool SpinArmed = false;
   bool SpinTimerRunning = false;
@@ -376,7 +437,7 @@ class CPanorelView : public CScrollView {
   HDC MarkupLayerDC() const;
   void RenderPageImage(HDC memory_dc, const CRect& client);
   // The page image copied into the markup layer with the stored markup drawn over it.
-  void ComposeMarkupLayer(HDC markup_dc);
+  void ComposeMarkupLayer(HDC markup_dc, const CRect& client);
   void PaintSurround(HDC dc, const CRect& client, int offset_x, int offset_y);
   void PaintHighlight(HDC dc);
   void CopyToWindow(CDC* dc, const CRect& client, HDC markup_dc);
@@ -396,8 +457,24 @@ class CPanorelView : public CScrollView {
   void TrackSectionLine(CPoint point);
   void ShowContextMenu(CPoint point);
   void EndMarkupTool();
-  // Hands the event to the markup facade with the document's file name.
+  // Hands the event to the markup facade with the document's file name, with what needs the window
+  // around it: dialogs before new texts, notes and links, the snap point, the element menu, cursors,
+  // tooltips, links, the hover status and the recomposition of the markup layer.
   void HandleMarkupInput(CDC* dc, int key, int left_event, int right_event, CPoint point);
+  // The dialogs a new link icon, note or text needs before its first press: false when cancelled.
+  bool PrepareNewElement();
+  CPoint MarkupPointFor(CPoint point) const;
+  void ReactToMarkupAction(int action, CPoint point);
+  HCURSOR MarkupToolCursor() const;
+  void ShowMarkupTooltip(CPoint point);
+  void FollowMarkupLink();
+  void ShowMarkupNote();
+  void ShowMarkupHover();
+  void ShowElementMenu(CPoint point);
+  // Opens a linked document after the user agrees, else hands the address to the host.
+  void OpenLinkTarget(const std::string& target, bool names_document);
+  bool ChosenToolIs(UINT id) const;
+  void ChooseTool(UINT id);
   void WheelOnPage(UINT flags, short delta, CPoint point, bool over_client);
   HCURSOR ViewCursor(UINT id) const;
 

@@ -32,16 +32,6 @@ void ShowStatus(CControlState* state, int pane, const std::string& text) {
   if (const auto& show = GetViewServices().set_status_pane) show(state, pane, text);
 }
 
-// Whether an address names a document the view could open itself: "//", then after the two characters
-// that follow it a '/', and a '.' or '?' after the last '/'.
-bool AddressNamesDocument(const std::string& text) {
-  const size_t scheme = text.find("//");
-  if (scheme == std::string::npos) return false;
-  const size_t last = text.rfind('/');
-  if (last == std::string::npos || last < scheme + 4) return false;
-  return text.find_first_of(".?", last + 1) != std::string::npos;
-}
-
 // A pen, a brush and a raster operation for the life of the object.
 class DrawingTools {
  public:
@@ -87,6 +77,7 @@ void CPanorelView::ResetMouseMode() {
   MouseMode = kModeNone;
   ModeCursor = nullptr;
   MarkupCursor = nullptr;
+  NoteTool = false;
   SpinArmed = false;
 }
 
@@ -100,15 +91,6 @@ void CPanorelView::ToggleMouseMode(int mode, UINT cursor) {
   MouseMode = mode;
   ModeCursor = cursor ? ViewCursor(cursor) : nullptr;
 }
-
-void CPanorelView::EndMarkupTool() {
-  if (!State) return;
-  State->MarkupTool = 0;
-  if (State->Facade) State->Facade->SetType(0);
-  MarkupCursor = nullptr;
-}
-
-bool CPanorelView::IsMarkupMode() const { return MarkupDisplay && State && State->MarkupEnable; }
 
 void CPanorelView::CaptureMouse() {
   if (Captured || !m_hWnd) return;
@@ -144,6 +126,15 @@ BOOL CPanorelView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* 
       {kCmdRotate3D, kModeRotate3D, kCursorRotate},         {kCmdSectionLine, kModeSectionLine, kCursorSection},
       {kCmdSpin3D, kModeSpin3D, kCursorSpin},               {kCmdEntityInfo, kModeEntityInfo, kCursorEntity},
   };
+  if (IsMarkupToolCommand(id) || IsMarkupElementCommand(id)) {
+    if (handler_info) return TRUE;
+    const bool tool = IsMarkupToolCommand(id);
+    if (code == CN_COMMAND) return tool ? OnMarkupToolCommand(id) : OnMarkupElementCommand(id);
+    if (code == CN_UPDATE_COMMAND_UI && extra) {
+      auto* cmd = static_cast<CCmdUI*>(extra);
+      return tool ? OnMarkupToolUpdate(id, cmd) : OnMarkupElementUpdate(id, cmd);
+    }
+  }
   if (IsNavigationCommand(id)) {
     if (handler_info) return TRUE;
     if (code == CN_COMMAND && OnNavigationCommand(id)) return TRUE;
@@ -297,18 +288,8 @@ void CPanorelView::FollowLink(int index) {
   }
   if (kind != kLinkAddress) return;
   std::string target;
-  if (!Document->GetLinkTarget(index, &target)) return;
-  // An address from a document (or another user's markup) never opens by itself: the user agrees
-  // first, and whatever is not opened that way goes to the host.
-  bool opened = false;
-  const auto& open = GetViewServices().open_document;
-  if (State && !State->AlwaysFireUrlEvent && open && AddressNamesDocument(target)) {
-    const std::string question = "Open the linked document?\n" + target;
-    if (MessageBox(question.c_str(), State->MessageCaption.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES) {
-      opened = open(State, target) != 0;
-    }
-  }
-  if (!opened && State && State->Control) State->Control->FireOpenUrl(target);
+  if (!Document->GetLinkTarget(index, &target) || !State) return;
+  OpenLinkTarget(target, AddressNamesDocument(target));
 }
 
 void CPanorelView::UpdateLinkHover(CPoint point) {
@@ -338,21 +319,6 @@ void CPanorelView::UpdateLinkHover(CPoint point) {
   ShowStatus(State, kStatusPaneMain, text);
   ModeCursor = ViewCursor(kCursorLink);
   OverLink = true;
-}
-
-// --- Markup input ---
-
-void CPanorelView::HandleMarkupInput(CDC* dc, int key, int left_event, int right_event, CPoint point) {
-  if (!IsMarkupMode() || !Document || !State->Facade || Document->OverlayWindow) return;
-  MarkupMouseEvent event;
-  event.Key = key;
-  event.Event = static_cast<int16_t>(left_event);
-  event.Flags = static_cast<int16_t>(right_event);  // the right button's event goes as the flags
-  event.X = point.x;
-  event.Y = point.y;
-  MarkupMouseResult result;
-  State->Facade->OnMouse(Document->DocumentKey, dc ? dc->m_hDC : nullptr, event, &result);
-  if (result.Redraw) RedrawAll();
 }
 
 // --- Buttons ---

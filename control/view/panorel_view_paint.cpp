@@ -109,17 +109,18 @@ void CPanorelView::OnDraw(CDC* dc) {
       RenderPageImage(State->MemoryDC, client);
     }
     // The markup may have changed, or its document come, since the page image was rendered.
-    ComposeMarkupLayer(markup_dc);
+    ComposeMarkupLayer(markup_dc, client);
     CopyToWindow(dc, client, markup_dc);
   }
   LastPaintTime = GetTickCount();
 }
 
-void CPanorelView::ComposeMarkupLayer(HDC markup_dc) {
+void CPanorelView::ComposeMarkupLayer(HDC markup_dc, const CRect& client) {
   if (!markup_dc || !PageImage || !Document) return;
   {
+    // Only the client's part of the layer is ever shown.
     SelectedBitmap selected(State->MemoryDC, PageImage);
-    BitBlt(markup_dc, 0, 0, PageImageWidth, PageImageHeight, State->MemoryDC, 0, 0, SRCCOPY);
+    BitBlt(markup_dc, 0, 0, client.Width(), client.Height(), State->MemoryDC, 0, 0, SRCCOPY);
   }
   Document->DrawMarkups(markup_dc, 0, 0, BackgroundColor);
 }

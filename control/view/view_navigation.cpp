@@ -130,11 +130,20 @@ void CPanorelView::ApplyMeasureSettings() {
   double scale = 0;
   ToMeasureLength(1.0, &scale);
   int precision = 4;
-  Document->GetMeasureUnit(nullptr, &precision);
-  State->Facade->SetMeasureScale(scale);
-  State->Facade->SetMeasurePrecision(static_cast<int16_t>(precision));
-  State->Facade->SetLengthUnitName(UnitName);
-  State->Facade->SetAreaUnitName(AreaUnitName);
+  std::string format_unit;
+  Document->GetMeasureUnit(&format_unit, &precision);
+  CMarkupFacade* facade = State->Facade;
+  facade->SetLengthUnitName(format_unit);
+  facade->SetMeasurePrecision(static_cast<int16_t>(precision));
+  facade->SetLengthUnitName(UnitName);
+  facade->SetAreaUnitName(AreaUnitName);
+  facade->SetMeasureScale(scale);
+  // Handle -1: the defaults of new elements.
+  constexpr int kRotateText = 11, kTextPlacement = 13, kUnframedText = 9, kPerimeter = 7;
+  State->SendMarkupCommand(kRotateText, -1, State->RotateDimText ? 1 : 0);
+  State->SendMarkupCommand(kTextPlacement, -1, State->DimensionTextPos);
+  State->SendMarkupCommand(kUnframedText, -1, State->TranspMeasureText ? 1 : 0);
+  State->SendMarkupCommand(kPerimeter, -1, State->IncludePerimeter ? 1 : 0);
 }
 
 bool CPanorelView::IsNavigationCommand(UINT id) {

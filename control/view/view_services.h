@@ -17,6 +17,17 @@ namespace lumen::control {
 class CControlState;
 class CPanorelView;
 
+// The markup dialogs of the frame and the symbol library code that the view's markup commands open.
+enum class MarkupDialog {
+  kEdit,             // CMarkupEditDlg: a text or callout
+  kTextProperties,   // CMarkupTextPropertiesDlg: area measures and dimensions
+  kProperties,       // CMarkupPropertiesDlg: every other element
+  kLayers,           // CMarkupLayerDlg
+  kUsers,            // CMarkupUserDlg
+  kSymbolLibraries,  // CSymbolLibrariesDlg, which places the chosen symbols
+  kStatusStamps,     // the custom stamp sheet with its "Status Stamps" page, under the caption given
+};
+
 struct ViewServices {
   // CMainFrame::SetStatusText (pane 0; an empty text gives the idle text) and the coordinate panes
   // 3, 4 and 5.
@@ -44,6 +55,8 @@ struct ViewServices {
   std::function<void(CControlState*, CPanorelView*, bool show)> show_magnifier;
   std::function<void(CControlState*, CPanorelView*, bool show)> show_birdseye;
   std::function<void(CControlState*, CPanorelView*)> file_information;
+  // Runs a markup dialog modally over the view; it applies its changes through the markup facade.
+  std::function<void(CControlState*, CPanorelView*, MarkupDialog, const std::string& caption)> markup_dialog;
   // --- Collaboration ---
   // CCreateSessionDlg: false when the user cancels; the name and password typed otherwise.
   std::function<bool(CControlState*, std::string* name, std::string* password)> ask_new_session;

@@ -10,6 +10,7 @@
 #include "com/server_module.h"
 #include "control/core/control_events.h"
 #include "control/markup/markup_facade.h"
+#include "control/markup/markup_file_io.h"
 #include "engine/doc_engine/running_engine_documents.h"
 #include "interfaces/local_engine.h"
 #include "oleauto/bstr.h"
@@ -352,6 +353,16 @@ HRESULT KvLocalEngine::LoadMarkup(BSTR file_name, BSTR layout_name, LONG documen
   }
   // The markup takes the page's geometry and the drawing's transform from the engine's document.
   CDocumentFile* drawing = RunningEngineDrawing(document_handle);
+  if (!drawing) {
+    // A document the control reads itself has no engine document: its markup files are still read
+    // the first time, as the facade reads them for a document it is given.
+    for (int i = 0; i < markup_.Context.DocumentCount; ++i) {
+      control::CMarkupManager* document = markup_.Context.Documents[i];
+      if (document->Key != key || document->Loaded) continue;
+      document->Loaded = 1;
+      control::LoadMarkupFiles(*document);
+    }
+  }
   return markup_.LoadMarkup(key, Text(layout_name), drawing, drawing ? drawing->CurrentPage : 0);
 }
 

@@ -153,7 +153,7 @@ class Parser {
 
  private:
   static bool IsCommand(const std::string& word) {
-    for (const char* c : {"wait", "sleep", "mouse", "wheel", "key", "snapshot", "expect", "press", "clipboard"})
+    for (const char* c : {"wait", "sleep", "mouse", "wheel", "key", "snapshot", "expect", "press", "clipboard", "command", "type"})
       if (word == c) return true;
     return false;
   }
@@ -191,9 +191,18 @@ class Parser {
       s->name = Take().text;
       return Numbers(s, 0, 1);
     }
-    if (word == "sleep" || word == "press") {
-      s->kind = word == "sleep" ? K::kSleep : K::kPress;
+    if (word == "sleep" || word == "press" || word == "command") {
+      s->kind = word == "sleep" ? K::kSleep : word == "press" ? K::kPress : K::kCommand;
       return Numbers(s, 1, 1);
+    }
+    if (word == "type") {
+      s->kind = K::kType;
+      if (!Numbers(s, 1, 1)) return false;
+      Value v;
+      if (!ParseValue(&v)) return false;
+      if (v.kind != Value::Kind::kText) return FailBool("type needs a control id and a \"text\"");
+      s->value = std::move(v);
+      return true;
     }
     if (word == "clipboard") {
       s->kind = K::kClipboard;

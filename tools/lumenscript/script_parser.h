@@ -34,7 +34,7 @@ struct Value {
 };
 
 struct Statement {
-  enum class Kind { kNone, kGet, kPut, kWait, kSleep, kMouse, kWheel, kKey, kSnapshot, kExpect, kPress, kClipboard };
+  enum class Kind { kNone, kGet, kPut, kWait, kSleep, kMouse, kWheel, kKey, kSnapshot, kExpect, kPress, kClipboard, kCommand, kType };
   Kind kind = Kind::kNone;
   int line = 0;
   std::string name;           // member, event, mouse or key action

@@ -121,11 +121,18 @@ ScriptRunner::ScriptRunner(IDispatch* control, HWND window, EventPrinter* events
     std::fprintf(out_, "dialog: %s\n", request.text.empty() ? request.caption.c_str() : request.text.c_str());
     // The buttons the script asked for are pressed first, as the user would before leaving.
     if (request.kind == ui::ModalKind::kDialog) {
+      while (!typings_.empty()) {
+        const auto [id, text] = typings_.front();
+        typings_.pop_front();
+        std::fprintf(out_, "type %d%s\n", id, driver_.TypeText(request.window, id, text) ? "" : " (no such edit)");
+      }
       while (!presses_.empty()) {
         const int id = presses_.front();
         presses_.pop_front();
         std::fprintf(out_, "press %d%s\n", id, driver_.ClickButton(request.window, id) ? "" : " (no such button)");
       }
+      // A press that ended the dialog (OK) stands; only a dialog still open is cancelled.
+      if (!IsWindowVisible(request.window)) return ui::ModalAnswer{};
     }
     return tools::UnattendedAnswer(request);
   });
@@ -162,6 +169,15 @@ bool ScriptRunner::Execute(const Statement& s, std::string* error) {
     case K::kExpect: return Expect(s, error);
     case K::kPress: presses_.push_back(s.args[0].number); return true;
     case K::kClipboard: PrintClipboard(); return true;
+    case K::kType: typings_.emplace_back(s.args[0].number, s.value->text); return true;
+    case K::kCommand: {
+      // As a menu or toolbar button of the frame sends it, to the view in the control's middle.
+      RECT client{};
+      GetClientRect(window_, &client);
+      POINT p;
+      SendMessage(WindowAt(client.right / 2, client.bottom / 2, &p), WM_COMMAND, s.args[0].number, 0);
+      return true;
+    }
   }
   return true;
 }

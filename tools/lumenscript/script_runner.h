@@ -50,6 +50,7 @@ class ScriptRunner {
   std::string last_result_;
   bool has_result_ = false;
   std::deque<int> presses_;  // buttons the next dialog gets pressed, in order
+  std::deque<std::pair<int, std::string>> typings_;  // texts the next dialog gets typed, before the presses
 };
 
 }  // namespace lumen::script

@@ -184,6 +184,8 @@ TEST_F(ScriptHost, FailuresNameTheLineAndGiveAStatus) {
       {"ActiveLayout\nLayoutPages(0\n", 1, ":2: column 14: expected ',' or ')'"},
       {"Zoom = \"open\n", 1, ":1: column 8: text without its closing quote"},
       {"mouse click 1\n", 1, ":1: column 14: expected 2 numbers"},
+      {"command\n", 1, ":1: column 8: expected 1 numbers"},
+      {"type 248 42\n", 1, ":1: column 12: type needs a control id and a \"text\""},
   };
   for (const Case& c : cases) {
     const CommandResult run = Run(c.script);

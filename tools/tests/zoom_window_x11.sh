@@ -7,21 +7,9 @@
 set -u
 script_host=$1
 model=$2
-for tool in xvfb-run xdotool import; do
-  command -v "$tool" >/dev/null || { echo "no $tool"; exit 77; }
-done
-/usr/bin/python3 -c 'import PIL' 2>/dev/null || { echo "no python3-pil"; exit 77; }
 [ -f "$model" ] || { echo "no corpus model $model"; exit 77; }
+. "$(dirname "$0")/x11_test_lib.sh"
 
-if [ -z "${LUMEN_IN_XVFB:-}" ]; then
-  LUMEN_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 640x480x24" "$0" "$@"
-fi
-
-work=$(mktemp -d)
-host_pid=
-trap '[ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null; rm -rf "$work"' EXIT
-# The control keeps its preferences in the user's hive: a scratch one here.
-export XDG_CONFIG_HOME="$work/config"
 cat >"$work/zoom.txt" <<SCRIPT
 LocalSource = "$model"
 wait LoadComplete 60
@@ -30,21 +18,10 @@ SetMouseActionType(1, 0, 0)
 sleep 8000
 ZoomScale
 SCRIPT
-"$script_host" --window --size 400x300 "$work/zoom.txt" >"$work/out.txt" 2>&1 &
-host_pid=$!
-
-wait_for() {  # pattern, tenths of a second
-  for _ in $(seq "$2"); do
-    grep -q "$1" "$work/out.txt" && return 0
-    sleep 0.1
-  done
-  echo "timed out waiting for '$1'"; cat "$work/out.txt"; exit 1
-}
+start_host "$script_host" "$work/zoom.txt"
 wait_for 'event LoadComplete' 600
 sleep 0.5
-window=$(xdotool search --name '^lumenscript$' | head -1)
-[ -n "$window" ] || { echo "no lumenscript window"; exit 1; }
-eval "$(xdotool getwindowgeometry --shell "$window")"
+window_origin
 import -window root "$work/before.png"
 
 # The model's body lies right of the window's middle; the drag goes corner to corner over it.
@@ -56,8 +33,7 @@ done
 xdotool mouseup 1
 sleep 1
 import -window root "$work/after.png"
-wait "$host_pid"
-host_pid=
+end_host
 zooms=$(grep -o 'ZoomScale = [0-9.e-]*' "$work/out.txt" | cut -d' ' -f3 | tr '\n' ' ')
 echo "zoom before and after: $zooms"
 if [ -n "${LUMEN_TEST_PICTURES:-}" ]; then

@@ -7,23 +7,7 @@
 namespace view_test {
 namespace {
 
-// Records what an update handler did to its item.
-struct RecordingCmdUI : CCmdUI {
-  int enabled = -1, checked = -1;
-  void Enable(BOOL on) override { enabled = on ? 1 : 0; }
-  void SetCheck(int check) override { checked = check; }
-};
-
-class NavigationTest : public ViewTest {
- protected:
-  void Command(UINT id) { view_->SendMessage(WM_COMMAND, id, 0); }
-  RecordingCmdUI Update(UINT id) {
-    RecordingCmdUI cmd;
-    cmd.m_nID = id;
-    view_->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &cmd, nullptr);
-    return cmd;
-  }
-};
+using NavigationTest = ViewTest;
 
 TEST_F(NavigationTest, ZoomInStopsAtTheLimitAndTheFittedZoomsIgnoreIt) {
   CDocumentFile* document = Bind({});

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "com/connection_point.h"
 #include "control/content/document_file.h"
 #include "control/content/document_services.h"
 #include "control/content/testing/content_stream_writer.h"
+#include "control/core/control_events.h"
 #include "control/core/control_state.h"
 #include "control/core/format_settings.h"
 #include "control/view/panorel_view.h"
@@ -26,6 +28,21 @@ using lumen::control::CPanorelView;
 using lumen::ui::testing::Button;
 using lumen::ui::testing::TestDriver;
 
+// The host's events, as the control's connection point fires them.
+class EventSource : public lumen::ComObject<IConnectionPointContainer> {
+ public:
+  EventSource() : point_(this, lumen::control::DIID__DLumenEvents) { list_.Add(&point_); }
+  HRESULT EnumConnectionPoints(IEnumConnectionPoints** points) override { return list_.EnumConnectionPoints(points); }
+  HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint** point) override {
+    return list_.FindConnectionPoint(iid, point);
+  }
+  IConnectionPoint* point() { return &point_; }
+
+ private:
+  lumen::ConnectionPoint point_;
+  lumen::ConnectionPointList list_;
+};
+
 // A page of width x height drawing units (the page rectangle's corners are inclusive).
 inline cs::Page SizedPage(int width, int height, const std::string& name = "page") {
   cs::Page page;
@@ -38,6 +55,14 @@ struct DocumentSpec {
   int doc_type = 3;
   std::string filter = "Test Filter";
   std::vector<cs::Page> pages{SizedPage(100, 80)};
+  std::string key = "key";  // the document's key, which markup files are named after
+};
+
+// Records what an update handler did to its item.
+struct RecordingCmdUI : CCmdUI {
+  int enabled = -1, checked = -1;
+  void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+  void SetCheck(int check) override { checked = check; }
 };
 
 class ViewTest : public ::testing::Test {
@@ -75,7 +100,7 @@ class ViewTest : public ::testing::Test {
     lumen::testing::WriteBytes(path, cs::WriteContentStream(d).bytes);
     auto document = std::make_unique<CDocumentFile>();
     document->SetOwner(&state_);
-    EXPECT_EQ(document->OpenContentStream(nullptr, path, nullptr, "key"), 1);
+    EXPECT_EQ(document->OpenContentStream(nullptr, path, nullptr, spec.key), 1);
     EXPECT_EQ(document->SetActiveLayout(0), 1);
     document->LoadPage(0);
     view_->SetDocument(document.get());
@@ -93,6 +118,14 @@ class ViewTest : public ::testing::Test {
     driver_.MouseMove(view_->m_hWnd, (x1 + x2) / 2, (y1 + y2) / 2);
     driver_.MouseMove(view_->m_hWnd, x2, y2);
     driver_.MouseUp(view_->m_hWnd, x2, y2, button);
+  }
+  // A command as a menu sends it, and what the item's update handler does.
+  void Command(UINT id) { view_->SendMessage(WM_COMMAND, id, 0); }
+  RecordingCmdUI Update(UINT id) {
+    RecordingCmdUI cmd;
+    cmd.m_nID = id;
+    view_->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &cmd, nullptr);
+    return cmd;
   }
   void Tick() { view_->SendMessage(WM_TIMER, CPanorelView::kPageLoadTimer, 0); }
 

@@ -260,21 +260,6 @@ TEST_F(ViewTest, ScrollingRecomputesThePositionAndRendersAgain) {
   EXPECT_EQ(view_->RenderCount, rendered + 1);
 }
 
-// The host's events, as the control's connection point fires them.
-class EventSource : public lumen::ComObject<IConnectionPointContainer> {
- public:
-  EventSource() : point_(this, lumen::control::DIID__DLumenEvents) { list_.Add(&point_); }
-  HRESULT EnumConnectionPoints(IEnumConnectionPoints** points) override { return list_.EnumConnectionPoints(points); }
-  HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint** point) override {
-    return list_.FindConnectionPoint(iid, point);
-  }
-  IConnectionPoint* point() { return &point_; }
-
- private:
-  lumen::ConnectionPoint point_;
-  lumen::ConnectionPointList list_;
-};
-
 // A link opens a document only when the user agrees; everything else goes to the host as OpenUrl,
 // and hovering only shows the target.
 TEST_F(ViewTest, LinksAreOpenedOnlyAfterTheUserAgreesAndOtherwiseGoToTheHost) {

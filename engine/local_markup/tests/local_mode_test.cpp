@@ -264,6 +264,30 @@ TEST_F(LocalModeTest, TheMarkupComponentKeepsMarkupOfItsOwnAndTellsOfItsElements
   point->Unadvise(cookie);
 }
 
+// The component is given the engine's handle of a document, not the control's document: the markup
+// saved for a document is still read back from its file the next time the document's markup loads.
+TEST_F(LocalModeTest, TheMarkupComponentReadsBackTheMarkupItSavedForADocument) {
+  lumen::Bstr plan((dir_ / "plan.kvc").c_str()), layout(""), user("anna");
+  lumen::Bstr xml(kRectangleXml);
+  for (int run = 0; run < 2; ++run) {
+    ComPtr<IKvLocalEngine> markup;
+    ASSERT_EQ(lumen::CreateInstance(CLSID_KvLocalEngine, CLSCTX_INPROC_SERVER, &markup), S_OK);
+    ASSERT_EQ(markup->SetUserName(user.get()), S_OK);
+    ASSERT_EQ(markup->CreateMarkupDocument(plan.get()), S_OK);
+    ASSERT_EQ(markup->LoadMarkup(plan.get(), layout.get(), 0), S_OK);
+    LONG count = -1;
+    markup->GetElementCount(0, &count);
+    if (run == 1) {
+      EXPECT_EQ(count, 1) << "the element saved by the first run";
+      break;
+    }
+    EXPECT_EQ(count, 0);
+    LONG handle = 0;
+    ASSERT_EQ(markup->CreateElementFromXml(-1, xml.get(), &handle), S_OK);
+    ASSERT_EQ(markup->SaveMarkup(), S_OK);
+  }
+}
+
 // Calls a member of the control by name, as a script host does.
 lumen::Variant Invoke(IDispatch* control, const char* name, WORD kind, std::vector<lumen::Variant> args) {
   lumen::Variant result;

@@ -1,0 +1,72 @@
+#include "control/core/markup_text_dlg.h"
+
+#include <cstring>
+
+#include "control/core/control_state.h"
+#include "ui/resources.h"
+
+namespace lumen::control {
+
+namespace {
+
+using namespace lumen::ui;
+using D = CMarkupTextDlg;
+
+const ResourceTable kMarkupTextResources{
+    .dialogs = {{D::IDD,
+                 DialogTemplate(
+                     "Markup Text", 0, 0, 250, 170,
+                     {LText("Enter Markup Text:", D::IDC_LABEL, 7, 7, 236, 8),
+                      EditText(D::IDC_TEXT, 7, 18, 236, 60,
+                               ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_BORDER | WS_TABSTOP),
+                      GroupBox("Font:", D::IDC_FONT_GROUP, 7, 82, 236, 26),
+                      LText("Name:", 1361, 13, 93, 24, 8),
+                      EditText(D::IDC_FONT_NAME, 40, 91, 196, 12, ES_AUTOHSCROLL | ES_READONLY | WS_BORDER),
+                      GroupBox("Style:", D::IDC_STYLE_GROUP, 7, 110, 236, 36),
+                      AutoCheckBox("&Arrow pointed", D::IDC_ARROW_POINTED, 13, 120, 70, 10),
+                      AutoCheckBox("Frame&d", D::IDC_FRAMED, 13, 132, 70, 10),
+                      AutoRadioButton("&Rectangle frame", D::IDC_RECTANGLE_FRAME, 88, 120, 75, 10, WS_GROUP),
+                      AutoRadioButton("&Bubble frame", D::IDC_BUBBLE_FRAME, 88, 132, 75, 10),
+                      AutoRadioButton("&Outlined", D::IDC_OUTLINED, 170, 120, 65, 10, WS_GROUP),
+                      AutoRadioButton("&Filled", D::IDC_FILLED, 170, 132, 65, 10),
+                      DefPushButton("OK", IDOK, 70, 151, 50, 14), PushButton("Cancel", IDCANCEL, 130, 151, 50, 14)},
+                     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT)}},
+};
+LUMEN_REGISTER_RESOURCES(kMarkupTextResources);
+
+}  // namespace
+
+CMarkupTextDlg::CMarkupTextDlg(CWnd* parent) : CDialog(IDD, parent) {}
+
+BOOL CMarkupTextDlg::OnInitDialog() {
+  if (m_pState) {
+    m_bArrow = m_pState->TextArrow;
+    m_bFramed = m_pState->TextFramed;
+    m_nFrameKind = m_pState->TextBubbleFrame ? 1 : 0;
+    m_nFill = m_pState->TextFilled ? 1 : 0;
+    const LOGFONT& font = m_pState->TextFont;
+    m_strFontName.assign(font.lfFaceName, strnlen(font.lfFaceName, LF_FACESIZE));
+  }
+  return CDialog::OnInitDialog();
+}
+
+void CMarkupTextDlg::DoDataExchange(CDataExchange* dx) {
+  CDialog::DoDataExchange(dx);
+  DDX_Check(dx, IDC_ARROW_POINTED, m_bArrow);
+  DDX_Check(dx, IDC_FRAMED, m_bFramed);
+  DDX_Text(dx, IDC_FONT_NAME, m_strFontName);
+  DDX_Text(dx, IDC_TEXT, m_strText);
+  DDX_Radio(dx, IDC_RECTANGLE_FRAME, m_nFrameKind);
+  DDX_Radio(dx, IDC_OUTLINED, m_nFill);
+}
+
+void CMarkupTextDlg::OnOK() {
+  CDialog::OnOK();
+  if (!m_pState) return;
+  m_pState->TextArrow = m_bArrow;
+  m_pState->TextFramed = m_bFramed;
+  m_pState->TextBubbleFrame = m_nFrameKind;
+  m_pState->TextFilled = m_nFill;
+}
+
+}  // namespace lumen::control

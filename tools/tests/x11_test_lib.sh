@@ -1,0 +1,45 @@
+# What the tests in a real X server share: the check for their tools (exit 77, skipped, when one is
+# missing), the re-run inside xvfb-run, a scratch folder removed at the end with the host stopped,
+# and the waits for the host's output and window. Sourced after `set -u`; $1 is the script host.
+for tool in xvfb-run xdotool import; do
+  command -v "$tool" >/dev/null || { echo "no $tool"; exit 77; }
+done
+/usr/bin/python3 -c 'import PIL' 2>/dev/null || { echo "no python3-pil"; exit 77; }
+
+if [ -z "${LUMEN_IN_XVFB:-}" ]; then
+  LUMEN_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 640x480x24" "$0" "$@"
+fi
+
+work=$(mktemp -d)
+host_pid=
+trap '[ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null; rm -rf "$work"' EXIT
+# The control keeps its preferences in the user's hive: a scratch one here.
+export XDG_CONFIG_HOME="$work/config"
+
+wait_for() {  # pattern, tenths of a second
+  for _ in $(seq "$2"); do
+    grep -q "$1" "$work/out.txt" && return 0
+    sleep 0.1
+  done
+  echo "timed out waiting for '$1'"; cat "$work/out.txt"; exit 1
+}
+
+# Starts the script host on a script in a window of 400 x 300, its output in $work/out.txt.
+start_host() {
+  "$1" --window --size 400x300 "$2" >"$work/out.txt" 2>&1 &
+  host_pid=$!
+}
+
+# Waits for the host to end; its exit status in $host_status.
+end_host() {
+  wait "$host_pid"
+  host_status=$?
+  host_pid=
+}
+
+# X and Y: the screen position of the host's window.
+window_origin() {
+  window=$(xdotool search --name '^lumenscript$' | head -1)
+  [ -n "$window" ] || { echo "no lumenscript window"; exit 1; }
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+}
