@@ -104,6 +104,8 @@ BOOL CJoinSessionDlg::OnInitDialog() {
     list_.SetItemText(row, 2, GetFileNamePart(s.Document.c_str()));
     list_.SetItemText(row, 3, std::to_string(s.Users).c_str());
   }
+  // The first session is chosen to begin with: Join always has one to join.
+  if (!Sessions.empty()) list_.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
   return TRUE;
 }
 
