@@ -187,22 +187,25 @@ void RevengeDcPainter::DrawFigures(const std::vector<Figure>& figures, const RVN
     StrokeAndFill(figures, style, fill, Units(Inches(style["draw:shadow-offset-x"])),
                   Units(Inches(style["draw:shadow-offset-y"])), true);
   const RVNGProperty* kind = style["draw:fill"];
-  if (fill && kind && kind->getStr() == "bitmap") {
-    // A picture fill: the picture stretched over the figures' box, clipped to their inside.
-    const RVNGProperty* image = style["draw:fill-image"];
-    const RVNGProperty* mime = style["librevenge:mime-type"];
-    if (image) {
-      double x0, y0, x1, y1;
-      Bounds(figures, &x0, &y0, &x1, &y1);
-      const int saved = SaveDC(dc_);
-      BeginPath(dc_);
-      EmitFigures(dc_, figures);
-      EndPath(dc_);
-      SelectClipPath(dc_, RGN_AND);
-      librevenge::RVNGBinaryData bytes(image->getStr());
-      DrawPicture(dc_, bytes, mime ? mime->getStr().cstr() : "", x0, y0, x1 - x0, y1 - y0);
-      RestoreDC(dc_, saved);
+  if (fill && kind && (kind->getStr() == "bitmap" || kind->getStr() == "hatch")) {
+    // Pictures and hatches are drawn over the figures' box, clipped to their inside.
+    double x0, y0, x1, y1;
+    Bounds(figures, &x0, &y0, &x1, &y1);
+    const int saved = SaveDC(dc_);
+    BeginPath(dc_);
+    EmitFigures(dc_, figures);
+    EndPath(dc_);
+    SelectClipPath(dc_, RGN_AND);
+    if (kind->getStr() == "bitmap") {
+      const RVNGProperty* image = style["draw:fill-image"];
+      const RVNGProperty* mime = style["librevenge:mime-type"];
+      if (image)
+        DrawPicture(dc_, librevenge::RVNGBinaryData(image->getStr()), mime ? mime->getStr().cstr() : "", x0, y0,
+                    x1 - x0, y1 - y0);
+    } else {
+      DrawHatch(dc_, style, placement_.unitsPerInch, x0, y0, x1, y1);
     }
+    RestoreDC(dc_, saved);
     fill = false;
   }
   StrokeAndFill(figures, style, fill, 0, 0, false);
@@ -344,6 +347,41 @@ void RevengeDcPainter::drawGraphicObject(const RVNGPropertyList& props) {
   librevenge::RVNGBinaryData bytes(data->getStr());
   DrawPicture(dc_, bytes, mime ? mime->getStr().cstr() : "", X(Inches(props["svg:x"])), Y(Inches(props["svg:y"])),
               Units(Inches(props["svg:width"])), Units(Inches(props["svg:height"])));
+}
+
+void DrawHatch(HDC dc, const RVNGPropertyList& style, double unitsPerInch, double x0, double y0, double x1,
+               double y1) {
+  const RECT box{static_cast<LONG>(std::floor(x0)), static_cast<LONG>(std::floor(y0)), static_cast<LONG>(std::ceil(x1)) + 1,
+                 static_cast<LONG>(std::ceil(y1)) + 1};
+  const RVNGProperty* solid = style["draw:fill-hatch-solid"];
+  if (solid && solid->getInt()) {
+    HBRUSH ground = CreateSolidBrush(ColourOf(style["draw:fill-color"], RGB(255, 255, 255)));
+    FillRect(dc, &box, ground);
+    DeleteObject(ground);
+  }
+  const double spacing = std::max(2.0, Inches(style["draw:distance"], 0.1) * unitsPerInch);
+  const RVNGProperty* rotation = style["draw:rotation"];
+  const double first = rotation ? rotation->getDouble() : 0;
+  const RVNGProperty* kind = style["draw:style"];
+  std::vector<double> angles = {first};
+  if (kind && (kind->getStr() == "double" || kind->getStr() == "triple")) angles.push_back(first + 90);
+  if (kind && kind->getStr() == "triple") angles.push_back(first + 45);
+  HPEN pen = CreatePen(PS_SOLID, 1, ColourOf(style["draw:color"], RGB(0, 0, 0)));
+  HGDIOBJ old = SelectObject(dc, pen);
+  const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, reach = std::hypot(x1 - x0, y1 - y0) / 2 + 1;
+  for (double degrees : angles) {
+    // Lines turn counter-clockwise as seen; they are laid `spacing` apart across the box.
+    const double a = degrees * kPi / 180;
+    const double dx = std::cos(a), dy = -std::sin(a), nx = -dy, ny = dx;
+    const int lines = static_cast<int>(std::min(reach / spacing, 20000.0));
+    for (int i = -lines; i <= lines; ++i) {
+      const double px = cx + nx * i * spacing, py = cy + ny * i * spacing;
+      MoveToEx(dc, static_cast<int>(std::lround(px - dx * reach)), static_cast<int>(std::lround(py - dy * reach)), nullptr);
+      LineTo(dc, static_cast<int>(std::lround(px + dx * reach)), static_cast<int>(std::lround(py + dy * reach)));
+    }
+  }
+  SelectObject(dc, old);
+  DeleteObject(pen);
 }
 
 void DrawPicture(HDC dc, const librevenge::RVNGBinaryData& bytes, const std::string& mime, double x, double y,

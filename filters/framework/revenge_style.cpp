@@ -86,7 +86,8 @@ FillColour FillOf(const RVNGPropertyList& style) {
   FillColour fill;
   const RVNGProperty* kind = style["draw:fill"];
   const RVNGProperty* opacity = style["draw:opacity"];
-  if (!kind || Is(kind, "none") || (opacity && opacity->getDouble() <= 0)) return fill;
+  if (!kind || Is(kind, "none") || Is(kind, "hatch") || Is(kind, "bitmap") || (opacity && opacity->getDouble() <= 0))
+    return fill;
   fill.visible = true;
   fill.colour = ColourOf(style["draw:fill-color"], RGB(255, 255, 255));
   if (Is(kind, "gradient")) {

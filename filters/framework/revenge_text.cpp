@@ -82,6 +82,8 @@ HFONT MakeFont(const RVNGPropertyList& span, double unitsPerInch, double degrees
   return CreateFontIndirectW(&font);
 }
 
+bool EndsWord(const Piece& piece) { return !piece.text.empty() && piece.text.back() == u' '; }
+
 std::vector<Piece> Pieces(const std::vector<Run>& runs) {
   std::vector<Piece> pieces;
   for (const Run& run : runs) {
@@ -199,14 +201,25 @@ void RevengeDcPainter::endTextObject() {
         line.paragraph = &paragraph.props;
         line.indent = Units(Inches(paragraph.props["fo:margin-left"]));
       };
-      for (Piece& piece : pieces) {
-        measure(piece);
-        if (!line.pieces.empty() && !piece.blankOnly && width > 0 && line.width + piece.width > width - margins + 0.5)
-          finish();
-        line.width += piece.width;
-        line.ascent = std::max(line.ascent, piece.ascent);
-        line.descent = std::max(line.descent, piece.descent);
-        line.pieces.push_back(std::move(piece));
+      // A word may be made of pieces of several spans; lines break only between words.
+      for (size_t first = 0; first < pieces.size();) {
+        size_t end = first;
+        int wordWidth = 0, inkWidth = 0;
+        bool blank = true;
+        do {
+          Piece& piece = pieces[end];
+          measure(piece);
+          wordWidth += piece.width;
+          if (!piece.blankOnly) inkWidth = wordWidth, blank = false;
+        } while (!EndsWord(pieces[end++]) && end < pieces.size());
+        if (!line.pieces.empty() && !blank && width > 0 && line.width + inkWidth > width - margins + 0.5) finish();
+        for (size_t i = first; i < end; ++i) {
+          line.width += pieces[i].width;
+          line.ascent = std::max(line.ascent, pieces[i].ascent);
+          line.descent = std::max(line.descent, pieces[i].descent);
+          line.pieces.push_back(std::move(pieces[i]));
+        }
+        first = end;
       }
       if (line.pieces.empty() && runs.empty()) {
         // An empty line keeps the height of the text around it.

@@ -162,6 +162,34 @@ TEST(RevengeDcPainter, PensHaveTheirWidthColourAndDashes) {
   EXPECT_NE(canvas.At(15, 20), kBlue);
 }
 
+TEST(RevengeDcPainter, HatchesLieOnTheirGroundInsideTheShape) {
+  Canvas canvas(100, 100);
+  RevengeDcPainter painter(canvas.dc(), PagePlacement{0, 0, 10});
+  painter.startPage(PageOf(10, 10));
+  RVNGPropertyList style;
+  style.insert("draw:stroke", "none");
+  style.insert("draw:fill", "hatch");
+  style.insert("draw:fill-color", "#ff0000");
+  style.insert("draw:fill-hatch-solid", true);
+  style.insert("draw:color", "#0000ff");
+  style.insert("draw:distance", 1.0);
+  style.insert("draw:rotation", 0);
+  painter.setStyle(style);
+  painter.drawRectangle(Box(1, 1, 8, 8));
+  // Lines 10 pixels apart across the square, on red; nothing outside it.
+  const Ink blue = InkOf(canvas, kBlue), red = InkOf(canvas, kRed);
+  EXPECT_EQ(blue.x0, 10);
+  EXPECT_NEAR(blue.x1, 89, 1);
+  EXPECT_NEAR(blue.count, 80 * 8, 80);
+  EXPECT_NEAR(blue.count + red.count, 80 * 80, 200);
+  for (int y = 10; y < 90; ++y) {
+    SCOPED_TRACE(y);
+    const bool line = canvas.At(50, y) == kBlue;
+    EXPECT_EQ(line, canvas.At(50, y < 80 ? y + 10 : y - 10) == kBlue);
+  }
+  EXPECT_EQ(canvas.At(5, 5), RGB(255, 255, 255));
+}
+
 TEST(RevengeDcPainter, TextsAreAlignedAndTurnedInTheirBoxes) {
   auto draw = [](const char* align, double rotate, const char* vertical) {
     auto canvas = std::make_unique<Canvas>(200, 200);
@@ -198,6 +226,34 @@ TEST(RevengeDcPainter, TextsAreAlignedAndTurnedInTheirBoxes) {
   const Ink turned = draw("center", 90, "middle");
   EXPECT_GT(turned.y1 - turned.y0, 2 * (turned.x1 - turned.x0));
   EXPECT_NEAR((turned.y0 + turned.y1) / 2, 100, 8);
+}
+
+TEST(RevengeDcPainter, LinesBreakBetweenWordsOnlyWhateverTheirSpans) {
+  // In a box too narrow for either text: "Lu" and "men" of two spans are one word on one line, "Lu men"
+  // two words on two lines.
+  auto height = [](std::vector<const char*> pieces) {
+    Canvas canvas(200, 200);
+    RevengeDcPainter painter(canvas.dc(), PagePlacement{0, 0, 20});
+    painter.startPage(PageOf(10, 10));
+    painter.startTextObject(Box(1, 1, 1, 8));
+    painter.openParagraph(RVNGPropertyList());
+    RVNGPropertyList span;
+    span.insert("fo:font-size", 36.0, librevenge::RVNG_POINT);
+    span.insert("fo:color", "#ff0000");
+    for (const char* piece : pieces) {
+      painter.openSpan(span);
+      painter.insertText(piece);
+      painter.closeSpan();
+    }
+    painter.closeParagraph();
+    painter.endTextObject();
+    const Ink ink = RedInk(canvas);
+    return ink.y1 - ink.y0;
+  };
+  const int one = height({"Lu", "men"}), two = height({"Lu ", "men"});
+  EXPECT_GT(one, 5);
+  EXPECT_LT(one, 15);
+  EXPECT_GT(two, 15);
 }
 
 TEST(RevengeDcPainter, PicturesAreStretchedOverTheirRectangles) {
