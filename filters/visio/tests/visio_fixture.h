@@ -34,21 +34,14 @@ class VisioFilterTest : public ::testing::Test {
   }
 
   HRESULT GetNode(const Variant& spec, bool load, ComPtr<IDispatch>* node = nullptr) {
-    ComPtr<IDispatch> object;
-    HRESULT hr = filter_->GetNode(spec, load ? VARIANT_TRUE : VARIANT_FALSE, object.put());
-    if (node) *node = object;
-    return hr;
+    return lumen::testing::GetFilterNode(filter_.get(), spec, load, node);
   }
 
   static Variant Attribute(IUnknown* object, const char* name, LONG* flags = nullptr) {
     return lumen::testing::NodeAttribute(object, name, flags);
   }
 
-  ComPtr<IDispatch> Contents() {
-    ComPtr<IDispatch> contents;
-    document_->GetChild(Variant(kv::kContentsName), nullptr, nullptr, contents.put());
-    return contents;
-  }
+  ComPtr<IDispatch> Contents() { return lumen::testing::ContentsOf(document_.get()); }
 
   // The metafile of a loaded page node, or null.
   static const kv::ContentMetafile* Metafile(IDispatch* node) {
