@@ -96,11 +96,11 @@ Figure EllipseFigure(Point c, double rx, double ry, double phi) {
 
 void EmitFigures(HDC dc, const std::vector<Figure>& figures) {
   for (const Figure& f : figures) {
-    MoveToEx(dc, static_cast<int>(std::lround(f.start.x)), static_cast<int>(std::lround(f.start.y)), nullptr);
+    MoveToEx(dc, DeviceUnit(f.start.x), DeviceUnit(f.start.y), nullptr);
     for (const auto& segment : f.segments) {
       POINT points[3];
       for (size_t i = 0; i < segment.size() && i < 3; ++i)
-        points[i] = {static_cast<LONG>(std::lround(segment[i].x)), static_cast<LONG>(std::lround(segment[i].y))};
+        points[i] = {DeviceUnit(segment[i].x), DeviceUnit(segment[i].y)};
       if (segment.size() == 3)
         PolyBezierTo(dc, points, 3);
       else
@@ -369,6 +369,7 @@ void DrawHatch(HDC dc, const RVNGPropertyList& style, double unitsPerInch, doubl
   HPEN pen = CreatePen(PS_SOLID, 1, ColourOf(style["draw:color"], RGB(0, 0, 0)));
   HGDIOBJ old = SelectObject(dc, pen);
   const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, reach = std::hypot(x1 - x0, y1 - y0) / 2 + 1;
+  if (!(reach < 1e8)) return;
   for (double degrees : angles) {
     // Lines turn counter-clockwise as seen; they are laid `spacing` apart across the box.
     const double a = degrees * kPi / 180;
@@ -376,8 +377,8 @@ void DrawHatch(HDC dc, const RVNGPropertyList& style, double unitsPerInch, doubl
     const int lines = static_cast<int>(std::min(reach / spacing, 20000.0));
     for (int i = -lines; i <= lines; ++i) {
       const double px = cx + nx * i * spacing, py = cy + ny * i * spacing;
-      MoveToEx(dc, static_cast<int>(std::lround(px - dx * reach)), static_cast<int>(std::lround(py - dy * reach)), nullptr);
-      LineTo(dc, static_cast<int>(std::lround(px + dx * reach)), static_cast<int>(std::lround(py + dy * reach)));
+      MoveToEx(dc, DeviceUnit(px - dx * reach), DeviceUnit(py - dy * reach), nullptr);
+      LineTo(dc, DeviceUnit(px + dx * reach), DeviceUnit(py + dy * reach));
     }
   }
   SelectObject(dc, old);
@@ -388,9 +389,9 @@ void DrawPicture(HDC dc, const librevenge::RVNGBinaryData& bytes, const std::str
                  double width, double height) {
   const unsigned char* data = bytes.getDataBuffer();
   const unsigned long size = bytes.size();
-  if (!data || size == 0 || size > 0x7FFFFFFF || width <= 0 || height <= 0) return;
-  const RECT rect{static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y)),
-                  static_cast<LONG>(std::lround(x + width)), static_cast<LONG>(std::lround(y + height))};
+  if (!data || size == 0 || size > 0x7FFFFFFF || !(width > 0 && width < 1e8) || !(height > 0 && height < 1e8)) return;
+  const RECT rect{DeviceUnit(x), DeviceUnit(y),
+                  DeviceUnit(x + width), DeviceUnit(y + height)};
   if (mime.find("emf") != std::string::npos || (size >= 44 && data[40] == ' ' && data[41] == 'E' && data[42] == 'M' &&
                                                  data[43] == 'F')) {
     if (HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(size), data)) {

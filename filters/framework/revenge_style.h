@@ -11,6 +11,10 @@
 
 namespace lumen::revenge {
 
+// A coordinate or length in device units, rounded; values from the drawing beyond what a DC can
+// take (and NaN) are held to its range.
+int DeviceUnit(double value);
+
 // "#rrggbb" as a COLORREF; `fallback` for anything else.
 COLORREF ColourOf(const librevenge::RVNGProperty* property, COLORREF fallback);
 

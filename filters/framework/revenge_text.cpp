@@ -66,8 +66,8 @@ namespace {
 HFONT MakeFont(const RVNGPropertyList& span, double unitsPerInch, double degrees) {
   LOGFONTW font{};
   const RVNGProperty* size = span["fo:font-size"];
-  font.lfHeight = -std::max(1L, std::lround((size ? Inches(size) : 12.0 / 72) * unitsPerInch));
-  font.lfEscapement = font.lfOrientation = static_cast<LONG>(std::lround(degrees * 10));
+  font.lfHeight = -std::clamp(DeviceUnit((size ? Inches(size) : 12.0 / 72) * unitsPerInch), 1, 100000);
+  font.lfEscapement = font.lfOrientation = DeviceUnit(std::fmod(degrees, 360.0) * 10);
   const RVNGProperty* weight = span["fo:font-weight"];
   font.lfWeight = Is(weight, "bold") ? FW_BOLD : weight && weight->getInt() > 0 ? weight->getInt() : FW_NORMAL;
   font.lfItalic = Is(span["fo:font-style"], "italic") || Is(span["fo:font-style"], "oblique");
@@ -266,7 +266,7 @@ void RevengeDcPainter::endTextObject() {
         HFONT font = MakeFont(*piece.span, placement_.unitsPerInch, degrees);
         HGDIOBJ old = SelectObject(dc_, font);
         SetTextColor(dc_, ColourOf((*piece.span)["fo:color"], RGB(0, 0, 0)));
-        ExtTextOutW(dc_, static_cast<int>(std::lround(rx)), static_cast<int>(std::lround(ry)), 0, nullptr,
+        ExtTextOutW(dc_, DeviceUnit(rx), DeviceUnit(ry), 0, nullptr,
                     reinterpret_cast<LPCWSTR>(piece.text.data()), static_cast<UINT>(piece.text.size()), nullptr);
         SelectObject(dc_, old);
         DeleteObject(font);

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <cmath>
 
 #include "gdi_test_util.h"
 #include "revenge_drawing.h"
@@ -282,6 +283,31 @@ TEST(RevengeDcPainter, PicturesAreStretchedOverTheirRectangles) {
   RevengeDcPainter other(empty.dc(), PagePlacement{0, 0, 10});
   other.drawGraphicObject(picture);
   EXPECT_EQ(empty.Count(RGB(255, 255, 255)), 100 * 100);
+}
+
+TEST(RevengeDcPainter, ShapesOutOfAnyRangeDrawNothingAndDoNotStop) {
+  Canvas canvas(100, 100);
+  RevengeDcPainter painter(canvas.dc(), PagePlacement{0, 0, 10});
+  painter.startPage(PageOf(10, 10));
+  RVNGPropertyList hatch = Fill("#ff0000");
+  hatch.insert("draw:fill", "hatch");
+  hatch.insert("draw:distance", 0.0);
+  for (const RVNGPropertyList& style : {Fill("#ff0000"), hatch}) {
+    painter.setStyle(style);
+    painter.drawRectangle(Box(1e300, -1e300, 1e300, 1e300));
+    painter.drawRectangle(Box(std::nan(""), 0, 1, std::nan("")));
+    RVNGPropertyList ellipse;
+    ellipse.insert("svg:cx", std::nan(""));
+    ellipse.insert("svg:rx", 1e308);
+    painter.drawEllipse(ellipse);
+  }
+  painter.startTextObject(Box(1e300, 1e300, -1, 1e300));
+  RVNGPropertyList span;
+  span.insert("fo:font-size", 1e300, librevenge::RVNG_POINT);
+  painter.openSpan(span);
+  painter.insertText("far away");
+  painter.endTextObject();
+  EXPECT_EQ(InkOf(canvas, kRed).count, 0);
 }
 
 TEST(RevengeRecorder, PagesReplayAloneWithTheirMasterAndFitTheTarget) {
