@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 
 #include "gdi/metafile.h"
 #include "gdi/path.h"
@@ -19,7 +18,6 @@ using librevenge::RVNGProperty;
 using librevenge::RVNGPropertyList;
 using librevenge::RVNGPropertyListVector;
 
-
 PagePlacement FitPage(PageSize page, const RECT& target) {
   PagePlacement placement{static_cast<double>(target.left), static_cast<double>(target.top), 96};
   if (page.width > 0 && page.height > 0) {
@@ -28,7 +26,6 @@ PagePlacement FitPage(PageSize page, const RECT& target) {
   }
   return placement;
 }
-
 
 void RevengeDcPainter::startPage(const RVNGPropertyList& props) {
   ++pages_;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "revenge_style.h"
+#include "revenge_style.h"  // DeviceUnit
 
 namespace lumen::revenge {
 
