@@ -10,7 +10,8 @@ HRESULT InvokeByName(IDispatch* dispatch, const char* name, WORD kind, const std
   Bstr wide(name);
   LPOLESTR names[] = {wide.get()};
   DISPID dispid = 0;
-  if (HRESULT hr = dispatch->GetIDsOfNames(IID_NULL, names, 1, 0, &dispid); FAILED(hr)) return hr;
+  HRESULT hr = dispatch->GetIDsOfNames(IID_NULL, names, 1, 0, &dispid);
+  if (FAILED(hr)) return hr;
   return InvokeById(dispatch, dispid, kind, args, result, error);
 }
 
