@@ -3,7 +3,8 @@
 width and row count in front as its target reads them), small STL models of the first facets of
 the STL samples, ASCII and binary (for the whole STL open), and BMP files for the BMP reader: those the
 imaging library writes (when it is installed), and the kinds it does not write (four bits, run
-lengths, bit fields, the old core header, rows from the top), put together here.
+lengths, bit fields, the old core header, rows from the top), put together here; and the smaller
+Visio drawings, binary and XML, whole.
 Usage: sample_seeds.py CORPUS_FOLDER SEED_FOLDER"""
 import os
 import struct
@@ -167,6 +168,14 @@ def main():
             with open(os.path.join(stl, name), 'wb') as out:
                 out.write(piece)
     bmp_seeds(os.path.join(seeds, 'bmp_file'))
+    visio = os.path.join(seeds, 'visio_drawing')
+    os.makedirs(visio, exist_ok=True)
+    drawings = os.path.join(corpus, 'visio')
+    for name in sorted(os.listdir(drawings)) if os.path.isdir(drawings) else []:
+        path = os.path.join(drawings, name)
+        if name.endswith(('.vsd', '.vdx')) and os.path.getsize(path) <= 512 * 1024:
+            with open(path, 'rb') as f, open(os.path.join(visio, name), 'wb') as out:
+                out.write(f.read())
 
 
 main()

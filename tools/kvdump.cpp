@@ -21,6 +21,7 @@
 #include "kernel/path_check.h"
 #include "oleauto/bstr.h"
 #include "oleauto/enum_variant.h"
+#include "oleauto/error_info.h"
 #include "oleauto/variant.h"
 
 namespace {
@@ -382,9 +383,14 @@ int main(int argc, char** argv) {
     for (const Variant& spec : specs) {
       ComPtr<IDispatch> node;
       HRESULT loaded = contents->GetNode(spec, options.load ? VARIANT_TRUE : VARIANT_FALSE, node.put());
-      if (FAILED(loaded))
-        std::printf("node %s of %s: %s\n", spec.vt == VT_BSTR ? Quoted(spec.Utf8()).c_str() : "Default",
-                    KeyText(key).c_str(), loaded == E_ABORT ? "aborted" : Cat("failed ", HexResult(loaded)).c_str());
+      if (FAILED(loaded)) {
+        // A filter may say why, in the error object it leaves.
+        std::optional<lumen::ErrorDetails> why = lumen::TakeErrorDetails();
+        const std::string reason = why && !why->description.empty() ? ": " + why->description : "";
+        std::printf("node %s of %s: %s%s\n", spec.vt == VT_BSTR ? Quoted(spec.Utf8()).c_str() : "Default",
+                    KeyText(key).c_str(), loaded == E_ABORT ? "aborted" : Cat("failed ", HexResult(loaded)).c_str(),
+                    reason.c_str());
+      }
     }
     return true;
   });

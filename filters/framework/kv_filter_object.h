@@ -87,10 +87,10 @@ class KvFilterObject : public ComObject<IKvFilter, IConnectionPointContainer, Ex
 
   Derived& derived() { return static_cast<Derived&>(*this); }
 
-  // The document's DocType and Format (flags 2), then its "Contents" child, held in contents_.
-  HRESULT DescribeDocument(LONG docType, const std::string& format) {
+  // The document's DocType (flags 2) and Format, then its "Contents" child, held in contents_.
+  HRESULT DescribeDocument(LONG docType, const std::string& format, LONG formatFlags = kv::kAttributeEngine) {
     Put(document_.get(), kv::kDocType, Variant(static_cast<int32_t>(docType)));
-    Put(document_.get(), kv::kFormat, Variant(format));
+    Put(document_.get(), kv::kFormat, Variant(format), formatFlags);
     ComPtr<IDispatch> child;
     Variant index(kv::kContentsName);
     Variant type(static_cast<int16_t>(kv::kChildContents));

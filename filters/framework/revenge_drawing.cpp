@@ -4,11 +4,12 @@
 #include <QImage>
 #include <algorithm>
 #include <cmath>
-#include <numbers>
+#include <cstdio>
 
 #include "gdi/metafile.h"
 #include "gdi/path.h"
 #include "revenge_drawing.h"
+#include "revenge_geometry.h"
 #include "revenge_style.h"
 
 namespace lumen::revenge {
@@ -16,114 +17,6 @@ namespace lumen::revenge {
 using librevenge::RVNGProperty;
 using librevenge::RVNGPropertyList;
 using librevenge::RVNGPropertyListVector;
-
-struct RevengeDcPainter::Figure {
-  struct Point {
-    double x, y;
-  };
-  Point start{};
-  // Each segment is one point (a line to it) or three (a Bezier: two controls and its end).
-  std::vector<std::vector<Point>> segments;
-  bool closed = false;
-};
-
-namespace {
-
-using Figure = RevengeDcPainter::Figure;
-using Point = Figure::Point;
-
-constexpr double kPi = std::numbers::pi;
-
-// Beziers for the elliptic arc from angle a0 over sweep (radians) of the ellipse of centre c and radii
-// rx, ry turned by phi, appended to `figure` (whose current point is the arc's start).
-void AppendArc(Figure& figure, Point c, double rx, double ry, double phi, double a0, double sweep) {
-  const int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / (kPi / 2) - 1e-9)));
-  const double step = sweep / pieces;
-  const double k = 4.0 / 3.0 * std::tan(step / 4);
-  const double cp = std::cos(phi), sp = std::sin(phi);
-  auto at = [&](double ex, double ey) { return Point{c.x + ex * cp - ey * sp, c.y + ex * sp + ey * cp}; };
-  double a = a0;
-  for (int i = 0; i < pieces; ++i) {
-    const double b = a + step;
-    const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
-    figure.segments.push_back({at(rx * (ca - k * sa), ry * (sa + k * ca)), at(rx * (cb + k * sb), ry * (sb - k * cb)),
-                               at(rx * cb, ry * sb)});
-    a = b;
-  }
-}
-
-// The endpoint form of an SVG arc, from `from` to `to`, turned into Beziers.
-void AppendSvgArc(Figure& figure, Point from, Point to, double rx, double ry, double degrees, bool large, bool sweep) {
-  rx = std::fabs(rx);
-  ry = std::fabs(ry);
-  if (rx == 0 || ry == 0 || (from.x == to.x && from.y == to.y)) {
-    figure.segments.push_back({to});
-    return;
-  }
-  const double phi = degrees * kPi / 180;
-  const double cp = std::cos(phi), sp = std::sin(phi);
-  const double dx = (from.x - to.x) / 2, dy = (from.y - to.y) / 2;
-  const double x1 = cp * dx + sp * dy, y1 = -sp * dx + cp * dy;
-  const double lambda = (x1 * x1) / (rx * rx) + (y1 * y1) / (ry * ry);
-  if (lambda > 1) {
-    rx *= std::sqrt(lambda);
-    ry *= std::sqrt(lambda);
-  }
-  const double num = rx * rx * ry * ry - rx * rx * y1 * y1 - ry * ry * x1 * x1;
-  const double den = rx * rx * y1 * y1 + ry * ry * x1 * x1;
-  double coef = den > 0 ? std::sqrt(std::max(0.0, num / den)) : 0;
-  if (large == sweep) coef = -coef;
-  const double cx1 = coef * rx * y1 / ry, cy1 = -coef * ry * x1 / rx;
-  const Point c{cp * cx1 - sp * cy1 + (from.x + to.x) / 2, sp * cx1 + cp * cy1 + (from.y + to.y) / 2};
-  auto angle = [](double ux, double uy, double vx, double vy) {
-    return std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
-  };
-  const double a0 = angle(1, 0, (x1 - cx1) / rx, (y1 - cy1) / ry);
-  double delta = angle((x1 - cx1) / rx, (y1 - cy1) / ry, (-x1 - cx1) / rx, (-y1 - cy1) / ry);
-  if (!sweep && delta > 0) delta -= 2 * kPi;
-  if (sweep && delta < 0) delta += 2 * kPi;
-  AppendArc(figure, c, rx, ry, phi, a0, delta);
-}
-
-// A Bezier ellipse: four quarter arcs starting at angle 0.
-Figure EllipseFigure(Point c, double rx, double ry, double phi) {
-  Figure figure;
-  figure.start = {c.x + rx * std::cos(phi), c.y + rx * std::sin(phi)};
-  AppendArc(figure, c, rx, ry, phi, 0, 2 * kPi);
-  figure.closed = true;
-  return figure;
-}
-
-void EmitFigures(HDC dc, const std::vector<Figure>& figures) {
-  for (const Figure& f : figures) {
-    MoveToEx(dc, static_cast<int>(std::lround(f.start.x)), static_cast<int>(std::lround(f.start.y)), nullptr);
-    for (const auto& segment : f.segments) {
-      POINT points[3];
-      for (size_t i = 0; i < segment.size() && i < 3; ++i)
-        points[i] = {static_cast<LONG>(std::lround(segment[i].x)), static_cast<LONG>(std::lround(segment[i].y))};
-      if (segment.size() == 3)
-        PolyBezierTo(dc, points, 3);
-      else
-        LineTo(dc, points[0].x, points[0].y);
-    }
-    if (f.closed) CloseFigure(dc);
-  }
-}
-
-void Bounds(const std::vector<Figure>& figures, double* x0, double* y0, double* x1, double* y1) {
-  *x0 = *y0 = HUGE_VAL;
-  *x1 = *y1 = -HUGE_VAL;
-  auto take = [&](Point p) {
-    *x0 = std::min(*x0, p.x), *y0 = std::min(*y0, p.y), *x1 = std::max(*x1, p.x), *y1 = std::max(*y1, p.y);
-  };
-  for (const Figure& f : figures) {
-    take(f.start);
-    for (const auto& segment : f.segments)
-      for (Point p : segment) take(p);
-  }
-}
-
-}  // namespace
 
 PagePlacement FitPage(PageSize page, const RECT& target) {
   PagePlacement placement{static_cast<double>(target.left), static_cast<double>(target.top), 96};
@@ -133,7 +26,6 @@ PagePlacement FitPage(PageSize page, const RECT& target) {
   }
   return placement;
 }
-
 
 void RevengeDcPainter::startPage(const RVNGPropertyList& props) {
   ++pages_;
@@ -187,25 +79,87 @@ void RevengeDcPainter::DrawFigures(const std::vector<Figure>& figures, const RVN
     StrokeAndFill(figures, style, fill, Units(Inches(style["draw:shadow-offset-x"])),
                   Units(Inches(style["draw:shadow-offset-y"])), true);
   const RVNGProperty* kind = style["draw:fill"];
-  if (fill && kind && kind->getStr() == "bitmap") {
-    // A picture fill: the picture stretched over the figures' box, clipped to their inside.
-    const RVNGProperty* image = style["draw:fill-image"];
-    const RVNGProperty* mime = style["librevenge:mime-type"];
-    if (image) {
-      double x0, y0, x1, y1;
-      Bounds(figures, &x0, &y0, &x1, &y1);
-      const int saved = SaveDC(dc_);
-      BeginPath(dc_);
-      EmitFigures(dc_, figures);
-      EndPath(dc_);
-      SelectClipPath(dc_, RGN_AND);
-      librevenge::RVNGBinaryData bytes(image->getStr());
-      DrawPicture(dc_, bytes, mime ? mime->getStr().cstr() : "", x0, y0, x1 - x0, y1 - y0);
-      RestoreDC(dc_, saved);
+  if (fill && kind && (kind->getStr() == "bitmap" || kind->getStr() == "hatch")) {
+    // Pictures and hatches are drawn over the figures' box, clipped to their inside.
+    double x0, y0, x1, y1;
+    Bounds(figures, &x0, &y0, &x1, &y1);
+    const int saved = SaveDC(dc_);
+    BeginPath(dc_);
+    EmitFigures(dc_, figures);
+    EndPath(dc_);
+    SelectClipPath(dc_, RGN_AND);
+    if (kind->getStr() == "bitmap") {
+      const RVNGProperty* image = style["draw:fill-image"];
+      const RVNGProperty* mime = style["librevenge:mime-type"];
+      if (image)
+        DrawPicture(dc_, librevenge::RVNGBinaryData(image->getStr()), mime ? mime->getStr().cstr() : "", x0, y0,
+                    x1 - x0, y1 - y0);
+    } else {
+      DrawHatch(dc_, style, placement_.unitsPerInch, x0, y0, x1, y1);
     }
+    RestoreDC(dc_, saved);
     fill = false;
   }
   StrokeAndFill(figures, style, fill, 0, 0, false);
+  DrawMarkers(figures, style);
+}
+
+namespace {
+
+// Where a figure's end points from: the last point before it that is not the end itself.
+Point Before(const Figure& f, bool atStart) {
+  std::vector<Point> points = {f.start};
+  for (const auto& segment : f.segments) points.insert(points.end(), segment.begin(), segment.end());
+  if (atStart) std::reverse(points.begin(), points.end());
+  const Point end = points.back();
+  for (size_t i = points.size() - 1; i-- > 0;)
+    if (points[i].x != end.x || points[i].y != end.y) return points[i];
+  return end;
+}
+
+}  // namespace
+
+void RevengeDcPainter::DrawMarkers(const std::vector<Figure>& figures, const RVNGPropertyList& style) {
+  const Stroke stroke = StrokeOf(style, placement_.unitsPerInch);
+  if (figures.empty() || !stroke.visible) return;
+  for (const char* end : {"start", "end"}) {
+    const std::string key = std::string("draw:marker-") + end;
+    const RVNGProperty* path = style[(key + "-path").c_str()];
+    const RVNGProperty* box = style[(key + "-viewbox").c_str()];
+    const bool atStart = end[0] == 's';
+    const Figure& line = atStart ? figures.front() : figures.back();
+    if (!path || !box || line.closed || line.segments.empty()) continue;
+    double vx = 0, vy = 0, vw = 0, vh = 0;
+    if (std::sscanf(box->getStr().cstr(), "%lf %lf %lf %lf", &vx, &vy, &vw, &vh) != 4 || !(vw > 0) || !(vh > 0)) continue;
+    // The marker is as wide as it says, or three line widths; its top centre (its centre, when so
+    // told) lies on the line's end, and it points out of the line.
+    const RVNGProperty* width = style[(key + "-width").c_str()];
+    const double across = width ? Units(Inches(width)) : 3.0 * stroke.width;
+    const double scale = across / vw;
+    const RVNGProperty* centre = style[(key + "-center").c_str()];
+    const double anchorY = vy + (centre && centre->getInt() ? vh / 2 : 0);
+    const Point tip = atStart ? line.start : line.End(), from = Before(line, atStart);
+    const double length = std::hypot(from.x - tip.x, from.y - tip.y);
+    if (!(length > 0) || !(scale > 0 && scale < 1e6)) continue;
+    const double bx = (from.x - tip.x) / length, by = (from.y - tip.y) / length;
+    std::vector<Figure> marker = ParseSvgPath(path->getStr().cstr());
+    auto place = [&](Point p) {
+      const double u = (p.x - vx - vw / 2) * scale, v = (p.y - anchorY) * scale;
+      return Point{tip.x + u * by + v * bx, tip.y - u * bx + v * by};
+    };
+    for (Figure& f : marker) {
+      f.start = place(f.start);
+      for (auto& segment : f.segments)
+        for (Point& p : segment) p = place(p);
+      f.closed = true;
+    }
+    RVNGPropertyList fill;
+    fill.insert("draw:stroke", "none");
+    fill.insert("draw:fill", "solid");
+    fill.insert("draw:fill-color", style["svg:stroke-color"] ? style["svg:stroke-color"]->getStr() : "#000000");
+    fill.insert("svg:fill-rule", "nonzero");
+    StrokeAndFill(marker, fill, true, 0, 0, false);
+  }
 }
 
 void RevengeDcPainter::drawRectangle(const RVNGPropertyList& props) {
@@ -346,13 +300,49 @@ void RevengeDcPainter::drawGraphicObject(const RVNGPropertyList& props) {
               Units(Inches(props["svg:width"])), Units(Inches(props["svg:height"])));
 }
 
+void DrawHatch(HDC dc, const RVNGPropertyList& style, double unitsPerInch, double x0, double y0, double x1,
+               double y1) {
+  const RECT box{static_cast<LONG>(std::floor(x0)), static_cast<LONG>(std::floor(y0)), static_cast<LONG>(std::ceil(x1)) + 1,
+                 static_cast<LONG>(std::ceil(y1)) + 1};
+  const RVNGProperty* solid = style["draw:fill-hatch-solid"];
+  if (solid && solid->getInt()) {
+    HBRUSH ground = CreateSolidBrush(ColourOf(style["draw:fill-color"], RGB(255, 255, 255)));
+    FillRect(dc, &box, ground);
+    DeleteObject(ground);
+  }
+  const double spacing = std::max(2.0, Inches(style["draw:distance"], 0.1) * unitsPerInch);
+  const RVNGProperty* rotation = style["draw:rotation"];
+  const double first = rotation ? rotation->getDouble() : 0;
+  const RVNGProperty* kind = style["draw:style"];
+  std::vector<double> angles = {first};
+  if (kind && (kind->getStr() == "double" || kind->getStr() == "triple")) angles.push_back(first + 90);
+  if (kind && kind->getStr() == "triple") angles.push_back(first + 45);
+  HPEN pen = CreatePen(PS_SOLID, 1, ColourOf(style["draw:color"], RGB(0, 0, 0)));
+  HGDIOBJ old = SelectObject(dc, pen);
+  const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, reach = std::hypot(x1 - x0, y1 - y0) / 2 + 1;
+  if (!(reach < 1e8)) return;
+  for (double degrees : angles) {
+    // Lines turn counter-clockwise as seen; they are laid `spacing` apart across the box.
+    const double a = degrees * kPi / 180;
+    const double dx = std::cos(a), dy = -std::sin(a), nx = -dy, ny = dx;
+    const int lines = static_cast<int>(std::min(reach / spacing, 20000.0));
+    for (int i = -lines; i <= lines; ++i) {
+      const double px = cx + nx * i * spacing, py = cy + ny * i * spacing;
+      MoveToEx(dc, DeviceUnit(px - dx * reach), DeviceUnit(py - dy * reach), nullptr);
+      LineTo(dc, DeviceUnit(px + dx * reach), DeviceUnit(py + dy * reach));
+    }
+  }
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
 void DrawPicture(HDC dc, const librevenge::RVNGBinaryData& bytes, const std::string& mime, double x, double y,
                  double width, double height) {
   const unsigned char* data = bytes.getDataBuffer();
   const unsigned long size = bytes.size();
-  if (!data || size == 0 || size > 0x7FFFFFFF || width <= 0 || height <= 0) return;
-  const RECT rect{static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y)),
-                  static_cast<LONG>(std::lround(x + width)), static_cast<LONG>(std::lround(y + height))};
+  if (!data || size == 0 || size > 0x7FFFFFFF || !(width > 0 && width < 1e8) || !(height > 0 && height < 1e8)) return;
+  const RECT rect{DeviceUnit(x), DeviceUnit(y),
+                  DeviceUnit(x + width), DeviceUnit(y + height)};
   if (mime.find("emf") != std::string::npos || (size >= 44 && data[40] == ' ' && data[41] == 'E' && data[42] == 'M' &&
                                                  data[43] == 'F')) {
     if (HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(size), data)) {

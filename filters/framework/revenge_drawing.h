@@ -3,8 +3,8 @@
 //   RevengeRecorder   keeps every page's calls, so that the page count and sizes are known before
 //                     anything is drawn and any page can be drawn later, as often as needed;
 //   RevengeDcPainter  draws the calls it is given on a DC as they come: shapes, paths, fills, line
-//                     styles and dashes, shadows, texts laid out in their boxes with their fonts, and
-//                     embedded pictures (PNG, JPEG, BMP, GIF, TIFF and EMF).
+//                     styles and dashes, line-end markers, shadows, texts laid out in their boxes with
+//                     their fonts, and embedded pictures (PNG, JPEG, BMP, GIF, TIFF and EMF).
 // A page's coordinates are inches from its top left corner, as librevenge gives them.
 #pragma once
 
@@ -17,6 +17,8 @@
 #include "gdi/gdi.h"
 
 namespace lumen::revenge {
+
+struct Figure;
 
 struct PageSize {
   double width = 0;  // inches
@@ -179,7 +181,6 @@ class RevengeDcPainter final : public librevenge::RVNGDrawingInterface {
   void closeLink() override {}
 
   struct TextObject;
-  struct Figure;
 
  private:
   // A polygon (closed and filled) or polyline of svg:points.
@@ -187,6 +188,8 @@ class RevengeDcPainter final : public librevenge::RVNGDrawingInterface {
   void DrawFigures(const std::vector<Figure>& figures, const librevenge::RVNGPropertyList& props, bool fill);
   void StrokeAndFill(const std::vector<Figure>& figures, const librevenge::RVNGPropertyList& style, bool fill,
                      double dx, double dy, bool shadow);
+  // The markers of the style at the open ends of the figures, filled in the line's colour.
+  void DrawMarkers(const std::vector<Figure>& figures, const librevenge::RVNGPropertyList& style);
   double X(double inches) const { return placement_.originX + inches * placement_.unitsPerInch; }
   double Y(double inches) const { return placement_.originY + inches * placement_.unitsPerInch; }
   double Units(double inches) const { return inches * placement_.unitsPerInch; }

@@ -21,6 +21,12 @@ double Inches(const RVNGProperty* property, double fallback) {
   }
 }
 
+int DeviceUnit(double value) {
+  constexpr double kLimit = 1 << 26;
+  if (!(value == value)) return 0;
+  return static_cast<int>(std::lround(std::clamp(value, -kLimit, kLimit)));
+}
+
 COLORREF ColourOf(const RVNGProperty* property, COLORREF fallback) {
   if (!property) return fallback;
   const std::string text = property->getStr().cstr();
@@ -45,7 +51,7 @@ DWORD DashUnits(const RVNGProperty* property, double width, double unitsPerInch,
   if (property)
     units = property->getUnit() == librevenge::RVNG_PERCENT ? property->getDouble() * width
                                                             : Inches(property) * unitsPerInch;
-  return static_cast<DWORD>(std::clamp(std::lround(units), 1L, 100000L));
+  return static_cast<DWORD>(std::clamp(DeviceUnit(units), 1, 100000));
 }
 
 }  // namespace
@@ -58,7 +64,7 @@ Stroke StrokeOf(const RVNGPropertyList& style, double unitsPerInch) {
   if (opacity && opacity->getDouble() <= 0) stroke.visible = false;
   stroke.colour = ColourOf(style["svg:stroke-color"], RGB(0, 0, 0));
   const double width = Inches(style["svg:stroke-width"]) * unitsPerInch;
-  stroke.width = static_cast<DWORD>(std::clamp(std::lround(width), 1L, 100000L));
+  stroke.width = static_cast<DWORD>(std::clamp(DeviceUnit(width), 1, 100000));
   if (Is(kind, "dash")) {
     const double w = std::max(width, 1.0);
     const DWORD gap = DashUnits(style["draw:distance"], w, unitsPerInch, 3 * w);
@@ -86,7 +92,8 @@ FillColour FillOf(const RVNGPropertyList& style) {
   FillColour fill;
   const RVNGProperty* kind = style["draw:fill"];
   const RVNGProperty* opacity = style["draw:opacity"];
-  if (!kind || Is(kind, "none") || (opacity && opacity->getDouble() <= 0)) return fill;
+  if (!kind || Is(kind, "none") || Is(kind, "hatch") || Is(kind, "bitmap") || (opacity && opacity->getDouble() <= 0))
+    return fill;
   fill.visible = true;
   fill.colour = ColourOf(style["draw:fill-color"], RGB(255, 255, 255));
   if (Is(kind, "gradient")) {

@@ -11,6 +11,10 @@
 
 namespace lumen::revenge {
 
+// A coordinate or length in device units, rounded; values from the drawing beyond what a DC can
+// take (and NaN) are held to its range.
+int DeviceUnit(double value);
+
 // "#rrggbb" as a COLORREF; `fallback` for anything else.
 COLORREF ColourOf(const librevenge::RVNGProperty* property, COLORREF fallback);
 
@@ -27,12 +31,19 @@ struct FillColour {
   bool visible = false;
   COLORREF colour = 0;
 };
-// Solid fills as they are; gradients as the mean of their colours.
+// Solid fills as they are; gradients as the mean of their colours. Hatches and pictures are drawn
+// by their own routines: this is no fill for them.
 FillColour FillOf(const librevenge::RVNGPropertyList& style);
 
 // `style` with the style properties that `shape` carries itself laid over it.
 librevenge::RVNGPropertyList MergedStyle(const librevenge::RVNGPropertyList& style,
                                          const librevenge::RVNGPropertyList& shape);
+
+// Hatch lines (draw:color, draw:distance apart, at draw:rotation; draw:style "double" crosses them,
+// "triple" adds the diagonal) over a box of device units, on the fill colour when
+// draw:fill-hatch-solid is set.
+void DrawHatch(HDC dc, const librevenge::RVNGPropertyList& style, double unitsPerInch, double x0, double y0, double x1,
+               double y1);
 
 // A picture (PNG, JPEG, BMP, GIF, TIFF or EMF bytes) stretched over a rectangle of device units.
 void DrawPicture(HDC dc, const librevenge::RVNGBinaryData& bytes, const std::string& mime, double x, double y,

@@ -66,8 +66,8 @@ namespace {
 HFONT MakeFont(const RVNGPropertyList& span, double unitsPerInch, double degrees) {
   LOGFONTW font{};
   const RVNGProperty* size = span["fo:font-size"];
-  font.lfHeight = -std::max(1L, std::lround((size ? Inches(size) : 12.0 / 72) * unitsPerInch));
-  font.lfEscapement = font.lfOrientation = static_cast<LONG>(std::lround(degrees * 10));
+  font.lfHeight = -std::clamp(DeviceUnit((size ? Inches(size) : 12.0 / 72) * unitsPerInch), 1, 100000);
+  font.lfEscapement = font.lfOrientation = DeviceUnit(std::fmod(degrees, 360.0) * 10);
   const RVNGProperty* weight = span["fo:font-weight"];
   font.lfWeight = Is(weight, "bold") ? FW_BOLD : weight && weight->getInt() > 0 ? weight->getInt() : FW_NORMAL;
   font.lfItalic = Is(span["fo:font-style"], "italic") || Is(span["fo:font-style"], "oblique");
@@ -81,6 +81,8 @@ HFONT MakeFont(const RVNGPropertyList& span, double unitsPerInch, double degrees
   std::copy_n(name.begin(), std::min<size_t>(name.size(), LF_FACESIZE - 1), font.lfFaceName);
   return CreateFontIndirectW(&font);
 }
+
+bool EndsWord(const Piece& piece) { return !piece.text.empty() && piece.text.back() == u' '; }
 
 std::vector<Piece> Pieces(const std::vector<Run>& runs) {
   std::vector<Piece> pieces;
@@ -199,14 +201,25 @@ void RevengeDcPainter::endTextObject() {
         line.paragraph = &paragraph.props;
         line.indent = Units(Inches(paragraph.props["fo:margin-left"]));
       };
-      for (Piece& piece : pieces) {
-        measure(piece);
-        if (!line.pieces.empty() && !piece.blankOnly && width > 0 && line.width + piece.width > width - margins + 0.5)
-          finish();
-        line.width += piece.width;
-        line.ascent = std::max(line.ascent, piece.ascent);
-        line.descent = std::max(line.descent, piece.descent);
-        line.pieces.push_back(std::move(piece));
+      // A word may be made of pieces of several spans; lines break only between words.
+      for (size_t first = 0; first < pieces.size();) {
+        size_t end = first;
+        int wordWidth = 0, inkWidth = 0;
+        bool blank = true;
+        do {
+          Piece& piece = pieces[end];
+          measure(piece);
+          wordWidth += piece.width;
+          if (!piece.blankOnly) inkWidth = wordWidth, blank = false;
+        } while (!EndsWord(pieces[end++]) && end < pieces.size());
+        if (!line.pieces.empty() && !blank && width > 0 && line.width + inkWidth > width - margins + 0.5) finish();
+        for (size_t i = first; i < end; ++i) {
+          line.width += pieces[i].width;
+          line.ascent = std::max(line.ascent, pieces[i].ascent);
+          line.descent = std::max(line.descent, pieces[i].descent);
+          line.pieces.push_back(std::move(pieces[i]));
+        }
+        first = end;
       }
       if (line.pieces.empty() && runs.empty()) {
         // An empty line keeps the height of the text around it.
@@ -253,7 +266,7 @@ void RevengeDcPainter::endTextObject() {
         HFONT font = MakeFont(*piece.span, placement_.unitsPerInch, degrees);
         HGDIOBJ old = SelectObject(dc_, font);
         SetTextColor(dc_, ColourOf((*piece.span)["fo:color"], RGB(0, 0, 0)));
-        ExtTextOutW(dc_, static_cast<int>(std::lround(rx)), static_cast<int>(std::lround(ry)), 0, nullptr,
+        ExtTextOutW(dc_, DeviceUnit(rx), DeviceUnit(ry), 0, nullptr,
                     reinterpret_cast<LPCWSTR>(piece.text.data()), static_cast<UINT>(piece.text.size()), nullptr);
         SelectObject(dc_, old);
         DeleteObject(font);

@@ -28,6 +28,21 @@ inline HRESULT OpenWithFilter(const char* progId, const std::string& path, ComPt
   return (*filter)->OpenDocument(data.get(), document->get(), nullptr);
 }
 
+// The filter's GetNode, the node through `node` when given.
+inline HRESULT GetFilterNode(IKvFilter* filter, const Variant& spec, bool load, ComPtr<IDispatch>* node = nullptr) {
+  ComPtr<IDispatch> object;
+  HRESULT hr = filter->GetNode(spec, load ? VARIANT_TRUE : VARIANT_FALSE, object.put());
+  if (node) *node = object;
+  return hr;
+}
+
+// The document's "Contents" child, or null.
+inline ComPtr<IDispatch> ContentsOf(IKvDocument* document) {
+  ComPtr<IDispatch> contents;
+  if (document) document->GetChild(Variant(kv::kContentsName), nullptr, nullptr, contents.put());
+  return contents;
+}
+
 // The attribute's value (VT_EMPTY when it is not there) and, through `flags`, the flags it was put
 // with (-1 when not told).
 inline Variant NodeAttribute(IUnknown* object, const char* name, LONG* flags = nullptr) {

@@ -4,9 +4,11 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <cmath>
 
 #include "gdi_test_util.h"
 #include "revenge_drawing.h"
+#include "revenge_geometry.h"
 
 namespace lumen::revenge {
 namespace {
@@ -162,6 +164,99 @@ TEST(RevengeDcPainter, PensHaveTheirWidthColourAndDashes) {
   EXPECT_NE(canvas.At(15, 20), kBlue);
 }
 
+TEST(RevengeDcPainter, LineEndsCarryTheirMarkersPointingOut) {
+  Canvas canvas(100, 100);
+  RevengeDcPainter painter(canvas.dc(), PagePlacement{0, 0, 10});
+  painter.startPage(PageOf(10, 10));
+  RVNGPropertyList style;
+  style.insert("draw:stroke", "solid");
+  style.insert("svg:stroke-color", "#0000ff");
+  style.insert("svg:stroke-width", 0.0);
+  // An arrow whose tip is the top centre of its box, as wide as 1 inch and 1.5 inches long.
+  style.insert("draw:marker-end-path", "M10 0l-10 30h20z");
+  style.insert("draw:marker-end-viewbox", "0 0 20 30");
+  style.insert("draw:marker-end-width", 1.0);
+  painter.setStyle(style);
+  RVNGPropertyListVector points;
+  for (double x : {1.0, 9.0}) {
+    RVNGPropertyList p;
+    p.insert("svg:x", x);
+    p.insert("svg:y", 5.0);
+    points.append(p);
+  }
+  RVNGPropertyList line;
+  line.insert("svg:points", points);
+  painter.drawPolyline(line);
+  const Ink blue = InkOf(canvas, kBlue);
+  EXPECT_EQ(blue.x0, 10);
+  EXPECT_NEAR(blue.x1, 90, 1);
+  EXPECT_NEAR(blue.y0, 45, 1);
+  EXPECT_NEAR(blue.y1, 55, 1);
+  // The arrow's body is wide where it meets the line, 15 pixels back from the tip.
+  EXPECT_EQ(canvas.At(77, 46), kBlue);
+  EXPECT_NE(canvas.At(89, 46), kBlue);
+  EXPECT_NEAR(blue.count, 79 + 10 * 15 / 2, 25);
+}
+
+TEST(SvgPathData, IsReadIntoFiguresOfAbsolutePoints) {
+  struct Case {
+    const char* data;
+    size_t figures;
+    size_t segments;  // of the last figure
+    double endX, endY;
+    bool closed;
+  };
+  const Case cases[] = {
+      {"M1 2l1 -1l20 20l-1 1zM11 11v12h1v-10z", 2, 3, 12, 13, true},
+      {"M0,0 L10,0 20,5", 1, 2, 20, 5, false},   // pairs after L are more lines
+      {"m1 1 2 2h3v-1", 1, 3, 6, 2, false},      // pairs after m are relative lines
+      {"M1-2.5.5.5", 1, 1, .5, .5, false},       // signs and points start numbers
+      {"M0 0C1 1 2 1 3 0S5 -1 6 0", 1, 2, 6, 0, false},
+      {"M0 0Q1 1 2 0T4 0", 1, 2, 4, 0, false},
+      {"M0 0A5 5 0 0 1 10 0", 1, 2, 10, 0, false},  // a half circle: two quarter Beziers
+      {"M0 0L1 1 junk L5 5", 1, 1, 1, 1, false},    // stops at what it cannot read
+      {"M3", 0, 0, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data);
+    const std::vector<Figure> figures = ParseSvgPath(c.data);
+    ASSERT_EQ(figures.size(), c.figures);
+    if (figures.empty()) continue;
+    EXPECT_EQ(figures.back().segments.size(), c.segments);
+    EXPECT_NEAR(figures.back().End().x, c.endX, 1e-9);
+    EXPECT_NEAR(figures.back().End().y, c.endY, 1e-9);
+    EXPECT_EQ(figures.back().closed, c.closed);
+  }
+}
+
+TEST(RevengeDcPainter, HatchesLieOnTheirGroundInsideTheShape) {
+  Canvas canvas(100, 100);
+  RevengeDcPainter painter(canvas.dc(), PagePlacement{0, 0, 10});
+  painter.startPage(PageOf(10, 10));
+  RVNGPropertyList style;
+  style.insert("draw:stroke", "none");
+  style.insert("draw:fill", "hatch");
+  style.insert("draw:fill-color", "#ff0000");
+  style.insert("draw:fill-hatch-solid", true);
+  style.insert("draw:color", "#0000ff");
+  style.insert("draw:distance", 1.0);
+  style.insert("draw:rotation", 0);
+  painter.setStyle(style);
+  painter.drawRectangle(Box(1, 1, 8, 8));
+  // Lines 10 pixels apart across the square, on red; nothing outside it.
+  const Ink blue = InkOf(canvas, kBlue), red = InkOf(canvas, kRed);
+  EXPECT_EQ(blue.x0, 10);
+  EXPECT_NEAR(blue.x1, 89, 1);
+  EXPECT_NEAR(blue.count, 80 * 8, 80);
+  EXPECT_NEAR(blue.count + red.count, 80 * 80, 200);
+  for (int y = 10; y < 90; ++y) {
+    SCOPED_TRACE(y);
+    const bool line = canvas.At(50, y) == kBlue;
+    EXPECT_EQ(line, canvas.At(50, y < 80 ? y + 10 : y - 10) == kBlue);
+  }
+  EXPECT_EQ(canvas.At(5, 5), RGB(255, 255, 255));
+}
+
 TEST(RevengeDcPainter, TextsAreAlignedAndTurnedInTheirBoxes) {
   auto draw = [](const char* align, double rotate, const char* vertical) {
     auto canvas = std::make_unique<Canvas>(200, 200);
@@ -200,6 +295,34 @@ TEST(RevengeDcPainter, TextsAreAlignedAndTurnedInTheirBoxes) {
   EXPECT_NEAR((turned.y0 + turned.y1) / 2, 100, 8);
 }
 
+TEST(RevengeDcPainter, LinesBreakBetweenWordsOnlyWhateverTheirSpans) {
+  // In a box too narrow for either text: "Lu" and "men" of two spans are one word on one line, "Lu men"
+  // two words on two lines.
+  auto height = [](std::vector<const char*> pieces) {
+    Canvas canvas(200, 200);
+    RevengeDcPainter painter(canvas.dc(), PagePlacement{0, 0, 20});
+    painter.startPage(PageOf(10, 10));
+    painter.startTextObject(Box(1, 1, 1, 8));
+    painter.openParagraph(RVNGPropertyList());
+    RVNGPropertyList span;
+    span.insert("fo:font-size", 36.0, librevenge::RVNG_POINT);
+    span.insert("fo:color", "#ff0000");
+    for (const char* piece : pieces) {
+      painter.openSpan(span);
+      painter.insertText(piece);
+      painter.closeSpan();
+    }
+    painter.closeParagraph();
+    painter.endTextObject();
+    const Ink ink = RedInk(canvas);
+    return ink.y1 - ink.y0;
+  };
+  const int one = height({"Lu", "men"}), two = height({"Lu ", "men"});
+  EXPECT_GT(one, 5);
+  EXPECT_LT(one, 15);
+  EXPECT_GT(two, 15);
+}
+
 TEST(RevengeDcPainter, PicturesAreStretchedOverTheirRectangles) {
   QImage image(2, 2, QImage::Format_RGB32);
   image.fill(QColor(0, 0, 255));
@@ -226,6 +349,31 @@ TEST(RevengeDcPainter, PicturesAreStretchedOverTheirRectangles) {
   RevengeDcPainter other(empty.dc(), PagePlacement{0, 0, 10});
   other.drawGraphicObject(picture);
   EXPECT_EQ(empty.Count(RGB(255, 255, 255)), 100 * 100);
+}
+
+TEST(RevengeDcPainter, ShapesOutOfAnyRangeDrawNothingAndDoNotStop) {
+  Canvas canvas(100, 100);
+  RevengeDcPainter painter(canvas.dc(), PagePlacement{0, 0, 10});
+  painter.startPage(PageOf(10, 10));
+  RVNGPropertyList hatch = Fill("#ff0000");
+  hatch.insert("draw:fill", "hatch");
+  hatch.insert("draw:distance", 0.0);
+  for (const RVNGPropertyList& style : {Fill("#ff0000"), hatch}) {
+    painter.setStyle(style);
+    painter.drawRectangle(Box(1e300, -1e300, 1e300, 1e300));
+    painter.drawRectangle(Box(std::nan(""), 0, 1, std::nan("")));
+    RVNGPropertyList ellipse;
+    ellipse.insert("svg:cx", std::nan(""));
+    ellipse.insert("svg:rx", 1e308);
+    painter.drawEllipse(ellipse);
+  }
+  painter.startTextObject(Box(1e300, 1e300, -1, 1e300));
+  RVNGPropertyList span;
+  span.insert("fo:font-size", 1e300, librevenge::RVNG_POINT);
+  painter.openSpan(span);
+  painter.insertText("far away");
+  painter.endTextObject();
+  EXPECT_EQ(InkOf(canvas, kRed).count, 0);
 }
 
 TEST(RevengeRecorder, PagesReplayAloneWithTheirMasterAndFitTheTarget) {

@@ -1,8 +1,5 @@
 // The Visio filter's format test, page loads, metafile blocks and summary properties, driven as the
 // engine drives it, with the drawing viewer registered (or, for one case, missing).
-#include <cstring>
-
-#include "gdi/metafile.h"
 #include "kernel/unicode.h"
 #include "storage/property_storage.h"
 #include "storage/storage.h"
@@ -53,30 +50,6 @@ class VisioFilter : public VisioFilterTest {
     }
     root->Commit(0);
     return path;
-  }
-
-  // The texts a metafile draws, in order.
-  static std::vector<std::string> Texts(const kv::ContentMetafile& metafile) {
-    std::vector<std::string> texts;
-    HENHMETAFILE handle = SetEnhMetaFileBits(static_cast<UINT>(metafile.bytes.size()), metafile.bytes.data());
-    EXPECT_NE(handle, nullptr);
-    EnumEnhMetaFile(
-        nullptr, handle,
-        [](HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM data) {
-          if (record->iType == EMR_EXTTEXTOUTW) {
-            const auto* bytes = reinterpret_cast<const uint8_t*>(record);
-            uint32_t count = 0, offset = 0;
-            std::memcpy(&count, bytes + 44, 4);
-            std::memcpy(&offset, bytes + 48, 4);
-            std::u16string text(count, u'\0');
-            if (offset + count * 2 <= record->nSize) std::memcpy(text.data(), bytes + offset, count * 2);
-            reinterpret_cast<std::vector<std::string>*>(data)->push_back(Utf16ToUtf8(text));
-          }
-          return 1;
-        },
-        &texts, nullptr);
-    DeleteEnhMetaFile(handle);
-    return texts;
   }
 };
 
@@ -131,7 +104,7 @@ TEST_F(VisioFilter, LoadsEachPageIntoAMetafileOfItsArea) {
   EXPECT_EQ(metafile->flags, 1);
   EXPECT_EQ(metafile->bounds.right, 1500);
   EXPECT_EQ(metafile->bounds.bottom, 2200);
-  EXPECT_EQ(Texts(*metafile), std::vector<std::string>{"Box"});
+  EXPECT_EQ(MetafileTexts(*metafile), std::vector<std::string>{"Box"});
 
   // The box of 2 x 1 inches whose centre is 2 inches from the left and 2 from the bottom of an 8.5 x
   // 11 inch page fitted into 1500 x 2200 pixels (1500 / 8.5 pixels an inch).
@@ -171,7 +144,7 @@ TEST_F(VisioFilter, PageAskedFirstOpensTheViewerToo) {
   ASSERT_EQ(GetNode(Variant(int32_t{2}), true, &second), S_OK);
   EXPECT_EQ(Attribute(Contents().get(), "TotalNodes").lVal, 2);
   EXPECT_EQ(Attribute(second.get(), "Loaded").boolVal, VARIANT_TRUE);
-  EXPECT_TRUE(Texts(*Metafile(second.get())).empty());
+  EXPECT_TRUE(MetafileTexts(*Metafile(second.get())).empty());
 }
 
 TEST_F(VisioFilter, SummaryHoldsWhatTheCompoundFileHas) {

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/document_tree/testing/server_registration.h"
+#include "gdi/metafile.h"
+#include "kernel/unicode.h"
 #include "filters/framework/testing/filter_test_support.h"
 #include "interfaces/kv_block_content.h"
 #include "interfaces/kv_blocks.h"
@@ -30,21 +34,14 @@ class VisioFilterTest : public ::testing::Test {
   }
 
   HRESULT GetNode(const Variant& spec, bool load, ComPtr<IDispatch>* node = nullptr) {
-    ComPtr<IDispatch> object;
-    HRESULT hr = filter_->GetNode(spec, load ? VARIANT_TRUE : VARIANT_FALSE, object.put());
-    if (node) *node = object;
-    return hr;
+    return lumen::testing::GetFilterNode(filter_.get(), spec, load, node);
   }
 
   static Variant Attribute(IUnknown* object, const char* name, LONG* flags = nullptr) {
     return lumen::testing::NodeAttribute(object, name, flags);
   }
 
-  ComPtr<IDispatch> Contents() {
-    ComPtr<IDispatch> contents;
-    document_->GetChild(Variant(kv::kContentsName), nullptr, nullptr, contents.put());
-    return contents;
-  }
+  ComPtr<IDispatch> Contents() { return lumen::testing::ContentsOf(document_.get()); }
 
   // The metafile of a loaded page node, or null.
   static const kv::ContentMetafile* Metafile(IDispatch* node) {
@@ -56,6 +53,30 @@ class VisioFilterTest : public ::testing::Test {
       return found == nullptr;
     });
     return found;
+  }
+
+  // The texts a metafile draws, in order.
+  static std::vector<std::string> MetafileTexts(const kv::ContentMetafile& metafile) {
+    std::vector<std::string> texts;
+    HENHMETAFILE handle = SetEnhMetaFileBits(static_cast<UINT>(metafile.bytes.size()), metafile.bytes.data());
+    EXPECT_NE(handle, nullptr);
+    EnumEnhMetaFile(
+        nullptr, handle,
+        [](HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM data) {
+          if (record->iType == EMR_EXTTEXTOUTW) {
+            const auto* bytes = reinterpret_cast<const uint8_t*>(record);
+            uint32_t count = 0, offset = 0;
+            std::memcpy(&count, bytes + 44, 4);
+            std::memcpy(&offset, bytes + 48, 4);
+            std::u16string text(count, u'\0');
+            if (offset + count * 2 <= record->nSize) std::memcpy(text.data(), bytes + offset, count * 2);
+            reinterpret_cast<std::vector<std::string>*>(data)->push_back(Utf16ToUtf8(text));
+          }
+          return 1;
+        },
+        &texts, nullptr);
+    DeleteEnhMetaFile(handle);
+    return texts;
   }
 
   ComPtr<IKvDocument> document_;

@@ -118,8 +118,13 @@ class VisioViewer final : public ComObject<IDispatch> {
     FillRect(dc, &area, back);
     DeleteObject(back);
     if (!recorder_) return S_OK;
+    // As a control paints its window, nothing lands outside the rectangle, shapes beyond the page's
+    // edge included.
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
     revenge::RevengeDcPainter painter(dc, area);
     recorder_->Replay(page_ - 1, painter);
+    RestoreDC(dc, saved);
     return S_OK;
   }
 

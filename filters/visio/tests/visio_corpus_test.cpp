@@ -1,0 +1,210 @@
+// Every binary and XML drawing of the corpus, opened by kvdump and lumenrender, and drawn page by page
+// by the filter; each page is compared with the same page as libvisio's own converter draws it
+// (vsd2xhtml to SVG, rsvg-convert to PNG): where their ink lies and which words they show. The summary
+// properties of the binary drawings are checked against what python3-olefile reads.
+#include <QImage>
+#include <dirent.h>
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+
+#include "gdi_test_util.h"
+#include "visio_fixture.h"
+
+namespace lumen::visio::testing {
+namespace {
+
+using lumen::testing::CorpusDir;
+using lumen::testing::FindProgram;
+using lumen::testing::RunCommand;
+
+std::vector<std::string> CorpusDrawings(const std::vector<std::string>& extensions) {
+  std::vector<std::string> files;
+  const std::string dir = CorpusDir() + "/visio";
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* entry = readdir(d)) {
+      const std::string name = entry->d_name;
+      for (const std::string& extension : extensions)
+        if (name.size() > extension.size() && name.ends_with(extension)) files.push_back(dir + "/" + name);
+    }
+    closedir(d);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+bool HaveOracle() {
+  return !FindProgram("vsd2xhtml").empty() && !FindProgram("rsvg-convert").empty() &&
+         RunCommand({"/usr/bin/python3", "-c", "import numpy, PIL, olefile"}).status == 0;
+}
+
+// A JSON number or string field of one line, as compare_pages.py prints them.
+double Number(const std::string& line, const std::string& key) {
+  std::smatch m;
+  const std::regex pattern("\"" + key + "\": ([0-9.]+)");
+  return std::regex_search(line, m, pattern) ? std::stod(m[1]) : -1;
+}
+
+class VisioCorpus : public VisioFilterTest {
+ protected:
+  void SetUp() override {
+    lumen::testing::RegisterServers({LUMEN_VEM_ENGINE_PATH, LUMEN_DUNLIN_PATH, LUMEN_VISIO_VIEWER_PATH});
+  }
+
+  // Our picture of a loaded page written as PNG (BASE.png), once more without its texts
+  // (BASE-shapes.png), and the texts drawn on it (BASE.txt).
+  void WritePage(IDispatch* node, const std::string& base) {
+    const kv::ContentMetafile* metafile = Metafile(node);
+    ASSERT_NE(metafile, nullptr);
+    const int width = static_cast<int>(Attribute(node, "MediaMaxX").dblVal);
+    const int height = static_cast<int>(Attribute(node, "MediaMaxY").dblVal);
+    HENHMETAFILE handle = SetEnhMetaFileBits(static_cast<UINT>(metafile->bytes.size()), metafile->bytes.data());
+    ASSERT_NE(handle, nullptr);
+    ENHMETAHEADER header{};
+    GetEnhMetaFileHeader(handle, sizeof header, &header);
+    // The metafile's own bounds are where it was drawn.
+    const RECT place{header.rclBounds.left, header.rclBounds.top, header.rclBounds.right + 1, header.rclBounds.bottom + 1};
+    for (bool texts : {true, false}) {
+      gdi::test::Canvas canvas(width, height, 32);
+      EnumEnhMetaFile(
+          canvas.dc(), handle,
+          [](HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int handles, LPARAM withTexts) {
+            if (withTexts || record->iType != EMR_EXTTEXTOUTW) PlayEnhMetaFileRecord(dc, table, record, handles);
+            return 1;
+          },
+          reinterpret_cast<LPVOID>(static_cast<intptr_t>(texts)), &place);
+      QImage image(width, height, QImage::Format_RGB32);
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          const COLORREF c = canvas.At(x, y);
+          image.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+        }
+      ASSERT_TRUE(image.save(QString::fromStdString(base + (texts ? ".png" : "-shapes.png")), "PNG"));
+    }
+    DeleteEnhMetaFile(handle);
+    std::ofstream out(base + ".txt");
+    for (const std::string& text : MetafileTexts(*metafile)) out << text << "\n";
+  }
+};
+
+TEST_F(VisioCorpus, PagesAgreeWithLibvisiosOwnConverter) {
+  if (!HaveOracle()) GTEST_SKIP() << "vsd2xhtml, rsvg-convert or python3 with numpy, PIL and olefile missing";
+  const std::vector<std::string> drawings = CorpusDrawings({".vsd", ".vdx"});
+  ASSERT_GE(drawings.size(), 6u);
+  const std::string pictures = lumen::testing::PictureFolder("visio_corpus");
+  for (const std::string& drawing : drawings) {
+    SCOPED_TRACE(drawing);
+    ASSERT_EQ(Open(drawing), S_OK);
+    ComPtr<IDispatch> first;
+    ASSERT_EQ(GetNode(Variant(), true, &first), S_OK);
+    const LONG pages = Attribute(Contents().get(), "TotalNodes").lVal;
+    ASSERT_GE(pages, 1);
+    const std::string stem = drawing.substr(drawing.rfind('/') + 1);
+    std::vector<std::string> argv = {"/usr/bin/python3", LUMEN_COMPARE_PAGES, drawing, pictures};
+    for (LONG page = 1; page <= pages; ++page) {
+      ComPtr<IDispatch> node;
+      ASSERT_EQ(GetNode(Variant(static_cast<int32_t>(page)), true, &node), S_OK);
+      const std::string base = pictures + "/" + stem + "-" + std::to_string(page);
+      WritePage(node.get(), base);
+      argv.push_back(std::to_string(page) + ":" + base);
+    }
+    lumen::testing::CommandResult run = RunCommand(argv);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::string line;
+    int compared = 0;
+    while (std::getline(lines, line)) {
+      SCOPED_TRACE(line);
+      std::printf("%s\n", line.c_str());
+      ++compared;
+      // Our strokes and fills lie where theirs do, and theirs where ours do. What is left over are
+      // things their picture lacks or has that the drawing has not (hatches, arrowheads we do not
+      // draw, dots of dotted lines).
+      if (Number(line, "ink_ours") + Number(line, "ink_theirs") > 0) {
+        EXPECT_GE(Number(line, "ours_near_theirs"), 0.85);
+        EXPECT_GE(Number(line, "theirs_near_ours"), 0.85);
+      }
+      // Every word they show, we show.
+      EXPECT_EQ(Number(line, "words_found"), Number(line, "words"));
+    }
+    EXPECT_EQ(compared, pages);
+  }
+}
+
+TEST_F(VisioCorpus, SummaryEqualsWhatOlefileReads) {
+  if (!HaveOracle()) GTEST_SKIP() << "python3 with olefile missing";
+  const char* script =
+      "import olefile, sys\n"
+      "names = {4: 'Author', 2: 'Title', 7: 'Template', 5: 'Keywords', 18: 'AppName', 9: 'RevNumber',\n"
+      "         3: 'Subject', 6: 'Comments', 8: 'LastAuthor', 15: 'WordCount', 16: 'CharCount', 14: 'PageCount'}\n"
+      "more = {2: 'Category', 15: 'Company', 14: 'Manager'}\n"
+      "o = olefile.OleFileIO(sys.argv[1])\n"
+      "for stream, table in (('\\x05SummaryInformation', names), ('\\x05DocumentSummaryInformation', more)):\n"
+      "    if not o.exists(stream): continue\n"
+      "    props = o.getproperties(stream)\n"
+      "    cp = props.get(1, 1252)\n"
+      "    codec = 'utf-8' if cp == 65001 else 'cp%d' % cp\n"
+      "    for pid, name in table.items():\n"
+      "        v = props.get(pid)\n"
+      "        if isinstance(v, bytes): print('%s=%s' % (name, v.split(b'\\0')[0].decode(codec)))\n"
+      "        elif isinstance(v, int) and not isinstance(v, bool): print('%s=%d' % (name, v))\n";
+  for (const std::string& drawing : CorpusDrawings({".vsd"})) {
+    SCOPED_TRACE(drawing);
+    lumen::testing::CommandResult oracle = RunCommand({"/usr/bin/python3", "-c", script, drawing});
+    ASSERT_EQ(oracle.status, 0) << oracle.err;
+    ASSERT_EQ(Open(drawing), S_OK);
+    ASSERT_EQ(GetNode(Variant(), true), S_OK);
+    Variant summary = Attribute(document_.get(), "SummaryInformation");
+    std::string ours;
+    if (summary.vt == VT_DISPATCH) {
+      ComPtr<IKvAttributes> set;
+      summary.pdispVal->QueryInterface(IKvAttributes::kIid, set.put_void());
+      std::istringstream lines(oracle.out);
+      std::string line;
+      while (std::getline(lines, line)) {
+        const std::string name = line.substr(0, line.find('='));
+        Variant value = Attribute(set.get(), name.c_str());
+        ours += name + "=" + (value.vt == VT_I4 ? std::to_string(value.lVal) : value.Utf8()) + "\n";
+      }
+      LONG count = 0;
+      set->Count(&count);
+      EXPECT_EQ(count, std::count(oracle.out.begin(), oracle.out.end(), '\n'));
+    }
+    EXPECT_EQ(ours, oracle.out);
+  }
+}
+
+TEST(VisioTools, OpenEveryDrawingAndRefuseZippedOnes) {
+  for (const char* modules : {LUMEN_MODULE_PATH, LUMEN_ENGINE_MODULES}) {
+    const lumen::testing::CommandResult registered = lumen::testing::RegisterModules(LUMEN_REGSVR_PATH, modules);
+    ASSERT_EQ(registered.status, 0) << registered.out << registered.err;
+  }
+  lumen::testing::TempDir out;
+  for (const std::string& drawing : CorpusDrawings({".vsd", ".vdx", ".vsdx"})) {
+    SCOPED_TRACE(drawing);
+    const bool zipped = drawing.ends_with(".vsdx");
+    lumen::testing::CommandResult dump = RunCommand({LUMEN_KVDUMP_PATH, drawing});
+    lumen::testing::CommandResult render =
+        RunCommand({LUMEN_RENDER_PATH, "--out", out.path(), "--size", "750x1100", drawing});
+    if (zipped) {
+      EXPECT_EQ(dump.status, 2);
+      EXPECT_NE(dump.err.find("not a format it knows"), std::string::npos) << dump.err;
+      EXPECT_GT(render.status, 0) << render.err;
+      continue;
+    }
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    EXPECT_NE(dump.out.find("Loaded = true"), std::string::npos);
+    EXPECT_NE(dump.out.find("metafile block"), std::string::npos);
+    ASSERT_EQ(render.status, 0) << render.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(render.out, m, std::regex(": ([0-9]+) pages?, KvFilterVisio"))) << render.out;
+    const int pages = std::stoi(m[1]);
+    int written = 0;
+    for (size_t at = 0; (at = render.out.find(".png", at)) != std::string::npos; ++at) ++written;
+    EXPECT_EQ(written, pages) << render.out;
+  }
+}
+
+}  // namespace
+}  // namespace lumen::visio::testing
