@@ -5,6 +5,7 @@
 #include "control/core/control_state.h"
 #include "control/core/server_protocol.h"
 #include "control/frame/about_dlg.h"
+#include "control/frame/markup_changed_dlg.h"
 #include "control/frame/tabbed_view.h"
 #include "control/markup/markup_facade.h"
 #include "control/view/panorel_view.h"
@@ -29,17 +30,65 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND_RANGE(ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, &CMainFrame::OnOpenRecentFile)
   ON_COMMAND_RANGE(ID_CUSTOM_BUTTON_FIRST, ID_CUSTOM_BUTTON_LAST, &CMainFrame::OnCommand4000Range)
   ON_COMMAND(ID_FILE_FORMAT_FILTER_SETTINGS, &CMainFrame::OnFileFormatFilterSettings)
+  ON_COMMAND_RANGE(ID_PANE_MARKUP_LIST, ID_PANE_PAGE_LIST, &CMainFrame::OnShowPane)
+  ON_COMMAND(ID_FRAME_IGNORED, &CMainFrame::OnIgnoredCommand)
+  ON_MESSAGE(WM_DOCKINGPANE_NOTIFY, &CMainFrame::OnDockingPaneNotify)
 END_MESSAGE_MAP()
 
-CMainFrame::CMainFrame() = default;
+CMainFrame::CMainFrame() : BarTable(DefaultBarTable()) {}
+
 CMainFrame::~CMainFrame() {
   for (CustomToolbar& toolbar : CustomToolbars) DeleteObject(toolbar.Strip);
+  // Every open document's markups are offered for saving, in slot order, before anything goes.
+  for (int before = State ? State->DocumentCount : 0; before > 0 && State->DocumentSlots[0];
+       before = State->DocumentCount) {
+    CDocumentFile* document = State->DocumentSlots[0];
+    SaveAndCloseMarkup(document);
+    ReleaseDocument(document);
+    if (State->DocumentCount >= before) break;
+  }
+}
+
+void CMainFrame::SaveAndCloseMarkup(CDocumentFile* document) {
+  if (!State || !document || !State->Facade) return;
+  CMarkupFacade* facade = State->Facade;
+  const std::string path = document->Path;
+  facade->SelectMarkupDocumentByName(path);
+  int32_t changed = 0;
+  facade->IsChanged(&changed);
+  if (changed) {
+    bool save = State->AlwaysSave != 0;
+    if (!save) {
+      CMarkupChangedDlg dialog(m_hWnd && ::IsWindow(m_hWnd) ? this : nullptr);
+      dialog.State = State;
+      dialog.m_strFileName = path;
+      save = dialog.DoModal() == IDOK;
+      State->AlwaysSave = dialog.m_bDontAsk;
+    }
+    if (save && State->Control) {
+      // Without an XML configuration the host names the file (or keeps the markup's own); with one,
+      // the markups go to its post URL, else to its markup file.
+      std::string target;
+      int use_post = 0;
+      if (State->XmlConfigActive) {
+        use_post = State->MarkupPostUrl.empty() ? 0 : 1;
+        target = use_post ? State->MarkupPostUrl : State->MarkupFileUrl;
+      }
+      if (State->Control->NotifyRedlineFileSave(path, &target)) {
+        if (State->XmlConfigActive) facade->SaveMarkupToUrl(target, use_post);
+        else if (target.empty()) facade->SaveMarkup();
+        else facade->SaveMarkupAs(target);
+        State->Control->FireRedlineFileSaved(target);
+      }
+    }
+  }
+  facade->CloseMarkupDocument(path);
 }
 
 void CMainFrame::OnDestroy() {
   if (LocalEnginePoint) LocalEnginePoint->Unadvise(LocalEngineCookie);
   LocalEnginePoint.Reset();
-  // The state outlives the frame; it must not keep pointing at it.
+  // The state outlives the frame; it must not reach it through the control any more.
   if (State && State->Frame == this) State->Frame = nullptr;
   CFrameWnd::OnDestroy();
 }
@@ -146,7 +195,12 @@ void CMainFrame::SendServerRequest(HINTERNET internet, const std::string& object
   lumen::control::SendServerRequest(server, internet, object, body, reply);
 }
 
-CPanorelView* CMainFrame::GetActiveDocView() const { return TabbedView ? TabbedView->GetActiveView() : nullptr; }
+CPanorelView* CMainFrame::GetActiveDocView() const {
+  CView* active = GetActiveView();
+  if (auto* view = dynamic_cast<CPanorelView*>(active)) return view;
+  if (auto* tabs = dynamic_cast<CTabbedView*>(active)) return tabs->GetActiveView();
+  return TabbedView ? TabbedView->GetActiveView() : nullptr;
+}
 
 void CMainFrame::RedrawActiveView() {
   if (CPanorelView* view = GetActiveDocView()) view->RedrawAll();
@@ -157,11 +211,6 @@ int CMainFrame::OverlayDocuments(int compare) {
   // overlay support; until then the request is kept.
   if (State && GetActiveDocView()) OverlayRequests.push_back({State->OverlayCount, compare});
   return 0;
-}
-
-void CMainFrame::SelectGUI(int theme) {
-  if (theme == 0 || theme == 1) Theme = theme;
-  if (m_hWnd) Invalidate();
 }
 
 void CMainFrame::OnMarkupElementAdded(int32_t) {}
