@@ -445,7 +445,8 @@ void CFrameWnd::RecalcLayout(BOOL) {
   for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) children.push_back(c);
   for (HWND c : children) {
     auto* bar = dynamic_cast<CControlBar*>(CWnd::FromHandlePermanent(c));
-    if (!bar || !::IsWindowVisible(c)) continue;
+    // The bar's own style counts: the frame itself may not be shown yet.
+    if (!bar || !(bar->GetStyle() & WS_VISIBLE)) continue;
     const bool vertical = (bar->m_dwStyle & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) != 0;
     CSize size = bar->CalcFixedLayout(TRUE, !vertical);
     const LONG width = rc.right - rc.left, height = rc.bottom - rc.top;

@@ -22,7 +22,20 @@ host_pid=
 trap '[ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null; rm -rf "$work"' EXIT
 # The control keeps its preferences in the user's hive: a scratch one here.
 export XDG_CONFIG_HOME="$work/config"
+# The frame's bars, panes and tabs are put away, so that the view fills the window as before.
 cat >"$work/zoom.txt" <<SCRIPT
+StatusBar = false
+ShowCommandBar(0) = 1
+ShowCommandBar(1) = 1
+ShowCommandBar(2) = 1
+ShowCommandBar(7) = 1
+ShowPane(0) = false
+ShowPane(1) = false
+ShowPane(2) = false
+ShowPane(3) = false
+ShowPane(4) = false
+FileTabs = false
+SingleDocumentMode = true
 LocalSource = "$model"
 wait LoadComplete 60
 ZoomScale
