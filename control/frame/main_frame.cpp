@@ -53,7 +53,9 @@ void CMainFrame::SaveAndCloseMarkup(CDocumentFile* document) {
   if (!State || !document || !State->Facade) return;
   CMarkupFacade* facade = State->Facade;
   const std::string path = document->Path;
-  facade->SelectMarkupDocumentByName(path);
+  // The markup document goes by the document's key (its path for local files).
+  const std::string key = document->DocumentKey.empty() ? path : document->DocumentKey;
+  facade->SelectMarkupDocumentByName(key);
   int32_t changed = 0;
   facade->IsChanged(&changed);
   if (changed) {
@@ -82,7 +84,7 @@ void CMainFrame::SaveAndCloseMarkup(CDocumentFile* document) {
       }
     }
   }
-  facade->CloseMarkupDocument(path);
+  facade->CloseMarkupDocument(key);
 }
 
 void CMainFrame::OnDestroy() {

@@ -231,7 +231,9 @@ void CMainFrame::SelectGUI(int style) {
     if (CommandBars) CommandBars->SetTheme(style == 0 ? 2 : 3);
     PaneManager.SetTheme(style == 0 ? 2 : 3);
   }
-  if (TabbedView) TabbedView->SetTabAppearance(style);
+  if (CTabbedView* tabs = TabbedView ? TabbedView : dynamic_cast<CTabbedView*>(GetActiveView())) {
+    tabs->SetTabAppearance(style);
+  }
   PaneManager.RedrawPanes();
   if (m_hWnd) Invalidate();
 }

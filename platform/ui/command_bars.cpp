@@ -440,16 +440,17 @@ void CCommandBar::FillMenu(QMenu* menu, HMENU source, bool update) {
   if (!source) return;
   CFrameWnd* target = CommandTarget();
   for (int i = 0; i < GetMenuItemCount(source); ++i) {
-    const UINT state = GetMenuState(source, static_cast<UINT>(i), MF_BYPOSITION);
-    if (state & MF_SEPARATOR) {
-      menu->addSeparator();
-      continue;
-    }
     char text[256] = {};
     GetMenuStringA(source, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+    // The state of a popup holds its item count in the high byte: it is asked for after the popup.
     if (HMENU sub = GetSubMenu(source, i)) {
       QMenu* nested = menu->addMenu(ToQt(text));
       FillMenu(nested, sub, update);
+      continue;
+    }
+    const UINT state = GetMenuState(source, static_cast<UINT>(i), MF_BYPOSITION);
+    if (state & MF_SEPARATOR) {
+      menu->addSeparator();
       continue;
     }
     const UINT id = GetMenuItemID(source, i);
