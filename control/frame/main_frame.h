@@ -14,6 +14,7 @@
 #include "control/frame/pane_window.h"
 #include "net/wininet.h"
 #include "ui/command_bars.h"
+#include "ui/common_controls.h"
 #include "ui/control_bars.h"
 #include "ui/docking_panes.h"
 #include "ui/frame.h"
@@ -232,6 +233,9 @@ class CMainFrame : public CFrameWnd {
   UINT NextCustomCommand = ID_CUSTOM_BUTTON_FIRST;
   CDockingPaneManager PaneManager;
   CStatusBar StatusBar;
+  // Shown in a pane of its own at the end of the status bar while a document loads.
+  CProgressCtrl ProgressBar;
+  int SavedMessagePaneWidth = 0;
   // The pane windows, made when their panes are first shown. The participants and symbol browser
   // windows are never made: no pane holds them.
   CPaneWindow ParticipantsPane, MarkupListPane, LayerListPane, BlockListPane, SymbolBrowserPane, LayoutListPane,
