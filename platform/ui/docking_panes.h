@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+
 #include "ui/frame.h"
 
-class QLabel;
-class QToolButton;
-class QWidget;
 class CommandImageManager;
 
 inline constexpr int kPaneDockLeft = 0;
@@ -58,9 +59,10 @@ class CDockingPane {
   State before_close_ = State::kDocked;
   bool expanded_ = false;
   HWND child_ = nullptr;
-  QWidget* caption_ = nullptr;
-  QLabel* caption_text_ = nullptr;
-  QToolButton* tab_ = nullptr;
+  // The widgets live on the frame's widget and may go with it first.
+  QPointer<QWidget> caption_;
+  QPointer<QLabel> caption_text_;
+  QPointer<QToolButton> tab_;
 };
 
 class CDockingPaneManager {
@@ -115,7 +117,7 @@ class CDockingPaneManager {
 
   CFrameWnd* site_ = nullptr;
   std::vector<std::unique_ptr<CDockingPane>> panes_;
-  QWidget* strips_[4] = {};
+  QPointer<QWidget> strips_[4];
   const CommandImageManager* images_ = nullptr;
   UINT selected_ = 0;
   int theme_ = 2;
