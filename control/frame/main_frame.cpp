@@ -158,9 +158,18 @@ void CMainFrame::RequestStart(StartKind kind, const std::string& location) {
 
 void CMainFrame::TranslateUI() {
   if (!State || !m_hWnd) return;
-  if (HMENU menu = ::GetMenu(m_hWnd)) {
-    State->TranslateMenu(menu, 39, 20);
-    ::DrawMenuBar(m_hWnd);
+  if (CCommandBar* bar = CommandBars ? CommandBars->GetMenuBar() : nullptr) {
+    State->TranslateMenu(bar->GetMenu(), 39, 20);
+    bar->ReloadMenuCaptions();
+  }
+  // The pane titles; a pane keeps its own when the table has none.
+  const std::pair<UINT, int> titles[] = {{ID_PANE_PAGE_LIST, 70},   {ID_PANE_BLOCK_LIST, 71},
+                                         {ID_PANE_LAYER_LIST, 72},  {ID_PANE_COLLABORATION, 74},
+                                         {ID_PANE_LAYOUT_LIST, 73}, {ID_PANE_MARKUP_LIST, 75}};
+  for (const auto& [id, number] : titles) {
+    std::string title;
+    CDockingPane* pane = PaneManager.FindPane(id);
+    if (pane && State->GetTranslatedString(0, number, &title) && !title.empty()) pane->SetTitle(title);
   }
 }
 

@@ -233,6 +233,16 @@ BOOL CCommandBar::LoadMenuBar(UINT menuId) {
   return TRUE;
 }
 
+void CCommandBar::ReloadMenuCaptions() {
+  if (!menu_) return;
+  for (size_t i = 0; i < Controls.size() && static_cast<int>(i) < GetMenuItemCount(menu_); ++i) {
+    char text[256] = {};
+    GetMenuStringA(menu_, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+    Controls[i].Caption = text;
+  }
+  Rebuild();
+}
+
 BOOL CCommandBar::LoadToolBar(UINT toolbarId) {
   const lumen::ui::ToolbarResource* r = lumen::ui::FindToolbarResource(AfxGetResourceHandle(), toolbarId);
   if (!r) return FALSE;

@@ -106,6 +106,9 @@ class CCommandBar : public CControlBar {
   // The buttons of the toolbar resource, a separator starting a group; false when there is none.
   BOOL LoadToolBar(UINT toolbarId);
   UINT ResourceId() const { return resource_; }
+  // The menu bar's menu; null for a tool bar. After its texts change, ReloadMenuCaptions shows them.
+  HMENU GetMenu() const { return menu_; }
+  void ReloadMenuCaptions();
 
   bool HasControl(UINT id) const;
   // Removes the first control with the command number; false when the bar has none.

@@ -162,6 +162,25 @@ TEST_F(FrameTest, BarsIndicatorsAndPanesAtStart) {
   EXPECT_EQ(frame_->PaneManager.FindPane(ID_PANE_COLLABORATION), nullptr);
 }
 
+TEST_F(FrameTest, TheTranslationTableRelabelsTheMenuBarAndThePaneTitles) {
+  control_->State.Translation.LoadText("39-20 \"&Datei\"\n39-32774 \"Ver&gr\u00F6\u00DFern\"\n0-72 \"Ebenen\"\n");
+  frame_->TranslateUI();
+  CCommandBar* menu = frame_->CommandBars->GetAt(0);
+  EXPECT_EQ(menu->Controls[0].Caption, "&Datei");
+  EXPECT_EQ(menu->Controls[1].Caption, "&Edit") << "a text the table lacks stays";
+  EXPECT_EQ(frame_->PaneManager.FindPane(ID_PANE_LAYER_LIST)->GetTitle(), "Ebenen");
+  EXPECT_EQ(frame_->PaneManager.FindPane(ID_PANE_LAYER_LIST)->Tab()->text().toStdString(), "Ebenen");
+  EXPECT_EQ(frame_->PaneManager.FindPane(ID_PANE_PAGE_LIST)->GetTitle(), "p");
+  QMenu* view = menu->OpenMenuAt(2);
+  bool relabelled = false;
+  for (QAction* entry : view->actions()) {
+    for (QAction* inner : entry->menu() ? entry->menu()->actions() : QList<QAction*>()) {
+      relabelled |= inner->text().toStdString() == "Ver&gr\u00F6\u00DFern";
+    }
+  }
+  EXPECT_TRUE(relabelled);
+}
+
 TEST_F(FrameTest, ABarThatCannotLoadFailsWindowCreation) {
   for (size_t failing = 0; failing < 8; ++failing) {
     auto* frame = new CMainFrame();
