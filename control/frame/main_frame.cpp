@@ -33,6 +33,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND_RANGE(ID_PANE_MARKUP_LIST, ID_PANE_PAGE_LIST, &CMainFrame::OnShowPane)
   ON_COMMAND(ID_FRAME_IGNORED, &CMainFrame::OnIgnoredCommand)
   ON_MESSAGE(WM_DOCKINGPANE_NOTIFY, &CMainFrame::OnDockingPaneNotify)
+  ON_COMMAND(CMainFrame::ID_COLLAB_JOIN, &CMainFrame::OnJoinASession)
+  ON_UPDATE_COMMAND_UI(CMainFrame::ID_COLLAB_JOIN, &CMainFrame::OnUpdateJoinASession)
+  ON_COMMAND(CMainFrame::ID_COLLAB_LEAVE, &CMainFrame::OnLeaveActiveSession)
+  ON_UPDATE_COMMAND_UI(CMainFrame::ID_COLLAB_LEAVE, &CMainFrame::OnUpdateLeaveActiveSession)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() : BarTable(DefaultBarTable()) {}
@@ -224,9 +228,9 @@ int CMainFrame::OverlayDocuments(int compare) {
   return 0;
 }
 
-void CMainFrame::OnMarkupElementAdded(int32_t) {}
-void CMainFrame::OnMarkupElementChanged(int32_t) {}
-void CMainFrame::OnMarkupElementDeleted(int32_t) {}
+void CMainFrame::OnMarkupElementAdded(int32_t) { SendSessionMarkup(); }
+void CMainFrame::OnMarkupElementChanged(int32_t) { SendSessionMarkup(); }
+void CMainFrame::OnMarkupElementDeleted(int32_t) { SendSessionMarkup(); }
 int32_t CMainFrame::OnMarkupElementPicked(int32_t) { return 0; }
 
 void CMainFrame::OnAbout() {

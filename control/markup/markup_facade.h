@@ -8,6 +8,7 @@
 // towards the component. A text result is cut to the size of the buffer the engine's callers give.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -346,6 +347,9 @@ class CMarkupFacade {
   // A mouse event for every markup document of `key`.
   HRESULT RouteMouse(std::string_view key, HDC dc, const MarkupMouseEvent& event, int point_is_drawing,
                      MarkupMouseResult* result);
+  // Places a symbol metafile in the active user set, once the arguments are checked.
+  HRESULT PlaceSymbol(int32_t x, int32_t y, int32_t size, HENHMETAFILE metafile,
+                      const std::array<std::string_view, 5>& texts, int32_t* handle);
 };
 
 }  // namespace lumen::control

@@ -161,6 +161,12 @@ BOOL CPanorelView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* 
       return TRUE;
     }
   }
+  if (id == kCmdCreateSession) {
+    if (handler_info) return TRUE;
+    if (code == CN_COMMAND) OnCreateANewSession();
+    if (code == CN_UPDATE_COMMAND_UI && extra) static_cast<CCmdUI*>(extra)->Enable(State && !State->SessionJoined);
+    return TRUE;
+  }
   static constexpr UINT kZoomCommands[] = {kCmdZoomAll, kCmdZoomOneToOne, kCmdZoomIn, kCmdZoomOut, kCmdZoomWidth,
                                             kCmdZoomHeight};
   if (code == CN_COMMAND && std::find(std::begin(kZoomCommands), std::end(kZoomCommands), id) != std::end(kZoomCommands)) {
