@@ -5,6 +5,7 @@
 #include "control/core/control_state.h"
 #include "control/core/server_protocol.h"
 #include "control/frame/about_dlg.h"
+#include "control/frame/markup_changed_dlg.h"
 #include "control/frame/tabbed_view.h"
 #include "control/markup/markup_facade.h"
 #include "control/view/panorel_view.h"
@@ -29,21 +30,71 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND_RANGE(ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, &CMainFrame::OnOpenRecentFile)
   ON_COMMAND_RANGE(ID_CUSTOM_BUTTON_FIRST, ID_CUSTOM_BUTTON_LAST, &CMainFrame::OnCommand4000Range)
   ON_COMMAND(ID_FILE_FORMAT_FILTER_SETTINGS, &CMainFrame::OnFileFormatFilterSettings)
+  ON_COMMAND_RANGE(ID_PANE_MARKUP_LIST, ID_PANE_PAGE_LIST, &CMainFrame::OnShowPane)
+  ON_COMMAND(ID_FRAME_IGNORED, &CMainFrame::OnIgnoredCommand)
+  ON_MESSAGE(WM_DOCKINGPANE_NOTIFY, &CMainFrame::OnDockingPaneNotify)
   ON_COMMAND(CMainFrame::ID_COLLAB_JOIN, &CMainFrame::OnJoinASession)
   ON_UPDATE_COMMAND_UI(CMainFrame::ID_COLLAB_JOIN, &CMainFrame::OnUpdateJoinASession)
   ON_COMMAND(CMainFrame::ID_COLLAB_LEAVE, &CMainFrame::OnLeaveActiveSession)
   ON_UPDATE_COMMAND_UI(CMainFrame::ID_COLLAB_LEAVE, &CMainFrame::OnUpdateLeaveActiveSession)
 END_MESSAGE_MAP()
 
-CMainFrame::CMainFrame() = default;
+CMainFrame::CMainFrame() : BarTable(DefaultBarTable()) {}
+
 CMainFrame::~CMainFrame() {
   for (CustomToolbar& toolbar : CustomToolbars) DeleteObject(toolbar.Strip);
+  // Every open document's markups are offered for saving, in slot order, before anything goes.
+  for (int before = State ? State->DocumentCount : 0; before > 0 && State->DocumentSlots[0];
+       before = State->DocumentCount) {
+    CDocumentFile* document = State->DocumentSlots[0];
+    SaveAndCloseMarkup(document);
+    ReleaseDocument(document);
+    if (State->DocumentCount >= before) break;
+  }
+}
+
+void CMainFrame::SaveAndCloseMarkup(CDocumentFile* document) {
+  if (!State || !document || !State->Facade) return;
+  CMarkupFacade* facade = State->Facade;
+  const std::string path = document->Path;
+  // The markup document goes by the document's key (its path for local files).
+  const std::string key = document->DocumentKey.empty() ? path : document->DocumentKey;
+  facade->SelectMarkupDocumentByName(key);
+  int32_t changed = 0;
+  facade->IsChanged(&changed);
+  if (changed) {
+    bool save = State->AlwaysSave != 0;
+    if (!save) {
+      CMarkupChangedDlg dialog(m_hWnd && ::IsWindow(m_hWnd) ? this : nullptr);
+      dialog.State = State;
+      dialog.m_strFileName = path;
+      save = dialog.DoModal() == IDOK;
+      State->AlwaysSave = dialog.m_bDontAsk;
+    }
+    if (save && State->Control) {
+      // Without an XML configuration the host names the file (or keeps the markup's own); with one,
+      // the markups go to its post URL, else to its markup file.
+      std::string target;
+      int use_post = 0;
+      if (State->XmlConfigActive) {
+        use_post = State->MarkupPostUrl.empty() ? 0 : 1;
+        target = use_post ? State->MarkupPostUrl : State->MarkupFileUrl;
+      }
+      if (State->Control->NotifyRedlineFileSave(path, &target)) {
+        if (State->XmlConfigActive) facade->SaveMarkupToUrl(target, use_post);
+        else if (target.empty()) facade->SaveMarkup();
+        else facade->SaveMarkupAs(target);
+        State->Control->FireRedlineFileSaved(target);
+      }
+    }
+  }
+  facade->CloseMarkupDocument(key);
 }
 
 void CMainFrame::OnDestroy() {
   if (LocalEnginePoint) LocalEnginePoint->Unadvise(LocalEngineCookie);
   LocalEnginePoint.Reset();
-  // The state outlives the frame; it must not keep pointing at it.
+  // The state outlives the frame; it must not reach it through the control any more.
   if (State && State->Frame == this) State->Frame = nullptr;
   CFrameWnd::OnDestroy();
 }
@@ -111,9 +162,18 @@ void CMainFrame::RequestStart(StartKind kind, const std::string& location) {
 
 void CMainFrame::TranslateUI() {
   if (!State || !m_hWnd) return;
-  if (HMENU menu = ::GetMenu(m_hWnd)) {
-    State->TranslateMenu(menu, 39, 20);
-    ::DrawMenuBar(m_hWnd);
+  if (CCommandBar* bar = CommandBars ? CommandBars->GetMenuBar() : nullptr) {
+    State->TranslateMenu(bar->GetMenu(), 39, 20);
+    bar->ReloadMenuCaptions();
+  }
+  // The pane titles; a pane keeps its own when the table has none.
+  const std::pair<UINT, int> titles[] = {{ID_PANE_PAGE_LIST, 70},   {ID_PANE_BLOCK_LIST, 71},
+                                         {ID_PANE_LAYER_LIST, 72},  {ID_PANE_COLLABORATION, 74},
+                                         {ID_PANE_LAYOUT_LIST, 73}, {ID_PANE_MARKUP_LIST, 75}};
+  for (const auto& [id, number] : titles) {
+    std::string title;
+    CDockingPane* pane = PaneManager.FindPane(id);
+    if (pane && State->GetTranslatedString(0, number, &title) && !title.empty()) pane->SetTitle(title);
   }
 }
 
@@ -150,7 +210,12 @@ void CMainFrame::SendServerRequest(HINTERNET internet, const std::string& object
   lumen::control::SendServerRequest(server, internet, object, body, reply);
 }
 
-CPanorelView* CMainFrame::GetActiveDocView() const { return TabbedView ? TabbedView->GetActiveView() : nullptr; }
+CPanorelView* CMainFrame::GetActiveDocView() const {
+  CView* active = GetActiveView();
+  if (auto* view = dynamic_cast<CPanorelView*>(active)) return view;
+  if (auto* tabs = dynamic_cast<CTabbedView*>(active)) return tabs->GetActiveView();
+  return TabbedView ? TabbedView->GetActiveView() : nullptr;
+}
 
 void CMainFrame::RedrawActiveView() {
   if (CPanorelView* view = GetActiveDocView()) view->RedrawAll();
@@ -161,11 +226,6 @@ int CMainFrame::OverlayDocuments(int compare) {
   // overlay support; until then the request is kept.
   if (State && GetActiveDocView()) OverlayRequests.push_back({State->OverlayCount, compare});
   return 0;
-}
-
-void CMainFrame::SelectGUI(int theme) {
-  if (theme == 0 || theme == 1) Theme = theme;
-  if (m_hWnd) Invalidate();
 }
 
 void CMainFrame::OnMarkupElementAdded(int32_t) { SendSessionMarkup(); }

@@ -11,9 +11,12 @@
 
 #include "com/connection_point.h"
 #include "com/unknown.h"
-#include "control/frame/command_bars.h"
+#include "control/frame/pane_window.h"
 #include "net/wininet.h"
+#include "ui/command_bars.h"
+#include "ui/common_controls.h"
 #include "ui/control_bars.h"
+#include "ui/docking_panes.h"
 #include "ui/frame.h"
 
 class CDocumentFile;
@@ -38,6 +41,9 @@ inline constexpr UINT ID_FILE_INFORMATION = 32790;
 inline constexpr UINT ID_OVERLAY = 32830;
 inline constexpr UINT ID_FILE_FORMAT_FILTER_SETTINGS = 32915;
 inline constexpr UINT ID_SAVE_AS = 32937;
+inline constexpr UINT ID_DRAWING_ENTITIES = 32872;
+inline constexpr UINT ID_DRAWING_FIRST_ENTITY = 32801;
+inline constexpr UINT ID_FRAME_IGNORED = 35001;
 // The commands of the buttons on the host's own toolbars.
 inline constexpr UINT ID_CUSTOM_BUTTON_FIRST = 4000;
 inline constexpr UINT ID_CUSTOM_BUTTON_LAST = 5000;
@@ -46,6 +52,7 @@ inline constexpr UINT ID_CUSTOM_BUTTON_LAST = 5000;
 inline constexpr UINT ID_PANE_MARKUP_LIST = 32842;
 inline constexpr UINT ID_PANE_LAYER_LIST = 32843;
 inline constexpr UINT ID_PANE_BLOCK_LIST = 32844;
+inline constexpr UINT ID_PANE_UNUSED = 32845;
 inline constexpr UINT ID_PANE_PAGE_LIST = 32846;
 inline constexpr UINT ID_PANE_LAYOUT_LIST = 32916;
 inline constexpr UINT ID_PANE_COLLABORATION = 33330;
@@ -249,20 +256,51 @@ class CMainFrame : public CFrameWnd {
   std::unique_ptr<CCommandBars> CommandBars;
   std::vector<CustomToolbar> CustomToolbars;
   UINT NextCustomCommand = ID_CUSTOM_BUTTON_FIRST;
-  // The docking panes and whether each is open.
-  std::map<UINT, bool> Panes;
+  CDockingPaneManager PaneManager;
   CStatusBar StatusBar;
+  // Shown in a pane of its own at the end of the status bar while a document loads.
+  CProgressCtrl ProgressBar;
+  int SavedMessagePaneWidth = 0;
+  // The pane windows, made when their panes are first shown. The participants and symbol browser
+  // windows are never made: no pane holds them.
+  CPaneWindow ParticipantsPane, MarkupListPane, LayerListPane, BlockListPane, SymbolBrowserPane, LayoutListPane,
+      PageListPane;
+  // The pane window of a pane id; null for an id without one.
+  CPaneWindow* PaneWindow(UINT pane);
+
+  // The frame's command bars in their positions: the resource each loads (0 for none) and where it
+  // docks. Window creation fails when one of them cannot be loaded.
+  struct BarSpec {
+    const char* Name;
+    UINT Resource;
+    int Placement;
+    bool ShownAtStart;
+  };
+  std::vector<BarSpec> BarTable;
+  static std::vector<BarSpec> DefaultBarTable();
   // --- end of command bars ---
 
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   int OnCreate(LPCREATESTRUCT cs) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  void OnContextMenu(CWnd* wnd, CPoint point) override;
+  void LayoutClientArea(RECT* area) override;
+  // The pane manager's notice that a pane is about to be shown: its window is made and filled the
+  // first time. 1 when handled.
+  LRESULT OnDockingPaneNotify(WPARAM action, LPARAM pane);
+  // View > Toolbars: shows the pane of the command and gives it the focus.
+  void OnShowPane(UINT id);
+  void OnIgnoredCommand() {}
+  // Offers the document's changed markups for saving, then closes its markup document.
+  void SaveAndCloseMarkup(CDocumentFile* document);
 
   // The view of the active file tab, or null.
   CPanorelView* GetActiveDocView() const;
   // Renders the active view's page again and repaints it, when there is an active view.
   void RedrawActiveView();
-  // 0 and 1 choose the two visual themes of the command bars; other values keep the theme.
-  void SelectGUI(int theme);
-  int Theme = 0;
+  // 0 and 1 choose the two visual themes of the command bars and panes; other values keep them.
+  // The file tabs change their look with any value.
+  void SelectGUI(int style);
 
   // What the markup list pane (and a collaboration session) learn of markup elements. The panes
   // come with the frame's docking windows; until then there is nobody to tell.

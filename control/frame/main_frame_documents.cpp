@@ -12,6 +12,7 @@
 #include "control/core/control_state.h"
 #include "control/core/file_routines.h"
 #include "control/core/server_protocol.h"
+#include "control/frame/frame_resources.h"
 #include "control/frame/main_frame.h"
 #include "control/frame/password_dlg.h"
 #include "control/frame/tabbed_view.h"
@@ -243,8 +244,37 @@ int CMainFrame::SetupEngine() {
 
 // --- Status bar ---
 
-void CMainFrame::ShowProgress() { ProgressShown = true; }
-void CMainFrame::HideProgress() { ProgressShown = false; }
+void CMainFrame::ShowProgress() {
+  if (!ProgressShown && StatusBar.m_hWnd) {
+    if (!ProgressBar.m_hWnd &&
+        !ProgressBar.Create(WS_CHILD | WS_VISIBLE | PBS_SMOOTH, RECT{0, 0, 0, 0}, &StatusBar, ID_INDICATOR_PROGRESS)) {
+      return;
+    }
+    // The message pane gives room to the progress bar's pane at the end.
+    UINT id = 0, style = 0;
+    StatusBar.GetPaneInfo(0, id, style, SavedMessagePaneWidth);
+    StatusBar.SetPaneInfo(0, id, style, 50);
+    const int pane = StatusBar.AddPane(ID_INDICATOR_PROGRESS, SBPS_NOBORDERS, 150);
+    StatusBar.SetPaneWindow(pane, ProgressBar.m_hWnd);
+  }
+  if (ProgressBar.m_hWnd) {
+    ProgressBar.SetRange(0, 100);
+    ProgressBar.SetPos(0);
+    ProgressBar.SetStep(1);
+  }
+  ProgressShown = true;
+}
+
+void CMainFrame::HideProgress() {
+  if (!ProgressShown) return;
+  ProgressShown = false;
+  if (!StatusBar.m_hWnd) return;
+  StatusBar.RemovePane(StatusBar.CommandToIndex(ID_INDICATOR_PROGRESS));
+  UINT id = 0, style = 0;
+  int width = 0;
+  StatusBar.GetPaneInfo(0, id, style, width);
+  StatusBar.SetPaneInfo(0, id, style, SavedMessagePaneWidth);
+}
 
 // --- Open ---
 

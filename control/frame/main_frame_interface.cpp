@@ -18,22 +18,6 @@ namespace lumen::control {
 
 namespace {
 
-// The frame's own bars in their positions, with the commands the frame handles.
-struct BarTemplate {
-  const char* name;
-  std::vector<UINT> commands;
-};
-const BarTemplate kFrameBars[] = {
-    {"Menu Bar", {ID_FILE_OPEN, ID_FILE_CLOSE, ID_OPTIONS, ID_FILE_FORMAT_FILTER_SETTINGS, ID_APP_ABOUT}},
-    {"Standard", {ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_INFORMATION, ID_SAVE_AS, ID_OVERLAY}},
-    {"Markup", {}},
-    {"Zoom", {}},
-    {"Pages", {}},
-    {"View", {}},
-    {"3D", {}},
-    {"Measure", {}},
-};
-
 // The docking panes by the pane types of ClosePane.
 constexpr UINT kPaneByType[] = {ID_PANE_PAGE_LIST, ID_PANE_BLOCK_LIST, ID_PANE_LAYER_LIST,
                                 ID_PANE_LAYOUT_LIST, ID_PANE_MARKUP_LIST, ID_PANE_COLLABORATION};
@@ -65,22 +49,6 @@ void CopyButtonPicture(const std::string& file, HBITMAP strip, int x) {
 
 }  // namespace
 
-int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
-  if (CFrameWnd::OnCreate(cs) == -1) return -1;
-  CommandBars = std::make_unique<CCommandBars>();
-  for (const BarTemplate& bar : kFrameBars) {
-    CCommandBar* made = CommandBars->Add(bar.name, 0);
-    for (UINT command : bar.commands) made->Controls.push_back({command, {}});
-  }
-  for (UINT pane : kPaneByType) Panes[pane] = true;
-  if (StatusBar.Create(this)) {
-    const UINT indicators[] = {ID_SEPARATOR};
-    StatusBar.SetIndicators(indicators, 1);
-  }
-  RecalcLayout();
-  return 0;
-}
-
 int CMainFrame::IsStatusBarVisible() const {
   return StatusBar.m_hWnd && (StatusBar.GetStyle() & WS_VISIBLE) ? 1 : 0;
 }
@@ -93,18 +61,15 @@ void CMainFrame::ShowStatusBar(int32_t show) {
 
 void CMainFrame::ShowCommandBar(int32_t position, int32_t) {
   if (!CommandBars) return;
-  if (CCommandBar* bar = CommandBars->GetAt(position)) bar->Visible = !bar->Visible;
+  if (CCommandBar* bar = CommandBars->GetAt(position)) bar->SetVisible(!bar->Visible);
 }
 
 void CMainFrame::ClosePane(int32_t pane_type, int32_t value) {
   if (value != 0 || pane_type < 0 || pane_type >= static_cast<int32_t>(std::size(kPaneByType))) return;
-  Panes[kPaneByType[pane_type]] = false;
+  PaneManager.ClosePane(kPaneByType[pane_type]);
 }
 
-int CMainFrame::IsPaneOpen(UINT pane) const {
-  auto found = Panes.find(pane);
-  return found != Panes.end() && found->second ? 1 : 0;
-}
+int CMainFrame::IsPaneOpen(UINT pane) const { return PaneManager.IsPaneClosed(pane) ? 0 : 1; }
 
 void CMainFrame::RemoveCommandBarControl(int32_t id) {
   if (!CommandBars) return;
@@ -126,7 +91,7 @@ int32_t CMainFrame::AddCustomToolbar(const std::string& name, int32_t placement)
   ::ReleaseDC(nullptr, screen);
   if (!strip) return 0;
   CustomToolbar toolbar;
-  toolbar.Bar = CommandBars->Add(name, placement >= 1 && placement <= 5 ? placement : 0);
+  toolbar.Bar = CommandBars->Add(name, placement >= 1 && placement <= 5 ? placement : kBarTop);
   toolbar.Id = 1000 + static_cast<int32_t>(CustomToolbars.size());
   toolbar.Strip = strip;
   CustomToolbars.push_back(std::move(toolbar));
@@ -148,6 +113,7 @@ int32_t CMainFrame::AddCustomToolbarButton(int32_t toolbar_id, const std::string
   toolbar.ButtonIds.push_back(button_id);
   toolbar.Tooltips.push_back(tooltip);
   toolbar.Bar->Controls.push_back({command, tooltip});
+  toolbar.Bar->Rebuild();
 
   std::string file = bitmap_file;
   if (IsPictureUrl(bitmap_file)) {
@@ -158,6 +124,7 @@ int32_t CMainFrame::AddCustomToolbarButton(int32_t toolbar_id, const std::string
   // A file that is no bitmap leaves the button's place in the strip as it was.
   CopyButtonPicture(file, toolbar.Strip, kButtonImageWidth * (static_cast<int>(toolbar.Commands.size()) - 1));
   CommandBars->SetIcons(toolbar.Commands, toolbar.Strip);
+  toolbar.Bar->Rebuild();
   return 0;
 }
 

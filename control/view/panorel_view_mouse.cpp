@@ -164,19 +164,25 @@ BOOL CPanorelView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* 
       OnUpdateExportCommand(id, static_cast<CCmdUI*>(extra));
       return TRUE;
     }
+    if (code == CN_COMMAND) {
+      if (id == kCmdSaveAs) OnSaveAs();
+      else if (id == kCmdMarkupExport) OnExport();
+      else OnCopyWholeDrawingMetafileFormat();
+      return TRUE;
+    }
   }
-  if (code == CN_COMMAND && !handler_info) {
+  static constexpr UINT kZoomCommands[] = {kCmdZoomAll, kCmdZoomOneToOne, kCmdZoomIn, kCmdZoomOut, kCmdZoomWidth,
+                                            kCmdZoomHeight};
+  if (code == CN_COMMAND && std::find(std::begin(kZoomCommands), std::end(kZoomCommands), id) != std::end(kZoomCommands)) {
+    // Asked whether the command has a handler (buttons without one are disabled): it has.
+    if (handler_info) return TRUE;
     switch (id) {
       case kCmdZoomAll: DoZoomAll(); return TRUE;
       case kCmdZoomOneToOne: OnZoomOneToOne(); return TRUE;
       case kCmdZoomIn: OnZoomIn(); return TRUE;
       case kCmdZoomOut: OnZoomOut(); return TRUE;
       case kCmdZoomWidth: OnZoomWidth(); return TRUE;
-      case kCmdZoomHeight: OnZoomHeight(); return TRUE;
-      case kCmdSaveAs: OnSaveAs(); return TRUE;
-      case kCmdMarkupExport: OnExport(); return TRUE;
-      case kCmdCopyWholeDrawing: OnCopyWholeDrawingMetafileFormat(); return TRUE;
-      default: break;
+      default: OnZoomHeight(); return TRUE;
     }
   }
   return CScrollView::OnCmdMsg(id, code, extra, handler_info);

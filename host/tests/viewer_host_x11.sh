@@ -120,7 +120,8 @@ started, second = red_mask(window("started")), red_mask(window("second"))
 share = lambda mask: sum(mask) / len(mask)
 changed = sum(1 for a, b in zip(started, second) if a != b) / len(started)
 print(f"red share: first model {share(started):.3f}, second model {share(second):.3f}; changed {changed:.3f}")
-ok = share(started) > 0.05 and share(second) > 0.01 and changed > 0.05
+# The frame's bars, panes and tabs take part of the window from the model.
+ok = share(started) > 0.03 and share(second) > 0.01 and changed > 0.05
 # The status bar is the band along the window's bottom edge: its colour is gone once it is hidden.
 def bottom(name):
     im = window(name)

@@ -308,6 +308,40 @@ void CStatusBar::GetItemRect(int index, LPRECT rect) const {
   *rect = RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
 }
 
+int CStatusBar::AddPane(UINT id, UINT style, int width) {
+  lumen::ui::detail::Window* w = lumen::ui::detail::Find(m_hWnd);
+  if (!w || !w->widget) return -1;
+  Pane p;
+  p.id = id;
+  p.style = style;
+  p.width = std::max(width, 0);
+  p.label = new QLabel(w->widget);
+  p.label->setFrameStyle(style & SBPS_NOBORDERS ? QFrame::NoFrame : QFrame::Panel | QFrame::Sunken);
+  p.label->show();
+  panes_.push_back(std::move(p));
+  Layout();
+  return GetCount() - 1;
+}
+
+BOOL CStatusBar::RemovePane(int index) {
+  if (index < 0 || index >= GetCount()) return FALSE;
+  Pane& p = panes_[static_cast<size_t>(index)];
+  if (p.window && ::IsWindow(p.window)) ::ShowWindow(p.window, SW_HIDE);
+  delete p.label;
+  panes_.erase(panes_.begin() + index);
+  Layout();
+  return TRUE;
+}
+
+void CStatusBar::SetPaneWindow(int index, HWND window) {
+  if (index < 0 || index >= GetCount()) return;
+  Pane& p = panes_[static_cast<size_t>(index)];
+  if (p.window && p.window != window && ::IsWindow(p.window)) ::ShowWindow(p.window, SW_HIDE);
+  p.window = window;
+  if (window && ::IsWindow(window)) ::ShowWindow(window, SW_SHOWNA);
+  Layout();
+}
+
 void CStatusBar::Layout() {
   RECT rc;
   ::GetClientRect(m_hWnd, &rc);
@@ -321,6 +355,7 @@ void CStatusBar::Layout() {
   for (Pane& p : panes_) {
     int width = (p.style & SBPS_STRETCH) ? (stretch ? free / stretch : 0) : p.width + 4;
     if (p.label) p.label->setGeometry(x, 2, std::max(width, 0), std::max<int>(rc.bottom - 4, 0));
+    if (p.window && ::IsWindow(p.window)) ::MoveWindow(p.window, x, 2, std::max(width, 0), std::max<int>(rc.bottom - 4, 0), TRUE);
     x += width + 2;
   }
 }

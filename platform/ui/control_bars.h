@@ -103,6 +103,12 @@ class CStatusBar : public CControlBar {
   void SetPaneInfo(int index, UINT id, UINT style, int width);
   void GetPaneInfo(int index, UINT& id, UINT& style, int& width) const;
   void GetItemRect(int index, LPRECT rect) const;
+  // Appends a pane `width` pixels wide and answers its index, or -1.
+  int AddPane(UINT id, UINT style, int width);
+  // Removes the pane; a window it showed is hidden.
+  BOOL RemovePane(int index);
+  // A child window of the bar (a progress bar) shown over the pane; null takes it out again.
+  void SetPaneWindow(int index, HWND window);
 
   CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
   void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) override;
@@ -116,6 +122,7 @@ class CStatusBar : public CControlBar {
     int width = 0;
     std::string text;
     QLabel* label = nullptr;
+    HWND window = nullptr;
   };
   void Layout();
   std::vector<Pane> panes_;

@@ -445,22 +445,35 @@ void CFrameWnd::RecalcLayout(BOOL) {
   for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) children.push_back(c);
   for (HWND c : children) {
     auto* bar = dynamic_cast<CControlBar*>(CWnd::FromHandlePermanent(c));
-    if (!bar || !::IsWindowVisible(c)) continue;
-    bool top = (bar->m_dwStyle & CBRS_ALIGN_BOTTOM) == 0;
-    CSize size = bar->CalcFixedLayout(TRUE, TRUE);
-    int width = rc.right - rc.left, height = std::min<LONG>(size.cy, std::max<LONG>(rc.bottom - rc.top, 0));
-    if (top) {
-      ::MoveWindow(c, rc.left, rc.top, width, height, TRUE);
-      rc.top += height;
+    // The bar's own style counts: the frame itself may not be shown yet.
+    if (!bar || !(bar->GetStyle() & WS_VISIBLE)) continue;
+    const bool vertical = (bar->m_dwStyle & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) != 0;
+    CSize size = bar->CalcFixedLayout(TRUE, !vertical);
+    const LONG width = rc.right - rc.left, height = rc.bottom - rc.top;
+    if (vertical) {
+      const LONG across = std::min<LONG>(size.cx, std::max<LONG>(width, 0));
+      const LONG left = (bar->m_dwStyle & CBRS_ALIGN_LEFT) ? rc.left : rc.right - across;
+      ::MoveWindow(c, left, rc.top, across, std::max<LONG>(height, 0), TRUE);
+      if (bar->m_dwStyle & CBRS_ALIGN_LEFT) rc.left += across;
+      else rc.right -= across;
+      continue;
+    }
+    const LONG across = std::min<LONG>(size.cy, std::max<LONG>(height, 0));
+    if ((bar->m_dwStyle & CBRS_ALIGN_BOTTOM) == 0) {
+      ::MoveWindow(c, rc.left, rc.top, width, across, TRUE);
+      rc.top += across;
     } else {
-      ::MoveWindow(c, rc.left, rc.bottom - height, width, height, TRUE);
-      rc.bottom -= height;
+      ::MoveWindow(c, rc.left, rc.bottom - across, width, across, TRUE);
+      rc.bottom -= across;
     }
   }
+  LayoutClientArea(&rc);
   if (HWND pane = ::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST)) {
     ::MoveWindow(pane, rc.left, rc.top, std::max<LONG>(rc.right - rc.left, 0), std::max<LONG>(rc.bottom - rc.top, 0), TRUE);
   }
 }
+
+void CFrameWnd::LayoutClientArea(RECT*) {}
 
 void CFrameWnd::OnSize(UINT type, int cx, int cy) {
   CWnd::OnSize(type, cx, cy);

@@ -171,6 +171,9 @@ class CFrameWnd : public CWnd {
   virtual CDocument* GetActiveDocument();
   // Places the control bars along the edges and the view in what is left.
   virtual void RecalcLayout(BOOL notify = TRUE);
+  // Takes what else stands beside the view (docking panes) from the area left by the control bars;
+  // the view gets the rest.
+  virtual void LayoutClientArea(RECT* area);
   void SetMessageText(LPCSTR text);
   CControlBar* GetControlBar(UINT id) const;
   void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay);

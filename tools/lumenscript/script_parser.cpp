@@ -153,7 +153,8 @@ class Parser {
 
  private:
   static bool IsCommand(const std::string& word) {
-    for (const char* c : {"wait", "sleep", "mouse", "wheel", "key", "snapshot", "expect", "press", "clipboard", "command", "type"})
+    for (const char* c : {"wait", "sleep", "mouse", "wheel", "key", "snapshot", "expect", "press", "clipboard", "command",
+                          "type", "locate"})
       if (word == c) return true;
     return false;
   }
@@ -208,11 +209,12 @@ class Parser {
       s->kind = K::kClipboard;
       return true;
     }
-    if (word == "snapshot" || word == "expect") {
-      s->kind = word == "snapshot" ? K::kSnapshot : K::kExpect;
+    if (word == "snapshot" || word == "expect" || word == "locate") {
+      s->kind = word == "snapshot" ? K::kSnapshot : word == "locate" ? K::kLocate : K::kExpect;
       Value v;
       if (!ParseValue(&v)) return false;
       if (s->kind == K::kSnapshot && v.kind != Value::Kind::kText) return FailBool("snapshot needs a \"file name\"");
+      if (s->kind == K::kLocate && v.kind != Value::Kind::kText) return FailBool("locate needs a \"widget name\"");
       s->value = std::move(v);
       return true;
     }

@@ -4,6 +4,9 @@
 #include <cctype>
 #include <cstring>
 
+#include <QApplication>
+#include <QWidget>
+
 #include "oleauto/bstr.h"
 #include "oleauto/dispatch_call.h"
 #include "oleauto/type_library.h"
@@ -178,6 +181,7 @@ bool ScriptRunner::Execute(const Statement& s, std::string* error) {
       SendMessage(WindowAt(client.right / 2, client.bottom / 2, &p), WM_COMMAND, s.args[0].number, 0);
       return true;
     }
+    case K::kLocate: return Locate(s, error);
   }
   return true;
 }
@@ -342,6 +346,20 @@ bool ScriptRunner::Snapshot(const Statement& s, std::string* error) {
   }
   std::fprintf(out_, "snapshot %s\n", path.c_str());
   return true;
+}
+
+// Widgets of the control that are no windows of their own (tool bar buttons, tabs) carry names, so
+// that an outside input tool can find where to click.
+bool ScriptRunner::Locate(const Statement& s, std::string* error) {
+  const QString name = QString::fromStdString(s.value->text);
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (widget->objectName() != name || !widget->isVisible()) continue;
+    const QPoint centre = widget->mapToGlobal(widget->rect().center());
+    std::fprintf(out_, "locate %s %d %d\n", s.value->text.c_str(), centre.x(), centre.y());
+    return true;
+  }
+  *error = "no shown widget is named " + s.value->text;
+  return false;
 }
 
 bool ScriptRunner::Expect(const Statement& s, std::string* error) {

@@ -31,6 +31,7 @@ class ScriptRunner {
   bool Wheel(const Statement& s, std::string* error);
   bool Key(const Statement& s, std::string* error);
   bool Snapshot(const Statement& s, std::string* error);
+  bool Locate(const Statement& s, std::string* error);
   bool Expect(const Statement& s, std::string* error);
   void PrintClipboard();
 

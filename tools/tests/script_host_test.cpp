@@ -36,13 +36,21 @@ class ScriptHost : public ::testing::Test {
   std::string spider_;
 };
 
+// The statements that put the frame's bars, panes, tabs and status bar away, so that the document
+// view fills the control's window.
+const std::string kBareView =
+    "StatusBar = false\n"
+    "ShowCommandBar(0) = 1\nShowCommandBar(1) = 1\nShowCommandBar(2) = 1\nShowCommandBar(7) = 1\n"
+    "ShowPane(0) = false\nShowPane(1) = false\nShowPane(2) = false\nShowPane(3) = false\nShowPane(4) = false\n"
+    "FileTabs = false\nSingleDocumentMode = true\n";
+
 // Open, wait for the page, ask the page count and a by-reference answer, work the view with the
 // mouse, wheel and keys, and take a picture: the red spider shows in the window.
 TEST_F(ScriptHost, OpensACorpusModelAndPicturesTheWindow) {
   if (!lumen::control::test::HavePillow()) GTEST_SKIP() << "python3-pil is not installed";
   if (!std::filesystem::exists(spider_)) GTEST_SKIP() << "no corpus at " << spider_;
   const std::string png = dir_ / "window.png";
-  const CommandResult run = Run("# the spider, opened as a host page would\n"
+  const CommandResult run = Run(kBareView + "# the spider, opened as a host page would\n"
                                 "LocalSource = \"" + spider_ + "\"\n"
                                 "wait LoadComplete 60\n"
                                 "LayoutPages(0)\n"
@@ -108,7 +116,7 @@ TEST_F(ScriptHost, MarkupOnAModelIsDrawnSavedAndShownAgainWhenReopened) {
   if (!std::filesystem::exists(spider_)) GTEST_SKIP() << "no corpus at " << spider_;
   const std::string model = dir_ / "spider.stl";
   std::filesystem::copy_file(spider_, model);
-  const std::string open = "LocalSource = \"" + model + "\"\nwait LoadComplete 60\n";
+  const std::string open = kBareView + "LocalSource = \"" + model + "\"\nwait LoadComplete 60\n";
   const std::string saved = dir_ / "saved.png", reopened = dir_ / "reopened.png";
   const CommandResult first = Run(
       open +
@@ -246,7 +254,7 @@ TEST_F(ScriptHost, MeasuresASegmentInMillimetresAndInchesAndPrintsTheCopyText) {
                              "mouse move 300 150\n"
                              "mouse click 300 150\n"
                              "mouse move 300 200\n";
-  const CommandResult run = Run("LocalSource = \"" + spider_ + "\"\n"
+  const CommandResult run = Run(kBareView + "LocalSource = \"" + spider_ + "\"\n"
                                 "wait LoadComplete 60\n"
                                 "MeasurePrecision = 4\n"
                                 "Calibration = 1\n"

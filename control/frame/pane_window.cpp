@@ -1,0 +1,16 @@
+#include "control/frame/pane_window.h"
+
+namespace lumen::control {
+
+void CPaneWindow::Fill(CPanorelView* view, CDocumentFile* document, int) {
+  View = view;
+  Document = document;
+  ++Fills;
+}
+
+void CPaneWindow::Clear() {
+  View = nullptr;
+  Document = nullptr;
+}
+
+}  // namespace lumen::control

@@ -1,0 +1,28 @@
+// CPaneWindow, the window a docking pane of the frame holds: a plain child window, made the first
+// time its pane is shown, that is filled from the active document view. The panes' lists are built
+// on it; by itself it only remembers what it shows.
+#pragma once
+
+#include "ui/wnd.h"
+
+class CDocumentFile;
+
+namespace lumen::control {
+
+class CPanorelView;
+
+class CPaneWindow : public CWnd {
+ public:
+  // Rebuilds the window's content from the view and its document (force: also when they are the same
+  // as before). The view and document stay the caller's.
+  virtual void Fill(CPanorelView* view, CDocumentFile* document, int force);
+  // Empties the window when no document is left.
+  virtual void Clear();
+
+  CPanorelView* View = nullptr;
+  CDocumentFile* Document = nullptr;
+  // How often the window was filled.
+  int Fills = 0;
+};
+
+}  // namespace lumen::control

@@ -1,0 +1,364 @@
+// The frame inside a hosted control as a user meets it under the offscreen platform: its bars,
+// indicators and panes at start, a bar that cannot load, pane windows made on first show, the file
+// tabs, the two looks, commands from buttons and menus reaching the document view, and the offer to
+// save changed markups when the control goes.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <string>
+#include <vector>
+
+#include "control/core/tests/hosted_control.h"
+#include "control/frame/main_frame.h"
+#include "control/frame/tabbed_view.h"
+#include "control/markup/markup_facade.h"
+#include "control/markup/markup_manager.h"
+#include "control/view/panorel_view.h"
+
+namespace lumen::control {
+namespace {
+
+namespace cs = lumen::testing::content;
+
+class FrameTest : public hosted::HostedControlTest {
+ protected:
+  void SetUp() override {
+    hosted::HostedControlTest::SetUp();
+    if (HasFatalFailure()) return;
+    frame_ = control_->Frame();
+    ASSERT_NE(frame_, nullptr);
+    tabs_ = dynamic_cast<CTabbedView*>(frame_->GetActiveView());
+    ASSERT_NE(tabs_, nullptr);
+  }
+  // What the control's 100 ms timer sends.
+  void IdleUpdate() { control_->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, FALSE); }
+  QToolButton* Button(int bar, UINT id) {
+    return dynamic_cast<QToolButton*>(frame_->CommandBars->GetAt(bar)->ControlWidget(id));
+  }
+  // A one-page content stream in a slot of its own, shown on a tab of the frame's file tabs view.
+  CPanorelView* OpenOnTab(const std::string& name) {
+    const std::string path = dir_ / name;
+    cs::Document document;
+    document.layouts = {{"Model", {cs::Page{}}}};
+    lumen::testing::WriteBytes(path, cs::WriteContentStream(document).bytes);
+    control_->State.LocalMode = 0;
+    CDocumentFile* opened = control_->State.AddDocument();
+    EXPECT_NE(opened, nullptr);
+    if (!opened) return nullptr;
+    opened->SetOwner(&control_->State);
+    if (opened->OpenContentStream(nullptr, path, nullptr, name.c_str()) != 1) return nullptr;
+    opened->LoadPageAndWait(0);
+    CPanorelView* view = tabs_->AddView(name, 0);
+    EXPECT_NE(view, nullptr);
+    if (!view) return nullptr;
+    view->SetControlState(&control_->State);
+    view->SetDocument(opened);
+    return view;
+  }
+
+  CMainFrame* frame_ = nullptr;
+  CTabbedView* tabs_ = nullptr;
+};
+
+TEST_F(FrameTest, BarsIndicatorsAndPanesAtStart) {
+  struct Bar {
+    const char* name;
+    bool shown;
+    int placement;
+  };
+  const Bar bars[] = {{"Menu Bar", true, kBarTop},          {"Standard", true, kBarTop},
+                      {"Markup", true, kBarTop},            {"Drawing Entities", false, kBarTop},
+                      {"Rectangular Entities", false, kBarTop}, {"Measure Entities", false, kBarTop},
+                      {"3D Tools", false, kBarTop},         {"Measure Tools", true, kBarBottom}};
+  ASSERT_EQ(frame_->CommandBars->GetCount(), 8);
+  for (int i = 0; i < 8; ++i) {
+    CCommandBar* bar = frame_->CommandBars->GetAt(i);
+    EXPECT_EQ(bar->Name, bars[i].name);
+    EXPECT_EQ(bar->Visible, bars[i].shown) << bars[i].name;
+    EXPECT_EQ((bar->GetStyle() & WS_VISIBLE) != 0, bars[i].shown) << bars[i].name;
+    EXPECT_EQ(bar->Placement, bars[i].placement) << bars[i].name;
+  }
+  CCommandBar* menu = frame_->CommandBars->GetAt(0);
+  ASSERT_TRUE(menu->IsMenuBar());
+  std::vector<std::string> popups;
+  for (const CommandBarControl& c : menu->Controls) popups.push_back(c.Caption);
+  EXPECT_EQ(popups, (std::vector<std::string>{"&File", "&Edit", "&View", "&Markup", "&Tools", "&Help"}));
+  EXPECT_FALSE(frame_->CommandBars->GetAt(2)->Customizable);
+  EXPECT_TRUE(frame_->CommandBars->GetAt(1)->Customizable);
+
+  // The special controls: split buttons with their drop-downs, combos and the colour popup.
+  CCommandBar* standard = frame_->CommandBars->GetAt(1);
+  EXPECT_EQ(standard->FindControl(263)->Type, CommandBarControlType::kSplitButton);
+  ASSERT_NE(standard->FindControl(264)->Menu, nullptr);
+  EXPECT_EQ(GetMenuItemID(standard->FindControl(264)->Menu, 3), 32923u);
+  CCommandBar* tools = standard->FindControl(32924)->PopupBar;
+  ASSERT_NE(tools, nullptr);
+  EXPECT_EQ(tools->TearOffCaption, "3D Tools");
+  EXPECT_EQ(tools->Controls.size(), 10u);
+  CCommandBar* markup = frame_->CommandBars->GetAt(2);
+  const CommandBarControl* widths = markup->FindControl(32891);
+  EXPECT_EQ(widths->Type, CommandBarControlType::kComboBox);
+  ASSERT_EQ(widths->Items.size(), 999u);
+  EXPECT_EQ(widths->Items.front(), "1");
+  EXPECT_EQ(widths->Items.back(), "999");
+  EXPECT_EQ(markup->FindControl(33341)->Items[3], "_._._._.");
+  EXPECT_EQ(markup->FindControl(32810)->Type, CommandBarControlType::kColourPopup);
+  EXPECT_EQ(frame_->CommandBars->GetAt(7)->FindControl(33338)->Items, std::vector<std::string>{"1:1"});
+  // Every button of a shown bar has a picture.
+  for (int i : {1, 2, 7}) {
+    for (const CommandBarControl& c : frame_->CommandBars->GetAt(i)->Controls) {
+      if (auto* button = dynamic_cast<QToolButton*>(frame_->CommandBars->GetAt(i)->ControlWidget(c.Id))) {
+        EXPECT_FALSE(button->icon().isNull()) << c.Id;
+      }
+    }
+  }
+
+  // Six indicators, as wide as their strings of blanks: 28, 5, 26, 26 and 16.
+  CStatusBar& status = frame_->StatusBar;
+  ASSERT_EQ(status.GetCount(), 6);
+  const UINT ids[] = {ID_SEPARATOR, 61445, 201, 202, 203, 204};
+  int width[6] = {};
+  for (int i = 0; i < 6; ++i) {
+    UINT id = 0, style = 0;
+    status.GetPaneInfo(i, id, style, width[i]);
+    EXPECT_EQ(id, ids[i]);
+  }
+  EXPECT_GT(width[1], width[3]);
+  EXPECT_EQ(width[3], width[4]);
+  EXPECT_GT(width[3], width[5]);
+  EXPECT_GT(width[5], width[2]);
+  EXPECT_GT(width[2], 0);
+
+  // Five panes, each collapsed to a tab: four on the left edge, the markup list at the bottom.
+  struct Pane {
+    UINT id;
+    const char* title;
+    int direction;
+  };
+  const Pane panes[] = {{ID_PANE_PAGE_LIST, "p", kPaneDockLeft},    {ID_PANE_BLOCK_LIST, "b", kPaneDockLeft},
+                        {ID_PANE_LAYER_LIST, "l", kPaneDockLeft},   {ID_PANE_LAYOUT_LIST, "lo", kPaneDockLeft},
+                        {ID_PANE_MARKUP_LIST, "ml", kPaneDockBottom}};
+  ASSERT_EQ(frame_->PaneManager.GetPaneCount(), 5);
+  CRect client;
+  frame_->GetClientRect(&client);
+  for (const Pane& p : panes) {
+    CDockingPane* pane = frame_->PaneManager.FindPane(p.id);
+    ASSERT_NE(pane, nullptr) << p.title;
+    EXPECT_EQ(pane->GetTitle(), p.title);
+    EXPECT_EQ(pane->GetDirection(), p.direction);
+    EXPECT_TRUE(pane->IsHidden()) << p.title;
+    EXPECT_FALSE(pane->IsShown()) << p.title;
+    EXPECT_EQ(pane->GetChild(), nullptr) << p.title;
+    ASSERT_NE(pane->Tab(), nullptr);
+    const QRect tab(pane->Tab()->mapTo(pane->Tab()->window(), QPoint(0, 0)), pane->Tab()->size());
+    if (p.direction == kPaneDockLeft) EXPECT_LT(tab.left(), 30) << p.title;
+    else EXPECT_GT(tab.top(), client.Height() / 2) << p.title;
+  }
+  EXPECT_EQ(frame_->PaneManager.GetSelectedPane(), ID_PANE_MARKUP_LIST);
+  EXPECT_EQ(frame_->PaneManager.FindPane(ID_PANE_COLLABORATION), nullptr);
+}
+
+TEST_F(FrameTest, TheTranslationTableRelabelsTheMenuBarAndThePaneTitles) {
+  control_->State.Translation.LoadText("39-20 \"&Datei\"\n39-32774 \"Ver&gr\u00F6\u00DFern\"\n0-72 \"Ebenen\"\n");
+  frame_->TranslateUI();
+  CCommandBar* menu = frame_->CommandBars->GetAt(0);
+  EXPECT_EQ(menu->Controls[0].Caption, "&Datei");
+  EXPECT_EQ(menu->Controls[1].Caption, "&Edit") << "a text the table lacks stays";
+  EXPECT_EQ(frame_->PaneManager.FindPane(ID_PANE_LAYER_LIST)->GetTitle(), "Ebenen");
+  EXPECT_EQ(frame_->PaneManager.FindPane(ID_PANE_LAYER_LIST)->Tab()->text().toStdString(), "Ebenen");
+  EXPECT_EQ(frame_->PaneManager.FindPane(ID_PANE_PAGE_LIST)->GetTitle(), "p");
+  QMenu* view = menu->OpenMenuAt(2);
+  bool relabelled = false;
+  for (QAction* entry : view->actions()) {
+    for (QAction* inner : entry->menu() ? entry->menu()->actions() : QList<QAction*>()) {
+      relabelled |= inner->text().toStdString() == "Ver&gr\u00F6\u00DFern";
+    }
+  }
+  EXPECT_TRUE(relabelled);
+}
+
+TEST_F(FrameTest, ABarThatCannotLoadFailsWindowCreation) {
+  for (size_t failing = 0; failing < 8; ++failing) {
+    auto* frame = new CMainFrame();
+    frame->BarTable[failing].Resource = 9999;
+    const BOOL made = frame->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), &top_, nullptr, 0, nullptr);
+    EXPECT_FALSE(made) << "bar " << failing;
+    // A frame whose window went deleted itself with it.
+    if (lumen::ui::WndAlive(frame)) {
+      if (frame->m_hWnd) frame->DestroyWindow();
+      else delete frame;
+    }
+  }
+}
+
+TEST_F(FrameTest, PaneWindowsAreMadeWhenFirstShownAndFilledOnlyFromAView) {
+  frame_->SendMessage(WM_COMMAND, ID_PANE_LAYER_LIST, 0);
+  CDockingPane* layers = frame_->PaneManager.FindPane(ID_PANE_LAYER_LIST);
+  HWND window = frame_->LayerListPane.m_hWnd;
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(layers->GetChild(), window);
+  EXPECT_TRUE(layers->IsShown());
+  EXPECT_TRUE(::IsWindowVisible(window));
+  // Before any document the window is empty, and the other panes have none yet.
+  EXPECT_EQ(frame_->LayerListPane.Fills, 0);
+  EXPECT_EQ(frame_->PageListPane.m_hWnd, nullptr);
+  EXPECT_EQ(frame_->ParticipantsPane.m_hWnd, nullptr);
+  frame_->SendMessage(WM_COMMAND, ID_PANE_UNUSED, 0);
+
+  CPanorelView* view = OpenOnTab("first.kvc");
+  ASSERT_NE(view, nullptr);
+  frame_->SendMessage(WM_COMMAND, ID_PANE_LAYER_LIST, 0);
+  EXPECT_EQ(frame_->LayerListPane.m_hWnd, window);
+  EXPECT_EQ(frame_->LayerListPane.Fills, 0) << "showing a pane again does not fill it";
+  frame_->SendMessage(WM_COMMAND, ID_PANE_BLOCK_LIST, 0);
+  EXPECT_EQ(frame_->BlockListPane.Fills, 1);
+  EXPECT_EQ(frame_->BlockListPane.View, view);
+  EXPECT_FALSE(layers->IsShown()) << "one slid-out pane at a time";
+
+  // Closing through ShowPane: false closes, true does not bring it back; View > Toolbars does.
+  Host().Put("ShowPane", {Variant(1), Variant(false)});
+  CDockingPane* blocks = frame_->PaneManager.FindPane(ID_PANE_BLOCK_LIST);
+  EXPECT_TRUE(blocks->IsClosed());
+  EXPECT_FALSE(blocks->Tab()->isVisible());
+  Host().Put("ShowPane", {Variant(1), Variant(true)});
+  EXPECT_TRUE(blocks->IsClosed());
+  frame_->SendMessage(WM_COMMAND, ID_PANE_BLOCK_LIST, 0);
+  EXPECT_TRUE(blocks->IsShown());
+}
+
+TEST_F(FrameTest, FileTabsOrASingleView) {
+  struct Case {
+    int file_tabs;
+    int single_doc;
+    bool tabs;
+  };
+  for (const Case c : {Case{1, 0, true}, Case{0, 0, true}, Case{1, 1, true}, Case{0, 1, false}}) {
+    control_->State.FileTabs = c.file_tabs;
+    control_->State.SingleDoc = c.single_doc;
+    auto* view = new CTabbedView();
+    CCreateContext context;
+    ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), frame_, 0x5000, &context));
+    CPanorelView* first = view->AddView("a.stl", 0);
+    CPanorelView* second = view->AddView("b.tif", 1);
+    ASSERT_TRUE(first && second);
+    if (c.tabs) {
+      ASSERT_NE(view->TabControl(), nullptr);
+      EXPECT_EQ(view->GetTabCount(), 2);
+      EXPECT_EQ(view->GetActiveView(), second);
+      EXPECT_EQ(first->GetDlgCtrlID(), 59648);
+      EXPECT_EQ(second->GetDlgCtrlID(), 59649);
+      EXPECT_EQ(view->TabControl()->GetDlgCtrlID(), 1002);
+      EXPECT_EQ(view->GetTabKind(1), 1);
+      EXPECT_FALSE(view->TabControl()->TabBar()->tabIcon(1).isNull());
+    } else {
+      EXPECT_EQ(view->TabControl(), nullptr);
+      EXPECT_EQ(view->GetTabCount(), 0);
+      // The newer view is the single view; the older one is not removed by the file tabs view.
+      EXPECT_EQ(view->GetActiveView(), second);
+      EXPECT_EQ(second->GetDlgCtrlID(), 59648);
+    }
+    view->DestroyWindow();
+  }
+}
+
+TEST_F(FrameTest, TabsAreActivatedByNameAndRemoved) {
+  CPanorelView* a = tabs_->AddView("same.stl", 0);
+  CPanorelView* b = tabs_->AddView("other.stl", 0);
+  CPanorelView* c = tabs_->AddView("same.stl", 4);
+  ASSERT_TRUE(a && b && c);
+  tabs_->ActivateTab("other.stl");
+  EXPECT_EQ(tabs_->GetActiveView(), b);
+  tabs_->ActivateTab("same.stl");
+  EXPECT_EQ(tabs_->GetActiveView(), c) << "of equal captions the later tab stays selected";
+  tabs_->ActivateTab("SAME.stl");
+  tabs_->ActivateTab("none");
+  EXPECT_EQ(tabs_->GetActiveView(), c);
+  EXPECT_TRUE(::IsWindowVisible(c->m_hWnd));
+  EXPECT_FALSE(::IsWindowVisible(a->m_hWnd));
+  while (tabs_->GetTabCount() > 0) tabs_->RemoveTab(0);
+  EXPECT_NE(tabs_->TabControl(), nullptr);
+  EXPECT_EQ(tabs_->GetActiveView(), nullptr);
+}
+
+TEST_F(FrameTest, SelectGUIChangesTheLooks) {
+  ASSERT_NE(tabs_->AddView("a.stl", 0), nullptr);
+  struct Case {
+    int style;
+    int bars, panes, tabs;
+  };
+  for (const Case c : {Case{1, 3, 3, 7}, Case{2, 3, 3, 7}, Case{0, 2, 2, 3}, Case{2, 2, 2, 7}}) {
+    Host().Put("SelectGUI", {Variant(c.style)});
+    EXPECT_EQ(frame_->CommandBars->GetTheme(), c.bars) << c.style;
+    EXPECT_EQ(frame_->PaneManager.GetTheme(), c.panes) << c.style;
+    EXPECT_EQ(tabs_->TabControl()->GetAppearance(), c.tabs) << c.style;
+  }
+}
+
+TEST_F(FrameTest, ButtonsAndMenusFollowTheHandlersAndReachTheView) {
+  IdleUpdate();
+  QToolButton* zoom_in = Button(1, 32774);
+  ASSERT_NE(zoom_in, nullptr);
+  EXPECT_FALSE(zoom_in->isEnabled()) << "no view handles it yet";
+  EXPECT_FALSE(Button(1, 32780)->isEnabled()) << "nothing to close";
+
+  CPanorelView* view = OpenOnTab("first.kvc");
+  ASSERT_NE(view, nullptr);
+  IdleUpdate();
+  EXPECT_TRUE(zoom_in->isEnabled());
+  EXPECT_TRUE(Button(1, 32780)->isEnabled());
+  const double zoom = view->ZoomFactor;
+  zoom_in->click();
+  EXPECT_NEAR(view->ZoomFactor, zoom * 1.5, zoom * 1e-9);
+
+  // View > Zoom > Zoom Out, as the menu shows it when it opens.
+  QMenu* view_menu = frame_->CommandBars->GetAt(0)->OpenMenuAt(2);
+  ASSERT_NE(view_menu, nullptr);
+  QAction* zoom_out = nullptr;
+  for (QAction* entry : view_menu->actions()) {
+    if (entry->menu() && entry->text() == "&Zoom") {
+      for (QAction* inner : entry->menu()->actions()) {
+        if (inner->text() == "Zoom &Out") zoom_out = inner;
+      }
+    }
+  }
+  ASSERT_NE(zoom_out, nullptr);
+  EXPECT_TRUE(zoom_out->isEnabled());
+  zoom_out->trigger();
+  EXPECT_NEAR(view->ZoomFactor, zoom, zoom * 1e-9);
+
+  // A mode command checks its button.
+  frame_->SendMessage(WM_COMMAND, CPanorelView::kCmdPan, 0);
+  IdleUpdate();
+  EXPECT_TRUE(Button(1, CPanorelView::kCmdPan)->isChecked());
+}
+
+TEST_F(FrameTest, TearDownOffersChangedMarkupsInSlotOrder) {
+  std::vector<std::string> offered;
+  sink_->On(kEventRedlineFileSave, [&offered](std::string name, BSTR*, int32_t* ok) {
+    offered.push_back(name);
+    *ok = 0;
+  });
+  control_->State.AlwaysSave = 1;
+  CMarkupFacade* facade = control_->State.Facade;
+  ASSERT_NE(facade, nullptr);
+  // The facade keeps the markups itself (as beside a server), so that the test can mark them changed.
+  facade->Attached = 0;
+  const std::string names[] = {"second.kvc", "first.kvc", "third.kvc"};
+  for (const std::string& name : names) ASSERT_NE(OpenOnTab(name), nullptr);
+  // The first and the last document's markups change.
+  for (int slot : {0, 2}) {
+    facade->SelectMarkupDocumentByName(control_->State.DocumentSlots[slot]->DocumentKey);
+    ASSERT_NE(facade->Context.ActiveManager(), nullptr);
+    facade->Context.ActiveManager()->Changed = 1;
+  }
+  // The control's window goes while the host still listens.
+  control_->DestroyWindow();
+  EXPECT_EQ(offered, (std::vector<std::string>{dir_ / "second.kvc", dir_ / "third.kvc"}));
+}
+
+}  // namespace
+}  // namespace lumen::control

@@ -1,0 +1,683 @@
+// Command bars as Qt tool bars and a Qt menu bar inside a bar window of the frame; drop-downs are
+// Qt menus that can be torn off; every control reports to the frame as WM_COMMAND.
+#include "ui/command_bars.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
+
+#include "gdi/qt_device.h"
+#include "ui/app.h"
+#include "ui/resources.h"
+#include "ui/window_system.h"
+
+IMPLEMENT_DYNAMIC(CCommandBar, CControlBar)
+
+namespace {
+
+std::string WithoutAccessKeys(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size() && text[i + 1] != '&') continue;
+    if (text[i] == '\t') break;
+    out += text[i];
+  }
+  while (!out.empty() && out.back() == '.') out.pop_back();
+  return out;
+}
+
+QString ToQt(const std::string& text) { return QString::fromUtf8(text.c_str(), static_cast<int>(text.size())); }
+
+// The 40 colours of the colour popup, 8 to a row.
+constexpr COLORREF kPopupColours[40] = {
+    RGB(0, 0, 0),       RGB(153, 51, 0),    RGB(51, 51, 0),     RGB(0, 51, 0),      RGB(0, 51, 102),
+    RGB(0, 0, 128),     RGB(51, 51, 153),   RGB(51, 51, 51),    RGB(128, 0, 0),     RGB(255, 102, 0),
+    RGB(128, 128, 0),   RGB(0, 128, 0),     RGB(0, 128, 128),   RGB(0, 0, 255),     RGB(102, 102, 153),
+    RGB(128, 128, 128), RGB(255, 0, 0),     RGB(255, 153, 0),   RGB(153, 204, 0),   RGB(51, 153, 102),
+    RGB(51, 204, 204),  RGB(51, 102, 255),  RGB(128, 0, 128),   RGB(153, 153, 153), RGB(255, 0, 255),
+    RGB(255, 204, 0),   RGB(255, 255, 0),   RGB(0, 255, 0),     RGB(0, 255, 255),   RGB(0, 204, 255),
+    RGB(153, 51, 102),  RGB(192, 192, 192), RGB(255, 153, 204), RGB(255, 204, 153), RGB(255, 255, 153),
+    RGB(204, 255, 204), RGB(204, 255, 255), RGB(153, 204, 255), RGB(204, 153, 255), RGB(255, 255, 255),
+};
+
+QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+QIcon ColourIcon(COLORREF colour) {
+  QPixmap pixmap(kButtonImageWidth, kButtonImageWidth);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setPen(Qt::black);
+  painter.drawLine(4, 2, 11, 9);
+  painter.drawLine(5, 2, 12, 9);
+  painter.fillRect(1, 12, 14, 4, ToQColor(colour));
+  return QIcon(pixmap);
+}
+
+// The themes as style sheets of the bars.
+const char* ThemeStyle(int theme) {
+  return theme == 3 ? "QToolBar { background: #eef0f3; border: none; } QMenuBar { background: #eef0f3; }"
+                    : "QToolBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f7fc, stop:1 #d5dfee);"
+                      " border-bottom: 1px solid #a9b8d0; } QMenuBar { background: #e3ebf7; }";
+}
+
+}  // namespace
+
+// --- Pictures ---
+
+CommandImageManager::~CommandImageManager() {
+  for (auto& [id, bitmap] : bitmaps_) DeleteObject(bitmap);
+}
+
+void CommandImageManager::SetIcon(UINT id, const QIcon& icon) { icons_[id] = icon; }
+
+void CommandImageManager::SetIcons(const std::vector<UINT>& ids, HBITMAP strip) {
+  if (!strip) return;
+  HDC screen = GetDC(nullptr);
+  HDC source = CreateCompatibleDC(screen);
+  HDC target = CreateCompatibleDC(screen);
+  HGDIOBJ old_source = SelectObject(source, strip);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    HBITMAP icon = CreateCompatibleBitmap(screen, kButtonImageWidth, kButtonImageHeight);
+    if (!icon) continue;
+    HGDIOBJ old_target = SelectObject(target, icon);
+    BitBlt(target, 0, 0, kButtonImageWidth, kButtonImageHeight, source, static_cast<int>(i) * kButtonImageWidth, 0,
+           SRCCOPY);
+    SelectObject(target, old_target);
+    HBITMAP& slot = bitmaps_[ids[i]];
+    if (slot) DeleteObject(slot);
+    slot = icon;
+    QImage image = lumen::gdi::BitmapToImage(icon).convertToFormat(QImage::Format_ARGB32);
+    const QRgb mask = qRgb(GetRValue(mask_), GetGValue(mask_), GetBValue(mask_)) & 0xFFFFFF;
+    for (int y = 0; y < image.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < image.width(); ++x) {
+        if ((row[x] & 0xFFFFFF) == mask) row[x] = 0;
+      }
+    }
+    icons_[ids[i]] = QIcon(QPixmap::fromImage(image));
+  }
+  SelectObject(source, old_source);
+  DeleteDC(target);
+  DeleteDC(source);
+  ReleaseDC(nullptr, screen);
+}
+
+QIcon CommandImageManager::Icon(UINT id) const {
+  auto found = icons_.find(id);
+  return found == icons_.end() ? QIcon() : found->second;
+}
+
+HBITMAP CommandImageManager::Bitmap(UINT id) const {
+  auto found = bitmaps_.find(id);
+  return found == bitmaps_.end() ? nullptr : found->second;
+}
+
+QIcon LetterIcon(const std::string& text) {
+  std::string letters;
+  for (char c : WithoutAccessKeys(text)) {
+    if (std::isalnum(static_cast<unsigned char>(c)) && (letters.empty() || letters.size() < 2)) letters += c;
+    if (letters.size() == 2) break;
+  }
+  QPixmap pixmap(kButtonImageWidth, kButtonImageWidth);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setPen(QColor(70, 90, 130));
+  painter.drawRoundedRect(0, 0, 15, 15, 3, 3);
+  QFont font = painter.font();
+  font.setPixelSize(letters.size() > 1 ? 8 : 11);
+  font.setBold(true);
+  painter.setFont(font);
+  painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, ToQt(letters));
+  return QIcon(pixmap);
+}
+
+QIcon ThemeIcon(const char* name) {
+  // The 16-pixel pictures of the Adwaita theme, which Debian ships as PNG files.
+  static const char* const kFolders[] = {"actions", "legacy", "mimetypes", "places", "devices", "status", "ui",
+                                         "apps", "categories", "emblems"};
+  for (const char* pattern : {"%1/%2.png", "%1/%2-symbolic.symbolic.png"}) {
+    for (const char* folder : kFolders) {
+      const QString path = QString("/usr/share/icons/Adwaita/16x16/") + QString(pattern).arg(folder, name);
+      if (QFile::exists(path)) return QIcon(path);
+    }
+  }
+  return QIcon();
+}
+
+// --- Update handlers ---
+
+class CommandBarCmdUI : public CCmdUI {
+ public:
+  CCommandBar* bar = nullptr;
+  void Enable(BOOL on) override {
+    m_bEnableChanged = TRUE;
+    CommandBarControl& c = bar->Controls[m_nIndex];
+    c.Enabled = on != FALSE;
+    if (QWidget* w = bar->controlWidgets_[m_nIndex]) w->setEnabled(c.Enabled);
+  }
+  void SetCheck(int check) override {
+    CommandBarControl& c = bar->Controls[m_nIndex];
+    c.Checked = check != 0;
+    if (auto* b = dynamic_cast<QToolButton*>(bar->controlWidgets_[m_nIndex])) {
+      b->setCheckable(true);
+      b->setChecked(c.Checked);
+    }
+  }
+  void SetRadio(BOOL on) override { SetCheck(on ? 1 : 0); }
+  void SetText(LPCSTR) override {}
+};
+
+class MenuActionCmdUI : public CCmdUI {
+ public:
+  QAction* action = nullptr;
+  void Enable(BOOL on) override {
+    m_bEnableChanged = TRUE;
+    action->setEnabled(on != FALSE);
+  }
+  void SetCheck(int check) override {
+    action->setCheckable(true);
+    action->setChecked(check != 0);
+  }
+  void SetRadio(BOOL on) override { SetCheck(on ? 1 : 0); }
+  void SetText(LPCSTR text) override { action->setText(ToQt(text ? text : "")); }
+};
+
+// --- Bars ---
+
+CCommandBar::CCommandBar(std::string name, int placement) : Name(std::move(name)), Placement(placement) {}
+
+CCommandBar::~CCommandBar() {
+  delete floating_;
+  for (HMENU menu : ownedMenus_) DestroyMenu(menu);
+  if (menu_) DestroyMenu(menu_);
+}
+
+CFrameWnd* CCommandBar::CommandTarget() const { return bars_ ? bars_->Site() : nullptr; }
+
+void CCommandBar::SendCommand(UINT id, UINT code) {
+  CFrameWnd* target = CommandTarget();
+  if (!target || !target->m_hWnd || id == 0) return;
+  target->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), static_cast<WORD>(code)), 0);
+}
+
+BOOL CCommandBar::LoadMenuBar(UINT menuId) {
+  HMENU menu = LoadMenuA(AfxGetResourceHandle(), MAKEINTRESOURCE(menuId));
+  if (!menu) return FALSE;
+  if (menu_) DestroyMenu(menu_);
+  menu_ = menu;
+  menuBar_ = true;
+  resource_ = menuId;
+  Controls.clear();
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    char text[256] = {};
+    GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+    CommandBarControl control;
+    control.Type = CommandBarControlType::kPopup;
+    control.Caption = text;
+    control.Menu = GetSubMenu(menu, i);
+    control.Id = control.Menu ? 0 : GetMenuItemID(menu, i);
+    Controls.push_back(std::move(control));
+  }
+  Rebuild();
+  return TRUE;
+}
+
+void CCommandBar::ReloadMenuCaptions() {
+  if (!menu_) return;
+  for (size_t i = 0; i < Controls.size() && static_cast<int>(i) < GetMenuItemCount(menu_); ++i) {
+    char text[256] = {};
+    GetMenuStringA(menu_, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+    Controls[i].Caption = text;
+  }
+  Rebuild();
+}
+
+BOOL CCommandBar::LoadToolBar(UINT toolbarId) {
+  const lumen::ui::ToolbarResource* r = lumen::ui::FindToolbarResource(AfxGetResourceHandle(), toolbarId);
+  if (!r) return FALSE;
+  resource_ = toolbarId;
+  Controls.clear();
+  bool group = false;
+  for (UINT id : r->buttons) {
+    if (id == ID_SEPARATOR) {
+      group = true;
+      continue;
+    }
+    CommandBarControl control;
+    control.Id = id;
+    control.BeginGroup = group;
+    group = false;
+    std::string tip = AfxLoadString(id);
+    if (size_t nl = tip.find('\n'); nl != std::string::npos) tip = tip.substr(nl + 1);
+    control.Tooltip = tip.empty() && bars_ ? bars_->CommandText(id) : tip;
+    if (bars_ && bars_->OnCreateControl) bars_->OnCreateControl(this, control);
+    if (control.Type == CommandBarControlType::kSplitButton && !control.Menu && !control.PopupBar) {
+      // The drop-down of a split button is the first popup of the menu resource of the same id.
+      if (HMENU menu = LoadMenuA(AfxGetResourceHandle(), MAKEINTRESOURCE(id))) {
+        ownedMenus_.push_back(menu);
+        control.Menu = GetSubMenu(menu, 0);
+      }
+    }
+    Controls.push_back(std::move(control));
+  }
+  Rebuild();
+  return TRUE;
+}
+
+bool CCommandBar::HasControl(UINT id) const {
+  return std::any_of(Controls.begin(), Controls.end(), [id](const CommandBarControl& c) { return c.Id == id; });
+}
+
+bool CCommandBar::RemoveControl(UINT id) {
+  auto found = std::find_if(Controls.begin(), Controls.end(), [id](const CommandBarControl& c) { return c.Id == id; });
+  if (found == Controls.end()) return false;
+  Controls.erase(found);
+  Rebuild();
+  return true;
+}
+
+CommandBarControl* CCommandBar::FindControl(UINT id) {
+  auto found = std::find_if(Controls.begin(), Controls.end(), [id](const CommandBarControl& c) { return c.Id == id; });
+  return found == Controls.end() ? nullptr : &*found;
+}
+
+QWidget* CCommandBar::BarWidget() const {
+  if (qtMenuBar_) return qtMenuBar_;
+  return toolBar_;
+}
+
+QIcon CCommandBar::IconOf(UINT id, const std::string& text) const {
+  QIcon icon = bars_ ? bars_->Images().Icon(id) : QIcon();
+  return icon.isNull() ? LetterIcon(text.empty() ? std::to_string(id) : text) : icon;
+}
+
+void CCommandBar::Rebuild() {
+  lumen::ui::detail::Window* w = lumen::ui::detail::Find(m_hWnd);
+  controlWidgets_.assign(Controls.size(), nullptr);
+  controlMenus_.assign(Controls.size(), nullptr);
+  if (!w || !w->widget) return;
+  // The widgets are made anew: a floating bar keeps its tool window.
+  delete toolBar_;
+  delete qtMenuBar_;
+  toolBar_ = nullptr;
+  qtMenuBar_ = nullptr;
+  if (menuBar_) BuildMenuBar();
+  else BuildToolBar();
+  if (QWidget* bar = BarWidget()) bar->setStyleSheet(ThemeStyle(bars_ ? bars_->GetTheme() : 2));
+  ApplyPlacement();
+}
+
+void CCommandBar::BuildMenuBar() {
+  lumen::ui::detail::Window* w = lumen::ui::detail::Find(m_hWnd);
+  qtMenuBar_ = new QMenuBar(w->widget);
+  qtMenuBar_->setNativeMenuBar(false);
+  for (size_t i = 0; i < Controls.size(); ++i) {
+    const CommandBarControl& c = Controls[i];
+    if (!c.Menu) {
+      QAction* action = qtMenuBar_->addAction(ToQt(c.Caption));
+      const UINT id = c.Id;
+      QObject::connect(action, &QAction::triggered, qtMenuBar_, [this, id] { SendCommand(id); });
+      continue;
+    }
+    QMenu* menu = qtMenuBar_->addMenu(ToQt(c.Caption));
+    controlMenus_[i] = menu;
+    const HMENU source = c.Menu;
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu, source] { FillMenu(menu, source, true); });
+  }
+  qtMenuBar_->setGeometry(0, 0, std::max(w->widget->width(), 1), qtMenuBar_->sizeHint().height());
+  qtMenuBar_->show();
+}
+
+void CCommandBar::BuildToolBar() {
+  lumen::ui::detail::Window* w = lumen::ui::detail::Find(m_hWnd);
+  QWidget* parent = floating_ ? floating_ : w->widget;
+  toolBar_ = new QToolBar(ToQt(Name), parent);
+  toolBar_->setIconSize(QSize(kButtonImageWidth, kButtonImageWidth));
+  toolBar_->setMovable(false);
+  toolBar_->setFloatable(false);
+  toolBar_->setOrientation(Placement == kBarLeft || Placement == kBarRight ? Qt::Vertical : Qt::Horizontal);
+  for (size_t i = 0; i < Controls.size(); ++i) AddControlWidget(toolBar_, i);
+  if (floating_ && floating_->layout()) floating_->layout()->addWidget(toolBar_);
+  toolBar_->show();
+}
+
+void CCommandBar::AddControlWidget(QToolBar* bar, size_t index) {
+  CommandBarControl& c = Controls[index];
+  if (c.BeginGroup && index > 0) bar->addSeparator();
+  const UINT id = c.Id;
+  const std::string text = c.Tooltip.empty() ? c.Caption : c.Tooltip;
+  if (c.Type == CommandBarControlType::kComboBox) {
+    auto* combo = new QComboBox(bar);
+    for (const std::string& item : c.Items) combo->addItem(ToQt(item));
+    combo->setCurrentIndex(c.Selected);
+    if (c.Width > 0) combo->setFixedWidth(c.Width);
+    combo->setToolTip(ToQt(text));
+    combo->setObjectName(QString("command-%1").arg(id));
+    QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [this, id](int selected) {
+      if (CommandBarControl* control = FindControl(id)) control->Selected = selected;
+      SendCommand(id, CBN_SELCHANGE);
+    });
+    bar->addWidget(combo);
+    controlWidgets_[index] = combo;
+    return;
+  }
+  auto* button = new QToolButton(bar);
+  button->setAutoRaise(true);
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setToolTip(ToQt(text));
+  button->setObjectName(QString("command-%1").arg(id));
+  button->setIcon(c.Type == CommandBarControlType::kColourPopup ? ColourIcon(c.Colour) : IconOf(id, text));
+  button->setEnabled(c.Enabled);
+  QObject::connect(button, &QToolButton::clicked, button, [this, id] { SendCommand(id); });
+  QMenu* menu = nullptr;
+  if (c.Type == CommandBarControlType::kSplitButton) {
+    menu = new QMenu(button);
+    if (c.PopupBar) {
+      CCommandBar* popup = c.PopupBar;
+      menu->setTearOffEnabled(true);
+      menu->setWindowTitle(ToQt(popup->TearOffCaption));
+      QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu, popup] { FillPopupBarMenu(menu, popup); });
+    } else {
+      const HMENU source = c.Menu;
+      QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu, source] { FillMenu(menu, source, true); });
+    }
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+  } else if (c.Type == CommandBarControlType::kColourPopup) {
+    menu = ColourMenu(index);
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+  }
+  controlMenus_[index] = menu;
+  bar->addWidget(button);
+  controlWidgets_[index] = button;
+}
+
+QMenu* CCommandBar::ColourMenu(size_t index) {
+  auto* menu = new QMenu();
+  menu->setTearOffEnabled(true);
+  menu->setWindowTitle("Markup Color");
+  auto* grid = new QWidget(menu);
+  auto* layout = new QGridLayout(grid);
+  layout->setSpacing(2);
+  layout->setContentsMargins(4, 4, 4, 4);
+  const UINT id = Controls[index].Id;
+  auto choose = [this, id, menu](COLORREF colour) {
+    if (CommandBarControl* control = FindControl(id)) control->Colour = colour;
+    for (size_t i = 0; i < Controls.size(); ++i) {
+      if (Controls[i].Id == id) {
+        if (auto* b = dynamic_cast<QToolButton*>(controlWidgets_[i])) b->setIcon(ColourIcon(colour));
+      }
+    }
+    menu->close();
+    SendCommand(id);
+  };
+  for (int i = 0; i < 40; ++i) {
+    auto* cell = new QToolButton(grid);
+    cell->setFixedSize(16, 16);
+    cell->setObjectName(QString("colour-%1").arg(i));
+    cell->setStyleSheet(QString("background: %1; border: 1px solid #808080;").arg(ToQColor(kPopupColours[i]).name()));
+    const COLORREF colour = kPopupColours[i];
+    QObject::connect(cell, &QToolButton::clicked, cell, [choose, colour] { choose(colour); });
+    layout->addWidget(cell, i / 8, i % 8);
+  }
+  auto* cells = new QWidgetAction(menu);
+  cells->setDefaultWidget(grid);
+  menu->addAction(cells);
+  menu->addSeparator();
+  QAction* more = menu->addAction("More Colors...");
+  QObject::connect(more, &QAction::triggered, menu, [this, id, choose] {
+    const CommandBarControl* control = FindControl(id);
+    QColor picked = QColorDialog::getColor(ToQColor(control ? control->Colour : 0));
+    if (picked.isValid()) choose(RGB(picked.red(), picked.green(), picked.blue()));
+  });
+  return menu;
+}
+
+void CCommandBar::FillMenu(QMenu* menu, HMENU source, bool update) {
+  menu->clear();
+  if (!source) return;
+  CFrameWnd* target = CommandTarget();
+  for (int i = 0; i < GetMenuItemCount(source); ++i) {
+    char text[256] = {};
+    GetMenuStringA(source, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+    // The state of a popup holds its item count in the high byte: it is asked for after the popup.
+    if (HMENU sub = GetSubMenu(source, i)) {
+      QMenu* nested = menu->addMenu(ToQt(text));
+      FillMenu(nested, sub, update);
+      continue;
+    }
+    const UINT state = GetMenuState(source, static_cast<UINT>(i), MF_BYPOSITION);
+    if (state & MF_SEPARATOR) {
+      menu->addSeparator();
+      continue;
+    }
+    const UINT id = GetMenuItemID(source, i);
+    QAction* action = menu->addAction(ToQt(text));
+    QIcon icon = bars_ ? bars_->Images().Icon(id) : QIcon();
+    if (!icon.isNull()) action->setIcon(icon);
+    action->setEnabled(!(state & (MF_GRAYED | MF_DISABLED)));
+    if (state & MF_CHECKED) {
+      action->setCheckable(true);
+      action->setChecked(true);
+    }
+    QObject::connect(action, &QAction::triggered, menu, [this, id] { SendCommand(id); });
+    if (update && target) {
+      // As the class library does for a menu that opens: no handler, no command.
+      MenuActionCmdUI cmd;
+      cmd.action = action;
+      cmd.m_nID = id;
+      cmd.DoUpdate(target, target->m_bAutoMenuEnable);
+    }
+  }
+}
+
+void CCommandBar::FillPopupBarMenu(QMenu* menu, CCommandBar* popup) {
+  menu->clear();
+  CFrameWnd* target = CommandTarget();
+  for (const CommandBarControl& c : popup->Controls) {
+    if (c.BeginGroup) menu->addSeparator();
+    const UINT id = c.Id;
+    QAction* action = menu->addAction(popup->IconOf(id, c.Tooltip), ToQt(c.Tooltip.empty() ? std::to_string(id) : c.Tooltip));
+    QObject::connect(action, &QAction::triggered, menu, [this, id] { SendCommand(id); });
+    if (target) {
+      MenuActionCmdUI cmd;
+      cmd.action = action;
+      cmd.m_nID = id;
+      cmd.DoUpdate(target, TRUE);
+    }
+  }
+  if (popup->PopupWidth > 0) menu->setMinimumWidth(popup->PopupWidth);
+}
+
+QMenu* CCommandBar::OpenMenuAt(int index) {
+  if (index < 0 || index >= static_cast<int>(controlMenus_.size())) return nullptr;
+  QMenu* menu = controlMenus_[static_cast<size_t>(index)];
+  if (menu) emit menu->aboutToShow();
+  return menu;
+}
+
+QMenu* CCommandBar::OpenMenu(UINT id) {
+  for (size_t i = 0; i < Controls.size(); ++i) {
+    if (Controls[i].Id == id) return OpenMenuAt(static_cast<int>(i));
+  }
+  return nullptr;
+}
+
+QWidget* CCommandBar::ControlWidget(UINT id) const {
+  for (size_t i = 0; i < Controls.size() && i < controlWidgets_.size(); ++i) {
+    if (Controls[i].Id == id && controlWidgets_[i]) return controlWidgets_[i];
+  }
+  return nullptr;
+}
+
+void CCommandBar::SetVisible(bool visible) {
+  Visible = visible;
+  ApplyPlacement();
+  if (bars_) bars_->RecalcLayout();
+}
+
+void CCommandBar::SetPlacement(int placement) {
+  const bool was_vertical = Placement == kBarLeft || Placement == kBarRight;
+  Placement = placement;
+  if (toolBar_ && was_vertical != (placement == kBarLeft || placement == kBarRight)) Rebuild();
+  else ApplyPlacement();
+  if (bars_) bars_->RecalcLayout();
+}
+
+void CCommandBar::ApplyPlacement() {
+  switch (Placement) {
+    case kBarBottom: m_dwStyle = CBRS_ALIGN_BOTTOM; break;
+    case kBarLeft: m_dwStyle = CBRS_ALIGN_LEFT; break;
+    case kBarRight: m_dwStyle = CBRS_ALIGN_RIGHT; break;
+    default: m_dwStyle = CBRS_ALIGN_TOP; break;
+  }
+  if (!m_hWnd) return;
+  const bool floating = Placement == kBarFloating && !menuBar_;
+  if (floating && !floating_ && toolBar_) {
+    // A tool window of its own that the bar's buttons move into.
+    floating_ = new QWidget(nullptr, Qt::Tool);
+    floating_->setWindowTitle(ToQt(Name));
+    auto* layout = new QGridLayout(floating_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    toolBar_->setParent(floating_);
+    layout->addWidget(toolBar_);
+    toolBar_->show();
+  } else if (!floating && floating_ && toolBar_) {
+    toolBar_->setParent(lumen::ui::detail::Find(m_hWnd)->widget);
+    toolBar_->show();
+    delete floating_;
+    floating_ = nullptr;
+  }
+  const bool docked = Visible && Placement != kBarPopup && !floating;
+  ShowWindow(docked ? SW_SHOWNA : SW_HIDE);
+  if (floating_) floating_->setVisible(Visible);
+}
+
+CSize CCommandBar::CalcFixedLayout(BOOL, BOOL) {
+  QWidget* bar = BarWidget();
+  if (!bar) return CSize(0, 0);
+  const QSize hint = bar->sizeHint();
+  if (Placement == kBarLeft || Placement == kBarRight) return CSize(hint.width(), 32767);
+  return CSize(32767, hint.height());
+}
+
+void CCommandBar::OnSize(UINT type, int cx, int cy) {
+  CControlBar::OnSize(type, cx, cy);
+  if (QWidget* bar = BarWidget(); bar && !floating_) bar->setGeometry(0, 0, cx, cy);
+}
+
+LRESULT CCommandBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM) {
+  // A floating bar's window is hidden, but its buttons are shown.
+  if (Visible && Placement != kBarPopup) {
+    if (CFrameWnd* target = CommandTarget()) OnUpdateCmdUI(target, static_cast<BOOL>(wParam));
+  }
+  return 0;
+}
+
+void CCommandBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) {
+  if (menuBar_) return;  // menus are updated when they open
+  CommandBarCmdUI state;
+  state.bar = this;
+  state.m_pOther = this;
+  state.m_nIndexMax = static_cast<UINT>(Controls.size());
+  for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
+    if (state.m_nIndex >= controlWidgets_.size()) break;
+    state.m_nID = Controls[state.m_nIndex].Id;
+    state.DoUpdate(target, disableIfNoHandler);
+  }
+}
+
+// --- The set of bars ---
+
+CCommandBars::CCommandBars() = default;
+
+CCommandBars::~CCommandBars() {
+  for (auto* list : {&bars_, &popups_}) {
+    for (auto& bar : *list) {
+      if (bar->m_hWnd && ::IsWindow(bar->m_hWnd)) bar->DestroyWindow();
+    }
+  }
+}
+
+CCommandBar* CCommandBars::Make(std::string name, int placement) {
+  auto bar = std::make_unique<CCommandBar>(std::move(name), placement);
+  bar->bars_ = this;
+  if (site_ && site_->m_hWnd) {
+    RECT none{0, 0, 0, 0};
+    if (bar->CWnd::Create(nullptr, bar->Name.c_str(), WS_CHILD | WS_CLIPSIBLINGS, none, site_, AFX_IDW_TOOLBAR)) {
+      bar->SetOwner(site_);
+    }
+  }
+  bar->Rebuild();
+  return bar.release();
+}
+
+CCommandBar* CCommandBars::Add(std::string name, int placement) {
+  bars_.emplace_back(Make(std::move(name), placement));
+  RecalcLayout();
+  return bars_.back().get();
+}
+
+CCommandBar* CCommandBars::AddPopupBar(std::string name) {
+  popups_.emplace_back(Make(std::move(name), kBarPopup));
+  return popups_.back().get();
+}
+
+CCommandBar* CCommandBars::GetAt(int position) const {
+  return position >= 0 && position < GetCount() ? bars_[static_cast<size_t>(position)].get() : nullptr;
+}
+
+CCommandBar* CCommandBars::GetMenuBar() const {
+  for (const auto& bar : bars_) {
+    if (bar->IsMenuBar()) return bar.get();
+  }
+  return nullptr;
+}
+
+void CCommandBars::SetTheme(int theme) {
+  if (theme != 2 && theme != 3) return;
+  theme_ = theme;
+  for (auto* list : {&bars_, &popups_}) {
+    for (auto& bar : *list) {
+      if (QWidget* widget = bar->BarWidget()) widget->setStyleSheet(ThemeStyle(theme));
+    }
+  }
+}
+
+namespace {
+bool FindMenuText(HMENU menu, UINT id, std::string* text) {
+  for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+    if (HMENU sub = GetSubMenu(menu, i)) {
+      if (FindMenuText(sub, id, text)) return true;
+    } else if (GetMenuItemID(menu, i) == id) {
+      char buffer[256] = {};
+      GetMenuStringA(menu, static_cast<UINT>(i), buffer, sizeof buffer, MF_BYPOSITION);
+      *text = WithoutAccessKeys(buffer);
+      return true;
+    }
+  }
+  return false;
+}
+}  // namespace
+
+std::string CCommandBars::CommandText(UINT id) const {
+  std::string text;
+  if (CCommandBar* menu = GetMenuBar()) FindMenuText(menu->menu_, id, &text);
+  return text;
+}
+
+void CCommandBars::RecalcLayout() {
+  if (site_ && site_->m_hWnd) site_->RecalcLayout();
+}
