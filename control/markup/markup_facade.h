@@ -8,6 +8,7 @@
 // towards the component. A text result is cut to the size of the buffer the engine's callers give.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -343,6 +344,9 @@ class CMarkupFacade {
   // Makes the markup document at `index` the active one; `full` also ends the selection and puts its
   // background picture into the background DC.
   void MakeActive(int index, bool full);
+  // A symbol element with its five texts (name, library, id, description, link) for the active user.
+  HRESULT AddSymbolToActiveSet(int32_t x, int32_t y, int32_t size, HENHMETAFILE metafile,
+                               const std::array<std::string_view, 5>& texts, int32_t* handle);
   // A mouse event for every markup document of `key`.
   HRESULT RouteMouse(std::string_view key, HDC dc, const MarkupMouseEvent& event, int point_is_drawing,
                      MarkupMouseResult* result);

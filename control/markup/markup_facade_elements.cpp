@@ -521,8 +521,7 @@ HRESULT CMarkupFacade::AddSymbolElement(int32_t x, int32_t y, int32_t size, HENH
     return hr;
   }
   if (!metafile || !handle) return E_INVALIDARG;
-  // Symbols are placed by the user sets' element creation.
-  return Context.ActiveUserSet() ? E_NOTIMPL : E_FAIL;
+  return AddSymbolToActiveSet(x, y, size, metafile, {text1, text2, text3, {}, {}}, handle);
 }
 
 HRESULT CMarkupFacade::AddSymbolElementEx(int32_t x, int32_t y, int32_t size, HENHMETAFILE metafile,
@@ -537,7 +536,19 @@ HRESULT CMarkupFacade::AddSymbolElementEx(int32_t x, int32_t y, int32_t size, HE
     *handle = made;
     return hr;
   }
-  return Context.ActiveUserSet() ? E_NOTIMPL : E_FAIL;
+  return AddSymbolToActiveSet(x, y, size, metafile, {text1, text2, text3, text4, text5}, handle);
+}
+
+HRESULT CMarkupFacade::AddSymbolToActiveSet(int32_t x, int32_t y, int32_t size, HENHMETAFILE metafile,
+                                            const std::array<std::string_view, 5>& texts, int32_t* handle) {
+  CMarkupUserSet* set = Context.ActiveUserSet();
+  CMarkupManager* document = Context.ActiveManager();
+  if (!set || !document) return E_FAIL;
+  if (!set->AddSymbolElement(x, y, size, metafile, texts[0], texts[1], texts[2], texts[3], texts[4], handle)) {
+    return E_FAIL;
+  }
+  document->HasElements = 1;
+  return S_OK;
 }
 
 HRESULT CMarkupFacade::AddStampElement(int32_t x, int32_t y, int32_t size, HENHMETAFILE metafile,
