@@ -8,6 +8,7 @@ Takes the arguments of loopback_server.py. Besides "routes", the script holds a 
     {"symbol_server": {
        "running": "reply of IsRunning" (default "OK! Server Running"),
        "greeting": "greeting of the socket server" (default "Server Ready\\r\\n"),
+       "preview_delay_ms": n (each preview is answered that much later, as a slow server would),
        "socket": true (also serve the socket protocol; its port is written to the file
                  "socket_port" beside the script, each command it receives to "socket_log"),
        "libraries": [{"name": "...", "numsymbols": n (default: the symbols' count),
@@ -26,6 +27,7 @@ import socket
 import struct
 import sys
 import threading
+import time
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -119,6 +121,7 @@ def http_command(name):
             return text_reply(names_text(lib))
         sym = symbol(lib, number_field(fields, "Symbolnumber"))
         if name == "Symbolpreview":
+            time.sleep(CONFIG.get("preview_delay_ms", 0) / 1000.0)
             return packed_reply(preview_bytes(sym))
         return packed_reply(drawing_bytes(sym))
     return handler
