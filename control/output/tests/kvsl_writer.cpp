@@ -91,7 +91,8 @@ std::string TestPreviewDib(uint8_t red, uint8_t green, uint8_t blue) {
 }
 
 std::string TestDrawingEmf() {
-  HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, "test symbol");
+  // The description is two texts, the second one ended by two zero bytes.
+  HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, "Lumen tests\0test symbol\0");
   Rectangle(dc, 0, 0, 100, 100);
   HENHMETAFILE metafile = CloseEnhMetaFile(dc);
   std::string bytes(GetEnhMetaFileBits(metafile, 0, nullptr), '\0');
