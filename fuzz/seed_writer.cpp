@@ -386,17 +386,21 @@ void Symbols() {
   put_file("two.kvsl", {"Valves", {named, lc::TestSymbol("pump", 10, 200, 10)}, "process symbols"});
   put_file("empty.kvsl", {"Nothing"});
 
+  // The greeting and one reply per command, split as the fuzz target's server reads them: Numlibs,
+  // Selectlib 1, libname, Numsymbols, symbolname -1, Selectlib 0, libname, Numsymbols,
+  // symbolname -1, then a preview and a drawing.
   std::string reply = "Server Ready\r\n";
+  for (const char* piece : {"2", "OK", "Second", "1", "only", "OK", "First", "3", "a\r\nb\r\nc"}) {
+    reply += std::string("\xff\xfe") + piece;
+  }
   auto add_packed = [&](const std::string& bytes) {
     const std::string packed = lc::PackForTest(bytes);
     uint8_t size[4];
     lumen::little_endian::PutU32(size, uint32_t(std::max(bytes.size(), packed.size())));
+    reply += "\xff\xfe";
     reply.append(reinterpret_cast<const char*>(size), 4);
     reply += packed;
   };
-  // Numlibs, Selectlib 1, libname, Numsymbols, symbolname -1, Selectlib 0, libname, Numsymbols,
-  // symbolname -1, then a preview and a drawing.
-  reply += "2" "OK" "Second" "1" "only" "OK" "First" "3" "a\r\nb\r\nc";
   add_packed(lc::TestPreviewDib(1, 2, 3));
   add_packed(lc::TestDrawingEmf());
   Put("symbol_socket_replies", "session.bin", Bytes(reply.begin(), reply.end()));

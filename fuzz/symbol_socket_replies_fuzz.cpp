@@ -1,11 +1,14 @@
-// The replies of a symbol server on a socket: a loopback server of this process sends the input as
-// its whole answer (greeting, counts, names, sizes and packed bytes, however they fall into the
-// receives) and closes, while the symbol source connects, lists, selects and fetches.
+// The replies of a symbol server on a socket: a loopback server of this process answers with the
+// pieces of the input (split at "\xff\xfe": the greeting, then one piece per command it receives, or
+// at once when the client keeps waiting) and closes, while the symbol source connects, lists,
+// selects and fetches.
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "control/output/symbol_source.h"
@@ -31,19 +34,36 @@ int Listener(int* port) {
   return fd;
 }
 
-// Answers one connection with the bytes, then reads what the client still sends until it closes.
+constexpr std::string_view kSeparator = "\xff\xfe";
+// A client still waiting for the rest of a reply sends nothing: the next piece goes after this long.
+constexpr int kCommandWaitMs = 20;
+
+void SendAll(int peer, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::send(peer, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+// Answers one connection with the pieces, then reads what the client still sends until it closes.
 void Serve(int listener, const uint8_t* data, size_t size) {
   const int peer = ::accept(listener, nullptr, nullptr);
   if (peer < 0) return;
-  size_t sent = 0;
-  while (sent < size) {
-    const ssize_t n = ::send(peer, data + sent, size - sent, MSG_NOSIGNAL);
-    if (n <= 0) break;
-    sent += static_cast<size_t>(n);
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  char command[4096];
+  for (bool first = true;; first = false) {
+    const size_t end = input.find(kSeparator);
+    if (!first) {
+      pollfd wait{peer, POLLIN, 0};
+      if (::poll(&wait, 1, kCommandWaitMs) > 0 && ::recv(peer, command, sizeof command, 0) <= 0) break;
+    }
+    SendAll(peer, input.substr(0, end));
+    if (end == std::string_view::npos) break;
+    input.remove_prefix(end + kSeparator.size());
   }
   ::shutdown(peer, SHUT_WR);
-  char sink[4096];
-  while (::recv(peer, sink, sizeof sink, 0) > 0) {
+  while (::recv(peer, command, sizeof command, 0) > 0) {
   }
   ::close(peer);
 }
