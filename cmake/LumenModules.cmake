@@ -29,6 +29,7 @@ function(lumen_com_server target)
   set_target_properties(${target} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${target} PRIVATE ${S_LIBS})
   if(NOT S_NO_REGISTER)
+    set_property(GLOBAL APPEND PROPERTY LUMEN_REGISTERED_MODULES ${target})
     add_dependencies(${target} regsvr)
     add_custom_command(TARGET ${target} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E env --unset=LUMEN_REGISTRY_ROOT
@@ -138,4 +139,53 @@ function(lumen_test_modules test define)
   endforeach()
   target_compile_definitions(${test} PRIVATE ${define}="${paths}")
   add_dependencies(${test} ${ARGN})
+endfunction()
+
+# The shared libraries of a folder and the folders below it.
+function(lumen_collect_shared_libraries out dir)
+  set(found "")
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "SHARED_LIBRARY")
+      list(APPEND found ${target})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir ${subdirs})
+    lumen_collect_shared_libraries(below ${subdir})
+    list(APPEND found ${below})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# cmake --install: every shared library and every registered module into lib/, an empty machine
+# registry in share/lumen/registry (whose presence tells the registry library it runs installed), and
+# last the modules registered into it by the installed regsvr, so that the registry names the installed
+# files. Called once, at the end of the top-level list file, after every module is defined.
+function(lumen_install_runtime)
+  lumen_collect_shared_libraries(libraries ${CMAKE_SOURCE_DIR})
+  get_property(modules GLOBAL PROPERTY LUMEN_REGISTERED_MODULES)
+  install(TARGETS ${libraries} LIBRARY DESTINATION lib)
+  install(TARGETS ${modules} LIBRARY DESTINATION lib)
+  install(DIRECTORY DESTINATION share/lumen/registry)
+  set(files "")
+  foreach(module ${modules})
+    string(APPEND files " \"\${prefix}/lib/$<TARGET_FILE_NAME:${module}>\"")
+  endforeach()
+  install(CODE "
+    set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
+    if(DEFINED ENV{DESTDIR} AND NOT \"\$ENV{DESTDIR}\" STREQUAL \"\")
+      message(STATUS \"DESTDIR is set: run \${prefix}/bin/regsvr on \${prefix}/lib/*.so once the tree is in place\")
+    else()
+      message(STATUS \"Registering the modules into \${prefix}/share/lumen/registry\")
+      set(scratch \"\${prefix}/share/lumen/registry/.install-user\")
+      execute_process(COMMAND \${CMAKE_COMMAND} -E env --unset=LUMEN_REGISTRY_ROOT XDG_CONFIG_HOME=\${scratch}
+                              \"\${prefix}/bin/regsvr\" /s ${files}
+                      RESULT_VARIABLE status)
+      file(REMOVE_RECURSE \"\${scratch}\")
+      if(NOT status EQUAL 0)
+        message(FATAL_ERROR \"regsvr could not register the installed modules (\${status})\")
+      endif()
+    endif()")
 endfunction()

@@ -299,6 +299,26 @@ void Storage() {
         WriteStream(child.get(), u"inner", Pattern(10));
       }));
 
+  // An Outlook message: string properties in Unicode and in the code page, the property table.
+  Put("stellent_readers", "note.msg", CompoundFile([](IStorage* root) {
+        auto unicode = [](std::u16string_view text) {
+          Bytes bytes;
+          for (char16_t c : text) {
+            bytes.push_back(uint8_t(c & 0xFF));
+            bytes.push_back(uint8_t(c >> 8));
+          }
+          return bytes;
+        };
+        const std::string body = "First line.\r\nSecond line.\r\n";
+        WriteStream(root, u"__substg1.0_0037001F", unicode(u"Subject \u00FC"));
+        WriteStream(root, u"__substg1.0_0C1A001F", unicode(u"Ada"));
+        WriteStream(root, u"__substg1.0_1000001E", Bytes(body.begin(), body.end()));
+        Bytes table(32, 0);
+        const uint8_t entry[16] = {0x40, 0, 0x39, 0, 6, 0, 0, 0, 0, 0x80, 0x3E, 0xD5, 0xDE, 0xB1, 0x9D, 0x01};
+        table.insert(table.end(), entry, entry + 16);
+        WriteStream(root, u"__properties_version1.0", table);
+      }));
+
   // A summary-information stream with texts, numbers, a time and a vector.
   ComPtr<ILockBytes> scratch;
   Bytes summary;

@@ -1,11 +1,12 @@
-// lumenrender [--server URL] [--out DIR] [--size WIDTHxHEIGHT] [--pages LIST] FILE
+// lumenrender [--server URL] [--out DIR] [--size WIDTHxHEIGHT] [--pages LIST] [--wait SECONDS] FILE
 // A host of the viewer control without a window of its own: it creates "LUMEN.LumenCtrl.1" in a
 // hidden host window, opens FILE (a local file, or with --server a document of that document server)
 // and writes each page, laid out on a printer's sheet, as a PNG through the control's SavePreviewPNG.
 // The files go to DIR (default: the current folder) as <name>-<page>.png, pages counted from 1; one
 // line per file is printed. LIST is "all" (the default) or page numbers and ranges such as "1,3-4".
 // The sheet is the default printer's, else an A4 sheet at 300 dpi. A page is written only once the
-// control has told (LoadComplete) that it arrived whole. A 3D model of a local file, whose sheet
+// control has told (LoadComplete) that it arrived whole, which it is waited for SECONDS (default 60).
+// A 3D model of a local file, whose sheet
 // preview holds no model, is drawn instead by the document engine's converter at the size the engine
 // pictures a page; --size is refused for it.
 // Exit status: 0 when every page was written, 1 for bad arguments, 2 when FILE cannot be opened, 3
@@ -27,6 +28,7 @@
 #include "interfaces/engine.h"
 #include "kernel/files.h"
 #include "kernel/path_check.h"
+#include "kernel/synchronization.h"
 #include "oleauto/bstr.h"
 #include "oleauto/dispatch_call.h"
 #include "oleauto/event_firing.h"
@@ -42,7 +44,8 @@ namespace {
 using lumen::Variant;
 
 constexpr const char* kUsage =
-    "usage: lumenrender [--server URL] [--out DIR] [--size WIDTHxHEIGHT] [--pages all|LIST] FILE\n";
+    "usage: lumenrender [--server URL] [--out DIR] [--size WIDTHxHEIGHT] [--pages all|LIST] [--wait SECONDS] "
+    "FILE\n";
 // Pages a document may have that the tool will walk.
 constexpr int kMaxPages = 100000;
 
@@ -50,7 +53,17 @@ struct Options {
   std::string server, out = ".", file;
   int width = 0, height = 0;  // 0: the control's default preview size
   std::string pages = "all";
+  int wait_seconds = 60;  // for each page to arrive whole
 };
+
+// A whole number of seconds from 1 to an hour.
+bool ParseSeconds(const char* text, int* seconds) {
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || value < 1 || value > 3600) return false;
+  *seconds = static_cast<int>(value);
+  return true;
+}
 
 // Page numbers from 1 of "all" or "1,3-4", within `count`; nullopt for a list that is not one.
 std::optional<std::set<int>> ParsePages(const std::string& text, int count) {
@@ -81,13 +94,14 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    if (arg == "--server" || arg == "--out" || arg == "--size" || arg == "--pages") {
+    if (arg == "--server" || arg == "--out" || arg == "--size" || arg == "--pages" || arg == "--wait") {
       const char* text = value();
       if (!text) return std::nullopt;
       if (arg == "--server") options.server = text;
       if (arg == "--out") options.out = text;
       if (arg == "--pages") options.pages = text;
       if (arg == "--size" && !lumen::tools::ParseSize(text, &options.width, &options.height)) return std::nullopt;
+      if (arg == "--wait" && !ParseSeconds(text, &options.wait_seconds)) return std::nullopt;
     } else if (!arg.empty() && arg[0] == '-') {
       return std::nullopt;
     } else if (options.file.empty()) {
@@ -183,13 +197,28 @@ class PageEvents {
   std::set<int> loaded_;
 };
 
+// Serves the control's timers and messages until it has announced the page, for `seconds` at most.
+bool WaitForPage(const PageEvents& events, int page, int seconds) {
+  const DWORD start = GetTickCount();
+  while (!events.Loaded(page)) {
+    if (GetTickCount() - start > static_cast<DWORD>(seconds) * 1000) return false;
+    MSG message;
+    while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessage(&message);
+    }
+    Sleep(1);
+  }
+  return true;
+}
+
 // Writes page `page` (from 1) of the open document; 0, or 3 when it did not arrive whole or could not
 // be written.
 int WritePage(Control& control, const PageEvents& events, const Options& options, int page, const std::string& target) {
-  // Going to a page finishes the page being loaded and loads the new one to its end; a page that
-  // broke off (a stream cut inside it) is never announced.
+  // Going to a page finishes the page being loaded and loads the new one under the view's timer; a
+  // page that broke off (a stream cut inside it) is never announced.
   control.Put("ActivePage", {Variant(int32_t(page - 1))});
-  if (control.Long("ActivePage") != page - 1 || !events.Loaded(page - 1)) {
+  if (control.Long("ActivePage") != page - 1 || !WaitForPage(events, page - 1, options.wait_seconds)) {
     std::fprintf(stderr, "lumenrender: page %d of %s did not arrive whole\n", page, options.file.c_str());
     return 3;
   }

@@ -113,6 +113,8 @@ class CDocumentFile {
   std::string SourcePath;
   std::string ServerFileName;
   int DocType = 0;  // lumen::kv::enumDocType
+  // 1 for the document a collaboration session runs on.
+  int SessionDocument = 0;
   std::string PageCompression;
   DWORD FileSizeLow = 0, FileSizeHigh = 0;
   std::string LayoutName;

@@ -187,7 +187,8 @@ CControlState::CControlState(std::string module_folder, std::string module_file)
   FormatCount = 0;
   RasterSuffix = " - Raster";
   SaveAsFormatIndex = 0;
-  SessionJoined = SessionOwner = SessionPolling = 0;
+  SessionJoined = 0;
+  SessionID = SessionUserID = 0;
   FileTabs = 1;
   MessageCaption = "PanorelServer";
   LastError = 0;

@@ -251,7 +251,10 @@ class CControlState {
 
   int MarkupOptionB = 1, MarkupColorChange = 1, MarkupLayerChange = 1, AdministratorMode = 0;
   int MarkupUserDelete = 0, PreferencesEnabled = 1;
-  int SessionJoined = 0, SessionOwner = 0, SessionPolling = 0;
+  // The collaboration session this control created or joined: the in-session flag, the service's
+  // numbers of the session and of this participant, and the participant's name in it.
+  int SessionJoined = 0;
+  int32_t SessionID = 0, SessionUserID = 0;
   std::string SessionName;
 
   int FormatSettingsCount = 0;

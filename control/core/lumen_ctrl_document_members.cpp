@@ -149,31 +149,10 @@ int32_t CLumenCtrl::GetActivePage() {
 }
 
 void CLumenCtrl::SetActivePage(int32_t page) {
-  // Going to a page is the view's work, which it has no operation for yet. Until it has, it is done
-  // here as the view would: the page the view is still loading is finished first, then the new page
-  // is loaded to its end (a while at most for an engine page); each page that completes is announced
-  // as the view announces it: the page status, LoadComplete through the frame, a new picture.
-  CDocumentFile* document = ActiveDocument();
-  CPanorelView* view = ActiveView();
-  int count = -1;
-  if (document) document->GetCurrentLayoutPageCount(&count);
-  if (document && view && page >= 0 && (count < 0 || page < count)) {
-    auto announce = [&](int loaded) {
-      document->GetCurrentLayoutPageCount(&count);
-      Frame()->SetCurrentPage(loaded, count);
-      Frame()->OnPageLoaded(document, view, loaded);
-      RedrawActiveView();
-    };
-    // The view's loading timer runs until it has announced the shown page; stopped here, the page is
-    // announced here, so that a host moving on at once neither loses that LoadComplete nor gets it twice.
-    if (view->KillTimer(CPanorelView::kPageLoadTimer)) {
-      int state = 0;
-      while ((state = document->ContinueLoading()) == 0) {
-      }
-      if (state > 0) announce(document->CurrentPage);
-    }
-    if (page != document->CurrentPage && document->LoadPageAndWait(page) == 0) announce(page);
-  }
+  // The view finishes the page it is still loading and goes to the new one; a page that does not
+  // arrive at once comes under the view's loading timer, which announces it when it is whole.
+  if (ActiveDocument())
+    if (CPanorelView* view = ActiveView()) view->GoToPage(page);
   SetModifiedFlag();
 }
 

@@ -29,6 +29,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND_RANGE(ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, &CMainFrame::OnOpenRecentFile)
   ON_COMMAND_RANGE(ID_CUSTOM_BUTTON_FIRST, ID_CUSTOM_BUTTON_LAST, &CMainFrame::OnCommand4000Range)
   ON_COMMAND(ID_FILE_FORMAT_FILTER_SETTINGS, &CMainFrame::OnFileFormatFilterSettings)
+  ON_COMMAND(CMainFrame::ID_COLLAB_JOIN, &CMainFrame::OnJoinASession)
+  ON_UPDATE_COMMAND_UI(CMainFrame::ID_COLLAB_JOIN, &CMainFrame::OnUpdateJoinASession)
+  ON_COMMAND(CMainFrame::ID_COLLAB_LEAVE, &CMainFrame::OnLeaveActiveSession)
+  ON_UPDATE_COMMAND_UI(CMainFrame::ID_COLLAB_LEAVE, &CMainFrame::OnUpdateLeaveActiveSession)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -164,9 +168,9 @@ void CMainFrame::SelectGUI(int theme) {
   if (m_hWnd) Invalidate();
 }
 
-void CMainFrame::OnMarkupElementAdded(int32_t) {}
-void CMainFrame::OnMarkupElementChanged(int32_t) {}
-void CMainFrame::OnMarkupElementDeleted(int32_t) {}
+void CMainFrame::OnMarkupElementAdded(int32_t) { SendSessionMarkup(); }
+void CMainFrame::OnMarkupElementChanged(int32_t) { SendSessionMarkup(); }
+void CMainFrame::OnMarkupElementDeleted(int32_t) { SendSessionMarkup(); }
 int32_t CMainFrame::OnMarkupElementPicked(int32_t) { return 0; }
 
 void CMainFrame::OnAbout() {

@@ -25,6 +25,7 @@ class CControlState;
 class CTabbedView;
 class CPanorelView;
 struct ZipEntryInfo;
+struct ViewServices;
 
 // Commands the frame handles.
 inline constexpr UINT ID_APP_ABOUT = 32779;
@@ -176,8 +177,32 @@ class CMainFrame : public CFrameWnd {
   int OpenServerZip(CDocumentFile* document, const std::string& archive, const std::string* local_path);
   // Streams one entry of a server archive into the document and gives it a tab: 1, or 0.
   int OpenServerZipEntry(CDocumentFile* document, const std::string& archive, const std::string& entry);
+  // --- Collaboration (main_frame_collaboration.cpp) ---
+  static constexpr UINT ID_COLLAB_JOIN = 33327, ID_COLLAB_LEAVE = 33329;
   // The number of collaboration sessions on the server; 0 when it cannot be asked.
   int32_t ListSessions();
+  // Join a Session...: the server's sessions in the join dialog; the chosen one is joined and its
+  // document opened through the server, and the view follows the session.
+  void OnJoinASession();
+  void OnUpdateJoinASession(CCmdUI* cmd);
+  // Leave Active Session: Yes closes the session's document, No keeps it as a plain document.
+  void OnLeaveActiveSession();
+  void OnUpdateLeaveActiveSession(CCmdUI* cmd);
+  void LeaveSession();
+  // The leader's whole markup to the session after each change of it.
+  void SendSessionMarkup();
+  // The participants list of the session (the participants pane shows it once it has a window).
+  void ClearParticipants();
+  void AddParticipant(const std::string& name, bool leader);
+  struct Participant {
+    std::string Name;
+    bool Leader = false;
+  };
+  std::vector<Participant> Participants;
+  // A collaboration request on the state's server session: the reply, empty when it failed.
+  std::string CollaborationRequest(const std::string& body);
+  // What the view asks of the frame in a session: the create dialog, requests, leaving, participants.
+  static void InstallSessionServices(ViewServices* services);
   // The first status pane: the translated text of `number` in section 0, then " : " and the detail.
   void SetStatusMessage(int number, const std::string* detail = nullptr);
   // The translated text `number` of section 0, or the frame's own when the table has none.

@@ -181,6 +181,7 @@ void InstallDocumentServices() {
     view_services.toggle_ortho_mode = [](CControlState* state) {
       if (state && state->Frame) state->Frame->ToggleOrthoMode();
     };
+    CMainFrame::InstallSessionServices(&view_services);
     SetViewServices(std::move(view_services));
   });
 }

@@ -51,6 +51,8 @@ struct DefaultText {
   const char* text;
 };
 constexpr DefaultText kDefaultTexts[] = {
+    {39, "The server could not list the collaboration sessions."},
+    {48, "Close the session's document as well? No keeps it open as a document of your own."},
     {90, "Do you want to send this archive to the server?"},
     {91, "Do you want to send this drawing and the files it references to the server?"},
     {92, "The server could not list the files this drawing references. Do you want to go on?"},
@@ -314,16 +316,6 @@ int CMainFrame::OpenServerZipEntry(CDocumentFile* document, const std::string& a
   document->SetActiveLayout(0);
   document->LoadPage(0);
   return ShowOpenedDocument(document, entry, false);
-}
-
-int32_t CMainFrame::ListSessions() {
-  if (!State || !OpenServerSession()) return 0;
-  std::string reply;
-  SendServerRequest(State->ServerSession, State->ServerPath + "?FormRequest", CollaborationBody("ListSessions", {}),
-                    &reply);
-  const size_t ok = reply.find("OK,");
-  if (ok == std::string::npos) return 0;
-  return DecimalValue(std::string_view(reply).substr(ok + 3));
 }
 
 int CMainFrame::IsServerBusy(const std::string& url) { return lumen::control::IsServerBusy(url); }

@@ -250,14 +250,17 @@ void ReadEntityXml(const XmlNode& entity, CMarkupEntity* element, std::unordered
   element->HoleSizes = std::move(holes.sizes);
 }
 
-int ReadMarkupXml(CMarkupManager* document, const XmlNode& root) {
-  while (document->UserCount > 0) document->RemoveUser(document->UserCount - 1);
+int ReadMarkupXml(CMarkupManager* document, const XmlNode& root, CMarkupUserSet* keep) {
+  for (int i = document->UserCount - 1; i >= 0; --i)
+    if (document->Users[i] != keep) document->RemoveUser(i);
+  std::unordered_set<int32_t> taken;
+  for (int i = 0; keep && i < keep->Count; ++i) taken.insert(keep->Elements[i]->Handle);
   const XmlNode* users = root.FindChild("Users");
   if (!users) return 1;
-  std::unordered_set<int32_t> taken;
   for (int u = 0; u < users->GetChildCount(); ++u) {
     const XmlNode& user = *users->GetChild(u);
     if (user.type != XmlNode::kElement) continue;  // a comment names no user
+    if (keep && NameOf(user) == keep->Name) continue;
     CMarkupUserSet* set = document->AddUser(NameOf(user));
     if (!set) continue;
     for (int k = 0; k < user.GetChildCount(); ++k) {
@@ -272,6 +275,7 @@ int ReadMarkupXml(CMarkupManager* document, const XmlNode& root) {
       }
     }
   }
+  if (keep) document->ActiveUser = 0;
   return 1;
 }
 

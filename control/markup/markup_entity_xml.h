@@ -10,6 +10,7 @@
 namespace lumen::control {
 
 class CMarkupManager;
+class CMarkupUserSet;
 
 // Fills `element` (already in a user set of the active markup document) from the children of
 // `entity`, keys in any case: the kind, style, placement names, texts, handle, colour, font, box,
@@ -19,7 +20,8 @@ class CMarkupManager;
 // else those of every element of the document.
 void ReadEntityXml(const XmlNode& entity, CMarkupEntity* element, std::unordered_set<int32_t>* taken = nullptr);
 // Replaces the document's users by those under the root's "Users", each with its save time and
-// elements (1000 of each at most); 1.
-int ReadMarkupXml(CMarkupManager* document, const XmlNode& root);
+// elements (1000 of each at most); 1. The set `keep`, when given, stays as it is (as the first and
+// active user) and the text's user of its name is passed over.
+int ReadMarkupXml(CMarkupManager* document, const XmlNode& root, CMarkupUserSet* keep = nullptr);
 
 }  // namespace lumen::control

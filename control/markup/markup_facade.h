@@ -344,12 +344,12 @@ class CMarkupFacade {
   // Makes the markup document at `index` the active one; `full` also ends the selection and puts its
   // background picture into the background DC.
   void MakeActive(int index, bool full);
-  // A symbol element with its five texts (name, library, id, description, link) for the active user.
-  HRESULT AddSymbolToActiveSet(int32_t x, int32_t y, int32_t size, HENHMETAFILE metafile,
-                               const std::array<std::string_view, 5>& texts, int32_t* handle);
   // A mouse event for every markup document of `key`.
   HRESULT RouteMouse(std::string_view key, HDC dc, const MarkupMouseEvent& event, int point_is_drawing,
                      MarkupMouseResult* result);
+  // Places a symbol metafile in the active user set, once the arguments are checked.
+  HRESULT PlaceSymbol(int32_t x, int32_t y, int32_t size, HENHMETAFILE metafile,
+                      const std::array<std::string_view, 5>& texts, int32_t* handle);
 };
 
 }  // namespace lumen::control

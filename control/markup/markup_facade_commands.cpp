@@ -8,6 +8,7 @@
 
 #include "control/markup/markup_facade.h"
 #include "control/markup/markup_facade_border.h"
+#include "control/markup/markup_geometry.h"
 #include "control/markup/markup_manager.h"
 #include "control/markup/markup_user_set.h"
 #include "interfaces/local_engine.h"
@@ -93,6 +94,75 @@ HRESULT AddHoleCommand(CMarkupFacade& facade, const std::vector<std::string_view
   return hr;
 }
 
+// Code 1: copies an element of one user set into another (target -1: the active user's), on
+// another layer unless layer is -1, and hides the source when asked.
+HRESULT CopyToUserCommand(CMarkupContext& context, const std::vector<std::string_view>& items) {
+  int32_t source = 0, handle = 0, target = 0, layer = 0, hide = 0;
+  if (!IntItem(items, 1, &source) || !IntItem(items, 2, &handle) || !IntItem(items, 3, &target) ||
+      !IntItem(items, 4, &layer))
+    return E_FAIL;
+  IntItem(items, 5, &hide);
+  CMarkupManager* document = context.ActiveManager();
+  if (!document) return E_FAIL;
+  if (target == -1) target = document->ActiveUser;
+  if (source < 0 || source >= document->UserCount || target < 0 || target >= document->UserCount)
+    return E_INVALIDARG;
+  CMarkupEntity* original = ElementOfUser(context, source, handle);
+  if (!original) return E_FAIL;
+  CMarkupEntity* copy = nullptr;
+  if (!document->Users[target]->AddElementReturning(&copy) || !copy) return E_OUTOFMEMORY;
+  copy->CopyFrom(*original);
+  if (layer != -1) copy->Layer = layer;
+  document->Changed = 1;
+  if (hide) original->Hidden = 1;
+  return S_OK;
+}
+
+// Whether the element lies under the point: inside its turned extent, and for polylines and area
+// measures inside their polygon, for a plain arrow line within twice its width of the line.
+bool ElementIsHit(const CMarkupEntity& e, const MarkupPoint& point) {
+  const std::array<MarkupPoint, 5> extent = e.GetExtentOutline();
+  if (!geometry::PointInPolygon(extent.data(), 4, point)) return false;
+  if (e.Type == markup_type::kPolyline &&
+      (e.SubType == markup_subtype::kPolyline || e.SubType == markup_subtype::kAreaMeasure))
+    return geometry::PointInPolygon(e.Points.data(), static_cast<size_t>(e.PointCount()), point);
+  if (e.Is(markup_type::kArrow, markup_subtype::kArrowLine))
+    return geometry::PointSegmentDistance(point.x, point.y, e.Corner1.x, e.Corner1.y, e.Corner2.x, e.Corner2.y) <=
+           2.0 * e.Width;
+  return true;
+}
+
+// The first element under a point given in document units (the axes as the markup document counts
+// them), the active user's set first; its user index goes to `user`.
+const CMarkupEntity* HitTestElements(const CMarkupContext& context, const std::vector<std::string_view>& items,
+                                     int32_t* user) {
+  CMarkupManager* document = context.ActiveManager();
+  double x = 0.0, y = 0.0, z = 0.0;
+  if (!document || !RealItem(items, 1, &x) || !RealItem(items, 2, &y)) return nullptr;
+  RealItem(items, 3, &z);
+  if (document->DirectionX == -1) x = document->SizeX - x;
+  if (document->DirectionY == -1) y = document->SizeY - y;
+  const MarkupPoint point{x + context.OriginX, y + context.OriginY, z};
+  const CMarkupUserSet* active = context.ActiveUserSet();
+  auto search = [&](const CMarkupUserSet* set) -> const CMarkupEntity* {
+    for (int i = 0; set && i < set->Count; ++i)
+      if (!set->Elements[i]->IsDeleted && ElementIsHit(*set->Elements[i], point)) return set->Elements[i];
+    return nullptr;
+  };
+  if (const CMarkupEntity* found = search(active)) {
+    *user = document->ActiveUser;
+    return found;
+  }
+  for (int i = 0; i < document->UserCount; ++i) {
+    if (document->Users[i] == active) continue;
+    if (const CMarkupEntity* found = search(document->Users[i])) {
+      *user = i;
+      return found;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 HRESULT CMarkupFacade::ExecuteCommand(std::string_view command, int32_t* result) {
@@ -111,6 +181,15 @@ HRESULT CMarkupFacade::ExecuteCommand(std::string_view command, int32_t* result)
   const bool has_first = IntItem(items, 1, &first), has_second = IntItem(items, 2, &second);
   CMarkupManager* document = Context.ActiveManager();
   switch (code) {
+    case 1:
+      return CopyToUserCommand(Context, items);
+    case 2: {
+      int32_t user = 0;
+      const CMarkupEntity* found = HitTestElements(Context, items, &user);
+      if (!found) return E_FAIL;
+      *result = found->Handle;
+      return S_OK;
+    }
     case 3:  // the active user's index
       if (!document) return E_FAIL;
       *result = document->ActiveUser;
@@ -203,7 +282,6 @@ HRESULT CMarkupFacade::ExecuteCommand(std::string_view command, int32_t* result)
     case 27:
       return S_OK;
     default:
-      // The copy to another user (1) and the hit test (2) come with consolidation.
       return E_FAIL;
   }
 }
@@ -223,6 +301,13 @@ HRESULT CMarkupFacade::ExecuteStringCommand(std::string_view command, std::strin
   int32_t first = 0, second = 0;
   const bool has_first = IntItem(items, 1, &first), has_second = IntItem(items, 2, &second);
   switch (code) {
+    case 2: {  // the handle and user index of the element under a point
+      int32_t user = 0;
+      const CMarkupEntity* found = HitTestElements(Context, items, &user);
+      if (!found) return E_FAIL;
+      PutText(result, std::to_string(found->Handle) + ";" + std::to_string(user), kCommandResultBytes);
+      return S_OK;
+    }
     case 5: {  // a stamp's text
       CMarkupEntity* e = has_first && has_second ? ElementOfUser(Context, first, second) : nullptr;
       if (!e || e->SubType != 3) return E_FAIL;

@@ -498,8 +498,11 @@ HRESULT CMarkupFacade::SetMarkupXml(std::string_view xml) {
   XmlNode root;
   if (!root.Load(text.c_str())) return S_OK;  // not XML: the markup stays as it is
   CMarkupManager* document = Context.ActiveManager();
-  Context.Selecting = Context.Creating = 0;  // the edited element goes with its set
-  return ReadMarkupXml(document, root) ? S_OK : E_FAIL;
+  // Markup from elsewhere (a collaboration session's) never replaces the local user's unsaved work:
+  // while the document has changes, the active user's set stays and only the others are replaced.
+  CMarkupUserSet* keep = document->Changed ? document->ActiveSet() : nullptr;
+  if (!keep) Context.Selecting = Context.Creating = 0;  // the edited element goes with its set
+  return ReadMarkupXml(document, root, keep) ? S_OK : E_FAIL;
 }
 
 // --- Users and layers ---

@@ -521,7 +521,7 @@ HRESULT CMarkupFacade::AddSymbolElement(int32_t x, int32_t y, int32_t size, HENH
     return hr;
   }
   if (!metafile || !handle) return E_INVALIDARG;
-  return AddSymbolToActiveSet(x, y, size, metafile, {text1, text2, text3, {}, {}}, handle);
+  return PlaceSymbol(x, y, size, metafile, {text1, text2, text3, {}, {}}, handle);
 }
 
 HRESULT CMarkupFacade::AddSymbolElementEx(int32_t x, int32_t y, int32_t size, HENHMETAFILE metafile,
@@ -536,18 +536,16 @@ HRESULT CMarkupFacade::AddSymbolElementEx(int32_t x, int32_t y, int32_t size, HE
     *handle = made;
     return hr;
   }
-  return AddSymbolToActiveSet(x, y, size, metafile, {text1, text2, text3, text4, text5}, handle);
+  return PlaceSymbol(x, y, size, metafile, {text1, text2, text3, text4, text5}, handle);
 }
 
-HRESULT CMarkupFacade::AddSymbolToActiveSet(int32_t x, int32_t y, int32_t size, HENHMETAFILE metafile,
-                                            const std::array<std::string_view, 5>& texts, int32_t* handle) {
+HRESULT CMarkupFacade::PlaceSymbol(int32_t x, int32_t y, int32_t size, HENHMETAFILE metafile,
+                                   const std::array<std::string_view, 5>& texts, int32_t* handle) {
   CMarkupUserSet* set = Context.ActiveUserSet();
-  CMarkupManager* document = Context.ActiveManager();
-  if (!set || !document) return E_FAIL;
-  if (!set->AddSymbolElement(x, y, size, metafile, texts[0], texts[1], texts[2], texts[3], texts[4], handle)) {
+  if (!set) return E_FAIL;
+  if (!set->AddSymbolElement(x, y, size, metafile, texts[0], texts[1], texts[2], texts[3], texts[4], handle))
     return E_FAIL;
-  }
-  document->HasElements = 1;
+  Context.ActiveManager()->HasElements = 1;
   return S_OK;
 }
 
@@ -560,8 +558,10 @@ HRESULT CMarkupFacade::AddStampElement(int32_t x, int32_t y, int32_t size, HENHM
     return hr;
   }
   if (!metafile || !handle) return E_INVALIDARG;
-  // Stamps are placed by the user sets' element creation; without a user set nothing is added.
-  return Context.ActiveUserSet() ? E_NOTIMPL : S_OK;
+  // Without a user set nothing is added, and that is no failure.
+  CMarkupUserSet* set = Context.ActiveUserSet();
+  if (set && set->AddStampElement(x, y, size, metafile, stamp_text, handle)) Context.ActiveManager()->HasElements = 1;
+  return S_OK;
 }
 
 HRESULT CMarkupFacade::CreateElementFromXml(int32_t user, std::string_view xml, int32_t* handle) {

@@ -47,11 +47,12 @@ bool NotEarlier(const SYSTEMTIME& a, const SYSTEMTIME& b) {
 }
 
 // With ClaimOwnSet, the user continues the earliest-saved of their loaded sets (the later-read on
-// equal times).
+// equal times). The name must be the user's exactly: a set is another user's work as soon as its
+// name differs, in case too.
 void RememberOwnSet(CMarkupManager& document, int index) {
   CMarkupContext& context = *document.Context;
   CMarkupUserSet* set = document.GetUser(index);
-  if (!context.ClaimOwnSet || !set || !lumen::EqualsNoCase(set->Name, context.UserName)) return;
+  if (!context.ClaimOwnSet || !set || set->Name != context.UserName) return;
   CMarkupUserSet* own = document.GetUser(document.OwnUserIndex);
   if (!own || NotEarlier(own->Time, set->Time)) document.OwnUserIndex = static_cast<int16_t>(index);
 }

@@ -140,14 +140,18 @@ void CMarkupManager::MarkupToDrawing(MarkupPoint* p) const {
   p->z = Mirrored(p->z, DirectionZ, SizeZ);
 }
 
+// Markup on a 3D model is kept in view pixels, as the mouse gave it: it lies on the window, not on
+// the model, so neither the drawing's axes nor its transform apply.
 void CMarkupManager::PixelsToMarkup(MarkupPoint* p) const {
+  if (Is3D) return;
   if (Document) Document->ScreenToWorldExact(&p->x, &p->y, &p->z);
   DrawingToMarkup(p);
 }
 
 void CMarkupManager::MarkupToPixels(MarkupPoint* p) const {
+  if (Is3D) return;
   MarkupToDrawing(p);
-  if (!Is3D) p->z = 0.0;
+  p->z = 0.0;
   if (Document) Document->WorldToScreenExact(&p->x, &p->y, &p->z);
 }
 
@@ -164,11 +168,11 @@ MarkupPoint CMarkupManager::MarkupToView(const MarkupPoint& point) const {
 }
 
 double CMarkupManager::PixelsToLength(double length) const {
-  return Document && Document->Zoom != 0.0 ? length / Document->Zoom : length;
+  return !Is3D && Document && Document->Zoom != 0.0 ? length / Document->Zoom : length;
 }
 
 double CMarkupManager::LengthToPagePixelsY(double length) const {
-  return Document ? length * Document->DrawScaleY : length;
+  return !Is3D && Document ? length * Document->DrawScaleY : length;
 }
 
 void CMarkupManager::FlipY(MarkupPoint* p) const { p->y = SizeY - p->y; }

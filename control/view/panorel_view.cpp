@@ -11,6 +11,7 @@
 #include "control/core/number_conversions.h"
 #include "control/markup/markup_facade.h"
 #include "control/view/panorel_doc.h"
+#include "control/view/session_link.h"
 #include "control/view/view_services.h"
 #include "interfaces/engine_types.h"
 #include "kernel/system_time.h"
@@ -145,23 +146,20 @@ void CPanorelView::GoToPage(int page) {
   if (!Document) return;
   if (!(page < KnownPageCount || KnownPageCount == -1) || page < 0) return;
   // The page still arriving gets a bounded wait; what is left of it stays unread.
+  // A page finished here is announced here, since its timer, which would have, is stopped.
   if (Document->IsPageLoaded(Document->CurrentPage) == 0) {
     StopPageLoadTimer();
-    WaitForCurrentPage();
+    if (WaitForCurrentPage()) AnnouncePage();
   }
   // The same page still arriving goes on under the timer; another one has a timer of its own.
   if (page == Page) return;
   StopPageLoadTimer();
   Page = page;
   Document->LoadPage(page);
-  if (Document->IsPageLoaded(page) == 0) {
+  if (Document->IsPageLoaded(page) == 0)
     StartPageLoadTimer();
-  } else {
-    int count = 0;
-    Document->GetCurrentLayoutPageCount(&count);
-    if (const auto& show = GetViewServices().set_current_page) show(State, page, count);
-    NotifyPageLoaded();
-  }
+  else
+    AnnouncePage();
   if (KnownPageCount == -1) Document->GetCurrentLayoutPageCount(&KnownPageCount);
   UpdateExtent();
   UpdateBirdseye();
@@ -226,6 +224,13 @@ void CPanorelView::StopPageLoadTimer() {
   PageLoadTimerId = 0;
 }
 
+void CPanorelView::AnnouncePage() {
+  int count = 0;
+  Document->GetCurrentLayoutPageCount(&count);
+  if (const auto& show = GetViewServices().set_current_page) show(State, Page, count);
+  NotifyPageLoaded();
+}
+
 void CPanorelView::NotifyPageLoaded() {
   if (const auto& page_loaded = GetDocumentServices().page_loaded) page_loaded(State, Document, this, Page);
 }
@@ -235,6 +240,11 @@ void CPanorelView::NotifyPageLoaded() {
 void CPanorelView::OnTimer(UINT_PTR id) {
   if (id == kPageLoadTimer) {
     OnPageLoadTick();
+  } else if (id == kSessionPollTimer) {
+    OnSessionPollTick();
+  } else if (id == kSessionAnswerTimer) {
+    if (Session)
+      if (std::optional<SessionLink::Answers> answers = Session->TakeAnswers()) OnSessionAnswers(*answers);
   } else if (id == kSpinTimer) {
     if (SpinArmed && ViewActive && Document) {
       Document->SetViewRotation(SpinDeltaX / 2.0, SpinDeltaY / 2.0, 0.0, 0);
@@ -401,8 +411,11 @@ void CPanorelView::OnActivateView(BOOL activate, CView* activate_view, CView* de
 
 BOOL CPanorelView::DestroyWindow() {
   StopPageLoadTimer();
-  if (SessionPolling && m_hWnd) KillTimer(kSessionPollTimer);
-  SessionPolling = false;
+  StopSessionPolling();
+  if (SessionActive) {
+    SessionActive = 0;
+    if (const auto& leave = GetViewServices().leave_session) leave(State);
+  }
   return CScrollView::DestroyWindow();
 }
 

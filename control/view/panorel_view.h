@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ namespace lumen::control {
 
 class CControlState;
 struct EntityDescription;
+class SessionLink;
 
 class CPanorelView : public CScrollView {
   DECLARE_DYNCREATE(CPanorelView)
@@ -32,6 +34,9 @@ class CPanorelView : public CScrollView {
   static constexpr UINT kSpinInterval = 100;
   static constexpr UINT_PTR kSessionPollTimer = 102;
   static constexpr UINT kSessionPollInterval = 3000;
+  // While a poll is out, its answers are looked for this often.
+  static constexpr UINT_PTR kSessionAnswerTimer = 103;
+  static constexpr UINT kSessionAnswerInterval = 50;
   // While a page arrives the window is repainted at most this often, so that it shows the page grow.
   static constexpr DWORD kLoadingRepaintMs = 2000;
   // The most a page or tab change waits by default for a page still arriving; then the page-loading
@@ -199,6 +204,18 @@ class CPanorelView : public CScrollView {
   // The "Select Measure Unit" dialog; on OK the view (and with "Set as Default" the format) takes the unit.
   void ChooseMeasureUnit();
 
+  // --- Collaboration ---
+  static constexpr UINT kCmdCreateSession = 33326;
+  // Creates a session on the view's document (after the create dialog) and makes this view its leader.
+  void OnCreateANewSession();
+  // On: the view follows the session as a listener, polling every 3000 ms. Off: it leaves off.
+  void EnableSessionPolling(bool on);
+  // The leader's page, layout, position and zoom to the service.
+  void SendSessionState();
+  // The leader's whole markup to the service, when this view leads a session.
+  void SendSessionMarkup(const std::string& xml);
+  bool LeadsSession() const { return SessionActive && SessionLeader; }
+
   // --- Text search ---
   int FindText(const std::string& text, int page, int match_case, int match_word);
   int FindNext();
@@ -301,7 +318,13 @@ class CPanorelView : public CScrollView {
   bool SpinArmed = false;
   bool SpinTimerRunning = false;
   int SpinDeltaX = 0, SpinDeltaY = 0;
-  bool SessionPolling = false;
+  // The collaboration session of the view: taking part, leading it, the last markup stamp received,
+  // the line to the service and how many polls in a row went unanswered.
+  int SessionActive = 0, SessionLeader = 0;
+  uint32_t MarkupStamp = 0;
+  UINT_PTR SessionPollTimerId = 0;
+  std::unique_ptr<SessionLink> Session;
+  int SessionFailures = 0;
 
  private:
   void UpdateExtent();
@@ -311,12 +334,24 @@ class CPanorelView : public CScrollView {
   // Reads on in the current page for at most PageWaitMs: true when it completed.
   bool WaitForCurrentPage();
   void NotifyPageLoaded();
+  // The page status and the page-loaded notification for the shown page, now whole.
+  void AnnouncePage();
   void OnPageLoadTick();
+  void StartSessionPolling();
+  void StopSessionPolling();
+  void OnSessionPollTick();
+  void OnSessionAnswers(const std::vector<std::string>& answers);
+  void ApplySessionState(const std::string& reply);
+  void ApplySessionMarkup(const std::string& reply);
+  // Counts an unanswered poll and says so once the server has stayed silent for two polls.
+  void NoteSessionAnswer(bool answered);
   void CreatePageImage();
   void DeletePageImage();
   // The markup-layer DC when markups are shown over the page, else null.
   HDC MarkupLayerDC() const;
-  void RenderPageImage(HDC memory_dc, const CRect& client, HDC markup_dc);
+  void RenderPageImage(HDC memory_dc, const CRect& client);
+  // The page image copied into the markup layer with the stored markup drawn over it.
+  void ComposeMarkupLayer(HDC markup_dc);
   void PaintSurround(HDC dc, const CRect& client, int offset_x, int offset_y);
   void PaintHighlight(HDC dc);
   void CopyToWindow(CDC* dc, const CRect& client, HDC markup_dc);

@@ -161,6 +161,12 @@ BOOL CPanorelView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* 
       return TRUE;
     }
   }
+  if (id == kCmdCreateSession) {
+    if (handler_info) return TRUE;
+    if (code == CN_COMMAND) OnCreateANewSession();
+    if (code == CN_UPDATE_COMMAND_UI && extra) static_cast<CCmdUI*>(extra)->Enable(State && !State->SessionJoined);
+    return TRUE;
+  }
   if (code == CN_COMMAND && !handler_info) {
     switch (id) {
       case kCmdZoomAll: DoZoomAll(); return TRUE;

@@ -76,7 +76,10 @@ void CPanorelView::DeletePageImage() {
 }
 
 HDC CPanorelView::MarkupLayerDC() const {
-  if (!MarkupDisplay || !State || !State->Facade || !State->MarkupEnable) return nullptr;
+  if (!MarkupDisplay || !State || !State->Facade || !State->MarkupEnable || !Document) return nullptr;
+  // The layer DC holds the picture of the active markup document: this document's must be in it
+  // before the DC is measured or drawn into.
+  if (FAILED(State->Facade->SelectMarkupDocumentByName(Document->DocumentKey))) return nullptr;
   HDC dc = nullptr;
   if (FAILED(State->Facade->GetBackgroundDC(&dc)) || !dc) return nullptr;
   // The layer needs a picture of its own as large as the page image.
@@ -103,14 +106,25 @@ void CPanorelView::OnDraw(CDC* dc) {
   } else {
     if (!PageImageValid) {
       SelectedBitmap selected(State->MemoryDC, PageImage);
-      RenderPageImage(State->MemoryDC, client, markup_dc);
+      RenderPageImage(State->MemoryDC, client);
     }
+    // The markup may have changed, or its document come, since the page image was rendered.
+    ComposeMarkupLayer(markup_dc);
     CopyToWindow(dc, client, markup_dc);
   }
   LastPaintTime = GetTickCount();
 }
 
-void CPanorelView::RenderPageImage(HDC memory_dc, const CRect& client, HDC markup_dc) {
+void CPanorelView::ComposeMarkupLayer(HDC markup_dc) {
+  if (!markup_dc || !PageImage || !Document) return;
+  {
+    SelectedBitmap selected(State->MemoryDC, PageImage);
+    BitBlt(markup_dc, 0, 0, PageImageWidth, PageImageHeight, State->MemoryDC, 0, 0, SRCCOPY);
+  }
+  Document->DrawMarkups(markup_dc, 0, 0, BackgroundColor);
+}
+
+void CPanorelView::RenderPageImage(HDC memory_dc, const CRect& client) {
   int offset_x = 0, offset_y = 0;
   GetCenteringOffsets(&offset_x, &offset_y);
   if (offset_x) Left = 0;
@@ -130,11 +144,8 @@ void CPanorelView::RenderPageImage(HDC memory_dc, const CRect& client, HDC marku
   Document->Zoom = ZoomFactor;
   PageImageValid = true;
   ++RenderCount;
-  if (markup_dc) {
-    if (State->Facade) State->Facade->SelectMarkupDocumentByName(Document->DocumentKey);
-    BitBlt(markup_dc, 0, 0, PageImageWidth, PageImageHeight, memory_dc, 0, 0, SRCCOPY);
-    Document->DrawMarkups(markup_dc, 0, 0, BackgroundColor);
-  }
+  // The leader's every pan, zoom or page change reaches the session at its next rendering.
+  SendSessionState();
 }
 
 void CPanorelView::PaintSurround(HDC dc, const CRect& client, int offset_x, int offset_y) {
@@ -247,6 +258,12 @@ void CPanorelView::RenderPage(CDC* dc, const CRect& client, HDC markup_dc) {
   Document->Draw3D(dc->m_hDC, BackgroundColor, 0, 0, client.Width(), client.Height(),
                    pan(Left, offset_x), pan(Top, offset_y),
                    TruncToInt(percent), 0, client.Height());
+  // No page image here: the markup goes straight over the model on the window, the settled
+  // elements first, then those being edited.
+  if (markup_dc) {
+    Document->DrawMarkups(dc->m_hDC, 0, 0, BackgroundColor);
+    Document->DrawMarkupsAtOffset(dc->m_hDC, 0, 0, BackgroundColor);
+  }
   dc->SetViewportOrg(origin);
   ++RenderCount;
 }

@@ -44,6 +44,18 @@ struct ViewServices {
   std::function<void(CControlState*, CPanorelView*, bool show)> show_magnifier;
   std::function<void(CControlState*, CPanorelView*, bool show)> show_birdseye;
   std::function<void(CControlState*, CPanorelView*)> file_information;
+  // --- Collaboration ---
+  // CCreateSessionDlg: false when the user cancels; the name and password typed otherwise.
+  std::function<bool(CControlState*, std::string* name, std::string* password)> ask_new_session;
+  // A form request to the document server on the state's session: the reply, empty on failure.
+  std::function<std::string(CControlState*, const std::string& body)> post_form;
+  // CMainFrame::LeaveSession.
+  std::function<void(CControlState*)> leave_session;
+  // CMainFrame::ClearParticipants and AddParticipant.
+  std::function<void(CControlState*)> clear_participants;
+  std::function<void(CControlState*, const std::string& name, bool leader)> add_participant;
+  // A message box with the control's caption.
+  std::function<void(CControlState*, const std::string& text)> warn;
 };
 
 void SetViewServices(ViewServices services);

@@ -284,6 +284,24 @@ void EngineContent::ReadLayouts() {
   }
 }
 
+// A filter whose pages are drawn by an outside renderer learns how many there are only once it has
+// opened the document for its first page: a TotalNodes larger than the count read at the open is
+// taken after every page load.
+void EngineContent::RefreshPageCount(int layout) {
+  ComPtr<IKvChildren> children;
+  if (!tree_ || FAILED(tree_->QueryInterface(IKvChildren::kIid, children.put_void())) || !children) return;
+  ComPtr<IDispatch> contents;
+  if (children->GetChildAt(layoutContents_[static_cast<size_t>(layout)], nullptr, nullptr, contents.put()) != S_OK ||
+      !contents)
+    return;
+  const double pages = NumberOf(Attribute(contents.get(), kv::kTotalNodes)).value_or(0);
+  CLayoutInfo& info = document_.Layouts[static_cast<size_t>(layout)];
+  if (!(pages > info.PageCount)) return;
+  info.PageCount = static_cast<int>(std::min<double>(pages, kMaxPagesPerLayout));
+  info.PageTable.resize(static_cast<size_t>(info.PageCount));
+  if (layout == document_.CurrentLayout) document_.LayoutPageCount = info.PageCount;
+}
+
 void EngineContent::Close() {
   if (sink_) {
     sink_->Disconnect();
@@ -322,6 +340,7 @@ bool EngineContent::BuildPage(int layout, int page) {
   if (slot > 0) spec = Variant(int32_t(slot + 1));
   ComPtr<IDispatch> node;
   HRESULT loaded = filter_->GetNode(spec, VARIANT_TRUE, node.put());
+  RefreshPageCount(layout);
 
   auto created = std::make_shared<CContentPage>();
   CContentPage& p = *created;

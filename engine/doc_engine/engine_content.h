@@ -77,6 +77,7 @@ class EngineContent {
   class FilterSink;
   bool BuildPage(int layout, int page);
   void ReadLayouts();
+  void RefreshPageCount(int layout);
 
   CDocumentFile document_;
   ComPtr<IKvDocument> tree_;

@@ -8,6 +8,7 @@
 #include "com/connection_point.h"
 #include "control/content/content_page.h"
 #include "engine_content.h"
+#include "running_engine_documents.h"
 #include "interfaces/engine_document.h"
 #include "interfaces/engine_types.h"
 #include "kv_engine.h"
@@ -32,6 +33,7 @@ class KvEngineDocument final
     points_.Add(&events_);
   }
   ~KvEngineDocument() override {
+    Unregister();
     content_.Close();
     events_.UnadviseAll();
   }
@@ -59,10 +61,14 @@ class KvEngineDocument final
       FireEvent(&events_, kEngineEventXrefPath, ByRef(*file), ByRef(*action));
     };
     error_ = content_.Open(name, CurrentFilterSettingsKey(), std::move(events));
-    if (error_ == kOpenOk) handle_ = g_nextHandle++;
+    if (error_ == kOpenOk) {
+      handle_ = g_nextHandle++;
+      Register();
+    }
     return error_;
   }
   HRESULT Close() override {
+    Unregister();
     content_.Close();
     return S_OK;
   }
@@ -486,8 +492,22 @@ class KvEngineDocument final
   }
   static HRESULT Out(LONG* out, int value, HRESULT hr = S_OK) { return Out<LONG>(out, static_cast<LONG>(value), hr); }
 
+  // The markup component finds the open document by its handle.
+  void Register() {
+    ComPtr<IRunningObjectTable> table;
+    ComPtr<IMoniker> name;
+    if (SUCCEEDED(GetRunningObjectTable(0, table.put())) && SUCCEEDED(RunningEngineDocumentName(handle_, name.put())))
+      table->Register(0, static_cast<IKvEngineContent*>(this), name.get(), &registration_);
+  }
+  void Unregister() {
+    ComPtr<IRunningObjectTable> table;
+    if (registration_ && SUCCEEDED(GetRunningObjectTable(0, table.put()))) table->Revoke(registration_);
+    registration_ = 0;
+  }
+
   ConnectionPoint events_;
   ConnectionPointList points_;
+  DWORD registration_ = 0;
   EngineContent content_;
   LONG error_ = 0;
   LONG options_ = 0;

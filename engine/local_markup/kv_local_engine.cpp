@@ -10,6 +10,7 @@
 #include "com/server_module.h"
 #include "control/core/control_events.h"
 #include "control/markup/markup_facade.h"
+#include "engine/doc_engine/running_engine_documents.h"
 #include "interfaces/local_engine.h"
 #include "oleauto/bstr.h"
 #include "oleauto/dispatch_table.h"
@@ -91,8 +92,8 @@ class KvLocalEngine final : public ComObject<NoDispatchMembers<IKvLocalEngine>, 
   }
   HRESULT CloseMarkupDocument(BSTR file_name) override { return markup_.CloseMarkupDocument(Text(file_name)); }
   HRESULT LoadMarkup(BSTR file_name, BSTR layout_name, LONG) override;
-  HRESULT SelectMarkupDocument(BSTR file_name, LONG) override {
-    return markup_.SelectMarkupDocument(Text(file_name), nullptr);
+  HRESULT SelectMarkupDocument(BSTR file_name, LONG view) override {
+    return markup_.SelectMarkupDocument(Text(file_name), RunningEngineDrawing(view));
   }
   HRESULT SelectMarkupDocumentByName(BSTR file_name) override {
     return markup_.SelectMarkupDocumentByName(Text(file_name));
@@ -339,7 +340,7 @@ class KvLocalEngine final : public ComObject<NoDispatchMembers<IKvLocalEngine>, 
   LONG zoomIn_ = 0, zoomOut_ = 0;
 };
 
-HRESULT KvLocalEngine::LoadMarkup(BSTR file_name, BSTR layout_name, LONG) {
+HRESULT KvLocalEngine::LoadMarkup(BSTR file_name, BSTR layout_name, LONG document_handle) {
   const std::string key = Text(file_name);
   // The host may rename the markup file of the document or keep its markup closed.
   for (int i = 0; i < markup_.Context.DocumentCount; ++i) {
@@ -349,7 +350,9 @@ HRESULT KvLocalEngine::LoadMarkup(BSTR file_name, BSTR layout_name, LONG) {
     if (!notifications_.NotifyRedlineFileOpen(&markup_file)) return S_OK;
     if (markup_file.size() < control::CMarkupManager::kKeyBytes) document->MarkupFileName = markup_file;
   }
-  return markup_.LoadMarkup(key, Text(layout_name), nullptr, 0);
+  // The markup takes the page's geometry and the drawing's transform from the engine's document.
+  CDocumentFile* drawing = RunningEngineDrawing(document_handle);
+  return markup_.LoadMarkup(key, Text(layout_name), drawing, drawing ? drawing->CurrentPage : 0);
 }
 
 HRESULT KvLocalEngine::Mouse(bool at_drawing_point, BSTR file_name, HDC dc, const control::MarkupMouseEvent& event,

@@ -43,13 +43,7 @@ class KvFilterObject : public ComObject<IKvFilter, IConnectionPointContainer, Ex
     LONG docType = 0;
     std::string format;
     if (FAILED(derived().RecogniseFormat(stream_.get(), &docType, &format))) return E_FAIL;
-    Put(document, kv::kDocType, Variant(static_cast<int32_t>(docType)));
-    Put(document, kv::kFormat, Variant(format));
-    ComPtr<IDispatch> child;
-    Variant index(kv::kContentsName);
-    Variant type(static_cast<int16_t>(kv::kChildContents));
-    if (FAILED(document->CreateChild(index, type, VARIANT_TRUE, nullptr, child.put())) || !child) return E_FAIL;
-    if (FAILED(child->QueryInterface(IKvContents::kIid, contents_.put_void())) || !contents_) return E_FAIL;
+    if (FAILED(DescribeDocument(docType, format))) return E_FAIL;
     if constexpr (Derived::kPutsTotalNodes) Put(contents_.get(), kv::kTotalNodes, Variant(int32_t{1}));
     return S_OK;
   }
@@ -92,6 +86,18 @@ class KvFilterObject : public ComObject<IKvFilter, IConnectionPointContainer, Ex
   }
 
   Derived& derived() { return static_cast<Derived&>(*this); }
+
+  // The document's DocType and Format (flags 2), then its "Contents" child, held in contents_.
+  HRESULT DescribeDocument(LONG docType, const std::string& format) {
+    Put(document_.get(), kv::kDocType, Variant(static_cast<int32_t>(docType)));
+    Put(document_.get(), kv::kFormat, Variant(format));
+    ComPtr<IDispatch> child;
+    Variant index(kv::kContentsName);
+    Variant type(static_cast<int16_t>(kv::kChildContents));
+    if (FAILED(document_->CreateChild(index, type, VARIANT_TRUE, nullptr, child.put())) || !child) return E_FAIL;
+    if (FAILED(child->QueryInterface(IKvContents::kIid, contents_.put_void())) || !contents_) return E_FAIL;
+    return S_OK;
+  }
 
   ComPtr<IKvDataObject> dataObject_;
   ComPtr<IKvDocument> document_;

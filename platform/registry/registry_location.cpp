@@ -1,5 +1,6 @@
 #include "registry_location.h"
 
+#include <dlfcn.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -35,6 +36,18 @@ std::string HomeFolder() {
   return "/tmp/lumen-" + std::to_string(getuid());
 }
 
+// An installed tree keeps its machine hives in <prefix>/share/lumen/registry, beside the <prefix>/lib
+// this library was loaded from; the installation makes that folder before it registers the modules.
+std::string InstalledMachineRegistryFolder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&InstalledMachineRegistryFolder), &info) == 0 || !info.dli_fname) return {};
+  std::error_code error;
+  const std::filesystem::path library = std::filesystem::canonical(info.dli_fname, error);
+  if (error) return {};
+  const std::filesystem::path folder = library.parent_path().parent_path() / "share" / "lumen" / "registry";
+  return std::filesystem::is_directory(folder, error) ? folder.string() : std::string();
+}
+
 }  // namespace
 
 std::string BuildMachineRegistryFolder() { return LUMEN_MACHINE_REGISTRY_DIR; }
@@ -48,7 +61,8 @@ RegistryLocation ResolveRegistryLocation() {
     location.user_folder = base + "/user";
     return location;
   }
-  location.machine_folder = BuildMachineRegistryFolder();
+  location.machine_folder = InstalledMachineRegistryFolder();
+  if (location.machine_folder.empty()) location.machine_folder = BuildMachineRegistryFolder();
   // A relative XDG_CONFIG_HOME is invalid and ignored, as the base-directory rules say.
   const char* config = std::getenv("XDG_CONFIG_HOME");
   std::string config_home = config != nullptr && config[0] == '/' ? config : HomeFolder() + "/.config";

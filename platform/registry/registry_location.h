@@ -1,6 +1,6 @@
 // Where the hives live, and the library's state for tests. HKEY_CURRENT_USER is kept under
 // $XDG_CONFIG_HOME/lumen/registry (default ~/.config); HKEY_LOCAL_MACHINE and HKEY_USERS in the machine
-// folder of the build. LUMEN_REGISTRY_ROOT, when set, moves all of them: <root>/machine and <root>/user.
+// folder of the build, or of the installed tree. LUMEN_REGISTRY_ROOT, when set, moves all of them: <root>/machine and <root>/user.
 #pragma once
 
 #include <string>

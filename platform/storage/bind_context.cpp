@@ -1,5 +1,5 @@
 // Bind contexts: the objects bound during one operation (held until released), the bind options and
-// the named object parameters. This system keeps no running object table.
+// the named object parameters.
 #include <map>
 #include <new>
 #include <string>
@@ -87,8 +87,8 @@ class BindContext final : public ComObject<IBindCtx> {
   }
   HRESULT GetRunningObjectTable(IRunningObjectTable** pprot) override {
     if (!pprot) return E_INVALIDARG;
-    *pprot = nullptr;
-    return E_NOTIMPL;
+    *pprot = ProcessRunningObjectTable();
+    return S_OK;
   }
   HRESULT RegisterObjectParam(LPOLESTR key, IUnknown* punk) override {
     if (!key || !punk) return E_INVALIDARG;

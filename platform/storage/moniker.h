@@ -36,6 +36,7 @@ inline constexpr HRESULT MK_E_CONNECTMANUALLY = ComCode(0x800401E0);
 inline constexpr HRESULT MK_E_EXCEEDEDDEADLINE = ComCode(0x800401E1);
 inline constexpr HRESULT MK_E_NEEDGENERIC = ComCode(0x800401E2);
 inline constexpr HRESULT MK_E_UNAVAILABLE = ComCode(0x800401E3);
+inline constexpr HRESULT MK_S_MONIKERALREADYREGISTERED = ComCode(0x000401E7);
 inline constexpr HRESULT MK_E_INTERMEDIATEINTERFACENOTSUPPORTED = ComCode(0x800401E7);
 inline constexpr HRESULT MK_E_NOTBINDABLE = ComCode(0x800401E8);
 inline constexpr HRESULT MK_E_NOTBOUND = ComCode(0x800401E9);
@@ -169,6 +170,9 @@ HRESULT CreateAntiMoniker(IMoniker** ppmk);
 HRESULT CreateGenericComposite(IMoniker* pmkFirst, IMoniker* pmkRest, IMoniker** ppmkComposite);
 // reserved must be 0. The bind options start with mode STGM_READWRITE.
 HRESULT CreateBindCtx(DWORD reserved, IBindCtx** ppbc);
+// The process's running object table (reserved must be 0). It holds its objects weakly: an object
+// revokes its registrations before it is destroyed.
+HRESULT GetRunningObjectTable(DWORD reserved, IRunningObjectTable** pprot);
 // A display name of an existing file, optionally followed by "!" and an item: the file moniker of
 // the longest prefix that names a file, composed with one item moniker (delimiter "!") for the rest.
 // MK_E_SYNTAX when no prefix names a file.

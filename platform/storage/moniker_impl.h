@@ -174,6 +174,8 @@ HRESULT ReturnMoniker(const ComPtr<IMoniker>& m, IMoniker** out);
 HRESULT ReturnText(std::u16string_view text, LPOLESTR* out);
 // The STGM mode of a bind context's options.
 DWORD BindMode(IBindCtx* pbc);
+// The table GetRunningObjectTable and bind contexts hand out.
+IRunningObjectTable* ProcessRunningObjectTable();
 // Hash of a text without regard to case, as equal names hash alike.
 DWORD HashNoCase(std::u16string_view text, DWORD seed);
 

@@ -22,7 +22,17 @@
 #include "kernel/unicode.h"
 #include "kernel/text_case.h"
 #include "ui/commctrl.h"
+#include "ui/display.h"
 #include "ui/wnd_widget.h"
+
+namespace lumen::ui {
+
+bool DisplayConfigured() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  return (platform && *platform) || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
+
+}  // namespace lumen::ui
 
 namespace lumen::ui::detail {
 namespace {
@@ -146,8 +156,7 @@ std::vector<Window*> TopLevelWindows() { return Table().topLevel; }
 
 void EnsureApplication() {
   if (QCoreApplication::instance()) return;
-  if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  if (!DisplayConfigured()) setenv("QT_QPA_PLATFORM", "offscreen", 0);
   // Qt complains on every start without a session's runtime folder; give it one of our own.
   lumen::EnsureRuntimeFolder();
   static int argc = 1;
@@ -734,9 +743,18 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect) {
 }
 
 namespace {
+// The screen position of the window rectangle's top-left corner, for a top-level window.
+POINT ScreenOfTopLevel(const Window* w) {
+  if (w->embedded && w->widget) {
+    QPoint global = w->widget->mapToGlobal(QPoint(0, 0));
+    return {global.x(), global.y()};
+  }
+  return {w->rect.left, w->rect.top};
+}
+
 // The screen position of the client origin.
 POINT ScreenOfClient(const Window* w) {
-  POINT p{w->rect.left, w->rect.top};
+  POINT p = w->parent ? POINT{w->rect.left, w->rect.top} : ScreenOfTopLevel(w);
   Insets in = NonClientInsets(w);
   p.x += in.left;
   p.y += in.top;
@@ -756,6 +774,9 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
   if (w->parent) {
     POINT o = ScreenOfClient(w->parent);
     OffsetRect(rect, o.x, o.y);
+  } else if (w->embedded) {
+    POINT o = ScreenOfTopLevel(w);
+    OffsetRect(rect, o.x - w->rect.left, o.y - w->rect.top);
   }
   return TRUE;
 }

@@ -103,6 +103,9 @@ struct Window {
 
   SIZE sentClientSize{-1, -1};
   bool destroying = false;
+  // A top-level window whose widget lives inside a widget of a Qt program (ui/control_widget.h): its
+  // rectangle is in that widget's coordinates, and its screen position is the widget's.
+  bool embedded = false;
 };
 
 // The window of a handle; null for a handle that names no live window.

@@ -21,6 +21,7 @@
 #include "script_runner.h"
 #include "tools/tool_support.h"
 #include "ui/control_host.h"
+#include "ui/display.h"
 #include "ui/wnd.h"
 
 namespace {
@@ -133,7 +134,7 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 1;
   }
-  if (options->window && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+  if (options->window && !lumen::ui::DisplayConfigured()) {
     std::fprintf(stderr, "lumenscript: --window needs a display, and DISPLAY is not set\n");
     return 1;
   }

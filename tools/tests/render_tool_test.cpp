@@ -76,14 +76,15 @@ TEST_F(RenderTool, APageCutBeforeItsEndIsAFailureAndNoFile) {
   ASSERT_EQ(RunCommand({LUMEN_SAMPLE_DRAWING_PATH, cut, "cut"}).status, 0);
   ASSERT_EQ(RunCommand({LUMEN_SAMPLE_DRAWING_PATH, single, "cut-single"}).status, 0);
 
-  const CommandResult run = Render({"--out", out_, cut});
+  // A page that broke off is never announced: a short wait is enough.
+  const CommandResult run = Render({"--wait", "2", "--out", out_, cut});
   EXPECT_EQ(run.status, 3) << run.out << run.err;
   EXPECT_NE(run.out.find("page 1: " + out_ + "/cut-1.png"), std::string::npos) << run.out;
   EXPECT_NE(run.err.find("lumenrender: page 2 of " + cut + " did not arrive whole"), std::string::npos) << run.err;
   EXPECT_TRUE(std::filesystem::exists(out_ + "/cut-1.png"));
   EXPECT_FALSE(std::filesystem::exists(out_ + "/cut-2.png"));
 
-  const CommandResult first = Render({"--out", out_, single});
+  const CommandResult first = Render({"--wait", "2", "--out", out_, single});
   EXPECT_EQ(first.status, 3) << first.out << first.err;
   EXPECT_NE(first.err.find("page 1 of " + single + " did not arrive whole"), std::string::npos) << first.err;
   EXPECT_FALSE(std::filesystem::exists(out_ + "/single-1.png"));
@@ -156,6 +157,7 @@ TEST_F(RenderTool, BadArgumentsAndFilesGiveAMessageAndAStatus) {
       {{}, 1, "usage: lumenrender"},
       {{"--size", "0x5", sample_}, 1, "usage: lumenrender"},
       {{"--bogus", sample_}, 1, "usage: lumenrender"},
+      {{"--wait", "0", sample_}, 1, "usage: lumenrender"},
       {{"--out", dir_ / "none", sample_}, 1, "is no folder"},
       {{"--out", out_, dir_ / "missing.kvc"}, 2, "cannot read"},
       {{"--out", out_, text}, 2, "cannot open"},
@@ -168,7 +170,7 @@ TEST_F(RenderTool, BadArgumentsAndFilesGiveAMessageAndAStatus) {
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   }
   // A stream cut inside its pages fails, whichever step finds it.
-  const CommandResult cut = Render({"--out", out_, broken});
+  const CommandResult cut = Render({"--wait", "2", "--out", out_, broken});
   EXPECT_NE(cut.status, 0) << cut.out;
   EXPECT_NE(cut.err.find("lumenrender: "), std::string::npos) << cut.err;
 }

@@ -101,6 +101,67 @@ TEST_F(ScriptHost, MarkupMadeThroughTheControlFiresTheComponentsEvents) {
     EXPECT_TRUE(Has(run.out, std::string("event ") + event + "(Handle=" + handle + ")")) << event << "\n" << run.out;
 }
 
+// Markup made on a model the engine holds: a rectangle, a text and a cloud, saved by the control,
+// show over the model where they were made, and again when the model is opened a second time.
+TEST_F(ScriptHost, MarkupOnAModelIsDrawnSavedAndShownAgainWhenReopened) {
+  if (!lumen::control::test::HavePillow()) GTEST_SKIP() << "python3-pil is not installed";
+  if (!std::filesystem::exists(spider_)) GTEST_SKIP() << "no corpus at " << spider_;
+  const std::string model = dir_ / "spider.stl";
+  std::filesystem::copy_file(spider_, model);
+  const std::string open = "LocalSource = \"" + model + "\"\nwait LoadComplete 60\n";
+  const std::string saved = dir_ / "saved.png", reopened = dir_ / "reopened.png";
+  const CommandResult first = Run(
+      open +
+          "MarkupCreateElementFromXML(\"<Entity><Type>3</Type><Color>#0000FF</Color><Width>3</Width>"
+          "<Rect x1='40' y1='40' x2='150' y2='120'/></Entity>\")\n"
+          "MarkupCreateElementFromXML(\"<Entity><Type>5</Type><Color>#008000</Color>"
+          "<Font height='24' weight='700' facename='DejaVu Sans'/><Text>Check leg</Text>"
+          "<Rect x1='220' y1='40' x2='380' y2='80'/></Entity>\")\n"
+          "MarkupCreateElementFromXML(\"<Entity><Type>3</Type><SubType>3</SubType><Color>#FF00FF</Color>"
+          "<Width>2</Width><Rect x1='200' y1='160' x2='360' y2='260'/></Entity>\")\n"
+          "MarkupSave\nsleep 100\nsnapshot \"" + saved + "\"\n",
+      {"--size", "400x300"});
+  ASSERT_EQ(first.status, 0) << first.out << first.err;
+  EXPECT_TRUE(Has(first.out, "event RedlineFileSaved(")) << first.out;
+  ASSERT_TRUE(std::filesystem::exists(dir_ / "spider.xcm"));
+  const CommandResult second = Run(open +
+                                       "MarkupElements(0)\nexpect 3\n"
+                                       "&text = MarkupElementHandleIndex(0, 1)\n"
+                                       "MarkupElementType(&text)\nexpect 5\n"
+                                       "MarkupElementText(&text)\nexpect \"Check leg\"\n"
+                                       "MarkupElementColor(&text)\nexpect 32768\n"
+                                       "&cloud = MarkupElementHandleIndex(0, 2)\n"
+                                       "MarkupElementSubType(&cloud)\nexpect 3\n"
+                                       "MarkupXmlData\n"
+                                       "sleep 100\nsnapshot \"" + reopened + "\"\n",
+                                   {"--size", "400x300"});
+  ASSERT_EQ(second.status, 0) << second.out << second.err;
+
+  // The markup's XML, set on the model without its markup file, gives the three elements again.
+  const size_t xml_at = second.out.find("MarkupXmlData = ");
+  ASSERT_NE(xml_at, std::string::npos) << second.out;
+  const std::string xml = second.out.substr(xml_at + 16, second.out.find('\n', xml_at) - xml_at - 16);
+  std::filesystem::remove(dir_ / "spider.xcm");
+  const CommandResult third = Run(open + "MarkupElements(0)\nexpect 0\nMarkupXmlData = " + xml +
+                                  "\nMarkupElements(0)\nexpect 3\n"
+                                  "&text = MarkupElementHandleIndex(0, 1)\nMarkupElementText(&text)\n"
+                                  "expect \"Check leg\"\n");
+  ASSERT_EQ(third.status, 0) << third.out << third.err;
+  // Blue on the rectangle's top edge, green text in its box, magenta cloud outline in its box.
+  const std::string counted = lumen::control::test::Pillow(
+      "for path in sys.argv[1:]:\n"
+      "    im = Image.open(path).convert('RGB')\n"
+      "    px = im.load()\n"
+      "    def count(x1, y1, x2, y2, test):\n"
+      "        return sum(1 for x in range(x1, x2) for y in range(y1, y2) if test(*px[x, y]))\n"
+      "    blue = count(45, 38, 145, 43, lambda r, g, b: b > 180 and r < 60 and g < 60)\n"
+      "    green = count(220, 40, 380, 80, lambda r, g, b: g > 100 and r < 60 and b < 60)\n"
+      "    magenta = count(195, 155, 365, 265, lambda r, g, b: r > 180 and b > 180 and g < 80)\n"
+      "    print(blue >= 250, green > 150, magenta > 250)\n",
+      {saved, reopened});
+  EXPECT_EQ(counted, "True True True\nTrue True True\n");
+}
+
 // Every failure names the script's line and gives a status; the host never crashes.
 TEST_F(ScriptHost, FailuresNameTheLineAndGiveAStatus) {
   struct Case {

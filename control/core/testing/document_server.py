@@ -19,6 +19,10 @@ Takes the arguments of loopback_server.py. Besides "routes", the script may hold
        "busy": "reply text of a GET of \"?IsBusy\"" (default "0")
      }}
 
+The nine "Collaboration" command types keep their sessions in memory, as the collaboration service
+does, unless "replies" scripts an answer for "Collaboration/<type>". Like the service, it lists a
+session's password ("*" without one); it also checks the password itself, exactly, on a join.
+
 Field values are read with the standard form decoding ("+" is a space, "%xx" a byte). Uploads are
 kept in the folder "uploads" beside the script, under their server names, so tests can read them.
 Answers follow the reply conventions of the control: "200 <name>", "201 <name>", "100", "OK..."
@@ -31,6 +35,7 @@ import importlib.util
 import json
 import os
 import sys
+import threading
 import urllib.parse
 import zlib
 
@@ -178,6 +183,77 @@ def scripted(fields, request):
     return text_reply("unknown command", 404)
 
 
+# --- Collaboration sessions ---
+
+SESSIONS = {}  # session ID -> {"name", "document", "password", "users": {user ID: name}, state, markup}
+SESSIONS_LOCK = threading.Lock()
+NEXT_ID = [1]
+
+
+def next_id():
+    NEXT_ID[0] += 1
+    return NEXT_ID[0]
+
+
+def session_of(fields):
+    try:
+        return SESSIONS.get(int(decoded(fields, "SessionID") or "0"))
+    except ValueError:
+        return None
+
+
+def collaboration(fields, request):
+    kind = decoded(fields, "CommandType")
+    replies = fixture("replies")
+    if "Collaboration/%s" % kind in replies:
+        return text_reply(replies["Collaboration/%s" % kind])
+    with SESSIONS_LOCK:
+        return text_reply(collaboration_answer(kind, fields))
+
+
+def collaboration_answer(kind, fields):
+    if kind == "CreateSession":
+        sid, uid = next_id(), next_id()
+        SESSIONS[sid] = {"name": decoded(fields, "Name") or "", "document": decoded(fields, "Document") or "",
+                         "password": decoded(fields, "Password") or "", "users": {uid: decoded(fields, "Creator") or ""},
+                         "state": "0,0,0.0000,0.0000,1.0000", "stamp": 0, "markup": ""}
+        return "OK:0:%d:%d" % (sid, uid)
+    if kind == "ListSessions":
+        parts = ["OK", str(len(SESSIONS))]
+        for sid, s in sorted(SESSIONS.items()):
+            parts += [str(sid), urllib.parse.quote(s["document"]), s["name"], str(len(s["users"])),
+                      s["password"] or "*"]
+        return ",".join(parts)
+    session = session_of(fields)
+    if session is None:
+        return "ERROR,no such session"
+    if kind == "SessionJoin":
+        if session["password"] and decoded(fields, "Password") != session["password"]:
+            return "ERROR,wrong password"
+        uid = next_id()
+        session["users"][uid] = decoded(fields, "Name") or ""
+        return "OK,0,%d,%s" % (uid, urllib.parse.quote(session["document"]))
+    if kind == "SessionLeave":
+        session["users"].pop(int(decoded(fields, "UserID") or "0"), None)
+        return "OK"
+    names = list(session["users"].values())
+    if kind == "ListSessionUsers":
+        return ":".join(["OK", str(len(names))] + names)
+    if kind == "SetSessionState":
+        session["state"] = ",".join(decoded(fields, k) or "0" for k in
+                                    ("ActivePage", "ActiveLayout", "ActiveLeft", "ActiveTop", "ActiveScale"))
+        return "OK"
+    if kind == "GetSessionState":
+        return ":".join(["OK", str(len(names))] + names + ["0", session["state"]])
+    if kind == "SetSessionMarkup":
+        session["markup"] = decoded(fields, "XML") or ""
+        session["stamp"] += 1
+        return "OK"
+    if kind == "GetSessionMarkup":
+        return "OK%08x%s" % (session["stamp"], urllib.parse.quote_plus(session["markup"]))
+    return "ERROR,unknown command type"
+
+
 loopback.FORM_COMMANDS.update({
     "GetVersion": get_version,
     "GetCalibrationValues": get_calibration_values,
@@ -190,7 +266,7 @@ loopback.FORM_COMMANDS.update({
     "CheckFile": check_file,
     "CreateUploadFile": create_upload_file,
     "AddUploadData": add_upload_data,
-    "Collaboration": scripted,
+    "Collaboration": collaboration,
     "ListExportFormats": scripted,
     "ExportMarkup": scripted,
     "FileConvert": scripted,

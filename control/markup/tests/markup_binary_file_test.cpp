@@ -417,6 +417,12 @@ TEST_F(MarkupBinaryFileTest, APageWithoutMarkupLoadsEmptyAndASharedSaveReadsBack
   LoadMarkupFiles(*document_);
   ASSERT_EQ(document_->UserCount, 1) << "the user continues the stored set";
   EXPECT_EQ(document_->ActiveSet()->Count, 6);
+  const std::string name = facade_.Context.UserName;
+  facade_.Context.UserName = "ANNA";
+  LoadMarkupFiles(*document_);
+  EXPECT_EQ(document_->UserCount, 2) << "a set is claimed by its own name only, not by one spelt otherwise";
+  facade_.Context.UserName = name;
+  LoadMarkupFiles(*document_);
 
   // Saving again re-reads the other users; the set's own earlier block is replaced, not kept twice.
   facade_.Context.ClaimOwnSet = 0;

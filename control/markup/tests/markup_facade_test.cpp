@@ -386,6 +386,97 @@ TEST_F(OwnDocumentsTest, TextCommandsAndFilesWithoutTheEngine) {
   EXPECT_EQ(facade_.SaveMarkup(), E_FAIL);
 }
 
+TEST_F(OwnDocumentsTest, TextCommandsCopyAnElementToAnotherUserAndFindTheElementUnderAPoint) {
+  // anna 101: a 10 x 10 rectangle at (0, 0); anna 102: an arrow line from (20, 0) to (40, 0), width 1;
+  // bob 201: a triangle polyline whose extent covers (25, 8) but whose polygon does not.
+  CMarkupEntity* box = anna_->Elements[0];
+  box->Type = markup_type::kShape, box->Corner1 = {0, 0, 0}, box->Corner2 = {10, 10, 0};
+  CMarkupEntity* arrow = anna_->Elements[1];
+  arrow->Type = markup_type::kArrow, arrow->Width = 1, arrow->Corner1 = {20, 0, 0}, arrow->Corner2 = {40, 0, 0};
+  CMarkupEntity* triangle = bob_->Elements[0];
+  triangle->Type = markup_type::kPolyline, triangle->SubType = markup_subtype::kPolyline;
+  triangle->Points = {{20, -10, 0}, {40, -10, 0}, {20, 10, 0}};
+  for (CMarkupEntity* e : {box, arrow, triangle}) e->Draw(nullptr, 0);
+  struct Hit {
+    const char* point;
+    HRESULT answer;
+    int32_t handle;
+    const char* text;
+  } hits[] = {
+      {"2;5;5", S_OK, 101, "101;0"},
+      {"2;30;1.5", S_OK, 102, "102;0"},   // within twice the width of the line
+      {"2;30;-5", S_OK, 201, "201;1"},    // under the line's extent, too far from it: bob's triangle
+      {"2;38;8", E_FAIL, 0, ""},          // in the triangle's extent, outside its polygon
+      {"2;5", E_FAIL, 0, ""},             // y missing
+  };
+  for (const Hit& h : hits) {
+    int32_t result = -1;
+    EXPECT_EQ(facade_.ExecuteCommand(h.point, &result), h.answer) << h.point;
+    EXPECT_EQ(result, h.handle) << h.point;
+    std::string text = "x";
+    EXPECT_EQ(facade_.ExecuteStringCommand(h.point, &text), h.answer) << h.point;
+    EXPECT_EQ(text, h.text) << h.point;
+  }
+  box->IsDeleted = 1;
+  int32_t result = -1;
+  EXPECT_EQ(facade_.ExecuteCommand("2;5;5", &result), E_FAIL) << "a deleted element is never hit";
+  box->IsDeleted = 0;
+
+  // The y axis counted downwards: the point is turned over the document's height first.
+  document_->DirectionY = -1, document_->SizeY = 100;
+  EXPECT_EQ(facade_.ExecuteCommand("2;5;95", &result), S_OK);
+  EXPECT_EQ(result, 101);
+  document_->DirectionY = 1;
+
+  struct Copy {
+    const char* command;
+    HRESULT answer;
+  } copies[] = {
+      {"1;0;101;1;7;1", S_OK},    // anna's rectangle to bob on layer 7, the source hidden
+      {"1;0;102;-1;-1", S_OK},    // to the active user (anna), same layer
+      {"1;0;201;1;0", E_FAIL},    // 201 is bob's, not anna's
+      {"1;2;101;0;0", E_INVALIDARG},
+      {"1;0;101;5;0", E_INVALIDARG},
+      {"1;0;101", E_FAIL},
+  };
+  document_->Changed = 0;
+  for (const Copy& c : copies) EXPECT_EQ(facade_.ExecuteCommand(c.command, &result), c.answer) << c.command;
+  ASSERT_EQ(bob_->Count, 2);
+  EXPECT_EQ(bob_->Elements[1]->Type, markup_type::kShape);
+  EXPECT_EQ(bob_->Elements[1]->Layer, 7);
+  EXPECT_EQ(bob_->Elements[1]->Corner2.x, 10.0);
+  EXPECT_EQ(box->Hidden, 1);
+  ASSERT_EQ(anna_->Count, 3);
+  EXPECT_EQ(anna_->Elements[2]->Type, markup_type::kArrow);
+  EXPECT_EQ(arrow->Hidden, 0);
+  EXPECT_EQ(document_->Changed, 1);
+}
+
+TEST_F(OwnDocumentsTest, SymbolsAndStampsArePlacedInTheActiveUserSet) {
+  HDC recorder = CreateEnhMetaFile(nullptr, nullptr, nullptr, nullptr);
+  ::Rectangle(recorder, 0, 0, 100, 100);
+  HENHMETAFILE picture = CloseEnhMetaFile(recorder);
+  ASSERT_NE(picture, nullptr);
+  int32_t handle = 0;
+  EXPECT_EQ(facade_.AddSymbolElement(0, 0, 200, nullptr, "a", "b", "c", &handle), E_INVALIDARG);
+  EXPECT_EQ(facade_.AddSymbolElementEx(0, 0, 200, picture, "a", "b", "c", "d", "e", nullptr), E_INVALIDARG);
+  document_->HasElements = 0;
+  ASSERT_EQ(facade_.AddSymbolElementEx(10, 10, 200, picture, "valve", "pipes", "V-1", "a valve", "http://v", &handle),
+            S_OK);
+  ASSERT_EQ(anna_->Count, 3);
+  EXPECT_EQ(anna_->Elements[2]->Handle, handle);
+  EXPECT_EQ(anna_->Elements[2]->SymbolDescription, "a valve");
+  EXPECT_EQ(anna_->Elements[2]->Corner2.x, 210.0);
+  EXPECT_EQ(document_->HasElements, 1);
+  ASSERT_EQ(facade_.AddStampElement(0, 0, 64, picture, "APPROVED", &handle), S_OK);
+  EXPECT_EQ(anna_->Elements[3]->StampText, "APPROVED");
+
+  facade_.CloseMarkupDocument("/d/plan.dwg");
+  EXPECT_EQ(facade_.AddSymbolElement(0, 0, 200, picture, "a", "b", "c", &handle), E_FAIL) << "no user set";
+  EXPECT_EQ(facade_.AddStampElement(0, 0, 64, picture, "x", &handle), S_OK) << "nothing added, no failure";
+  DeleteEnhMetaFile(picture);
+}
+
 TEST_F(OwnDocumentsTest, ElementsFromXmlTakeTheirValuesAndAFreshHandleWhenTheirsIsTaken) {
   const char* xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<KelvantoMarkup>\r\n<Entity>\r\n<TYPE>3</TYPE>\r\n"

@@ -203,6 +203,39 @@ TEST_F(MarkupXmlTest, TextElementsTextAgainGiveTheSameText) {
   EXPECT_EQ(Xml(), xml);
 }
 
+// Markup set from outside (a collaboration session sends the whole document) replaces the other
+// users' sets, but never the local user's set while it holds unsaved changes.
+TEST_F(MarkupXmlTest, MarkupFromElsewhereKeepsTheLocalUsersUnsavedWork) {
+  CMarkupUserSet* bert = User("bert");
+  Element(bert)->Type = 3;
+  Element(User("carl"))->Type = 4;
+  const std::string remote = Xml();  // bert with a shape, carl with an arrow
+  while (document_->UserCount > 0) document_->RemoveUser(0);
+  CMarkupUserSet* local = User("bert");
+  CMarkupEntity* mine = Element(local);
+  mine->Type = 5, mine->Text = "not saved yet";
+  Element(User("dora"));
+  document_->ActiveUser = 0;
+
+  document_->Changed = 1;
+  ASSERT_EQ(facade_.SetMarkupXml(remote), S_OK);
+  ASSERT_EQ(document_->UserCount, 2);
+  EXPECT_EQ(document_->Users[0], local) << "the local set stays, the first and active one";
+  EXPECT_EQ(document_->ActiveUser, 0);
+  ASSERT_EQ(local->Count, 1);
+  EXPECT_EQ(local->Elements[0]->Text, "not saved yet");
+  EXPECT_EQ(document_->Users[1]->Name, "carl");
+  EXPECT_EQ(document_->Users[1]->Elements[0]->Type, 4);
+  EXPECT_NE(document_->Users[1]->Elements[0]->Handle, mine->Handle);
+
+  // Without unsaved changes the text is the whole markup.
+  document_->Changed = 0;
+  ASSERT_EQ(facade_.SetMarkupXml(remote), S_OK);
+  ASSERT_EQ(document_->UserCount, 2);
+  EXPECT_EQ(document_->Users[0]->Name, "bert");
+  EXPECT_EQ(document_->Users[0]->Elements[0]->Type, 3);
+}
+
 TEST_F(MarkupXmlTest, TheReadersTakeOnlyWhatTheTextHolds) {
   CMarkupEntity* kept = Element(User("anna"));
   const std::string before = Xml();

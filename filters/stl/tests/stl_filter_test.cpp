@@ -10,6 +10,7 @@
 #include "com/connection_point.h"
 #include "com/registry_value.h"
 #include "engine/document_tree/testing/server_registration.h"
+#include "filters/framework/testing/filter_test_support.h"
 #include "filter_module.h"
 #include "interfaces/kv_block_content.h"
 #include "oleauto/bstr.h"
@@ -50,14 +51,7 @@ class StlFilter : public ::testing::Test {
 
   // The filter's OpenDocument on a file, with a fresh engine document.
   HRESULT Open(const std::string& path) {
-    if (document_) document_->Close();
-    EXPECT_EQ(CreateInstanceByProgID(kv::kDocumentProgId, CLSCTX_INPROC_SERVER, &document_), S_OK);
-    EXPECT_EQ(CreateInstanceByProgID("Gannet.KvFilterSTL", CLSCTX_INPROC_SERVER, &filter_), S_OK);
-    ComPtr<IKvDataObject> data;
-    EXPECT_EQ(CreateInstanceByProgID(kv::kDataObjectProgId, CLSCTX_ALL, &data), S_OK);
-    Bstr name(path);
-    EXPECT_EQ(data->BindToStorage(name.get(), VARIANT_FALSE), S_OK);
-    return filter_->OpenDocument(data.get(), document_.get(), nullptr);
+    return testing::OpenWithFilter("Gannet.KvFilterSTL", path, &document_, &filter_);
   }
   HRESULT OpenBytes(const std::vector<uint8_t>& bytes) {
     const std::string path = dir_ / ("file" + std::to_string(++files_) + ".stl");
@@ -73,13 +67,7 @@ class StlFilter : public ::testing::Test {
     return hr;
   }
   static Variant Attribute(IUnknown* object, const char* name, LONG* flags = nullptr) {
-    ComPtr<IKvAttributes> attributes;
-    object->QueryInterface(IKvAttributes::kIid, attributes.put_void());
-    Variant value, type;
-    Bstr key(name);
-    if (attributes) attributes->GetAttribute(key.get(), &type, &value);
-    if (flags) *flags = type.vt == VT_I4 ? type.lVal : -1;
-    return value;
+    return testing::NodeAttribute(object, name, flags);
   }
   static std::vector<ComPtr<IDispatch>> Children(IUnknown* node) {
     std::vector<ComPtr<IDispatch>> list;

@@ -640,4 +640,37 @@ TEST(MonikerBindContext, OptionsAndParameters) {
   EXPECT_EQ(bc->RevokeObjectBound(value.get()), S_OK);
 }
 
+TEST(RunningObjectTable, ObjectsAreFoundByAnEqualNameUntilRevoked) {
+  ComPtr<IRunningObjectTable> table;
+  EXPECT_EQ(GetRunningObjectTable(1, table.put()), E_INVALIDARG);
+  ASSERT_EQ(GetRunningObjectTable(0, table.put()), S_OK);
+  ComPtr<IBindCtx> bc;
+  ASSERT_EQ(CreateBindCtx(0, bc.put()), S_OK);
+  ComPtr<IRunningObjectTable> same;
+  ASSERT_EQ(bc->GetRunningObjectTable(same.put()), S_OK);
+  EXPECT_EQ(same.get(), table.get()) << "one table per process";
+
+  ComPtr<IMoniker> object = File("C:\\object");  // any object will do
+  ComPtr<IMoniker> name, lookup, other;
+  ASSERT_EQ(CreateItemMoniker(u"!", u"Document 7", name.put()), S_OK);
+  ASSERT_EQ(CreateItemMoniker(u"!", u"DOCUMENT 7", lookup.put()), S_OK);  // items compare without case
+  ASSERT_EQ(CreateItemMoniker(u"!", u"Document 8", other.put()), S_OK);
+  DWORD cookie = 0, second = 0;
+  ASSERT_EQ(table->Register(0, object.get(), name.get(), &cookie), S_OK);
+  EXPECT_EQ(table->Register(0, object.get(), name.get(), &second), MK_S_MONIKERALREADYREGISTERED);
+  EXPECT_NE(cookie, second);
+  ComPtr<IUnknown> found;
+  ASSERT_EQ(table->GetObject(lookup.get(), found.put()), S_OK);
+  ComPtr<IUnknown> identity;
+  object.As(&identity);
+  EXPECT_EQ(found.get(), identity.get());
+  EXPECT_EQ(table->IsRunning(other.get()), S_FALSE);
+  EXPECT_EQ(table->GetObject(other.get(), found.put()), MK_E_UNAVAILABLE);
+  EXPECT_EQ(table->Revoke(cookie), S_OK);
+  EXPECT_EQ(table->IsRunning(name.get()), S_OK) << "the second registration stays";
+  EXPECT_EQ(table->Revoke(second), S_OK);
+  EXPECT_EQ(table->Revoke(second), E_INVALIDARG);
+  EXPECT_EQ(table->GetObject(name.get(), found.put()), MK_E_UNAVAILABLE);
+}
+
 }  // namespace

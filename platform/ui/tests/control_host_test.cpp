@@ -2,11 +2,14 @@
 // the host's window, its properties from a property bag, its events in the host's sink.
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include "com/activation.h"
 #include "kernel/module.h"
 #include "oleauto/event_firing.h"
 #include "test_control/test_control.h"
 #include "ui/control_host.h"
+#include "ui/control_widget.h"
 #include "ui/test_driver.h"
 #include "ui/wnd.h"
 
@@ -125,6 +128,49 @@ TEST_F(ControlHostTest, UnknownControlsAndBadParentsFail) {
   EXPECT_EQ(host.Create(test_control::kProgId, reinterpret_cast<HWND>(0x1234), RECT{0, 0, 10, 10}), E_INVALIDARG);
   EXPECT_EQ(host.Window(), nullptr);
   EXPECT_EQ(host.Advise(nullptr), E_UNEXPECTED);
+}
+
+}  // namespace
+
+namespace {
+
+// A program written on Qt places the control in its own widget tree: the control's window follows the
+// widget's size, and its screen position is the widget's, so that popups and tool windows of the
+// control open where it is.
+TEST_F(ControlHostTest, ControlInAQtWidgetFollowsItsSizeAndScreenPosition) {
+  QWidget form;
+  form.setGeometry(100, 50, 500, 400);
+  auto* embedded = new lumen::ui::ControlWidget(&form);
+  embedded->setGeometry(30, 40, 200, 100);
+  form.show();
+  ASSERT_EQ(embedded->Create(test_control::kProgId), S_OK);
+  HWND window = embedded->ControlWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(::GetParent(window), embedded->SiteWindow());
+  RECT client{};
+  ::GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 200);
+  EXPECT_EQ(client.bottom, 100);
+  embedded->resize(320, 240);
+  ::GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 320);
+  EXPECT_EQ(client.bottom, 240);
+
+  const QPoint origin = embedded->mapToGlobal(QPoint(0, 0));
+  POINT p{5, 6};
+  ::ClientToScreen(window, &p);
+  EXPECT_EQ(p.x, origin.x() + 5);
+  EXPECT_EQ(p.y, origin.y() + 6);
+  RECT site{};
+  ::GetWindowRect(embedded->SiteWindow(), &site);
+  EXPECT_EQ(site.left, origin.x());
+  EXPECT_EQ(site.top, origin.y());
+  EXPECT_EQ(embedded->Create(test_control::kProgId), E_UNEXPECTED);
+  // The widget goes with its form; the control and its windows go first.
+  HWND site_window = embedded->SiteWindow();
+  delete embedded;
+  EXPECT_FALSE(::IsWindow(window));
+  EXPECT_FALSE(::IsWindow(site_window));
 }
 
 }  // namespace

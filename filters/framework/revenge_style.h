@@ -1,0 +1,41 @@
+// The style properties of librevenge drawings as GDI sees them: colours, pens with their widths and
+// dashes, fill colours, and pictures; shared by the shape and text parts of RevengeDcPainter.
+#pragma once
+
+#include <librevenge/librevenge.h>
+
+#include <string>
+#include <vector>
+
+#include "gdi/gdi.h"
+
+namespace lumen::revenge {
+
+// "#rrggbb" as a COLORREF; `fallback` for anything else.
+COLORREF ColourOf(const librevenge::RVNGProperty* property, COLORREF fallback);
+
+struct Stroke {
+  bool visible = false;
+  COLORREF colour = 0;
+  DWORD width = 1;             // device units, at least 1
+  std::vector<DWORD> dashes;  // alternating dash and gap lengths, device units; empty: solid
+};
+Stroke StrokeOf(const librevenge::RVNGPropertyList& style, double unitsPerInch);
+HPEN MakePen(const Stroke& stroke, COLORREF colour);
+
+struct FillColour {
+  bool visible = false;
+  COLORREF colour = 0;
+};
+// Solid fills as they are; gradients as the mean of their colours.
+FillColour FillOf(const librevenge::RVNGPropertyList& style);
+
+// `style` with the style properties that `shape` carries itself laid over it.
+librevenge::RVNGPropertyList MergedStyle(const librevenge::RVNGPropertyList& style,
+                                         const librevenge::RVNGPropertyList& shape);
+
+// A picture (PNG, JPEG, BMP, GIF, TIFF or EMF bytes) stretched over a rectangle of device units.
+void DrawPicture(HDC dc, const librevenge::RVNGBinaryData& bytes, const std::string& mime, double x, double y,
+                 double width, double height);
+
+}  // namespace lumen::revenge

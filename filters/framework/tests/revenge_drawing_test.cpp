@@ -1,0 +1,272 @@
+// Drawing calls of librevenge importers drawn on a DIB: shapes land where their inches say, pens,
+// dashes, fills and texts look as their styles say, and recorded pages replay alone with their master.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+
+#include "gdi_test_util.h"
+#include "revenge_drawing.h"
+
+namespace lumen::revenge {
+namespace {
+
+using gdi::test::Canvas;
+using librevenge::RVNGPropertyList;
+using librevenge::RVNGPropertyListVector;
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+
+RVNGPropertyList Fill(const char* colour) {
+  RVNGPropertyList style;
+  style.insert("draw:stroke", "none");
+  style.insert("draw:fill", "solid");
+  style.insert("draw:fill-color", colour);
+  return style;
+}
+
+RVNGPropertyList Box(double x, double y, double w, double h) {
+  RVNGPropertyList box;
+  box.insert("svg:x", x);
+  box.insert("svg:y", y);
+  box.insert("svg:width", w);
+  box.insert("svg:height", h);
+  return box;
+}
+
+RVNGPropertyList PageOf(double w, double h) {
+  RVNGPropertyList page;
+  page.insert("svg:width", w);
+  page.insert("svg:height", h);
+  return page;
+}
+
+// Ink bounds of one colour on a canvas.
+struct Ink {
+  int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1, count = 0;
+};
+template <class Test>
+Ink InkWhere(const Canvas& canvas, Test test) {
+  Ink ink;
+  for (int y = 0; y < canvas.height(); ++y)
+    for (int x = 0; x < canvas.width(); ++x)
+      if (test(canvas.At(x, y))) {
+        ink.x0 = std::min(ink.x0, x), ink.y0 = std::min(ink.y0, y);
+        ink.x1 = std::max(ink.x1, x), ink.y1 = std::max(ink.y1, y);
+        ++ink.count;
+      }
+  return ink;
+}
+Ink InkOf(const Canvas& canvas, COLORREF colour) {
+  return InkWhere(canvas, [colour](COLORREF c) { return c == colour; });
+}
+// Smoothed glyph edges are mixtures with the white ground: red enough, and not white.
+Ink RedInk(const Canvas& canvas) {
+  return InkWhere(canvas, [](COLORREF c) { return GetRValue(c) > 128 && GetGValue(c) < 160; });
+}
+
+TEST(RevengeDcPainter, ShapesLandWhereTheirInchesSay) {
+  Canvas canvas(100, 100);
+  RevengeDcPainter painter(canvas.dc(), PagePlacement{0, 0, 10});
+  painter.startPage(PageOf(10, 10));
+  painter.setStyle(Fill("#ff0000"));
+  painter.drawRectangle(Box(1, 2, 3, 4));
+  Ink red = InkOf(canvas, kRed);
+  EXPECT_EQ(red.x0, 10);
+  EXPECT_EQ(red.y0, 20);
+  EXPECT_NEAR(red.x1, 39, 1);
+  EXPECT_NEAR(red.y1, 59, 1);
+
+  // An ellipse of radii 2 and 1 inches about (7, 7): its box, and nothing at its box's corner.
+  painter.setStyle(Fill("#0000ff"));
+  RVNGPropertyList ellipse;
+  ellipse.insert("svg:cx", 7.0);
+  ellipse.insert("svg:cy", 7.0);
+  ellipse.insert("svg:rx", 2.0);
+  ellipse.insert("svg:ry", 1.0);
+  painter.drawEllipse(ellipse);
+  Ink blue = InkOf(canvas, kBlue);
+  EXPECT_NEAR(blue.x0, 50, 1);
+  EXPECT_NEAR(blue.x1, 89, 1);
+  EXPECT_NEAR(blue.y0, 60, 1);
+  EXPECT_NEAR(blue.y1, 79, 1);
+  EXPECT_NE(canvas.At(51, 61), kBlue);
+  // Filled area of an ellipse: pi * 20 * 10 pixels.
+  EXPECT_NEAR(blue.count, 628, 30);
+}
+
+TEST(RevengeDcPainter, PathsFollowTheirLinesCurvesAndArcs) {
+  Canvas canvas(100, 100);
+  RevengeDcPainter painter(canvas.dc(), PagePlacement{0, 0, 10});
+  painter.startPage(PageOf(10, 10));
+  painter.setStyle(Fill("#00ff00"));
+  // A half disc of radius 3 inches about (5, 5): M 2,5 A 3,3 to 8,5 Z.
+  RVNGPropertyListVector d;
+  RVNGPropertyList move, arc, close;
+  move.insert("librevenge:path-action", "M");
+  move.insert("svg:x", 2.0);
+  move.insert("svg:y", 5.0);
+  arc.insert("librevenge:path-action", "A");
+  arc.insert("svg:rx", 3.0);
+  arc.insert("svg:ry", 3.0);
+  arc.insert("librevenge:large-arc", false);
+  arc.insert("librevenge:sweep", false);
+  arc.insert("svg:x", 8.0);
+  arc.insert("svg:y", 5.0);
+  close.insert("librevenge:path-action", "Z");
+  d.append(move);
+  d.append(arc);
+  d.append(close);
+  RVNGPropertyList path;
+  path.insert("svg:d", d);
+  painter.drawPath(path);
+  Ink green = InkOf(canvas, kGreen);
+  // Sweep false turns against the clock as seen: from the left end it goes under the centre.
+  EXPECT_NEAR(green.y0, 50, 1);
+  EXPECT_NEAR(green.y1, 79, 1);
+  EXPECT_NEAR(green.x0, 20, 1);
+  EXPECT_NEAR(green.x1, 79, 1);
+  EXPECT_NEAR(green.count, 1414, 40);  // pi * 30^2 / 2
+}
+
+TEST(RevengeDcPainter, PensHaveTheirWidthColourAndDashes) {
+  Canvas canvas(200, 40);
+  RevengeDcPainter painter(canvas.dc(), PagePlacement{0, 0, 10});
+  painter.startPage(PageOf(20, 4));
+  RVNGPropertyList style;
+  style.insert("draw:stroke", "dash");
+  style.insert("svg:stroke-color", "#0000ff");
+  style.insert("svg:stroke-width", 0.4);
+  style.insert("draw:dots1", 1);
+  style.insert("draw:dots1-length", 1.0);
+  style.insert("draw:distance", 1.0);
+  painter.setStyle(style);
+  RVNGPropertyListVector points;
+  RVNGPropertyList a, b;
+  a.insert("svg:x", 0.0);
+  a.insert("svg:y", 2.0);
+  b.insert("svg:x", 20.0);
+  b.insert("svg:y", 2.0);
+  points.append(a);
+  points.append(b);
+  RVNGPropertyList line;
+  line.insert("svg:points", points);
+  painter.drawPolyline(line);
+  Ink blue = InkOf(canvas, kBlue);
+  EXPECT_NEAR(blue.y1 - blue.y0 + 1, 4, 1);
+  // Dashes of 10 pixels with gaps of 10: about half the line is inked.
+  EXPECT_NEAR(blue.count, 200 * 4 / 2, 60);
+  EXPECT_EQ(canvas.At(5, 20), kBlue);
+  EXPECT_NE(canvas.At(15, 20), kBlue);
+}
+
+TEST(RevengeDcPainter, TextsAreAlignedAndTurnedInTheirBoxes) {
+  auto draw = [](const char* align, double rotate, const char* vertical) {
+    auto canvas = std::make_unique<Canvas>(200, 200);
+    RevengeDcPainter painter(canvas->dc(), PagePlacement{0, 0, 20});
+    painter.startPage(PageOf(10, 10));
+    RVNGPropertyList box = Box(1, 1, 8, 8);
+    if (rotate != 0) box.insert("librevenge:rotate", rotate);
+    box.insert("draw:textarea-vertical-align", vertical);
+    painter.startTextObject(box);
+    RVNGPropertyList paragraph;
+    paragraph.insert("fo:text-align", align);
+    painter.openParagraph(paragraph);
+    RVNGPropertyList span;
+    span.insert("fo:font-size", 72.0, librevenge::RVNG_POINT);
+    span.insert("fo:color", "#ff0000");
+    span.insert("style:font-name", "DejaVu Sans");
+    painter.openSpan(span);
+    painter.insertText("Lumen");
+    painter.closeSpan();
+    painter.closeParagraph();
+    painter.endTextObject();
+    return RedInk(*canvas);
+  };
+  const Ink left = draw("left", 0, "top"), centre = draw("center", 0, "middle"), right = draw("end", 0, "bottom");
+  ASSERT_GT(left.count, 50);
+  EXPECT_NEAR(left.x0, 20, 4);
+  EXPECT_NEAR(right.x1, 180, 4);
+  EXPECT_NEAR((centre.x0 + centre.x1) / 2, 100, 4);
+  EXPECT_NEAR((centre.y0 + centre.y1) / 2, 100, 8);
+  EXPECT_LT(left.y1, 80);
+  EXPECT_GT(right.y0, 120);
+  // Wider than high, and after a quarter turn higher than wide, still about the box's centre.
+  EXPECT_GT(centre.x1 - centre.x0, 2 * (centre.y1 - centre.y0));
+  const Ink turned = draw("center", 90, "middle");
+  EXPECT_GT(turned.y1 - turned.y0, 2 * (turned.x1 - turned.x0));
+  EXPECT_NEAR((turned.y0 + turned.y1) / 2, 100, 8);
+}
+
+TEST(RevengeDcPainter, PicturesAreStretchedOverTheirRectangles) {
+  QImage image(2, 2, QImage::Format_RGB32);
+  image.fill(QColor(0, 0, 255));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(image.save(&buffer, "PNG"));
+  Canvas canvas(100, 100);
+  RevengeDcPainter painter(canvas.dc(), PagePlacement{0, 0, 10});
+  painter.startPage(PageOf(10, 10));
+  RVNGPropertyList picture = Box(2, 3, 4, 5);
+  picture.insert("librevenge:mime-type", "image/png");
+  picture.insert("office:binary-data",
+                 librevenge::RVNGBinaryData(reinterpret_cast<const unsigned char*>(png.data()), png.size()));
+  painter.drawGraphicObject(picture);
+  Ink blue = InkOf(canvas, kBlue);
+  EXPECT_EQ(blue.count, 40 * 50);
+  EXPECT_EQ(blue.x0, 20);
+  EXPECT_EQ(blue.y0, 30);
+
+  // Bytes that are no picture draw nothing.
+  picture.insert("office:binary-data", librevenge::RVNGBinaryData(reinterpret_cast<const unsigned char*>("junk"), 4));
+  Canvas empty(100, 100);
+  RevengeDcPainter other(empty.dc(), PagePlacement{0, 0, 10});
+  other.drawGraphicObject(picture);
+  EXPECT_EQ(empty.Count(RGB(255, 255, 255)), 100 * 100);
+}
+
+TEST(RevengeRecorder, PagesReplayAloneWithTheirMasterAndFitTheTarget) {
+  RevengeRecorder recorder;
+  recorder.startDocument(RVNGPropertyList());
+  RVNGPropertyList master;
+  master.insert("draw:name", "Back");
+  recorder.startMasterPage(master);
+  recorder.setStyle(Fill("#00ff00"));
+  recorder.drawRectangle(Box(0, 0, 1, 1));
+  recorder.endMasterPage();
+  recorder.startPage(PageOf(4, 2));
+  recorder.setStyle(Fill("#ff0000"));
+  recorder.drawRectangle(Box(0, 0, 4, 2));
+  recorder.endPage();
+  RVNGPropertyList second = PageOf(2, 4);
+  second.insert("librevenge:master-page-name", "Back");
+  recorder.startPage(second);
+  recorder.setStyle(Fill("#0000ff"));
+  recorder.drawRectangle(Box(1, 1, 1, 1));
+  recorder.endPage();
+  recorder.endDocument();
+
+  ASSERT_EQ(recorder.PageCount(), 2u);
+  EXPECT_DOUBLE_EQ(recorder.Size(0).width, 4);
+  EXPECT_DOUBLE_EQ(recorder.Size(1).height, 4);
+  EXPECT_DOUBLE_EQ(recorder.Size(2).width, 0);
+
+  // Page 2 (2 x 4 inches) into 100 x 100: 25 units an inch; its master's square comes first.
+  Canvas canvas(100, 100);
+  RevengeDcPainter painter(canvas.dc(), RECT{0, 0, 100, 100});
+  recorder.Replay(1, painter);
+  EXPECT_EQ(painter.Pages(), 1);
+  EXPECT_EQ(InkOf(canvas, kRed).count, 0);
+  EXPECT_EQ(InkOf(canvas, kGreen).count, 25 * 25);
+  const Ink blue = InkOf(canvas, kBlue);
+  EXPECT_EQ(blue.x0, 25);
+  EXPECT_EQ(blue.count, 25 * 25);
+  recorder.Replay(7, painter);
+  EXPECT_EQ(painter.Pages(), 1);
+}
+
+}  // namespace
+}  // namespace lumen::revenge

@@ -1,0 +1,331 @@
+// The document filter as the engine drives it (the engine's tree module and Wren registered in the
+// test's registry): the sniff, pages loaded in any order and compared with Ghostscript's pictures,
+// the printer-job copy and where it goes, paged RTF, the failures, and the engine's text search over
+// the pages.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "com/activation.h"
+#include "engine/document_tree/testing/server_registration.h"
+#include "engine_content.h"
+#include "gdi/metafile.h"
+#include "filters/framework/testing/filter_test_support.h"
+#include "filter_registry.h"
+#include "interfaces/kv_block_content.h"
+#include "interfaces/kv_blocks.h"
+#include "interfaces/kv_filter.h"
+#include "oleauto/bstr.h"
+#include "oleauto/error_info.h"
+#include "oleauto/variant.h"
+#include "stellent_fixtures.h"
+
+namespace lumen {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StellentFilter : public ::testing::Test {
+ protected:
+  void SetUp() override { testing::RegisterServers({LUMEN_VEM_ENGINE_PATH, LUMEN_WREN_PATH}); }
+  void TearDown() override {
+    filter_ = nullptr;
+    if (document_) document_->Close();
+  }
+
+  HRESULT Open(const std::string& path) {
+    return lumen::testing::OpenWithFilter("Wren.KvFilterStellent", path, &document_, &filter_);
+  }
+  HRESULT OpenText(const std::string& name, const std::string& text) {
+    const std::string path = dir_ / name;
+    lumen::testing::WriteText(path, text);
+    return Open(path);
+  }
+  HRESULT GetNode(const Variant& spec, bool load, ComPtr<IKvNode>* node = nullptr) {
+    ComPtr<IDispatch> object;
+    HRESULT hr = filter_->GetNode(spec, load ? VARIANT_TRUE : VARIANT_FALSE, object.put());
+    if (node && object) object.As(node);
+    return hr;
+  }
+  static Variant Attribute(IUnknown* object, const char* name, LONG* flags = nullptr) {
+    return lumen::testing::NodeAttribute(object, name, flags);
+  }
+  Variant Contents(const char* name, LONG* flags = nullptr) {
+    ComPtr<IDispatch> contents;
+    document_->GetChild(Variant("Contents"), nullptr, nullptr, contents.put());
+    return Attribute(contents.get(), name, flags);
+  }
+  static std::vector<ComPtr<IDispatch>> Children(IUnknown* node) {
+    std::vector<ComPtr<IDispatch>> list;
+    ComPtr<IKvChildren> children;
+    node->QueryInterface(IKvChildren::kIid, children.put_void());
+    LONG count = 0;
+    if (children) children->ChildCount(&count);
+    for (LONG i = 0; i < count; ++i) {
+      ComPtr<IDispatch> child;
+      children->GetChildAt(i, nullptr, nullptr, child.put());
+      list.push_back(child);
+    }
+    return list;
+  }
+  static std::vector<uint8_t> MetafileOf(IUnknown* node) {
+    for (const ComPtr<IDispatch>& child : Children(node)) {
+      ComPtr<IKvBlockData> data;
+      child->QueryInterface(IKvBlockData::kIid, data.put_void());
+      if (data && data->GetMetafile()) return data->GetMetafile()->bytes;
+    }
+    return {};
+  }
+  // The texts the page's block of named areas holds, a line each.
+  static std::string PageTexts(IUnknown* node) {
+    std::string texts;
+    for (const ComPtr<IDispatch>& child : Children(node)) {
+      ComPtr<IKvBlockData> data;
+      child->QueryInterface(IKvBlockData::kIid, data.put_void());
+      if (const kv::Content2D* c = data ? data->Get2D() : nullptr)
+        for (const std::string& t : c->texts) texts += t + "\n";
+    }
+    return texts;
+  }
+  static std::string Loaded(IUnknown* node) {
+    Variant v = Attribute(node, "Loaded");
+    return v.vt == VT_BOOL ? (v.boolVal ? "true" : "false") : "none";
+  }
+  // The files below the test's temporary folder: where the filter's private folders land.
+  std::vector<std::string> TemporaryFiles() const {
+    std::vector<std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(temp_.path()))
+      if (e.is_regular_file()) files.push_back(e.path().string());
+    return files;
+  }
+
+  lumen::testing::TempDir dir_;
+  lumen::testing::TempDir temp_;
+  lumen::testing::ScopedEnv tmpdir_{"TMPDIR", temp_.path().c_str()};
+  ComPtr<IKvDocument> document_;
+  ComPtr<IKvFilter> filter_;
+};
+
+TEST_F(StellentFilter, FormatFollowsTheSniffOfTheFirst1024Bytes) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* format;
+  } cases[] = {
+      {"a.ps", "%!PS-Adobe-3.0\n", "Adobe Postscript"},
+      {"a.rtf", "{\\rtf1 x}", "Document"},
+      {"b.ps", "%!\nshowpage\n", "Document"},
+      {"c.ps", "%!\n" + std::string(1100, '%') + "\nPS-Adobe", "Document"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(OpenText(c.name, c.text), S_OK) << c.name;
+    LONG flags = 0;
+    EXPECT_EQ(Attribute(document_.get(), "Format", &flags).Utf8(), c.format) << c.name;
+    EXPECT_EQ(flags, 2);
+    EXPECT_EQ(Attribute(document_.get(), "DocType").lVal, 0);
+    EXPECT_EQ(Contents("TotalNodes").vt, VT_EMPTY) << "no page count before a page is loaded";
+  }
+}
+
+TEST_F(StellentFilter, PostScriptPagesLoadInAnyOrderAndLookAsGhostscriptDrawsThem) {
+  const std::string file = stellent::testing::GroffManPage(dir_);
+  if (file.empty()) GTEST_SKIP() << "groff is missing";
+  const int pages = stellent::testing::GhostscriptPageCount(file);
+  ASSERT_GE(pages, 3);
+  ASSERT_EQ(Open(file), S_OK);
+  // The last page first, then the others backwards: each opens the document again when needed.
+  for (int page = pages; page >= 1; --page) {
+    ComPtr<IKvNode> node;
+    ASSERT_EQ(GetNode(Variant(int32_t(page)), true, &node), S_OK) << page;
+    EXPECT_EQ(Loaded(node.get()), "true");
+    EXPECT_EQ(Attribute(node.get(), "NodeID").lVal, page);
+    EXPECT_EQ(Contents("TotalNodes").lVal, pages);
+    auto reference = stellent::testing::GhostscriptPage(file, page, false);
+    ASSERT_TRUE(reference);
+    EXPECT_NEAR(Attribute(node.get(), "MediaMaxX").dblVal, reference->width * 72.0 / 200, 1);
+    EXPECT_NEAR(Attribute(node.get(), "MediaMaxY").dblVal, reference->height * 72.0 / 200, 1);
+    EXPECT_EQ(Attribute(node.get(), "LpiX").dblVal, 72.0);
+    const auto ours = stellent::testing::PlayPage(MetafileOf(node.get()), reference->width, reference->height);
+    EXPECT_LT(gdi::test::Mismatch(ours, *reference, 2, 60), 0.002) << "page " << page;
+  }
+  filter_ = nullptr;
+  EXPECT_TRUE(TemporaryFiles().empty()) << "the renderer's files go with the filter";
+}
+
+TEST_F(StellentFilter, APrinterJobIsReadFromAPrivateCopyThatGoesWithTheLastPage) {
+  const std::string program =
+      "%!PS-Adobe-3.0\n/Times-Roman findfont 20 scalefont setfont\n"
+      "72 700 moveto (First page) show showpage\n72 700 moveto (Second page) show showpage\n";
+  const std::string job = "\x1b%-12345X@PJL JOB\r\n@PJL ENTER LANGUAGE = POSTSCRIPT\r\n" + program + "\x1b%-12345X";
+  ASSERT_EQ(OpenText("job.PS", job), S_OK);
+  EXPECT_EQ(Attribute(document_.get(), "Format").Utf8(), "Adobe Postscript");
+  ComPtr<IKvNode> first;
+  ASSERT_EQ(GetNode(Variant(), true, &first), S_OK);
+  LONG flags = -1;
+  EXPECT_EQ(Attribute(first.get(), "Default", &flags).boolVal, VARIANT_TRUE);
+  EXPECT_EQ(flags, 0);
+  std::vector<std::string> copies;
+  for (const std::string& f : TemporaryFiles())
+    if (fs::path(f).filename().string().starts_with("kvv")) copies.push_back(f);
+  ASSERT_EQ(copies.size(), 1u);
+  const fs::path copy(copies[0]);
+  EXPECT_EQ(copy.extension(), ".ps");
+  EXPECT_EQ((fs::status(copy.parent_path()).permissions() & fs::perms::all), fs::perms::owner_all);
+  EXPECT_TRUE(lumen::testing::ReadText(copy.string()).starts_with(program));
+  ComPtr<IKvNode> second;
+  ASSERT_EQ(GetNode(Variant(int32_t(2)), true, &second), S_OK);
+  EXPECT_EQ(Contents("TotalNodes").lVal, 2);
+  EXPECT_TRUE(TemporaryFiles().empty());
+  EXPECT_FALSE(fs::exists(copy.parent_path()));
+
+  // A filter let go of before its last page takes its copy along.
+  ASSERT_EQ(OpenText("job2.ps", job), S_OK);
+  ASSERT_EQ(GetNode(Variant(int32_t(1)), true), S_OK);
+  EXPECT_FALSE(TemporaryFiles().empty());
+  filter_ = nullptr;
+  EXPECT_TRUE(TemporaryFiles().empty());
+}
+
+TEST_F(StellentFilter, AOnePageDocumentIsCountedAndClosedInItsOneLoad) {
+  ASSERT_EQ(OpenText("note.rtf", "{\\rtf1\\ansi Hello {\\b bold} world.\\par}"), S_OK);
+  ComPtr<IKvNode> node;
+  ASSERT_EQ(GetNode(Variant(false), false, &node), S_OK) << "load false still loads a page not yet loaded";
+  EXPECT_EQ(Loaded(node.get()), "true");
+  LONG flags = -1;
+  EXPECT_EQ(Contents("TotalNodes", &flags).lVal, 1);
+  EXPECT_EQ(flags, 0);
+  EXPECT_EQ(Attribute(node.get(), "MediaMaxX").dblVal, 612.0);
+  EXPECT_EQ(Attribute(node.get(), "MediaMaxY").dblVal, 792.0);
+  const size_t blocks = Children(node.get()).size();
+  EXPECT_EQ(blocks, 2u) << "the metafile and the texts";
+  const std::vector<uint8_t> emf = MetafileOf(node.get());
+  ASSERT_GE(emf.size(), sizeof(ENHMETAHEADER));
+  // The picture covers the page, not only its text, so the engine shows the text where it stands.
+  ENHMETAHEADER header{};
+  std::memcpy(&header, emf.data(), sizeof header);
+  EXPECT_EQ(header.rclBounds.left, 0);
+  EXPECT_EQ(header.rclBounds.top, 0);
+  EXPECT_EQ(header.rclBounds.right, 611);
+  EXPECT_EQ(header.rclBounds.bottom, 791);
+  ASSERT_EQ(GetNode(Variant(int32_t(1)), true, &node), S_OK);
+  EXPECT_EQ(Children(node.get()).size(), blocks) << "a loaded page returns at once";
+  EXPECT_EQ(GetNode(Variant(2.5), true), E_FAIL);
+}
+
+TEST_F(StellentFilter, AWordPerfectDocumentHasThePagesOfItsPageBreaks) {
+  const std::string file = dir_ / "letter.wp";
+  lumen::testing::WriteBytes(file, stellent::testing::WordPerfect51("First page.\n\x0C" "Second page.\n"));
+  ASSERT_EQ(Open(file), S_OK);
+  ComPtr<IKvNode> second;
+  ASSERT_EQ(GetNode(Variant(int32_t(2)), true, &second), S_OK);
+  EXPECT_EQ(Contents("TotalNodes").lVal, 2);
+  EXPECT_EQ(PageTexts(second.get()), "Second page.\n");
+  ComPtr<IKvNode> first;
+  ASSERT_EQ(GetNode(Variant(int32_t(1)), true, &first), S_OK);
+  EXPECT_EQ(PageTexts(first.get()), "First page.\n");
+}
+
+// A compound file source reaches the filter as a storage; its name still opens the document.
+TEST_F(StellentFilter, AnOutlookMessageIsOnePageOfSearchableText) {
+  const std::string file = dir_ / "note.msg";
+  stellent::testing::WriteOutlookMessage(file);
+  ASSERT_EQ(Open(file), S_OK);
+  EXPECT_EQ(Attribute(document_.get(), "Format").Utf8(), "Document");
+  ComPtr<IKvNode> node;
+  ASSERT_EQ(GetNode(Variant(), true, &node), S_OK);
+  EXPECT_EQ(Contents("TotalNodes").lVal, 1);
+  const std::string texts = PageTexts(node.get());
+  EXPECT_EQ(texts, "From:\tAda Lovelace\nSent:\t2022-06-18 04:26 UTC\nTo:\tCharles Babbage\nSubject:\tQuarterly "
+                   "drawings \xC3\xBC\nFirst line of the body.\nSecond line.\n");
+}
+
+// A page's media grow to what its drawing reaches: right and bottom beyond the page add its left and
+// top edge once more, as the outside viewer's filter did (the paper puts them at 0 here); a drawing
+// inside keeps the page's size.
+TEST_F(StellentFilter, APageGrowsToTheBoundsOfItsDrawing) {
+  // The graphic's y grows upwards from the page's bottom edge.
+  struct Case {
+    int16_t y, width, height;
+    bool grows;
+  } cases[] = {{-1000, 12000, 13000, true}, {600, 6000, 6000, false}};
+  for (const Case& c : cases) {
+    const std::string file = dir_ / "plate.wpg";
+    lumen::testing::WriteBytes(file, stellent::testing::RectangleWpg(10200, 13200, 600, c.y, c.width, c.height));
+    ASSERT_EQ(Open(file), S_OK);
+    ComPtr<IKvNode> node;
+    ASSERT_EQ(GetNode(Variant(int32_t(1)), true, &node), S_OK);
+    const kv::ContentMetafile* metafile = nullptr;
+    for (const ComPtr<IDispatch>& child : Children(node.get())) {
+      ComPtr<IKvBlockData> data;
+      child->QueryInterface(IKvBlockData::kIid, data.put_void());
+      if (data && data->GetMetafile()) metafile = data->GetMetafile();
+    }
+    ASSERT_TRUE(metafile);
+    const KvBounds& b = metafile->bounds;
+    EXPECT_EQ(b.left, 0) << "the paper";
+    EXPECT_EQ(b.top, 0);
+    if (c.grows) {
+      EXPECT_GT(b.right, 612);
+      EXPECT_GT(b.bottom, 792);
+      EXPECT_EQ(Attribute(node.get(), "MediaMaxX").dblVal, double(b.left + b.right));
+      EXPECT_EQ(Attribute(node.get(), "MediaMaxY").dblVal, double(b.top + b.bottom));
+    } else {
+      EXPECT_EQ(Attribute(node.get(), "MediaMaxX").dblVal, 612.0);
+      EXPECT_EQ(Attribute(node.get(), "MediaMaxY").dblVal, 792.0);
+    }
+  }
+}
+
+TEST_F(StellentFilter, WithoutARendererOrWithAFailingOneNoPageIsMarkedLoaded) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"memo.lwp", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 not really", "Lotus Word Pro"},
+      {"memo.sam", "[ver]\n", "Ami Pro"},
+      {"broken.ps", "%!PS-Adobe-3.0\nnosuchoperator\n", "undefined"},
+      {"empty.rtf", "nothing of RTF", "not a Rich Text Format"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(OpenText(c.name, c.text), S_OK) << c.name;
+    ComPtr<IKvNode> node;
+    EXPECT_EQ(GetNode(Variant(int32_t(1)), true, &node), E_FAIL) << c.name;
+    ASSERT_TRUE(node);
+    EXPECT_NE(Loaded(node.get()), "true") << c.name;
+    EXPECT_TRUE(Children(node.get()).empty());
+    std::optional<ErrorDetails> error = TakeErrorDetails();
+    ASSERT_TRUE(error) << c.name;
+    EXPECT_NE(error->description.find(c.message), std::string::npos) << error->description;
+    EXPECT_EQ(error->source, "Wren.KvFilterStellent");
+  }
+  // A page past the end is no page either.
+  ASSERT_EQ(OpenText("short.rtf", "{\\rtf1 one page}"), S_OK);
+  EXPECT_EQ(GetNode(Variant(int32_t(3)), true), E_FAIL);
+}
+
+// The engine opens the document through the filter registry, learns the page count from the first
+// page, and finds a word of a page in the texts the filter put beside its picture.
+TEST_F(StellentFilter, TheEngineFindsTheWordsOfPostScriptPages) {
+  const std::string file = stellent::testing::GroffManPage(dir_);
+  if (file.empty()) GTEST_SKIP() << "groff is missing";
+  engine::EngineContent content;
+  ASSERT_EQ(content.Open(file, engine::kDefaultFilterSettingsKey, {}), engine::kOpenOk);
+  EXPECT_EQ(content.FilterName(), "KvFilterStellent");
+  const int pages = content.Document().LayoutPageCount;
+  EXPECT_EQ(pages, stellent::testing::GhostscriptPageCount(file));
+  bool found = false;
+  for (int page = 0; page < pages && !found; ++page)
+    for (const engine::PageText& t : content.Texts(page))
+      if (t.text.find("option30") != std::string::npos) {
+        found = true;
+        EXPECT_GT(page, 0);
+        EXPECT_GT(t.x2, t.x1);
+        EXPECT_GT(t.y2, t.y1);
+      }
+  EXPECT_TRUE(found);
+}
+
+}  // namespace
+}  // namespace lumen

@@ -1,0 +1,202 @@
+#include "kv_filter_visio.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "com/activation.h"
+#include "com/task_memory.h"
+#include "filter_module.h"
+#include "gdi/metafile.h"
+#include "interfaces/kv_blocks.h"
+#include "kernel/unicode.h"
+#include "oleauto/dispatch_call.h"
+#include "summary_properties.h"
+#include "ui/winuser.h"
+
+extern const unsigned char kDunlinRegistryScript[];
+extern const size_t kDunlinRegistryScript_size;
+
+namespace lumen {
+
+using namespace visio;
+
+namespace {
+
+constexpr char kSignature[] = "VisioDocument";
+constexpr char kViewerMissing[] = "The Visio Viewer is not installed on this system!";
+
+// Property puts and gets of the viewer; their failures are not the filter's to report: the page is
+// drawn as the viewer draws it.
+void PutMember(IDispatch* viewer, DISPID id, const Variant& value) {
+  InvokeById(viewer, id, DISPATCH_PROPERTYPUT, {value}, nullptr);
+}
+
+}  // namespace
+
+HRESULT KvFilterVisio::RecogniseFormat(IStream* stream, LONG* docType, std::string* format) {
+  char head[200] = {};
+  ULONG read = 0;
+  LARGE_INTEGER start{};
+  stream->Seek(start, STREAM_SEEK_SET, nullptr);
+  stream->Read(head, 199, &read);
+  if (!std::strstr(head, kSignature)) return E_FAIL;
+  *docType = kv::Text;
+  *format = "Visio Drawing";
+  return S_OK;
+}
+
+HRESULT KvFilterVisio::OpenDocument(IKvDataObject* dataObject, IKvDocument* document, IKvFilters*) {
+  if (!dataObject || !document) return E_POINTER;
+  dataObject_ = ComPtr<IKvDataObject>(dataObject);
+  document_ = ComPtr<IKvDocument>(document);
+  stream_ = nullptr;
+  storage_ = nullptr;
+  contents_ = nullptr;
+  ComPtr<IUnknown> source;
+  dataObject->get_Storage(source.put());
+  if (source && FAILED(source->QueryInterface(IStream::kIid, stream_.put_void()))) stream_ = nullptr;
+  if (source && !stream_ && FAILED(source->QueryInterface(IStorage::kIid, storage_.put_void()))) storage_ = nullptr;
+  if (!stream_ && !storage_) return E_FAIL;
+
+  LONG docType = kv::Text;
+  std::string format = "Visio Drawing";
+  if (storage_) {
+    ComPtr<IStream> drawing;
+    const std::u16string name = Utf8ToUtf16(kSignature);
+    if (FAILED(storage_->OpenStream(name.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, drawing.put())) ||
+        !drawing)
+      return E_FAIL;
+  } else if (FAILED(RecogniseFormat(stream_.get(), &docType, &format))) {
+    return E_FAIL;
+  }
+  return DescribeDocument(docType, format);
+}
+
+HRESULT KvFilterVisio::GetNode(VARIANT spec, VARIANT_BOOL load, IDispatch** nodeObject) {
+  if (nodeObject) *nodeObject = nullptr;
+  LONG mode = 0, index = 0;
+  if (HRESULT hr = CKvFilterSupport::DecodeNodeIndex(&spec, &mode, &index); FAILED(hr)) return hr;
+  if (mode == 1 || mode == 2) index = 1;
+  if (!contents_) return E_FAIL;
+  bool created = false, loaded = false;
+  ComPtr<IDispatch> found;
+  if (HRESULT hr = CKvFilterSupport::FindOrCreateNode(contents_.get(), Variant(static_cast<int32_t>(index)),
+                                                       kv::kChildNode, &created, &loaded, found.put());
+      FAILED(hr))
+    return hr;
+  ComPtr<IKvNode> node;
+  if (!found || FAILED(found->QueryInterface(IKvNode::kIid, node.put_void())) || !node) return E_FAIL;
+  if (nodeObject) {
+    if (HRESULT hr = node->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(nodeObject)); FAILED(hr)) return hr;
+  }
+  if (load == VARIANT_FALSE || loaded) return S_OK;
+  page_ = index;
+  return LoadNode(node.get());
+}
+
+std::string KvFilterVisio::SourceName() const {
+  STATSTG stat{};
+  HRESULT hr = storage_ ? storage_->Stat(&stat, STATFLAG_DEFAULT) : stream_->Stat(&stat, STATFLAG_DEFAULT);
+  std::string name;
+  if (SUCCEEDED(hr) && stat.pwcsName) name = Utf16ToUtf8(stat.pwcsName);
+  CoTaskMemFree(stat.pwcsName);
+  return name;
+}
+
+HRESULT KvFilterVisio::OpenViewer(const std::string& path) {
+  if (FAILED(CoCreateInstance(CLSID_VisioViewer, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, viewer_.put_void())) ||
+      !viewer_) {
+    viewer_ = nullptr;
+    MessageBoxA(nullptr, kViewerMissing, nullptr, MB_OK | MB_ICONWARNING);
+    return E_FAIL;
+  }
+  PutMember(viewer_.get(), kDispidSource, Variant(path));
+  Variant count;
+  InvokeById(viewer_.get(), kDispidPageCount, DISPATCH_PROPERTYGET, {}, &count);
+  pageCount_ = count.vt == VT_I4 ? count.lVal : 0;
+  Put(contents_.get(), kv::kTotalNodes, Variant(static_cast<int32_t>(pageCount_)), kv::kAttributeDefault);
+  PutMember(viewer_.get(), kDispidBackColor, Variant(int32_t{0xFFFFFF}));
+  PutMember(viewer_.get(), kDispidToolbars, Variant(false));
+  PutMember(viewer_.get(), kDispidPageTabs, Variant(false));
+  PutMember(viewer_.get(), kDispidScrollBars, Variant(false));
+  PutMember(viewer_.get(), kDispidGrid, Variant(true));
+  if (storage_) PutSummary();
+  return S_OK;
+}
+
+void KvFilterVisio::PutSummary() {
+  ComPtr<IKvAttributes> set;
+  if (FAILED(CreateInstanceByProgID(kv::kAttributeProgId, CLSCTX_ALL, &set)) || !set) return;
+  if (visio::CopySummaryProperties(storage_.get(), set.get()) > 0)
+    Put(document_.get(), kv::kSummaryInformation, Variant(static_cast<IDispatch*>(set.get())));
+}
+
+HRESULT KvFilterVisio::LoadNode(IKvNode* node) {
+  const std::string path = SourceName();
+  LONG width = kAreaWidth, height = kAreaHeight;
+  // The viewer opens the file at the first page loaded, whichever page that is, and keeps it open.
+  if (!viewer_)
+    if (HRESULT hr = OpenViewer(path); FAILED(hr)) return hr;
+  if (page_ == 1) Put(node, kv::kDefault, Variant(true), kv::kAttributeDefault);
+  // A page the drawing does not have (or a drawing the viewer could not read) draws nothing.
+  if (page_ < 1 || page_ > pageCount_) return E_FAIL;
+
+  HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+  if (!dc) return E_OUTOFMEMORY;
+  ComPtr<IDispatch> child;
+  ComPtr<IKvMetafileBlock> block;
+  node->CreateChild(Variant(""), Variant(static_cast<int16_t>(kv::kChildMetafileBlock)), VARIANT_FALSE, nullptr,
+                    child.put());
+  if (!child || FAILED(child->QueryInterface(IKvMetafileBlock::kIid, block.put_void())) || !block) {
+    DeleteEnhMetaFile(CloseEnhMetaFile(dc));
+    return E_FAIL;
+  }
+
+  PutMember(viewer_.get(), kDispidCurrentPage, Variant(static_cast<int32_t>(page_)));
+  double pageWidth = 0, pageHeight = 0, unused = 0;
+  Variant w, h, u;
+  w.vt = h.vt = u.vt = VT_R8 | VT_BYREF;
+  w.pdblVal = &pageWidth, h.pdblVal = &pageHeight, u.pdblVal = &unused;
+  InvokeById(viewer_.get(), kDispidPageSize, DISPATCH_METHOD, {w, h, u}, nullptr);
+  w.vt = h.vt = u.vt = VT_EMPTY;
+  if (pageWidth > pageHeight) std::swap(width, height);
+  PutMember(viewer_.get(), kDispidZoom, Variant(-1.0));
+  const auto handle = static_cast<int32_t>(reinterpret_cast<uintptr_t>(dc));
+  InvokeById(viewer_.get(), kDispidDraw, DISPATCH_METHOD,
+             {Variant(handle), Variant(int32_t{0}), Variant(int32_t{0}), Variant(static_cast<int32_t>(width)),
+              Variant(static_cast<int32_t>(height)), Variant(int32_t{0}), Variant(int32_t{0})},
+             nullptr);
+
+  HENHMETAFILE metafile = CloseEnhMetaFile(dc);
+  if (!metafile) return E_FAIL;
+  ENHMETAHEADER header{};
+  GetEnhMetaFileHeader(metafile, sizeof header, &header);
+  const KvBounds rect{0, 0, width, height};
+  // The area grows to hold what was drawn beyond it. Drawing starts at the area's origin, so the area
+  // reaches to the picture's far edge (bounds are inclusive); its near edge adds nothing.
+  if (header.rclBounds.right >= width) width = header.rclBounds.right + 1;
+  if (header.rclBounds.bottom >= height) height = header.rclBounds.bottom + 1;
+  std::vector<BYTE> bytes(GetEnhMetaFileBits(metafile, 0, nullptr));
+  GetEnhMetaFileBits(metafile, static_cast<UINT>(bytes.size()), bytes.data());
+  DeleteEnhMetaFile(metafile);
+  HRESULT hr = block->BeginData(static_cast<LONG>(bytes.size()), &rect, 8, 1);
+  if (SUCCEEDED(hr)) hr = block->WriteData(static_cast<LONG>(bytes.size()), bytes.data());
+  if (SUCCEEDED(hr)) hr = block->End();
+  if (FAILED(hr)) return hr;
+
+  Put(node, kv::kNodeID, Variant(static_cast<int32_t>(page_)));
+  Put(node, kv::kLoaded, Variant(true));
+  Put(node, kv::kLpiX, Variant(kLinesPerInch));
+  Put(node, kv::kLpiY, Variant(kLinesPerInch));
+  Put(node, kv::kMediaMinX, Variant(0.0));
+  Put(node, kv::kMediaMinY, Variant(0.0));
+  Put(node, kv::kMediaMaxX, Variant(static_cast<double>(width)));
+  Put(node, kv::kMediaMaxY, Variant(static_cast<double>(height)));
+  return S_OK;
+}
+
+}  // namespace lumen
+
+LUMEN_FILTER_MODULE(lumen::KvFilterVisio, "Dunlin", "KvFilterVisio", lumen::CLSID_KvFilterVisio,
+                    lumen::LIBID_DUNLINLib, kDunlinRegistryScript, kDunlinRegistryScript_size)

@@ -1,0 +1,60 @@
+#include "summary_properties.h"
+
+#include "com/unknown.h"
+#include "oleauto/bstr.h"
+#include "oleauto/variant.h"
+#include "storage/property_storage.h"
+
+namespace lumen::visio {
+
+namespace {
+
+struct Property {
+  PROPID id;
+  const char* name;
+};
+
+// Summary information, then document summary information.
+constexpr Property kSummary[] = {
+    {PIDSI_AUTHOR, "Author"},        {PIDSI_TITLE, "Title"},       {PIDSI_TEMPLATE, "Template"},
+    {PIDSI_KEYWORDS, "Keywords"},    {PIDSI_APPNAME, "AppName"},   {PIDSI_REVNUMBER, "RevNumber"},
+    {PIDSI_SUBJECT, "Subject"},      {PIDSI_COMMENTS, "Comments"}, {PIDSI_LASTAUTHOR, "LastAuthor"},
+    {PIDSI_WORDCOUNT, "WordCount"},  {PIDSI_CHARCOUNT, "CharCount"}, {PIDSI_PAGECOUNT, "PageCount"},
+};
+constexpr Property kDocumentSummary[] = {{2, "Category"}, {15, "Company"}, {14, "Manager"}};
+
+template <size_t N>
+int CopySet(IPropertySetStorage* sets, REFFMTID fmtid, const Property (&properties)[N], IKvAttributes* set) {
+  ComPtr<IPropertyStorage> section;
+  if (FAILED(sets->Open(fmtid, STGM_READ | STGM_SHARE_EXCLUSIVE, section.put())) || !section) return 0;
+  // The properties by their ids in one call; texts come out of the set's code page as UTF-8.
+  PROPSPEC specs[N];
+  PROPVARIANT values[N] = {};
+  for (size_t i = 0; i < N; ++i) specs[i] = PROPSPEC{PRSPEC_PROPID, {properties[i].id}};
+  if (FAILED(section->ReadMultiple(N, specs, values))) return 0;
+  int put = 0;
+  for (size_t i = 0; i < N; ++i) {
+    Variant value;
+    if (values[i].vt == VT_LPSTR && values[i].pszVal)
+      value = Variant(Bstr(std::string_view(values[i].pszVal)));
+    else if (values[i].vt == VT_I4)
+      value = Variant(static_cast<int32_t>(values[i].lVal));
+    else
+      continue;
+    Bstr key(properties[i].name);
+    if (SUCCEEDED(set->PutAttribute(key.get(), value, 2))) ++put;
+  }
+  FreePropVariantArray(N, values);
+  return put;
+}
+
+}  // namespace
+
+int CopySummaryProperties(IStorage* storage, IKvAttributes* set) {
+  ComPtr<IPropertySetStorage> sets;
+  if (!storage || FAILED(storage->QueryInterface(IPropertySetStorage::kIid, sets.put_void())) || !sets) return 0;
+  return CopySet(sets.get(), FMTID_SummaryInformation, kSummary, set) +
+         CopySet(sets.get(), FMTID_DocSummaryInformation, kDocumentSummary, set);
+}
+
+}  // namespace lumen::visio

@@ -1,0 +1,14 @@
+// The OLE summary properties of a compound file copied into an engine attribute set: texts where the
+// value is an ANSI string, counts where it is a 32-bit integer.
+#pragma once
+
+#include "interfaces/kv_document_tree.h"
+#include "storage/storage.h"
+
+namespace lumen::visio {
+
+// Puts each present value of the expected type on `set` under its attribute name (texts as VT_BSTR,
+// counts as VT_I4, flags 2) and says how many were put: 0 also when the storage has no property sets.
+int CopySummaryProperties(IStorage* storage, IKvAttributes* set);
+
+}  // namespace lumen::visio

@@ -1,0 +1,122 @@
+// The main form with the real viewer control and engine modules registered into the test's registry,
+// on the offscreen platform: its start-up, File > Open through its file dialog, the View toggles and
+// the print sequence through a CUPS queue of a private scheduler.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <filesystem>
+#include <regex>
+
+#include "host/lumen_main.h"
+#include "print/testing/private_cupsd.h"
+#include "testing/test_support.h"
+
+namespace lumen::host {
+namespace {
+
+using lumen::testing::CommandResult;
+using lumen::testing::RunCommand;
+
+class HostMainForm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const CommandResult registered =
+        lumen::testing::RegisterModules(LUMEN_REGSVR_PATH, std::string(LUMEN_MODULE_PATH) + "|" + LUMEN_ENGINE_MODULES);
+    ASSERT_EQ(registered.status, 0) << registered.out << registered.err;
+    spider_ = lumen::testing::CorpusDir() + "/stl/assimp_Spider_binary.stl";
+    translation_ = std::filesystem::path(LUMEN_MODULE_PATH).parent_path() / "Lumen.txt";
+    form_.show();
+    ASSERT_TRUE(form_.CreateControl(QString::fromStdString(translation_)));
+  }
+  // Serves events until `done` holds or 60 seconds have passed.
+  static bool WaitFor(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+      if (clock.elapsed() > 60000) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+  }
+  void OpenSpiderThroughTheMenu() {
+    if (!std::filesystem::exists(spider_)) GTEST_SKIP() << "no corpus at " << spider_;
+    form_.show_modal = [this](QDialog* dialog) {
+      EXPECT_EQ(dialog, form_.OpenDialog1());
+      form_.OpenDialog1()->selectFile(QString::fromStdString(spider_));
+      return static_cast<int>(QDialog::Accepted);
+    };
+    form_.Item("mnuOpen")->trigger();
+    ASSERT_TRUE(WaitFor([this] { return form_.Lumen().GetInt(kLoadedFiles) == 1; }));
+  }
+  int32_t Bar(int32_t bar) { return form_.Lumen().GetInt(kShowCommandBar, {Variant(bar)}); }
+
+  TLumen_main form_;
+  std::string spider_, translation_;
+};
+
+TEST_F(HostMainForm, StartsWithoutAServerAndWithItsTranslationFile) {
+  EXPECT_EQ(form_.windowTitle(), "Lumen Sample");
+  EXPECT_EQ(form_.Lumen().GetString(kIsapiUrl), "");
+  EXPECT_EQ(form_.Lumen().GetString(kTextFileUrl), translation_);
+  const int32_t type = form_.Lumen().GetInt(kRasterScaleType);
+  const char* items[] = {"mnuRSNormal", "mnuRSScaleToGray", "mnuRSPreserveBlack"};
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(form_.Item(items[i])->isChecked(), i == type) << items[i];
+}
+
+TEST_F(HostMainForm, FileOpenSetsTheSourceToTheChosenFile) {
+  OpenSpiderThroughTheMenu();
+  EXPECT_EQ(form_.Lumen().GetString(kSource), std::filesystem::path(spider_).lexically_normal().string());
+  // A cancelled dialog opens nothing more.
+  form_.show_modal = [](QDialog*) { return static_cast<int>(QDialog::Rejected); };
+  form_.Item("mnuOpen")->trigger();
+  EXPECT_EQ(form_.Lumen().GetInt(kLoadedFiles), 1);
+}
+
+// The properties the control answers flip both ways (the command bars' states are not readable
+// through the control: the picture of the X server test shows them).
+TEST_F(HostMainForm, ViewItemsToggleTheControlsProperties) {
+  OpenSpiderThroughTheMenu();
+  TLumen& lumen = form_.Lumen();
+  for (const auto& [item, member] : {std::pair{"mnuStatusBar", kStatusBar}, {"mnuFlipX", kFlipX}, {"mnuFlipY", kFlipY}}) {
+    const int32_t before = lumen.GetInt(member);
+    ASSERT_TRUE(before == 0 || before == 1) << item << " reads " << before;
+    form_.Item(item)->trigger();
+    EXPECT_EQ(lumen.GetInt(member), 1 - before) << item;
+    form_.Item(item)->trigger();
+    EXPECT_EQ(lumen.GetInt(member), before) << item;
+  }
+  form_.Item("mnuRSPreserveBlack")->trigger();
+  EXPECT_EQ(lumen.GetInt(kRasterScaleType), 2);
+  EXPECT_FALSE(form_.Item("mnuRSNormal")->isChecked());
+  EXPECT_TRUE(form_.Item("mnuRSPreserveBlack")->isChecked());
+  // The control answers quarter turns.
+  form_.Item("mnuR270")->trigger();
+  EXPECT_EQ(lumen.GetInt(kRotation), 3);
+}
+
+TEST_F(HostMainForm, PrintSendsTheDocumentOnA4ThroughTheDefaultQueue) {
+  lumen::print::testing::PrivateCupsd cupsd;
+  if (!cupsd.ready()) GTEST_SKIP() << cupsd.why();
+  ASSERT_TRUE(cupsd.AddPdfQueue("lumen-pdf", true)) << cupsd.why();
+  OpenSpiderThroughTheMenu();
+  const bool upright = form_.Lumen().GetDouble(kDocHeight) >= form_.Lumen().GetDouble(kDocWidth);
+  form_.Item("mnuPrint")->trigger();
+  ASSERT_TRUE(cupsd.WaitForJobs(60));
+  const std::vector<std::string> written = cupsd.WrittenFiles();
+  ASSERT_EQ(written.size(), 1u);
+  const std::string info = RunCommand({"pdfinfo", written[0]}).out;
+  EXPECT_TRUE(std::regex_search(info, std::regex(R"(Pages: +1\n)"))) << info;
+  // 595 x 842 points either way round, upright when the document is at least as high as it is wide.
+  const bool tall = std::regex_search(info, std::regex(R"(Page size: +59[45](\.\d+)? x 84[12](\.\d+)? pts)"));
+  const bool wide = std::regex_search(info, std::regex(R"(Page size: +84[12](\.\d+)? x 59[45](\.\d+)? pts)"));
+  const bool turned = std::regex_search(info, std::regex(R"(Page rot: +(90|270)\n)"));
+  EXPECT_TRUE(tall || wide) << info;
+  EXPECT_EQ(upright, tall != turned) << info;
+  // The sequence leaves the print settings it made.
+  EXPECT_EQ(form_.Lumen().GetInt(kPrintPortion), 2);
+}
+
+}  // namespace
+}  // namespace lumen::host

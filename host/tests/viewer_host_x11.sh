@@ -1,0 +1,134 @@
+#!/bin/bash
+# ViewerHost as a person meets it, in a real X server: it starts with a corpus model, File > Open in
+# its Qt file dialog (driven by xdotool from the keyboard) opens a second model, and the menu's
+# Status Bar and Control toolbar items switch the control's bars. Screenshots of the whole screen
+# (ImageMagick's import) are read by Pillow; with LUMEN_TEST_PICTURES they are kept there.
+# usage: viewer_host_x11.sh VIEWERHOST MODEL SECOND_MODEL
+# The layers and pen-table dialogs open from the Options menu and close with Escape (Cancel).
+# Exit 77 (skipped) when xvfb-run, xdotool, ImageMagick's import, Pillow or the corpus is missing.
+set -u
+host=$1
+model=$(readlink -f "$2")
+second=$(readlink -f "$3")
+for tool in xvfb-run xdotool import; do
+  command -v "$tool" >/dev/null || { echo "no $tool"; exit 77; }
+done
+/usr/bin/python3 -c 'import PIL' 2>/dev/null || { echo "no python3-pil"; exit 77; }
+[ -f "$model" ] && [ -f "$second" ] || { echo "no corpus models $2 $3"; exit 77; }
+
+if [ -z "${LUMEN_IN_XVFB:-}" ]; then
+  LUMEN_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+
+work=$(mktemp -d)
+host_pid=
+trap '[ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null; rm -rf "$work"' EXIT
+# The control keeps its preferences in the user's hive: a scratch one here.
+export XDG_CONFIG_HOME="$work/config"
+"$host" "$model" >"$work/out.txt" 2>&1 &
+host_pid=$!
+
+fail() { echo "$1"; cat "$work/out.txt"; exit 1; }
+window=
+for _ in $(seq 300); do
+  window=$(xdotool search --name '^Lumen Sample$' 2>/dev/null | head -1)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no Lumen Sample window"
+sleep 4
+eval "$(xdotool getwindowgeometry --shell "$window")"
+shot() { import -window root "$work/$1.png"; }
+# Opens the menu whose title lies at x in the menu bar and presses the keys given.
+menu() {
+  xdotool mousemove $((X + $1)) $((Y + 8)) click 1
+  sleep 0.5
+  shift
+  xdotool key "$@"
+  sleep 0.3
+}
+shot started
+
+menu 20 Down Return   # File > Open
+dialog=
+for _ in $(seq 50); do
+  dialog=$(xdotool search --name '^Open$' 2>/dev/null | head -1)
+  [ -n "$dialog" ] && break
+  sleep 0.1
+done
+[ -n "$dialog" ] || fail "File > Open shows no dialog"
+sleep 0.5
+shot dialog
+xdotool type --delay 10 "$second"
+sleep 1
+# The first Return takes the completion the dialog offers for the typed name, when it shows one; the
+# next one opens the file.
+for _ in 1 2 3; do
+  xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 || break
+  xdotool key Return
+  sleep 1
+done
+xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 && fail "the Open dialog does not close"
+sleep 4
+shot second
+
+menu 59 Down Right Down Return   # View > Graphical User Interface > Status Bar
+sleep 1
+shot no_status_bar
+menu 59 Down Right Down Down Return   # ... > Control toolbar
+sleep 1
+shot no_tool_bar
+
+# Waits until a window of the title is shown (1) or gone (0).
+wait_window() {
+  for _ in $(seq 50); do
+    if xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; then [ "$2" = 1 ] && return 0
+    else [ "$2" = 0 ] && return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+menu 170 Down Return   # Options > Vector Layers
+wait_window Layers 1 || fail "Options > Vector Layers shows no Layers dialog"
+sleep 0.3
+shot layers
+xdotool key Escape
+wait_window Layers 0 || fail "Escape leaves the Layers dialog open"
+menu 170 Down Down Return   # Options > Pen Table
+wait_window "Pen Table" 1 || fail "Options > Pen Table shows no Pen Table dialog"
+sleep 0.3
+shot pen_table
+xdotool key Escape
+wait_window "Pen Table" 0 || fail "Escape leaves the Pen Table dialog open"
+
+kill "$host_pid"
+wait "$host_pid" 2>/dev/null
+host_pid=
+if [ -n "${LUMEN_TEST_PICTURES:-}" ]; then
+  for f in started dialog second no_status_bar no_tool_bar layers pen_table; do cp "$work/$f.png" "$LUMEN_TEST_PICTURES/viewer_host_$f.png"; done
+fi
+
+/usr/bin/python3 - "$work" "$X" "$Y" "$WIDTH" "$HEIGHT" <<'PY'
+import sys
+from PIL import Image
+work, x, y, w, h = sys.argv[1], *map(int, sys.argv[2:])
+def window(name):
+    return Image.open(f"{work}/{name}.png").convert("RGB").crop((x, y, x + w, y + h))
+def red_mask(im):
+    return [r > 100 and g < r / 2 and b < r / 2 for (r, g, b) in im.getdata()]
+started, second = red_mask(window("started")), red_mask(window("second"))
+share = lambda mask: sum(mask) / len(mask)
+changed = sum(1 for a, b in zip(started, second) if a != b) / len(started)
+print(f"red share: first model {share(started):.3f}, second model {share(second):.3f}; changed {changed:.3f}")
+ok = share(started) > 0.05 and share(second) > 0.01 and changed > 0.05
+# The status bar is the band along the window's bottom edge: its colour is gone once it is hidden.
+def bottom(name):
+    im = window(name)
+    return [im.getpixel((px, h - 8)) for px in range(10, w - 10, 10)]
+bar, after = bottom("second"), bottom("no_status_bar")
+bar_colour = max(set(bar), key=bar.count)
+kept = sum(1 for p in after if p == bar_colour) / len(after)
+print(f"status bar colour {bar_colour}: {bar.count(bar_colour) / len(bar):.2f} of the bottom row before, {kept:.2f} after")
+ok = ok and bar.count(bar_colour) / len(bar) > 0.9 and kept < 0.5
+sys.exit(0 if ok else 1)
+PY
