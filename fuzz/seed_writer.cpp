@@ -2,6 +2,7 @@
 // streams, block records, pen tables, property sets, compound files and metafiles, made with the
 // system's own writers, and the property sets of the sample compound files.
 // `fuzz_seed_writer FOLDER [SAMPLE_FOLDER]` fills FOLDER/<target>/.
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "control/output/tests/kvsl_writer.h"
+#include "kernel/little_endian.h"
 #include "control/content/testing/content_stream_writer.h"
 #include "control/content/tests/hostile_stream_fixture.h"
 #include "control/content/tests/vector_test_support.h"
@@ -386,6 +389,43 @@ void SampleSets(const fs::path& corpus) {
 
 }  // namespace
 
+// Symbol libraries written by the tests' own writer, and the replies of a symbol server on a socket.
+void Symbols() {
+  namespace lc = lumen::control;
+  auto put_file = [](const std::string& name, const lc::KvslLibrary& library) {
+    const fs::path path = g_root / "symbol_library_file" / name;
+    fs::create_directories(path.parent_path());
+    lc::WriteKvsl(path.string(), library);
+  };
+  lc::KvslSymbol named = lc::TestSymbol("valve", 200, 10, 10);
+  named.flags = 8 | 1 | 2 | 4;
+  named.name = "Gate valve";
+  named.text1 = "V-1";
+  named.text2 = "brass";
+  named.text3 = "DN50";
+  put_file("two.kvsl", {"Valves", {named, lc::TestSymbol("pump", 10, 200, 10)}, "process symbols"});
+  put_file("empty.kvsl", {"Nothing"});
+
+  // The greeting and one reply per command, split as the fuzz target's server reads them: Numlibs,
+  // Selectlib 1, libname, Numsymbols, symbolname -1, Selectlib 0, libname, Numsymbols,
+  // symbolname -1, then a preview and a drawing.
+  std::string reply = "Server Ready\r\n";
+  for (const char* piece : {"2", "OK", "Second", "1", "only", "OK", "First", "3", "a\r\nb\r\nc"}) {
+    reply += std::string("\xff\xfe") + piece;
+  }
+  auto add_packed = [&](const std::string& bytes) {
+    const std::string packed = lc::PackForTest(bytes);
+    uint8_t size[4];
+    lumen::little_endian::PutU32(size, uint32_t(std::max(bytes.size(), packed.size())));
+    reply += "\xff\xfe";
+    reply.append(reinterpret_cast<const char*>(size), 4);
+    reply += packed;
+  };
+  add_packed(lc::TestPreviewDib(1, 2, 3));
+  add_packed(lc::TestDrawingEmf());
+  Put("symbol_socket_replies", "session.bin", Bytes(reply.begin(), reply.end()));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 3) {
     std::fprintf(stderr, "usage: fuzz_seed_writer FOLDER [SAMPLE_FOLDER]\n");
@@ -396,6 +436,7 @@ int main(int argc, char** argv) {
   Blocks();
   Metafiles();
   Storage();
+  Symbols();
   if (argc == 3) SampleSets(argv[2]);
   return 0;
 }

@@ -1,5 +1,5 @@
 // The common controls with their Win32 class names, messages and structures: list views (report
-// view), track bars (sliders), progress bars and their notifications. Text is UTF-8.
+// view), image lists, track bars (sliders), progress bars and their notifications. Text is UTF-8.
 #pragma once
 
 #include "ui/winuser.h"
@@ -19,6 +19,29 @@ inline constexpr DWORD ICC_LISTVIEW_CLASSES = 0x0001;
 inline constexpr DWORD ICC_BAR_CLASSES = 0x0004;
 inline constexpr DWORD ICC_PROGRESS_CLASS = 0x0020;
 inline constexpr DWORD ICC_WIN95_CLASSES = 0x00FF;
+
+// --- Image lists ---
+// Pictures of one size kept in order. Safe to fill from another thread while the list view that
+// shows them paints: every call takes the list's own lock.
+struct _IMAGELIST;
+using HIMAGELIST = _IMAGELIST*;
+inline constexpr UINT ILC_MASK = 0x0001;
+inline constexpr UINT ILC_COLOR = 0x0000;
+inline constexpr UINT ILC_COLOR8 = 0x0008;
+inline constexpr UINT ILC_COLOR24 = 0x0018;
+inline constexpr UINT ILC_COLOR32 = 0x0020;
+inline constexpr int LVSIL_NORMAL = 0;
+inline constexpr int LVSIL_SMALL = 1;
+inline constexpr int LVSIL_STATE = 2;
+
+HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int grow);
+BOOL ImageList_Destroy(HIMAGELIST list);
+int ImageList_GetImageCount(HIMAGELIST list);
+// Adds the bitmap as images of the list's width, left to right; with ILC_MASK the pixels of the
+// mask colour become transparent. The index of the first image added, or -1.
+int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF mask);
+int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask);
+BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy);
 
 // --- List view ---
 inline constexpr DWORD LVS_ICON = 0x0000;
@@ -138,6 +161,8 @@ struct NMLVKEYDOWN {
 using PFNLVCOMPARE = int (*)(LPARAM item1, LPARAM item2, LPARAM sortData);
 
 inline constexpr UINT LVM_FIRST = 0x1000;
+inline constexpr UINT LVM_GETIMAGELIST = LVM_FIRST + 2;
+inline constexpr UINT LVM_SETIMAGELIST = LVM_FIRST + 3;
 inline constexpr UINT LVM_GETITEMCOUNT = LVM_FIRST + 4;
 inline constexpr UINT LVM_GETITEMA = LVM_FIRST + 5;
 inline constexpr UINT LVM_SETITEMA = LVM_FIRST + 6;

@@ -146,8 +146,38 @@ class CProgressCtrl : public CWnd {
   int StepIt() { return static_cast<int>(SendMessage(PBM_STEPIT)); }
 };
 
+// An image list owned by the object: destroyed with it or by DeleteImageList.
+class CImageList {
+ public:
+  CImageList() = default;
+  ~CImageList() { DeleteImageList(); }
+  CImageList(const CImageList&) = delete;
+  CImageList& operator=(const CImageList&) = delete;
+  BOOL Create(int cx, int cy, UINT flags, int initial, int grow) {
+    DeleteImageList();
+    m_hImageList = ImageList_Create(cx, cy, flags, initial, grow);
+    return m_hImageList != nullptr;
+  }
+  BOOL DeleteImageList() {
+    if (!m_hImageList) return FALSE;
+    ImageList_Destroy(m_hImageList);
+    m_hImageList = nullptr;
+    return TRUE;
+  }
+  int Add(HBITMAP bitmap, COLORREF mask) { return ImageList_AddMasked(m_hImageList, bitmap, mask); }
+  int GetImageCount() const { return ImageList_GetImageCount(m_hImageList); }
+  HIMAGELIST GetSafeHandle() const { return m_hImageList; }
+
+  HIMAGELIST m_hImageList = nullptr;
+};
+
 class CListCtrl : public CWnd {
  public:
+  // The list's previous image list of that kind (LVSIL_NORMAL, LVSIL_SMALL), or null.
+  HIMAGELIST SetImageList(CImageList* list, int kind) {
+    return reinterpret_cast<HIMAGELIST>(
+        SendMessage(LVM_SETIMAGELIST, static_cast<WPARAM>(kind), reinterpret_cast<LPARAM>(list ? list->m_hImageList : nullptr)));
+  }
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) { return CWnd::Create(WC_LISTVIEWA, "", style, rect, parent, id); }
   int InsertColumn(int column, LPCSTR heading, int format = LVCFMT_LEFT, int width = -1, int subItem = -1);
   BOOL DeleteColumn(int column) { return static_cast<BOOL>(SendMessage(LVM_DELETECOLUMN, static_cast<WPARAM>(column))); }

@@ -1,7 +1,10 @@
 // The list view control in report view over a Qt tree widget: columns, items with sub-item texts,
-// item data and states, sorting through the owner's comparison, and the list view notifications.
-// Other views (icons, list) are shown as the report view.
+// item data and states, pictures from image lists, sorting through the owner's comparison, and the
+// list view notifications. Other views (icons, list) are shown as the report view of one column
+// without a header, the items' pictures beside their texts.
 #include <QEvent>
+#include <QIcon>
+#include <QPixmap>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,6 +15,7 @@
 #include <cstring>
 
 #include "ui/commctrl.h"
+#include "ui/image_list.h"
 #include "ui/window_system.h"
 
 namespace lumen::ui::detail {
@@ -28,6 +32,7 @@ struct Row {
   LPARAM data = 0;
   UINT state = 0;
   int image = 0;
+  bool picture_shown = false;  // the item shows its picture; until then each paint looks for it
   QTreeWidgetItem* item = nullptr;
 };
 
@@ -63,6 +68,11 @@ class ListView : public Control {
     tree_->header()->setStretchLastSection(false);
     tree_->header()->setSectionsClickable(!(style_ & LVS_NOSORTHEADER));
     if (style_ & LVS_NOCOLUMNHEADER) tree_->setHeaderHidden(true);
+    if ((style_ & LVS_TYPEMASK) != LVS_REPORT) {
+      columns_.push_back(Column{"", LVCFMT_LEFT, 400});
+      tree_->setHeaderHidden(true);
+      Rebuild();
+    }
     events_ = new ListEvents(this);
     events_->setParent(tree_);
     tree_->installEventFilter(events_);
@@ -249,6 +259,10 @@ class ListView : public Control {
       case LVM_GETSELECTIONMARK: *result = mark_; return true;
       case LVM_SETSELECTIONMARK: *result = mark_; mark_ = static_cast<int>(lParam); return true;
       case LVM_GETHEADER: *result = 0; return true;
+      case LVM_SETIMAGELIST: *result = reinterpret_cast<LRESULT>(SetImageList(index, reinterpret_cast<HIMAGELIST>(lParam))); return true;
+      case LVM_GETIMAGELIST:
+        *result = reinterpret_cast<LRESULT>(index == LVSIL_NORMAL ? normal_ : index == LVSIL_SMALL ? small_ : nullptr);
+        return true;
     }
     return false;
   }
@@ -267,6 +281,10 @@ class ListView : public Control {
         int column = tree_->columnAt(m->position().toPoint().x());
         Activate(NM_RCLICK, item ? IndexOf(item) : -1, column);
       }
+    } else if (e->type() == QEvent::Paint && o == tree_->viewport()) {
+      // Pictures may arrive in the image list from another thread; the paint that follows their
+      // invalidation shows them.
+      ShowPictures();
     } else if (e->type() == QEvent::FocusIn && o == tree_) {
       NoteFocus(hwnd_);
     }
@@ -320,7 +338,39 @@ class ListView : public Control {
     return (f == LVCFMT_RIGHT ? Qt::AlignRight : f == LVCFMT_CENTER ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
   }
 
+  HIMAGELIST ShownList() const { return (style_ & LVS_TYPEMASK) == LVS_ICON ? normal_ : small_; }
+
+  HIMAGELIST SetImageList(int which, HIMAGELIST list) {
+    HIMAGELIST* slot = which == LVSIL_NORMAL ? &normal_ : which == LVSIL_SMALL ? &small_ : nullptr;
+    if (!slot) return nullptr;
+    HIMAGELIST old = std::exchange(*slot, list);
+    int cx = 0, cy = 0;
+    if (list == ShownList() && ImageList_GetIconSize(list, &cx, &cy)) tree_->setIconSize(QSize(cx, cy));
+    for (Row& r : rows_) r.picture_shown = false;
+    ShowPictures();
+    return old;
+  }
+
+  void ShowPicture(Row& r) {
+    if (r.picture_shown || !r.item) return;
+    QImage picture;
+    if (!lumen::ui::detail::ImageListPicture(ShownList(), r.image, &picture)) {
+      if (!r.item->icon(0).isNull()) r.item->setIcon(0, QIcon());
+      return;
+    }
+    Quiet q(quiet_);
+    r.item->setIcon(0, QIcon(QPixmap::fromImage(picture)));
+    r.picture_shown = true;
+  }
+
+  void ShowPictures() {
+    if (!ShownList()) return;
+    for (Row& r : rows_) ShowPicture(r);
+  }
+
   void ShowRow(Row& r) {
+    r.picture_shown = false;
+    if (ShownList()) ShowPicture(r);
     for (int c = 0; c < static_cast<int>(columns_.size()); ++c) {
       r.item->setText(c, QString::fromStdString(c < static_cast<int>(r.texts.size()) ? r.texts[c] : std::string()));
       r.item->setTextAlignment(c, AlignmentOf(columns_[c].fmt));
@@ -456,7 +506,7 @@ class ListView : public Control {
     if ((item->mask & LVIF_TEXT) && !SetText(item->iItem, item->iSubItem, item->pszText ? item->pszText : "")) return FALSE;
     if (item->iSubItem == 0) {
       if (item->mask & LVIF_PARAM) r.data = item->lParam;
-      if (item->mask & LVIF_IMAGE) r.image = item->iImage;
+      if (item->mask & LVIF_IMAGE) r.image = item->iImage, r.picture_shown = false, ShowPicture(r);
       if (item->mask & LVIF_STATE) ChangeState(item->iItem, item->state, item->stateMask);
     }
     return TRUE;
@@ -591,6 +641,8 @@ class ListView : public Control {
   std::vector<Row> rows_;
   bool quiet_ = false;
   int mark_ = -1;
+  HIMAGELIST normal_ = nullptr;
+  HIMAGELIST small_ = nullptr;
 };
 
 bool ListEvents::eventFilter(QObject* o, QEvent* e) { return view_ != nullptr && view_->Filter(o, e); }

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QThread>
+#include <QTreeWidget>
 #include <QWheelEvent>
 
 #include "ui/commctrl.h"
@@ -190,6 +191,27 @@ bool TestDriver::SelectListItem(HWND dialog, int id, int index) {
   auto* list = ControlWidget<QListWidget>(dialog, id);
   if (!list || index < 0 || index >= list->count()) return false;
   list->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+  return true;
+}
+
+bool TestDriver::ClickListViewItem(HWND dialog, int id, int index, bool twice) {
+  auto* tree = ControlWidget<QTreeWidget>(dialog, id);
+  if (!tree || index < 0 || index >= tree->topLevelItemCount()) return false;
+  QTreeWidgetItem* item = tree->topLevelItem(index);
+  tree->scrollToItem(item);
+  QWidget* viewport = tree->viewport();
+  const QPointF at = tree->visualItemRect(item).center();
+  const QPointF global = viewport->mapToGlobal(at);
+  auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, at, global, Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &e);
+  };
+  send(QEvent::MouseButtonPress, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, Qt::NoButton);
+  if (twice) {
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+  }
   return true;
 }
 

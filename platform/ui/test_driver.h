@@ -47,6 +47,9 @@ class TestDriver {
   bool TypeText(HWND dialog, int id, const std::string& text);  // replaces the edit's text
   bool SelectComboItem(HWND dialog, int id, int index);
   bool SelectListItem(HWND dialog, int id, int index);
+  // A press and release of the left button (two, with `twice`) on item `index` of a list view
+  // control, scrolled into sight first; false when the control or the item is not there.
+  bool ClickListViewItem(HWND dialog, int id, int index, bool twice = false);
   bool MoveSlider(HWND dialog, int id, int position);
   // Works a window's own scroll bar (SB_HORZ, SB_VERT) with an SB_ code.
   bool Scroll(HWND hwnd, int bar, UINT code);

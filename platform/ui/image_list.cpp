@@ -1,0 +1,120 @@
+#include "ui/image_list.h"
+
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "gdi/qt_device.h"
+
+struct _IMAGELIST {
+  int cx = 0, cy = 0;
+  UINT flags = 0;
+  std::mutex mutex;
+  std::vector<QImage> pictures;
+};
+
+namespace lumen::ui::detail {
+namespace {
+
+// The live lists, so that a stale handle is refused rather than followed.
+std::mutex g_lists_mutex;
+std::set<HIMAGELIST>& Lists() {
+  static std::set<HIMAGELIST> lists;
+  return lists;
+}
+
+// Runs `work` on the list under its lock while the list is known to be alive.
+template <typename Work>
+auto WithList(HIMAGELIST list, Work work, decltype(work(*list)) failed) {
+  std::lock_guard lists(g_lists_mutex);
+  if (!list || !Lists().count(list)) return failed;
+  std::lock_guard lock(list->mutex);
+  return work(*list);
+}
+
+int AddPictures(_IMAGELIST& list, QImage image, const COLORREF* mask) {
+  if (image.isNull() || list.cx <= 0 || list.cy <= 0) return -1;
+  image = image.convertToFormat(QImage::Format_ARGB32);
+  if (mask && (list.flags & ILC_MASK)) {
+    const QRgb key = qRgb(GetRValue(*mask), GetGValue(*mask), GetBValue(*mask));
+    for (int y = 0; y < image.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < image.width(); ++x) {
+        if ((row[x] & 0xFFFFFF) == (key & 0xFFFFFF)) row[x] = 0;
+      }
+    }
+  }
+  const int first = static_cast<int>(list.pictures.size());
+  const int count = std::max(1, image.width() / list.cx);
+  for (int i = 0; i < count; ++i) {
+    QImage picture(list.cx, list.cy, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    const QImage part = image.copy(i * list.cx, 0, list.cx, list.cy);
+    for (int y = 0; y < std::min(list.cy, part.height()); ++y) {
+      std::copy_n(reinterpret_cast<const QRgb*>(part.constScanLine(y)), std::min(list.cx, part.width()),
+                  reinterpret_cast<QRgb*>(picture.scanLine(y)));
+    }
+    list.pictures.push_back(std::move(picture));
+  }
+  return first;
+}
+
+}  // namespace
+
+bool ImageListPicture(HIMAGELIST list, int index, QImage* picture) {
+  return WithList(list, [&](_IMAGELIST& l) {
+    if (index < 0 || index >= static_cast<int>(l.pictures.size())) return false;
+    *picture = l.pictures[index];
+    return true;
+  }, false);
+}
+
+}  // namespace lumen::ui::detail
+
+using lumen::ui::detail::WithList;
+
+HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int grow) {
+  (void)grow;
+  if (cx <= 0 || cy <= 0 || cx > 4096 || cy > 4096) return nullptr;
+  auto* list = new _IMAGELIST;
+  list->cx = cx;
+  list->cy = cy;
+  list->flags = flags;
+  list->pictures.reserve(static_cast<size_t>(std::clamp(initial, 0, 4096)));
+  std::lock_guard lists(lumen::ui::detail::g_lists_mutex);
+  lumen::ui::detail::Lists().insert(list);
+  return list;
+}
+
+BOOL ImageList_Destroy(HIMAGELIST list) {
+  {
+    std::lock_guard lists(lumen::ui::detail::g_lists_mutex);
+    if (!list || !lumen::ui::detail::Lists().erase(list)) return FALSE;
+  }
+  delete list;
+  return TRUE;
+}
+
+int ImageList_GetImageCount(HIMAGELIST list) {
+  return WithList(list, [](_IMAGELIST& l) { return static_cast<int>(l.pictures.size()); }, 0);
+}
+
+int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF mask) {
+  // The bitmap is read before the lock: reading it may take the drawing layer's own locks.
+  QImage picture = lumen::gdi::BitmapToImage(image);
+  return WithList(list, [&](_IMAGELIST& l) { return lumen::ui::detail::AddPictures(l, picture, &mask); }, -1);
+}
+
+int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask) {
+  (void)mask;
+  QImage picture = lumen::gdi::BitmapToImage(image);
+  return WithList(list, [&](_IMAGELIST& l) { return lumen::ui::detail::AddPictures(l, picture, nullptr); }, -1);
+}
+
+BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy) {
+  return WithList(list, [&](_IMAGELIST& l) {
+    if (cx) *cx = l.cx;
+    if (cy) *cy = l.cy;
+    return TRUE;
+  }, FALSE);
+}

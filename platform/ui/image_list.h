@@ -1,0 +1,13 @@
+// What the list view reads of an image list: its pictures by index, taken under the list's lock.
+#pragma once
+
+#include <QImage>
+
+#include "ui/commctrl.h"
+
+namespace lumen::ui::detail {
+
+// A copy of picture `index`; false for a handle that is no live image list or an index beyond it.
+bool ImageListPicture(HIMAGELIST list, int index, QImage* picture);
+
+}  // namespace lumen::ui::detail
