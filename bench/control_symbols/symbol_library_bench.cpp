@@ -56,7 +56,8 @@ print(count, best)
 int main() {
   lumen::testing::TempDir dir;
   g_folder = dir.path();
-  lumen::control::KvslLibrary library{"Bench"};
+  lumen::control::KvslLibrary library;
+  library.name = "Bench";
   for (int i = 0; i < kSymbols; ++i) {
     char key[16];
     std::snprintf(key, sizeof key, "s%04d", i);

@@ -210,6 +210,8 @@ class CMainFrame : public CFrameWnd {
   std::string CollaborationRequest(const std::string& body);
   // What the view asks of the frame in a session: the create dialog, requests, leaving, participants.
   static void InstallSessionServices(ViewServices* services);
+  // The markup dialogs the view's markup commands open.
+  static void InstallMarkupDialogs(ViewServices* services);
   // The first status pane: the translated text of `number` in section 0, then " : " and the detail.
   void SetStatusMessage(int number, const std::string* detail = nullptr);
   // The translated text `number` of section 0, or the frame's own when the table has none.

@@ -7,6 +7,7 @@
 #include "control/frame/main_frame.h"
 #include "control/frame/session_dialogs.h"
 #include "control/markup/markup_facade.h"
+#include "control/output/symbol_libraries_dlg.h"
 #include "control/view/panorel_view.h"
 #include "control/view/view_services.h"
 
@@ -110,6 +111,13 @@ void CMainFrame::InstallSessionServices(ViewServices* services) {
   services->warn = [](CControlState* state, const std::string& text) {
     if (state && state->Frame)
       MessageBoxA(state->Frame->m_hWnd, text.c_str(), state->MessageCaption.c_str(), MB_OK | MB_ICONWARNING);
+  };
+}
+
+void CMainFrame::InstallMarkupDialogs(ViewServices* services) {
+  // The other markup dialogs come with the frame's markup dialogs; until then their commands open nothing.
+  services->markup_dialog = [](CControlState* state, CPanorelView* view, MarkupDialog dialog, const std::string&) {
+    if (dialog == MarkupDialog::kSymbolLibraries) RunSymbolLibrariesDialog(state, view, view);
   };
 }
 

@@ -183,6 +183,7 @@ void InstallDocumentServices() {
       if (state && state->Frame) state->Frame->ToggleOrthoMode();
     };
     CMainFrame::InstallSessionServices(&view_services);
+    CMainFrame::InstallMarkupDialogs(&view_services);
     SetViewServices(std::move(view_services));
   });
 }

@@ -23,6 +23,7 @@ fi
 # First run: the tools are chosen by their commands, as the markup bar's buttons send them; each
 # phase waits in a sleep of the script while xdotool works the mouse.
 cat >"$work/draw.txt" <<SCRIPT
+$bare_view
 LocalSource = "$doc"
 wait LoadComplete 60
 MarkupColor = 0xFF0000
@@ -71,6 +72,7 @@ grep -q 'event RedlineFileSaved' "$work/out.txt" || { echo "no RedlineFileSaved"
 
 # Second run: the same drawing, its markup read back from the file beside it.
 cat >"$work/show.txt" <<SCRIPT
+$bare_view
 LocalSource = "$doc"
 wait LoadComplete 60
 MarkupUsers

@@ -16,6 +16,20 @@ trap '[ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null; rm -rf "$work"' EXIT
 # The control keeps its preferences in the user's hive: a scratch one here.
 export XDG_CONFIG_HOME="$work/config"
 
+# Script lines that put the frame's bars, panes and tabs away, so that the view fills the window.
+bare_view='StatusBar = false
+ShowCommandBar(0) = 1
+ShowCommandBar(1) = 1
+ShowCommandBar(2) = 1
+ShowCommandBar(7) = 1
+ShowPane(0) = false
+ShowPane(1) = false
+ShowPane(2) = false
+ShowPane(3) = false
+ShowPane(4) = false
+FileTabs = false
+SingleDocumentMode = true'
+
 wait_for() {  # pattern, tenths of a second
   for _ in $(seq "$2"); do
     grep -q "$1" "$work/out.txt" && return 0

@@ -10,20 +10,8 @@ model=$2
 [ -f "$model" ] || { echo "no corpus model $model"; exit 77; }
 . "$(dirname "$0")/x11_test_lib.sh"
 
-# The frame's bars, panes and tabs are put away, so that the view fills the window as before.
 cat >"$work/zoom.txt" <<SCRIPT
-StatusBar = false
-ShowCommandBar(0) = 1
-ShowCommandBar(1) = 1
-ShowCommandBar(2) = 1
-ShowCommandBar(7) = 1
-ShowPane(0) = false
-ShowPane(1) = false
-ShowPane(2) = false
-ShowPane(3) = false
-ShowPane(4) = false
-FileTabs = false
-SingleDocumentMode = true
+$bare_view
 LocalSource = "$model"
 wait LoadComplete 60
 ZoomScale

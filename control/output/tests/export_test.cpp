@@ -260,7 +260,9 @@ TEST_F(ServerConvertTest, AnErrorPageAServerErrorOrAnUncreatableFileLeaveNoFile)
     std::string error;
     EXPECT_FALSE(Convert(path, &error));
     EXPECT_FALSE(error.empty());
-    if (!c.uncreatable) EXPECT_EQ(lumen::testing::ReadText(path), "the old file");
+    if (!c.uncreatable) {
+      EXPECT_EQ(lumen::testing::ReadText(path), "the old file");
+    }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), c.uncreatable ? 0 : 1)
         << "no partial file beside it";
     if (!c.uncreatable) std::filesystem::remove(path);
