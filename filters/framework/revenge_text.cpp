@@ -149,8 +149,10 @@ void RevengeDcPainter::endTextObject() {
   if (!text_) return;
   std::unique_ptr<TextObject> object = std::move(text_);
   const RVNGPropertyList& box = object->props;
+  // A text box's turn counts clockwise on the page (libvisio gives a dimension that reads upwards 270
+  // degrees); `degrees` below is counter-clockwise, as fonts take it.
   const RVNGProperty* rotate = box["librevenge:rotate"];
-  const double degrees = rotate ? rotate->getDouble() : 0;
+  const double degrees = rotate ? -rotate->getDouble() : 0;
   const double left = X(Inches(box["svg:x"])) + Units(Inches(box["fo:padding-left"]));
   const double top = Y(Inches(box["svg:y"])) + Units(Inches(box["fo:padding-top"]));
   const double boxWidth = Units(Inches(box["svg:width"]));

@@ -295,6 +295,37 @@ TEST(RevengeDcPainter, TextsAreAlignedAndTurnedInTheirBoxes) {
   EXPECT_NEAR((turned.y0 + turned.y1) / 2, 100, 8);
 }
 
+// A text box's turn counts clockwise, as libvisio's own converter draws it: 270 degrees read from the
+// bottom up, so the text's first letter lies below its last.
+TEST(RevengeDcPainter, ATextTurnedThreeQuartersReadsUpwards) {
+  auto canvas = std::make_unique<Canvas>(200, 200);
+  RevengeDcPainter painter(canvas->dc(), PagePlacement{0, 0, 20});
+  painter.startPage(PageOf(10, 10));
+  RVNGPropertyList box = Box(1, 1, 8, 8);
+  box.insert("librevenge:rotate", 270.0);
+  box.insert("draw:textarea-vertical-align", "middle");
+  painter.startTextObject(box);
+  RVNGPropertyList paragraph;
+  paragraph.insert("fo:text-align", "center");
+  painter.openParagraph(paragraph);
+  for (const char* part : {"L", "umen"}) {
+    RVNGPropertyList span;
+    span.insert("fo:font-size", 72.0, librevenge::RVNG_POINT);
+    span.insert("fo:color", part[1] ? "#00c000" : "#ff0000");
+    span.insert("style:font-name", "DejaVu Sans");
+    painter.openSpan(span);
+    painter.insertText(part);
+    painter.closeSpan();
+  }
+  painter.closeParagraph();
+  painter.endTextObject();
+  const Ink first = RedInk(*canvas);
+  const Ink rest = InkWhere(*canvas, [](COLORREF c) { return GetGValue(c) > 128 && GetRValue(c) < 100; });
+  ASSERT_GT(first.count, 20);
+  ASSERT_GT(rest.count, 50);
+  EXPECT_GT(first.y0, rest.y1 - 4) << "the first letter below the others";
+}
+
 TEST(RevengeDcPainter, LinesBreakBetweenWordsOnlyWhateverTheirSpans) {
   // In a box too narrow for either text: "Lu" and "men" of two spans are one word on one line, "Lu men"
   // two words on two lines.
