@@ -174,11 +174,10 @@ bool ScriptRunner::Execute(const Statement& s, std::string* error) {
     case K::kClipboard: PrintClipboard(); return true;
     case K::kType: typings_.emplace_back(s.args[0].number, s.value->text); return true;
     case K::kCommand: {
-      // As a menu or toolbar button of the frame sends it, to the view in the control's middle.
-      RECT client{};
-      GetClientRect(window_, &client);
-      POINT p;
-      SendMessage(WindowAt(client.right / 2, client.bottom / 2, &p), WM_COMMAND, s.args[0].number, 0);
+      // As a menu item or a tool bar button sends it: to the control's frame, which hands it to the
+      // active view first.
+      HWND frame = GetWindow(window_, GW_CHILD);
+      SendMessage(frame ? frame : window_, WM_COMMAND, static_cast<WPARAM>(s.args[0].number), 0);
       return true;
     }
     case K::kLocate: return Locate(s, error);

@@ -52,13 +52,15 @@ class SessionTest : public ViewTest {
 
 TEST_F(SessionTest, AListenerFollowsTheLeadersViewAndTakesNewMarkupOnly) {
   Serve(R"({"Collaboration/GetSessionState": "OK:2:anna:bert:x:0:0:10.5:20.25:1.5",
-            "Collaboration/GetSessionMarkup": "OK00000001%3CKelvantoMarkup%2F%3E"})");
+            "Collaboration/GetSessionMarkup": "OK00000001%3CKelvantoMarkup%3E%3CUsers%3E%3CUser+name%3D%27anna%27%3E%3CEntities%3E%3CEntity%3E%3CType%3E3%3C%2FType%3E%3C%2FEntity%3E%3C%2FEntities%3E%3C%2FUser%3E%3C%2FUsers%3E%3C%2FKelvantoMarkup%3E"})");
   DocumentSpec large;
   large.pages = {SizedPage(1000, 800)};
   Bind(large);
   lumen::control::CMarkupFacade facade(nullptr, nullptr);
   state_.Facade = &facade;
   ASSERT_EQ(facade.CreateMarkupDocument(documents_[0]->DocumentKey), S_OK);
+  // Another document's markup is the active one when the leader's markup comes.
+  ASSERT_EQ(facade.CreateMarkupDocument("/d/other.dwg"), S_OK);
   view_->SetZoom(1.0);
   view_->EnableSessionPolling(true);
   ASSERT_TRUE(Poll());
@@ -70,6 +72,13 @@ TEST_F(SessionTest, AListenerFollowsTheLeadersViewAndTakesNewMarkupOnly) {
   EXPECT_EQ(participants_, (std::vector<std::string>{"anna", "bert"}));
   EXPECT_EQ(view_->MarkupStamp, 1u);
   EXPECT_EQ(Count("GetSessionMarkup"), 1);
+  int16_t users = -1;
+  ASSERT_EQ(facade.SelectMarkupDocumentByName("/d/other.dwg"), S_OK);
+  facade.GetUserCount(&users);
+  EXPECT_EQ(users, 0) << "the other document's markup is untouched";
+  ASSERT_EQ(facade.SelectMarkupDocumentByName(documents_[0]->DocumentKey), S_OK);
+  facade.GetUserCount(&users);
+  EXPECT_EQ(users, 1) << "the session's document has the leader's markup";
 
   // The same reply again changes nothing; the same stamp leaves the markup alone.
   driver_.ProcessEvents(50);
