@@ -68,6 +68,11 @@ std::vector<std::string> ReplyTokens(std::string_view reply, std::string_view se
   return tokens;
 }
 
+bool IsAcceptedReply(std::string_view reply, std::string_view separators) {
+  const std::vector<std::string> tokens = ReplyTokens(reply, separators);
+  return !tokens.empty() && tokens[0] == "OK";
+}
+
 // --- Requests ---
 
 std::string CreateSessionBody(std::string_view creator, std::string_view name, std::string_view document,

@@ -30,6 +30,8 @@ struct SessionState {
 
 // The tokens of a reply cut at any of `separators`; no token is empty.
 std::vector<std::string> ReplyTokens(std::string_view reply, std::string_view separators);
+// Whether the reply's first token (cut at `separators`) is exactly "OK".
+bool IsAcceptedReply(std::string_view reply, std::string_view separators);
 
 // --- Requests: the form bodies, free-text values percent-encoded ---
 std::string CreateSessionBody(std::string_view creator, std::string_view name, std::string_view document,

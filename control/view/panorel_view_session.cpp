@@ -18,11 +18,6 @@ namespace {
 constexpr const char* kServerSilent =
     "The collaboration server does not answer. The session goes on as soon as it answers again.";
 
-bool Accepted(const std::string& reply) {
-  const std::vector<std::string> tokens = ReplyTokens(reply, ":,");
-  return !tokens.empty() && tokens[0] == "OK";
-}
-
 }  // namespace
 
 void CPanorelView::OnCreateANewSession() {
@@ -93,7 +88,7 @@ void CPanorelView::OnSessionPollTick() {
     job.bodies = {SessionQueryBody("GetSessionState", State->SessionID),
                   SessionQueryBody("GetSessionMarkup", State->SessionID)};
     job.go_on = [](const SessionLink::Answers& answers) {
-      return answers.back().find("OK") == std::string::npos || Accepted(answers.back());
+      return answers.back().find("OK") == std::string::npos || IsAcceptedReply(answers.back(), ":,");
     };
   }
   // A poll still out merges the tick into it.

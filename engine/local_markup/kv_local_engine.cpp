@@ -343,22 +343,18 @@ class KvLocalEngine final : public ComObject<NoDispatchMembers<IKvLocalEngine>, 
 
 HRESULT KvLocalEngine::LoadMarkup(BSTR file_name, BSTR layout_name, LONG document_handle) {
   const std::string key = Text(file_name);
-  // The host may rename the markup file of the document or keep its markup closed.
+  // The markup takes the page's geometry and the drawing's transform from the engine's document.
+  CDocumentFile* drawing = RunningEngineDrawing(document_handle);
   for (int i = 0; i < markup_.Context.DocumentCount; ++i) {
     control::CMarkupManager* document = markup_.Context.Documents[i];
     if (document->Key != key) continue;
+    // The host may rename the markup file of the document or keep its markup closed.
     std::string markup_file = document->MarkupFileName;
     if (!notifications_.NotifyRedlineFileOpen(&markup_file)) return S_OK;
     if (markup_file.size() < control::CMarkupManager::kKeyBytes) document->MarkupFileName = markup_file;
-  }
-  // The markup takes the page's geometry and the drawing's transform from the engine's document.
-  CDocumentFile* drawing = RunningEngineDrawing(document_handle);
-  if (!drawing) {
     // A document the control reads itself has no engine document: its markup files are still read
     // the first time, as the facade reads them for a document it is given.
-    for (int i = 0; i < markup_.Context.DocumentCount; ++i) {
-      control::CMarkupManager* document = markup_.Context.Documents[i];
-      if (document->Key != key || document->Loaded) continue;
+    if (!drawing && !document->Loaded) {
       document->Loaded = 1;
       control::LoadMarkupFiles(*document);
     }

@@ -158,4 +158,15 @@ HRESULT GetNodeAttribute(IUnknown* node, const char* name, VARIANT* value) {
   return attributes->GetAttribute(key.get(), nullptr, value);
 }
 
+bool TakeDataSource(IKvDataObject* data, ComPtr<IStream>* stream, ComPtr<IStorage>* storage) {
+  *stream = nullptr;
+  *storage = nullptr;
+  ComPtr<IUnknown> source;
+  if (data) data->get_Storage(source.put());
+  if (!source) return false;
+  if (FAILED(source->QueryInterface(IStream::kIid, stream->put_void()))) *stream = nullptr;
+  if (!*stream && FAILED(source->QueryInterface(IStorage::kIid, storage->put_void()))) *storage = nullptr;
+  return *stream || *storage;
+}
+
 }  // namespace lumen

@@ -2,7 +2,10 @@
 // Loaded test, preparing a node for a load, and array-valued attribute VARIANTs.
 #pragma once
 
+#include "com/unknown.h"
 #include "interfaces/kv_document_tree.h"
+#include "interfaces/kv_filter.h"
+#include "storage/storage.h"
 
 namespace lumen {
 
@@ -38,5 +41,9 @@ HRESULT MakeSafeArrayVariant(const void* elements, LONG count, VARTYPE type, VAR
 HRESULT PutNodeAttribute(IUnknown* node, const char* name, const VARIANT& value, LONG flags);
 // GetAttribute likewise; *value is VT_EMPTY when it fails.
 HRESULT GetNodeAttribute(IUnknown* node, const char* name, VARIANT* value);
+
+// The data object's source: its stream, or else the compound file it is. False when it is neither;
+// both results are reset first.
+bool TakeDataSource(IKvDataObject* data, ComPtr<IStream>* stream, ComPtr<IStorage>* storage);
 
 }  // namespace lumen

@@ -50,14 +50,8 @@ HRESULT KvFilterVisio::OpenDocument(IKvDataObject* dataObject, IKvDocument* docu
   if (!dataObject || !document) return E_POINTER;
   dataObject_ = ComPtr<IKvDataObject>(dataObject);
   document_ = ComPtr<IKvDocument>(document);
-  stream_ = nullptr;
-  storage_ = nullptr;
   contents_ = nullptr;
-  ComPtr<IUnknown> source;
-  dataObject->get_Storage(source.put());
-  if (source && FAILED(source->QueryInterface(IStream::kIid, stream_.put_void()))) stream_ = nullptr;
-  if (source && !stream_ && FAILED(source->QueryInterface(IStorage::kIid, storage_.put_void()))) storage_ = nullptr;
-  if (!stream_ && !storage_) return E_FAIL;
+  if (!TakeDataSource(dataObject, &stream_, &storage_)) return E_FAIL;
 
   LONG docType = kv::Text;
   std::string format = "Visio Drawing";
