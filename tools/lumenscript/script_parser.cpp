@@ -138,7 +138,8 @@ class Parser {
     if (Peek().kind == Token::Kind::kReference) {
       s.store = Take().text;
       if (!Accept("=")) return Fail("expected '=' after the variable");
-      if (Peek().kind != Token::Kind::kWord) return Fail("a variable takes the result of a member");
+      if (Peek().kind == Token::Kind::kNumber || Peek().kind == Token::Kind::kText) return Assignment(&s);
+      if (Peek().kind != Token::Kind::kWord) return Fail("a variable takes a value or the result of a member");
     }
     if (Peek().kind != Token::Kind::kWord) return Fail("a statement starts with a member name or a command");
     const std::string first = Take().text;
@@ -157,6 +158,16 @@ class Parser {
                           "type", "locate"})
       if (word == c) return true;
     return false;
+  }
+
+  // &name = VALUE: a number or a text the variable holds from then on.
+  std::optional<Statement> Assignment(Statement* s) {
+    s->kind = Statement::Kind::kAssign;
+    Value v;
+    if (!ParseValue(&v)) return std::nullopt;
+    s->value = std::move(v);
+    if (Peek().kind != Token::Kind::kEnd) return Fail("unexpected '" + Peek().text + "'");
+    return *s;
   }
 
   bool Member(const std::string& name, Statement* s) {
@@ -226,17 +237,25 @@ class Parser {
     if (s->kind == K::kKey) {
       if (Peek().kind != Token::Kind::kWord && Peek().kind != Token::Kind::kNumber) return FailBool("key needs a key");
       s->words.push_back(Take().text);
-    } else if (!Numbers(s, s->kind == K::kWheel ? 3 : 2, s->kind == K::kWheel ? 3 : 2)) {
+    } else if (!Numbers(s, s->kind == K::kWheel ? 3 : 2, s->kind == K::kWheel ? 3 : 2, /*variables=*/true)) {
       return false;
     }
     while (Peek().kind == Token::Kind::kWord) s->words.push_back(Take().text);
     return true;
   }
 
-  // Between `least` and `most` long numbers into s->args.
-  bool Numbers(Statement* s, size_t least, size_t most) {
-    while (s->args.size() < most && Peek().kind == Token::Kind::kNumber) {
+  // Between `least` and `most` long numbers into s->args; with `variables` also &name, whose whole
+  // number the runner takes when the statement runs.
+  bool Numbers(Statement* s, size_t least, size_t most, bool variables = false) {
+    while (s->args.size() < most && (Peek().kind == Token::Kind::kNumber ||
+                                     (variables && Peek().kind == Token::Kind::kReference))) {
       Value v;
+      if (Peek().kind == Token::Kind::kReference) {
+        v.kind = Value::Kind::kReference;
+        v.text = Take().text;
+        s->args.push_back(v);
+        continue;
+      }
       if (!ParseNumber(Peek().text, &v) || v.kind != Value::Kind::kLong) return FailBool("'" + Peek().text + "' is no whole number");
       Take();
       s->args.push_back(v);

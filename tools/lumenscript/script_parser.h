@@ -4,10 +4,12 @@
 //   Member = value              a property put
 //   Member(arg, ...) = value    an indexed property put
 //   &name = Member(arg, ...)    a get or call whose result the script keeps in variable name
+//   &name = VALUE               the variable holds the number or text VALUE
 //   wait EVENT [SECONDS]        serves events until EVENT has fired once more than waited for
 //   sleep MILLISECONDS          serves events for that long
 //   mouse down|up|move|click|dblclick X Y [left|right|middle] [shift] [ctrl] [alt]
 //   wheel X Y DELTA [shift] [ctrl] [alt]
+//                               (X, Y and DELTA may be &name: the variable's whole number)
 //   key down|up|press KEY [shift] [ctrl] [alt]
 //   snapshot "FILE.png"         writes what the control's window shows
 //   expect VALUE                the last result must equal VALUE
@@ -37,7 +39,7 @@ struct Value {
 struct Statement {
   enum class Kind {
     kNone, kGet, kPut, kWait, kSleep, kMouse, kWheel, kKey, kSnapshot, kExpect, kPress, kClipboard, kCommand, kType,
-    kLocate
+    kLocate, kAssign
   };
   Kind kind = Kind::kNone;
   int line = 0;

@@ -181,6 +181,7 @@ bool ScriptRunner::Execute(const Statement& s, std::string* error) {
       return true;
     }
     case K::kLocate: return Locate(s, error);
+    case K::kAssign: variables_[s.store] = VariantOfValue(*s.value); return true;
   }
   return true;
 }
@@ -269,6 +270,23 @@ HWND ScriptRunner::WindowAt(int x, int y, POINT* local) const {
   return target;
 }
 
+bool ScriptRunner::WholeNumbers(const Statement& s, std::vector<int32_t>* numbers, std::string* error) {
+  for (const Value& arg : s.args) {
+    if (arg.kind != Value::Kind::kReference) {
+      numbers->push_back(arg.number);
+      continue;
+    }
+    const auto found = variables_.find(arg.text);
+    lumen::Variant whole;
+    if (found == variables_.end() || FAILED(VariantChangeType(&whole, &found->second, 0, VT_I4))) {
+      *error = "&" + arg.text + " holds no whole number";
+      return false;
+    }
+    numbers->push_back(whole.lVal);
+  }
+  return true;
+}
+
 bool ScriptRunner::Mouse(const Statement& s, std::string* error) {
   Button button = Button::kLeft;
   UINT keys = 0;
@@ -281,8 +299,10 @@ bool ScriptRunner::Mouse(const Statement& s, std::string* error) {
       return false;
     }
   }
+  std::vector<int32_t> at;
+  if (!WholeNumbers(s, &at, error)) return false;
   POINT p;
-  HWND target = WindowAt(s.args[0].number, s.args[1].number, &p);
+  HWND target = WindowAt(at[0], at[1], &p);
   if (s.name == "down") driver_.MouseDown(target, p.x, p.y, button, keys);
   else if (s.name == "up") driver_.MouseUp(target, p.x, p.y, button, keys);
   else if (s.name == "move") driver_.MouseMove(target, p.x, p.y, keys);
@@ -302,9 +322,11 @@ bool ScriptRunner::Wheel(const Statement& s, std::string* error) {
       *error = "wheel: '" + word + "' is no modifier (shift, ctrl, alt)";
       return false;
     }
+  std::vector<int32_t> at;
+  if (!WholeNumbers(s, &at, error)) return false;
   POINT p;
-  HWND target = WindowAt(s.args[0].number, s.args[1].number, &p);
-  driver_.Wheel(target, p.x, p.y, s.args[2].number, keys);
+  HWND target = WindowAt(at[0], at[1], &p);
+  driver_.Wheel(target, p.x, p.y, at[2], keys);
   return true;
 }
 

@@ -37,6 +37,9 @@ class ScriptRunner {
 
   // The script variable behind &name, typed from the member's parameter when it is new.
   VARIANT* Variable(const std::string& name, const std::string& member, WORD kind, size_t index);
+  // The input statement's numbers, a variable's taken as a whole number; false with the reason when
+  // a variable holds none.
+  bool WholeNumbers(const Statement& s, std::vector<int32_t>* numbers, std::string* error);
   // The window that takes input at a client point of the control's window, and the point in it.
   HWND WindowAt(int x, int y, POINT* local) const;
 

@@ -291,4 +291,70 @@ TEST_F(ScriptHost, MeasuresASegmentInMillimetresAndInchesAndPrintsTheCopyText) {
                       "Accumulated Area\t" + Fixed4(square_mm) + "\tSq. Inch");
 }
 
+// The same measurement on a drawing of known size, as a user reads a plan: the right wall of the room
+// in a Visio plan, 1.5 inches long on its Letter page (the "6'-0"" dimension at one inch to four feet).
+// The Visio filter fits the 11 x 8.5 inch page into its 2200 x 1500 area by its height, so the host
+// hands the control 1500 drawing units per 8.5 inches as its calibration. The wall runs down x = 4.25
+// inches from 2.4 to 3.9 inches below the top edge; in drawing units (y up from the page's foot) from
+// 1076.47 to 811.76, and the clicks land on the drawing units that hold those ends, 1076 and 811. One
+// drawing unit is 0.144 mm, so millimetres are shown to one decimal and inches to two.
+TEST_F(ScriptHost, MeasuresAPlansWallAsLongAsItsDimensionSays) {
+  const std::string plan = lumen::testing::CorpusDir() + "/visio/lv_Visio6PlanWithDimensions.vsd";
+  if (!std::filesystem::exists(plan)) GTEST_SKIP() << "no corpus at " << plan;
+  constexpr double kPageHeightInches = 8.5, kWallInches = 1.5;
+  if (!lumen::testing::FindProgram("vsd2raw").empty()) {
+    // libvisio's own dump says where the page and the wall are.
+    const CommandResult dump = RunCommand({"vsd2raw", plan});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    EXPECT_TRUE(Has(dump.out, "svg:height: 8.5000in, svg:width: 11.0000in")) << dump.out.substr(0, 400);
+    EXPECT_TRUE(Has(dump.out, "svg:x: 4.2500in, svg:y: 3.9000in), (librevenge:path-action: L, svg:x: 4.2500in, svg:y: 2.4000in)"));
+  }
+  char calibration[64];
+  std::snprintf(calibration, sizeof calibration, "%.13g", 1500.0 / (kPageHeightInches * 25.4));
+  const std::string clicks = "SetMouseActionType(3, 0, 0)\n"
+                             "mouse click &x1 &y1\n"
+                             "mouse move &x2 &y2\n"
+                             "mouse click &x2 &y2\n";
+  const CommandResult run = Run(kBareView + "LocalSource = \"" + plan + "\"\n"
+                                "wait LoadComplete 60\n"
+                                "ZoomToCoordinates(700, 400, 800, 710)\n"
+                                "&x1 = 750\n&y1 = 811\nWorldToScreen(&x1, &y1)\n"
+                                "&x2 = 750\n&y2 = 1076\nWorldToScreen(&x2, &y2)\n"
+                                "Calibration = " + calibration + "\n"
+                                "MeasurePrecision = 1\n"
+                                "MeasureType = 1\n" +
+                                    clicks +
+                                    "press 425\n"
+                                    "press 424\n"
+                                    "mouse click &x2 &y2 right\n"
+                                    "clipboard\n"
+                                    "MeasurePrecision = 2\n"
+                                    "MeasureType = 2\n" +
+                                    clicks +
+                                    "press 425\n"
+                                    "mouse click &x2 &y2 right\n"
+                                    "clipboard\n",
+                                {"--size", "400x700"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const std::vector<std::string> texts = ClipboardTexts(run.out);
+  ASSERT_EQ(texts.size(), 2u) << run.out;
+  char mm[16], inches[16];
+  std::snprintf(mm, sizeof mm, "%.1f", kWallInches * 25.4);
+  std::snprintf(inches, sizeof inches, "%.2f", kWallInches);
+  EXPECT_EQ(texts[0], std::string("Point\tAngle\tLength\tUnit\r\n"
+                                  " 1\t0.00\t0.00\tmm\r\n"
+                                  " 2\t0.00\t") + mm + "\tmm\r\n"
+                                  "\r\n"
+                                  "Area\t0.0\tSq. mm\r\n"
+                                  "Accumulated Distance\t" + mm + "\tmm\r\n"
+                                  "Accumulated Area\t0.0\tSq. mm");
+  EXPECT_EQ(texts[1], std::string("Point\tAngle\tLength\tUnit\r\n"
+                                  " 1\t0.00\t0.00\tInch\r\n"
+                                  " 2\t0.00\t") + inches + "\tInch\r\n"
+                                  "\r\n"
+                                  "Area\t0.00\tSq. Inch\r\n"
+                                  "Accumulated Distance\t" + inches + "\tInch\r\n"
+                                  "Accumulated Area\t0.00\tSq. Inch");
+}
+
 }  // namespace
