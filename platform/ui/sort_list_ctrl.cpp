@@ -135,6 +135,11 @@ HBITMAP CSortListCtrl::GetHeaderArrow(int column) const {
 void CSortListCtrl::ShowHeaderArrow(int column, HBITMAP arrow) {
   if (column < 0 || column >= added_) return;
   arrows_[static_cast<size_t>(column)] = arrow;
+  HDITEMA item;
+  item.mask = HDI_FORMAT | HDI_BITMAP;
+  item.fmt = arrow ? HDF_STRING | HDF_BITMAP | HDF_BITMAP_ON_RIGHT : HDF_STRING;
+  item.hbm = arrow;
+  SendMessage(HDM_SETITEMA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item));
 }
 
 void CSortListCtrl::OnContextMenu(CWnd* wnd, CPoint screenPoint) {

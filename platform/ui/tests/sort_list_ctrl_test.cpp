@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QTreeWidget>
 
+#include "gdi/qt_device.h"
 #include "ui/sort_list_ctrl.h"
 #include "ui/test_driver.h"
 #include "ui/window_system.h"
@@ -74,8 +75,35 @@ class SortListTest : public ::testing::Test {
     QCoreApplication::sendEvent(header->viewport(), &release);
   }
 
-  // A right click on the header: the context menu comes from a window other than the list.
-  void RightClickHeader() { ::SendMessageA(list.m_hWnd, WM_CONTEXTMENU, 0, MAKELPARAM(60, 60)); }
+  QHeaderView* Header() {
+    auto* tree = qobject_cast<QTreeWidget*>(lumen::ui::detail::Find(list.m_hWnd)->widget);
+    return tree ? tree->header() : nullptr;
+  }
+
+  // A right click on the header, as the mouse gives it.
+  void RightClickHeader() {
+    QHeaderView* header = Header();
+    ASSERT_NE(header, nullptr);
+    QPointF at(10, header->height() / 2.0);
+    QPointF global = header->viewport()->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(header->viewport(), &press);
+    QCoreApplication::sendEvent(header->viewport(), &release);
+  }
+
+  // The arrow the header item of `column` shows: +1 pointing up, -1 down, 0 none.
+  int ShownArrow(int column) {
+    HDITEMA item;
+    item.mask = HDI_FORMAT | HDI_BITMAP;
+    if (!::SendMessageA(list.m_hWnd, HDM_GETITEMA, column, reinterpret_cast<LPARAM>(&item))) return 0;
+    if (!(item.fmt & HDF_BITMAP) || !item.hbm || Header()->model()->headerData(column, Qt::Horizontal, Qt::DecorationRole).isNull()) return 0;
+    QImage arrow = lumen::gdi::BitmapToImage(item.hbm);
+    EXPECT_EQ(arrow.size(), QSize(16, 16));
+    // The triangle is wide at its base: the row 10 for an up arrow, row 5 for a down arrow.
+    bool wideBelow = qGray(arrow.pixel(3, 10)) < 128, wideAbove = qGray(arrow.pixel(3, 5)) < 128;
+    return wideBelow && !wideAbove ? 1 : wideAbove && !wideBelow ? -1 : 0;
+  }
 
   TestDriver driver;
   CWnd top;
@@ -87,8 +115,8 @@ TEST_F(SortListTest, HeaderClicksSortAndMoveTheArrow) {
   AddRow("beta", "Listener");
   AddRow("Alpha", "leader");
   AddRow("gamma", "Leader");
-  HBITMAP up = list.GetHeaderArrow(0);
-  EXPECT_EQ(up, nullptr);
+  EXPECT_EQ(list.GetHeaderArrow(0), nullptr);
+  EXPECT_EQ(ShownArrow(0), 0);
 
   // A fresh list counts column 0 as sorted ascending: the first click turns it round.
   ClickHeader(0);
@@ -96,12 +124,14 @@ TEST_F(SortListTest, HeaderClicksSortAndMoveTheArrow) {
   EXPECT_FALSE(list.IsSortAscending());
   HBITMAP down = list.GetHeaderArrow(0);
   ASSERT_NE(down, nullptr);
+  EXPECT_EQ(ShownArrow(0), -1);
   EXPECT_FALSE(list.GetColumnSettings(0)->ascending);
 
   ClickHeader(0);
   EXPECT_EQ(Column(0), (std::vector<std::string>{"Alpha", "beta", "gamma"}));
   ASSERT_NE(list.GetHeaderArrow(0), nullptr);
   EXPECT_NE(list.GetHeaderArrow(0), down);
+  EXPECT_EQ(ShownArrow(0), 1);
 
   // Another column sorts ascending first and takes the arrow; equal texts keep their order.
   ClickHeader(1);
@@ -109,7 +139,8 @@ TEST_F(SortListTest, HeaderClicksSortAndMoveTheArrow) {
   EXPECT_TRUE(list.IsSortAscending());
   EXPECT_EQ(Column(1), (std::vector<std::string>{"leader", "Leader", "Listener"}));
   EXPECT_EQ(list.GetHeaderArrow(0), nullptr);
-  EXPECT_NE(list.GetHeaderArrow(1), nullptr);
+  EXPECT_EQ(ShownArrow(0), 0);
+  EXPECT_EQ(ShownArrow(1), 1);
   EXPECT_TRUE(list.GetColumnSettings(1)->ascending);
 }
 
@@ -193,7 +224,7 @@ TEST_F(SortListTest, HeaderMenuHidesAndShowsColumns) {
 }
 
 TEST_F(SortListTest, WithoutColumnsOrOnTheRowsThereIsNoColumnMenu) {
-  RightClickHeader();
+  ::SendMessageA(list.m_hWnd, WM_CONTEXTMENU, 0, MAKELPARAM(60, 60));
   AddColumns();
   ::SendMessageA(list.m_hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list.m_hWnd), MAKELPARAM(60, 90));
   EXPECT_TRUE(driver.Requests().empty());
