@@ -505,7 +505,12 @@ class ListView : public Control {
 
   void ApplyStates() {
     Quiet q(quiet_);
-    for (Row& r : rows_) r.item->setSelected(r.state & LVIS_SELECTED);
+    // Finding an item's place in the tree can take a search of the whole list, so only rows that
+    // are or were selected are told.
+    for (Row& r : rows_) {
+      const bool want = r.state & LVIS_SELECTED;
+      if (want || r.item->isSelected()) r.item->setSelected(want);
+    }
     for (Row& r : rows_) {
       if (r.state & LVIS_FOCUSED) {
         tree_->setCurrentItem(r.item, 0, QItemSelectionModel::NoUpdate);
