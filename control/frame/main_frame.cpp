@@ -1,4 +1,5 @@
 #include "control/frame/main_frame.h"
+#include "control/frame/tool_windows.h"
 
 #include "com/activation.h"
 #include "control/content/document_file.h"
@@ -111,6 +112,7 @@ void CMainFrame::AttachControlState(CControlState* state) {
   State = state;
   if (!state) return;
   state->Frame = this;
+  CreateToolWindows(state);
 
   if (state->IsapiUrl.empty()) {
     lumen::ComPtr<IKvLocalEngine> component;
@@ -178,8 +180,7 @@ void CMainFrame::TranslateUI() {
 }
 
 void CMainFrame::UpdateMagnifierControls() {
-  // The magnifier tool window comes with the frame's tool windows; without one there is nothing to
-  // update.
+  if (CToolWindows* tools = ToolWindowsOf(State)) tools->Magnifier.UpdateControls();
 }
 
 int CMainFrame::OpenServerSession() {

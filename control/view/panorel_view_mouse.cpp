@@ -646,6 +646,12 @@ void CPanorelView::OnMouseMove(UINT flags, CPoint point) {
     dc.LineTo(OverlayLineEnd);
   }
   UpdateCoordinateDisplay(point);
+  if (State && State->MagnifierEnable && ZoomFactor > 0) {
+    if (const auto& follow = GetViewServices().magnifier_position) {
+      const CPoint scroll = GetScrollPosition();
+      follow(State, this, (scroll.x + point.x) / ZoomFactor, (scroll.y + point.y) / ZoomFactor, ZoomFactor);
+    }
+  }
   if (MeasureUnderWay && (MouseMode == kModeMeasure || MouseMode == kModeCalibrate)) {
     const CPoint at = MeasurePointFor(flags, point);
     UpdateMeasure(&dc, false, false, at.x, at.y);
