@@ -614,6 +614,7 @@ void CMainFrame::ActivateDocument(CDocumentFile* document, CPanorelView* view) {
   CurrentView = view;
   CurrentDocument = document;
   ShowDocumentInToolWindows(State, document, view);
+  LayoutListPane.Fill(view, document, 0);
   if (!State || !document) return;
   for (int i = 0; i < State->DocumentCount; ++i) {
     if (State->DocumentSlots[i] == document) State->ActiveDocument = i;

@@ -78,8 +78,11 @@ void InstallToolWindowServices(ViewServices* services) {
   };
   services->update_birdseye = [](CControlState* state, CPanorelView* view) {
     CToolWindows* tools = ToolWindowsOf(state);
-    if (!tools || !tools->Birdseye.m_hWnd || !tools->Birdseye.IsWindowVisible()) return;
-    if (view && tools->Birdseye.View() == view) tools->Birdseye.SetDocument(view->Document, view);
+    if (!tools || !tools->Birdseye.m_hWnd) return;
+    // The shown flag decides (the automation property sets it without the view's command).
+    const bool show = state->BirdseyeEnable != 0;
+    if (show != (tools->Birdseye.IsWindowVisible() != FALSE)) ShowToolWindow(&tools->Birdseye, show);
+    if (show && view) tools->Birdseye.SetDocument(view->Document, view);
   };
   services->show_bubble = [](CControlState* state, CPanorelView*, const std::string& text, int x, int y,
                              DWORD timeout_ms) {
