@@ -1,7 +1,8 @@
 #!/bin/bash
 # The overview window in a real X server: lumenscript shows a corpus drawing zoomed in, the overview
 # shows the whole page with a red frame around the part the view shows, and xdotool drags that frame.
-# Screenshots before and after must show the frame moved by the drag and the main view scrolled.
+# Screenshots before and after must show the frame moved by the drag and the main view scrolled
+# over the drawing.
 # usage: overview_drag_x11.sh LUMENSCRIPT DRAWING
 # Exit 77 (skipped) when xvfb-run, xdotool, ImageMagick's import or Pillow is missing.
 set -u
@@ -15,9 +16,10 @@ $bare_view
 LocalSource = "$drawing"
 wait LoadComplete 60
 sleep 300
-Zoom(0)
-sleep 300
-ZoomScale = ZoomScale * 3
+Zoom(1)
+Zoom(4)
+Zoom(4)
+Zoom(4)
 sleep 300
 BirdseyeEnable = 1
 sleep 300
@@ -55,7 +57,7 @@ read -r l t r b < <(frame_box "$work/before.png")
 cx=$((ov_x + (l + r) / 2)) cy=$((ov_y + (t + b) / 2))
 xdotool mousemove "$cx" "$cy" mousedown 1
 for step in 1 2 3 4 5 6; do
-  xdotool mousemove $((cx + step * 5)) $((cy + step * 4))
+  xdotool mousemove $((cx - step * 5)) $((cy - step * 4))
   sleep 0.05
 done
 xdotool mouseup 1
@@ -74,8 +76,8 @@ from PIL import Image
 before, after = (Image.open(p).convert("RGB") for p in sys.argv[1:3])
 x, y = int(sys.argv[3]), int(sys.argv[4])
 l, t, l2, t2 = map(int, sys.argv[5:9])
-# The frame followed the mouse (the drag went 30 right and 24 down, the first step may start it).
-moved = 15 <= l2 - l <= 35 and 12 <= t2 - t <= 30
+# The frame followed the mouse (the drag went 30 left and 24 up), unless it met the page's corner.
+moved = (15 <= l - l2 <= 35 or l2 <= 1) and (12 <= t - t2 <= 30 or t2 <= 1)
 box = (x, y, x + 400, y + 300)
 a, b = before.crop(box).getdata(), after.crop(box).getdata()
 changed = sum(1 for p, q in zip(a, b) if p != q) / (400 * 300)
