@@ -57,7 +57,8 @@ void CBirdseye::FitToDrawing(double width, double height) {
 }
 
 void CBirdseye::UpdateOverview() {
-  if (!document_ || !m_hWnd) return;
+  // A hidden overview renders when it is shown: every activation and page change comes here.
+  if (!document_ || !m_hWnd || !IsWindowVisible()) return;
   const COLORREF back = FormatBackground(document_);
   selecting_ = false;
   StoreWindowRect();
