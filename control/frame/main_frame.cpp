@@ -1,5 +1,4 @@
 #include "control/frame/main_frame.h"
-#include "control/frame/tool_windows.h"
 
 #include "com/activation.h"
 #include "control/content/document_file.h"
@@ -8,6 +7,7 @@
 #include "control/frame/about_dlg.h"
 #include "control/frame/markup_changed_dlg.h"
 #include "control/frame/tabbed_view.h"
+#include "control/frame/tool_windows.h"
 #include "control/markup/markup_facade.h"
 #include "control/view/panorel_view.h"
 #include "interfaces/local_engine.h"
