@@ -88,8 +88,12 @@ void CMagnifierWnd::MagnifyOut() {
 }
 
 void CMagnifierWnd::UpdateControls() {
-  // Both commands are always enabled; the buttons only need to be there.
-  if (ToolBar.m_hWnd) ToolBar.Invalidate(FALSE);
+  // Both commands are always enabled: the update only keeps them so, and repaints nothing.
+  if (!ToolBar.m_hWnd) return;
+  for (int i = 0; i < ToolBar.GetCount(); ++i) {
+    QToolButton* button = ToolBar.ButtonWidget(i);
+    if (button && !button->isEnabled()) button->setEnabled(true);
+  }
 }
 
 BOOL CMagnifierWnd::PreCreateWindow(CREATESTRUCT& cs) {

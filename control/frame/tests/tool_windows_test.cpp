@@ -148,6 +148,10 @@ TEST_F(ToolWindowsTest, MagnifierFactorAndScale) {
   EXPECT_DOUBLE_EQ(state_.MagnifierScale, 1.0);
   magnifier_.ToolBar.ButtonWidget(0)->click();
   EXPECT_DOUBLE_EQ(state_.MagnifierScale, 1.5);
+  // The frame's idle update keeps both commands enabled.
+  out->setEnabled(false);
+  magnifier_.UpdateControls();
+  EXPECT_TRUE(out->isEnabled());
 
   state_.MagnifierScale = 3.0;
   magnifier_.SetPosition(100, 80, 0.5, nullptr);
