@@ -38,6 +38,7 @@ inline constexpr const char* kDefaultHomePageUrl = "http://www.kelvanto.com/";
 class CFormatSettings;
 class CMarkupFacade;
 class CMainFrame;
+class CToolWindows;
 
 // One of the engine's save and export formats.
 struct CExportFormat {
@@ -399,6 +400,8 @@ class CControlState {
   CMainFrame* Frame = nullptr;
   ControlEvents* Control = nullptr;
   CMarkupFacade* Facade = nullptr;
+  // The overview, magnifier and bubble windows (CreateToolWindows of the frame makes them).
+  std::shared_ptr<CToolWindows> ToolWindows;
 
   // The outside components, created by the engine set-up (the local markup component by the
   // frame's attach step); released in the reverse of this order when the state goes.

@@ -7,6 +7,7 @@
 #include "control/frame/about_dlg.h"
 #include "control/frame/markup_changed_dlg.h"
 #include "control/frame/tabbed_view.h"
+#include "control/frame/tool_windows.h"
 #include "control/markup/markup_facade.h"
 #include "control/view/panorel_view.h"
 #include "interfaces/local_engine.h"
@@ -111,6 +112,7 @@ void CMainFrame::AttachControlState(CControlState* state) {
   State = state;
   if (!state) return;
   state->Frame = this;
+  CreateToolWindows(state);
 
   if (state->IsapiUrl.empty()) {
     lumen::ComPtr<IKvLocalEngine> component;
@@ -178,8 +180,7 @@ void CMainFrame::TranslateUI() {
 }
 
 void CMainFrame::UpdateMagnifierControls() {
-  // The magnifier tool window comes with the frame's tool windows; without one there is nothing to
-  // update.
+  if (CToolWindows* tools = ToolWindowsOf(State)) tools->Magnifier.UpdateControls();
 }
 
 int CMainFrame::OpenServerSession() {

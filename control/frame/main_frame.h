@@ -11,7 +11,9 @@
 
 #include "com/connection_point.h"
 #include "com/unknown.h"
+#include "control/frame/layout_list_pane.h"
 #include "control/frame/pane_window.h"
+#include "control/frame/participants_pane.h"
 #include "net/wininet.h"
 #include "ui/command_bars.h"
 #include "ui/common_controls.h"
@@ -265,8 +267,9 @@ class CMainFrame : public CFrameWnd {
   int SavedMessagePaneWidth = 0;
   // The pane windows, made when their panes are first shown. The participants and symbol browser
   // windows are never made: no pane holds them.
-  CPaneWindow ParticipantsPane, MarkupListPane, LayerListPane, BlockListPane, SymbolBrowserPane, LayoutListPane,
-      PageListPane;
+  CPaneWindow MarkupListPane, LayerListPane, BlockListPane, SymbolBrowserPane, PageListPane;
+  CParticipantsPane ParticipantsPane;
+  CLayoutListPane LayoutListPane;
   // The pane window of a pane id; null for an id without one.
   CPaneWindow* PaneWindow(UINT pane);
 

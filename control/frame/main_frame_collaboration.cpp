@@ -121,8 +121,14 @@ void CMainFrame::InstallMarkupDialogs(ViewServices* services) {
   };
 }
 
-void CMainFrame::ClearParticipants() { Participants.clear(); }
+void CMainFrame::ClearParticipants() {
+  Participants.clear();
+  ParticipantsPane.ClearParticipants();
+}
 
-void CMainFrame::AddParticipant(const std::string& name, bool leader) { Participants.push_back({name, leader}); }
+void CMainFrame::AddParticipant(const std::string& name, bool leader) {
+  Participants.push_back({name, leader});
+  ParticipantsPane.AddParticipant(name, leader);
+}
 
 }  // namespace lumen::control

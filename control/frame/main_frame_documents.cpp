@@ -16,6 +16,7 @@
 #include "control/frame/main_frame.h"
 #include "control/frame/password_dlg.h"
 #include "control/frame/tabbed_view.h"
+#include "control/frame/tool_windows.h"
 #include "control/frame/zip_archive_dlg.h"
 #include "control/markup/markup_facade.h"
 #include "control/view/panorel_view.h"
@@ -184,6 +185,7 @@ void InstallDocumentServices() {
     };
     CMainFrame::InstallSessionServices(&view_services);
     CMainFrame::InstallMarkupDialogs(&view_services);
+    InstallToolWindowServices(&view_services);
     SetViewServices(std::move(view_services));
   });
 }
@@ -501,6 +503,7 @@ void CMainFrame::OnUpdateFileOpen(CCmdUI* cmd) {
 void CMainFrame::ReleaseDocument(CDocumentFile* document) {
   if (!document || !State) return;
   if (CurrentDocument == document) CurrentDocument = nullptr;
+  ForgetDocumentInToolWindows(State, document);
   State->RemoveDocument(document);
   // The folder goes with the last document opened from it; a document deleted later (inside an
   // engine call) still has its file open, which the system keeps readable.
@@ -610,6 +613,8 @@ void CMainFrame::CloseDocumentByName(const std::string& name) {
 void CMainFrame::ActivateDocument(CDocumentFile* document, CPanorelView* view) {
   CurrentView = view;
   CurrentDocument = document;
+  ShowDocumentInToolWindows(State, document, view);
+  LayoutListPane.Fill(view, document, 0);
   if (!State || !document) return;
   for (int i = 0; i < State->DocumentCount; ++i) {
     if (State->DocumentSlots[i] == document) State->ActiveDocument = i;

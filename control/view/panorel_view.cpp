@@ -351,7 +351,7 @@ void CPanorelView::ApplyOptions() {
 }
 
 void CPanorelView::UpdateBirdseye() {
-  // The overview window lives in the frame's panes; it repaints itself from GetViewWindow.
+  if (const auto& update = GetViewServices().update_birdseye) update(State, this);
 }
 
 void CPanorelView::RedrawAll() {

@@ -646,6 +646,12 @@ void CPanorelView::OnMouseMove(UINT flags, CPoint point) {
     dc.LineTo(OverlayLineEnd);
   }
   UpdateCoordinateDisplay(point);
+  if (State && State->MagnifierEnable && ZoomFactor > 0) {
+    if (const auto& follow = GetViewServices().magnifier_position) {
+      const CPoint scroll = GetScrollPosition();
+      follow(State, this, (scroll.x + point.x) / ZoomFactor, (scroll.y + point.y) / ZoomFactor, ZoomFactor);
+    }
+  }
   if (MeasureUnderWay && (MouseMode == kModeMeasure || MouseMode == kModeCalibrate)) {
     const CPoint at = MeasurePointFor(flags, point);
     UpdateMeasure(&dc, false, false, at.x, at.y);
@@ -714,9 +720,16 @@ void CPanorelView::OverlayPlacementClick(CPoint point) {
 
 void CPanorelView::Rotate3D(int dx, int dy) {
   if (!Document) return;
-  SpinDeltaX = dy;
-  SpinDeltaY = dx;
-  Document->SetViewRotation(dy, dx, 0.0, 0);
+  // The mouse's way turns the model by half as many degrees: about X alone with Ctrl, about Y alone
+  // with Alt, about Z with Shift, else about X and Y. The spin timer keeps turning about X and Y.
+  const bool ctrl = GetKeyState(VK_CONTROL) < 0, alt = GetKeyState(VK_MENU) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+  double ax = dy / 2.0, ay = dx / 2.0, az = 0.0;
+  if (ctrl) ay = 0.0;
+  else if (alt) ax = 0.0;
+  else if (shift) az = dx / 2.0, ax = ay = 0.0;
+  SpinDeltaX = static_cast<int>(ax * 2);
+  SpinDeltaY = static_cast<int>(ay * 2);
+  Document->SetViewRotation(ax, ay, az, 0);
   RedrawAll();
   UpdateWindow();
 }

@@ -54,6 +54,10 @@ struct ViewServices {
   // The magnifier and the overview window shown or hidden; the file information dialog.
   std::function<void(CControlState*, CPanorelView*, bool show)> show_magnifier;
   std::function<void(CControlState*, CPanorelView*, bool show)> show_birdseye;
+  // The magnifier follows the cursor (its point in document units, with the view's zoom), and the
+  // overview renders the view's page again after the page or its orientation changed.
+  std::function<void(CControlState*, CPanorelView*, double x, double y, double zoom)> magnifier_position;
+  std::function<void(CControlState*, CPanorelView*)> update_birdseye;
   std::function<void(CControlState*, CPanorelView*)> file_information;
   // Runs a markup dialog modally over the view; it applies its changes through the markup facade.
   std::function<void(CControlState*, CPanorelView*, MarkupDialog, const std::string& caption)> markup_dialog;

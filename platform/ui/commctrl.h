@@ -205,6 +205,31 @@ inline constexpr UINT LVN_COLUMNCLICK = LVN_FIRST - 8;
 inline constexpr UINT LVN_ITEMACTIVATE = LVN_FIRST - 14;
 inline constexpr UINT LVN_KEYDOWN = LVN_FIRST - 55;
 
+// --- Header items ---
+// A list view's header is no window of its own here: its item messages go to the list window, with
+// the column as the item index.
+inline constexpr UINT HDI_WIDTH = 0x0001;
+inline constexpr UINT HDI_TEXT = 0x0002;
+inline constexpr UINT HDI_FORMAT = 0x0004;
+inline constexpr UINT HDI_BITMAP = 0x0010;
+inline constexpr int HDF_LEFT = 0x0000;
+inline constexpr int HDF_BITMAP_ON_RIGHT = 0x1000;
+inline constexpr int HDF_BITMAP = 0x2000;
+inline constexpr int HDF_STRING = 0x4000;
+struct HDITEMA {
+  UINT mask = 0;
+  int cxy = 0;
+  LPSTR pszText = nullptr;
+  HBITMAP hbm = nullptr;
+  int cchTextMax = 0;
+  int fmt = 0;
+  LPARAM lParam = 0;
+};
+using HDITEM = HDITEMA;
+inline constexpr UINT HDM_FIRST = 0x1200;
+inline constexpr UINT HDM_GETITEMA = HDM_FIRST + 3;
+inline constexpr UINT HDM_SETITEMA = HDM_FIRST + 4;
+
 // --- Track bar ---
 inline constexpr DWORD TBS_AUTOTICKS = 0x0001;
 inline constexpr DWORD TBS_VERT = 0x0002;

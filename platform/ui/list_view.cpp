@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gdi/qt_device.h"
 #include "ui/commctrl.h"
 #include "ui/image_list.h"
 #include "ui/window_system.h"
@@ -25,6 +26,8 @@ struct Column {
   std::string text;
   int fmt = LVCFMT_LEFT;
   int width = 60;
+  int headerFormat = HDF_STRING;  // HDF_ flags of the header item
+  HBITMAP headerBitmap = nullptr;  // shown with HDF_BITMAP; owned by whoever set it
 };
 
 struct Row {
@@ -77,6 +80,7 @@ class ListView : public Control {
     events_->setParent(tree_);
     tree_->installEventFilter(events_);
     tree_->viewport()->installEventFilter(events_);
+    tree_->header()->viewport()->installEventFilter(events_);
     HWND hwnd = hwnd_;
     QObject::connect(tree_, &QTreeWidget::itemSelectionChanged, tree_, [this, hwnd] {
       if (Find(hwnd) && !quiet_) SyncFromQt();
@@ -259,6 +263,8 @@ class ListView : public Control {
       case LVM_GETSELECTIONMARK: *result = mark_; return true;
       case LVM_SETSELECTIONMARK: *result = mark_; mark_ = static_cast<int>(lParam); return true;
       case LVM_GETHEADER: *result = 0; return true;
+      case HDM_SETITEMA: *result = SetHeaderItem(index, reinterpret_cast<const HDITEMA*>(lParam)); return true;
+      case HDM_GETITEMA: *result = GetHeaderItem(index, reinterpret_cast<HDITEMA*>(lParam)); return true;
       case LVM_SETIMAGELIST: *result = reinterpret_cast<LRESULT>(SetImageList(index, reinterpret_cast<HIMAGELIST>(lParam))); return true;
       case LVM_GETIMAGELIST:
         *result = reinterpret_cast<LRESULT>(index == LVSIL_NORMAL ? normal_ : index == LVSIL_SMALL ? small_ : nullptr);
@@ -280,6 +286,16 @@ class ListView : public Control {
         QTreeWidgetItem* item = tree_->itemAt(m->position().toPoint());
         int column = tree_->columnAt(m->position().toPoint().x());
         Activate(NM_RCLICK, item ? IndexOf(item) : -1, column);
+      }
+    } else if (e->type() == QEvent::MouseButtonRelease && o == tree_->header()->viewport()) {
+      // The header's context menu is the list's to show; it comes from no window of its own.
+      auto* m = static_cast<QMouseEvent*>(e);
+      if (m->button() == Qt::RightButton) {
+        QPoint at = tree_->header()->viewport()->mapTo(tree_, m->position().toPoint());
+        POINT pt{at.x(), at.y()};
+        ClientToScreen(hwnd_, &pt);
+        SendMessageA(hwnd_, WM_CONTEXTMENU, 0, MAKELPARAM(pt.x, pt.y));
+        return true;
       }
     } else if (e->type() == QEvent::Paint && o == tree_->viewport()) {
       // Pictures may arrive in the image list from another thread; the paint that follows their
@@ -425,6 +441,39 @@ class ListView : public Control {
     return TRUE;
   }
 
+  BOOL SetHeaderItem(int index, const HDITEMA* item) {
+    if (!item || index < 0 || index >= static_cast<int>(columns_.size())) return FALSE;
+    Column& c = columns_[index];
+    if (item->mask & HDI_TEXT) c.text = item->pszText ? item->pszText : "";
+    if (item->mask & HDI_FORMAT) c.headerFormat = item->fmt;
+    if (item->mask & HDI_BITMAP) c.headerBitmap = item->hbm;
+    if (item->mask & HDI_WIDTH) c.width = std::max(item->cxy, 0), tree_->setColumnWidth(index, c.width);
+    ShowHeader(index);
+    return TRUE;
+  }
+
+  BOOL GetHeaderItem(int index, HDITEMA* item) const {
+    if (!item || index < 0 || index >= static_cast<int>(columns_.size())) return FALSE;
+    const Column& c = columns_[index];
+    if (item->mask & HDI_TEXT) CopyText(c.text, item->pszText, item->cchTextMax);
+    if (item->mask & HDI_FORMAT) item->fmt = c.headerFormat;
+    if (item->mask & HDI_BITMAP) item->hbm = c.headerBitmap;
+    if (item->mask & HDI_WIDTH) item->cxy = tree_->columnWidth(index);
+    return TRUE;
+  }
+
+  // The header item's text and, with HDF_BITMAP, its picture (Qt's header shows it before the text).
+  void ShowHeader(int index) {
+    const Column& c = columns_[index];
+    tree_->headerItem()->setText(index, QString::fromStdString(c.text));
+    QIcon icon;
+    if ((c.headerFormat & HDF_BITMAP) && c.headerBitmap) {
+      QImage picture = lumen::gdi::BitmapToImage(c.headerBitmap);
+      if (!picture.isNull()) icon = QIcon(QPixmap::fromImage(picture));
+    }
+    tree_->headerItem()->setIcon(index, icon);
+  }
+
   // Shows columns and rows anew after the columns changed or the rows were reordered.
   void Rebuild() {
     Quiet q(quiet_);
@@ -438,6 +487,7 @@ class ListView : public Control {
     for (int i = 0; i < static_cast<int>(columns_.size()); ++i) {
       tree_->setColumnWidth(i, columns_[i].width);
       tree_->headerItem()->setTextAlignment(i, AlignmentOf(columns_[i].fmt));
+      ShowHeader(i);
     }
     for (Row& r : rows_) {
       r.item = new QTreeWidgetItem(tree_);
@@ -446,9 +496,21 @@ class ListView : public Control {
     ApplyStates();
   }
 
+  // One row's selection and focus; for a row just added, whose neighbours keep theirs.
+  void ApplyState(Row& r) {
+    Quiet q(quiet_);
+    if (r.state & LVIS_SELECTED) r.item->setSelected(true);
+    if (r.state & LVIS_FOCUSED) tree_->setCurrentItem(r.item, 0, QItemSelectionModel::NoUpdate);
+  }
+
   void ApplyStates() {
     Quiet q(quiet_);
-    for (Row& r : rows_) r.item->setSelected(r.state & LVIS_SELECTED);
+    // Finding an item's place in the tree can take a search of the whole list, so only rows that
+    // are or were selected are told.
+    for (Row& r : rows_) {
+      const bool want = r.state & LVIS_SELECTED;
+      if (want || r.item->isSelected()) r.item->setSelected(want);
+    }
     for (Row& r : rows_) {
       if (r.state & LVIS_FOCUSED) {
         tree_->setCurrentItem(r.item, 0, QItemSelectionModel::NoUpdate);
@@ -482,7 +544,7 @@ class ListView : public Control {
       tree_->insertTopLevelItem(at, r.item);
       rows_.insert(rows_.begin() + at, std::move(r));
       ShowRow(rows_[at]);
-      ApplyStates();
+      ApplyState(rows_[at]);
     }
     NMLISTVIEW nm{};
     nm.iItem = at;
@@ -610,8 +672,13 @@ class ListView : public Control {
     std::stable_sort(rows_.begin(), rows_.end(),
                      [&](const Row& a, const Row& b) { return compare(a.data, b.data, data) < 0; });
     Quiet q(quiet_);
-    for (Row& r : rows_) tree_->takeTopLevelItem(tree_->indexOfTopLevelItem(r.item));
-    for (Row& r : rows_) tree_->addTopLevelItem(r.item);
+    // All items come out and go back in the new order at once: moving them one by one costs a
+    // search of the whole list for each.
+    tree_->invisibleRootItem()->takeChildren();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(rows_.size()));
+    for (Row& r : rows_) items.push_back(r.item);
+    tree_->addTopLevelItems(items);
     ApplyStates();
     return TRUE;
   }

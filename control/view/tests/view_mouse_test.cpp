@@ -9,6 +9,7 @@
 #include "com/connection_point.h"
 #include "control/core/control_events.h"
 #include "control/view/tests/view_fixture.h"
+#include "control/view/view_trackers.h"
 #include "gdi/clipboard.h"
 #include "gdi/metafile.h"
 #include "oleauto/event_firing.h"
@@ -334,4 +335,35 @@ TEST_F(ViewTest, LinksAreOpenedOnlyAfterTheUserAgreesAndOtherwiseGoToTheHost) {
 }
 
 }  // namespace
+}  // namespace view_test
+
+namespace view_test {
+
+// The 3D rotate tool's tracker turns each change of the dragged rectangle into a turn of the model
+// by half of it, about the axes the modifier keys choose.
+TEST_F(ViewTest, TheRotationTrackerTurnsTheModelByHalfTheMouseWay) {
+  Bind(DocumentSpec{});
+  lumen::control::CMarkupTracker tracker(view_);
+  auto drag = [&](const CRect& from, const CRect& to) {
+    tracker.m_rect = to;
+    tracker.OnChangedRect(from);
+  };
+  drag(CRect(10, 10, 10, 10), CRect(10, 10, 30, 20));
+  EXPECT_EQ(view_->SpinDeltaX, 10);  // about X from the height's change
+  EXPECT_EQ(view_->SpinDeltaY, 20);  // about Y from the width's change
+  // No change, no turn.
+  view_->SpinDeltaX = view_->SpinDeltaY = -1;
+  drag(CRect(10, 10, 30, 20), CRect(10, 10, 30, 20));
+  EXPECT_EQ(view_->SpinDeltaX, -1);
+  // Ctrl turns about X alone.
+  driver_.KeyDown(view_->m_hWnd, VK_CONTROL);
+  drag(CRect(10, 10, 30, 20), CRect(10, 10, 50, 26));
+  driver_.KeyUp(view_->m_hWnd, VK_CONTROL);
+  EXPECT_EQ(view_->SpinDeltaX, 6);
+  EXPECT_EQ(view_->SpinDeltaY, 0);
+  // A drag that ends where it began leaves no rectangle, so the spin tool does not keep spinning.
+  tracker.DrawTrackerRect(CRect(40, 40, 40, 40), nullptr, nullptr, view_);
+  EXPECT_FALSE(tracker.HasRect());
+}
+
 }  // namespace view_test
