@@ -44,6 +44,21 @@ void CDocumentFile::Reset3DView() {
   SetViewRotation(305, 335, 340, 1);
   Wireframe = HiddenLine = Points = RenderFlag = 0;
   SectionState = 0;
+  SectionFaces = 0;
+}
+
+void CDocumentFile::SetClipping(int on) {
+  SectionState = on ? 1 : 0;
+  if (!UsesEngine()) return;
+  if (Owner->Display3D) Owner->Display3D->EnableSectioning(SectionState);
+  if (Owner->Printer3D) Owner->Printer3D->EnableSectioning(SectionState);
+}
+
+void CDocumentFile::SetSectionFaces(int on) {
+  SectionFaces = on ? 1 : 0;
+  if (!UsesEngine()) return;
+  if (Owner->Display3D) Owner->Display3D->put_SectionMode(SectionFaces);
+  if (Owner->Printer3D) Owner->Printer3D->put_SectionMode(SectionFaces);
 }
 
 void CDocumentFile::GetModelSize(double* size_x, double* size_y, double* size_z) {

@@ -123,8 +123,7 @@ BOOL CPanorelView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* 
       {kCmdZoomWindow, kModeZoomWindow, kCursorZoomWindow}, {kCmdPan, kModePan, kCursorPan},
       {kCmdMeasure, kModeMeasure, kCursorMeasure},          {kCmdCalibrate, kModeCalibrate, kCursorMeasure},
       {kCmdCopyMetafile, kModeCopyMetafile, kCursorCopy},   {kCmdCopyBitmap, kModeCopyBitmap, kCursorCopy},
-      {kCmdRotate3D, kModeRotate3D, kCursorRotate},         {kCmdSectionLine, kModeSectionLine, kCursorSection},
-      {kCmdSpin3D, kModeSpin3D, kCursorSpin},               {kCmdEntityInfo, kModeEntityInfo, kCursorEntity},
+      {kCmdEntityInfo, kModeEntityInfo, kCursorEntity},
   };
   if (IsMarkupToolCommand(id) || IsMarkupElementCommand(id)) {
     if (handler_info) return TRUE;
@@ -133,6 +132,15 @@ BOOL CPanorelView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* 
     if (code == CN_UPDATE_COMMAND_UI && extra) {
       auto* cmd = static_cast<CCmdUI*>(extra);
       return tool ? OnMarkupToolUpdate(id, cmd) : OnMarkupElementUpdate(id, cmd);
+    }
+  }
+  if (IsView3DCommand(id) || IsMarkupSearchCommand(id)) {
+    if (handler_info) return TRUE;
+    const bool tools = IsView3DCommand(id);
+    if (code == CN_COMMAND) return tools ? OnView3DCommand(id) : OnMarkupSearchCommand(id);
+    if (code == CN_UPDATE_COMMAND_UI && extra) {
+      auto* cmd = static_cast<CCmdUI*>(extra);
+      return tools ? OnView3DUpdate(id, cmd) : OnMarkupSearchUpdate(id, cmd);
     }
   }
   if (IsNavigationCommand(id)) {
@@ -386,6 +394,9 @@ void CPanorelView::OnLButtonDown(UINT flags, CPoint point) {
       break;
     case kModeSectionLine:
       TrackSectionLine(point);
+      break;
+    case kModePickEntities:
+      ConsolidatePick(point);
       break;
     case kModeEntityInfo:
       if (Document) {
@@ -708,40 +719,6 @@ void CPanorelView::OverlayPlacementClick(CPoint point) {
     entry.OffsetX = entry.OffsetY = 0;
   }
   finish();
-}
-
-// --- 3D trackers ---
-
-void CPanorelView::Rotate3D(int dx, int dy) {
-  if (!Document) return;
-  SpinDeltaX = dy;
-  SpinDeltaY = dx;
-  Document->SetViewRotation(dy, dx, 0.0, 0);
-  RedrawAll();
-  UpdateWindow();
-}
-
-void CPanorelView::TrackRotation(CPoint point) {
-  CMarkupTracker tracker(this);
-  tracker.TrackRubberBand(this, point, TRUE);
-  if (MouseMode == kModeSpin3D && tracker.HasRect()) {
-    SpinArmed = true;
-    if (!SpinTimerRunning && m_hWnd) {
-      SetTimer(kSpinTimer, kSpinInterval, nullptr);
-      SpinTimerRunning = true;
-    }
-  }
-}
-
-void CPanorelView::TrackSectionLine(CPoint point) {
-  CSectionLineTracker tracker;
-  if (tracker.TrackRubberBand(this, point, TRUE) && Document) {
-    const CRect& r = tracker.LastRect();
-    Document->SectionAtPoint(r.left, r.top, r.right, r.bottom, r.left, r.top);
-    RedrawAll();
-  }
-  MouseMode = kModeNone;
-  ModeCursor = nullptr;
 }
 
 // --- Wheel, keys, cursor ---
