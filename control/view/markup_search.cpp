@@ -7,6 +7,7 @@
 #include "control/content/document_file.h"
 #include "control/core/control_state.h"
 #include "control/core/text_match.h"
+#include "control/markup/markup_entity.h"
 #include "control/markup/markup_facade.h"
 #include "control/view/panorel_view.h"
 #include "control/view/view_services.h"
@@ -16,8 +17,8 @@ namespace lumen::control {
 namespace {
 
 constexpr int kScopeTexts = 1, kScopeNotes = 2, kScopeNames = 4;
-constexpr int16_t kTypePolyline = 2, kTypeArrow = 4, kTypeText = 5, kTypeLinkIcon = 6, kTypeSymbol = 11;
-constexpr int16_t kSubtypeNote = 2;
+namespace type = markup_type;
+namespace subtype = markup_subtype;
 // The margin around a shown element, in parts of its size; icons and notes are small, so they are
 // shown with their surroundings.
 constexpr double kMargin = 0.3, kIconMargin = 3.0;
@@ -33,8 +34,9 @@ void ShowStatus(CControlState* state, const std::string& text) {
 // Texts, notes and dimensions carry a text the user wrote; the note's (and the horizontal
 // dimension's) belongs to the note contents.
 bool HasSearchableText(const MarkupElementProperties& p) {
-  return p.Type == kTypeText || p.Type == kTypeLinkIcon || (p.Type == kTypeArrow && p.SubType >= 1 && p.SubType <= 3) ||
-         (p.Type == kTypePolyline && p.SubType == 3);
+  return p.Type == type::kText || p.Type == type::kLinkIcon ||
+         (p.Type == type::kArrow && p.SubType >= subtype::kDistance && p.SubType <= subtype::kVertical) ||
+         (p.Type == type::kPolyline && p.SubType == subtype::kAreaMeasure);
 }
 
 int TruncToInt(double v) { return static_cast<int>(v); }
@@ -142,7 +144,7 @@ bool CPanorelView::FindMarkupElement() {
       if (deleted) continue;
       bool found = false;
       if (HasSearchableText(properties)) {
-        const int bit = properties.SubType == kSubtypeNote ? kScopeNotes : kScopeTexts;
+        const int bit = properties.SubType == subtype::kNote ? kScopeNotes : kScopeTexts;
         std::string text;
         if ((scope & bit) && facade.GetElementText(handle, &text) == S_OK) found = matches(text);
       }
@@ -218,8 +220,8 @@ void CPanorelView::ZoomToMarkupElement(int32_t handle) {
   const int page = Document->FindPage(placement.View);
   if (page < 0) return;
   GoToPage(page);
-  const bool small = properties.Type == kTypeLinkIcon || properties.Type == kTypeSymbol ||
-                     (properties.Type == kTypeText && properties.SubType == kSubtypeNote);
+  const bool small = properties.Type == type::kLinkIcon || properties.Type == type::kPickTool ||
+                     (properties.Type == type::kText && properties.SubType == subtype::kNote);
   RECT box{};
   if (!WidenedBox(placement.X1, placement.Y1, placement.X2, placement.Y2, small ? kIconMargin : kMargin, &box)) return;
   if (!ZoomToRect(box.left, box.top, box.right, box.bottom)) return;
