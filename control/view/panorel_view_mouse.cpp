@@ -343,6 +343,13 @@ CRect CPanorelView::DraggedRect() const {
 }
 
 void CPanorelView::OnLButtonDown(UINT flags, CPoint point) {
+  // The 3D trackers repaint the turning model while they run, which needs the window's DC free:
+  // they run before this handler takes it for what follows the press.
+  if (MouseMode == kModeRotate3D || MouseMode == kModeSpin3D) {
+    TrackRotation(point);
+  } else if (MouseMode == kModeSectionLine) {
+    TrackSectionLine(point);
+  }
   CClientDC dc(this);
   switch (MouseMode) {
     case kModeZoomWindow:
@@ -387,13 +394,6 @@ void CPanorelView::OnLButtonDown(UINT flags, CPoint point) {
     case kModeOverlayScale:
     case kModeOverlayMove:
       OverlayPlacementClick(point);
-      break;
-    case kModeRotate3D:
-    case kModeSpin3D:
-      TrackRotation(point);
-      break;
-    case kModeSectionLine:
-      TrackSectionLine(point);
       break;
     case kModePickEntities:
       ConsolidatePick(point);

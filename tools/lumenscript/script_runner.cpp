@@ -121,6 +121,14 @@ ScriptRunner::ScriptRunner(IDispatch* control, HWND window, EventPrinter* events
   // Dialogs the control opens have nobody to answer them: their texts are printed and they are
   // cancelled (message boxes confirmed), as the user of an unattended host would see them.
   ui::SetModalHook([this](const ui::ModalRequest& request) {
+    // A drag the control tracks itself (turning a model, a section line, a zoom window) runs its own
+    // loop: the script's next statements move and release the mouse inside it.
+    if (request.kind == ui::ModalKind::kTracker && statements_) {
+      bool released = false;
+      RunWhile([&] { return !released && ::GetCapture() == request.window; },
+               [&](const Statement& s) { released = s.kind == Statement::Kind::kMouse && s.name == "up"; });
+      return ui::ModalAnswer{};
+    }
     std::fprintf(out_, "dialog: %s\n", request.text.empty() ? request.caption.c_str() : request.text.c_str());
     // The buttons the script asked for are pressed first, as the user would before leaving.
     if (request.kind == ui::ModalKind::kDialog) {
@@ -142,19 +150,33 @@ ScriptRunner::ScriptRunner(IDispatch* control, HWND window, EventPrinter* events
 }
 
 bool ScriptRunner::Run(const std::vector<Statement>& statements, const std::string& script_name) {
-  for (const Statement& s : statements) {
+  statements_ = &statements;
+  script_name_ = script_name;
+  next_ = 0;
+  failed_ = false;
+  const bool ok = RunWhile([] { return true; });
+  statements_ = nullptr;
+  std::fflush(out_);
+  return ok;
+}
+
+bool ScriptRunner::RunWhile(const std::function<bool()>& go_on,
+                            const std::function<void(const Statement&)>& before) {
+  while (!failed_ && next_ < statements_->size() && go_on()) {
+    const Statement& s = (*statements_)[next_++];
+    if (before) before(s);
     std::string error;
     const bool ok = Execute(s, &error);
     std::fflush(out_);
     if (!ok) {
-      std::fprintf(err_, "lumenscript: %s:%d: %s\n", script_name.c_str(), s.line, error.c_str());
+      std::fprintf(err_, "lumenscript: %s:%d: %s\n", script_name_.c_str(), s.line, error.c_str());
+      failed_ = true;
       return false;
     }
     // Between statements the host serves its message loop, as a page's script engine does.
     driver_.ProcessEvents(0);
   }
-  std::fflush(out_);
-  return true;
+  return !failed_;
 }
 
 bool ScriptRunner::Execute(const Statement& s, std::string* error) {
