@@ -123,10 +123,8 @@ ScriptRunner::ScriptRunner(IDispatch* control, HWND window, EventPrinter* events
   ui::SetModalHook([this](const ui::ModalRequest& request) {
     // A drag the control tracks itself (turning a model, a section line, a zoom window) runs its own
     // loop: the script's next statements move and release the mouse inside it.
-    if (request.kind == ui::ModalKind::kTracker && statements_) {
-      bool released = false;
-      RunWhile([&] { return !released && ::GetCapture() == request.window; },
-               [&](const Statement& s) { released = s.kind == Statement::Kind::kMouse && s.name == "up"; });
+    if (request.kind == ui::ModalKind::kTracker) {
+      FollowDrag(request.window);
       return ui::ModalAnswer{};
     }
     std::fprintf(out_, "dialog: %s\n", request.text.empty() ? request.caption.c_str() : request.text.c_str());
@@ -160,11 +158,9 @@ bool ScriptRunner::Run(const std::vector<Statement>& statements, const std::stri
   return ok;
 }
 
-bool ScriptRunner::RunWhile(const std::function<bool()>& go_on,
-                            const std::function<void(const Statement&)>& before) {
+bool ScriptRunner::RunWhile(const std::function<bool()>& go_on) {
   while (!failed_ && next_ < statements_->size() && go_on()) {
     const Statement& s = (*statements_)[next_++];
-    if (before) before(s);
     std::string error;
     const bool ok = Execute(s, &error);
     std::fflush(out_);
@@ -177,6 +173,18 @@ bool ScriptRunner::RunWhile(const std::function<bool()>& go_on,
     driver_.ProcessEvents(0);
   }
   return !failed_;
+}
+
+void ScriptRunner::FollowDrag(HWND window) {
+  auto held = [window] { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) && ::GetCapture() == window; };
+  // A press of the script: its next statements move and release the mouse.
+  if (in_mouse_statement_ && statements_) {
+    RunWhile(held);
+    return;
+  }
+  // A press of the real mouse (a window on a display): the user's drag goes on until the release.
+  const DWORD start = GetTickCount();
+  while (held() && GetTickCount() - start < kLongestDragMs) driver_.ProcessEvents(10);
 }
 
 bool ScriptRunner::Execute(const Statement& s, std::string* error) {
@@ -305,6 +313,13 @@ bool ScriptRunner::Mouse(const Statement& s, std::string* error) {
   }
   POINT p;
   HWND target = WindowAt(s.args[0].number, s.args[1].number, &p);
+  const bool outer = in_mouse_statement_;
+  in_mouse_statement_ = true;
+  struct Restore {
+    bool& flag;
+    bool value;
+    ~Restore() { flag = value; }
+  } restore{in_mouse_statement_, outer};
   if (s.name == "down") driver_.MouseDown(target, p.x, p.y, button, keys);
   else if (s.name == "up") driver_.MouseUp(target, p.x, p.y, button, keys);
   else if (s.name == "move") driver_.MouseMove(target, p.x, p.y, keys);
