@@ -150,6 +150,8 @@ class CDocumentFile {
   std::array<double, 16> ViewMatrix{};
   lumen::control::SectionPlanes ClipPlanes{};
   int SectionState = 0;
+  // The faces where the shown planes cut the model are drawn.
+  int SectionFaces = 0;
   std::array<double, 16> Transform3D{};
   std::array<double, 16> InverseTransform3D{};
   int Wireframe = 0, HiddenLine = 0, Points = 0, RenderFlag = 0;
@@ -364,6 +366,10 @@ class CDocumentFile {
   void FlipSectionPlane();
   // 1 when a section is in force (the section flag with a plane 0 that is not all zero).
   int HasSectionPlane();
+  // The section flag: the enabled planes clip the model.
+  void SetClipping(int on);
+  // The section faces of the shown planes drawn or not.
+  void SetSectionFaces(int on);
 
   // Measure units per drawing unit of the format's measure type (0 for an unknown type), with the
   // unit's name and decimal precision; GetUnitScale also applies the drawing-scale factor.

@@ -209,7 +209,7 @@ void CDocumentFile::DrawContent3D(COLORREF background, int x, int y, int width, 
   // The section faces come after the model, tested against its depth but writing none: drawn first,
   // the inside of a closed model (left open by the cut) would cover them wherever it lies behind
   // the plane, and the cut would show no face at all.
-  if (SectionState) lumen::control::DrawSectionFaces(ClipPlanes, model, background);
+  if (SectionState && SectionFaces) lumen::control::DrawSectionFaces(ClipPlanes, model, background);
 
   lumen::control::InvertMatrix(Transform3D, InverseTransform3D);
   if (SectionState) lumen::control::DisableClipPlanes();

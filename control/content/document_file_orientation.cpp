@@ -44,6 +44,21 @@ void CDocumentFile::Reset3DView() {
   SetViewRotation(305, 335, 340, 1);
   Wireframe = HiddenLine = Points = RenderFlag = 0;
   SectionState = 0;
+  SectionFaces = 0;
+}
+
+void CDocumentFile::SetClipping(int on) {
+  SectionState = on ? 1 : 0;
+  if (!UsesEngine()) return;
+  if (Owner->Display3D) Owner->Display3D->EnableSectioning(SectionState);
+  if (Owner->Printer3D) Owner->Printer3D->EnableSectioning(SectionState);
+}
+
+void CDocumentFile::SetSectionFaces(int on) {
+  SectionFaces = on ? 1 : 0;
+  if (!UsesEngine()) return;
+  if (Owner->Display3D) Owner->Display3D->put_SectionMode(SectionFaces);
+  if (Owner->Printer3D) Owner->Printer3D->put_SectionMode(SectionFaces);
 }
 
 void CDocumentFile::GetModelSize(double* size_x, double* size_y, double* size_z) {
@@ -168,13 +183,16 @@ int CDocumentFile::SectionAtPoint(double x1, double y1, double x2, double y2, do
 
   for (int i = 0; i < lumen::control::kSectionPlaneCount; ++i) SetClipPlane(i, 0, 0, 0, 0, 0, 0, 0, 0);
   if (UsesEngine()) {
+    // The plane is shown as its record says, so that its face appears once faces are on.
     if (IKvDisplay3D* display = Owner->Display3D.get()) {
       display->SetClipPlane(0, a, b, c, d);
       display->EnableClipPlane(0, 1);
+      display->ShowClipPlane(0, 1);
     }
     if (IKvPrinter3D* printer = Owner->Printer3D.get()) {
       printer->SetClipPlane(0, a, b, c, d);
       printer->EnableClipPlane(0, 1);
+      printer->ShowClipPlane(0, 1);
     }
     if (Owner->Display3D) Owner->Display3D->EnableSectioning(1);
     if (Owner->Printer3D) Owner->Printer3D->EnableSectioning(1);

@@ -337,6 +337,8 @@ class CControlState {
   int SnapNearest = 0, SnapEnd = 1, SnapMiddle = 1, SnapCenter = 1, SnapIntersect = 0, DeleteUpload = 0;
 
   int ConsolidateLayer = 0, ConsolidateKeepLayer = 1, ConsolidateHide = 1;
+  // What the markup search looks at: 1 markup texts, 2 note contents, 4 entity names.
+  int MarkupFindScope = 7;
   COLORREF CustomBackColor = 0x8E8E38;
   int LineWeights = 0, TransparentRaster = 1, StampDate = 1, StampTime = 0, UseDefaultView = 1, UseOriginalDPI = 1;
   int RasterSaveWidth = 1024, RasterSaveHeight = 768, RasterSaveDpi = 300;

@@ -171,6 +171,9 @@ void InstallDocumentServices() {
         state->Frame->CoordinateTexts[static_cast<size_t>(pane - 3)] = text;
       }
     };
+    view_services.set_status_message = [](CControlState* state, int number) {
+      if (state && state->Frame) state->Frame->SetStatusMessage(number);
+    };
     view_services.set_current_page = [](CControlState* state, int page, int count) {
       if (state && state->Frame) state->Frame->SetCurrentPage(page, count);
     };

@@ -65,6 +65,7 @@ constexpr DefaultText kDefaultTexts[] = {
     {156, "Asking the server for the archive's entries"},
     {157, "The server already has this file."},
     {158, "The server refused to create the upload file."},
+    {159, "No markup element lies at this point."},
 };
 
 // A listing names no more entries than an archive the control opens itself may have.

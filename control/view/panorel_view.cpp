@@ -246,10 +246,7 @@ void CPanorelView::OnTimer(UINT_PTR id) {
     if (Session)
       if (std::optional<SessionLink::Answers> answers = Session->TakeAnswers()) OnSessionAnswers(*answers);
   } else if (id == kSpinTimer) {
-    if (SpinArmed && ViewActive && Document) {
-      Document->SetViewRotation(SpinDeltaX / 2.0, SpinDeltaY / 2.0, 0.0, 0);
-      RedrawAll();
-    }
+    OnSpinTick();
   }
   CScrollView::OnTimer(id);
 }

@@ -297,6 +297,32 @@ class CPanorelView : public CScrollView {
   void AddStatusStamp(int code);
   void EditSelectedElement();
 
+  // --- Markup search, zoom to an element and consolidation (markup_search.cpp) ---
+  static constexpr UINT kCmdFindMarkup = 32840, kCmdNextElement = 32839, kCmdConsolidateLayers = 32903,
+                        kCmdConsolidateOptions = 32905, kCmdPickEntities = 32904;
+  static bool IsMarkupSearchCommand(UINT id);
+  bool OnMarkupSearchCommand(UINT id);
+  bool OnMarkupSearchUpdate(UINT id, CCmdUI* cmd);
+  // The "Find Markup Entity" dialog, then the first element of any user that matches it.
+  void OnFindMarkup();
+  // Searches on from the find position; true when an element matched (the view then shows it).
+  bool FindMarkupElement();
+  // Steps to the next element of all users, wrapping after the last, and shows it.
+  void OnNextElement();
+  // Shows the element's page and zooms so that it fills the window with its margins.
+  void ZoomToMarkupElement(int32_t handle);
+  // Mode 12: copies the element under the point (client pixels) of another user into the active set.
+  void ConsolidatePick(CPoint point);
+
+  // --- 3D tools (view_3d_tools.cpp) ---
+  static constexpr UINT kCmdReset3D = 32926, kCmdWireframe = 32925, kCmdHiddenLine = 32940, kCmdClipping = 32941,
+                        kCmdSectionFaces = 32943, kCmdSectionSheet = 32942, kCmdFlipSection = 32939;
+  static bool IsView3DCommand(UINT id);
+  bool OnView3DCommand(UINT id);
+  bool OnView3DUpdate(UINT id, CCmdUI* cmd);
+  // One tick of the spin timer: the last rotation step again, while armed and active.
+  void OnSpinTick();
+
   // --- Text search ---
   int FindText(const std::string& text, int page, int match_case, int match_word);
   int FindNext();
@@ -403,7 +429,11 @@ class CPanorelView : public CScrollView {
   // The 3D spin.
   bool SpinArmed = false;
   bool SpinTimerRunning = false;
-  int SpinDeltaX = 0, SpinDeltaY = 0;
+  int SpinDeltaX = 0, SpinDeltaY = 0, SpinDeltaZ = 0;
+  // The markup search: where the next search starts (user, element) and the last Find's settings.
+  int FindUser = 0, FindElement = 0;
+  bool FindMatchCase = false, FindMatchWord = false;
+  std::string FindMarkupText;
   // The collaboration session of the view: taking part, leading it, the last markup stamp received,
   // the line to the service and how many polls in a row went unanswered.
   int SessionActive = 0, SessionLeader = 0;

@@ -123,8 +123,7 @@ BOOL CPanorelView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* 
       {kCmdZoomWindow, kModeZoomWindow, kCursorZoomWindow}, {kCmdPan, kModePan, kCursorPan},
       {kCmdMeasure, kModeMeasure, kCursorMeasure},          {kCmdCalibrate, kModeCalibrate, kCursorMeasure},
       {kCmdCopyMetafile, kModeCopyMetafile, kCursorCopy},   {kCmdCopyBitmap, kModeCopyBitmap, kCursorCopy},
-      {kCmdRotate3D, kModeRotate3D, kCursorRotate},         {kCmdSectionLine, kModeSectionLine, kCursorSection},
-      {kCmdSpin3D, kModeSpin3D, kCursorSpin},               {kCmdEntityInfo, kModeEntityInfo, kCursorEntity},
+      {kCmdEntityInfo, kModeEntityInfo, kCursorEntity},
   };
   if (IsMarkupToolCommand(id) || IsMarkupElementCommand(id)) {
     if (handler_info) return TRUE;
@@ -133,6 +132,15 @@ BOOL CPanorelView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* 
     if (code == CN_UPDATE_COMMAND_UI && extra) {
       auto* cmd = static_cast<CCmdUI*>(extra);
       return tool ? OnMarkupToolUpdate(id, cmd) : OnMarkupElementUpdate(id, cmd);
+    }
+  }
+  if (IsView3DCommand(id) || IsMarkupSearchCommand(id)) {
+    if (handler_info) return TRUE;
+    const bool tools = IsView3DCommand(id);
+    if (code == CN_COMMAND) return tools ? OnView3DCommand(id) : OnMarkupSearchCommand(id);
+    if (code == CN_UPDATE_COMMAND_UI && extra) {
+      auto* cmd = static_cast<CCmdUI*>(extra);
+      return tools ? OnView3DUpdate(id, cmd) : OnMarkupSearchUpdate(id, cmd);
     }
   }
   if (IsNavigationCommand(id)) {
@@ -335,6 +343,13 @@ CRect CPanorelView::DraggedRect() const {
 }
 
 void CPanorelView::OnLButtonDown(UINT flags, CPoint point) {
+  // The 3D trackers repaint the turning model while they run, which needs the window's DC free:
+  // they run before this handler takes it for what follows the press.
+  if (MouseMode == kModeRotate3D || MouseMode == kModeSpin3D) {
+    TrackRotation(point);
+  } else if (MouseMode == kModeSectionLine) {
+    TrackSectionLine(point);
+  }
   CClientDC dc(this);
   switch (MouseMode) {
     case kModeZoomWindow:
@@ -380,12 +395,8 @@ void CPanorelView::OnLButtonDown(UINT flags, CPoint point) {
     case kModeOverlayMove:
       OverlayPlacementClick(point);
       break;
-    case kModeRotate3D:
-    case kModeSpin3D:
-      TrackRotation(point);
-      break;
-    case kModeSectionLine:
-      TrackSectionLine(point);
+    case kModePickEntities:
+      ConsolidatePick(point);
       break;
     case kModeEntityInfo:
       if (Document) {
@@ -714,47 +725,6 @@ void CPanorelView::OverlayPlacementClick(CPoint point) {
     entry.OffsetX = entry.OffsetY = 0;
   }
   finish();
-}
-
-// --- 3D trackers ---
-
-void CPanorelView::Rotate3D(int dx, int dy) {
-  if (!Document) return;
-  // The mouse's way turns the model by half as many degrees: about X alone with Ctrl, about Y alone
-  // with Alt, about Z with Shift, else about X and Y. The spin timer keeps turning about X and Y.
-  const bool ctrl = GetKeyState(VK_CONTROL) < 0, alt = GetKeyState(VK_MENU) < 0, shift = GetKeyState(VK_SHIFT) < 0;
-  double ax = dy / 2.0, ay = dx / 2.0, az = 0.0;
-  if (ctrl) ay = 0.0;
-  else if (alt) ax = 0.0;
-  else if (shift) az = dx / 2.0, ax = ay = 0.0;
-  SpinDeltaX = static_cast<int>(ax * 2);
-  SpinDeltaY = static_cast<int>(ay * 2);
-  Document->SetViewRotation(ax, ay, az, 0);
-  RedrawAll();
-  UpdateWindow();
-}
-
-void CPanorelView::TrackRotation(CPoint point) {
-  CMarkupTracker tracker(this);
-  tracker.TrackRubberBand(this, point, TRUE);
-  if (MouseMode == kModeSpin3D && tracker.HasRect()) {
-    SpinArmed = true;
-    if (!SpinTimerRunning && m_hWnd) {
-      SetTimer(kSpinTimer, kSpinInterval, nullptr);
-      SpinTimerRunning = true;
-    }
-  }
-}
-
-void CPanorelView::TrackSectionLine(CPoint point) {
-  CSectionLineTracker tracker;
-  if (tracker.TrackRubberBand(this, point, TRUE) && Document) {
-    const CRect& r = tracker.LastRect();
-    Document->SectionAtPoint(r.left, r.top, r.right, r.bottom, r.left, r.top);
-    RedrawAll();
-  }
-  MouseMode = kModeNone;
-  ModeCursor = nullptr;
 }
 
 // --- Wheel, keys, cursor ---

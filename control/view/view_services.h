@@ -26,6 +26,17 @@ enum class MarkupDialog {
   kUsers,            // CMarkupUserDlg
   kSymbolLibraries,  // CSymbolLibrariesDlg, which places the chosen symbols
   kStatusStamps,     // the custom stamp sheet with its "Status Stamps" page, under the caption given
+  kConsolidateLayers,     // CConsolidateLayersDlg: the layers consolidated elements go to, per user
+  kConsolidationOptions,  // CConsolidationOptionsDlg: target layer, keep the layer, hide the picked element
+};
+
+// What the "Find Markup Entity" dialog shows and gives back: the text, Match Case, Match Word and the
+// scope bits (1 markup texts, 2 note contents, 4 entity names).
+struct MarkupFindSettings {
+  std::string Text;
+  bool MatchCase = false;
+  bool MatchWord = false;
+  int Scope = 7;
 };
 
 struct ViewServices {
@@ -61,6 +72,12 @@ struct ViewServices {
   std::function<void(CControlState*, CPanorelView*)> file_information;
   // Runs a markup dialog modally over the view; it applies its changes through the markup facade.
   std::function<void(CControlState*, CPanorelView*, MarkupDialog, const std::string& caption)> markup_dialog;
+  // CFindMarkupDlg, starting from *settings: false after Cancel, else the user's choice in *settings.
+  std::function<bool(CControlState*, CPanorelView*, MarkupFindSettings* settings)> find_markup_dialog;
+  // CMainFrame::SetStatusMessage: message `number` of the translation table in the status bar.
+  std::function<void(CControlState*, int number)> set_status_message;
+  // CMarkupListPane::Fill with the view and its document.
+  std::function<void(CControlState*, CPanorelView*, CDocumentFile*)> fill_markup_list;
   // --- Collaboration ---
   // CCreateSessionDlg: false when the user cancels; the name and password typed otherwise.
   std::function<bool(CControlState*, std::string* name, std::string* password)> ask_new_session;

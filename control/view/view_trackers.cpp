@@ -6,15 +6,14 @@ namespace lumen::control {
 
 CMarkupTracker::CMarkupTracker(CPanorelView* view) : View(view) { m_sizeMin = CSize(0, 0); }
 
-void CMarkupTracker::DrawTrackerRect(const RECT* rect, CWnd*, CDC*, CWnd*) {
-  last_ = CRect(rect);
-  last_.NormalizeRect();
-}
+// Turning the model is all the feedback the drag needs.
+void CMarkupTracker::DrawTrackerRect(const RECT*, CWnd*, CDC*, CWnd*) {}
 
 void CMarkupTracker::OnChangedRect(const CRect& previous) {
   if (!Active || !View) return;
   const int dx = m_rect.Width() - previous.Width();
   const int dy = m_rect.Height() - previous.Height();
+  if (m_rect.Width() != 0 || m_rect.Height() != 0) moved_ = true;
   if (dx != 0 || dy != 0) View->Rotate3D(dx, dy);
 }
 

@@ -14,13 +14,14 @@ class CMarkupTracker : public CRectTracker {
   void DrawTrackerRect(const RECT* rect, CWnd* clipTo, CDC* dc, CWnd* wnd) override;
   // The tracker's corner follows the mouse: each change of size is the mouse's movement since the last.
   void OnChangedRect(const CRect& previous) override;
-  bool HasRect() const { return !last_.IsRectEmpty(); }
+  // The mouse moved during the drag: the tracked corner left the starting point.
+  bool Moved() const { return moved_; }
 
   CPanorelView* View;
   bool Active = true;
 
  private:
-  CRect last_;
+  bool moved_ = false;
 };
 
 class CSectionLineTracker : public CRectTracker {

@@ -86,12 +86,9 @@ class ModelComponent : public ComObject<NoDispatchMembers<I>> {
   HRESULT get_Projection(LONG* v) override { return Get(v, o_.projection); }
   HRESULT put_Projection(LONG v) override { return o_.projection = v, S_OK; }
   HRESULT get_SectionMode(LONG* v) override { return Get(v, o_.sectionMode); }
-  HRESULT put_SectionMode(LONG v) override {
-    // The control gives 0 when it resets the view: every plane goes.
-    o_.sectionMode = v;
-    if (v == 0) o_.planes = {};
-    return S_OK;
-  }
+  // Nonzero: the faces where the shown planes cut the model are drawn. The control turns them off
+  // on its own and when it resets the view, and clears its planes itself then.
+  HRESULT put_SectionMode(LONG v) override { return o_.sectionMode = v, S_OK; }
   HRESULT EnableSectioning(BOOL enable) override { return o_.sectioning = enable ? 1 : 0, S_OK; }
   HRESULT ShowClipPlane(LONG index, BOOL show) override { return ShowModelClipPlane(o_, index, show); }
   HRESULT EnableClipPlane(LONG index, BOOL enable) override { return EnableModelClipPlane(o_, index, enable); }

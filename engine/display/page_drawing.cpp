@@ -78,6 +78,7 @@ HRESULT DrawEngineModel(const ModelDrawOptions& options, HDC dc, IKvEngineDocume
   doc.Points = 0;
   doc.ClipPlanes = options.planes;
   doc.SectionState = options.sectioning ? 1 : 0;
+  doc.SectionFaces = options.sectionMode != 0 ? 1 : 0;
 
   // Fit the model seen through the matrix into the rectangle, centred when not panned.
   double size_x = 0, size_y = 0, size_z = 0;

@@ -121,6 +121,12 @@ ScriptRunner::ScriptRunner(IDispatch* control, HWND window, EventPrinter* events
   // Dialogs the control opens have nobody to answer them: their texts are printed and they are
   // cancelled (message boxes confirmed), as the user of an unattended host would see them.
   ui::SetModalHook([this](const ui::ModalRequest& request) {
+    // A drag the control tracks itself (turning a model, a section line, a zoom window) runs its own
+    // loop: the script's next statements move and release the mouse inside it.
+    if (request.kind == ui::ModalKind::kTracker) {
+      FollowDrag(request.window);
+      return ui::ModalAnswer{};
+    }
     std::fprintf(out_, "dialog: %s\n", request.text.empty() ? request.caption.c_str() : request.text.c_str());
     // The buttons the script asked for are pressed first, as the user would before leaving.
     if (request.kind == ui::ModalKind::kDialog) {
@@ -142,19 +148,43 @@ ScriptRunner::ScriptRunner(IDispatch* control, HWND window, EventPrinter* events
 }
 
 bool ScriptRunner::Run(const std::vector<Statement>& statements, const std::string& script_name) {
-  for (const Statement& s : statements) {
+  statements_ = &statements;
+  script_name_ = script_name;
+  next_ = 0;
+  failed_ = false;
+  const bool ok = RunWhile([] { return true; });
+  statements_ = nullptr;
+  std::fflush(out_);
+  return ok;
+}
+
+bool ScriptRunner::RunWhile(const std::function<bool()>& go_on) {
+  while (!failed_ && next_ < statements_->size() && go_on()) {
+    const Statement& s = (*statements_)[next_++];
     std::string error;
     const bool ok = Execute(s, &error);
     std::fflush(out_);
     if (!ok) {
-      std::fprintf(err_, "lumenscript: %s:%d: %s\n", script_name.c_str(), s.line, error.c_str());
+      std::fprintf(err_, "lumenscript: %s:%d: %s\n", script_name_.c_str(), s.line, error.c_str());
+      failed_ = true;
       return false;
     }
     // Between statements the host serves its message loop, as a page's script engine does.
     driver_.ProcessEvents(0);
   }
-  std::fflush(out_);
-  return true;
+  return !failed_;
+}
+
+void ScriptRunner::FollowDrag(HWND window) {
+  auto held = [window] { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) && ::GetCapture() == window; };
+  // A press of the script: its next statements move and release the mouse.
+  if (in_mouse_statement_ && statements_) {
+    RunWhile(held);
+    return;
+  }
+  // A press of the real mouse (a window on a display): the user's drag goes on until the release.
+  const DWORD start = GetTickCount();
+  while (held() && GetTickCount() - start < kLongestDragMs) driver_.ProcessEvents(10);
 }
 
 bool ScriptRunner::Execute(const Statement& s, std::string* error) {
@@ -303,6 +333,13 @@ bool ScriptRunner::Mouse(const Statement& s, std::string* error) {
   if (!WholeNumbers(s, &at, error)) return false;
   POINT p;
   HWND target = WindowAt(at[0], at[1], &p);
+  const bool outer = in_mouse_statement_;
+  in_mouse_statement_ = true;
+  struct Restore {
+    bool& flag;
+    bool value;
+    ~Restore() { flag = value; }
+  } restore{in_mouse_statement_, outer};
   if (s.name == "down") driver_.MouseDown(target, p.x, p.y, button, keys);
   else if (s.name == "up") driver_.MouseUp(target, p.x, p.y, button, keys);
   else if (s.name == "move") driver_.MouseMove(target, p.x, p.y, keys);

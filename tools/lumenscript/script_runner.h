@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +25,13 @@ class ScriptRunner {
   bool Run(const std::vector<Statement>& statements, const std::string& script_name);
 
  private:
+  // Runs the statements from the next one on while `go_on` holds; false once one has failed.
+  bool RunWhile(const std::function<bool()>& go_on);
+  // A drag the control tracks itself (turning a model, a section line) runs its own loop: it goes
+  // on while the left button stays down, moved by the script's next statements when the script
+  // pressed it, else by the real mouse.
+  void FollowDrag(HWND window);
+  static constexpr DWORD kLongestDragMs = 60000;
   bool Execute(const Statement& s, std::string* error);
   bool Invoke(const Statement& s, std::string* error);
   bool Wait(const Statement& s, std::string* error);
@@ -55,6 +63,11 @@ class ScriptRunner {
   bool has_result_ = false;
   std::deque<int> presses_;  // buttons the next dialog gets pressed, in order
   std::deque<std::pair<int, std::string>> typings_;  // texts the next dialog gets typed, before the presses
+  const std::vector<Statement>* statements_ = nullptr;
+  size_t next_ = 0;  // the statement to run next
+  std::string script_name_;
+  bool failed_ = false;
+  bool in_mouse_statement_ = false;  // a mouse statement is being carried out
 };
 
 }  // namespace lumen::script

@@ -515,6 +515,7 @@ TEST_F(Content3DDrawingTest, SectionFaceShowsOverTheInsideOfAClosedModel) {
   // leaving the inside of the box open behind the face. Over white the face is a mid gray.
   model_.doc.SetViewRotation(0, 40, 0, 1);
   model_.doc.SectionState = 1;
+  model_.doc.SectionFaces = 1;
   model_.doc.SetClipPlane(0, 0, 0, 0, 0.5, 0, 0, 1, 0);
   Draw(RGB(255, 255, 255));
   const Rgb inside = AtModel(100, 50, 50);
