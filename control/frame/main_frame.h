@@ -245,6 +245,8 @@ class CMainFrame : public CFrameWnd {
   // File > Print on the active document view (main_frame_print.cpp).
   void OnFilePrint();
   void OnUpdatePrint(CCmdUI* cmd);
+  // The view's Tools > Pen Table sheet.
+  static void InstallPrintServices(ViewServices* services);
 
   static constexpr int kMaxCustomToolbars = 9;
   static constexpr int kMaxCustomButtons = 32;

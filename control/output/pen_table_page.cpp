@@ -286,4 +286,20 @@ void CVectorPenTablePropPage::OnOK() {
   CPropertyPage::OnOK();
 }
 
+void RunPenTableSheet(CControlState* state, CDocumentFile* document, CPanorelView* view) {
+  auto text = [state](int number, const char* fallback) {
+    std::string t;
+    return state && state->GetTranslatedString(0, number, &t) ? t : std::string(fallback);
+  };
+  CVectorPenTablePropPage page;
+  page.Document = document;
+  page.View = view;
+  page.State = state;
+  page.m_strCaption = text(53, "Pen Table");
+  CPropertySheet sheet(text(52, "Pen Table").c_str(), view);
+  sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
+  sheet.AddPage(&page);
+  sheet.DoModal();
+}
+
 }  // namespace lumen::control

@@ -77,4 +77,7 @@ class CVectorPenTablePropPage : public CPropertyPage {
   CColourPicker picker_;
 };
 
+// Tools > Pen Table: the page alone in a sheet without Apply, on the view's document.
+void RunPenTableSheet(CControlState* state, CDocumentFile* document, CPanorelView* view);
+
 }  // namespace lumen::control

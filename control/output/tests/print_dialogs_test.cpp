@@ -10,6 +10,7 @@
 #include "control/core/number_conversions.h"
 #include "interfaces/engine_types.h"
 #include "control/output/print_preview_wnd.h"
+#include "kernel/system_colors.h"
 #include "control/output/print_sheet.h"
 #include "print/winspool.h"
 #include "testing/test_support.h"
@@ -352,6 +353,73 @@ TEST_F(PrintDialogsTest, SheetOkPrintsOnTheChosenPrinter) {
   ASSERT_EQ(pdfs.size(), 2u);  // one document a copy
   const auto info = lumen::testing::RunCommand({"pdfinfo", pdfs[0].string()});
   EXPECT_NE(info.out.find("Pages:           2"), std::string::npos) << info.out;
+}
+
+TEST_F(PrintDialogsTest, PrinterSetupAndRotationStayOnTheState) {
+  OpenPages(1);
+  Sheet();
+  // The setup dialog: Cancel keeps the printer, and a DC is made again all the same.
+  driver_.Expect(ModalKind::kPrint, [](const ModalRequest& r) {
+    EXPECT_EQ(r.fileName, "PDF");
+    return ModalAnswer{.answered = true, .result = 0};
+  });
+  ASSERT_TRUE(driver_.ClickButton(Page(), P::IDC_PRINTER_SETUP));
+  EXPECT_NE(state_.PrintDialogDC, nullptr);
+  EXPECT_EQ(Text(Page(), P::IDC_PRINTER_NAME), "PDF");
+  driver_.Expect(ModalKind::kPrint, [](const ModalRequest&) {
+    return ModalAnswer{.answered = true, .result = 1, .files = {"no such printer"}};
+  });
+  ASSERT_TRUE(driver_.ClickButton(Page(), P::IDC_PRINTER_SETUP));
+  EXPECT_EQ(state_.PrinterDeviceName, "PDF");
+  EXPECT_NE(state_.PrintDialogDC, nullptr);
+
+  // Rotate turns the document's page for the layout: the layout's source sides swap.
+  const int width = state_.SourceWidth, height = state_.SourceHeight;
+  ASSERT_TRUE(driver_.ClickButton(Page(), P::IDC_ROTATE));
+  EXPECT_EQ(document_->Rotation, 90);
+  EXPECT_EQ(state_.SourceWidth, height);
+  EXPECT_EQ(state_.SourceHeight, width);
+  // Closing the sheet without OK leaves the rotation and the settings edited on the pages.
+  sheet_->DestroyWindow();
+  EXPECT_EQ(document_->Rotation, 90);
+}
+
+TEST_F(PrintDialogsTest, ToolsPenTableShowsThePageAlone) {
+  OpenPages(1);
+  int pages = 0;
+  std::string caption;
+  driver_.Expect(ModalKind::kPropertySheet, [&](const ModalRequest& r) {
+    auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandlePermanent(r.window));
+    if (sheet) pages = sheet->GetPageCount();
+    char text[64] = {};
+    ::GetWindowTextA(r.window, text, sizeof text);
+    caption = text;
+    EXPECT_EQ(::GetDlgItem(r.window, ID_APPLY_NOW), nullptr);
+    return ModalAnswer{.answered = true, .result = IDCANCEL};
+  });
+  RunPenTableSheet(&state_, document_.get(), nullptr);
+  EXPECT_EQ(pages, 1);
+  EXPECT_EQ(caption, "Pen Table");
+}
+
+// The style box's items: "Default" as text, the styles as lines whose dashes follow the style.
+TEST(LineStyleComboTest, ItemsDrawTheirStyles) {
+  CDibCanvas canvas(120, 16, 24);
+  auto inked_runs = [&](int index) {
+    CLineStyleCombo::DrawItem(canvas.dc(), index, RECT{0, 0, 120, 16}, false, false);
+    int runs = 0;
+    bool inside = false;
+    for (int x = 0; x < 120; ++x) {
+      const bool ink = GetPixel(canvas.dc(), x, 8) != GetSysColor(COLOR_WINDOW);
+      runs += ink && !inside;
+      inside = ink;
+    }
+    return runs;
+  };
+  EXPECT_EQ(inked_runs(1), 1);  // solid
+  EXPECT_GT(inked_runs(2), 3);  // dashed
+  EXPECT_GT(inked_runs(5), inked_runs(2));  // dash-dot-dot breaks more often than dash
+  EXPECT_EQ(inked_runs(9), 0);  // no such style: nothing drawn
 }
 
 }  // namespace
