@@ -21,6 +21,8 @@ using T = CVectorPenTablePropPage;
 
 constexpr int kSection = 23;
 constexpr DWORD kPageStyle = WS_CHILD | WS_CAPTION | DS_SETFONT;
+// Short lists: the drop-down needs no scroll bar of its own.
+constexpr DWORD kDropList = CBS_DROPDOWNLIST | WS_TABSTOP;
 constexpr char kFilter[] = "Pen Table Files (*.KPT)\0*.KPT\0";
 constexpr const char* kStyleNames[] = {"Solid", "Dash", "Dot", "Dash-Dot", "Dash-Dot-Dot"};
 
@@ -33,11 +35,11 @@ const ResourceTable kPenTablePageResources{
                       AutoCheckBox("Use &Pen Table", T::IDC_USE, 195, 7, 120, 10),
                       GroupBox("Pen Settings", 203, 195, 22, 128, 64),
                       LText("&Width:", 202, 202, 35, 36, 8), EditText(T::IDC_WIDTH, 240, 33, 76, 12),
-                      LText("St&yle:", 292, 202, 51, 36, 8), ComboBox(T::IDC_STYLE, 240, 49, 76, 90),
+                      LText("St&yle:", 292, 202, 51, 36, 8), ComboBox(T::IDC_STYLE, 240, 49, 76, 90, kDropList),
                       LText("&Color:", 293, 202, 68, 36, 8), PushButton("", T::IDC_COLOUR, 240, 65, 76, 14),
                       GroupBox("Settings", 231, 195, 90, 128, 48),
-                      LText("&Units:", 232, 202, 103, 36, 8), ComboBox(T::IDC_UNITS, 240, 101, 76, 50),
-                      LText("&Scale:", 1456, 202, 120, 36, 8), ComboBox(T::IDC_SCALE, 240, 118, 76, 50),
+                      LText("&Units:", 232, 202, 103, 36, 8), ComboBox(T::IDC_UNITS, 240, 101, 76, 50, kDropList),
+                      LText("&Scale:", 1456, 202, 120, 36, 8), ComboBox(T::IDC_SCALE, 240, 118, 76, 50, kDropList),
                       PushButton("&Change", T::IDC_CHANGE, 195, 146, 62, 14),
                       PushButton("&Default", T::IDC_DEFAULT, 261, 146, 62, 14),
                       PushButton("&Load", T::IDC_LOAD, 195, 164, 62, 14),

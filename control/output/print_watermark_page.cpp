@@ -15,20 +15,22 @@ using W = CPrintWatermark;
 
 constexpr int kSection = 19;
 constexpr DWORD kPageStyle = WS_CHILD | WS_CAPTION | DS_SETFONT;
+// Short lists: the drop-down needs no scroll bar of its own.
+constexpr DWORD kDropList = CBS_DROPDOWNLIST | WS_TABSTOP;
 
 const ResourceTable kWatermarkPageResources{
     .dialogs = {{W::IDD,
                  DialogTemplate(
                      "Watermark", 0, 0, 330, 204,
                      {GroupBox("Watermark", 203, 7, 4, 316, 150),
-                      AutoCheckBox("&Enable watermark", W::IDC_ENABLE, 14, 16, 150, 10),
+                      AutoCheckBox("&Enable watermark", W::IDC_ENABLE, 14, 18, 150, 10),
                       GroupBox("Appearance", 202, 14, 30, 302, 118),
                       LText("Text:", 292, 21, 44, 50, 8), EditText(W::IDC_TEXT, 76, 42, 232, 12),
                       LText("Font:", 293, 21, 61, 50, 8), EditText(W::IDC_FONT, 76, 59, 208, 12, ES_READONLY | ES_AUTOHSCROLL | WS_BORDER),
                       PushButton("...", W::IDC_FONT_BUTTON, 288, 58, 20, 13),
-                      LText("&Watermark as:", 231, 21, 79, 54, 8), ComboBox(W::IDC_KIND, 76, 77, 120, 60),
-                      LText("Vertical Positon:", 232, 21, 97, 54, 8), ComboBox(W::IDC_POSITION, 76, 95, 120, 60),
-                      LText("Orientation:", 233, 21, 115, 54, 8), ComboBox(W::IDC_ORIENTATION, 76, 113, 60, 100),
+                      LText("&Watermark as:", 231, 21, 79, 54, 8), ComboBox(W::IDC_KIND, 76, 77, 120, 60, kDropList),
+                      LText("Vertical Positon:", 232, 21, 97, 54, 8), ComboBox(W::IDC_POSITION, 76, 95, 120, 60, kDropList),
+                      LText("Orientation:", 233, 21, 115, 54, 8), ComboBox(W::IDC_ORIENTATION, 76, 113, 60, 100, kDropList),
                       LText("Color:", 234, 150, 115, 30, 8), PushButton("", W::IDC_COLOUR, 180, 112, 40, 14)},
                      kPageStyle)}},
 };

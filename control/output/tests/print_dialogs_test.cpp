@@ -68,6 +68,10 @@ class PrintDialogsTest : public ContentStreamTest {
     ::GetDlgItemTextA(page, id, text, sizeof text);
     return text;
   }
+  // The sheet as it shows, kept for a person to look at when LUMEN_TEST_PICTURES names a folder.
+  void KeepPicture(const std::string& name) {
+    if (const char* keep = getenv("LUMEN_TEST_PICTURES")) driver_.SavePng(sheet_->m_hWnd, std::string(keep) + "/" + name);
+  }
   std::vector<fs::path> Pdfs() const {
     std::vector<fs::path> out;
     for (const auto& entry : fs::directory_iterator(pdf_.path())) out.push_back(entry.path());
@@ -158,7 +162,7 @@ TEST_F(PrintDialogsTest, PosterPreviewShowsTheSheets) {
   EXPECT_NEAR(columns[0], canvas.width() / 3, 2);
   EXPECT_NEAR(columns[1], 2 * canvas.width() / 3, 2);
   EXPECT_NEAR(rows[0], canvas.height() / 2, 2);
-  if (const char* keep = getenv("LUMEN_TEST_PICTURES")) driver_.SavePng(sheet_->m_hWnd, std::string(keep) + "/print_sheet_poster.png");
+  KeepPicture("print_sheet_poster.png");
 }
 
 TEST_F(PrintDialogsTest, PreviewDragsMoveAndScaleTheLayout) {
@@ -219,6 +223,8 @@ TEST_F(PrintDialogsTest, MarginsAreNeverBelowThePrinterBorder) {
   EXPECT_DOUBLE_EQ(state_.PrMargT, 12.5);
   EXPECT_EQ(Text(options, CPrintAdvanced::IDC_RIGHT), "4.20");
   EXPECT_DOUBLE_EQ(state_.PrMargB, 7.25);
+  ASSERT_TRUE(sheet_->SetActivePage(&sheet_->OptionsPage));
+  KeepPicture("print_sheet_options.png");
 
   // Unticking the header greys its controls; the text typed stays and is stored on OK.
   ASSERT_TRUE(sheet_->SetActivePage(&sheet_->OptionsPage));
@@ -245,6 +251,7 @@ TEST_F(PrintDialogsTest, WatermarkPageStoresOnApply) {
   driver_.Expect(ModalKind::kColor, [](const ModalRequest&) { return ModalAnswer{.answered = true, .result = 1, .color = RGB(0, 0, 128)}; });
   ASSERT_TRUE(driver_.ClickButton(page, CPrintWatermark::IDC_COLOUR));
   EXPECT_EQ(state_.EnableWaterMark, 0);  // only on OK
+  KeepPicture("print_sheet_watermark.png");
   sheet_->WatermarkPage.OnApply();
   EXPECT_EQ(state_.EnableWaterMark, 1);
   EXPECT_EQ(state_.WatermarkText, "DRAFT");
@@ -287,6 +294,7 @@ TEST_F(PrintDialogsTest, PenTablePageChangesTheSelectedPens) {
   EXPECT_EQ(style, -1);
   EXPECT_DOUBLE_EQ(width, 0.0001);
   EXPECT_EQ(pens.RowTexts(0)[2], pens.DefaultText);
+  KeepPicture("print_sheet_pen_table.png");
   ASSERT_EQ(document_->GetPenInfo(1, &number, &style, &width, &colour), 1);
   EXPECT_EQ(style, 4);  // not selected
 
