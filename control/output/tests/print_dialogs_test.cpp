@@ -165,6 +165,27 @@ TEST_F(PrintDialogsTest, PosterPreviewShowsTheSheets) {
   KeepPicture("print_sheet_poster.png");
 }
 
+// The preview places the image where the job prints it: fitted to the area inside the margins, its
+// right edge stands on the right margin's line, however wide the left margin is.
+TEST_F(PrintDialogsTest, PreviewImageFillsTheAreaInsideTheMargins) {
+  OpenPages(1, lumen::kv::Vector_2D);
+  state_.Center = 0;
+  state_.Keep = 0;
+  state_.PrMargL = 40;
+  state_.PrMargR = 10;
+  Sheet();
+  CPreviewWnd* preview = sheet_->PrintPage.Preview();
+  CRect client;
+  preview->GetClientRect(&client);
+  CDibCanvas canvas(client.Width(), client.Height(), 24);
+  preview->Render(canvas.dc(), canvas.width(), canvas.height());
+  const double k = preview->Factor();
+  ASSERT_GT(k, 0);
+  const int right_margin_line = canvas.width() - TruncToInt(state_.MarginRightPx * k);
+  EXPECT_NEAR(preview->HandleCorner().x, right_margin_line, 2);
+  EXPECT_NEAR(preview->HandleCorner().y, canvas.height() - TruncToInt(state_.MarginBottomPx * k), 2);
+}
+
 TEST_F(PrintDialogsTest, PreviewDragsMoveAndScaleTheLayout) {
   OpenPages(1);
   state_.Center = 1;
