@@ -242,6 +242,7 @@ class CControlState {
   int SymbolLocation = 2;
 
   int PenTableMM = 1, PenTableScaled = 1;
+  std::string PenTablePath;  // the pen-table file loaded or saved last
   HDC MemoryDC = nullptr;
   int XmlConfigActive = 0, CompareMode = 0, LocalMode = 0, SingleDoc = 0, FillPolygons = 1;
   int RasterScaleType = 1, ShowGrid = 0, Printing = 0, HalftoneImages = 1, SourceIsFileUrl = 0;

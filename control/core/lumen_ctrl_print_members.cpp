@@ -17,6 +17,7 @@
 #include "control/core/lumen_ctrl.h"
 #include "control/frame/main_frame.h"
 #include "control/output/print_job.h"
+#include "control/output/print_sheet.h"
 #include "control/view/panorel_view.h"
 #include "kernel/files.h"
 #include "kernel/global_memory.h"
@@ -196,9 +197,8 @@ int32_t CLumenCtrl::PrintDocument() {
 void CLumenCtrl::RunPrintCommand() {
   CDocumentFile* document = ActiveDocument();
   if (!document) return;
-  RECT client{};
-  if (CPanorelView* view = ActiveView()) view->GetClientRect(&client);
-  PrintOnHostPrinter(State, *document, client.right - client.left, client.bottom - client.top);
+  // The frame's File > Print: the host's printer at once, else the print sheet.
+  lumen::control::RunPrintCommand(&State, document, ActiveView());
 }
 
 int16_t CLumenCtrl::PrintLocalDocument(std::string file_name) {

@@ -244,6 +244,11 @@ class CMainFrame : public CFrameWnd {
   void OnCommand4000Range(UINT id);
   // The engine's filter settings dialog (the engine is set up first when it does not exist).
   void OnFileFormatFilterSettings();
+  // File > Print on the active document view (main_frame_print.cpp).
+  void OnFilePrint();
+  void OnUpdatePrint(CCmdUI* cmd);
+  // The view's Tools > Pen Table sheet.
+  static void InstallPrintServices(ViewServices* services);
 
   static constexpr int kMaxCustomToolbars = 9;
   static constexpr int kMaxCustomButtons = 32;

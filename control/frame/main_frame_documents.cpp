@@ -189,6 +189,7 @@ void InstallDocumentServices() {
     CMainFrame::InstallSessionServices(&view_services);
     CMainFrame::InstallMarkupDialogs(&view_services);
     InstallToolWindowServices(&view_services);
+    CMainFrame::InstallPrintServices(&view_services);
     SetViewServices(std::move(view_services));
   });
 }

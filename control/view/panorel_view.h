@@ -206,6 +206,7 @@ class CPanorelView : public CScrollView {
 
   // --- Collaboration ---
   static constexpr UINT kCmdCreateSession = 33326;
+  static constexpr UINT kCmdPenTable = 32893;
   // Creates a session on the view's document (after the create dialog) and makes this view its leader.
   void OnCreateANewSession();
   // On: the view follows the session as a listener, polling every 3000 ms. Off: it leaves off.

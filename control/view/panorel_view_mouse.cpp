@@ -166,6 +166,14 @@ BOOL CPanorelView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* 
     if (code == CN_UPDATE_COMMAND_UI && extra) static_cast<CCmdUI*>(extra)->Enable(State && !State->SessionJoined);
     return TRUE;
   }
+  if (id == kCmdPenTable) {
+    if (handler_info) return TRUE;
+    const auto& open = GetViewServices().pen_table;
+    if (code == CN_COMMAND && open) open(State, this);
+    if (code == CN_UPDATE_COMMAND_UI && extra)
+      static_cast<CCmdUI*>(extra)->Enable(open && Document && Document->GetPenCount() > 0);
+    return TRUE;
+  }
   if (IsExportCommand(id)) {
     if (handler_info) return TRUE;
     if (code == CN_UPDATE_COMMAND_UI && extra) {

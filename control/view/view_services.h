@@ -88,6 +88,8 @@ struct ViewServices {
   // CMainFrame::ClearParticipants and AddParticipant.
   std::function<void(CControlState*)> clear_participants;
   std::function<void(CControlState*, const std::string& name, bool leader)> add_participant;
+  // Tools > Pen Table: the pen-table page alone in a sheet, on the view's document.
+  std::function<void(CControlState*, CPanorelView*)> pen_table;
   // A message box with the control's caption.
   std::function<void(CControlState*, const std::string& text)> warn;
 };

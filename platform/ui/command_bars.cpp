@@ -19,12 +19,14 @@
 
 #include "gdi/qt_device.h"
 #include "ui/app.h"
+#include "ui/colour_picker.h"
 #include "ui/resources.h"
 #include "ui/window_system.h"
 
 IMPLEMENT_DYNAMIC(CCommandBar, CControlBar)
 
 namespace {
+
 
 std::string WithoutAccessKeys(const std::string& text) {
   std::string out;
@@ -39,17 +41,6 @@ std::string WithoutAccessKeys(const std::string& text) {
 
 QString ToQt(const std::string& text) { return QString::fromUtf8(text.c_str(), static_cast<int>(text.size())); }
 
-// The 40 colours of the colour popup, 8 to a row.
-constexpr COLORREF kPopupColours[40] = {
-    RGB(0, 0, 0),       RGB(153, 51, 0),    RGB(51, 51, 0),     RGB(0, 51, 0),      RGB(0, 51, 102),
-    RGB(0, 0, 128),     RGB(51, 51, 153),   RGB(51, 51, 51),    RGB(128, 0, 0),     RGB(255, 102, 0),
-    RGB(128, 128, 0),   RGB(0, 128, 0),     RGB(0, 128, 128),   RGB(0, 0, 255),     RGB(102, 102, 153),
-    RGB(128, 128, 128), RGB(255, 0, 0),     RGB(255, 153, 0),   RGB(153, 204, 0),   RGB(51, 153, 102),
-    RGB(51, 204, 204),  RGB(51, 102, 255),  RGB(128, 0, 128),   RGB(153, 153, 153), RGB(255, 0, 255),
-    RGB(255, 204, 0),   RGB(255, 255, 0),   RGB(0, 255, 0),     RGB(0, 255, 255),   RGB(0, 204, 255),
-    RGB(153, 51, 102),  RGB(192, 192, 192), RGB(255, 153, 204), RGB(255, 204, 153), RGB(255, 255, 153),
-    RGB(204, 255, 204), RGB(204, 255, 255), RGB(153, 204, 255), RGB(204, 153, 255), RGB(255, 255, 255),
-};
 
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
@@ -408,10 +399,6 @@ QMenu* CCommandBar::ColourMenu(size_t index) {
   auto* menu = new QMenu();
   menu->setTearOffEnabled(true);
   menu->setWindowTitle("Markup Color");
-  auto* grid = new QWidget(menu);
-  auto* layout = new QGridLayout(grid);
-  layout->setSpacing(2);
-  layout->setContentsMargins(4, 4, 4, 4);
   const UINT id = Controls[index].Id;
   auto choose = [this, id, menu](COLORREF colour) {
     if (CommandBarControl* control = FindControl(id)) control->Colour = colour;
@@ -423,15 +410,7 @@ QMenu* CCommandBar::ColourMenu(size_t index) {
     menu->close();
     SendCommand(id);
   };
-  for (int i = 0; i < 40; ++i) {
-    auto* cell = new QToolButton(grid);
-    cell->setFixedSize(16, 16);
-    cell->setObjectName(QString("colour-%1").arg(i));
-    cell->setStyleSheet(QString("background: %1; border: 1px solid #808080;").arg(ToQColor(kPopupColours[i]).name()));
-    const COLORREF colour = kPopupColours[i];
-    QObject::connect(cell, &QToolButton::clicked, cell, [choose, colour] { choose(colour); });
-    layout->addWidget(cell, i / 8, i % 8);
-  }
+  QWidget* grid = lumen::ui::ColourGrid(menu, choose);
   auto* cells = new QWidgetAction(menu);
   cells->setDefaultWidget(grid);
   menu->addAction(cells);

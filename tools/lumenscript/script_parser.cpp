@@ -155,7 +155,7 @@ class Parser {
  private:
   static bool IsCommand(const std::string& word) {
     for (const char* c : {"wait", "sleep", "mouse", "wheel", "key", "snapshot", "expect", "press", "clipboard", "command",
-                          "type", "locate"})
+                          "type", "locate", "dialogs"})
       if (word == c) return true;
     return false;
   }
@@ -218,6 +218,11 @@ class Parser {
     }
     if (word == "clipboard") {
       s->kind = K::kClipboard;
+      return true;
+    }
+    if (word == "dialogs") {
+      if (Peek().kind != Token::Kind::kWord || Take().text != "user") return FailBool("dialogs takes the word user");
+      s->kind = K::kUserDialogs;
       return true;
     }
     if (word == "snapshot" || word == "expect" || word == "locate") {

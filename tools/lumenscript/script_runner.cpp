@@ -202,6 +202,8 @@ bool ScriptRunner::Execute(const Statement& s, std::string* error) {
     case K::kExpect: return Expect(s, error);
     case K::kPress: presses_.push_back(s.args[0].number); return true;
     case K::kClipboard: PrintClipboard(); return true;
+    // From here on the user (or xdotool in a real X server) answers the dialogs in their windows.
+    case K::kUserDialogs: ui::SetModalHook(nullptr); return true;
     case K::kType: typings_.emplace_back(s.args[0].number, s.value->text); return true;
     case K::kCommand: {
       // As a menu item or a tool bar button sends it: to the control's frame, which hands it to the

@@ -1,0 +1,455 @@
+// The print sheet and its pages as a user works them under Qt's offscreen platform: controls found by
+// their ids, clicked and typed into; the preview's pixels read back; printing on the built-in PDF
+// printer, whose files poppler's pdfinfo reads.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "control/content/dib_canvas.h"
+#include "control/content/tests/content_stream_fixture.h"
+#include "control/core/number_conversions.h"
+#include "interfaces/engine_types.h"
+#include "control/output/print_preview_wnd.h"
+#include "kernel/system_colors.h"
+#include "control/output/print_sheet.h"
+#include "print/winspool.h"
+#include "testing/test_support.h"
+#include "ui/test_driver.h"
+
+namespace lumen::control {
+namespace {
+
+namespace fs = std::filesystem;
+using content_test::ContentStreamTest;
+using lumen::ui::ModalAnswer;
+using lumen::ui::ModalKind;
+using lumen::ui::ModalRequest;
+using lumen::ui::testing::TestDriver;
+using P = CPrintOptionPage;
+namespace cs = lumen::testing::content;
+
+cs::Page BlankPage(int width = 1000, int height = 800) {
+  cs::Page page;
+  page.page_rect = page.first_rect = {0, 0, width - 1, height - 1};
+  page.pens = {{1, 0x0000FF, 0, 0.25}, {2, 0x00FF00, 4, 0.5}, {3, 0xFFFFFFFF, -1, -1}};
+  return page;
+}
+
+class PrintDialogsTest : public ContentStreamTest {
+ protected:
+  void SetUp() override {
+    setenv("LUMEN_PDF_FOLDER", pdf_.path().c_str(), 1);
+    // The built-in PDF printer, whatever the machine's default is.
+    state_.PrinterDeviceName = lumen::print::kPdfPrinterName;
+    ASSERT_TRUE(top_.CreateEx(0, nullptr, "print test", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr));
+  }
+  void TearDown() override {
+    sheet_.reset();
+    top_.DestroyWindow();
+    unsetenv("LUMEN_PDF_FOLDER");
+  }
+  void OpenPages(int count, int doc_type = lumen::kv::Vector_2D) {
+    std::vector<cs::Page> pages(size_t(count), BlankPage());
+    document_ = Open(content_test::OneLayout(pages));
+    ASSERT_NE(document_, nullptr);
+    document_->DocType = doc_type;
+  }
+  // The sheet, modeless, showing its Print page.
+  CPrintPropSheet& Sheet() {
+    sheet_ = std::make_unique<CPrintPropSheet>(&state_, document_.get(), nullptr, &top_);
+    EXPECT_TRUE(sheet_->Create(&top_));
+    return *sheet_;
+  }
+  HWND Page() const { return sheet_->PrintPage.m_hWnd; }
+  bool Checked(HWND page, int id) const { return ::IsDlgButtonChecked(page, id) == BST_CHECKED; }
+  bool Enabled(HWND page, int id) const { return ::IsWindowEnabled(::GetDlgItem(page, id)); }
+  std::string Text(HWND page, int id) const {
+    char text[256] = {};
+    ::GetDlgItemTextA(page, id, text, sizeof text);
+    return text;
+  }
+  // The sheet as it shows, kept for a person to look at when LUMEN_TEST_PICTURES names a folder.
+  void KeepPicture(const std::string& name) {
+    if (const char* keep = getenv("LUMEN_TEST_PICTURES")) driver_.SavePng(sheet_->m_hWnd, std::string(keep) + "/" + name);
+  }
+  std::vector<fs::path> Pdfs() const {
+    std::vector<fs::path> out;
+    for (const auto& entry : fs::directory_iterator(pdf_.path())) out.push_back(entry.path());
+    return out;
+  }
+
+  TestDriver driver_;
+  lumen::testing::TempDir pdf_;
+  CWnd top_;
+  std::unique_ptr<CDocumentFile> document_;
+  std::unique_ptr<CPrintPropSheet> sheet_;
+};
+
+TEST_F(PrintDialogsTest, PortionFollowsTheDocument) {
+  struct Case {
+    int pages, doc_type, portion_before, portion_after;
+    bool whole_pages_enabled;
+  };
+  // One page: the current page, with All Pages, Pages and the list disabled; a text document of
+  // several pages prints them all; a drawing of several pages gives up a page list for its current page.
+  for (const Case& c : {Case{1, 3, 0, 2, false}, Case{3, 0, 2, 0, true}, Case{3, 6, 3, 0, true},
+                        Case{3, 3, 1, 2, true}, Case{3, 3, 3, 3, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.pages << " pages, type " << c.doc_type << ", portion " << c.portion_before);
+    OpenPages(c.pages, c.doc_type);
+    state_.Portion = c.portion_before;
+    Sheet();
+    EXPECT_EQ(state_.Portion, c.portion_after);
+    EXPECT_TRUE(Checked(Page(), P::IDC_ALL_PAGES + c.portion_after));
+    for (int id : {P::IDC_ALL_PAGES, P::IDC_PAGES}) EXPECT_EQ(Enabled(Page(), id), c.whole_pages_enabled) << id;
+    EXPECT_EQ(Enabled(Page(), P::IDC_PAGE_LIST), c.whole_pages_enabled && c.portion_after == 1);
+    EXPECT_EQ(Text(Page(), P::IDC_PRINTER_NAME), "PDF");
+    sheet_->DestroyWindow();
+  }
+}
+
+TEST_F(PrintDialogsTest, AllPagesClearsPoster) {
+  OpenPages(3);
+  Sheet();
+  ASSERT_TRUE(driver_.ClickButton(Page(), P::IDC_POSTER));
+  EXPECT_EQ(state_.Poster, 1);
+  EXPECT_TRUE(Enabled(Page(), P::IDC_POSTERS_ACROSS));
+  ASSERT_TRUE(driver_.ClickButton(Page(), P::IDC_PAN_SCALE));
+  EXPECT_TRUE(sheet_->PrintPage.Preview()->PanScaleMode());
+
+  ASSERT_TRUE(driver_.ClickButton(Page(), P::IDC_ALL_PAGES));
+  EXPECT_EQ(state_.Poster, 0);
+  EXPECT_FALSE(Checked(Page(), P::IDC_POSTER));
+  for (int id : {P::IDC_POSTER, P::IDC_PAN_SCALE, P::IDC_POSTERS_ACROSS, P::IDC_POSTERS_DOWN})
+    EXPECT_FALSE(Enabled(Page(), id)) << id;
+  // The scale type of the preview's pan and scale falls back to fitting the paper.
+  EXPECT_EQ(state_.ScaleType, 0);
+  EXPECT_TRUE(Checked(Page(), P::IDC_FIT));
+  EXPECT_FALSE(sheet_->PrintPage.Preview()->PanScaleMode());
+}
+
+// Columns (or rows) of the picture where a navy line crosses the middle row (column).
+std::vector<int> NavyLines(const CDibCanvas& canvas, bool vertical) {
+  std::vector<int> at;
+  const int n = vertical ? canvas.width() : canvas.height();
+  for (int i = 0; i < n; ++i) {
+    const int x = vertical ? i : canvas.width() / 2 + 3, y = vertical ? canvas.height() / 2 + 3 : i;
+    if (GetPixel(canvas.dc(), x, y) == RGB(0, 0, 128)) at.push_back(i);
+  }
+  return at;
+}
+
+TEST_F(PrintDialogsTest, PosterPreviewShowsTheSheets) {
+  OpenPages(1);
+  Sheet();
+  ASSERT_TRUE(driver_.ClickButton(Page(), P::IDC_POSTER));
+  ASSERT_TRUE(driver_.TypeText(Page(), P::IDC_POSTERS_ACROSS, "3"));
+  ASSERT_TRUE(driver_.TypeText(Page(), P::IDC_POSTERS_DOWN, "2"));
+  EXPECT_EQ(state_.HPosters, 3);
+  EXPECT_EQ(state_.VPosters, 2);
+  CPreviewWnd* preview = sheet_->PrintPage.Preview();
+  CRect client;
+  preview->GetClientRect(&client);
+  // Three sheets across, two down: the preview keeps the poster's aspect.
+  const double sheet_w = 2.0 * state_.PrinterOffsetX + state_.PrintPageWidth;
+  const double sheet_h = 2.0 * state_.PrinterOffsetY + state_.PrintPageHeight;
+  EXPECT_NEAR(double(client.Width()) / client.Height(), 3 * sheet_w / (2 * sheet_h), 0.02);
+
+  CDibCanvas canvas(client.Width(), client.Height(), 24);
+  preview->Render(canvas.dc(), canvas.width(), canvas.height());
+  const std::vector<int> columns = NavyLines(canvas, true), rows = NavyLines(canvas, false);
+  ASSERT_EQ(columns.size(), 2u);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_NEAR(columns[0], canvas.width() / 3, 2);
+  EXPECT_NEAR(columns[1], 2 * canvas.width() / 3, 2);
+  EXPECT_NEAR(rows[0], canvas.height() / 2, 2);
+  KeepPicture("print_sheet_poster.png");
+}
+
+// The preview places the image where the job prints it: fitted to the area inside the margins, its
+// right edge stands on the right margin's line, however wide the left margin is.
+TEST_F(PrintDialogsTest, PreviewImageFillsTheAreaInsideTheMargins) {
+  OpenPages(1, lumen::kv::Vector_2D);
+  state_.Center = 0;
+  state_.Keep = 0;
+  state_.PrMargL = 40;
+  state_.PrMargR = 10;
+  Sheet();
+  CPreviewWnd* preview = sheet_->PrintPage.Preview();
+  CRect client;
+  preview->GetClientRect(&client);
+  CDibCanvas canvas(client.Width(), client.Height(), 24);
+  preview->Render(canvas.dc(), canvas.width(), canvas.height());
+  const double k = preview->Factor();
+  ASSERT_GT(k, 0);
+  const int right_margin_line = canvas.width() - TruncToInt(state_.MarginRightPx * k);
+  EXPECT_NEAR(preview->HandleCorner().x, right_margin_line, 2);
+  EXPECT_NEAR(preview->HandleCorner().y, canvas.height() - TruncToInt(state_.MarginBottomPx * k), 2);
+}
+
+TEST_F(PrintDialogsTest, PreviewDragsMoveAndScaleTheLayout) {
+  OpenPages(1);
+  state_.Center = 1;
+  Sheet();
+  ASSERT_TRUE(Checked(Page(), P::IDC_CENTRE));
+  ASSERT_TRUE(driver_.ClickButton(Page(), P::IDC_PAN_SCALE));
+  CPreviewWnd* preview = sheet_->PrintPage.Preview();
+  preview->UpdateWindow();
+  ASSERT_GT(preview->Factor(), 0);
+  HWND wnd = preview->m_hWnd;
+
+  // A drag of the image moves it by the pointer's way in printer dots and switches centring off.
+  const int x0 = state_.PrintOriginX;
+  driver_.MouseDown(wnd, 30, 30);
+  driver_.MouseMove(wnd, 40, 30);
+  driver_.MouseUp(wnd, 40, 30);
+  EXPECT_EQ(state_.PrintOriginX, x0 + TruncToInt(10 / preview->Factor()));
+  EXPECT_EQ(state_.Center, 0);
+  EXPECT_FALSE(Checked(Page(), P::IDC_CENTRE));
+
+  // The handle dragged up and left beyond the image's origin leaves one printer dot each way.
+  preview->UpdateWindow();
+  const POINT corner = preview->HandleCorner();
+  driver_.MouseDown(wnd, corner.x - 4, corner.y - 4);
+  driver_.MouseMove(wnd, 0, 0);
+  driver_.MouseUp(wnd, 0, 0);
+  EXPECT_EQ(TruncToInt(state_.SourceWidth * state_.PrintScaleX), 1);
+  EXPECT_EQ(TruncToInt(state_.SourceHeight * state_.PrintScaleY), 1);
+
+  // With Keep, a drag wider but not higher takes the smaller factor for both sides.
+  state_.Keep = 1;
+  preview->UpdateWindow();
+  const POINT small = preview->HandleCorner();
+  driver_.MouseDown(wnd, small.x - 4, small.y - 4);
+  driver_.MouseMove(wnd, small.x + 100, small.y);
+  driver_.MouseUp(wnd, small.x + 100, small.y);
+  EXPECT_DOUBLE_EQ(state_.PrintScaleX, state_.PrintScaleY);
+}
+
+TEST_F(PrintDialogsTest, MarginsAreNeverBelowThePrinterBorder) {
+  OpenPages(1);
+  state_.Metric = 1;
+  Sheet();
+  ASSERT_TRUE(sheet_->SetActivePage(&sheet_->OptionsPage));
+  HWND options = sheet_->OptionsPage.m_hWnd;
+  EXPECT_NE(Text(options, CPrintAdvanced::IDC_MARGINS_GROUP).find(" (mm)"), std::string::npos);
+  state_.PrintMinMarginX = state_.PrintMinMarginY = 4.2;
+  ASSERT_TRUE(driver_.TypeText(options, CPrintAdvanced::IDC_LEFT, "0"));
+  ASSERT_TRUE(driver_.TypeText(options, CPrintAdvanced::IDC_TOP, "12,5"));
+  ASSERT_TRUE(driver_.TypeText(options, CPrintAdvanced::IDC_RIGHT, "1"));
+  ASSERT_TRUE(driver_.TypeText(options, CPrintAdvanced::IDC_BOTTOM, "7.25"));
+  // Leaving the page checks them.
+  ASSERT_TRUE(sheet_->SetActivePage(&sheet_->PrintPage));
+  EXPECT_EQ(Text(options, CPrintAdvanced::IDC_LEFT), "4.20");
+  EXPECT_DOUBLE_EQ(state_.PrMargL, 4.2);
+  EXPECT_DOUBLE_EQ(state_.PrMargT, 12.5);
+  EXPECT_EQ(Text(options, CPrintAdvanced::IDC_RIGHT), "4.20");
+  EXPECT_DOUBLE_EQ(state_.PrMargB, 7.25);
+  ASSERT_TRUE(sheet_->SetActivePage(&sheet_->OptionsPage));
+  KeepPicture("print_sheet_options.png");
+
+  // Unticking the header greys its controls; the text typed stays and is stored on OK.
+  ASSERT_TRUE(sheet_->SetActivePage(&sheet_->OptionsPage));
+  ASSERT_TRUE(driver_.ClickButton(options, CPrintAdvanced::IDC_HEADER_ENABLE));
+  ASSERT_TRUE(driver_.TypeText(options, CPrintAdvanced::IDC_HEADER_TEXT, "&f&b&p/&P"));
+  ASSERT_TRUE(driver_.ClickButton(options, CPrintAdvanced::IDC_HEADER_ENABLE));
+  for (int id : {CPrintAdvanced::IDC_HEADER_TEXT, CPrintAdvanced::IDC_HEADER_FONT, CPrintAdvanced::IDC_HEADER_FONT_BUTTON})
+    EXPECT_FALSE(Enabled(options, id)) << id;
+  sheet_->OptionsPage.OnApply();
+  EXPECT_EQ(state_.HeaderText, "&f&b&p/&P");
+  EXPECT_EQ(state_.EnableHeader, 0);
+}
+
+TEST_F(PrintDialogsTest, WatermarkPageStoresOnApply) {
+  OpenPages(1);
+  Sheet();
+  ASSERT_TRUE(sheet_->SetActivePage(&sheet_->WatermarkPage));
+  HWND page = sheet_->WatermarkPage.m_hWnd;
+  EXPECT_FALSE(Enabled(page, CPrintWatermark::IDC_TEXT));
+  ASSERT_TRUE(driver_.ClickButton(page, CPrintWatermark::IDC_ENABLE));
+  ASSERT_TRUE(driver_.TypeText(page, CPrintWatermark::IDC_TEXT, "DRAFT"));
+  ASSERT_TRUE(driver_.SelectComboItem(page, CPrintWatermark::IDC_ORIENTATION, 2));
+  ASSERT_TRUE(driver_.SelectComboItem(page, CPrintWatermark::IDC_KIND, 1));
+  driver_.Expect(ModalKind::kColor, [](const ModalRequest&) { return ModalAnswer{.answered = true, .result = 1, .color = RGB(0, 0, 128)}; });
+  ASSERT_TRUE(driver_.ClickButton(page, CPrintWatermark::IDC_COLOUR));
+  EXPECT_EQ(state_.EnableWaterMark, 0);  // only on OK
+  KeepPicture("print_sheet_watermark.png");
+  sheet_->WatermarkPage.OnApply();
+  EXPECT_EQ(state_.EnableWaterMark, 1);
+  EXPECT_EQ(state_.WatermarkText, "DRAFT");
+  EXPECT_EQ(state_.WatermarkRotation, 2);  // 90 degrees
+  EXPECT_EQ(state_.WaterMarkType, 1);
+  EXPECT_EQ(state_.WaterMarkColor, RGB(0, 0, 128));
+}
+
+TEST_F(PrintDialogsTest, PenTablePageChangesTheSelectedPens) {
+  using T = CVectorPenTablePropPage;
+  OpenPages(1);
+  document_->PenTableEnabled = 1;
+  Sheet();
+  ASSERT_TRUE(sheet_->SetActivePage(&sheet_->PenTablePage));
+  T& pens = sheet_->PenTablePage;
+  HWND page = pens.m_hWnd;
+  ASSERT_EQ(pens.PenCount, 3);
+  EXPECT_EQ(pens.RowTexts(1)[2], "Dash-Dot-Dot");
+  EXPECT_EQ(pens.RowTexts(2)[2], pens.DefaultText);
+  EXPECT_EQ(pens.RowTexts(2)[3], pens.DefaultText);
+
+  // Change with no row selected changes no pen but still sets units and scale.
+  ASSERT_TRUE(driver_.SelectComboItem(page, T::IDC_UNITS, 1));
+  ASSERT_TRUE(driver_.SelectComboItem(page, T::IDC_SCALE, 0));
+  ASSERT_TRUE(driver_.ClickButton(page, T::IDC_CHANGE));
+  EXPECT_EQ(document_->PenTableUnit, 0);
+  EXPECT_EQ(document_->PenTableScaled, 0);
+  int number = 0, style = 0;
+  double width = 0;
+  COLORREF colour = 0;
+  ASSERT_EQ(document_->GetPenInfo(0, &number, &style, &width, &colour), 1);
+  EXPECT_EQ(style, 0);
+
+  // Style "-1" writes the default style; a typed 0 is the number parser's 0.0001.
+  ASSERT_TRUE(driver_.ClickListViewItem(page, T::IDC_PENS, 0));
+  ASSERT_TRUE(driver_.SelectComboItem(page, T::IDC_STYLE, 0));
+  ASSERT_TRUE(driver_.TypeText(page, T::IDC_WIDTH, "0"));
+  ASSERT_TRUE(driver_.ClickButton(page, T::IDC_CHANGE));
+  ASSERT_EQ(document_->GetPenInfo(0, &number, &style, &width, &colour), 1);
+  EXPECT_EQ(style, -1);
+  EXPECT_DOUBLE_EQ(width, 0.0001);
+  EXPECT_EQ(pens.RowTexts(0)[2], pens.DefaultText);
+  KeepPicture("print_sheet_pen_table.png");
+  ASSERT_EQ(document_->GetPenInfo(1, &number, &style, &width, &colour), 1);
+  EXPECT_EQ(style, 4);  // not selected
+
+  // Saving goes to a file that does not exist yet; Default and Load bring the table back.
+  const std::string file = pdf_ / "plan.kpt";
+  driver_.Expect(ModalKind::kFileSave, [&](const ModalRequest& r) {
+    EXPECT_EQ(r.fileName.substr(r.fileName.size() - 4), ".kpt");
+    return ModalAnswer{.answered = true, .result = 1, .files = {file}};
+  });
+  ASSERT_TRUE(driver_.ClickButton(page, T::IDC_SAVE));
+  ASSERT_TRUE(fs::exists(file));
+  ASSERT_TRUE(driver_.ClickButton(page, T::IDC_DEFAULT));
+  ASSERT_EQ(document_->GetPenInfo(0, &number, &style, &width, &colour), 1);
+  EXPECT_EQ(style, 0);
+  driver_.Expect(ModalKind::kFileOpen, [&](const ModalRequest&) { return ModalAnswer{.answered = true, .result = 1, .files = {file}}; });
+  ASSERT_TRUE(driver_.ClickButton(page, T::IDC_LOAD));
+  ASSERT_EQ(document_->GetPenInfo(0, &number, &style, &width, &colour), 1);
+  EXPECT_EQ(style, -1);
+  EXPECT_EQ(state_.PenTablePath, file);
+  EXPECT_TRUE(driver_.Unexpected().empty());
+
+  // Unticking the table disables everything but the list.
+  ASSERT_TRUE(driver_.ClickButton(page, T::IDC_USE));
+  EXPECT_EQ(document_->PenTableEnabled, 0);
+  EXPECT_FALSE(Enabled(page, T::IDC_CHANGE));
+  EXPECT_TRUE(Enabled(page, T::IDC_PENS));
+}
+
+TEST_F(PrintDialogsTest, HostSelectedPrinterPrintsWithoutADialog) {
+  OpenPages(2);
+  state_.HostPrinterName = lumen::print::kPdfPrinterName;
+  state_.PrinterDC = lumen::print::CreatePrinterDC(state_.HostPrinterName, nullptr);
+  ASSERT_NE(state_.PrinterDC, nullptr);
+  state_.PrMargL = 0;
+  RunPrintCommand(&state_, document_.get(), nullptr);
+  EXPECT_TRUE(driver_.Requests().empty());
+  ASSERT_EQ(Pdfs().size(), 1u);
+  EXPECT_GE(state_.PrMargL, state_.PrintMinMarginX);
+  DeleteDC(state_.PrinterDC);
+  state_.PrinterDC = nullptr;
+  state_.HostPrinterName.clear();
+}
+
+TEST_F(PrintDialogsTest, SheetOkPrintsOnTheChosenPrinter) {
+  OpenPages(2);
+  state_.Portion = 0;
+  const int pen_table = document_->PenTableEnabled;
+  driver_.Expect(ModalKind::kPropertySheet, [&](const ModalRequest& r) {
+    auto* sheet = dynamic_cast<CPrintPropSheet*>(CWnd::FromHandlePermanent(r.window));
+    EXPECT_NE(sheet, nullptr);
+    if (!sheet) return ModalAnswer{};
+    EXPECT_TRUE(driver_.ClickButton(sheet->PrintPage.m_hWnd, P::IDC_ALL_PAGES));
+    EXPECT_TRUE(driver_.TypeText(sheet->PrintPage.m_hWnd, P::IDC_COPIES, "2"));
+    sheet->SetActivePage(&sheet->PenTablePage);
+    driver_.ClickButton(sheet->PenTablePage.m_hWnd, CVectorPenTablePropPage::IDC_USE);
+    EXPECT_TRUE(driver_.ClickButton(r.window, IDOK));
+    return ModalAnswer{.answered = true, .result = IDOK};
+  });
+  RunPrintCommand(&state_, document_.get(), nullptr);
+  EXPECT_TRUE(driver_.Unexpected().empty());
+  EXPECT_EQ(state_.Copies, 2);
+  EXPECT_EQ(document_->PenTableEnabled, pen_table);  // for this job only
+  const std::vector<fs::path> pdfs = Pdfs();
+  ASSERT_EQ(pdfs.size(), 2u);  // one document a copy
+  const auto info = lumen::testing::RunCommand({"pdfinfo", pdfs[0].string()});
+  EXPECT_NE(info.out.find("Pages:           2"), std::string::npos) << info.out;
+}
+
+TEST_F(PrintDialogsTest, PrinterSetupAndRotationStayOnTheState) {
+  OpenPages(1);
+  Sheet();
+  // The setup dialog: Cancel keeps the printer, and a DC is made again all the same.
+  driver_.Expect(ModalKind::kPrint, [](const ModalRequest& r) {
+    EXPECT_EQ(r.fileName, "PDF");
+    return ModalAnswer{.answered = true, .result = 0};
+  });
+  ASSERT_TRUE(driver_.ClickButton(Page(), P::IDC_PRINTER_SETUP));
+  EXPECT_NE(state_.PrintDialogDC, nullptr);
+  EXPECT_EQ(Text(Page(), P::IDC_PRINTER_NAME), "PDF");
+  driver_.Expect(ModalKind::kPrint, [](const ModalRequest&) {
+    return ModalAnswer{.answered = true, .result = 1, .files = {"no such printer"}};
+  });
+  ASSERT_TRUE(driver_.ClickButton(Page(), P::IDC_PRINTER_SETUP));
+  EXPECT_EQ(state_.PrinterDeviceName, "PDF");
+  EXPECT_NE(state_.PrintDialogDC, nullptr);
+
+  // Rotate turns the document's page for the layout: the layout's source sides swap.
+  const int width = state_.SourceWidth, height = state_.SourceHeight;
+  ASSERT_TRUE(driver_.ClickButton(Page(), P::IDC_ROTATE));
+  EXPECT_EQ(document_->Rotation, 90);
+  EXPECT_EQ(state_.SourceWidth, height);
+  EXPECT_EQ(state_.SourceHeight, width);
+  // Closing the sheet without OK leaves the rotation and the settings edited on the pages.
+  sheet_->DestroyWindow();
+  EXPECT_EQ(document_->Rotation, 90);
+}
+
+TEST_F(PrintDialogsTest, ToolsPenTableShowsThePageAlone) {
+  OpenPages(1);
+  int pages = 0;
+  std::string caption;
+  driver_.Expect(ModalKind::kPropertySheet, [&](const ModalRequest& r) {
+    auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandlePermanent(r.window));
+    if (sheet) pages = sheet->GetPageCount();
+    char text[64] = {};
+    ::GetWindowTextA(r.window, text, sizeof text);
+    caption = text;
+    EXPECT_EQ(::GetDlgItem(r.window, ID_APPLY_NOW), nullptr);
+    return ModalAnswer{.answered = true, .result = IDCANCEL};
+  });
+  RunPenTableSheet(&state_, document_.get(), nullptr);
+  EXPECT_EQ(pages, 1);
+  EXPECT_EQ(caption, "Pen Table");
+}
+
+// The style box's items: "Default" as text, the styles as lines whose dashes follow the style.
+TEST(LineStyleComboTest, ItemsDrawTheirStyles) {
+  CDibCanvas canvas(120, 16, 24);
+  auto inked_runs = [&](int index) {
+    CLineStyleCombo::DrawItem(canvas.dc(), index, RECT{0, 0, 120, 16}, false, false);
+    int runs = 0;
+    bool inside = false;
+    for (int x = 0; x < 120; ++x) {
+      const bool ink = GetPixel(canvas.dc(), x, 8) != GetSysColor(COLOR_WINDOW);
+      runs += ink && !inside;
+      inside = ink;
+    }
+    return runs;
+  };
+  EXPECT_EQ(inked_runs(1), 1);  // solid
+  EXPECT_GT(inked_runs(2), 3);  // dashed
+  EXPECT_GT(inked_runs(5), inked_runs(2));  // dash-dot-dot breaks more often than dash
+  EXPECT_EQ(inked_runs(9), 0);  // no such style: nothing drawn
+}
+
+}  // namespace
+}  // namespace lumen::control
