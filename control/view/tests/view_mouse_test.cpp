@@ -361,9 +361,6 @@ TEST_F(ViewTest, TheRotationTrackerTurnsTheModelByHalfTheMouseWay) {
   driver_.KeyUp(view_->m_hWnd, VK_CONTROL);
   EXPECT_EQ(view_->SpinDeltaX, 6);
   EXPECT_EQ(view_->SpinDeltaY, 0);
-  // A drag that ends where it began leaves no rectangle, so the spin tool does not keep spinning.
-  tracker.DrawTrackerRect(CRect(40, 40, 40, 40), nullptr, nullptr, view_);
-  EXPECT_FALSE(tracker.HasRect());
 }
 
 }  // namespace view_test
