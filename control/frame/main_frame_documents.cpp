@@ -610,6 +610,7 @@ void CMainFrame::CloseDocumentByName(const std::string& name) {
 void CMainFrame::ActivateDocument(CDocumentFile* document, CPanorelView* view) {
   CurrentView = view;
   CurrentDocument = document;
+  FillPanesOnActivation(document, view);
   if (!State || !document) return;
   for (int i = 0; i < State->DocumentCount; ++i) {
     if (State->DocumentSlots[i] == document) State->ActiveDocument = i;
@@ -639,6 +640,7 @@ void CMainFrame::OnPageLoaded(CDocumentFile* document, CPanorelView* view, int p
   if (!document) return;
   int count = 0;
   document->GetCurrentLayoutPageCount(&count);
+  FillPanesOnPageLoaded(document, view, page);
   SetCurrentPage(page, count);
   if (State && State->Control) State->Control->FireLoadComplete(HostFileName(document), page);
 }
@@ -646,11 +648,10 @@ void CMainFrame::OnPageLoaded(CDocumentFile* document, CPanorelView* view, int p
 void CMainFrame::SetCurrentPage(int page, int count) {
   StatusPage = page;
   StatusPageCount = count;
+  FollowPageInPanes(page, count);
 }
 
-void CMainFrame::UpdatePageThumbnail(int) {
-  // The page list pane and its thumbnails come with the frame's docking panes.
-}
+void CMainFrame::UpdatePageThumbnail(int page) { PageListPane.UpdatePageThumbnail(page); }
 
 // --- Recent files ---
 

@@ -41,6 +41,8 @@ int ImageList_GetImageCount(HIMAGELIST list);
 // mask colour become transparent. The index of the first image added, or -1.
 int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF mask);
 int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask);
+// Puts the top-left image of the bitmap in the place of image `index`; FALSE for an index beyond the list.
+BOOL ImageList_Replace(HIMAGELIST list, int index, HBITMAP image, HBITMAP mask);
 BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy);
 
 // --- List view ---

@@ -160,7 +160,7 @@ class ListView : public Control {
         NMLISTVIEW nm{};
         nm.iItem = -1;
         Send(LVN_DELETEALLITEMS, &nm.hdr);
-        Quiet q(quiet_);
+        ScopedFlag q(quiet_);
         tree_->clear();
         rows_.clear();
         *result = TRUE;
@@ -292,21 +292,7 @@ class ListView : public Control {
   }
 
  private:
-  struct Quiet {
-    bool& q;
-    bool old;
-    explicit Quiet(bool& f) : q(f), old(f) { q = true; }
-    ~Quiet() { q = old; }
-  };
-
-  LRESULT Send(UINT code, NMHDR* hdr) {
-    Window* w = Find(hwnd_);
-    if (!w || !w->parent) return 0;
-    hdr->hwndFrom = hwnd_;
-    hdr->idFrom = w->id;
-    hdr->code = code;
-    return SendMessageA(w->parent->hwnd, WM_NOTIFY, w->id, reinterpret_cast<LPARAM>(hdr));
-  }
+  LRESULT Send(UINT code, NMHDR* hdr) { return SendNotification(hwnd_, code, hdr); }
 
   void Activate(UINT code, int index, int column) {
     NMITEMACTIVATE nm{};
@@ -358,13 +344,21 @@ class ListView : public Control {
       if (!r.item->icon(0).isNull()) r.item->setIcon(0, QIcon());
       return;
     }
-    Quiet q(quiet_);
+    ScopedFlag q(quiet_);
     r.item->setIcon(0, QIcon(QPixmap::fromImage(picture)));
     r.picture_shown = true;
   }
 
   void ShowPictures() {
     if (!ShownList()) return;
+    // Pictures replaced in the list are shown anew.
+    const unsigned generation = lumen::ui::detail::ImageListGeneration(ShownList());
+    if (generation != shown_generation_) {
+      for (Row& r : rows_) {
+        if (lumen::ui::detail::ImageListVersion(ShownList(), r.image) > shown_generation_) r.picture_shown = false;
+      }
+      shown_generation_ = generation;
+    }
     for (Row& r : rows_) ShowPicture(r);
   }
 
@@ -427,7 +421,7 @@ class ListView : public Control {
 
   // Shows columns and rows anew after the columns changed or the rows were reordered.
   void Rebuild() {
-    Quiet q(quiet_);
+    ScopedFlag q(quiet_);
     std::vector<int> order;
     for (int v = 0; v < tree_->header()->count(); ++v) order.push_back(tree_->header()->logicalIndex(v));
     tree_->clear();
@@ -447,7 +441,7 @@ class ListView : public Control {
   }
 
   void ApplyStates() {
-    Quiet q(quiet_);
+    ScopedFlag q(quiet_);
     for (Row& r : rows_) r.item->setSelected(r.state & LVIS_SELECTED);
     for (Row& r : rows_) {
       if (r.state & LVIS_FOCUSED) {
@@ -477,7 +471,7 @@ class ListView : public Control {
       }
     }
     {
-      Quiet q(quiet_);
+      ScopedFlag q(quiet_);
       r.item = new QTreeWidgetItem();
       tree_->insertTopLevelItem(at, r.item);
       rows_.insert(rows_.begin() + at, std::move(r));
@@ -529,7 +523,7 @@ class ListView : public Control {
     nm.lParam = rows_[index].data;
     Send(LVN_DELETEITEM, &nm.hdr);
     if (index >= static_cast<int>(rows_.size())) return FALSE;
-    Quiet q(quiet_);
+    ScopedFlag q(quiet_);
     delete rows_[index].item;
     rows_.erase(rows_.begin() + index);
     if (mark_ == index) mark_ = -1;
@@ -609,7 +603,7 @@ class ListView : public Control {
     if (!compare) return FALSE;
     std::stable_sort(rows_.begin(), rows_.end(),
                      [&](const Row& a, const Row& b) { return compare(a.data, b.data, data) < 0; });
-    Quiet q(quiet_);
+    ScopedFlag q(quiet_);
     for (Row& r : rows_) tree_->takeTopLevelItem(tree_->indexOfTopLevelItem(r.item));
     for (Row& r : rows_) tree_->addTopLevelItem(r.item);
     ApplyStates();
@@ -643,6 +637,7 @@ class ListView : public Control {
   int mark_ = -1;
   HIMAGELIST normal_ = nullptr;
   HIMAGELIST small_ = nullptr;
+  unsigned shown_generation_ = 0;
 };
 
 bool ListEvents::eventFilter(QObject* o, QEvent* e) { return view_ != nullptr && view_->Filter(o, e); }
