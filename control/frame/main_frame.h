@@ -12,6 +12,7 @@
 #include "com/connection_point.h"
 #include "com/unknown.h"
 #include "control/frame/block_list_pane.h"
+#include "control/frame/layer_list_pane.h"
 #include "control/frame/markup_list_pane.h"
 #include "control/frame/page_list_pane.h"
 #include "control/frame/pane_window.h"
@@ -268,7 +269,8 @@ class CMainFrame : public CFrameWnd {
   int SavedMessagePaneWidth = 0;
   // The pane windows, made when their panes are first shown. The participants and symbol browser
   // windows are never made: no pane holds them.
-  CPaneWindow ParticipantsPane, LayerListPane, SymbolBrowserPane, LayoutListPane;
+  CPaneWindow ParticipantsPane, SymbolBrowserPane, LayoutListPane;
+  CLayerListPane LayerListPane;
   CMarkupListPane MarkupListPane;
   CPageListPane PageListPane;
   CBlockListPane BlockListPane;

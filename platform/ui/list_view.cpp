@@ -9,12 +9,15 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 #include <algorithm>
 #include <cstring>
 
 #include "ui/commctrl.h"
+#include "gdi/qt_device.h"
 #include "ui/image_list.h"
 #include "ui/window_system.h"
 
@@ -52,6 +55,17 @@ class ListEvents : public QObject {
   ListView* view_;
 };
 
+// Paints the cells the owner draws itself and leaves the others to Qt.
+class CustomDrawDelegate : public QStyledItemDelegate {
+ public:
+  CustomDrawDelegate(ListView* view, QObject* parent) : QStyledItemDelegate(parent), view_(view) {}
+  void Detach() { view_ = nullptr; }
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  ListView* view_;
+};
+
 class ListView : public Control {
  public:
   ListView(Window* w, QWidget* parent) : hwnd_(w->hwnd), style_(w->style) {
@@ -75,6 +89,8 @@ class ListView : public Control {
     }
     events_ = new ListEvents(this);
     events_->setParent(tree_);
+    delegate_ = new CustomDrawDelegate(this, tree_);
+    tree_->setItemDelegate(delegate_);
     tree_->installEventFilter(events_);
     tree_->viewport()->installEventFilter(events_);
     HWND hwnd = hwnd_;
@@ -107,6 +123,48 @@ class ListView : public Control {
 
   ~ListView() override {
     if (events_) events_->Detach();
+    if (delegate_) delegate_->Detach();
+  }
+
+  // The owner's drawing of one cell, when it asked to draw it: true when it did.
+  bool PaintCustomCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (!(prepaint_answer_ & CDRF_NOTIFYITEMDRAW) || index.parent().isValid()) return false;
+    const int row = index.row(), column = index.column();
+    const int width = option.rect.width(), height = option.rect.height();
+    if (row < 0 || row >= static_cast<int>(rows_.size()) || width <= 0 || height <= 0) return false;
+    NMLVCUSTOMDRAW nm{};
+    nm.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+    nm.nmcd.dwItemSpec = static_cast<DWORD_PTR>(row);
+    nm.nmcd.lItemlParam = rows_[row].data;
+    nm.nmcd.uItemState = (rows_[row].state & LVIS_SELECTED ? CDIS_SELECTED : 0) |
+                         (rows_[row].state & LVIS_FOCUSED ? CDIS_FOCUS : 0);
+    HWND hwnd = hwnd_;
+    if (!(Send(NM_CUSTOMDRAW, &nm.nmcd.hdr) & CDRF_NOTIFYSUBITEMDRAW) || !Find(hwnd)) return false;
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) return false;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP cell = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool drawn = false;
+    if (cell) {
+      HGDIOBJ old = SelectObject(dc, cell);
+      nm.nmcd.dwDrawStage = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
+      nm.nmcd.hdc = dc;
+      nm.nmcd.rc = {0, 0, width, height};
+      nm.iSubItem = column;
+      drawn = (Send(NM_CUSTOMDRAW, &nm.nmcd.hdr) & CDRF_SKIPDEFAULT) != 0;
+      SelectObject(dc, old);
+      if (drawn) painter->drawImage(option.rect.topLeft(), lumen::gdi::BitmapToImage(cell));
+      DeleteObject(cell);
+    }
+    DeleteDC(dc);
+    return drawn;
   }
 
   QWidget* widget() override { return tree_; }
@@ -285,6 +343,9 @@ class ListView : public Control {
       // Pictures may arrive in the image list from another thread; the paint that follows their
       // invalidation shows them.
       ShowPictures();
+      NMLVCUSTOMDRAW nm{};
+      nm.nmcd.dwDrawStage = CDDS_PREPAINT;
+      prepaint_answer_ = Send(NM_CUSTOMDRAW, &nm.nmcd.hdr);
     } else if (e->type() == QEvent::FocusIn && o == tree_) {
       NoteFocus(hwnd_);
     }
@@ -638,7 +699,13 @@ class ListView : public Control {
   HIMAGELIST normal_ = nullptr;
   HIMAGELIST small_ = nullptr;
   unsigned shown_generation_ = 0;
+  CustomDrawDelegate* delegate_ = nullptr;  // owned by the tree
+  LRESULT prepaint_answer_ = CDRF_DODEFAULT;  // the owner's answer before the paint under way
 };
+
+void CustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  if (!view_ || !view_->PaintCustomCell(painter, option, index)) QStyledItemDelegate::paint(painter, option, index);
+}
 
 bool ListEvents::eventFilter(QObject* o, QEvent* e) { return view_ != nullptr && view_->Filter(o, e); }
 

@@ -154,7 +154,7 @@ class Parser {
  private:
   static bool IsCommand(const std::string& word) {
     for (const char* c : {"wait", "sleep", "mouse", "wheel", "key", "snapshot", "expect", "press", "clipboard", "command",
-                          "type", "locate"})
+                          "type", "locate", "rows"})
       if (word == c) return true;
     return false;
   }
@@ -194,6 +194,10 @@ class Parser {
     }
     if (word == "sleep" || word == "press" || word == "command") {
       s->kind = word == "sleep" ? K::kSleep : word == "press" ? K::kPress : K::kCommand;
+      return Numbers(s, 1, 1);
+    }
+    if (word == "rows") {
+      s->kind = K::kRows;
       return Numbers(s, 1, 1);
     }
     if (word == "type") {
