@@ -109,6 +109,65 @@ TEST_F(ScriptHost, MarkupMadeThroughTheControlFiresTheComponentsEvents) {
     EXPECT_TRUE(Has(run.out, std::string("event ") + event + "(Handle=" + handle + ")")) << event << "\n" << run.out;
 }
 
+// The markup list pane follows the markup a script makes and deletes, row for row: its rows as the
+// script host reads them from the pane's list.
+TEST_F(ScriptHost, TheMarkupListFollowsTheMarkupRowForRow) {
+  if (!std::filesystem::exists(spider_)) GTEST_SKIP() << "no corpus at " << spider_;
+  const std::string note =
+      "<Entity><Type>5</Type><Color>#008000</Color><Text>Check the third leg of the spider, twice over</Text>"
+      "<Rect x1='1' y1='1' x2='9' y2='4'/></Entity>";
+  const std::string line =
+      "<Entity><Type>2</Type><SubType>0</SubType><Hyperlink>http://example.com/legs</Hyperlink>"
+      "<Points><Point x='0' y='0'/><Point x='5' y='5'/></Points></Entity>";
+  const CommandResult run = Run("LocalSource = \"" + spider_ + "\"\n"
+                                "wait LoadComplete 60\n"
+                                "command 32842\n"
+                                "rows 1001\n"
+                                "MarkupCreateElementFromXML(\"" + note + "\")\n"
+                                "rows 1001\n"
+                                "MarkupCreateElementFromXML(\"" + line + "\")\n"
+                                "rows 1001\n"
+                                "&note = MarkupElementHandleIndex(0, 0)\n"
+                                "MarkupSelectElement(&note)\n"
+                                "MarkupDeleteElement(&note)\n"
+                                "rows 1001\n");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  std::vector<std::string> tables;
+  for (size_t at = run.out.find("rows "); at != std::string::npos; at = run.out.find("rows ", at + 1)) {
+    const size_t count = std::stoul(run.out.substr(at + 5));
+    size_t end = run.out.find('\n', at);
+    for (size_t i = 0; i < count; ++i) end = run.out.find('\n', end + 1);
+    tables.push_back(run.out.substr(at, end - at));
+  }
+  ASSERT_EQ(tables.size(), 4u) << run.out;
+  EXPECT_EQ(tables[0], "rows 0");
+  auto row = [](const std::string& table, int index) {
+    size_t at = 0;
+    for (int i = 0; i <= index; ++i) at = table.find('\n', at) + 1;
+    return table.substr(at, table.find('\n', at) - at);
+  };
+  auto cells = [](const std::string& line) {
+    std::vector<std::string> out;
+    for (size_t at = 0;;) {
+      const size_t bar = line.find(" | ", at);
+      out.push_back(line.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+      if (bar == std::string::npos) return out;
+      at = bar + 3;
+    }
+  };
+  ASSERT_TRUE(Has(tables[1], "rows 1")) << tables[1];
+  std::vector<std::string> first = cells(row(tables[1], 0));
+  ASSERT_EQ(first.size(), 7u) << tables[1];
+  EXPECT_EQ(first[5], "Check the third leg of the spide...") << "32 characters and the dots";
+  ASSERT_TRUE(Has(tables[2], "rows 2")) << tables[2];
+  EXPECT_EQ(cells(row(tables[2], 1))[5], "http://example.com/legs") << "a line shows its hyperlink";
+  EXPECT_EQ(cells(row(tables[2], 0))[1], "Text");
+  EXPECT_EQ(cells(row(tables[2], 1))[1], "Sketch");
+  EXPECT_EQ(cells(row(tables[2], 1))[2], "Markup Layer 1");
+  ASSERT_TRUE(Has(tables[3], "rows 1")) << tables[3];
+  EXPECT_EQ(cells(row(tables[3], 0))[5], "http://example.com/legs") << "the deleted element's row is gone";
+}
+
 // Markup made on a model the engine holds: a rectangle, a text and a cloud, saved by the control,
 // show over the model where they were made, and again when the model is opened a second time.
 TEST_F(ScriptHost, MarkupOnAModelIsDrawnSavedAndShownAgainWhenReopened) {
