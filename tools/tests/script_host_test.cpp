@@ -168,6 +168,42 @@ TEST_F(ScriptHost, TheMarkupListFollowsTheMarkupRowForRow) {
   EXPECT_EQ(cells(row(tables[3], 0))[5], "http://example.com/legs") << "the deleted element's row is gone";
 }
 
+// A rectangle drawn with the mouse on a drawing, moved by a drag of the selection tool: its row
+// takes the layer the element was given meanwhile once the drag's end tells the frame that the
+// element changed.
+TEST_F(ScriptHost, TheMarkupListRewritesTheRowOfAnElementTheMouseChanged) {
+  const std::string drawing = dir_ / "drawing.kvc";
+  ASSERT_EQ(RunCommand({LUMEN_SAMPLE_DRAWING_PATH, drawing}).status, 0);
+  const CommandResult run = Run("LocalSource = \"" + drawing + "\"\n"
+                                "wait LoadComplete 60\n"
+                                "MarkupDefineLayer(7, \"Checks\", 1)\n"
+                                "command 32842\n"
+                                "command 32853\n"
+                                "mouse click 300 250\nmouse move 350 300\nmouse click 400 350\n"
+                                "rows 1001\n"
+                                "&box = MarkupElementHandleIndex(0, 0)\n"
+                                "MarkupElementLayer(&box) = 7\n"
+                                "rows 1001\n"
+                                "command 32794\n"
+                                "mouse click 300 300\n"
+                                "mouse down 350 300\nmouse move 360 310\nmouse move 370 320\nmouse up 370 320\n"
+                                "mouse click 550 420\n"
+                                "rows 1001\n",
+                                {"--size", "800x600"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  ASSERT_TRUE(Has(run.out, "event ChangeElement(")) << run.out;
+  std::vector<std::string> layers;
+  for (size_t at = run.out.find("rows 1\n"); at != std::string::npos; at = run.out.find("rows 1\n", at + 1)) {
+    const size_t line = at + 7, end = run.out.find('\n', line);
+    const std::string row = run.out.substr(line, end - line);
+    const size_t first = row.find(" | "), second = row.find(" | ", first + 3), third = row.find(" | ", second + 3);
+    ASSERT_NE(third, std::string::npos) << row;
+    EXPECT_EQ(row.substr(first + 3, second - first - 3), "Rectangle");
+    layers.push_back(row.substr(second + 3, third - second - 3));
+  }
+  EXPECT_EQ(layers, (std::vector<std::string>{"Markup Layer 1", "Markup Layer 1", "Checks"})) << run.out;
+}
+
 // Markup made on a model the engine holds: a rectangle, a text and a cloud, saved by the control,
 // show over the model where they were made, and again when the model is opened a second time.
 TEST_F(ScriptHost, MarkupOnAModelIsDrawnSavedAndShownAgainWhenReopened) {
