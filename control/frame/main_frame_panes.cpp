@@ -31,12 +31,13 @@ void CMainFrame::FillPanesOnPageLoaded(CDocumentFile* document, CPanorelView* vi
     CPaneWindow* pane = PaneWindow(id);
     if (pane && pane->m_hWnd) pane->Fill(view, document, 0);
   }
-  PageListPane.UpdatePageThumbnail(page);
+  // A page of a document the list does not show (a view of another tab) has no item there.
+  if (PageListPane.Document == document) PageListPane.UpdatePageThumbnail(page);
 }
 
 void CMainFrame::FollowPageInPanes(int page, int count) {
   // While the layout's page count is not known, the list grows with the pages the view reaches.
-  if (count == -1) PageListPane.AppendPage(page);
+  if (count == -1 || page >= PageListPane.List.GetItemCount()) PageListPane.AppendPage(page);
   PageListPane.SelectPage(page);
 }
 

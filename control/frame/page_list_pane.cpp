@@ -264,6 +264,8 @@ void CPageListPane::OnTimer(UINT_PTR id) {
     StopThumbnailTimer();
     return;
   }
+  // While the pane is slid in nobody sees the pages: nothing is read for them until it is out.
+  if (!List.IsWindowVisible()) return;
   FillVisibleThumbnail();
   if (std::all_of(rendered_.begin(), rendered_.end(), [](bool r) { return r; })) StopThumbnailTimer();
 }
