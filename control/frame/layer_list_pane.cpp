@@ -105,7 +105,7 @@ LRESULT CLayerListCtrl::DrawSwatch(NMLVCUSTOMDRAW* draw) {
 
 int CLayerListPane::OnCreate(LPCREATESTRUCT cs) {
   if (CPaneWindow::OnCreate(cs) == -1) return -1;
-  if (!List.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | WS_HSCROLL | WS_VSCROLL, RECT{0, 0, 0, 0},
+  if (!List.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, RECT{0, 0, 0, 0},
                    this, kListId)) {
     return -1;
   }

@@ -78,7 +78,7 @@ CMarkupFacade* CMarkupListPane::Facade() const {
 int CMarkupListPane::OnCreate(LPCREATESTRUCT cs) {
   if (CPaneWindow::OnCreate(cs) == -1) return -1;
   if (List.m_hWnd) return 0;
-  if (!List.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_HSCROLL | WS_VSCROLL,
+  if (!List.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
                    RECT{0, 0, 0, 0}, this, kListId)) {
     return -1;
   }

@@ -44,7 +44,8 @@ CPageListPane::~CPageListPane() = default;
 
 int CPageListPane::OnCreate(LPCREATESTRUCT cs) {
   if (CPaneWindow::OnCreate(cs) == -1) return -1;
-  if (!List.Create(WS_CHILD | WS_VISIBLE | LVS_ICON | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_HSCROLL | WS_VSCROLL,
+  // The list's widget brings its own scroll bars; window scroll bars would stand in its corner.
+  if (!List.Create(WS_CHILD | WS_VISIBLE | LVS_ICON | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
                    RECT{0, 0, 0, 0}, this, kListId)) {
     return -1;
   }

@@ -1,8 +1,8 @@
 #!/bin/bash
 # The page list pane as a person sees it in a real X server: lumenscript opens a corpus Visio drawing
 # in a window, xdotool clicks the page list's tab at the frame's left edge, and the pane that slides
-# out must show the thumbnail of the drawing's page (drawn pixels inside the thumbnail's frame, not
-# the placeholder's words on white).
+# out must show the thumbnail of the drawing's page (the yellow room of the drawing, small, where the
+# placeholder would show its words on white).
 # usage: page_pane_x11.sh LUMENSCRIPT DRAWING
 # The screenshot is kept in $LUMEN_TEST_PICTURES when it names a folder.
 # Exit 77 (skipped) when xvfb-run, xdotool, ImageMagick's import or Pillow is missing.
@@ -35,22 +35,17 @@ if [ -n "${LUMEN_TEST_PICTURES:-}" ]; then
   cp "$work/pages.png" "$LUMEN_TEST_PICTURES/page_pane.png"
 fi
 
-/usr/bin/python3 - "$work/pages.png" "$X" "$Y" "$WIDTH" "$HEIGHT" <<'PY'
+/usr/bin/python3 - "$work/pages.png" "$X" "$Y" "$HEIGHT" <<'PY'
 import sys
 from PIL import Image
-x, y, w, h = (int(v) for v in sys.argv[2:6])
+x, y, h = (int(v) for v in sys.argv[2:5])
 im = Image.open(sys.argv[1]).convert("RGB")
-# The slid-out pane lies at the window's left; look for the thumbnail: a frame of dark pixels around
-# a white page with drawing on it, 90 or 120 pixels wide.
-region = im.crop((x, y, x + min(w, 260), y + h))
-dark = [(cx, cy) for cy in range(region.size[1]) for cx in range(region.size[0])
-        if sum(region.getpixel((cx, cy))) < 200]
-coloured = [(cx, cy) for cy in range(region.size[1]) for cx in range(region.size[0])
-            if max(region.getpixel((cx, cy))) - min(region.getpixel((cx, cy))) > 60]
-white = sum(1 for p in region.getdata() if min(p) > 245)
-print(f"dark pixels {len(dark)}, coloured {len(coloured)}, white {white}")
-# A thumbnail is mostly white (the page) with lines drawn on it; the placeholder would be white with
-# three short words only, and no pane at all would leave the region without a white block.
-ok = white > 90 * 60 and len(dark) > 200
-sys.exit(0 if ok else 1)
+# The slid-out pane: right of the pane tabs, left of the view, which starts some 170 pixels in. The
+# drawing's page holds a yellow room: in the thumbnail it shows as yellowish pixels (tinted by the
+# selection, since the page shown is the selected item); the placeholder has none, nor has an empty
+# pane.
+pane = im.crop((x + 24, y + 90, x + 166, y + min(h, 300)))
+yellow = sum(1 for (r, g, b) in pane.getdata() if r > 150 and g > 150 and b < 140)
+print(f"yellowish pixels in the page list pane: {yellow}")
+sys.exit(0 if yellow > 20 else 1)
 PY
