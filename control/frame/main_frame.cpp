@@ -231,10 +231,22 @@ int CMainFrame::OverlayDocuments(int compare) {
   return 0;
 }
 
-void CMainFrame::OnMarkupElementAdded(int32_t) { SendSessionMarkup(); }
-void CMainFrame::OnMarkupElementChanged(int32_t) { SendSessionMarkup(); }
-void CMainFrame::OnMarkupElementDeleted(int32_t) { SendSessionMarkup(); }
-int32_t CMainFrame::OnMarkupElementPicked(int32_t) { return 0; }
+void CMainFrame::OnMarkupElementAdded(int32_t) {
+  MarkupListPane.Refresh();
+  SendSessionMarkup();
+}
+void CMainFrame::OnMarkupElementChanged(int32_t handle) {
+  MarkupListPane.UpdateElement(handle);
+  SendSessionMarkup();
+}
+void CMainFrame::OnMarkupElementDeleted(int32_t) {
+  MarkupListPane.Refresh();
+  SendSessionMarkup();
+}
+int32_t CMainFrame::OnMarkupElementPicked(int32_t handle) {
+  MarkupListPane.SelectElement(handle);
+  return 0;
+}
 
 void CMainFrame::OnAbout() {
   if (!State) return;

@@ -12,6 +12,10 @@
 #include "com/connection_point.h"
 #include "com/unknown.h"
 #include "control/frame/layout_list_pane.h"
+#include "control/frame/block_list_pane.h"
+#include "control/frame/layer_list_pane.h"
+#include "control/frame/markup_list_pane.h"
+#include "control/frame/page_list_pane.h"
 #include "control/frame/pane_window.h"
 #include "control/frame/participants_pane.h"
 #include "net/wininet.h"
@@ -272,11 +276,21 @@ class CMainFrame : public CFrameWnd {
   int SavedMessagePaneWidth = 0;
   // The pane windows, made when their panes are first shown. The participants and symbol browser
   // windows are never made: no pane holds them.
-  CPaneWindow MarkupListPane, LayerListPane, BlockListPane, SymbolBrowserPane, PageListPane;
+  CPaneWindow SymbolBrowserPane;
   CParticipantsPane ParticipantsPane;
   CLayoutListPane LayoutListPane;
+  CLayerListPane LayerListPane;
+  CMarkupListPane MarkupListPane;
+  CPageListPane PageListPane;
+  CBlockListPane BlockListPane;
   // The pane window of a pane id; null for an id without one.
   CPaneWindow* PaneWindow(UINT pane);
+  // The document panes that have windows follow the active document (main_frame_panes.cpp): all of
+  // them on activation, emptied without a document; after a page load the markup, layer and block
+  // panes again, and the page list its thumbnail and selection.
+  void FillPanesOnActivation(CDocumentFile* document, CPanorelView* view);
+  void FillPanesOnPageLoaded(CDocumentFile* document, CPanorelView* view, int page);
+  void FollowPageInPanes(int page, int count);
 
   // The frame's command bars in their positions: the resource each loads (0 for none) and where it
   // docks. Window creation fails when one of them cannot be loaded.
@@ -312,8 +326,8 @@ class CMainFrame : public CFrameWnd {
   // The file tabs change their look with any value.
   void SelectGUI(int style);
 
-  // What the markup list pane (and a collaboration session) learn of markup elements. The panes
-  // come with the frame's docking windows; until then there is nobody to tell.
+  // What the markup list pane (and a collaboration session) learn of markup elements: an added or
+  // deleted element refills the list, a changed one rewrites its row, a picked one selects it.
   void OnMarkupElementAdded(int32_t handle);
   void OnMarkupElementChanged(int32_t handle);
   void OnMarkupElementDeleted(int32_t handle);

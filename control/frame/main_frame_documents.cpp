@@ -617,6 +617,7 @@ void CMainFrame::CloseDocumentByName(const std::string& name) {
 void CMainFrame::ActivateDocument(CDocumentFile* document, CPanorelView* view) {
   CurrentView = view;
   CurrentDocument = document;
+  FillPanesOnActivation(document, view);
   ShowDocumentInToolWindows(State, document, view);
   LayoutListPane.Fill(view, document, 0);
   if (!State || !document) return;
@@ -648,6 +649,7 @@ void CMainFrame::OnPageLoaded(CDocumentFile* document, CPanorelView* view, int p
   if (!document) return;
   int count = 0;
   document->GetCurrentLayoutPageCount(&count);
+  FillPanesOnPageLoaded(document, view, page);
   SetCurrentPage(page, count);
   if (State && State->Control) State->Control->FireLoadComplete(HostFileName(document), page);
 }
@@ -655,11 +657,10 @@ void CMainFrame::OnPageLoaded(CDocumentFile* document, CPanorelView* view, int p
 void CMainFrame::SetCurrentPage(int page, int count) {
   StatusPage = page;
   StatusPageCount = count;
+  FollowPageInPanes(page, count);
 }
 
-void CMainFrame::UpdatePageThumbnail(int) {
-  // The page list pane and its thumbnails come with the frame's docking panes.
-}
+void CMainFrame::UpdatePageThumbnail(int page) { PageListPane.UpdatePageThumbnail(page); }
 
 // --- Recent files ---
 

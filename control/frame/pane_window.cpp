@@ -8,6 +8,11 @@ void CPaneWindow::Fill(CPanorelView* view, CDocumentFile* document, int) {
   ++Fills;
 }
 
+BOOL CPaneWindow::PreCreateWindow(CREATESTRUCT& cs) {
+  cs.lpszClass = "AfxWnd";
+  return CWnd::PreCreateWindow(cs);
+}
+
 void CPaneWindow::Clear() {
   View = nullptr;
   Document = nullptr;

@@ -18,6 +18,8 @@ class CPaneWindow : public CWnd {
   virtual void Fill(CPanorelView* view, CDocumentFile* document, int force);
   // Empties the window when no document is left.
   virtual void Clear();
+  // A window of its own class, whatever the caller names: the panes' own handlers answer its messages.
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
   CPanorelView* View = nullptr;
   CDocumentFile* Document = nullptr;

@@ -41,6 +41,8 @@ int ImageList_GetImageCount(HIMAGELIST list);
 // mask colour become transparent. The index of the first image added, or -1.
 int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF mask);
 int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask);
+// Puts the top-left image of the bitmap in the place of image `index`; FALSE for an index beyond the list.
+BOOL ImageList_Replace(HIMAGELIST list, int index, HBITMAP image, HBITMAP mask);
 BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy);
 
 // --- List view ---
@@ -155,6 +157,38 @@ struct NMLVKEYDOWN {
   NMHDR hdr;
   WORD wVKey;
   UINT flags;
+};
+
+// Custom drawing: the list asks its owner before it paints (CDDS_PREPAINT), before each row
+// (CDDS_ITEMPREPAINT) and, when the row's answer asks for it, before each cell (CDDS_ITEMPREPAINT |
+// CDDS_SUBITEM) with a DC of the cell's size; a cell answered with CDRF_SKIPDEFAULT shows what the
+// owner drew.
+inline constexpr DWORD CDDS_PREPAINT = 0x00000001;
+inline constexpr DWORD CDDS_ITEM = 0x00010000;
+inline constexpr DWORD CDDS_ITEMPREPAINT = CDDS_ITEM | CDDS_PREPAINT;
+inline constexpr DWORD CDDS_SUBITEM = 0x00020000;
+inline constexpr LRESULT CDRF_DODEFAULT = 0x00000000;
+inline constexpr LRESULT CDRF_SKIPDEFAULT = 0x00000004;
+inline constexpr LRESULT CDRF_NOTIFYITEMDRAW = 0x00000020;
+inline constexpr LRESULT CDRF_NOTIFYSUBITEMDRAW = 0x00000020;
+inline constexpr UINT CDIS_SELECTED = 0x0001;
+inline constexpr UINT CDIS_FOCUS = 0x0010;
+
+struct NMCUSTOMDRAW {
+  NMHDR hdr;
+  DWORD dwDrawStage;
+  HDC hdc;
+  RECT rc;
+  DWORD_PTR dwItemSpec;
+  UINT uItemState;
+  LPARAM lItemlParam;
+};
+
+struct NMLVCUSTOMDRAW {
+  NMCUSTOMDRAW nmcd;
+  COLORREF clrText;
+  COLORREF clrTextBk;
+  int iSubItem;
 };
 
 // Compares the item data of two items: negative, zero or positive.

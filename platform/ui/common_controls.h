@@ -165,6 +165,7 @@ class CImageList {
     return TRUE;
   }
   int Add(HBITMAP bitmap, COLORREF mask) { return ImageList_AddMasked(m_hImageList, bitmap, mask); }
+  BOOL Replace(int index, HBITMAP bitmap, HBITMAP mask) { return ImageList_Replace(m_hImageList, index, bitmap, mask); }
   int GetImageCount() const { return ImageList_GetImageCount(m_hImageList); }
   HIMAGELIST GetSafeHandle() const { return m_hImageList; }
 

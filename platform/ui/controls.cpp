@@ -1092,6 +1092,15 @@ ScrollBarState* ControlScrollState(Window* w) {
   return c ? &c->state : nullptr;
 }
 
+LRESULT SendNotification(HWND control, UINT code, NMHDR* header) {
+  Window* w = Find(control);
+  if (!w || !w->parent) return 0;
+  header->hwndFrom = control;
+  header->idFrom = w->id;
+  header->code = code;
+  return SendMessageA(w->parent->hwnd, WM_NOTIFY, w->id, reinterpret_cast<LPARAM>(header));
+}
+
 std::unique_ptr<Control> CreateControl(Window* w, QWidget* parent) {
   std::unique_ptr<Control> c;
   switch (w->cls->kind) {
@@ -1103,6 +1112,7 @@ std::unique_ptr<Control> CreateControl(Window* w, QWidget* parent) {
     case ClassKind::kScrollBar: c = std::make_unique<ScrollBarControl>(w, parent); break;
     case ClassKind::kTrackBar: c = std::make_unique<TrackBarControl>(w, parent); break;
     case ClassKind::kListView: c = CreateListView(w, parent); break;
+    case ClassKind::kTreeView: c = CreateTreeView(w, parent); break;
     case ClassKind::kProgress: c = std::make_unique<ProgressControl>(w, parent); break;
     default: break;
   }

@@ -9,8 +9,11 @@
 struct _IMAGELIST {
   int cx = 0, cy = 0;
   UINT flags = 0;
+  // Counts replacements, so that a list view showing the pictures knows to show them anew.
+  unsigned generation = 0;
   std::mutex mutex;
   std::vector<QImage> pictures;
+  std::vector<unsigned> versions;  // by picture: the generation it was last replaced in
 };
 
 namespace lumen::ui::detail {
@@ -55,6 +58,7 @@ int AddPictures(_IMAGELIST& list, QImage image, const COLORREF* mask) {
                   reinterpret_cast<QRgb*>(picture.scanLine(y)));
     }
     list.pictures.push_back(std::move(picture));
+    list.versions.push_back(0);
   }
   return first;
 }
@@ -67,6 +71,16 @@ bool ImageListPicture(HIMAGELIST list, int index, QImage* picture) {
     *picture = l.pictures[index];
     return true;
   }, false);
+}
+
+unsigned ImageListGeneration(HIMAGELIST list) {
+  return WithList(list, [](_IMAGELIST& l) { return l.generation; }, 0u);
+}
+
+unsigned ImageListVersion(HIMAGELIST list, int index) {
+  return WithList(list, [&](_IMAGELIST& l) {
+    return index >= 0 && index < static_cast<int>(l.versions.size()) ? l.versions[static_cast<size_t>(index)] : 0u;
+  }, 0u);
 }
 
 }  // namespace lumen::ui::detail
@@ -109,6 +123,24 @@ int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask) {
   (void)mask;
   QImage picture = lumen::gdi::BitmapToImage(image);
   return WithList(list, [&](_IMAGELIST& l) { return lumen::ui::detail::AddPictures(l, picture, nullptr); }, -1);
+}
+
+BOOL ImageList_Replace(HIMAGELIST list, int index, HBITMAP image, HBITMAP mask) {
+  (void)mask;
+  QImage picture = lumen::gdi::BitmapToImage(image);
+  return WithList(list, [&](_IMAGELIST& l) {
+    if (index < 0 || index >= static_cast<int>(l.pictures.size()) || picture.isNull()) return FALSE;
+    QImage replaced(l.cx, l.cy, QImage::Format_ARGB32);
+    replaced.fill(Qt::transparent);
+    const QImage part = picture.convertToFormat(QImage::Format_ARGB32).copy(0, 0, l.cx, l.cy);
+    for (int y = 0; y < std::min(l.cy, part.height()); ++y) {
+      std::copy_n(reinterpret_cast<const QRgb*>(part.constScanLine(y)), std::min(l.cx, part.width()),
+                  reinterpret_cast<QRgb*>(replaced.scanLine(y)));
+    }
+    l.pictures[static_cast<size_t>(index)] = std::move(replaced);
+    l.versions[static_cast<size_t>(index)] = ++l.generation;
+    return TRUE;
+  }, FALSE);
 }
 
 BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy) {

@@ -9,5 +9,9 @@ namespace lumen::ui::detail {
 
 // A copy of picture `index`; false for a handle that is no live image list or an index beyond it.
 bool ImageListPicture(HIMAGELIST list, int index, QImage* picture);
+// How often pictures of the list were replaced; 0 for a handle that is no live image list.
+unsigned ImageListGeneration(HIMAGELIST list);
+// The generation in which picture `index` was last replaced (0: never, or no such picture).
+unsigned ImageListVersion(HIMAGELIST list, int index);
 
 }  // namespace lumen::ui::detail

@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 
 #include "gdi/qt_device.h"
 #include "ui/commctrl.h"
+#include "gdi/qt_device.h"
 #include "ui/image_list.h"
 #include "ui/window_system.h"
 
@@ -55,6 +58,17 @@ class ListEvents : public QObject {
   ListView* view_;
 };
 
+// Paints the cells the owner draws itself and leaves the others to Qt.
+class CustomDrawDelegate : public QStyledItemDelegate {
+ public:
+  CustomDrawDelegate(ListView* view, QObject* parent) : QStyledItemDelegate(parent), view_(view) {}
+  void Detach() { view_ = nullptr; }
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  ListView* view_;
+};
+
 class ListView : public Control {
  public:
   ListView(Window* w, QWidget* parent) : hwnd_(w->hwnd), style_(w->style) {
@@ -78,6 +92,8 @@ class ListView : public Control {
     }
     events_ = new ListEvents(this);
     events_->setParent(tree_);
+    delegate_ = new CustomDrawDelegate(this, tree_);
+    tree_->setItemDelegate(delegate_);
     tree_->installEventFilter(events_);
     tree_->viewport()->installEventFilter(events_);
     tree_->header()->viewport()->installEventFilter(events_);
@@ -111,6 +127,48 @@ class ListView : public Control {
 
   ~ListView() override {
     if (events_) events_->Detach();
+    if (delegate_) delegate_->Detach();
+  }
+
+  // The owner's drawing of one cell, when it asked to draw it: true when it did.
+  bool PaintCustomCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (!(prepaint_answer_ & CDRF_NOTIFYITEMDRAW) || index.parent().isValid()) return false;
+    const int row = index.row(), column = index.column();
+    const int width = option.rect.width(), height = option.rect.height();
+    if (row < 0 || row >= static_cast<int>(rows_.size()) || width <= 0 || height <= 0) return false;
+    NMLVCUSTOMDRAW nm{};
+    nm.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+    nm.nmcd.dwItemSpec = static_cast<DWORD_PTR>(row);
+    nm.nmcd.lItemlParam = rows_[row].data;
+    nm.nmcd.uItemState = (rows_[row].state & LVIS_SELECTED ? CDIS_SELECTED : 0) |
+                         (rows_[row].state & LVIS_FOCUSED ? CDIS_FOCUS : 0);
+    HWND hwnd = hwnd_;
+    if (!(Send(NM_CUSTOMDRAW, &nm.nmcd.hdr) & CDRF_NOTIFYSUBITEMDRAW) || !Find(hwnd)) return false;
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) return false;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP cell = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool drawn = false;
+    if (cell) {
+      HGDIOBJ old = SelectObject(dc, cell);
+      nm.nmcd.dwDrawStage = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
+      nm.nmcd.hdc = dc;
+      nm.nmcd.rc = {0, 0, width, height};
+      nm.iSubItem = column;
+      drawn = (Send(NM_CUSTOMDRAW, &nm.nmcd.hdr) & CDRF_SKIPDEFAULT) != 0;
+      SelectObject(dc, old);
+      if (drawn) painter->drawImage(option.rect.topLeft(), lumen::gdi::BitmapToImage(cell));
+      DeleteObject(cell);
+    }
+    DeleteDC(dc);
+    return drawn;
   }
 
   QWidget* widget() override { return tree_; }
@@ -164,7 +222,7 @@ class ListView : public Control {
         NMLISTVIEW nm{};
         nm.iItem = -1;
         Send(LVN_DELETEALLITEMS, &nm.hdr);
-        Quiet q(quiet_);
+        ScopedFlag q(quiet_);
         tree_->clear();
         rows_.clear();
         *result = TRUE;
@@ -301,6 +359,9 @@ class ListView : public Control {
       // Pictures may arrive in the image list from another thread; the paint that follows their
       // invalidation shows them.
       ShowPictures();
+      NMLVCUSTOMDRAW nm{};
+      nm.nmcd.dwDrawStage = CDDS_PREPAINT;
+      prepaint_answer_ = Send(NM_CUSTOMDRAW, &nm.nmcd.hdr);
     } else if (e->type() == QEvent::FocusIn && o == tree_) {
       NoteFocus(hwnd_);
     }
@@ -308,21 +369,7 @@ class ListView : public Control {
   }
 
  private:
-  struct Quiet {
-    bool& q;
-    bool old;
-    explicit Quiet(bool& f) : q(f), old(f) { q = true; }
-    ~Quiet() { q = old; }
-  };
-
-  LRESULT Send(UINT code, NMHDR* hdr) {
-    Window* w = Find(hwnd_);
-    if (!w || !w->parent) return 0;
-    hdr->hwndFrom = hwnd_;
-    hdr->idFrom = w->id;
-    hdr->code = code;
-    return SendMessageA(w->parent->hwnd, WM_NOTIFY, w->id, reinterpret_cast<LPARAM>(hdr));
-  }
+  LRESULT Send(UINT code, NMHDR* hdr) { return SendNotification(hwnd_, code, hdr); }
 
   void Activate(UINT code, int index, int column) {
     NMITEMACTIVATE nm{};
@@ -374,13 +421,21 @@ class ListView : public Control {
       if (!r.item->icon(0).isNull()) r.item->setIcon(0, QIcon());
       return;
     }
-    Quiet q(quiet_);
+    ScopedFlag q(quiet_);
     r.item->setIcon(0, QIcon(QPixmap::fromImage(picture)));
     r.picture_shown = true;
   }
 
   void ShowPictures() {
     if (!ShownList()) return;
+    // Pictures replaced in the list are shown anew.
+    const unsigned generation = lumen::ui::detail::ImageListGeneration(ShownList());
+    if (generation != shown_generation_) {
+      for (Row& r : rows_) {
+        if (lumen::ui::detail::ImageListVersion(ShownList(), r.image) > shown_generation_) r.picture_shown = false;
+      }
+      shown_generation_ = generation;
+    }
     for (Row& r : rows_) ShowPicture(r);
   }
 
@@ -476,7 +531,7 @@ class ListView : public Control {
 
   // Shows columns and rows anew after the columns changed or the rows were reordered.
   void Rebuild() {
-    Quiet q(quiet_);
+    ScopedFlag q(quiet_);
     std::vector<int> order;
     for (int v = 0; v < tree_->header()->count(); ++v) order.push_back(tree_->header()->logicalIndex(v));
     tree_->clear();
@@ -504,7 +559,7 @@ class ListView : public Control {
   }
 
   void ApplyStates() {
-    Quiet q(quiet_);
+    ScopedFlag q(quiet_);
     // Finding an item's place in the tree can take a search of the whole list, so only rows that
     // are or were selected are told.
     for (Row& r : rows_) {
@@ -539,7 +594,7 @@ class ListView : public Control {
       }
     }
     {
-      Quiet q(quiet_);
+      ScopedFlag q(quiet_);
       r.item = new QTreeWidgetItem();
       tree_->insertTopLevelItem(at, r.item);
       rows_.insert(rows_.begin() + at, std::move(r));
@@ -591,7 +646,7 @@ class ListView : public Control {
     nm.lParam = rows_[index].data;
     Send(LVN_DELETEITEM, &nm.hdr);
     if (index >= static_cast<int>(rows_.size())) return FALSE;
-    Quiet q(quiet_);
+    ScopedFlag q(quiet_);
     delete rows_[index].item;
     rows_.erase(rows_.begin() + index);
     if (mark_ == index) mark_ = -1;
@@ -671,7 +726,7 @@ class ListView : public Control {
     if (!compare) return FALSE;
     std::stable_sort(rows_.begin(), rows_.end(),
                      [&](const Row& a, const Row& b) { return compare(a.data, b.data, data) < 0; });
-    Quiet q(quiet_);
+    ScopedFlag q(quiet_);
     // All items come out and go back in the new order at once: moving them one by one costs a
     // search of the whole list for each.
     tree_->invisibleRootItem()->takeChildren();
@@ -710,7 +765,14 @@ class ListView : public Control {
   int mark_ = -1;
   HIMAGELIST normal_ = nullptr;
   HIMAGELIST small_ = nullptr;
+  unsigned shown_generation_ = 0;
+  CustomDrawDelegate* delegate_ = nullptr;  // owned by the tree
+  LRESULT prepaint_answer_ = CDRF_DODEFAULT;  // the owner's answer before the paint under way
 };
+
+void CustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  if (!view_ || !view_->PaintCustomCell(painter, option, index)) QStyledItemDelegate::paint(painter, option, index);
+}
 
 bool ListEvents::eventFilter(QObject* o, QEvent* e) { return view_ != nullptr && view_->Filter(o, e); }
 

@@ -200,7 +200,8 @@ bool TestDriver::ClickListViewItem(HWND dialog, int id, int index, bool twice) {
   QTreeWidgetItem* item = tree->topLevelItem(index);
   tree->scrollToItem(item);
   QWidget* viewport = tree->viewport();
-  const QPointF at = tree->visualItemRect(item).center();
+  // The middle of the part in sight: an item may be wider than the list.
+  const QPointF at = tree->visualItemRect(item).intersected(viewport->rect()).center();
   const QPointF global = viewport->mapToGlobal(at);
   auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
     QMouseEvent e(type, at, global, Qt::LeftButton, buttons, Qt::NoModifier);

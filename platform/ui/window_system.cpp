@@ -3,6 +3,7 @@
 #include "ui/window_system.h"
 
 #include "kernel/files.h"
+#include "ui/tree_ctrl.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -75,6 +76,7 @@ std::vector<std::unique_ptr<WindowClass>>& Classes() {
     add(WC_SCROLLBARA, ClassKind::kScrollBar, CS_DBLCLKS, nullptr);
     add(TRACKBAR_CLASSA, ClassKind::kTrackBar, 0, nullptr);
     add(WC_LISTVIEWA, ClassKind::kListView, CS_DBLCLKS, nullptr);
+    add(WC_TREEVIEWA, ClassKind::kTreeView, CS_DBLCLKS, nullptr);
     add(PROGRESS_CLASSA, ClassKind::kProgress, 0, nullptr);
     return list;
   }();

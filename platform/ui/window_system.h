@@ -25,7 +25,7 @@ struct CursorResource;
 namespace lumen::ui::detail {
 
 enum class ClassKind { kGeneric, kDialog, kButton, kEdit, kStatic, kComboBox, kListBox, kScrollBar, kTrackBar,
-                       kListView, kProgress };
+                       kListView, kProgress, kTreeView };
 
 struct WindowClass {
   std::string name;
@@ -162,6 +162,20 @@ void SyncScrollBar(ScrollBarState& state);
 // Built-in control classes: makes the Qt widget and the behaviour of `w` (its class is not generic).
 std::unique_ptr<Control> CreateControl(Window* w, QWidget* parentWidget);
 std::unique_ptr<Control> CreateListView(Window* w, QWidget* parentWidget);
+std::unique_ptr<Control> CreateTreeView(Window* w, QWidget* parentWidget);
+// A common control's WM_NOTIFY to its parent: fills the header's sender fields and sends it; 0 when
+// the control has no parent (any more).
+LRESULT SendNotification(HWND control, UINT code, NMHDR* header);
+// Sets a flag for a scope and puts its old value back: controls mark the changes they make
+// themselves, so that the widget's signals they cause are not taken for the user's.
+struct ScopedFlag {
+  bool& flag;
+  bool old;
+  explicit ScopedFlag(bool& f) : flag(f), old(f) { flag = true; }
+  ~ScopedFlag() { flag = old; }
+  ScopedFlag(const ScopedFlag&) = delete;
+  ScopedFlag& operator=(const ScopedFlag&) = delete;
+};
 // WM_SETFONT on a Qt widget.
 void ApplyFontToWidget(QWidget* widget, HFONT font);
 

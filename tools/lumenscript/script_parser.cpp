@@ -155,7 +155,7 @@ class Parser {
  private:
   static bool IsCommand(const std::string& word) {
     for (const char* c : {"wait", "sleep", "mouse", "wheel", "key", "snapshot", "expect", "press", "clipboard", "command",
-                          "type", "locate", "dialogs"})
+                          "type", "locate", "dialogs", "rows"})
       if (word == c) return true;
     return false;
   }
@@ -205,6 +205,10 @@ class Parser {
     }
     if (word == "sleep" || word == "press" || word == "command") {
       s->kind = word == "sleep" ? K::kSleep : word == "press" ? K::kPress : K::kCommand;
+      return Numbers(s, 1, 1);
+    }
+    if (word == "rows") {
+      s->kind = K::kRows;
       return Numbers(s, 1, 1);
     }
     if (word == "type") {

@@ -16,6 +16,7 @@
 //   press ID                    the next dialog the control opens has button ID pressed first
 //   clipboard                   prints the clipboard's text
 //   locate "NAME"               prints the screen centre of the shown widget named NAME
+//   rows ID                     prints the rows of the report list with the control id ID
 // Arguments are "text" (\" \\ \n \t escapes), numbers (long, 0x hex long, or double), true and
 // false, and &name: a by-reference variable of the script, whose answer is printed after the call.
 // '#' starts a comment outside text.
@@ -39,7 +40,7 @@ struct Value {
 struct Statement {
   enum class Kind {
     kNone, kGet, kPut, kWait, kSleep, kMouse, kWheel, kKey, kSnapshot, kExpect, kPress, kClipboard, kCommand, kType,
-    kLocate, kAssign, kUserDialogs
+    kLocate, kAssign, kUserDialogs, kRows
   };
   Kind kind = Kind::kNone;
   int line = 0;

@@ -13,6 +13,7 @@
 #include "kernel/ascii_text.h"
 #include "script_values.h"
 #include "tools/tool_support.h"
+#include "ui/commctrl.h"
 #include "ui/winuser.h"
 
 namespace lumen::script {
@@ -214,6 +215,7 @@ bool ScriptRunner::Execute(const Statement& s, std::string* error) {
     }
     case K::kLocate: return Locate(s, error);
     case K::kAssign: variables_[s.store] = VariantOfValue(*s.value); return true;
+    case K::kRows: return PrintRows(s, error);
   }
   return true;
 }
@@ -420,6 +422,52 @@ bool ScriptRunner::Locate(const Statement& s, std::string* error) {
   }
   *error = "no shown widget is named " + s.value->text;
   return false;
+}
+
+namespace {
+
+// The first report list under `parent` (depth first) with the control id; a pane's list counts
+// while its pane is slid in too.
+HWND FindShownList(HWND parent, int id) {
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    char name[64] = {};
+    GetClassNameA(child, name, sizeof name);
+    const bool report = (static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE)) & LVS_TYPEMASK) == LVS_REPORT;
+    if (GetDlgCtrlID(child) == id && report && lumen::EqualsAsciiNoCase(name, "SysListView32")) return child;
+    if (HWND found = FindShownList(child, id)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// What a pane's list shows: "rows N", then one line a row, its cells between " | ".
+bool ScriptRunner::PrintRows(const Statement& s, std::string* error) {
+  HWND list = FindShownList(window_, s.args[0].number);
+  if (!list) {
+    *error = "no report list has the id " + std::to_string(s.args[0].number);
+    return false;
+  }
+  const int rows = static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+  int columns = 0;
+  LVCOLUMNA column{};
+  column.mask = LVCF_WIDTH;
+  while (SendMessage(list, LVM_GETCOLUMNA, columns, reinterpret_cast<LPARAM>(&column))) ++columns;
+  std::fprintf(out_, "rows %d\n", rows);
+  for (int row = 0; row < rows; ++row) {
+    std::string line;
+    for (int c = 0; c < std::max(columns, 1); ++c) {
+      char text[1024] = {};
+      LVITEMA item{};
+      item.iSubItem = c;
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      SendMessage(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+      line += (c ? " | " : "") + std::string(text);
+    }
+    std::fprintf(out_, "%s\n", line.c_str());
+  }
+  return true;
 }
 
 bool ScriptRunner::Expect(const Statement& s, std::string* error) {

@@ -40,6 +40,7 @@ class ScriptRunner {
   bool Key(const Statement& s, std::string* error);
   bool Snapshot(const Statement& s, std::string* error);
   bool Locate(const Statement& s, std::string* error);
+  bool PrintRows(const Statement& s, std::string* error);
   bool Expect(const Statement& s, std::string* error);
   void PrintClipboard();
 

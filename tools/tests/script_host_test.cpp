@@ -109,6 +109,101 @@ TEST_F(ScriptHost, MarkupMadeThroughTheControlFiresTheComponentsEvents) {
     EXPECT_TRUE(Has(run.out, std::string("event ") + event + "(Handle=" + handle + ")")) << event << "\n" << run.out;
 }
 
+// The markup list pane follows the markup a script makes and deletes, row for row: its rows as the
+// script host reads them from the pane's list.
+TEST_F(ScriptHost, TheMarkupListFollowsTheMarkupRowForRow) {
+  if (!std::filesystem::exists(spider_)) GTEST_SKIP() << "no corpus at " << spider_;
+  const std::string note =
+      "<Entity><Type>5</Type><Color>#008000</Color><Text>Check the third leg of the spider, twice over</Text>"
+      "<Rect x1='1' y1='1' x2='9' y2='4'/></Entity>";
+  const std::string line =
+      "<Entity><Type>2</Type><SubType>0</SubType><Hyperlink>http://example.com/legs</Hyperlink>"
+      "<Points><Point x='0' y='0'/><Point x='5' y='5'/></Points></Entity>";
+  const CommandResult run = Run("LocalSource = \"" + spider_ + "\"\n"
+                                "wait LoadComplete 60\n"
+                                "command 32842\n"
+                                "rows 1001\n"
+                                "MarkupCreateElementFromXML(\"" + note + "\")\n"
+                                "rows 1001\n"
+                                "MarkupCreateElementFromXML(\"" + line + "\")\n"
+                                "rows 1001\n"
+                                "&note = MarkupElementHandleIndex(0, 0)\n"
+                                "MarkupSelectElement(&note)\n"
+                                "MarkupDeleteElement(&note)\n"
+                                "rows 1001\n");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  std::vector<std::string> tables;
+  for (size_t at = run.out.find("rows "); at != std::string::npos; at = run.out.find("rows ", at + 1)) {
+    const size_t count = std::stoul(run.out.substr(at + 5));
+    size_t end = run.out.find('\n', at);
+    for (size_t i = 0; i < count; ++i) end = run.out.find('\n', end + 1);
+    tables.push_back(run.out.substr(at, end - at));
+  }
+  ASSERT_EQ(tables.size(), 4u) << run.out;
+  EXPECT_EQ(tables[0], "rows 0");
+  auto row = [](const std::string& table, int index) {
+    size_t at = 0;
+    for (int i = 0; i <= index; ++i) at = table.find('\n', at) + 1;
+    return table.substr(at, table.find('\n', at) - at);
+  };
+  auto cells = [](const std::string& line) {
+    std::vector<std::string> out;
+    for (size_t at = 0;;) {
+      const size_t bar = line.find(" | ", at);
+      out.push_back(line.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+      if (bar == std::string::npos) return out;
+      at = bar + 3;
+    }
+  };
+  ASSERT_TRUE(Has(tables[1], "rows 1")) << tables[1];
+  std::vector<std::string> first = cells(row(tables[1], 0));
+  ASSERT_EQ(first.size(), 7u) << tables[1];
+  EXPECT_EQ(first[5], "Check the third leg of the spide...") << "32 characters and the dots";
+  ASSERT_TRUE(Has(tables[2], "rows 2")) << tables[2];
+  EXPECT_EQ(cells(row(tables[2], 1))[5], "http://example.com/legs") << "a line shows its hyperlink";
+  EXPECT_EQ(cells(row(tables[2], 0))[1], "Text");
+  EXPECT_EQ(cells(row(tables[2], 1))[1], "Sketch");
+  EXPECT_EQ(cells(row(tables[2], 1))[2], "Markup Layer 1");
+  ASSERT_TRUE(Has(tables[3], "rows 1")) << tables[3];
+  EXPECT_EQ(cells(row(tables[3], 0))[5], "http://example.com/legs") << "the deleted element's row is gone";
+}
+
+// A rectangle drawn with the mouse on a drawing, moved by a drag of the selection tool: its row
+// takes the layer the element was given meanwhile once the drag's end tells the frame that the
+// element changed.
+TEST_F(ScriptHost, TheMarkupListRewritesTheRowOfAnElementTheMouseChanged) {
+  const std::string drawing = dir_ / "drawing.kvc";
+  ASSERT_EQ(RunCommand({LUMEN_SAMPLE_DRAWING_PATH, drawing}).status, 0);
+  const CommandResult run = Run("LocalSource = \"" + drawing + "\"\n"
+                                "wait LoadComplete 60\n"
+                                "MarkupDefineLayer(7, \"Checks\", 1)\n"
+                                "command 32842\n"
+                                "command 32853\n"
+                                "mouse click 300 250\nmouse move 350 300\nmouse click 400 350\n"
+                                "rows 1001\n"
+                                "&box = MarkupElementHandleIndex(0, 0)\n"
+                                "MarkupElementLayer(&box) = 7\n"
+                                "rows 1001\n"
+                                "command 32794\n"
+                                "mouse click 300 300\n"
+                                "mouse down 350 300\nmouse move 360 310\nmouse move 370 320\nmouse up 370 320\n"
+                                "mouse click 550 420\n"
+                                "rows 1001\n",
+                                {"--size", "800x600"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  ASSERT_TRUE(Has(run.out, "event ChangeElement(")) << run.out;
+  std::vector<std::string> layers;
+  for (size_t at = run.out.find("rows 1\n"); at != std::string::npos; at = run.out.find("rows 1\n", at + 1)) {
+    const size_t line = at + 7, end = run.out.find('\n', line);
+    const std::string row = run.out.substr(line, end - line);
+    const size_t first = row.find(" | "), second = row.find(" | ", first + 3), third = row.find(" | ", second + 3);
+    ASSERT_NE(third, std::string::npos) << row;
+    EXPECT_EQ(row.substr(first + 3, second - first - 3), "Rectangle");
+    layers.push_back(row.substr(second + 3, third - second - 3));
+  }
+  EXPECT_EQ(layers, (std::vector<std::string>{"Markup Layer 1", "Markup Layer 1", "Checks"})) << run.out;
+}
+
 // Markup made on a model the engine holds: a rectangle, a text and a cloud, saved by the control,
 // show over the model where they were made, and again when the model is opened a second time.
 TEST_F(ScriptHost, MarkupOnAModelIsDrawnSavedAndShownAgainWhenReopened) {
