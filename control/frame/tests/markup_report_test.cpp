@@ -16,6 +16,7 @@
 #include "control/frame/markup_report_dlg.h"
 #include "control/frame/markup_report_print.h"
 #include "control/markup/markup_facade.h"
+#include "print/testing/pdf_reading.h"
 #include "print/winspool.h"
 #include "testing/test_support.h"
 #include "ui/test_driver.h"
@@ -25,6 +26,10 @@ namespace {
 
 namespace cs = lumen::testing::content;
 namespace fs = std::filesystem;
+using lumen::print::testing::PdfLayoutText;
+using lumen::print::testing::PdfPageSizes;
+using lumen::print::testing::PdfWord;
+using lumen::print::testing::PdfWords;
 using lumen::testing::RunCommand;
 using lumen::ui::ModalAnswer;
 using lumen::ui::ModalKind;
@@ -66,37 +71,6 @@ TEST(MarkupReportDialog, TemplatesDescriptionsAndTheChoice) {
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.m_nSelected, pick);
   }
-}
-
-struct Word {
-  std::string text;
-  double x_min, y_min, x_max, y_max;
-  double x() const { return (x_min + x_max) / 2; }
-  double y() const { return (y_min + y_max) / 2; }
-};
-
-std::vector<Word> Words(const std::string& pdf, int page) {
-  const std::string xml =
-      RunCommand({"pdftotext", "-bbox", "-f", std::to_string(page), "-l", std::to_string(page), pdf, "-"}).out;
-  std::vector<Word> words;
-  const std::regex word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
-  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), word); it != std::sregex_iterator(); ++it)
-    words.push_back({(*it)[5], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
-  return words;
-}
-
-std::string PlainText(const std::string& pdf, int page) {
-  return RunCommand({"pdftotext", "-layout", "-f", std::to_string(page), "-l", std::to_string(page), pdf, "-"}).out;
-}
-
-std::vector<std::string> PageSizes(const std::string& pdf) {
-  const std::string info = RunCommand({"pdfinfo", "-f", "1", "-l", "999", pdf}).out;
-  std::vector<std::string> sizes;
-  const std::regex size(R"(Page +\d+ size: +([\d.]+) x ([\d.]+) pts)");
-  for (auto it = std::sregex_iterator(info.begin(), info.end(), size); it != std::sregex_iterator(); ++it)
-    sizes.push_back(std::to_string(std::lround(std::stod((*it)[1]))) + "x" +
-                    std::to_string(std::lround(std::stod((*it)[2]))));
-  return sizes;
 }
 
 // A page of the given size with a frame and a diagonal.
@@ -175,13 +149,13 @@ TEST_F(MarkupReportPrintTest, DrawingAboveTableNumbersThePictureAsTheTableListsA
   ASSERT_TRUE(PrintReportDrawingAboveTable(state_, document_, dc));
   const std::string pdf = PrintedFile();
   ASSERT_FALSE(pdf.empty());
-  const std::vector<std::string> sizes = PageSizes(pdf);
+  const std::vector<std::string> sizes = PdfPageSizes(pdf);
   ASSERT_GE(sizes.size(), 3u) << "the second page's sixty rows take more than one sheet";
   for (const std::string& size : sizes) EXPECT_EQ(size, "595x842");
 
   // Sheet 1: the heading, the numbers on the picture where their elements' centres lie, and rows.
-  const std::vector<Word> words = Words(pdf, 1);
-  const std::string text = PlainText(pdf, 1);
+  const std::vector<PdfWord> words = PdfWords(pdf, 1);
+  const std::string text = PdfLayoutText(pdf, 1);
   EXPECT_NE(text.find("site.kvc Markup Report"), std::string::npos);
   EXPECT_NE(text.find("Markup List"), std::string::npos);
   // A4 at 600 dpi: the picture area is 3760 x 2525 dots from one inch down, the scale 2.525 / 800.
@@ -190,8 +164,8 @@ TEST_F(MarkupReportPrintTest, DrawingAboveTableNumbersThePictureAsTheTableListsA
   const std::map<std::string, std::pair<double, double>> centres = {
       {"1", {150, 150}}, {"2", {850, 650}}, {"3", {500, 400}}};
   std::map<std::string, int> on_picture;
-  std::map<std::string, const Word*> in_table;
-  for (const Word& w : words) {
+  std::map<std::string, const PdfWord*> in_table;
+  for (const PdfWord& w : words) {
     if (!centres.count(w.text) && w.text != "4") continue;
     if (w.y() < picture_bottom) {
       ++on_picture[w.text];
@@ -206,8 +180,8 @@ TEST_F(MarkupReportPrintTest, DrawingAboveTableNumbersThePictureAsTheTableListsA
   ASSERT_EQ(in_table.size(), 3u);
   EXPECT_EQ(in_table.count("4"), 0u);
   // Each row's user stands on its number's line.
-  auto user_on_line = [&](const Word* number) {
-    for (const Word& w : words)
+  auto user_on_line = [&](const PdfWord* number) {
+    for (const PdfWord& w : words)
       if ((w.text == "anna" || w.text == "bob") && std::abs(w.y() - number->y()) < 2 && w.x() < 250) return w.text;
     return std::string();
   };
@@ -217,7 +191,7 @@ TEST_F(MarkupReportPrintTest, DrawingAboveTableNumbersThePictureAsTheTableListsA
   EXPECT_NE(text.find("No."), std::string::npos);
 
   // Sheet 2 starts the second page's table; sheet 3 continues it with the header row again.
-  const std::string second = PlainText(pdf, 2), third = PlainText(pdf, 3);
+  const std::string second = PdfLayoutText(pdf, 2), third = PdfLayoutText(pdf, 3);
   EXPECT_EQ(second.find("(continued)"), std::string::npos);
   EXPECT_NE(third.find("site.kvc Markup List (continued)"), std::string::npos);
   EXPECT_NE(third.find("No."), std::string::npos);
@@ -225,7 +199,7 @@ TEST_F(MarkupReportPrintTest, DrawingAboveTableNumbersThePictureAsTheTableListsA
   // Numbers restart on every document page and run on across its sheets.
   const std::regex first_row(R"(\n\s*1\s+bob)");
   EXPECT_TRUE(std::regex_search(second, first_row));
-  EXPECT_NE(PlainText(pdf, static_cast<int>(sizes.size())).find("60"), std::string::npos);
+  EXPECT_NE(PdfLayoutText(pdf, static_cast<int>(sizes.size())).find("60"), std::string::npos);
   EXPECT_EQ(document_.CurrentPage, 1) << "the page shown before is loaded again";
   RunCommand({"pdftoppm", "-r", "40", "-f", "1", "-l", "3", "-png", pdf,
               lumen::testing::PictureFolder("markup_report") + "/above_table"});
@@ -241,24 +215,24 @@ TEST_F(MarkupReportPrintTest, DrawingThenTableTurnsLandscapeForAWidePageAndPortr
   ASSERT_TRUE(PrintReportDrawingThenTable(state_, document_, dc, &mode));
   const std::string pdf = PrintedFile();
   ASSERT_FALSE(pdf.empty());
-  const std::vector<std::string> sizes = PageSizes(pdf);
+  const std::vector<std::string> sizes = PdfPageSizes(pdf);
   // Ground: a landscape drawing sheet, a portrait table; First (taller than wide) stays portrait.
   ASSERT_GE(sizes.size(), 5u);
   EXPECT_EQ(sizes[0], "842x595");
   for (size_t i = 1; i < sizes.size(); ++i) EXPECT_EQ(sizes[i], "595x842") << i;
   // The drawing sheet carries the numbers only; the table sheet the caption and the rows.
-  const std::string drawing = PlainText(pdf, 1), table = PlainText(pdf, 2);
+  const std::string drawing = PdfLayoutText(pdf, 1), table = PdfLayoutText(pdf, 2);
   EXPECT_NE(drawing.find("site.kvc Markup Report"), std::string::npos);
   EXPECT_EQ(drawing.find("anna"), std::string::npos);
   EXPECT_NE(table.find("Markup List"), std::string::npos);
   EXPECT_NE(table.find("anna"), std::string::npos);
   EXPECT_NE(table.find("bob"), std::string::npos);
   int numbers = 0;
-  for (const Word& w : Words(pdf, 1)) numbers += w.text == "1" || w.text == "2" || w.text == "3";
+  for (const PdfWord& w : PdfWords(pdf, 1)) numbers += w.text == "1" || w.text == "2" || w.text == "3";
   EXPECT_EQ(numbers, 3);
   bool continued = false;
   for (size_t page = 4; page <= sizes.size(); ++page)
-    continued = continued || PlainText(pdf, static_cast<int>(page)).find("Markup Report (continued)") != std::string::npos;
+    continued = continued || PdfLayoutText(pdf, static_cast<int>(page)).find("Markup Report (continued)") != std::string::npos;
   EXPECT_TRUE(continued);
   RunCommand({"pdftoppm", "-r", "30", "-f", "1", "-l", "2", "-png", pdf,
               lumen::testing::PictureFolder("markup_report") + "/then_table"});
