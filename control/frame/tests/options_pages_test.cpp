@@ -232,9 +232,16 @@ TEST_F(FormatPageTest, PixelsDisableTheScaleAndCustomUnitsNameTheLabel) {
                    COptionsFormat::IDC_USE_UPI, COptionsFormat::IDC_CUSTOM_NAME, COptionsFormat::IDC_CALIBRATE})
       EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(p, id))) << id;
     ASSERT_TRUE(driver_.ClickButton(p, COptionsFormat::IDC_MONO));
+    // The background from the colour button's popup.
+    ASSERT_TRUE(driver_.ClickButton(p, COptionsFormat::IDC_BACK_COLOR));
+    ASSERT_NE(page.m_ctrlBackColor.Popup(), nullptr);
+    auto* red = page.m_ctrlBackColor.Popup()->findChild<QToolButton*>("colour-16");
+    ASSERT_NE(red, nullptr);
+    red->click();
   });
   EXPECT_EQ(settings_.MeasureType, 0);
   EXPECT_EQ(settings_.MonoDrawing, 1);
+  EXPECT_EQ(settings_.BackColor, RGB(255, 0, 0));
 }
 
 TEST_F(FormatPageTest, AZeroCustomUnitKeepsTheScaleAndABadValueChangesNothing) {
