@@ -154,7 +154,7 @@ class Parser {
  private:
   static bool IsCommand(const std::string& word) {
     for (const char* c : {"wait", "sleep", "mouse", "wheel", "key", "snapshot", "expect", "press", "clipboard", "command",
-                          "type", "locate"})
+                          "type", "locate", "dialogs"})
       if (word == c) return true;
     return false;
   }
@@ -203,6 +203,13 @@ class Parser {
       if (!ParseValue(&v)) return false;
       if (v.kind != Value::Kind::kText) return FailBool("type needs a control id and a \"text\"");
       s->value = std::move(v);
+      return true;
+    }
+    if (word == "dialogs") {
+      s->kind = K::kDialogs;
+      if (Peek().kind != Token::Kind::kWord) return FailBool("dialogs needs 'live' or 'answered'");
+      s->name = Take().text;
+      if (s->name != "live" && s->name != "answered") return FailBool("dialogs needs 'live' or 'answered'");
       return true;
     }
     if (word == "clipboard") {

@@ -37,7 +37,7 @@ struct Value {
 struct Statement {
   enum class Kind {
     kNone, kGet, kPut, kWait, kSleep, kMouse, kWheel, kKey, kSnapshot, kExpect, kPress, kClipboard, kCommand, kType,
-    kLocate
+    kLocate, kDialogs
   };
   Kind kind = Kind::kNone;
   int line = 0;

@@ -122,6 +122,14 @@ ScriptRunner::ScriptRunner(IDispatch* control, HWND window, EventPrinter* events
   // cancelled (message boxes confirmed), as the user of an unattended host would see them.
   ui::SetModalHook([this](const ui::ModalRequest& request) {
     std::fprintf(out_, "dialog: %s\n", request.text.empty() ? request.caption.c_str() : request.text.c_str());
+    // A person at the window answers live dialogs and sheets (an X server test's xdotool): they are
+    // served until they close, for at most the longest wait.
+    if (live_dialogs_ && request.window &&
+        (request.kind == ui::ModalKind::kDialog || request.kind == ui::ModalKind::kPropertySheet)) {
+      driver_.WaitFor([&] { return !IsWindow(request.window) || !IsWindowVisible(request.window); },
+                      kMaxWaitSeconds * 1000);
+      return ui::ModalAnswer{};
+    }
     // The buttons the script asked for are pressed first, as the user would before leaving.
     if (request.kind == ui::ModalKind::kDialog) {
       while (!typings_.empty()) {
@@ -181,6 +189,7 @@ bool ScriptRunner::Execute(const Statement& s, std::string* error) {
       return true;
     }
     case K::kLocate: return Locate(s, error);
+    case K::kDialogs: live_dialogs_ = s.name == "live"; return true;
   }
   return true;
 }

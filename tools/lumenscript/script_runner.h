@@ -52,6 +52,7 @@ class ScriptRunner {
   bool has_result_ = false;
   std::deque<int> presses_;  // buttons the next dialog gets pressed, in order
   std::deque<std::pair<int, std::string>> typings_;  // texts the next dialog gets typed, before the presses
+  bool live_dialogs_ = false;  // dialogs wait for a person instead of being answered
 };
 
 }  // namespace lumen::script
