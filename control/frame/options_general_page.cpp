@@ -97,6 +97,10 @@ constexpr int kFolderItem = 46;
 
 IMPLEMENT_DYNCREATE(COptionsGeneral, CPropertyPage)
 
+BEGIN_MESSAGE_MAP(COptionsGeneral, CPropertyPage)
+  ON_CONTROL(CTreeOptionsCtrl::kItemChanged, COptionsGeneral::IDC_TREE, &COptionsGeneral::OnTreeChanged)
+END_MESSAGE_MAP()
+
 COptionsGeneral::COptionsGeneral() : CPropertyPage(IDD) {}
 
 CTreeOptionsCtrl::HITEM COptionsGeneral::Item(int number) const {

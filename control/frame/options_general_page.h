@@ -16,6 +16,7 @@ class CControlState;
 
 class COptionsGeneral : public CPropertyPage {
   DECLARE_DYNCREATE(COptionsGeneral)
+  DECLARE_MESSAGE_MAP()
 
  public:
   static constexpr UINT IDD = 253;
@@ -27,6 +28,8 @@ class COptionsGeneral : public CPropertyPage {
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* dx) override;
   BOOL OnApply() override;
+  // Any change the user makes in the tree enables Apply.
+  void OnTreeChanged() { SetModified(TRUE); }
 
   // The tree item labelled by text `number` of section 7 (null when it was not made).
   CTreeOptionsCtrl::HITEM Item(int number) const;

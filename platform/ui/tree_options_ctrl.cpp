@@ -420,7 +420,17 @@ void CTreeOptionsCtrl::OnLButtonDown(UINT, CPoint point) {
     return;
   }
   SelectItem(item);
-  ToggleItem(item);
+  if (item->kind == Kind::kCheckBox || item->kind == Kind::kRadioButton) {
+    ToggleItem(item);
+    NotifyChanged();
+  }
+}
+
+void CTreeOptionsCtrl::NotifyChanged() const {
+  if (!m_hWnd) return;
+  HWND parent = ::GetParent(m_hWnd);
+  const int id = ::GetDlgCtrlID(m_hWnd);
+  if (parent) ::SendMessageA(parent, WM_COMMAND, MAKEWPARAM(id, kItemChanged), reinterpret_cast<LPARAM>(m_hWnd));
 }
 
 void CTreeOptionsCtrl::OnLButtonDblClk(UINT flags, CPoint point) {
@@ -437,7 +447,12 @@ void CTreeOptionsCtrl::OnKeyDown(UINT vk, UINT, UINT) {
   if (rows.empty()) return;
   const int row = selected_ ? RowOf(selected_) : -1;
   switch (vk) {
-    case VK_SPACE: ToggleItem(selected_); break;
+    case VK_SPACE:
+      if (selected_ && (selected_->kind == Kind::kCheckBox || selected_->kind == Kind::kRadioButton)) {
+        ToggleItem(selected_);
+        NotifyChanged();
+      }
+      break;
     case VK_DOWN: SelectItem(rows[static_cast<size_t>(std::min<int>(row + 1, static_cast<int>(rows.size()) - 1))]); break;
     case VK_UP: SelectItem(rows[static_cast<size_t>(std::max(row - 1, 0))]); break;
     case VK_ADD:
@@ -532,7 +547,10 @@ void CTreeOptionsCtrl::Browse() {
     info.lpfn = &PreselectFolder;
     info.lParam = reinterpret_cast<LPARAM>(current.c_str());
     PIDLIST_ABSOLUTE chosen = SHBrowseForFolderA(&info);
-    if (chosen && SHGetPathFromIDListA(chosen, path)) SetEditText(item, path);
+    if (chosen && SHGetPathFromIDListA(chosen, path)) {
+      SetEditText(item, path);
+      NotifyChanged();
+    }
     if (chosen) CoTaskMemFree(chosen);
     return;
   }
@@ -540,7 +558,10 @@ void CTreeOptionsCtrl::Browse() {
     delete colour_popup_;
     colour_popup_ = lumen::ui::CreateColourPopup(
         QString::fromUtf8(item->label.c_str()), [this, item] { return item->colour; },
-        [this, item](COLORREF colour) { SetColor(item, colour); });
+        [this, item](COLORREF colour) {
+          SetColor(item, colour);
+          NotifyChanged();
+        });
     RECT button{};
     ::GetWindowRect(browse_.m_hWnd, &button);
     colour_popup_->popup(QPoint(button.left, button.bottom));
@@ -550,6 +571,10 @@ void CTreeOptionsCtrl::Browse() {
 BOOL CTreeOptionsCtrl::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (LOWORD(wParam) == kBrowseId && HIWORD(wParam) == BN_CLICKED) {
     Browse();
+    return TRUE;
+  }
+  if (LOWORD(wParam) == kEditorId && HIWORD(wParam) == EN_CHANGE) {
+    NotifyChanged();
     return TRUE;
   }
   return CWnd::OnCommand(wParam, lParam);

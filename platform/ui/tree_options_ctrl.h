@@ -34,6 +34,8 @@ class CTreeOptionsCtrl : public CWnd {
   using HITEM = Item*;
   // The ids of the in-place editor windows, children of the control.
   static constexpr UINT kEditorId = 100, kBrowseId = 101;
+  // The notification code of the WM_COMMAND the parent gets when the user changed an item.
+  static constexpr WORD kItemChanged = 0x0300;  // as EN_CHANGE
   // The separator between an edit item's label and its value.
   static constexpr const char* kSeparator = ": ";
 
@@ -114,6 +116,7 @@ class CTreeOptionsCtrl : public CWnd {
   void Browse();
   void UpdateScrollBar();
   void DrawItem(HDC dc, HITEM item, const RECT& row) const;
+  void NotifyChanged() const;
 
   std::vector<std::unique_ptr<Item>> items_;  // every item, the roots' order in roots_
   std::vector<HITEM> roots_;

@@ -92,8 +92,10 @@ TEST_F(GeneralPageTest, UntickingStoreServerAddressesEmptiesTheStoredAddressesAt
   page.State = &state_;
   RunSheet(driver_, {&page}, [&](HWND) {
     ASSERT_TRUE(Checked(page, 49));
+    EXPECT_FALSE(page.IsModified());
     ClickItem(page, 49);
     EXPECT_FALSE(Checked(page, 49));
+    EXPECT_TRUE(page.IsModified()) << "Apply is enabled";
   });
   EXPECT_EQ(state_.StoreISAPI, 0);
   EXPECT_EQ(state_.Profile().GetProfileString("Preferences", "ISAPI", "kept"), "");
