@@ -43,6 +43,8 @@ inline constexpr UINT ID_FILE_CLOSE = 32780;
 inline constexpr UINT ID_FILE_MRU_FIRST = 57616;
 inline constexpr UINT ID_FILE_MRU_LAST = 57625;
 inline constexpr UINT ID_OPTIONS = 32772;
+inline constexpr UINT ID_PRINT_REPORT = 32837;
+inline constexpr UINT ID_DRAWING_SCALE = 33336;
 inline constexpr UINT ID_FILE_INFORMATION = 32790;
 inline constexpr UINT ID_OVERLAY = 32830;
 inline constexpr UINT ID_FILE_FORMAT_FILTER_SETTINGS = 32915;
@@ -335,6 +337,12 @@ class CMainFrame : public CFrameWnd {
 
   // The About command: the About box, modally, with the control state.
   void OnAbout();
+  // Tools > Options: the General page and, with an active view, its format's page; the view is
+  // rendered again after OK. Print Report: the markup report of the active document.
+  void OnOptions();
+  void OnPrintReport();
+  // The drawing-scale entry: the Drawing Scale dialog, its scale applied to the active view.
+  void OnDrawingScale();
 
   void OnDestroy() override;
 

@@ -12,6 +12,7 @@
 #include "control/core/control_state.h"
 #include "control/core/file_routines.h"
 #include "control/core/server_protocol.h"
+#include "control/frame/document_dialogs.h"
 #include "control/frame/frame_resources.h"
 #include "control/frame/main_frame.h"
 #include "control/frame/password_dlg.h"
@@ -190,6 +191,7 @@ void InstallDocumentServices() {
     CMainFrame::InstallMarkupDialogs(&view_services);
     InstallToolWindowServices(&view_services);
     CMainFrame::InstallPrintServices(&view_services);
+    InstallDocumentDialogs(&view_services);
     SetViewServices(std::move(view_services));
   });
 }

@@ -300,7 +300,9 @@ class VectorRenderer final : public PageRenderer {
   // A face of the font file at the size asked for, taken through Qt's font database so that the PDF
   // writer knows its file and can embed it (a face made from bare bytes would be written as paths).
   static QRawFont FaceAt(const std::string& file, double emSize) {
-    static std::map<std::string, QRawFont> faces;  // user-interface thread only, as Qt's font database
+    // User-interface thread only, as Qt's font database. Never destroyed: at exit its faces would go
+    // after the font engine's thread storage they release themselves into.
+    static auto& faces = *new std::map<std::string, QRawFont>;
     auto found = faces.find(file);
     if (found == faces.end()) {
       const QString path = QString::fromStdString(file);

@@ -1,27 +1,18 @@
 #include "ui/colour_picker.h"
 
-#include <QColorDialog>
-#include <QGridLayout>
+#include <QAction>
+#include <QCursor>
 #include <QMenu>
-#include <QToolButton>
 #include <QWidget>
-#include <QWidgetAction>
 
+#include <memory>
+#include <optional>
+
+#include "ui/colour_popup.h"
 #include "ui/modal.h"
 #include "ui/window_system.h"
 
 namespace lumen::ui {
-
-const COLORREF kPopupColours[40] = {
-    RGB(0, 0, 0),       RGB(153, 51, 0),    RGB(51, 51, 0),     RGB(0, 51, 0),      RGB(0, 51, 102),
-    RGB(0, 0, 128),     RGB(51, 51, 153),   RGB(51, 51, 51),    RGB(128, 0, 0),     RGB(255, 102, 0),
-    RGB(128, 128, 0),   RGB(0, 128, 0),     RGB(0, 128, 128),   RGB(0, 0, 255),     RGB(102, 102, 153),
-    RGB(128, 128, 128), RGB(255, 0, 0),     RGB(255, 153, 0),   RGB(153, 204, 0),   RGB(51, 153, 102),
-    RGB(51, 204, 204),  RGB(51, 102, 255),  RGB(128, 0, 128),   RGB(153, 153, 153), RGB(255, 0, 255),
-    RGB(255, 204, 0),   RGB(255, 255, 0),   RGB(0, 255, 0),     RGB(0, 255, 255),   RGB(0, 204, 255),
-    RGB(153, 51, 102),  RGB(192, 192, 192), RGB(255, 153, 204), RGB(255, 204, 153), RGB(255, 255, 153),
-    RGB(204, 255, 204), RGB(204, 255, 255), RGB(153, 204, 255), RGB(204, 153, 255), RGB(255, 255, 255),
-};
 
 namespace {
 
@@ -34,47 +25,21 @@ QWidget* ButtonWidget(HWND hwnd) {
 
 // The popup as the user works it: a colour, the default entry, or nothing (std::nullopt) for Cancel.
 std::optional<COLORREF> RunPopup(QWidget* button, COLORREF current, const std::string& default_text) {
-  QMenu menu(button);
   std::optional<COLORREF> chosen;
+  std::unique_ptr<QMenu> menu(CreateColourPopup(
+      "Colour", [current] { return current == kColourPickerDefault ? COLORREF(0) : current; },
+      [&chosen](COLORREF colour) { chosen = colour; }));
+  menu->setTearOffEnabled(false);
   if (!default_text.empty()) {
-    QAction* automatic = menu.addAction(QString::fromStdString(default_text));
-    QObject::connect(automatic, &QAction::triggered, &menu, [&] { chosen = kColourPickerDefault; });
+    auto* automatic = new QAction(QString::fromStdString(default_text), menu.get());
+    QObject::connect(automatic, &QAction::triggered, menu.get(), [&chosen] { chosen = kColourPickerDefault; });
+    menu->insertAction(menu->actions().value(0), automatic);
   }
-  QWidget* grid = ColourGrid(&menu, [&](COLORREF colour) {
-    chosen = colour;
-    menu.close();
-  });
-  auto* cells = new QWidgetAction(&menu);
-  cells->setDefaultWidget(grid);
-  menu.addAction(cells);
-  menu.addSeparator();
-  QAction* more = menu.addAction("More Colors...");
-  QObject::connect(more, &QAction::triggered, &menu, [&] {
-    const QColor picked = QColorDialog::getColor(ToQColor(current == kColourPickerDefault ? 0 : current), button);
-    if (picked.isValid()) chosen = RGB(picked.red(), picked.green(), picked.blue());
-  });
-  menu.exec(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
+  menu->exec(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
   return chosen;
 }
 
 }  // namespace
-
-QWidget* ColourGrid(QWidget* parent, std::function<void(COLORREF)> chosen) {
-  auto* grid = new QWidget(parent);
-  auto* layout = new QGridLayout(grid);
-  layout->setSpacing(2);
-  layout->setContentsMargins(4, 4, 4, 4);
-  for (int i = 0; i < 40; ++i) {
-    auto* cell = new QToolButton(grid);
-    cell->setFixedSize(16, 16);
-    cell->setObjectName(QString("colour-%1").arg(i));
-    cell->setStyleSheet(QString("background: %1; border: 1px solid #808080;").arg(ToQColor(kPopupColours[i]).name()));
-    const COLORREF colour = kPopupColours[i];
-    QObject::connect(cell, &QToolButton::clicked, cell, [chosen, colour] { chosen(colour); });
-    layout->addWidget(cell, i / 8, i % 8);
-  }
-  return grid;
-}
 
 }  // namespace lumen::ui
 

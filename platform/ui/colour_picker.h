@@ -17,14 +17,6 @@ inline constexpr UINT CPN_SELENDOK = 2028;
 inline constexpr UINT CPN_SELENDCANCEL = 2029;
 // The colour of the default entry.
 inline constexpr COLORREF kColourPickerDefault = 0xFF000000;
-// The colours of the popup, 8 to a row.
-extern const COLORREF kPopupColours[40];
-}  // namespace lumen::ui
-
-class QWidget;
-namespace lumen::ui {
-// The grid of the 40 colour cells (named "colour-0" ...), calling `chosen` with the colour clicked.
-QWidget* ColourGrid(QWidget* parent, std::function<void(COLORREF)> chosen);
 }  // namespace lumen::ui
 
 class CColourPicker : public CWnd {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include <QColorDialog>
 #include <QComboBox>
 #include <QFile>
 #include <QGridLayout>
@@ -15,18 +14,16 @@
 #include <QPixmap>
 #include <QToolBar>
 #include <QToolButton>
-#include <QWidgetAction>
 
 #include "gdi/qt_device.h"
 #include "ui/app.h"
-#include "ui/colour_picker.h"
+#include "ui/colour_popup.h"
 #include "ui/resources.h"
 #include "ui/window_system.h"
 
 IMPLEMENT_DYNAMIC(CCommandBar, CControlBar)
 
 namespace {
-
 
 std::string WithoutAccessKeys(const std::string& text) {
   std::string out;
@@ -40,7 +37,6 @@ std::string WithoutAccessKeys(const std::string& text) {
 }
 
 QString ToQt(const std::string& text) { return QString::fromUtf8(text.c_str(), static_cast<int>(text.size())); }
-
 
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
@@ -396,32 +392,21 @@ void CCommandBar::AddControlWidget(QToolBar* bar, size_t index) {
 }
 
 QMenu* CCommandBar::ColourMenu(size_t index) {
-  auto* menu = new QMenu();
-  menu->setTearOffEnabled(true);
-  menu->setWindowTitle("Markup Color");
   const UINT id = Controls[index].Id;
-  auto choose = [this, id, menu](COLORREF colour) {
+  auto current = [this, id] {
+    const CommandBarControl* control = FindControl(id);
+    return control ? control->Colour : COLORREF{0};
+  };
+  auto choose = [this, id](COLORREF colour) {
     if (CommandBarControl* control = FindControl(id)) control->Colour = colour;
     for (size_t i = 0; i < Controls.size(); ++i) {
       if (Controls[i].Id == id) {
         if (auto* b = dynamic_cast<QToolButton*>(controlWidgets_[i])) b->setIcon(ColourIcon(colour));
       }
     }
-    menu->close();
     SendCommand(id);
   };
-  QWidget* grid = lumen::ui::ColourGrid(menu, choose);
-  auto* cells = new QWidgetAction(menu);
-  cells->setDefaultWidget(grid);
-  menu->addAction(cells);
-  menu->addSeparator();
-  QAction* more = menu->addAction("More Colors...");
-  QObject::connect(more, &QAction::triggered, menu, [this, id, choose] {
-    const CommandBarControl* control = FindControl(id);
-    QColor picked = QColorDialog::getColor(ToQColor(control ? control->Colour : 0));
-    if (picked.isValid()) choose(RGB(picked.red(), picked.green(), picked.blue()));
-  });
-  return menu;
+  return lumen::ui::CreateColourPopup("Markup Color", current, choose);
 }
 
 void CCommandBar::FillMenu(QMenu* menu, HMENU source, bool update) {

@@ -87,6 +87,7 @@ class ListView : public Control {
     if (style_ & LVS_NOCOLUMNHEADER) tree_->setHeaderHidden(true);
     if ((style_ & LVS_TYPEMASK) != LVS_REPORT) {
       columns_.push_back(Column{"", LVCFMT_LEFT, 400});
+      implicit_column_ = true;
       tree_->setHeaderHidden(true);
       Rebuild();
     }
@@ -450,6 +451,12 @@ class ListView : public Control {
 
   int InsertColumn(int index, const LVCOLUMNA* col) {
     if (!col || index < 0) return -1;
+    if (implicit_column_) {
+      // A list that is no report shows one column, unseen: the first column inserted names it.
+      implicit_column_ = false;
+      if (col->mask & LVCF_TEXT) columns_[0].text = col->pszText ? col->pszText : "";
+      return 0;
+    }
     index = std::min(index, static_cast<int>(columns_.size()));
     Column c;
     if (col->mask & LVCF_TEXT) c.text = col->pszText ? col->pszText : "";
@@ -756,6 +763,7 @@ class ListView : public Control {
 
   HWND hwnd_;
   DWORD style_;
+  bool implicit_column_ = false;  // the unseen column of a list that is no report, not yet named
   DWORD exStyle_ = 0;
   QTreeWidget* tree_;
   ListEvents* events_ = nullptr;  // owned by the tree

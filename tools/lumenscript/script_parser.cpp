@@ -220,13 +220,15 @@ class Parser {
       s->value = std::move(v);
       return true;
     }
-    if (word == "clipboard") {
-      s->kind = K::kClipboard;
+    if (word == "dialogs") {
+      s->kind = K::kDialogs;
+      if (Peek().kind != Token::Kind::kWord) return FailBool("dialogs needs 'live' or 'answered'");
+      s->name = Take().text;
+      if (s->name != "live" && s->name != "answered") return FailBool("dialogs needs 'live' or 'answered'");
       return true;
     }
-    if (word == "dialogs") {
-      if (Peek().kind != Token::Kind::kWord || Take().text != "user") return FailBool("dialogs takes the word user");
-      s->kind = K::kUserDialogs;
+    if (word == "clipboard") {
+      s->kind = K::kClipboard;
       return true;
     }
     if (word == "snapshot" || word == "expect" || word == "locate") {

@@ -40,7 +40,7 @@ struct Value {
 struct Statement {
   enum class Kind {
     kNone, kGet, kPut, kWait, kSleep, kMouse, kWheel, kKey, kSnapshot, kExpect, kPress, kClipboard, kCommand, kType,
-    kLocate, kAssign, kUserDialogs, kRows
+    kLocate, kAssign, kDialogs, kRows
   };
   Kind kind = Kind::kNone;
   int line = 0;

@@ -129,6 +129,14 @@ ScriptRunner::ScriptRunner(IDispatch* control, HWND window, EventPrinter* events
       return ui::ModalAnswer{};
     }
     std::fprintf(out_, "dialog: %s\n", request.text.empty() ? request.caption.c_str() : request.text.c_str());
+    // A person at the window answers live dialogs and sheets (an X server test's xdotool): they are
+    // served until they close, for at most the longest wait.
+    if (live_dialogs_ && request.window &&
+        (request.kind == ui::ModalKind::kDialog || request.kind == ui::ModalKind::kPropertySheet)) {
+      driver_.WaitFor([&] { return !IsWindow(request.window) || !IsWindowVisible(request.window); },
+                      kMaxWaitSeconds * 1000);
+      return ui::ModalAnswer{};
+    }
     // The buttons the script asked for are pressed first, as the user would before leaving.
     if (request.kind == ui::ModalKind::kDialog) {
       while (!typings_.empty()) {
@@ -204,7 +212,6 @@ bool ScriptRunner::Execute(const Statement& s, std::string* error) {
     case K::kPress: presses_.push_back(s.args[0].number); return true;
     case K::kClipboard: PrintClipboard(); return true;
     // From here on the user (or xdotool in a real X server) answers the dialogs in their windows.
-    case K::kUserDialogs: ui::SetModalHook(nullptr); return true;
     case K::kType: typings_.emplace_back(s.args[0].number, s.value->text); return true;
     case K::kCommand: {
       // As a menu item or a tool bar button sends it: to the control's frame, which hands it to the
@@ -216,6 +223,7 @@ bool ScriptRunner::Execute(const Statement& s, std::string* error) {
     case K::kLocate: return Locate(s, error);
     case K::kAssign: variables_[s.store] = VariantOfValue(*s.value); return true;
     case K::kRows: return PrintRows(s, error);
+    case K::kDialogs: live_dialogs_ = s.name == "live"; return true;
   }
   return true;
 }

@@ -69,6 +69,7 @@ class ScriptRunner {
   std::string script_name_;
   bool failed_ = false;
   bool in_mouse_statement_ = false;  // a mouse statement is being carried out
+  bool live_dialogs_ = false;  // dialogs wait for a person instead of being answered
 };
 
 }  // namespace lumen::script

@@ -22,7 +22,7 @@ mkdir -p "$LUMEN_PDF_FOLDER"
 cat >"$work/print.txt" <<SCRIPT
 LocalSource = "$drawing"
 wait LoadComplete 60
-dialogs user
+dialogs live
 command 57607
 sleep 200
 SCRIPT

@@ -17,6 +17,7 @@
 #include "control/core/tests/hosted_control.h"
 #include "control/output/print_job.h"
 #include "gdi/qt_device.h"
+#include "print/testing/pdf_reading.h"
 #include "print/winspool.h"
 
 namespace lumen::control {
@@ -69,21 +70,8 @@ cs::Document Pages(std::vector<cs::Page> pages) {
   return document;
 }
 
-struct Word {
-  std::string text;
-  double x_min, y_min, x_max, y_max;
-};
-
-// The words of page `page` (1-based) of a PDF, with their boxes in points.
-std::vector<Word> Words(const std::string& pdf, int page) {
-  const std::string xml =
-      RunCommand({"pdftotext", "-bbox", "-f", std::to_string(page), "-l", std::to_string(page), pdf, "-"}).out;
-  std::vector<Word> words;
-  const std::regex word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
-  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), word); it != std::sregex_iterator(); ++it)
-    words.push_back({(*it)[5], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
-  return words;
-}
+using Word = lumen::print::testing::PdfWord;
+std::vector<Word> Words(const std::string& pdf, int page) { return lumen::print::testing::PdfWords(pdf, page); }
 
 const Word* Find(const std::vector<Word>& words, const std::string& text) {
   for (const Word& w : words)
@@ -91,16 +79,7 @@ const Word* Find(const std::vector<Word>& words, const std::string& text) {
   return nullptr;
 }
 
-// "W x H" in whole points of every page.
-std::vector<std::string> PageSizes(const std::string& pdf) {
-  const std::string info = RunCommand({"pdfinfo", "-f", "1", "-l", "999", pdf}).out;
-  std::vector<std::string> sizes;
-  const std::regex size(R"(Page +\d+ size: +([\d.]+) x ([\d.]+) pts)");
-  for (auto it = std::sregex_iterator(info.begin(), info.end(), size); it != std::sregex_iterator(); ++it)
-    sizes.push_back(std::to_string(std::lround(std::stod((*it)[1]))) + "x" +
-                    std::to_string(std::lround(std::stod((*it)[2]))));
-  return sizes;
-}
+std::vector<std::string> PageSizes(const std::string& pdf) { return lumen::print::testing::PdfPageSizes(pdf); }
 
 // Reads a binary PPM (P6) that pdftoppm wrote.
 bool ReadPpm(const std::string& path, int* width, int* height, std::vector<uint8_t>* rgb) {

@@ -1,7 +1,8 @@
 // The frame inside a hosted control as a user meets it under the offscreen platform: its bars,
 // indicators and panes at start, a bar that cannot load, pane windows made on first show, the file
 // tabs, the two looks, commands from buttons and menus reaching the document view, and the offer to
-// save changed markups when the control goes.
+// save changed markups when the control goes; the Options sheet, the markup report and the
+// drawing-scale entry that the frame's commands open.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -9,6 +10,8 @@
 #include <QTabBar>
 #include <QToolButton>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,11 +21,17 @@
 #include "control/markup/markup_facade.h"
 #include "control/markup/markup_manager.h"
 #include "control/view/panorel_view.h"
+#include "print/testing/pdf_reading.h"
+#include "ui/common_dialogs.h"
+#include "ui/dialog.h"
 
 namespace lumen::control {
 namespace {
 
 namespace cs = lumen::testing::content;
+using lumen::ui::ModalAnswer;
+using lumen::ui::ModalKind;
+using lumen::ui::ModalRequest;
 
 class FrameTest : public hosted::HostedControlTest {
  protected:
@@ -358,6 +367,87 @@ TEST_F(FrameTest, TearDownOffersChangedMarkupsInSlotOrder) {
   // The control's window goes while the host still listens.
   control_->DestroyWindow();
   EXPECT_EQ(offered, (std::vector<std::string>{dir_ / "second.kvc", dir_ / "third.kvc"}));
+}
+
+TEST_F(FrameTest, OptionsShowTheFormatPageOnlyBesideAView) {
+  std::vector<std::vector<std::string>> shown;
+  auto record = [&](const ModalRequest& r) {
+    auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandlePermanent(r.window));
+    std::vector<std::string> titles;
+    for (int i = 0; sheet && i < sheet->GetPageCount(); ++i) titles.push_back(sheet->GetPage(i)->Title());
+    shown.push_back(titles);
+    return ModalAnswer{true, IDCANCEL};
+  };
+  driver_.Expect(ModalKind::kPropertySheet, record);
+  frame_->SendMessage(WM_COMMAND, ID_OPTIONS, 0);
+  CPanorelView* view = OpenOnTab("plan.kvc");
+  ASSERT_NE(view, nullptr);
+  view->Document->FormatName = "Plan format";
+  driver_.Expect(ModalKind::kPropertySheet, record);
+  frame_->SendMessage(WM_COMMAND, ID_OPTIONS, 0);
+  EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{{"General"}, {"General", "Plan format"}}));
+}
+
+TEST_F(FrameTest, PrintReportPrintsTheChosenTemplateOnThePrinterOfThePrintDialog) {
+  const std::string folder = dir_ / "printed";
+  lumen::testing::ScopedEnv pdf_folder("LUMEN_PDF_FOLDER", folder.c_str());
+  lumen::ui::SetDefaultPrinterSource([] {
+    lumen::ui::PrinterDescription pdf;
+    pdf.name = "PDF";
+    return std::optional<lumen::ui::PrinterDescription>(pdf);
+  });
+  CPanorelView* view = OpenOnTab("plan.kvc");
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->Document->SetActiveLayout(0));
+  driver_.Expect(ModalKind::kDialog, [&](const ModalRequest& r) {
+    EXPECT_TRUE(driver_.ClickListViewItem(r.window, 1534, 1));
+    driver_.ClickButton(r.window, 1513);
+    return ModalAnswer{};
+  });
+  driver_.Expect(ModalKind::kPrint, [](const ModalRequest&) { return ModalAnswer{true, 1}; });
+  frame_->SendMessage(WM_COMMAND, ID_PRINT_REPORT, 0);
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path().string());
+  ASSERT_EQ(files.size(), 1u);
+  // The page is wider than tall: a landscape drawing sheet, then the portrait table.
+  EXPECT_EQ(lumen::print::testing::PdfPageSizes(files[0]), (std::vector<std::string>{"842x595", "595x842"}));
+
+  // A printer that is not there prints nothing and says so.
+  lumen::ui::SetDefaultPrinterSource([] {
+    lumen::ui::PrinterDescription gone;
+    gone.name = "Gone printer";
+    return std::optional<lumen::ui::PrinterDescription>(gone);
+  });
+  driver_.AnswerDialog(IDOK);
+  driver_.Expect(ModalKind::kPrint, [](const ModalRequest&) { return ModalAnswer{true, 1}; });
+  std::string told;
+  driver_.Expect(ModalKind::kMessageBox, [&](const ModalRequest& r) {
+    told = r.text;
+    return ModalAnswer{true, IDOK};
+  });
+  frame_->SendMessage(WM_COMMAND, ID_PRINT_REPORT, 0);
+  lumen::ui::SetDefaultPrinterSource(nullptr);
+  EXPECT_EQ(told, "The markup report could not be printed.");
+  EXPECT_TRUE(driver_.Unexpected().empty());
+}
+
+TEST_F(FrameTest, TheDrawingScaleEntryAppliesTheChosenScaleToTheView) {
+  CPanorelView* view = OpenOnTab("plan.kvc");
+  ASSERT_NE(view, nullptr);
+  control_->State.Scales.Add({"1:100", 0.01});
+  control_->State.InvertScale = 0;
+  driver_.Expect(ModalKind::kDialog, [&](const ModalRequest& r) {
+    EXPECT_TRUE(driver_.SelectListItem(r.window, 1545, 0));
+    driver_.ClickButton(r.window, IDOK);
+    return ModalAnswer{};
+  });
+  frame_->SendMessage(WM_COMMAND, ID_DRAWING_SCALE, 0);
+  EXPECT_DOUBLE_EQ(view->DrawingScale, 0.01);
+  EXPECT_EQ(view->ScaleText, "1:100");
+  // Cancel and an empty custom scale change nothing.
+  driver_.AnswerDialog(IDCANCEL);
+  frame_->SendMessage(WM_COMMAND, ID_DRAWING_SCALE, 0);
+  EXPECT_DOUBLE_EQ(view->DrawingScale, 0.01);
 }
 
 }  // namespace
