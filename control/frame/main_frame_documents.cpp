@@ -144,7 +144,7 @@ void InstallDocumentServices() {
     DocumentServices services = GetDocumentServices();
     services.set_progress = [](CControlState* state, int percent, int32_t* cancel) {
       int32_t abort = 0;
-      if (state && state->Control) state->Control->FireProgress(percent, &abort);
+      if (state && state->Frame) state->Frame->SetProgress(percent, &abort);
       if (cancel) *cancel = abort;
     };
     services.ask_password = [](CControlState* state, std::string* password) {
@@ -164,11 +164,7 @@ void InstallDocumentServices() {
     ViewServices view_services;
     view_services.set_status_pane = [](CControlState* state, int pane, const std::string& text) {
       if (!state || !state->Frame) return;
-      if (pane == 0) {
-        state->Frame->StatusText = text;
-      } else if (pane >= 3 && pane <= 5) {
-        state->Frame->CoordinateTexts[static_cast<size_t>(pane - 3)] = text;
-      }
+      state->Frame->SetStatusPane(pane, text);
     };
     view_services.set_current_page = [](CControlState* state, int page, int count) {
       if (state && state->Frame) state->Frame->SetCurrentPage(page, count);
@@ -184,6 +180,7 @@ void InstallDocumentServices() {
     };
     CMainFrame::InstallSessionServices(&view_services);
     CMainFrame::InstallMarkupDialogs(&view_services);
+    CMainFrame::InstallCommandBarServices(&view_services);
     SetViewServices(std::move(view_services));
   });
 }
@@ -243,44 +240,10 @@ int CMainFrame::SetupEngine() {
   return 1;
 }
 
-// --- Status bar ---
-
-void CMainFrame::ShowProgress() {
-  if (!ProgressShown && StatusBar.m_hWnd) {
-    if (!ProgressBar.m_hWnd &&
-        !ProgressBar.Create(WS_CHILD | WS_VISIBLE | PBS_SMOOTH, RECT{0, 0, 0, 0}, &StatusBar, ID_INDICATOR_PROGRESS)) {
-      return;
-    }
-    // The message pane gives room to the progress bar's pane at the end.
-    UINT id = 0, style = 0;
-    StatusBar.GetPaneInfo(0, id, style, SavedMessagePaneWidth);
-    StatusBar.SetPaneInfo(0, id, style, 50);
-    const int pane = StatusBar.AddPane(ID_INDICATOR_PROGRESS, SBPS_NOBORDERS, 150);
-    StatusBar.SetPaneWindow(pane, ProgressBar.m_hWnd);
-  }
-  if (ProgressBar.m_hWnd) {
-    ProgressBar.SetRange(0, 100);
-    ProgressBar.SetPos(0);
-    ProgressBar.SetStep(1);
-  }
-  ProgressShown = true;
-}
-
-void CMainFrame::HideProgress() {
-  if (!ProgressShown) return;
-  ProgressShown = false;
-  if (!StatusBar.m_hWnd) return;
-  StatusBar.RemovePane(StatusBar.CommandToIndex(ID_INDICATOR_PROGRESS));
-  UINT id = 0, style = 0;
-  int width = 0;
-  StatusBar.GetPaneInfo(0, id, style, width);
-  StatusBar.SetPaneInfo(0, id, style, SavedMessagePaneWidth);
-}
-
 // --- Open ---
 
 int CMainFrame::OpenDocumentFile(const std::string& path, int add_to_recent, int local_file) {
-  if (!State) return 0;
+  if (!State || InsideProgressMessage) return 0;
   if (State->Control && !State->Control->NotifyFileOpen(path)) return 0;
   OpenRequests.push_back({path, add_to_recent, local_file, State->EngineSetupAllowed()});
 
@@ -311,10 +274,10 @@ int CMainFrame::OpenDocumentFile(const std::string& path, int add_to_recent, int
     return 1;
   }
 
-  ShowProgress();
+  BeginProgress();
   auto fail = [this](CDocumentFile* document) {
     if (document) ReleaseDocument(document);
-    HideProgress();
+    EndProgress();
     return 0;
   };
   CDocumentFile* document = State->AddDocument();
@@ -330,11 +293,11 @@ int CMainFrame::OpenDocumentFile(const std::string& path, int add_to_recent, int
     if (!OpenLocalFile(document, path, name)) {
       std::string text = kNoOpenText;
       State->GetTranslatedString(0, 152, &text);
-      StatusText = text + " : " + path;
+      SetStatusText((text + " : " + path).c_str());
       if (CurrentDocument == document) CurrentDocument = nullptr;
       return fail(document);
     }
-    StatusText.clear();
+    SetStatusText(nullptr);
   } else {
     switch (OpenServerDocument(document, path, name, local_file)) {
       case kServerOpenStreamed: break;
@@ -346,7 +309,7 @@ int CMainFrame::OpenDocumentFile(const std::string& path, int add_to_recent, int
 
   document->SetActiveLayout(0);
   document->LoadPage(0);
-  if (!server) HideProgress();
+  if (!server) EndProgress();
   if (add_to_recent) AddToRecentFileList(path);
   if (!ShowOpenedDocument(document, name)) return fail(document);
   return 1;
@@ -373,7 +336,7 @@ CMainFrame::ServerOpenResult CMainFrame::OpenServerDocument(CDocumentFile* docum
     return kServerOpenFailed;
   }
   document->ServerFileName = server_name;
-  if (uploaded) StatusText.clear();
+  if (uploaded) SetStatusText(nullptr);
   return kServerOpenStreamed;
 }
 
@@ -405,7 +368,7 @@ int CMainFrame::OpenLocalArchive(CDocumentFile* document, const std::string& pat
   ReleaseDocument(document);
   document = nullptr;
   auto fail = [this] {
-    HideProgress();
+    EndProgress();
     return 0;
   };
 
@@ -468,7 +431,7 @@ int CMainFrame::OpenLocalArchive(CDocumentFile* document, const std::string& pat
   }
   // Choosing nothing that could be opened is no successful open.
   if (opened == 0) return fail();
-  HideProgress();
+  EndProgress();
   return 1;
 }
 
@@ -545,7 +508,7 @@ const ArchiveFolder* CMainFrame::DocumentArchiveFolder(const CDocumentFile* docu
 }
 
 void CMainFrame::OnFileClose() {
-  if (!TabbedView || !State) return;
+  if (!TabbedView || !State || InsideProgressMessage) return;
   CPanorelView* view = TabbedView->GetActiveView();
   const int tab = TabbedView->GetActiveTab();
   if (!view) return;
@@ -588,7 +551,7 @@ void CMainFrame::CloseAllDocuments() {
 }
 
 void CMainFrame::CloseDocumentByName(const std::string& name) {
-  if (!State || State->DocumentCount == 0) return;
+  if (!State || State->DocumentCount == 0 || InsideProgressMessage) return;
   CurrentDocument = nullptr;
   CDocumentFile* document = nullptr;
   for (int i = 0; i < State->DocumentCount && !document; ++i) {
@@ -635,7 +598,7 @@ void CMainFrame::ActivateDocumentByName(const std::string& name) {
 void CMainFrame::OnPageLoaded(CDocumentFile* document, CPanorelView* view, int page) {
   CurrentView = view;
   CurrentDocument = document;
-  HideProgress();
+  EndProgress();
   if (!document) return;
   int count = 0;
   document->GetCurrentLayoutPageCount(&count);
@@ -646,6 +609,7 @@ void CMainFrame::OnPageLoaded(CDocumentFile* document, CPanorelView* view, int p
 void CMainFrame::SetCurrentPage(int page, int count) {
   StatusPage = page;
   StatusPageCount = count;
+  ShowPageStatus(page, count);
 }
 
 void CMainFrame::UpdatePageThumbnail(int) {

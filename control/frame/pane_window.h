@@ -9,6 +9,7 @@ class CDocumentFile;
 
 namespace lumen::control {
 
+class CControlState;
 class CPanorelView;
 
 class CPaneWindow : public CWnd {
@@ -19,6 +20,8 @@ class CPaneWindow : public CWnd {
   // Empties the window when no document is left.
   virtual void Clear();
 
+  // Given by the frame's attach step.
+  CControlState* State = nullptr;
   CPanorelView* View = nullptr;
   CDocumentFile* Document = nullptr;
   // How often the window was filled.
