@@ -639,7 +639,7 @@ void CMainFrame::RemoveRecentFile(int index) {
 
 void CMainFrame::OnOpenRecentFile(UINT id) {
   const int index = static_cast<int>(id) - static_cast<int>(ID_FILE_MRU_FIRST);
-  if (index < 0 || index >= kRecentFiles || RecentFileList[index].empty()) return;
+  if (index < 0 || index >= kRecentFiles || RecentFileList[index].empty() || InsideProgressMessage) return;
   const std::string path = RecentFileList[index];
   if (!OpenDocumentFile(path, 1, 1)) {
     // The open may have moved entries; remove the one that names the path.

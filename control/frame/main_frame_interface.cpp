@@ -131,7 +131,6 @@ int32_t CMainFrame::AddCustomToolbarButton(int32_t toolbar_id, const std::string
   toolbar.ButtonIds.push_back(button_id);
   toolbar.Tooltips.push_back(tooltip);
   toolbar.Bar->Controls.push_back({command, tooltip});
-  toolbar.Bar->Rebuild();
 
   // A picture that cannot be had leaves the button blank; the button stays, and the host learns of
   // the missing picture by S_FALSE in place of S_OK.
@@ -148,6 +147,8 @@ int32_t CMainFrame::AddCustomToolbarButton(int32_t toolbar_id, const std::string
   if (!failure && !CopyButtonPicture(file, toolbar.Strip, cell)) failure = kPictureNotReadable;
   CommandBars->SetIcons(toolbar.Commands, toolbar.Strip);
   toolbar.Bar->Rebuild();
+  // The bar grows from an empty strip to the height of its buttons.
+  CommandBars->RecalcLayout();
   if (!failure) return S_OK;
   SetStatusText((failure + bitmap_file).c_str());
   return S_FALSE;

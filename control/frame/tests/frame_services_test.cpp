@@ -207,6 +207,17 @@ TEST_F(FrameServicesTest, TheProgressBarTakesAPaneOfItsOwnWhileALoadRuns) {
   EXPECT_EQ(abort, 1) << "the host asked to stop";
   EXPECT_EQ(reported, (std::vector<int>{40, 60}));
   EXPECT_EQ(counter.updates, 2);
+  // A command that would open or close a document waits: the load still uses its document.
+  std::vector<std::string> opened;
+  sink_->On(kEventFileOpen, [&](std::string name, int32_t* ok) {
+    opened.push_back(name);
+    *ok = 0;
+  });
+  frame_->AddToRecentFileList("/data/x.dwg");
+  PostMessageA(frame_->m_hWnd, WM_COMMAND, ID_FILE_MRU_FIRST, 0);
+  frame_->SetProgress(70, &abort);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(frame_->RecentFileList[0], "/data/x.dwg");
 
   frame_->BeginProgress();
   EXPECT_EQ(status.GetCount(), 7) << "a second begin only resets the bar";
@@ -215,8 +226,8 @@ TEST_F(FrameServicesTest, TheProgressBarTakesAPaneOfItsOwnWhileALoadRuns) {
   EXPECT_EQ(status.GetCount(), 6);
   status.GetPaneInfo(0, id, style, width);
   EXPECT_EQ(width, before);
-  frame_->SetProgress(70, &abort);
-  EXPECT_EQ(reported.size(), 2u);
+  frame_->SetProgress(80, &abort);
+  EXPECT_EQ(reported.size(), 3u);
 }
 
 TEST_F(FrameServicesTest, PageAndMessageTexts) {
