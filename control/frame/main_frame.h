@@ -156,7 +156,8 @@ class CMainFrame : public CFrameWnd {
   // position, their nested popups numbered from 20, commands by id) and the bars' tooltips (53-id).
   void TranslateUI();
   void TranslateToolbarTips(CCommandBar* bar);
-  // The drawing-scale combo (33338 of the Measure Tools bar) with the state's scale names.
+  // The drawing-scale combo (33338 of the Measure Tools bar) with the state's scale names, the first
+  // selected; called whenever the state's scales have been read.
   void FillScaleList();
   // While the status bar is shown: selects the scale entry equal to the text, added first when new.
   void ShowScaleText(const std::string& text);

@@ -97,7 +97,8 @@ void CMainFrame::FillScaleList() {
     State->GetScaleName(i, &name);
     names.push_back(std::move(name));
   }
-  bar->SetComboItems(ID_SCALE_COMBO, std::move(names), -1);
+  // The box shows the first scale until the view names its own.
+  bar->SetComboItems(ID_SCALE_COMBO, std::move(names), 0);
 }
 
 void CMainFrame::ShowScaleText(const std::string& text) {

@@ -235,6 +235,7 @@ int CMainFrame::SetupEngine() {
     if (!TabbedView) TabbedView = dynamic_cast<CTabbedView*>(GetActiveView());
   }
   State->LoadCalibrationFile();
+  FillScaleList();
   State->EngineReady = 1;
   setting_up_engine_ = false;
   return 1;
@@ -256,6 +257,7 @@ int CMainFrame::OpenDocumentFile(const std::string& path, int add_to_recent, int
       std::string reply;
       SendServerRequest(State->ServerSession, State->ServerPath + "?FormRequest", GetCalibrationValuesBody(), &reply);
       State->LoadServerCalibration(reply);
+      FillScaleList();
     }
   }
 

@@ -348,8 +348,12 @@ TEST_F(FrameServicesTest, TheUnitAndScaleCombosOfTheMeasureToolsBar) {
   frame_->ShowStatusBar(0);
   frame_->ShowScaleText("1:20");
   EXPECT_EQ(Items(Combo(33338)).size(), 2u) << "nothing changes while the status bar is hidden";
+  control_->State.Scales.RemoveAll();
+  control_->State.Scales.Add({"1:10", 0.1});
+  control_->State.Scales.Add({"1:200", 0.005});
   frame_->FillScaleList();
-  EXPECT_EQ(Items(Combo(33338)).size(), static_cast<size_t>(control_->State.GetScaleCount()));
+  EXPECT_EQ(Items(Combo(33338)), (std::vector<std::string>{"1:10", "1:200"}));
+  EXPECT_EQ(Combo(33338)->currentIndex(), 0);
 }
 
 TEST_F(FrameServicesTest, ACustomButtonWhosePictureCannotBeHadStaysBlankAndSaysWhy) {
