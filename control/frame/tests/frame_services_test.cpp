@@ -412,6 +412,8 @@ TEST_F(StartDocumentTest, TheStartupImageOrTheWelcomeDocumentIsShownOnce) {
   lumen::testing::WriteBytes(stream, cs::WriteContentStream(picture).bytes);
   const std::string script = R"({"routes": [
       {"path": "/start.kvc", "body_file": ")" + stream + R"("},
+      {"path": "/cut.kvc", "body_file": ")" + stream + R"(", "cut_after": )" +
+                             std::to_string(lumen::testing::ReadBytes(stream).size() - 8) + R"(},
       {"method": "POST", "path": "/k.dll", "command": "GetWelcomeDocument", "body_file": ")" + stream + R"("},
       {"path": "*", "status": 404, "body": "no"}]})";
   lumen::testing::LoopbackServer files;
@@ -430,6 +432,8 @@ TEST_F(StartDocumentTest, TheStartupImageOrTheWelcomeDocumentIsShownOnce) {
       {"a start-up image the server lacks", {{"StartupImageURL", Variant(files.Url("/gone.kvc"))}}, false,
        "/gone.kvc"},
       {"the server's welcome document", {{"ISAPIURL", Variant(files.Url("/k.dll"))}}, true, "/k.dll"},
+      // The page never completes: the wait for it ends and nothing is shown.
+      {"a start-up image cut short", {{"StartupImageURL", Variant(files.Url("/cut.kvc"))}}, false, "/cut.kvc"},
   };
   for (Case& c : cases) {
     const size_t before = files.Requests().size();
