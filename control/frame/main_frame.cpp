@@ -80,7 +80,7 @@ void CMainFrame::SaveAndCloseMarkup(CDocumentFile* document) {
         if (State->XmlConfigActive) facade->SaveMarkupToUrl(target, use_post);
         else if (target.empty()) facade->SaveMarkup();
         else facade->SaveMarkupAs(target);
-        State->Control->FireRedlineFileSaved(target);
+        State->Control->NotifyRedlineFileSaved(target);
       }
     }
   }

@@ -579,7 +579,7 @@ void CMainFrame::ActivateDocument(CDocumentFile* document, CPanorelView* view) {
   for (int i = 0; i < State->DocumentCount; ++i) {
     if (State->DocumentSlots[i] == document) State->ActiveDocument = i;
   }
-  if (State->Control) State->Control->FireFileActivate(HostFileName(document));
+  if (State->Control) State->Control->NotifyFileActivate(HostFileName(document));
 }
 
 void CMainFrame::ActivateDocumentByName(const std::string& name) {
@@ -605,7 +605,7 @@ void CMainFrame::OnPageLoaded(CDocumentFile* document, CPanorelView* view, int p
   int count = 0;
   document->GetCurrentLayoutPageCount(&count);
   SetCurrentPage(page, count);
-  if (State && State->Control) State->Control->FireLoadComplete(HostFileName(document), page);
+  if (State && State->Control) State->Control->NotifyLoadComplete(HostFileName(document), page);
 }
 
 void CMainFrame::SetCurrentPage(int page, int count) {

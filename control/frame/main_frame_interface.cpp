@@ -158,7 +158,7 @@ void CMainFrame::OnCommand4000Range(UINT id) {
   for (const CustomToolbar& toolbar : CustomToolbars) {
     for (size_t i = 0; i < toolbar.Commands.size(); ++i) {
       if (toolbar.Commands[i] != id) continue;
-      if (State && State->Control) State->Control->FireCustomButtonPushed(toolbar.ButtonIds[i]);
+      if (State && State->Control) State->Control->NotifyCustomButtonPushed(toolbar.ButtonIds[i]);
       return;
     }
   }

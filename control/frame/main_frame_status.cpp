@@ -53,7 +53,7 @@ void CMainFrame::BeginProgress() {
 void CMainFrame::SetProgress(int percent, int32_t* abort) {
   if (!ProgressShown) return;
   ProgressBar.SetPos(percent);
-  if (State && State->Control) State->Control->FireProgress(percent, abort);
+  if (State && State->Control) State->Control->NotifyProgress(percent, abort);
   // One waiting message per call keeps the window painted and answering while a load runs on this
   // thread; Qt hands input and paints to the windows while the queue is looked at.
   FlagScope inside(&InsideProgressMessage);
