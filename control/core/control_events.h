@@ -81,6 +81,13 @@ class ControlEvents {
   void FireInitialize();
   void FireLoadComplete(std::string_view file_name, int32_t page);
 
+  // What the frame, the view and the markup save path tell the host; each only fires its event.
+  void NotifyRedlineFileSaved(std::string_view file_name) { FireRedlineFileSaved(file_name); }
+  void NotifyProgress(int32_t percent, int32_t* abort) { FireProgress(percent, abort); }
+  void NotifyLoadComplete(std::string_view file_name, int32_t page) { FireLoadComplete(file_name, page); }
+  void NotifyFileActivate(std::string_view file_name) { FireFileActivate(file_name); }
+  void NotifyCustomButtonPushed(int32_t button_id) { FireCustomButtonPushed(button_id); }
+
   // The host's answer to FileOpen / FileClose: 1 (also when nobody listens) or 0 to refuse.
   int NotifyFileOpen(std::string_view path);
   int NotifyFileClose(std::string_view path);

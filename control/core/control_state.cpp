@@ -525,6 +525,19 @@ int CControlState::LoadDefaultTranslation() {
   return 0;
 }
 
+void SetMenuEntryText(HMENU menu, int position, std::string text) {
+  // Only the text changes: the item keeps its other type flags (radio checks, breaks).
+  MENUITEMINFOA info{};
+  info.cbSize = sizeof(info);
+  info.fMask = MIIM_FTYPE;
+  GetMenuItemInfoA(menu, static_cast<UINT>(position), TRUE, &info);
+  info.fMask = MIIM_TYPE;
+  info.fType = (info.fType & ~(MFT_BITMAP | MFT_SEPARATOR | MFT_OWNERDRAW)) | MFT_STRING;
+  info.dwTypeData = text.data();
+  info.cch = static_cast<UINT>(text.size());
+  SetMenuItemInfoA(menu, static_cast<UINT>(position), TRUE, &info);
+}
+
 int CControlState::TranslateMenu(HMENU menu, int section, int first_popup) const {
   if (!menu) return first_popup;
   int popup = first_popup;
@@ -542,18 +555,7 @@ int CControlState::TranslateMenu(HMENU menu, int section, int first_popup) const
     } else {
       found = GetTranslatedString(section, static_cast<int>(id), &text) != 0;
     }
-    if (found) {
-      // Only the text changes: the item keeps its other type flags (radio checks, breaks).
-      MENUITEMINFOA info{};
-      info.cbSize = sizeof(info);
-      info.fMask = MIIM_FTYPE;
-      GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info);
-      info.fMask = MIIM_TYPE;
-      info.fType = (info.fType & ~(MFT_BITMAP | MFT_SEPARATOR | MFT_OWNERDRAW)) | MFT_STRING;
-      info.dwTypeData = text.data();
-      info.cch = static_cast<UINT>(text.size());
-      SetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info);
-    }
+    if (found) SetMenuEntryText(menu, i, text);
     if (submenu) popup = TranslateMenu(submenu, section, popup);
   }
   return popup;

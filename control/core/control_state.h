@@ -425,6 +425,9 @@ class CControlState {
   lumen::AppProfile profile_;
 };
 
+// Sets the text of the menu entry at the position; the entry keeps its other type flags.
+void SetMenuEntryText(HMENU menu, int position, std::string text);
+
 // The default symbol server address (a setting of ours).
 inline constexpr const char* kDefaultSymbolUrl = "http://symbols.kelvanto.com/SymbolServer.dll";
 

@@ -31,7 +31,7 @@ const lumen::ui::ResourceTable kFrameResources{
              {MenuPopup("&File", {MenuItem("&Open...", 263), MenuItem("&Close", 32780), MenuSeparator(),
                                   MenuItem("&Print...", 57607), MenuItem("&Save As...", 32937),
                                   MenuItem("&Overlay...", 32830), MenuSeparator(),
-                                  MenuItem("Recent File", 57616)}),
+                                  MenuItem("Recent Files", 57616)}),
               MenuPopup("&Edit", {MenuItem("&Find...", 32840), MenuItem("Find &Next", 32898), MenuSeparator(),
                                   MenuPopup("Copy to &Clipboard", {MenuItem("&Metafile Format", 32896),
                                                                    MenuItem("&Bitmap Format", 32897),

@@ -14,12 +14,6 @@
 
 namespace lumen::control {
 
-namespace {
-// Said when the translation table has no text 42 yet (it is loaded after the attach step when only
-// the default translation file exists), so the user never gets an empty message.
-constexpr const char* kNoLocalMarkupComponent = "The markup component could not be created.";
-}  // namespace
-
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
@@ -75,7 +69,9 @@ void CMainFrame::SaveAndCloseMarkup(CDocumentFile* document) {
       dialog.State = State;
       dialog.m_strFileName = path;
       save = dialog.DoModal() == IDOK;
-      State->AlwaysSave = dialog.m_bDontAsk;
+      // "Don't Ask Again" starts ticked: taken on No as well, one unnoticed No would save every later
+      // document without asking. Only the answer that saves sets the preference.
+      if (save) State->AlwaysSave = dialog.m_bDontAsk;
     }
     if (save && State->Control) {
       // Without an XML configuration the host names the file (or keeps the markup's own); with one,
@@ -90,7 +86,7 @@ void CMainFrame::SaveAndCloseMarkup(CDocumentFile* document) {
         if (State->XmlConfigActive) facade->SaveMarkupToUrl(target, use_post);
         else if (target.empty()) facade->SaveMarkup();
         else facade->SaveMarkupAs(target);
-        State->Control->FireRedlineFileSaved(target);
+        State->Control->NotifyRedlineFileSaved(target);
       }
     }
   }
@@ -103,85 +99,6 @@ void CMainFrame::OnDestroy() {
   // The state outlives the frame; it must not reach it through the control any more.
   if (State && State->Frame == this) State->Frame = nullptr;
   CFrameWnd::OnDestroy();
-}
-
-void CMainFrame::AdviseLocalEngineSink(IKvLocalEngine* component) {
-  lumen::ComPtr<IConnectionPointContainer> container;
-  if (FAILED(component->QueryInterface(IConnectionPointContainer::kIid, container.put_void()))) return;
-  if (FAILED(container->FindConnectionPoint(DIID__IKvLocalEngineEvents, LocalEnginePoint.put()))) return;
-  auto sink = lumen::MakeComObject<CLocalEngineSink>(State);
-  if (FAILED(LocalEnginePoint->Advise(sink.get(), &LocalEngineCookie))) LocalEnginePoint.Reset();
-}
-
-void CMainFrame::AttachControlState(CControlState* state) {
-  State = state;
-  if (!state) return;
-  state->Frame = this;
-  CreateToolWindows(state);
-
-  if (state->IsapiUrl.empty()) {
-    lumen::ComPtr<IKvLocalEngine> component;
-    HRESULT hr = CoCreateInstance(CLSID_KvLocalEngine, nullptr,
-                                  CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER,
-                                  IID_IKvLocalEngine, component.put_void());
-    if (FAILED(hr) || !component) {
-      std::string text = kNoLocalMarkupComponent;
-      state->GetTranslatedString(0, 42, &text);
-      MessageBoxA(m_hWnd, text.c_str(), state->MessageCaption.c_str(), MB_OK | MB_ICONERROR);
-      return;
-    }
-    // The state holds the component and releases it last; the facade only forwards to it, and the
-    // component's own events reach the host through the sink.
-    state->LocalEngine = component;
-    if (state->Facade) state->Facade->AttachComponent(component.get());
-    AdviseLocalEngineSink(component.get());
-  }
-  if (state->Facade) state->Facade->SetZoomLimits(state->ZoomInLimit, state->ZoomOutLimit);
-
-  // The start document is opened while the control's window is still being created; the engine set-up
-  // lets this open create the engine although the control's engine gate is still closed.
-  state->OpeningStartDocument = 1;
-  if (state->SourceUrl.empty() && state->XmlUrl.empty()) {
-    if (!state->StartupImageUrl.empty()) {
-      RequestStart(StartKind::kStartupImage, state->StartupImageUrl);
-      state->StartupImageUrl.clear();
-    } else if (!state->IsapiUrl.empty()) {
-      RequestStart(StartKind::kWelcomeDocument, "Welcome");
-    }
-  }
-  state->ApplyMarkupPreferences(0);
-  if (!state->SourceUrl.empty()) {
-    OpenDocumentFile(state->SourceUrl, 0, state->SourceIsFileUrl);
-  } else if (!state->XmlUrl.empty()) {
-    RequestStart(StartKind::kXmlConfiguration, state->XmlUrl);
-    if (state->Services.load_xml_configuration) state->Services.load_xml_configuration(state);
-  }
-  state->OpeningStartDocument = 0;
-
-  TranslateUI();
-}
-
-void CMainFrame::RequestStart(StartKind kind, const std::string& location) {
-  PendingStart = kind;
-  PendingStartLocation = location;
-  PendingStartEngineAllowed = State && State->EngineSetupAllowed();
-}
-
-void CMainFrame::TranslateUI() {
-  if (!State || !m_hWnd) return;
-  if (CCommandBar* bar = CommandBars ? CommandBars->GetMenuBar() : nullptr) {
-    State->TranslateMenu(bar->GetMenu(), 39, 20);
-    bar->ReloadMenuCaptions();
-  }
-  // The pane titles; a pane keeps its own when the table has none.
-  const std::pair<UINT, int> titles[] = {{ID_PANE_PAGE_LIST, 70},   {ID_PANE_BLOCK_LIST, 71},
-                                         {ID_PANE_LAYER_LIST, 72},  {ID_PANE_COLLABORATION, 74},
-                                         {ID_PANE_LAYOUT_LIST, 73}, {ID_PANE_MARKUP_LIST, 75}};
-  for (const auto& [id, number] : titles) {
-    std::string title;
-    CDockingPane* pane = PaneManager.FindPane(id);
-    if (pane && State->GetTranslatedString(0, number, &title) && !title.empty()) pane->SetTitle(title);
-  }
 }
 
 void CMainFrame::UpdateMagnifierControls() {

@@ -159,8 +159,41 @@ class CMainFrame : public CFrameWnd {
   int StatusPage = -1, StatusPageCount = 0;
   // --- end of documents ---
 
-  // Relabels the frame's menus from the translation table (section 39, popups numbered from 20).
+  // --- Command bars from the translation table, and the combos of the measure bar (main_frame_bars.cpp) ---
+  // Relabels pane titles, tool-window captions, the menu bar (section 39: top-level entries by
+  // position, their nested popups numbered from 20, commands by id) and the bars' tooltips (53-id).
   void TranslateUI();
+  void TranslateToolbarTips(CCommandBar* bar);
+  // The drawing-scale combo (33338 of the Measure Tools bar) with the state's scale names, the first
+  // selected; called whenever the state's scales have been read.
+  void FillScaleList();
+  // While the status bar is shown: selects the scale entry equal to the text, added first when new.
+  void ShowScaleText(const std::string& text);
+  // The measurement-unit combo (33335): system 1 metric names, 2 imperial names, 0 and 3 the name
+  // alone, others nothing; then entry `index` selected.
+  void FillUnitList(int system, int index, const std::string& name);
+  static void InstallCommandBarServices(ViewServices* services);
+  // The recent-file list control of the File menu and of the Open button's drop-down.
+  std::shared_ptr<class CXTPControlRecentFileList2> RecentFileControl;
+  // --- end of command bars from the translation table ---
+
+  // --- Progress and status texts (main_frame_status.cpp) ---
+  // The progress bar in a pane of its own at the end of the status bar (range 0-100, position 0).
+  void BeginProgress();
+  // Moves the bar, fires Progress (the host may set *abort) and lets one waiting message through;
+  // only while the bar is shown.
+  void SetProgress(int percent, int32_t* abort);
+  void EndProgress();
+  // "Page 3 of 7" in the page pane (61445); a count of -1 (not known yet) shows "?".
+  void ShowPageStatus(int page, int count);
+  // The first status pane; null shows an empty text.
+  void SetStatusText(const char* text);
+  // What the view writes into the status bar: pane 0 (SetStatusText) or the coordinate panes 3-5.
+  void SetStatusPane(int pane, const std::string& text);
+  // True while SetProgress lets a message through: documents are neither opened nor closed then,
+  // because the load that reports progress is still using its document.
+  bool InsideProgressMessage = false;
+  // --- end of progress and status texts ---
   // Sends the idle update to the magnifier window and its children, when there is one.
   void UpdateMagnifierControls();
 
@@ -400,8 +433,13 @@ class CMainFrame : public CFrameWnd {
   void ReleaseDocument(CDocumentFile* document);
   // Keeps ActiveDocument on a slot that exists after a close.
   void RepairActiveDocument();
-  void ShowProgress();
-  void HideProgress();
+  // The attach step's parts: false when the markup component could not be made (and the user was
+  // told); the start-up image and the welcome document shown as the state's start-up document.
+  bool AttachLocalMarkupComponent();
+  bool ShowStartDocument(HINTERNET session, const std::string& path, const char* form_body,
+                         const std::string& name);
+  bool ShowStartupImage(const std::string& url);
+  bool ShowWelcomeDocument();
 
   bool setting_up_engine_ = false;
   std::map<const CDocumentFile*, std::shared_ptr<ArchiveFolder>> archive_folders_;

@@ -146,7 +146,7 @@ void InstallDocumentServices() {
     DocumentServices services = GetDocumentServices();
     services.set_progress = [](CControlState* state, int percent, int32_t* cancel) {
       int32_t abort = 0;
-      if (state && state->Control) state->Control->FireProgress(percent, &abort);
+      if (state && state->Frame) state->Frame->SetProgress(percent, &abort);
       if (cancel) *cancel = abort;
     };
     services.ask_password = [](CControlState* state, std::string* password) {
@@ -166,11 +166,7 @@ void InstallDocumentServices() {
     ViewServices view_services;
     view_services.set_status_pane = [](CControlState* state, int pane, const std::string& text) {
       if (!state || !state->Frame) return;
-      if (pane == 0) {
-        state->Frame->StatusText = text;
-      } else if (pane >= 3 && pane <= 5) {
-        state->Frame->CoordinateTexts[static_cast<size_t>(pane - 3)] = text;
-      }
+      state->Frame->SetStatusPane(pane, text);
     };
     view_services.set_status_message = [](CControlState* state, int number) {
       if (state && state->Frame) state->Frame->SetStatusMessage(number);
@@ -192,6 +188,7 @@ void InstallDocumentServices() {
     InstallToolWindowServices(&view_services);
     CMainFrame::InstallPrintServices(&view_services);
     InstallDocumentDialogs(&view_services);
+    CMainFrame::InstallCommandBarServices(&view_services);
     SetViewServices(std::move(view_services));
   });
 }
@@ -246,49 +243,16 @@ int CMainFrame::SetupEngine() {
     if (!TabbedView) TabbedView = dynamic_cast<CTabbedView*>(GetActiveView());
   }
   State->LoadCalibrationFile();
+  FillScaleList();
   State->EngineReady = 1;
   setting_up_engine_ = false;
   return 1;
 }
 
-// --- Status bar ---
-
-void CMainFrame::ShowProgress() {
-  if (!ProgressShown && StatusBar.m_hWnd) {
-    if (!ProgressBar.m_hWnd &&
-        !ProgressBar.Create(WS_CHILD | WS_VISIBLE | PBS_SMOOTH, RECT{0, 0, 0, 0}, &StatusBar, ID_INDICATOR_PROGRESS)) {
-      return;
-    }
-    // The message pane gives room to the progress bar's pane at the end.
-    UINT id = 0, style = 0;
-    StatusBar.GetPaneInfo(0, id, style, SavedMessagePaneWidth);
-    StatusBar.SetPaneInfo(0, id, style, 50);
-    const int pane = StatusBar.AddPane(ID_INDICATOR_PROGRESS, SBPS_NOBORDERS, 150);
-    StatusBar.SetPaneWindow(pane, ProgressBar.m_hWnd);
-  }
-  if (ProgressBar.m_hWnd) {
-    ProgressBar.SetRange(0, 100);
-    ProgressBar.SetPos(0);
-    ProgressBar.SetStep(1);
-  }
-  ProgressShown = true;
-}
-
-void CMainFrame::HideProgress() {
-  if (!ProgressShown) return;
-  ProgressShown = false;
-  if (!StatusBar.m_hWnd) return;
-  StatusBar.RemovePane(StatusBar.CommandToIndex(ID_INDICATOR_PROGRESS));
-  UINT id = 0, style = 0;
-  int width = 0;
-  StatusBar.GetPaneInfo(0, id, style, width);
-  StatusBar.SetPaneInfo(0, id, style, SavedMessagePaneWidth);
-}
-
 // --- Open ---
 
 int CMainFrame::OpenDocumentFile(const std::string& path, int add_to_recent, int local_file) {
-  if (!State) return 0;
+  if (!State || InsideProgressMessage) return 0;
   if (State->Control && !State->Control->NotifyFileOpen(path)) return 0;
   OpenRequests.push_back({path, add_to_recent, local_file, State->EngineSetupAllowed()});
 
@@ -301,6 +265,7 @@ int CMainFrame::OpenDocumentFile(const std::string& path, int add_to_recent, int
       std::string reply;
       SendServerRequest(State->ServerSession, State->ServerPath + "?FormRequest", GetCalibrationValuesBody(), &reply);
       State->LoadServerCalibration(reply);
+      FillScaleList();
     }
   }
 
@@ -319,10 +284,10 @@ int CMainFrame::OpenDocumentFile(const std::string& path, int add_to_recent, int
     return 1;
   }
 
-  ShowProgress();
+  BeginProgress();
   auto fail = [this](CDocumentFile* document) {
     if (document) ReleaseDocument(document);
-    HideProgress();
+    EndProgress();
     return 0;
   };
   CDocumentFile* document = State->AddDocument();
@@ -338,11 +303,11 @@ int CMainFrame::OpenDocumentFile(const std::string& path, int add_to_recent, int
     if (!OpenLocalFile(document, path, name)) {
       std::string text = kNoOpenText;
       State->GetTranslatedString(0, 152, &text);
-      StatusText = text + " : " + path;
+      SetStatusText((text + " : " + path).c_str());
       if (CurrentDocument == document) CurrentDocument = nullptr;
       return fail(document);
     }
-    StatusText.clear();
+    SetStatusText(nullptr);
   } else {
     switch (OpenServerDocument(document, path, name, local_file)) {
       case kServerOpenStreamed: break;
@@ -354,7 +319,7 @@ int CMainFrame::OpenDocumentFile(const std::string& path, int add_to_recent, int
 
   document->SetActiveLayout(0);
   document->LoadPage(0);
-  if (!server) HideProgress();
+  if (!server) EndProgress();
   if (add_to_recent) AddToRecentFileList(path);
   if (!ShowOpenedDocument(document, name)) return fail(document);
   return 1;
@@ -381,7 +346,7 @@ CMainFrame::ServerOpenResult CMainFrame::OpenServerDocument(CDocumentFile* docum
     return kServerOpenFailed;
   }
   document->ServerFileName = server_name;
-  if (uploaded) StatusText.clear();
+  if (uploaded) SetStatusText(nullptr);
   return kServerOpenStreamed;
 }
 
@@ -413,7 +378,7 @@ int CMainFrame::OpenLocalArchive(CDocumentFile* document, const std::string& pat
   ReleaseDocument(document);
   document = nullptr;
   auto fail = [this] {
-    HideProgress();
+    EndProgress();
     return 0;
   };
 
@@ -476,7 +441,7 @@ int CMainFrame::OpenLocalArchive(CDocumentFile* document, const std::string& pat
   }
   // Choosing nothing that could be opened is no successful open.
   if (opened == 0) return fail();
-  HideProgress();
+  EndProgress();
   return 1;
 }
 
@@ -554,7 +519,7 @@ const ArchiveFolder* CMainFrame::DocumentArchiveFolder(const CDocumentFile* docu
 }
 
 void CMainFrame::OnFileClose() {
-  if (!TabbedView || !State) return;
+  if (!TabbedView || !State || InsideProgressMessage) return;
   CPanorelView* view = TabbedView->GetActiveView();
   const int tab = TabbedView->GetActiveTab();
   if (!view) return;
@@ -597,7 +562,7 @@ void CMainFrame::CloseAllDocuments() {
 }
 
 void CMainFrame::CloseDocumentByName(const std::string& name) {
-  if (!State || State->DocumentCount == 0) return;
+  if (!State || State->DocumentCount == 0 || InsideProgressMessage) return;
   CurrentDocument = nullptr;
   CDocumentFile* document = nullptr;
   for (int i = 0; i < State->DocumentCount && !document; ++i) {
@@ -626,7 +591,7 @@ void CMainFrame::ActivateDocument(CDocumentFile* document, CPanorelView* view) {
   for (int i = 0; i < State->DocumentCount; ++i) {
     if (State->DocumentSlots[i] == document) State->ActiveDocument = i;
   }
-  if (State->Control) State->Control->FireFileActivate(HostFileName(document));
+  if (State->Control) State->Control->NotifyFileActivate(HostFileName(document));
 }
 
 void CMainFrame::ActivateDocumentByName(const std::string& name) {
@@ -647,19 +612,20 @@ void CMainFrame::ActivateDocumentByName(const std::string& name) {
 void CMainFrame::OnPageLoaded(CDocumentFile* document, CPanorelView* view, int page) {
   CurrentView = view;
   CurrentDocument = document;
-  HideProgress();
+  EndProgress();
   if (!document) return;
   int count = 0;
   document->GetCurrentLayoutPageCount(&count);
   FillPanesOnPageLoaded(document, view, page);
   SetCurrentPage(page, count);
-  if (State && State->Control) State->Control->FireLoadComplete(HostFileName(document), page);
+  if (State && State->Control) State->Control->NotifyLoadComplete(HostFileName(document), page);
 }
 
 void CMainFrame::SetCurrentPage(int page, int count) {
   StatusPage = page;
   StatusPageCount = count;
   FollowPageInPanes(page, count);
+  ShowPageStatus(page, count);
 }
 
 void CMainFrame::UpdatePageThumbnail(int page) { PageListPane.UpdatePageThumbnail(page); }
@@ -687,7 +653,7 @@ void CMainFrame::RemoveRecentFile(int index) {
 
 void CMainFrame::OnOpenRecentFile(UINT id) {
   const int index = static_cast<int>(id) - static_cast<int>(ID_FILE_MRU_FIRST);
-  if (index < 0 || index >= kRecentFiles || RecentFileList[index].empty()) return;
+  if (index < 0 || index >= kRecentFiles || RecentFileList[index].empty() || InsideProgressMessage) return;
   const std::string path = RecentFileList[index];
   if (!OpenDocumentFile(path, 1, 1)) {
     // The open may have moved entries; remove the one that names the path.

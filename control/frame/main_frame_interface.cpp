@@ -7,6 +7,7 @@
 #include "control/core/control_events.h"
 #include "control/core/control_state.h"
 #include "control/core/file_routines.h"
+#include "control/frame/kv_bar.h"
 #include "control/frame/main_frame.h"
 #include "interfaces/engine.h"
 #include "kernel/ascii_text.h"
@@ -29,10 +30,15 @@ bool IsPictureUrl(const std::string& name) {
   return IsUrl(name.c_str()) || lumen::StartsWithAsciiNoCase(name, "gopher:");
 }
 
-// Copies the top-left 16 x 15 pixels of the bitmap file, unscaled, into the strip at x.
-void CopyButtonPicture(const std::string& file, HBITMAP strip, int x) {
+// Said in the status bar when a button keeps a blank picture, followed by the file or URL.
+constexpr const char* kPictureNotDownloaded = "The button picture could not be downloaded: ";
+constexpr const char* kPictureNotReadable = "The button picture is no readable Windows bitmap: ";
+
+// Copies the top-left 16 x 15 pixels of the bitmap file, unscaled, into the strip at x: false when
+// the file is no bitmap the reader accepts (it checks the header, sizes and offsets first).
+bool CopyButtonPicture(const std::string& file, HBITMAP strip, int x) {
   auto picture = static_cast<HBITMAP>(LoadImageA(nullptr, file.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
-  if (!picture) return;
+  if (!picture) return false;
   HDC screen = GetDC(nullptr);
   HDC source = CreateCompatibleDC(screen);
   HDC target = CreateCompatibleDC(screen);
@@ -45,6 +51,7 @@ void CopyButtonPicture(const std::string& file, HBITMAP strip, int x) {
   DeleteDC(source);
   ReleaseDC(nullptr, screen);
   DeleteObject(picture);
+  return true;
 }
 
 }  // namespace
@@ -88,10 +95,21 @@ int32_t CMainFrame::AddCustomToolbar(const std::string& name, int32_t placement)
   if (!CommandBars || static_cast<int>(CustomToolbars.size()) >= kMaxCustomToolbars) return 0;
   HDC screen = ::GetDC(nullptr);
   HBITMAP strip = CreateCompatibleBitmap(screen, kCustomStripWidth, kButtonImageHeight);
+  if (strip) {
+    // In the mask colour a cell whose picture never came shows as a blank button.
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(dc, strip);
+    HBRUSH mask = CreateSolidBrush(CommandBars->Images().MaskColour());
+    const RECT all{0, 0, kCustomStripWidth, kButtonImageHeight};
+    FillRect(dc, &all, mask);
+    DeleteObject(mask);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+  }
   ::ReleaseDC(nullptr, screen);
   if (!strip) return 0;
   CustomToolbar toolbar;
-  toolbar.Bar = CommandBars->Add(name, placement >= 1 && placement <= 5 ? placement : kBarTop);
+  toolbar.Bar = CommandBars->Add(MakeKvBar(name, placement >= 1 && placement <= 5 ? placement : kBarTop));
   toolbar.Id = 1000 + static_cast<int32_t>(CustomToolbars.size());
   toolbar.Strip = strip;
   CustomToolbars.push_back(std::move(toolbar));
@@ -113,26 +131,34 @@ int32_t CMainFrame::AddCustomToolbarButton(int32_t toolbar_id, const std::string
   toolbar.ButtonIds.push_back(button_id);
   toolbar.Tooltips.push_back(tooltip);
   toolbar.Bar->Controls.push_back({command, tooltip});
-  toolbar.Bar->Rebuild();
 
+  // A picture that cannot be had leaves the button blank; the button stays, and the host learns of
+  // the missing picture by S_FALSE in place of S_OK.
   std::string file = bitmap_file;
+  const char* failure = nullptr;
   if (IsPictureUrl(bitmap_file)) {
     char cached[kPathBufferSize] = {};
-    if (FAILED(URLDownloadToCacheFileA(nullptr, bitmap_file.c_str(), cached, sizeof cached, 0, nullptr))) return 0;
+    if (FAILED(URLDownloadToCacheFileA(nullptr, bitmap_file.c_str(), cached, sizeof cached, 0, nullptr))) {
+      failure = kPictureNotDownloaded;
+    }
     file = cached;
   }
-  // A file that is no bitmap leaves the button's place in the strip as it was.
-  CopyButtonPicture(file, toolbar.Strip, kButtonImageWidth * (static_cast<int>(toolbar.Commands.size()) - 1));
+  const int cell = kButtonImageWidth * (static_cast<int>(toolbar.Commands.size()) - 1);
+  if (!failure && !CopyButtonPicture(file, toolbar.Strip, cell)) failure = kPictureNotReadable;
   CommandBars->SetIcons(toolbar.Commands, toolbar.Strip);
   toolbar.Bar->Rebuild();
-  return 0;
+  // The bar grows from an empty strip to the height of its buttons.
+  CommandBars->RecalcLayout();
+  if (!failure) return S_OK;
+  SetStatusText((failure + bitmap_file).c_str());
+  return S_FALSE;
 }
 
 void CMainFrame::OnCommand4000Range(UINT id) {
   for (const CustomToolbar& toolbar : CustomToolbars) {
     for (size_t i = 0; i < toolbar.Commands.size(); ++i) {
       if (toolbar.Commands[i] != id) continue;
-      if (State && State->Control) State->Control->FireCustomButtonPushed(toolbar.ButtonIds[i]);
+      if (State && State->Control) State->Control->NotifyCustomButtonPushed(toolbar.ButtonIds[i]);
       return;
     }
   }

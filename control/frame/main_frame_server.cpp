@@ -145,10 +145,7 @@ std::string CMainFrame::MessageText(int number) const {
   return text;
 }
 
-void CMainFrame::SetStatusMessage(int number, const std::string* detail) {
-  StatusText = MessageText(number);
-  if (detail) StatusText += " : " + *detail;
-}
+
 
 bool CMainFrame::AskUser(int number) {
   return MessageBoxA(m_hWnd, MessageText(number).c_str(), "", MB_YESNO | MB_ICONQUESTION) == IDYES;
@@ -246,7 +243,7 @@ bool CMainFrame::UploadReferences(const std::string& path, const std::string& se
     // Only names inside the document's folder and the search folders are ever looked for.
     if (reference.empty() || !FindXrefFile(search_folders, folder, reference, &found)) continue;
     const std::string file_name = GetFileNamePart(found.c_str());
-    StatusText = "Uploading file..." + file_name;
+    SetStatusText(("Uploading file..." + file_name).c_str());
     if (to_upload_url) {
       std::string target = file_name;
       EscapeFormValue(&target);
@@ -262,7 +259,7 @@ bool CMainFrame::UploadReferences(const std::string& path, const std::string& se
 int CMainFrame::OpenServerZip(CDocumentFile* document, const std::string& archive, const std::string* local_path) {
   auto fail = [this, document] {
     if (document) ReleaseDocument(document);
-    HideProgress();
+    EndProgress();
     return 0;
   };
   SetStatusMessage(156);
@@ -300,7 +297,7 @@ int CMainFrame::OpenServerZip(CDocumentFile* document, const std::string& archiv
   if (!first_taken) ReleaseDocument(document);
   // Choosing nothing, or nothing that opened, is no successful open.
   if (opened == 0) {
-    HideProgress();
+    EndProgress();
     return 0;
   }
   if (local_path) AddToRecentFileList(*local_path);
@@ -311,7 +308,7 @@ int CMainFrame::OpenServerZipEntry(CDocumentFile* document, const std::string& a
   if (!document) return 0;
   const std::string body = FileExtractStreamBody(entry, archive);
   if (!document->OpenContentStream(State->ServerSession, State->ServerPath + "?FormRequest", body.c_str(), entry)) {
-    HideProgress();
+    EndProgress();
     return 0;
   }
   document->SetActiveLayout(0);

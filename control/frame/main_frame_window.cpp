@@ -5,6 +5,8 @@
 
 #include "control/core/control_state.h"
 #include "control/frame/frame_resources.h"
+#include "control/frame/kv_bar.h"
+#include "control/frame/recent_file_list.h"
 #include "control/frame/main_frame.h"
 #include "control/frame/tabbed_view.h"
 #include "control/view/panorel_view.h"
@@ -49,10 +51,10 @@ struct PopupSpec {
   UINT tear_off_id;
 };
 constexpr PopupSpec kPopupBars[] = {
-    {32872, IDR_TOOLBAR_DRAWING, 100, "Drawing Entities", 1001},
-    {32851, IDR_TOOLBAR_RECTANGULAR, 100, "Rectangular Entities", 1002},
-    {32882, IDR_TOOLBAR_MEASURE_ENTITIES, 100, "Measure Entities", 1003},
-    {32924, IDR_TOOLBAR_3D, 100, "3D Tools", 1004},
+    {32872, IDR_TOOLBAR_DRAWING, 115, "Drawing Entities", 249},
+    {32851, IDR_TOOLBAR_RECTANGULAR, 92, "Rectangular Entities", 240},
+    {32882, IDR_TOOLBAR_MEASURE_ENTITIES, 92, "Measure Entities", 250},
+    {32924, IDR_TOOLBAR_3D, 92, "3D Tools", 266},
 };
 
 // While the frame loads its bars, resources are looked up in the frame's own table.
@@ -135,12 +137,16 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   CommandBars->OnCreateControl = [bars](CCommandBar* bar, CommandBarControl& control) {
     ShapeFrameControl(bars, bar, control);
   };
+  RecentFileControl = std::make_shared<CXTPControlRecentFileList2>(&RecentFileList);
+  CommandBars->SetListControl(ID_FILE_MRU_FIRST, RecentFileControl);
 
   // The menu bar and the two bars of the frame's own class come first, then the pane manager and the
   // panes, then the further toolbars.
   auto add_bar = [this](size_t i) -> CCommandBar* {
     const BarSpec& spec = BarTable[i];
-    CCommandBar* bar = CommandBars->Add(spec.Name, spec.Placement);
+    // The Standard and Markup bars are of the frame's own bar class.
+    CCommandBar* bar = i == 1 || i == 2 ? CommandBars->Add(MakeKvBar(spec.Name, spec.Placement))
+                                        : CommandBars->Add(spec.Name, spec.Placement);
     const BOOL loaded = i == 0 ? bar->LoadMenuBar(spec.Resource) : bar->LoadToolBar(spec.Resource);
     return loaded ? bar : nullptr;
   };

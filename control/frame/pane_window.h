@@ -9,6 +9,7 @@ class CDocumentFile;
 
 namespace lumen::control {
 
+class CControlState;
 class CPanorelView;
 
 class CPaneWindow : public CWnd {
@@ -21,6 +22,8 @@ class CPaneWindow : public CWnd {
   // A window of its own class, whatever the caller names: the panes' own handlers answer its messages.
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
+  // Given by the frame's attach step.
+  CControlState* State = nullptr;
   CPanorelView* View = nullptr;
   CDocumentFile* Document = nullptr;
   // How often the window was filled.

@@ -42,6 +42,16 @@ void CreateToolWindows(CControlState* state) {
   }
 }
 
+void TranslateToolWindows(CControlState* state) {
+  CToolWindows* tools = ToolWindowsOf(state);
+  if (!tools) return;
+  const std::pair<CWnd*, int> windows[] = {{&tools->Birdseye, 80}, {&tools->Magnifier, 81}};
+  for (const auto& [window, number] : windows) {
+    std::string text;
+    if (window->m_hWnd && state->GetTranslatedString(0, number, &text)) window->SetWindowText(text.c_str());
+  }
+}
+
 CToolWindows* ToolWindowsOf(CControlState* state) { return state ? state->ToolWindows.get() : nullptr; }
 
 void ShowDocumentInToolWindows(CControlState* state, CDocumentFile* document, CPanorelView* view) {

@@ -25,6 +25,9 @@ class CToolWindows {
 // Makes the state's tool windows, hidden, owned by its frame, at the places the preferences keep;
 // nothing without a frame window, and nothing again once they exist.
 void CreateToolWindows(CControlState* state);
+// Sets the captions of the tool windows: text 0-80 for the overview, 0-81 for the magnifier, each
+// only when the translation table has it.
+void TranslateToolWindows(CControlState* state);
 // The state's tool windows, or null before CreateToolWindows.
 CToolWindows* ToolWindowsOf(CControlState* state);
 // Hands the overview and the magnifier the active document and its view (both may be null).

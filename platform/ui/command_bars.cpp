@@ -279,6 +279,19 @@ CommandBarControl* CCommandBar::FindControl(UINT id) {
   return found == Controls.end() ? nullptr : &*found;
 }
 
+void CCommandBar::SetComboItems(UINT id, std::vector<std::string> items, int selected) {
+  CommandBarControl* control = FindControl(id);
+  if (!control || control->Type != CommandBarControlType::kComboBox) return;
+  control->Items = std::move(items);
+  control->Selected = selected >= 0 && selected < static_cast<int>(control->Items.size()) ? selected : -1;
+  auto* combo = qobject_cast<QComboBox*>(ControlWidget(id));
+  if (!combo) return;
+  const QSignalBlocker quiet(combo);
+  combo->clear();
+  for (const std::string& item : control->Items) combo->addItem(ToQt(item));
+  combo->setCurrentIndex(control->Selected);
+}
+
 QWidget* CCommandBar::BarWidget() const {
   if (qtMenuBar_) return qtMenuBar_;
   return toolBar_;
@@ -428,6 +441,12 @@ void CCommandBar::FillMenu(QMenu* menu, HMENU source, bool update) {
       continue;
     }
     const UINT id = GetMenuItemID(source, i);
+    std::vector<CommandBarListControl::Button> buttons;
+    CommandBarListControl* list = bars_ ? bars_->ListControl(id) : nullptr;
+    if (list && list->Expand(id, text, menu->actions().isEmpty(), &buttons)) {
+      AddListButtons(menu, buttons);
+      continue;
+    }
     QAction* action = menu->addAction(ToQt(text));
     QIcon icon = bars_ ? bars_->Images().Icon(id) : QIcon();
     if (!icon.isNull()) action->setIcon(icon);
@@ -444,6 +463,16 @@ void CCommandBar::FillMenu(QMenu* menu, HMENU source, bool update) {
       cmd.m_nID = id;
       cmd.DoUpdate(target, target->m_bAutoMenuEnable);
     }
+  }
+}
+
+void CCommandBar::AddListButtons(QMenu* menu, const std::vector<CommandBarListControl::Button>& buttons) {
+  for (const CommandBarListControl::Button& button : buttons) {
+    if (button.BeginGroup) menu->addSeparator();
+    QAction* action = menu->addAction(ToQt(button.Caption));
+    action->setEnabled(button.Enabled);
+    const UINT id = button.Id;
+    QObject::connect(action, &QAction::triggered, menu, [this, id] { SendCommand(id); });
   }
 }
 
@@ -575,8 +604,7 @@ CCommandBars::~CCommandBars() {
   }
 }
 
-CCommandBar* CCommandBars::Make(std::string name, int placement) {
-  auto bar = std::make_unique<CCommandBar>(std::move(name), placement);
+CCommandBar* CCommandBars::Make(std::unique_ptr<CCommandBar> bar) {
   bar->bars_ = this;
   if (site_ && site_->m_hWnd) {
     RECT none{0, 0, 0, 0};
@@ -589,13 +617,17 @@ CCommandBar* CCommandBars::Make(std::string name, int placement) {
 }
 
 CCommandBar* CCommandBars::Add(std::string name, int placement) {
-  bars_.emplace_back(Make(std::move(name), placement));
+  return Add(std::make_unique<CCommandBar>(std::move(name), placement));
+}
+
+CCommandBar* CCommandBars::Add(std::unique_ptr<CCommandBar> bar) {
+  bars_.emplace_back(Make(std::move(bar)));
   RecalcLayout();
   return bars_.back().get();
 }
 
 CCommandBar* CCommandBars::AddPopupBar(std::string name) {
-  popups_.emplace_back(Make(std::move(name), kBarPopup));
+  popups_.emplace_back(Make(std::make_unique<CCommandBar>(std::move(name), kBarPopup)));
   return popups_.back().get();
 }
 
@@ -635,6 +667,16 @@ bool FindMenuText(HMENU menu, UINT id, std::string* text) {
   return false;
 }
 }  // namespace
+
+void CCommandBars::SetListControl(UINT id, std::shared_ptr<CommandBarListControl> control) {
+  if (control) listControls_[id] = std::move(control);
+  else listControls_.erase(id);
+}
+
+CommandBarListControl* CCommandBars::ListControl(UINT id) const {
+  auto found = listControls_.find(id);
+  return found == listControls_.end() ? nullptr : found->second.get();
+}
 
 std::string CCommandBars::CommandText(UINT id) const {
   std::string text;

@@ -93,6 +93,23 @@ QIcon LetterIcon(const std::string& text);
 // A picture of the free icon theme on this machine by its name ("zoom-in"), or a null icon.
 QIcon ThemeIcon(const char* name);
 
+// A menu control whose entries are known only when its menu opens (a list of recent files): before
+// the menu is shown it answers the buttons that stand in its place. The buttons are shown as they
+// are answered (no update handlers) and send their own commands.
+class CommandBarListControl {
+ public:
+  struct Button {
+    UINT Id = 0;
+    std::string Caption;
+    bool Enabled = true;
+    bool BeginGroup = false;
+  };
+  virtual ~CommandBarListControl() = default;
+  // `caption` is the control's own text in the menu, `first` whether it is the first entry of its
+  // menu. False: the control shows as an ordinary entry.
+  virtual bool Expand(UINT id, const std::string& caption, bool first, std::vector<Button>* buttons) = 0;
+};
+
 class CCommandBar : public CControlBar {
   DECLARE_DYNAMIC(CCommandBar)
 
@@ -114,6 +131,9 @@ class CCommandBar : public CControlBar {
   // Removes the first control with the command number; false when the bar has none.
   bool RemoveControl(UINT id);
   CommandBarControl* FindControl(UINT id);
+  // Replaces the entries of the combo box with the command and selects one (-1: none); its widget
+  // changes in place, so this may be called from the combo's own command.
+  void SetComboItems(UINT id, std::vector<std::string> items, int selected);
   // The widgets again from Controls, after the controls changed.
   void Rebuild();
 
@@ -154,6 +174,7 @@ class CCommandBar : public CControlBar {
   void AddControlWidget(QToolBar* bar, size_t index);
   void FillMenu(QMenu* menu, HMENU source, bool update);
   void FillPopupBarMenu(QMenu* menu, CCommandBar* popup);
+  void AddListButtons(QMenu* menu, const std::vector<CommandBarListControl::Button>& buttons);
   QMenu* ColourMenu(size_t index);
   QIcon IconOf(UINT id, const std::string& text) const;
   void ApplyPlacement();
@@ -185,6 +206,8 @@ class CCommandBars {
   // Appends a bar (a child window of the site); its position is the number of bars before it. Popup
   // bars are kept apart and have no position.
   CCommandBar* Add(std::string name, int placement);
+  // Appends a bar of a class of the program's own, made with its name and placement.
+  CCommandBar* Add(std::unique_ptr<CCommandBar> bar);
   CCommandBar* AddPopupBar(std::string name);
   CCommandBar* GetAt(int position) const;
   int GetCount() const { return static_cast<int>(bars_.size()); }
@@ -208,13 +231,18 @@ class CCommandBars {
   // split button, a combo box or a colour popup.
   std::function<void(CCommandBar* bar, CommandBarControl& control)> OnCreateControl;
 
+  // The list control that stands for the menu entries with the command, on every bar; null removes it.
+  void SetListControl(UINT id, std::shared_ptr<CommandBarListControl> control);
+  CommandBarListControl* ListControl(UINT id) const;
+
   // Lays the site out again after a bar changed.
   void RecalcLayout();
 
  private:
-  CCommandBar* Make(std::string name, int placement);
+  CCommandBar* Make(std::unique_ptr<CCommandBar> bar);
   std::vector<std::unique_ptr<CCommandBar>> bars_;
   std::vector<std::unique_ptr<CCommandBar>> popups_;
+  std::map<UINT, std::shared_ptr<CommandBarListControl>> listControls_;
   CommandImageManager images_;
   CFrameWnd* site_ = nullptr;
   int theme_ = 2;

@@ -150,7 +150,10 @@ TEST_F(InterfaceMembersTest, CustomToolbarsTakeNineAndTheirButtonsFireTheHostsId
   EXPECT_EQ(control_->AddCustomToolbarButton(1009, "none", picture, 1), static_cast<int32_t>(E_FAIL));
   EXPECT_EQ(control_->AddCustomToolbarButton(1003, "First", picture, 71), 0);
   EXPECT_EQ(control_->AddCustomToolbarButton(1000, "Second", second, 72), 0);
-  EXPECT_EQ(control_->AddCustomToolbarButton(1003, "Third", dir_ / "missing.bmp", 73), 0);
+  // The button stays without its picture; the host hears S_FALSE and the user reads why.
+  EXPECT_EQ(control_->AddCustomToolbarButton(1003, "Third", dir_ / "missing.bmp", 73), S_FALSE);
+  EXPECT_EQ(Frame()->StatusBar.GetPaneText(0),
+            "The button picture is no readable Windows bitmap: " + std::string(dir_ / "missing.bmp"));
   // The command numbers count over all custom toolbars.
   EXPECT_EQ(control_->IsButtonVisible(4000), 1);
   EXPECT_EQ(control_->IsButtonVisible(4002), 1);

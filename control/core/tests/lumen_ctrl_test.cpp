@@ -257,7 +257,7 @@ TEST_F(LumenHostTest, AHostThatRefusesTheStartDocumentStopsItsOpen) {
 
 TEST_F(LumenHostTest, WithoutTheMarkupComponentTheUserIsToldAndNoStartDocumentOpens) {
   // Local mode: the markup component is made by class id, and nothing serves it in this registry.
-  const std::string texts = WriteTranslation("0-42 \"Markup component missing\"\n");
+  const std::string texts = WriteTranslation("0-42 \"Markup component missing\"\n39-0 \"&Datei\"\n");
   driver_.AnswerMessageBox(IDOK);
   ASSERT_EQ(Create({{"SRC", Variant("/data/a.dwg")}, {"TextFileUrl", Variant(texts)}}), S_OK);
 
@@ -271,6 +271,9 @@ TEST_F(LumenHostTest, WithoutTheMarkupComponentTheUserIsToldAndNoStartDocumentOp
   EXPECT_EQ(Ctrl()->State.EngineGate, 1);
   EXPECT_EQ(Ctrl()->State.Frame, Ctrl()->Frame());
   EXPECT_EQ(Ctrl()->State.LocalEngine.get(), nullptr);
+  // Nor were the panes given the state, or the menus relabelled.
+  EXPECT_EQ(Ctrl()->Frame()->LayerListPane.State, nullptr);
+  EXPECT_EQ(Ctrl()->Frame()->CommandBars->GetAt(0)->Controls[0].Caption, "&File");
 }
 
 TEST_F(LumenHostTest, InLocalModeTheMarkupComponentTakesTheFacadesWork) {

@@ -379,6 +379,7 @@ TEST_F(DocumentOpenTest, AHostClosingTheDocumentInsideAnEngineCallbackClosesItAf
   engine_.script().Queue("KvEngineDocument.Open",
                          Answer{}.Fire(lumen::testing::engine::Event{kEngineEventProgress, {40}}));
   // The engine reads the file again and reports progress; the host closes the tab meanwhile.
+  Frame()->BeginProgress();
   document->OpenEngineDocument("/data/a.dwg");
   EXPECT_EQ(Ctrl()->GetLoadedFiles(), 0);
   EXPECT_EQ(Tabs()->GetTabCount(), 0);

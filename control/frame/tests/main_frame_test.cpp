@@ -171,23 +171,48 @@ TEST_F(FrameTest, BarsIndicatorsAndPanesAtStart) {
   EXPECT_EQ(frame_->PaneManager.FindPane(ID_PANE_COLLABORATION), nullptr);
 }
 
-TEST_F(FrameTest, TheTranslationTableRelabelsTheMenuBarAndThePaneTitles) {
-  control_->State.Translation.LoadText("39-20 \"&Datei\"\n39-32774 \"Ver&gr\u00F6\u00DFern\"\n0-72 \"Ebenen\"\n");
-  frame_->TranslateUI();
+TEST_F(FrameTest, TheTranslationTableRelabelsTheMenuBarTooltipsAndThePaneTitles) {
   CCommandBar* menu = frame_->CommandBars->GetAt(0);
+  // The nested popups of the menu bar's popups, in menu order, as the user sees them.
+  auto nested_popups = [menu] {
+    std::vector<std::string> texts;
+    for (int i = 0; i < static_cast<int>(menu->Controls.size()); ++i) {
+      for (QAction* entry : menu->OpenMenuAt(i)->actions()) {
+        if (entry->menu()) texts.push_back(entry->text().toStdString());
+      }
+    }
+    return texts;
+  };
+  // Without a table nothing changes.
+  control_->State.Translation.LoadText("");
+  frame_->TranslateUI();
+  EXPECT_EQ(menu->Controls[0].Caption, "&File");
+  EXPECT_EQ(nested_popups(), (std::vector<std::string>{"Copy to &Clipboard", "&Toolbars", "&Zoom", "&Flip",
+                                                       "&Multipage", "&Consolidate"}));
+
+  control_->State.Translation.LoadText(
+      "39-0 \"&Datei\"\n39-3 \"\"\n39-20 \"In die &Zwischenablage\"\n39-21 \"Symbolleisten\"\n"
+      "39-22 \"Zoom\"\n39-23 \"Spiegeln\"\n39-24 \"Mehrseitig\"\n39-25 \"Zusammenfassen\"\n"
+      "39-263 \"\u00D6&ffnen...\"\n39-32774 \"Ver&gr\u00F6\u00DFern\"\n53-32774 \"Gr\u00F6\u00DFer\"\n"
+      "0-72 \"Ebenen\"\n");
+  frame_->TranslateUI();
   EXPECT_EQ(menu->Controls[0].Caption, "&Datei");
   EXPECT_EQ(menu->Controls[1].Caption, "&Edit") << "a text the table lacks stays";
-  EXPECT_EQ(frame_->PaneManager.FindPane(ID_PANE_LAYER_LIST)->GetTitle(), "Ebenen");
-  EXPECT_EQ(frame_->PaneManager.FindPane(ID_PANE_LAYER_LIST)->Tab()->text().toStdString(), "Ebenen");
-  EXPECT_EQ(frame_->PaneManager.FindPane(ID_PANE_PAGE_LIST)->GetTitle(), "p");
-  QMenu* view = menu->OpenMenuAt(2);
+  EXPECT_EQ(menu->Controls[3].Caption, "&Markup") << "an empty text stays out of menus";
+  EXPECT_EQ(nested_popups(), (std::vector<std::string>{"In die &Zwischenablage", "Symbolleisten", "Zoom", "Spiegeln",
+                                                       "Mehrseitig", "Zusammenfassen"}));
+  EXPECT_EQ(menu->OpenMenuAt(0)->actions()[0]->text().toStdString(), "\u00D6&ffnen...");
   bool relabelled = false;
-  for (QAction* entry : view->actions()) {
+  for (QAction* entry : menu->OpenMenuAt(2)->actions()) {
     for (QAction* inner : entry->menu() ? entry->menu()->actions() : QList<QAction*>()) {
       relabelled |= inner->text().toStdString() == "Ver&gr\u00F6\u00DFern";
     }
   }
-  EXPECT_TRUE(relabelled);
+  EXPECT_TRUE(relabelled) << "commands inside nested popups go by their ids";
+  EXPECT_EQ(Button(1, 32774)->toolTip().toStdString(), "Gr\u00F6\u00DFer");
+  EXPECT_EQ(frame_->PaneManager.FindPane(ID_PANE_LAYER_LIST)->GetTitle(), "Ebenen");
+  EXPECT_EQ(frame_->PaneManager.FindPane(ID_PANE_LAYER_LIST)->Tab()->text().toStdString(), "Ebenen");
+  EXPECT_EQ(frame_->PaneManager.FindPane(ID_PANE_PAGE_LIST)->GetTitle(), "p");
 }
 
 TEST_F(FrameTest, ABarThatCannotLoadFailsWindowCreation) {
