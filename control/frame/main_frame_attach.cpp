@@ -90,7 +90,7 @@ void CMainFrame::AttachControlState(CControlState* state) {
       if (OpenServerSession()) ShowWelcomeDocument();
     }
   }
-  for (CPaneWindow* window : {&ParticipantsPane, &MarkupListPane, &LayerListPane, &BlockListPane,
+  for (CPaneWindow* window : std::initializer_list<CPaneWindow*>{&ParticipantsPane, &MarkupListPane, &LayerListPane, &BlockListPane,
                               &SymbolBrowserPane, &LayoutListPane, &PageListPane}) {
     window->State = state;
   }

@@ -560,7 +560,7 @@ class ListView : public Control {
 
   // One row's selection and focus; for a row just added, whose neighbours keep theirs.
   void ApplyState(Row& r) {
-    Quiet q(quiet_);
+    ScopedFlag q(quiet_);
     if (r.state & LVIS_SELECTED) r.item->setSelected(true);
     if (r.state & LVIS_FOCUSED) tree_->setCurrentItem(r.item, 0, QItemSelectionModel::NoUpdate);
   }
