@@ -12,6 +12,7 @@
 #include "control/core/control_state.h"
 #include "control/core/file_routines.h"
 #include "control/core/server_protocol.h"
+#include "control/frame/find_dialogs.h"
 #include "control/frame/frame_resources.h"
 #include "control/frame/main_frame.h"
 #include "control/frame/password_dlg.h"
@@ -184,6 +185,7 @@ void InstallDocumentServices() {
     };
     CMainFrame::InstallSessionServices(&view_services);
     CMainFrame::InstallMarkupDialogs(&view_services);
+    InstallFindDialogs(&view_services);
     SetViewServices(std::move(view_services));
   });
 }
