@@ -46,14 +46,18 @@ BOOL CBlockAttributeDlg::OnInitDialog() {
   if (State) State->TranslateDialog(m_hWnd, 69, {IDC_FIND, IDC_ATTRIBUTE_LABEL, IDC_BLOCK_LABEL, IDC_RESULTS_LABEL, IDCANCEL});
   if (!Results.SubclassDlgItem(IDC_RESULTS, this)) return TRUE;
   Results.SetExtendedStyle(Results.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
+  Results.SetColumnCount(4);
   CRect area;
   Results.GetClientRect(&area);
   const char* const kTitles[] = {"Block", "Attribute", "Value"};
-  const int kTenths[] = {2, 3, 4};
   for (int i = 0; i < 3; ++i) {
-    std::string title = kTitles[i];
-    if (State) State->GetTranslatedString(69, 6 + i, &title);
-    if (Results.InsertColumn(i, title.c_str(), LVCFMT_LEFT, area.Width() * kTenths[i] / 10) < 0) {
+    CSortListColumn column;
+    column.title = kTitles[i];
+    if (State) State->GetTranslatedString(69, 6 + i, &column.title);
+    column.widthNumerator = 2 + i;
+    column.widthDenominator = 10;
+    column.sortType = kListSortText;
+    if (!Results.AddColumn(&column, &area)) {
       EndDialog(-1);
       return TRUE;
     }

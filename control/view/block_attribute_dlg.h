@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "ui/common_controls.h"
 #include "ui/dialog.h"
+#include "ui/sort_list_ctrl.h"
 
 class CDocumentFile;
 
@@ -36,7 +36,8 @@ class CBlockAttributeDlg : public CDialog {
   std::string AttributePattern;
   std::string BlockPattern = "*";
   int RowCount = 0;
-  CListCtrl Results;
+  // Sorted by a click on a column's header.
+  CSortListCtrl Results;
 };
 
 }  // namespace lumen::control

@@ -123,6 +123,56 @@ TEST_F(TextSearchTest, ExtractedTextGoesToAFileAndToTheClipboard) {
   EXPECT_TRUE(driver_.Unexpected().empty());
 }
 
+// The rows the dialog lists, "block attribute value" each.
+std::vector<std::string> Rows(HWND dialog) {
+  CListCtrl list;
+  std::vector<std::string> rows;
+  list.m_hWnd = ::GetDlgItem(dialog, CBlockAttributeDlg::IDC_RESULTS);
+  for (int i = 0; i < list.GetItemCount(); ++i)
+    rows.push_back(list.GetItemText(i, 0) + " " + list.GetItemText(i, 1) + " " + list.GetItemText(i, 2));
+  list.m_hWnd = nullptr;
+  return rows;
+}
+
+TEST_F(TextSearchTest, TheBlockAttributeSearchListsWhatItsPatternsMatch) {
+  cs::Page page = SizedPage(1000, 800);
+  auto block = [&](const char* name, std::vector<std::pair<std::string, std::string>> attributes) {
+    cs::VectorHeader header;
+    header.name = name;
+    header.attributes = std::move(attributes);
+    page.records.push_back(cs::VectorBlock(header));
+    page.records.push_back(cs::Data(16, vector_test::List().Line(0, 0, 10, 10).bytes()));
+  };
+  block("Door1", {{"ID", "7"}, {"UID", "u7"}});
+  block("door_left", {{"ID", "8"}});
+  block("door", {{"TAG", "main"}});
+  block("Window", {{"ID", "1"}});
+  block("Empty", {});
+  DocumentSpec spec;
+  spec.pages = {page};
+  ASSERT_EQ(Bind(spec)->LoadPageAndWait(0), 0);
+  EXPECT_EQ(Update(CPanorelView::kCmdSearchBlockAttributes).enabled, 1);
+  std::vector<std::vector<std::string>> found;
+  driver_.Expect(ModalKind::kDialog, [&](const ModalRequest& r) {
+    const std::pair<const char*, const char*> searches[] = {{"DOOR*", "?D"}, {"door", ""}, {"", ""}};
+    for (const auto& [block_pattern, attribute_pattern] : searches) {
+      driver_.TypeText(r.window, CBlockAttributeDlg::IDC_BLOCK, block_pattern);
+      driver_.TypeText(r.window, CBlockAttributeDlg::IDC_ATTRIBUTE, attribute_pattern);
+      driver_.ClickButton(r.window, CBlockAttributeDlg::IDC_FIND);
+      found.push_back(Rows(r.window));
+    }
+    driver_.ClickButton(r.window, IDCANCEL);
+    return ModalAnswer{};
+  });
+  Command(CPanorelView::kCmdSearchBlockAttributes);
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0], (std::vector<std::string>{"Door1 ID 7", "door_left ID 8"}));
+  EXPECT_EQ(found[1], (std::vector<std::string>{"door TAG main"}));
+  EXPECT_EQ(found[2], (std::vector<std::string>{"Door1 ID 7", "Door1 UID u7", "door_left ID 8", "door TAG main",
+                                                "Window ID 1"}));
+  EXPECT_TRUE(driver_.Unexpected().empty());
+}
+
 TEST(BlockAttributePatterns, WildcardsAndPlainNamesMatchAsSpecified) {
   struct Case {
     const char* pattern;
