@@ -339,6 +339,8 @@ class CMainFrame : public CFrameWnd {
   // The active view when it shows an overlay window, else a new overlay window in a tab of its own
   // (*created says which); null when no slot or tab could be had, or without an active view.
   CPanorelView* OverlayWindowView(bool* created);
+  // The overlay windows' layout and pictures anew, after their entries followed a closed document.
+  void RefreshOverlayWindows();
   // Lays the documents of the slots over the background's in the window of the view.
   void FillOverlay(CPanorelView* view, int background_slot, const std::vector<int>& overlay_slots, int compare);
 

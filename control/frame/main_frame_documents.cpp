@@ -507,6 +507,7 @@ void CMainFrame::ReleaseDocument(CDocumentFile* document) {
   // The folder goes with the last document opened from it; a document deleted later (inside an
   // engine call) still has its file open, which the system keeps readable.
   archive_folders_.erase(document);
+  RefreshOverlayWindows();
 }
 
 void CMainFrame::RepairActiveDocument() {

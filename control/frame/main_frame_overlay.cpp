@@ -78,6 +78,15 @@ int CMainFrame::CompareFiles(const std::string& first, const std::string& second
   return 0;
 }
 
+void CMainFrame::RefreshOverlayWindows() {
+  for (int i = 0; TabbedView && i < TabbedView->GetTabCount(); ++i) {
+    CPanorelView* view = TabbedView->GetView(i);
+    if (!view || !view->Document || !view->Document->OverlayWindow) continue;
+    view->ComputeOverlayLayout();
+    view->RedrawAll();
+  }
+}
+
 void CMainFrame::OnUpdateOverlay(CCmdUI* cmd) {
   if (cmd) cmd->Enable(State && State->DocumentCount > 1);
 }
