@@ -39,6 +39,9 @@ struct SingleColor {
   // The picture's brushes of the paper's colour, by handle index, and whether one is selected.
   std::vector<bool> paper_brushes;
   bool paper_selected = false;
+  // Compare drawing: the picture masks what lies under it, so that what both drawings hold turns
+  // dark and what only one holds keeps its colour.
+  bool mask = false;
 };
 
 uint32_t RecordWord(const ENHMETARECORD* record, size_t offset) {
@@ -91,6 +94,14 @@ int PlaySingleColor(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int
       break;
     }
     case EMR_DELETEOBJECT: mark(RecordWord(record, 8), false); break;
+    case EMR_HEADER:
+      // Playback starts from the default state; the mask goes on after it.
+      PlayEnhMetaFileRecord(dc, table, record, static_cast<UINT>(handles));
+      if (single->mask) SetROP2(dc, R2_MASKPEN);
+      return 1;
+    case EMR_SETROP2:
+      if (single->mask) return 1;
+      break;
     // Geometric pens keep their colour after their style, width and brush style.
     case EMR_EXTCREATEPEN:
       if (record->nSize >= 44) return PlayWithColor(dc, table, record, handles, 40, single->color);
@@ -204,7 +215,8 @@ void CMetafileBlock::PlayEnhanced(const BlockDrawParams& params, const RECT& rec
   // Monochrome drawing turns the picture's pens and brushes to the one colour, as markups do.
   ENHMETAHEADER header{};
   GetEnhMetaFileHeader(enhanced_, sizeof header, &header);
-  SingleColor single{params.MonochromeColor, params.BackgroundColor, std::vector<bool>(header.nHandles, false)};
+  SingleColor single{params.MonochromeColor, params.BackgroundColor, std::vector<bool>(header.nHandles, false), false,
+                     params.Overlay != 0};
   EnumEnhMetaFile(params.Dc, enhanced_, PlaySingleColor, &single, &rect);
 }
 

@@ -45,6 +45,8 @@ CMainFrame::CMainFrame() : BarTable(DefaultBarTable()) {}
 
 CMainFrame::~CMainFrame() {
   for (CustomToolbar& toolbar : CustomToolbars) DeleteObject(toolbar.Strip);
+  // The child windows, the tabbed view among them, went before the frame.
+  TabbedView = nullptr;
   // Every open document's markups are offered for saving, in slot order, before anything goes.
   for (int before = State ? State->DocumentCount : 0; before > 0 && State->DocumentSlots[0];
        before = State->DocumentCount) {

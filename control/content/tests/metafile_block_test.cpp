@@ -319,6 +319,15 @@ TEST(MetafileBlockTest, MonochromeDrawingLeavesThePaperOut) {
   EXPECT_EQ(canvas.Count(kWhite), 0);
   EXPECT_EQ(canvas.At(20, 10), kBlue) << "inside the outline the drawing under it shows";
   EXPECT_GT(canvas.Count(kRed), 80);
+
+  // Compared with the drawing under it: where both have lines the mask leaves them dark.
+  BlockCanvas compared(60, 40, kBlue);
+  p = Page(compared);
+  p.Monochrome = 1, p.MonochromeColor = kRed, p.BackgroundColor = kWhite, p.Overlay = 1;
+  EXPECT_EQ(block->Draw(p), S_OK);
+  EXPECT_EQ(compared.Count(kRed), 0);
+  EXPECT_GT(compared.Count(kBlack), 80);
+  EXPECT_EQ(compared.At(20, 10), kBlue);
 }
 
 TEST(MetafileBlockTest, MonochromeDrawingRecoloursOnlyPensAndBrushes) {
