@@ -86,6 +86,7 @@ void CDocumentFile::InstallDocumentFactory() {
         return document;
       },
       &CDocumentFile::DestroyDocument,
+      &CDocumentFile::ForgetOverlaySlot,
   });
 }
 

@@ -44,6 +44,9 @@ class CDocumentFile {
     double Scale = 0.0;
     int OffsetX = 0;         // drawing units
     int OffsetY = 0;
+    // Where the entry is drawn: its offsets moved so that no entry lies left of or below the origin.
+    int PlacedX = 0;
+    int PlacedY = 0;
     int16_t Rotation = 0;    // degrees
   };
 
@@ -75,6 +78,13 @@ class CDocumentFile {
   int OpenEngineDocument(const std::string& path);
   // Makes the document the overlay window.
   void InitOverlayWindow();
+  // The overlay window's placed positions and page size from its entries' offsets, scales and
+  // rotations and their documents' page sizes (overlay_entries.cpp).
+  void LayOutOverlayEntries();
+  // After the document in `slot` has left the slots (the slots above it moved down by one): every
+  // overlay window drops the entries that showed it, follows the moved slots and keeps a background.
+  // `closed` is only compared, never touched: it may be gone already.
+  static void ForgetOverlaySlot(lumen::control::CControlState* state, int slot, const CDocumentFile* closed);
   // The name / page count of a layout; 0 and the output untouched for an index outside the layouts.
   int GetLayoutName(int index, std::string* name) const;
   int GetLayoutPages(int index, int* pages) const;

@@ -145,9 +145,9 @@ int CDocumentFile::DrawOverlayEntry(HDC dc, COLORREF background, int entry, int 
   // An entry without a scale would put the whole document on one point.
   const double s = e.Scale;
   if (!std::isfinite(s) || s == 0) return 0;
-  const double x_offset = std::trunc((offset_x - e.OffsetX) / s);
-  const double y_offset = document->DocType == lumen::kv::Vector_2D ? std::trunc((offset_y + e.OffsetY) / s)
-                                                                    : std::trunc((offset_y - e.OffsetY) / s);
+  const double x_offset = std::trunc((offset_x - e.PlacedX) / s);
+  const double y_offset = document->DocType == lumen::kv::Vector_2D ? std::trunc((offset_y + e.PlacedY) / s)
+                                                                    : std::trunc((offset_y - e.PlacedY) / s);
   return document->DrawPage(dc, background, e.Drawing, e.Monochrome, e.MonoColor, rotation, x, y, width, height,
                             x_offset, y_offset, s * scale_x, s * scale_y);
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "control/content/block_records.h"
 #include "control/content/dib_routines.h"
@@ -29,6 +31,92 @@ struct AxisMirror {
 
 AxisMirror MirrorOf(double origin, double base, double offset, double scale, double middle) {
   return AxisMirror{2.0 * (origin + (middle - base - std::trunc(offset)) * scale)};
+}
+
+struct SingleColor {
+  COLORREF color = 0;
+  COLORREF paper = 0;
+  // The picture's brushes of the paper's colour, by handle index, and whether one is selected.
+  std::vector<bool> paper_brushes;
+  bool paper_selected = false;
+  // Compare drawing: the picture masks what lies under it, so that what both drawings hold turns
+  // dark and what only one holds keeps its colour.
+  bool mask = false;
+};
+
+uint32_t RecordWord(const ENHMETARECORD* record, size_t offset) {
+  uint32_t value = 0;
+  if (record->nSize >= offset + 4) std::memcpy(&value, reinterpret_cast<const uint8_t*>(record) + offset, 4);
+  return value;
+}
+
+// Plays a copy of the record with the colour at `offset` replaced.
+int PlayWithColor(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int handles, size_t offset,
+                  COLORREF color) {
+  std::vector<uint32_t> copy((record->nSize + 3) / 4);
+  std::memcpy(copy.data(), record, record->nSize);
+  std::memcpy(reinterpret_cast<uint8_t*>(copy.data()) + offset, &color, 4);
+  PlayEnhMetaFileRecord(dc, table, reinterpret_cast<const ENHMETARECORD*>(copy.data()), static_cast<UINT>(handles));
+  return 1;
+}
+
+// The picture in one colour: its pens, brushes and texts take the colour, except brushes of the paper's
+// colour, which paint nothing (fills and pattern blits alike). A page that fills its paper would
+// otherwise become one block of the colour, and as an overlay it would hide the drawing under it.
+int PlaySingleColor(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int handles, LPARAM data) {
+  auto* single = reinterpret_cast<SingleColor*>(data);
+  if (!record) return 1;
+  auto mark = [&](uint32_t index, bool paper) {
+    if (index < single->paper_brushes.size()) single->paper_brushes[index] = paper;
+  };
+  switch (record->iType) {
+    case EMR_CREATEBRUSHINDIRECT: {
+      if (record->nSize < sizeof(EMRCREATEBRUSHINDIRECT)) break;
+      const auto* brush = reinterpret_cast<const EMRCREATEBRUSHINDIRECT*>(record);
+      const bool paper = brush->lb.lbStyle == BS_SOLID && (brush->lb.lbColor & 0xFFFFFF) == (single->paper & 0xFFFFFF);
+      mark(brush->ihBrush, paper);
+      if (!paper) break;
+      EMRCREATEBRUSHINDIRECT hollow = *brush;
+      hollow.emr.nSize = sizeof hollow;
+      hollow.lb.lbStyle = BS_NULL;
+      PlayEnhMetaFileRecord(dc, table, reinterpret_cast<const ENHMETARECORD*>(&hollow), static_cast<UINT>(handles));
+      return 1;
+    }
+    case EMR_SELECTOBJECT: {
+      const uint32_t index = RecordWord(record, 8);
+      if (index & 0x80000000u) {
+        // Stock objects: only brushes change what is selected as the brush.
+        const uint32_t stock = index & 0x7FFFFFFFu;
+        if (stock <= NULL_BRUSH) single->paper_selected = false;
+      } else if (index < single->paper_brushes.size()) {
+        single->paper_selected = single->paper_brushes[index];
+      }
+      break;
+    }
+    case EMR_DELETEOBJECT: mark(RecordWord(record, 8), false); break;
+    case EMR_HEADER:
+      // Playback starts from the default state; the mask goes on after it.
+      PlayEnhMetaFileRecord(dc, table, record, static_cast<UINT>(handles));
+      if (single->mask) SetROP2(dc, R2_MASKPEN);
+      return 1;
+    case EMR_SETROP2:
+      if (single->mask) return 1;
+      break;
+    // Geometric pens keep their colour after their style, width and brush style.
+    case EMR_EXTCREATEPEN:
+      if (record->nSize >= 44) return PlayWithColor(dc, table, record, handles, 40, single->color);
+      break;
+    case EMR_SETTEXTCOLOR:
+      if (record->nSize >= 12) return PlayWithColor(dc, table, record, handles, 8, single->color);
+      break;
+    case EMR_BITBLT:
+      // A blit of the brush alone (no source bitmap) with the paper's brush paints nothing.
+      if (single->paper_selected && RecordWord(record, 88) == 0) return 1;
+      break;
+    default: break;
+  }
+  COLORREF color = single->color;
+  return RecolorMetafileRecordToColor(dc, table, record, handles, reinterpret_cast<LPARAM>(&color));
 }
 
 }  // namespace
@@ -125,8 +213,11 @@ void CMetafileBlock::PlayEnhanced(const BlockDrawParams& params, const RECT& rec
     return;
   }
   // Monochrome drawing turns the picture's pens and brushes to the one colour, as markups do.
-  COLORREF color = params.MonochromeColor;
-  EnumEnhMetaFile(params.Dc, enhanced_, RecolorMetafileRecordToColor, &color, &rect);
+  ENHMETAHEADER header{};
+  GetEnhMetaFileHeader(enhanced_, sizeof header, &header);
+  SingleColor single{params.MonochromeColor, params.BackgroundColor, std::vector<bool>(header.nHandles, false), false,
+                     params.Overlay != 0};
+  EnumEnhMetaFile(params.Dc, enhanced_, PlaySingleColor, &single, &rect);
 }
 
 void CMetafileBlock::DrawUnrotated(const BlockDrawParams& p) const {

@@ -448,9 +448,11 @@ CDocumentFile* CControlState::GetLastDocument() const {
 
 int CControlState::RemoveDocument(int slot) {
   if (slot < 0 || slot >= DocumentCount || !DocumentSlots[slot]) return 0;
-  DeleteDocument(DocumentSlots[slot]);
+  CDocumentFile* removed = DocumentSlots[slot];
+  DeleteDocument(removed);
   for (int i = slot; i + 1 < DocumentCount; ++i) DocumentSlots[i] = DocumentSlots[i + 1];
   DocumentSlots[--DocumentCount] = nullptr;
+  if (Factory().slot_removed) Factory().slot_removed(this, slot, removed);
   return 1;
 }
 

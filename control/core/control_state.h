@@ -66,6 +66,8 @@ struct CMarkupLayerInfo {
 struct DocumentFactory {
   std::function<CDocumentFile*(class CControlState*)> create;
   std::function<void(CDocumentFile*)> destroy;
+  // After a document left slot `slot` and the slots above it moved down: what refers to slots follows.
+  std::function<void(class CControlState*, int slot, const CDocumentFile* removed)> slot_removed;
 };
 void SetDocumentFactory(DocumentFactory factory);
 
@@ -163,6 +165,9 @@ class CControlState {
   // VersionText from the control module's file version ("0.0.0.0" without one).
   void LoadVersionText();
   // Places the text on the clipboard as CF_TEXT; nothing when the clipboard cannot be opened.
+  // Relabels a dialog from a section of the translation table: entry 0 the caption, entry n the
+  // control controls[n - 1]; a text the table lacks stays as the template has it.
+  void TranslateDialog(HWND dialog, int section, const std::vector<int>& controls) const;
   void CopyTextToClipboard(std::string_view text) const;
   // The direction from the first point to the second, 0 to 359 degrees: 0 towards smaller x, 90
   // towards larger y, 180 towards larger x, 270 towards smaller y, linear in between in the sum of

@@ -269,6 +269,14 @@ bool CControlState::ParseStoredNumber(std::string_view text, double* value) cons
 
 void CControlState::LoadVersionText() { VersionText = lumen::FileVersionText(module_file_); }
 
+void CControlState::TranslateDialog(HWND dialog, int section, const std::vector<int>& controls) const {
+  std::string text;
+  if (GetTranslatedString(section, 0, &text)) ::SetWindowTextA(dialog, text.c_str());
+  for (size_t i = 0; i < controls.size(); ++i) {
+    if (GetTranslatedString(section, static_cast<int>(i) + 1, &text)) ::SetDlgItemTextA(dialog, controls[i], text.c_str());
+  }
+}
+
 void CControlState::CopyTextToClipboard(std::string_view text) const {
   if (!OpenClipboard(GetActiveWindow())) return;
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, text.size() + 1);

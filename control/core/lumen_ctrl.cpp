@@ -272,6 +272,8 @@ const lumen::DispatchTable<CLumenCtrl>& CLumenCtrl::GetDispatchTable() {
       lumen::Method("FileCloseActive", 183, &C::FileCloseActive),
       lumen::Method("FileClose", 184, &C::FileClose, {"Name"}),
       lumen::Method("FileCloseIndex", 185, &C::FileCloseIndex, {"Index"}),
+      lumen::Method("CreateOverlay", 192, &C::CreateOverlay, {"Compare"}),
+      lumen::Method("CompareFiles", 193, &C::CompareFiles, {"FileOne", "FileTwo"}),
       lumen::ReadOnly("LoadedFileName", 222, &C::GetLoadedFileName, {"Index"}),
       lumen::ReadOnly("RecentFileName", 223, &C::GetRecentFileName, {"Index"}),
       // Document, page, layer, text and entity members.

@@ -200,6 +200,10 @@ class CLumenCtrl : public CActiveXDocControl, public ControlEvents {
   int32_t FileClose(std::string name);
   // -1 closes every open document.
   int32_t FileCloseIndex(int32_t index);
+  // An overlay window of the first open document with the others over it (compare mode when asked).
+  int32_t CreateOverlay(int32_t compare);
+  // Opens both files and lays the second over the first in compare mode.
+  int32_t CompareFiles(std::string first, std::string second);
   int32_t GetRecentFiles();
   std::string GetRecentFileName(int32_t index);
   // The active engine document's IDispatch in local mode, else null.

@@ -109,6 +109,18 @@ int32_t CLumenCtrl::FileCloseIndex(int32_t index) {
   return 0;
 }
 
+int32_t CLumenCtrl::CreateOverlay(int32_t compare) {
+  if (!State.GetActiveDocument() || !Frame() || !State.Frame) return 0;
+  State.OverlayCount = State.DocumentCount - 1;
+  Frame()->OverlayDocuments(compare);
+  return 0;
+}
+
+int32_t CLumenCtrl::CompareFiles(std::string first, std::string second) {
+  if (Frame() && State.Frame) Frame()->CompareFiles(first, second);
+  return 0;
+}
+
 int32_t CLumenCtrl::GetRecentFiles() { return Frame() ? CMainFrame::kRecentFiles : 0; }
 
 std::string CLumenCtrl::GetRecentFileName(int32_t index) {

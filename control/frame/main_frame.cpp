@@ -36,6 +36,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND(CMainFrame::ID_COLLAB_JOIN, &CMainFrame::OnJoinASession)
   ON_UPDATE_COMMAND_UI(CMainFrame::ID_COLLAB_JOIN, &CMainFrame::OnUpdateJoinASession)
   ON_COMMAND(CMainFrame::ID_COLLAB_LEAVE, &CMainFrame::OnLeaveActiveSession)
+  ON_COMMAND(ID_OVERLAY, &CMainFrame::OnOverlay)
+  ON_UPDATE_COMMAND_UI(ID_OVERLAY, &CMainFrame::OnUpdateOverlay)
   ON_UPDATE_COMMAND_UI(CMainFrame::ID_COLLAB_LEAVE, &CMainFrame::OnUpdateLeaveActiveSession)
 END_MESSAGE_MAP()
 
@@ -43,6 +45,8 @@ CMainFrame::CMainFrame() : BarTable(DefaultBarTable()) {}
 
 CMainFrame::~CMainFrame() {
   for (CustomToolbar& toolbar : CustomToolbars) DeleteObject(toolbar.Strip);
+  // The child windows, the tabbed view among them, went before the frame.
+  TabbedView = nullptr;
   // Every open document's markups are offered for saving, in slot order, before anything goes.
   for (int before = State ? State->DocumentCount : 0; before > 0 && State->DocumentSlots[0];
        before = State->DocumentCount) {
@@ -142,13 +146,6 @@ CPanorelView* CMainFrame::GetActiveDocView() const {
 
 void CMainFrame::RedrawActiveView() {
   if (CPanorelView* view = GetActiveDocView()) view->RedrawAll();
-}
-
-int CMainFrame::OverlayDocuments(int compare) {
-  // The overlay window that lays the documents over each other comes with the document view's
-  // overlay support; until then the request is kept.
-  if (State && GetActiveDocView()) OverlayRequests.push_back({State->OverlayCount, compare});
-  return 0;
 }
 
 void CMainFrame::OnMarkupElementAdded(int32_t) {

@@ -389,13 +389,23 @@ class CMainFrame : public CFrameWnd {
   // Every open the host allowed, in order, whatever came of it afterwards.
   std::vector<OpenRequest> OpenRequests;
 
-  // Lays the OverlayCount documents after the first open one over it (compare mode when set): 0.
+  // --- Overlay and compare (main_frame_overlay.cpp) ---
+  // Lays the OverlayCount documents after the first open one over it (compare mode when set) in an
+  // overlay window, the active one or a new one: 0.
   int OverlayDocuments(int compare);
-  struct OverlayRequest {
-    int count = 0;
-    int compare = 0;
-  };
-  std::vector<OverlayRequest> OverlayRequests;
+  // Opens both files and compares the second with the first: 0 when an open fails, else 0 too.
+  int CompareFiles(const std::string& first, const std::string& second);
+  // File > Overlay...: the Overlay and Compare dialog over the active overlay window, or a new one
+  // that Cancel takes away again; Move and Scale hand the chosen entry to the view's placement.
+  void OnOverlay();
+  void OnUpdateOverlay(CCmdUI* cmd);
+  // The active view when it shows an overlay window, else a new overlay window in a tab of its own
+  // (*created says which); null when no slot or tab could be had, or without an active view.
+  CPanorelView* OverlayWindowView(bool* created);
+  // The overlay windows' layout and pictures anew, after their entries followed a closed document.
+  void RefreshOverlayWindows();
+  // Lays the documents of the slots over the background's in the window of the view.
+  void FillOverlay(CPanorelView* view, int background_slot, const std::vector<int>& overlay_slots, int compare);
 
   // The start documents that do not go through OpenDocumentFile: the XML start-up configuration (read
   // and opened by the control when the frame asks) and the start-up image or the server's welcome

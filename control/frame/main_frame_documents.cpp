@@ -13,6 +13,7 @@
 #include "control/core/file_routines.h"
 #include "control/core/server_protocol.h"
 #include "control/frame/document_dialogs.h"
+#include "control/frame/find_dialogs.h"
 #include "control/frame/frame_resources.h"
 #include "control/frame/main_frame.h"
 #include "control/frame/password_dlg.h"
@@ -183,12 +184,16 @@ void InstallDocumentServices() {
     view_services.toggle_ortho_mode = [](CControlState* state) {
       if (state && state->Frame) state->Frame->ToggleOrthoMode();
     };
+    view_services.fill_markup_list = [](CControlState* state, CPanorelView*, CDocumentFile*) {
+      if (state && state->Frame) state->Frame->MarkupListPane.Refresh();
+    };
     CMainFrame::InstallSessionServices(&view_services);
     CMainFrame::InstallMarkupDialogs(&view_services);
     InstallToolWindowServices(&view_services);
     CMainFrame::InstallPrintServices(&view_services);
     InstallDocumentDialogs(&view_services);
     CMainFrame::InstallCommandBarServices(&view_services);
+    InstallFindDialogs(&view_services);
     SetViewServices(std::move(view_services));
   });
 }
@@ -479,6 +484,7 @@ void CMainFrame::ReleaseDocument(CDocumentFile* document) {
   // The folder goes with the last document opened from it; a document deleted later (inside an
   // engine call) still has its file open, which the system keeps readable.
   archive_folders_.erase(document);
+  RefreshOverlayWindows();
 }
 
 void CMainFrame::RepairActiveDocument() {

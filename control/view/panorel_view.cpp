@@ -416,29 +416,4 @@ BOOL CPanorelView::DestroyWindow() {
   return CScrollView::DestroyWindow();
 }
 
-// --- Text search ---
-
-int CPanorelView::FindText(const std::string& text, int page, int match_case, int match_word) {
-  if (!Document) return 0;
-  int hit_page = 0, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  if (!Document->FindText(text, match_case, match_word, page, &hit_page, &x1, &y1, &x2, &y2)) return 0;
-  FindNextEnabled = true;
-  if (hit_page != Page) GoToPage(hit_page);
-  HighlightRect = {x1, y1, x2, y2};
-  HighlightRequest = true;
-  RedrawAll();
-  return 1;
-}
-
-int CPanorelView::FindNext() {
-  if (!Document) return 0;
-  int hit_page = 0, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  if (!Document->FindNextText(&hit_page, &x1, &y1, &x2, &y2)) return 0;
-  if (hit_page != Page) GoToPage(hit_page);
-  HighlightRect = {x1, y1, x2, y2};
-  HighlightRequest = true;
-  RedrawAll();
-  return 1;
-}
-
 }  // namespace lumen::control

@@ -142,6 +142,11 @@ class CPanorelView : public CScrollView {
   void DrawSnapMarker(CDC* dc, bool show, int kind, COLORREF color, int x, int y);
   void UpdateCoordinateDisplay(CPoint point);
   void StartOverlayPlacement(int kind, int overlay_index);
+  // The overlay window's placed entries and page size after a change of its entries, then the
+  // view's extent (overlay_window.cpp).
+  void ComputeOverlayLayout();
+  // The rubber line of the overlay scale placement: black, dotted, one pixel wide.
+  void DrawPlacementLine(CDC* dc, int x1, int y1, int x2, int y2);
   // The 3D tools' turn by a mouse movement.
   void Rotate3D(int dx, int dy);
   bool IsMarkupMode() const;
@@ -324,9 +329,22 @@ class CPanorelView : public CScrollView {
   // One tick of the spin timer: the last rotation step again, while armed and active.
   void OnSpinTick();
 
-  // --- Text search ---
+  // --- Text search, text extraction and block attributes (text_search.cpp) ---
+  static constexpr UINT kCmdFind = 57636, kCmdExtractText = 32899, kCmdSearchBlockAttributes = 32900;
+  // Brings the hit into view (a 2D drawing zooms so that the hit is 40 pixels high): 1, or 0 when
+  // nothing was found.
   int FindText(const std::string& text, int page, int match_case, int match_word);
+  // Goes on after the last hit: 1 when there is another.
   int FindNext();
+  // Edit > Find...: the find dialog, then FindText from the current page.
+  void OnFind();
+  void OnExtractText();
+  void OnSearchBlockAttributes();
+  static bool IsTextSearchCommand(UINT id);
+  BOOL OnTextSearchCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handler_info);
+  // The hit of the last search that found one (drawing units, as the document reported it).
+  bool SearchActive = false;
+  int HitX1 = 0, HitY1 = 0, HitX2 = 0, HitY2 = 0;
 
   // --- Message handlers and overrides ---
   void OnDraw(CDC* dc) override;

@@ -114,6 +114,7 @@ void CPanorelView::StartOverlayPlacement(int kind, int overlay_index) {
 }
 
 BOOL CPanorelView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handler_info) {
+  if (IsTextSearchCommand(id)) return OnTextSearchCmdMsg(id, code, extra, handler_info);
   struct ModeCommand {
     UINT id;
     int mode;
@@ -657,12 +658,11 @@ void CPanorelView::OnMouseMove(UINT flags, CPoint point) {
   UpdateSnap(point);
   CClientDC dc(this);
   if (OverlayRubberLine) {
-    DrawingTools tools(dc.m_hDC, CreatePen(PS_SOLID, 1, RGB(0, 0, 0)), nullptr, R2_NOTXORPEN);
-    dc.MoveTo(OverlayLineStart);
-    dc.LineTo(OverlayLineEnd);
+    // The page image takes the last line away; the new one goes over it.
     OverlayLineEnd = point;
-    dc.MoveTo(OverlayLineStart);
-    dc.LineTo(OverlayLineEnd);
+    Invalidate(FALSE);
+    UpdateWindow();
+    DrawPlacementLine(&dc, OverlayLineStart.x, OverlayLineStart.y, OverlayLineEnd.x, OverlayLineEnd.y);
   }
   UpdateCoordinateDisplay(point);
   if (State && State->MagnifierEnable && ZoomFactor > 0) {
@@ -696,12 +696,13 @@ void CPanorelView::OverlayPlacementClick(CPoint point) {
   int x = point.x, y = point.y, z = 0;
   Document->ScreenToWorld(&x, &y, &z);
   auto finish = [&] {
+    ComputeOverlayLayout();
     RedrawAll();
     ModeCursor = LoadCursor(nullptr, IDC_ARROW);
     OverlayRubberLine = false;
     MouseMode = kModeNone;
     // The overlay dialog comes back for the next step.
-    PostMessage(WM_COMMAND, 32830, 0);
+    if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(WM_COMMAND, 32830, 0);
   };
   if (!OverlayFirstPoint) {
     OverlayFirstPoint = true;

@@ -264,7 +264,25 @@ std::string Utf16ToMultiByte(UINT code_page, std::u16string_view text) {
   return out;
 }
 
+namespace {
+
+// Text of single-byte code pages that holds only bytes mapped to themselves is its own UTF-8; the
+// text searches of long documents convert every line, nearly all of them ASCII.
+bool IsOwnUtf8(UINT code_page, std::string_view text) {
+  code_page = Resolve(code_page);
+  const Table* table = code_page == CP_UTF8 ? nullptr : TableFor(code_page);
+  if (code_page != CP_UTF8 && (!table || table->double_byte)) return false;
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x80 || (table && table->single[b] != b)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string MultiByteToUtf8(UINT code_page, std::string_view text) {
+  if (IsOwnUtf8(code_page, text)) return std::string(text);
   return Utf16ToUtf8(MultiByteToUtf16(code_page, text));
 }
 

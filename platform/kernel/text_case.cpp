@@ -261,7 +261,16 @@ std::string ToLowerUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   size_t i = 0;
-  while (i < text.size()) AppendUtf8(out, LowerChar(NextUtf8CodePoint(text, &i)));
+  while (i < text.size()) {
+    // Searches fold whole documents; ASCII, most of their text, needs no decoding.
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    AppendUtf8(out, LowerChar(NextUtf8CodePoint(text, &i)));
+  }
   return out;
 }
 

@@ -421,7 +421,7 @@ TEST_F(EnginePageDrawingTest, OverlayDrawsTheBaseFirstWithEachEntrysTransform) {
   overlay.InitOverlayWindow();
   overlay.Rotation = 30;
   overlay.OverlayCount = 2;
-  overlay.OverlayEntries[0] = {.Slot = 1, .Base = 0, .Drawing = 1, .Scale = 2, .OffsetX = 10, .OffsetY = 20, .Rotation = 450};
+  overlay.OverlayEntries[0] = {.Slot = 1, .Base = 0, .Drawing = 1, .Scale = 2, .PlacedX = 10, .PlacedY = 20, .Rotation = 450};
   overlay.OverlayEntries[1] = {.Slot = 0, .Base = 1, .Scale = 1};
   engine_.script().ClearCalls();
   Canvas canvas(10, 10);

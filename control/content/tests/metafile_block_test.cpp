@@ -289,6 +289,47 @@ TEST(MetafileBlockTest, FlippedDocumentsMirrorThePictureAboutThePageMiddle) {
   }
 }
 
+// A page that fills its paper white, drawn in one colour over another drawing (an overlay): the
+// paper paints nothing, the outline takes the colour.
+TEST(MetafileBlockTest, MonochromeDrawingLeavesThePaperOut) {
+  HDC recorder = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+  HBRUSH paper = CreateSolidBrush(kWhite);
+  HPEN outline = CreatePen(PS_SOLID, 1, kBlack);
+  // The paper filled as a drawing viewer paints its window: a pattern blit of the brush.
+  const RECT sheet{0, 0, 40, 20};
+  FillRect(recorder, &sheet, paper);
+  SelectObject(recorder, paper);
+  SelectObject(recorder, outline);
+  Rectangle(recorder, 0, 0, 40, 20);
+  SelectObject(recorder, GetStockObject(BLACK_PEN));
+  SelectObject(recorder, GetStockObject(WHITE_BRUSH));
+  DeleteObject(paper);
+  DeleteObject(outline);
+  HENHMETAFILE metafile = CloseEnhMetaFile(recorder);
+  std::vector<uint8_t> bits(GetEnhMetaFileBits(metafile, 0, nullptr));
+  GetEnhMetaFileBits(metafile, UINT(bits.size()), bits.data());
+  DeleteEnhMetaFile(metafile);
+  auto block = Block(PictureRecord(40, 20, 0, 0), bits);
+  BlockCanvas canvas(60, 40, kBlue);
+  BlockDrawParams p = Page(canvas);
+  p.Monochrome = 1;
+  p.MonochromeColor = kRed;
+  p.BackgroundColor = kWhite;
+  EXPECT_EQ(block->Draw(p), S_OK);
+  EXPECT_EQ(canvas.Count(kWhite), 0);
+  EXPECT_EQ(canvas.At(20, 10), kBlue) << "inside the outline the drawing under it shows";
+  EXPECT_GT(canvas.Count(kRed), 80);
+
+  // Compared with the drawing under it: where both have lines the mask leaves them dark.
+  BlockCanvas compared(60, 40, kBlue);
+  p = Page(compared);
+  p.Monochrome = 1, p.MonochromeColor = kRed, p.BackgroundColor = kWhite, p.Overlay = 1;
+  EXPECT_EQ(block->Draw(p), S_OK);
+  EXPECT_EQ(compared.Count(kRed), 0);
+  EXPECT_GT(compared.Count(kBlack), 80);
+  EXPECT_EQ(compared.At(20, 10), kBlue);
+}
+
 TEST(MetafileBlockTest, MonochromeDrawingRecoloursOnlyPensAndBrushes) {
   const std::vector<uint8_t> bits = RecordPicture(40, 20);
   auto block = Block(PictureRecord(40, 20, 0, 0), bits);

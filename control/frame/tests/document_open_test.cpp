@@ -22,6 +22,7 @@
 #include "control/frame/tabbed_view.h"
 #include "control/frame/session_dialogs.h"
 #include "control/frame/zip_archive_dlg.h"
+#include "control/frame/overlay_compare_dlg.h"
 #include "control/testing/test_engine_client.h"
 #include "interfaces/engine.h"
 #include "interfaces/engine_document.h"
@@ -475,13 +476,21 @@ TEST_F(DocumentOpenTest, TheStartConfigurationOpensItsDocumentAndOverlays) {
                            "<URL>/data/b.dwg</URL><URL>/data/c.dwg</URL></IMAGE_INFO>"
                            "<MARKUP_INFO><MARKUP_URL>/data/a.xcm</MARKUP_URL></MARKUP_INFO></LOAD_INFO></Start>";
   Create({{"XmlUrl", lumen::Variant(config.c_str())}});
-  ASSERT_EQ(Ctrl()->GetLoadedFiles(), 3);
+  ASSERT_EQ(Ctrl()->GetLoadedFiles(), 4);
   EXPECT_EQ(Ctrl()->GetLoadedFileName(0), "/data/a.dwg");
   EXPECT_EQ(Ctrl()->GetLoadedFileName(2), "/data/c.dwg");
   EXPECT_EQ(State().XmlConfigActive, 1);
-  ASSERT_EQ(Frame()->OverlayRequests.size(), 1u);
-  EXPECT_EQ(Frame()->OverlayRequests[0].count, 2);
-  EXPECT_EQ(Frame()->OverlayRequests[0].compare, 1);
+  // The overlay window joins them in a slot and a tab of its own: the first document under the two
+  // others, which are compared with it.
+  ASSERT_EQ(State().DocumentCount, 4);
+  CDocumentFile* window = State().DocumentSlots[3];
+  ASSERT_TRUE(window->OverlayWindow);
+  ASSERT_EQ(window->OverlayCount, 3);
+  EXPECT_EQ(window->OverlayEntries[0].Slot, 0);
+  EXPECT_EQ(window->OverlayEntries[0].Base, 1);
+  EXPECT_EQ(window->OverlayEntries[2].Slot, 2);
+  EXPECT_EQ(window->OverlayEntries[2].Drawing, 1);
+  EXPECT_EQ(Tabs()->GetCaption(3), window->Path);
 }
 
 // Server mode: the document server of control/core/testing answers "FileStream" with a content stream
@@ -818,6 +827,148 @@ TEST_F(ServerOpenTest, AJoinReplyNamingALocalFileOpensNothing) {
   Frame()->OnJoinASession();
   EXPECT_EQ(State().DocumentCount, 0);
   EXPECT_EQ(State().SessionJoined, 0);
+  EXPECT_TRUE(driver_.Unexpected().empty());
+}
+
+
+// --- Overlay and compare through the control ---
+
+using lumen::ui::ModalAnswer;
+
+struct RecordingUpdate : CCmdUI {
+  int enabled = -1;
+  void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+};
+
+// A content stream of one page of width x height (doc type 2 raster, 3 drawing) at `path`.
+std::string WritePage(const lumen::testing::TempDir& dir, const std::string& name, int width, int height,
+                      int doc_type) {
+  namespace cs = lumen::testing::content;
+  cs::Document document;
+  document.doc_type = doc_type;
+  cs::Page page;
+  page.first_rect = page.page_rect = {0, 0, width - 1, height - 1};
+  document.layouts = {{"", {page}}};
+  const std::string path = dir / name;
+  lumen::testing::WriteBytes(path, cs::WriteContentStream(document).bytes);
+  return path;
+}
+
+TEST_F(DocumentOpenTest, CreateOverlayLaysTheFirstDocumentUnderAtMostNineOthers) {
+  Create();
+  for (int i = 0; i < 12; ++i) Ctrl()->SetLocalSource("/data/d" + std::to_string(i) + ".dwg");
+  ASSERT_EQ(Ctrl()->GetLoadedFiles(), 12);
+  State().CompareCounter = 7;
+  EXPECT_EQ(Ctrl()->CreateOverlay(1), 0);
+  ASSERT_EQ(Ctrl()->GetLoadedFiles(), 13);
+  CDocumentFile* window = State().DocumentSlots[12];
+  ASSERT_TRUE(window->OverlayWindow);
+  EXPECT_EQ(window->Path, "Compare 7");
+  EXPECT_EQ(State().OverlayCount, 11);
+  ASSERT_EQ(window->OverlayCount, 10) << "the background and nine overlays";
+  EXPECT_EQ(window->OverlayEntries[0].Base, 1);
+  for (int i = 1; i < 10; ++i) {
+    EXPECT_EQ(window->OverlayEntries[i].Slot, i);
+    EXPECT_EQ(window->OverlayEntries[i].Drawing, 1);
+  }
+  EXPECT_EQ(Tabs()->GetActiveView()->Document, window);
+}
+
+TEST_F(DocumentOpenTest, CompareFilesComparesTheTwoFilesItOpened) {
+  Create();
+  // A document open before takes slot 0; the comparison is still of the two files named.
+  Ctrl()->SetLocalSource("/data/other.dwg");
+  const std::string first = WritePage(dir_, "first.kvc", 841, 594, 2);
+  const std::string second = WritePage(dir_, "second.kvc", 420, 297, 2);
+  const int counter = State().CompareCounter;
+  EXPECT_EQ(Ctrl()->CompareFiles(first, second), 0);
+  ASSERT_EQ(Ctrl()->GetLoadedFiles(), 4);
+  CDocumentFile* window = State().DocumentSlots[3];
+  ASSERT_TRUE(window->OverlayWindow);
+  EXPECT_EQ(window->Path, "Compare " + std::to_string(counter));
+  ASSERT_EQ(window->OverlayCount, 2);
+  const CDocumentFile::OverlayEntry& background = window->OverlayEntries[0];
+  const CDocumentFile::OverlayEntry& overlay = window->OverlayEntries[1];
+  EXPECT_EQ(State().DocumentSlots[background.Slot]->Path, first);
+  EXPECT_EQ(background.Base, 1);
+  EXPECT_EQ(background.MonoColor, RGB(0, 0, 255));
+  EXPECT_EQ(State().DocumentSlots[overlay.Slot]->Path, second);
+  EXPECT_EQ(overlay.Drawing, 1);
+  EXPECT_EQ(overlay.MonoColor, RGB(255, 0, 0));
+  EXPECT_DOUBLE_EQ(window->PageWidth, 841);
+
+  // Files the host does not let open compare nothing.
+  refuse_open_ = true;
+  EXPECT_EQ(Ctrl()->CompareFiles(first, second), 0);
+  EXPECT_EQ(Ctrl()->GetLoadedFiles(), 4);
+  refuse_open_ = false;
+
+  // Closing the background leaves a window that shows the overlay alone.
+  Ctrl()->FileClose(first);
+  ASSERT_EQ(Ctrl()->GetLoadedFiles(), 3);
+  ASSERT_EQ(window->OverlayCount, 1);
+  EXPECT_EQ(State().DocumentSlots[window->OverlayEntries[0].Slot]->Path, second);
+  EXPECT_EQ(window->OverlayEntries[0].Base, 1);
+  CPanorelView* view = Frame()->FindDocumentView(window);
+  ASSERT_NE(view, nullptr);
+  view->RedrawAll();
+  view->UpdateWindow();
+}
+
+TEST_F(DocumentOpenTest, TheOverlayDialogSnapsAnOverlayAndCancelTakesANewWindowAway) {
+  Create();
+  const std::string large = WritePage(dir_, "large.kvc", 841, 594, 3);
+  const std::string small = WritePage(dir_, "small.kvc", 420, 297, 3);
+  Ctrl()->SetLocalSource(large);
+  RecordingUpdate update;
+  Frame()->OnUpdateOverlay(&update);
+  EXPECT_EQ(update.enabled, 0) << "one document: nothing to lay over it";
+  Ctrl()->SetLocalSource(small);
+  Frame()->OnUpdateOverlay(&update);
+  EXPECT_EQ(update.enabled, 1);
+
+  // Cancel right after File > Overlay... made the window: it goes again.
+  driver_.Expect(ModalKind::kDialog, [&](const ModalRequest& r) {
+    EXPECT_EQ(::IsDlgButtonChecked(r.window, COverlayCompareDlg::IDC_NOT_USED), 1u);
+    return ModalAnswer{true, IDCANCEL};
+  });
+  Frame()->SendMessage(WM_COMMAND, ID_OVERLAY, 0);
+  EXPECT_EQ(Ctrl()->GetLoadedFiles(), 2);
+  EXPECT_EQ(Tabs()->GetTabCount(), 2);
+
+  // The first row becomes the background, the second an overlay snapped onto it; Cancel keeps an
+  // existing window's changes.
+  Ctrl()->CreateOverlay(0);
+  ASSERT_EQ(Ctrl()->GetLoadedFiles(), 3);
+  CDocumentFile* window = State().DocumentSlots[2];
+  ASSERT_EQ(window->OverlayCount, 2);
+  std::string scale;
+  driver_.Expect(ModalKind::kDialog, [&](const ModalRequest& r) {
+    EXPECT_TRUE(driver_.ClickListViewItem(r.window, COverlayCompareDlg::IDC_DOCUMENTS, 1));
+    EXPECT_TRUE(driver_.ClickButton(r.window, COverlayCompareDlg::IDC_SNAP));
+    char text[64] = {};
+    ::GetDlgItemTextA(r.window, COverlayCompareDlg::IDC_SCALE, text, sizeof text);
+    scale = text;
+    EXPECT_TRUE(driver_.ClickButton(r.window, COverlayCompareDlg::IDC_NOT_USED));
+    EXPECT_TRUE(driver_.ClickButton(r.window, COverlayCompareDlg::IDC_OVERLAY));
+    driver_.ClickButton(r.window, IDCANCEL);
+    return ModalAnswer{};
+  });
+  Frame()->SendMessage(WM_COMMAND, ID_OVERLAY, 0);
+  EXPECT_EQ(scale, "2.0000");
+  ASSERT_EQ(window->OverlayCount, 2) << "Not Used, then Overlay again";
+  EXPECT_DOUBLE_EQ(window->OverlayEntries[1].Scale, 2.0);
+  EXPECT_EQ(Ctrl()->GetLoadedFiles(), 3);
+
+  // Move ends the dialog and hands the entry to the view's placement.
+  driver_.Expect(ModalKind::kDialog, [&](const ModalRequest& r) {
+    driver_.ClickListViewItem(r.window, COverlayCompareDlg::IDC_DOCUMENTS, 1);
+    driver_.ClickButton(r.window, COverlayCompareDlg::IDC_MOVE_PLACE);
+    return ModalAnswer{};
+  });
+  Frame()->SendMessage(WM_COMMAND, ID_OVERLAY, 0);
+  EXPECT_EQ(Tabs()->GetActiveView()->MouseMode, CPanorelView::kModeOverlayMove);
+  EXPECT_EQ(Tabs()->GetActiveView()->OverlayIndex, 1);
   EXPECT_TRUE(driver_.Unexpected().empty());
 }
 

@@ -234,6 +234,28 @@ TEST(CodePages, Cp1252KeepsEveryByteAndMatchesIconv) {
   EXPECT_EQ(MultiByteToUtf16(1252, unassigned), (std::u16string{0x81, 0x8D, 0x8F, 0x90, 0x9D}));
 }
 
+// Plain ASCII takes a short way through the conversion; its result must be iconv's all the same,
+// next to text of the same pages that takes the long way.
+TEST(CodePages, Utf8OfAsciiAndOfMixedTextMatchesIconv) {
+  struct Case {
+    UINT code_page;
+    const char* iconv_name;
+    std::string text;
+  } const cases[] = {
+      {1252, "CP1252", "Plan Rev. 3 (A-B)"}, {1252, "CP1252", "Plan \x80 Rev. \xE9"},
+      {932, "CP932", "Plan Rev. 3"},        {932, "CP932", "Plan \x82\xA0"},
+      {CP_UTF8, "UTF-8", "Plan Rev. 3"},
+  };
+  TempDir tmp;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    testing::WriteText(tmp / "in", c.text);
+    CommandResult theirs = RunCommand({"iconv", "-f", c.iconv_name, "-t", "UTF-8", tmp / "in"});
+    ASSERT_EQ(theirs.status, 0) << theirs.err;
+    EXPECT_EQ(MultiByteToUtf8(c.code_page, c.text), theirs.out);
+  }
+}
+
 TEST(CodePages, SizingRulesOfWindows) {
   char16_t wide[16];
   char narrow[16];

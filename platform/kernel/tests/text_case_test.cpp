@@ -46,6 +46,12 @@ TEST(TextCase, ConvertsStringsInPlaceAndSingleCharacters) {
   EXPECT_FALSE(EqualsNoCase("plan", "plans"));
 }
 
+TEST(TextCase, LowersUtf8TextWithAsciiBetweenOtherLetters) {
+  // ÄBC ΩMEGA 12-Z: the ASCII letters and the others between them lower alike.
+  EXPECT_EQ(ToLowerUtf8("\xC3\x84" "BC \xCE\xA9MEGA 12-Z"), "\xC3\xA4" "bc \xCF\x89mega 12-z");
+  EXPECT_EQ(ToLowerUtf8(""), "");
+}
+
 TEST(TextCase, CompareStringSortsAsWindows) {
   struct Case {
     DWORD flags;

@@ -1,0 +1,64 @@
+// Two corpus Visio drawings laid over each other by a script, as a host page would ask for it: the
+// window's picture shows the background's drawing in blue and the overlay's in red; closing the
+// background leaves a window that shows the other drawing alone, in blue.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "control/content/tests/dib_test_util.h"
+#include "testing/test_support.h"
+
+namespace {
+
+using lumen::testing::CommandResult;
+
+class ScriptOverlay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const CommandResult registered =
+        lumen::testing::RegisterModules(LUMEN_REGSVR_PATH, std::string(LUMEN_MODULE_PATH) + "|" + LUMEN_ENGINE_MODULES);
+    ASSERT_EQ(registered.status, 0) << registered.out << registered.err;
+  }
+  lumen::testing::TempDir dir_;
+};
+
+// Whether the drawing area of the picture holds blue and red pixels; the bands above and below it
+// are left out, because the tool bars' colour buttons show red too.
+std::string BlueAndRed(const std::string& png) {
+  return lumen::control::test::Pillow(
+      "im = Image.open(sys.argv[1]).convert('RGB')\n"
+      "w, h = im.size\n"
+      "px = list(im.crop((0, h * 22 // 100, w, h * 83 // 100)).getdata())\n"
+      "blue = sum(1 for (r, g, b) in px if b > 180 and r < 80 and g < 80)\n"
+      "red = sum(1 for (r, g, b) in px if r > 180 and g < 80 and b < 80)\n"
+      "print(blue > 0, red > 0)\n",
+      {png});
+}
+
+TEST_F(ScriptOverlay, TwoDrawingsShowInTheirColoursAndClosingOneLeavesTheOther) {
+  if (!lumen::control::test::HavePillow()) GTEST_SKIP() << "python3-pil is not installed";
+  const std::string corpus = lumen::testing::CorpusDir() + "/visio/";
+  const std::string plan = corpus + "lv_Visio5PlanWithDimensions.vsd";
+  const std::string fields = corpus + "lv_Visio11TextFieldsWithUnits.vsd";
+  if (!std::filesystem::exists(plan) || !std::filesystem::exists(fields)) GTEST_SKIP() << "no corpus at " << corpus;
+  const std::string both = dir_ / "both.png", after = dir_ / "after.png";
+  const std::string script = "SingleDocumentMode = false\n"
+                             "LocalSource = \"" + plan + "\"\nwait LoadComplete 60\n"
+                             "LocalSource = \"" + fields + "\"\nwait LoadComplete 60\n"
+                             "CreateOverlay(0)\nwait LoadComplete 60\n"
+                             "LoadedFiles\nexpect 3\n"
+                             "snapshot \"" + both + "\"\n"
+                             "FileClose(\"" + plan + "\")\n"
+                             "LoadedFiles\nexpect 2\n"
+                             "snapshot \"" + after + "\"\n";
+  const std::string path = dir_ / "overlay.script";
+  lumen::testing::WriteText(path, script);
+  const CommandResult run = lumen::testing::RunCommand({LUMEN_SCRIPT_PATH, "--size", "640x480", path});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("event FileActivate(FileName=\"Compare 1\")"), std::string::npos) << run.out;
+  EXPECT_EQ(BlueAndRed(both), "True True\n");
+  EXPECT_EQ(BlueAndRed(after), "True False\n") << "the drawing left is the background now";
+}
+
+}  // namespace
