@@ -132,16 +132,21 @@ void InstallFindDialogs(ViewServices* services) {
     CFindTextDlg dialog(view);
     return RunFindDialog(dialog, state, text, match_case, match_word);
   };
-  services->find_markup_dialog = [](CControlState* state, CPanorelView* view, std::string* text, int* match_case,
-                                    int* match_word, int* scope_bits) {
+  // The scope bits are those of the view's markup search: 1 markup texts, 2 note contents, 4 entity
+  // names. The find text always starts empty.
+  services->find_markup_dialog = [](CControlState* state, CPanorelView* view, MarkupFindSettings* settings) {
+    if (!settings) return false;
     CFindMarkupDlg dialog(view);
-    const int scope = scope_bits ? *scope_bits : 0;
-    dialog.m_bEntityNames = scope & 1 ? 1 : 0;
-    dialog.m_bNoteContents = scope & 2 ? 1 : 0;
-    dialog.m_bMarkupText = scope & 4 ? 1 : 0;
-    if (!RunFindDialog(dialog, state, text, match_case, match_word)) return false;
-    if (scope_bits)
-      *scope_bits = (dialog.m_bEntityNames ? 1 : 0) | (dialog.m_bNoteContents ? 2 : 0) | (dialog.m_bMarkupText ? 4 : 0);
+    dialog.m_bMarkupText = settings->Scope & 1 ? 1 : 0;
+    dialog.m_bNoteContents = settings->Scope & 2 ? 1 : 0;
+    dialog.m_bEntityNames = settings->Scope & 4 ? 1 : 0;
+    int match_case = settings->MatchCase ? 1 : 0, match_word = settings->MatchWord ? 1 : 0;
+    std::string text;
+    if (!RunFindDialog(dialog, state, &text, &match_case, &match_word)) return false;
+    settings->Text = text;
+    settings->MatchCase = match_case != 0;
+    settings->MatchWord = match_word != 0;
+    settings->Scope = (dialog.m_bMarkupText ? 1 : 0) | (dialog.m_bNoteContents ? 2 : 0) | (dialog.m_bEntityNames ? 4 : 0);
     return true;
   };
 }

@@ -98,11 +98,6 @@ struct ViewServices {
   std::function<bool(CControlState*, CPanorelView*, const std::string* page_text, std::string* text,
                      int* match_case, int* match_word)>
       find_text_dialog;
-  // CFindMarkupDlg, started with the options and scope given (scope bits: 0 entity names, 1 note
-  // contents, 2 markup text): false on Cancel, else what the user chose.
-  std::function<bool(CControlState*, CPanorelView*, std::string* text, int* match_case, int* match_word,
-                     int* scope_bits)>
-      find_markup_dialog;
 };
 
 void SetViewServices(ViewServices services);

@@ -106,23 +106,23 @@ TEST(FindDialogs, TheMarkupSearchShowsAndReturnsItsPlaces) {
     driver.ClickButton(r.window, IDOK);
     return ModalAnswer{};
   });
-  std::string text;
-  int match_case = 0, match_word = 1, scope = 0b011;  // entity names and note contents
-  ASSERT_TRUE(services.find_markup_dialog(&state, nullptr, &text, &match_case, &match_word, &scope));
+  MarkupFindSettings settings{"old text", false, true, 0b110};  // note contents and entity names
+  ASSERT_TRUE(services.find_markup_dialog(&state, nullptr, &settings));
   EXPECT_EQ(caption, "Find markup");
   EXPECT_EQ(markup_label, "Texts");
   EXPECT_EQ(entity, 1u);
   EXPECT_EQ(note, 1u);
   EXPECT_EQ(markup, 0u);
-  EXPECT_EQ(text, "REV*");
-  EXPECT_EQ(match_case, 1);
-  EXPECT_EQ(match_word, 1);
-  EXPECT_EQ(scope, 0b110) << "entity names off, markup text on";
+  EXPECT_EQ(settings.Text, "REV*");
+  EXPECT_TRUE(settings.MatchCase);
+  EXPECT_TRUE(settings.MatchWord);
+  EXPECT_EQ(settings.Scope, 0b011) << "entity names off, markup text on";
 
   driver.AnswerDialog(IDCANCEL);
-  scope = 5;
-  EXPECT_FALSE(services.find_markup_dialog(&state, nullptr, &text, &match_case, &match_word, &scope));
-  EXPECT_EQ(scope, 5);
+  settings.Scope = 5;
+  EXPECT_FALSE(services.find_markup_dialog(&state, nullptr, &settings));
+  EXPECT_EQ(settings.Scope, 5);
+  EXPECT_EQ(settings.Text, "REV*");
   EXPECT_TRUE(driver.Unexpected().empty());
 }
 
