@@ -1,6 +1,7 @@
 #include "control/frame/markup_dialog_support.h"
 
 #include "control/core/control_state.h"
+#include "control/frame/markup_element_kinds.h"
 #include "control/markup/markup_facade.h"
 
 namespace lumen::control {
@@ -27,6 +28,14 @@ void ComposeElementCaption(const CControlState* state, HWND dialog, int middle) 
   const std::string part = middle >= 0 ? state->GetTranslatedText(kSection, middle) : "";
   const std::string caption = first + " " + part + " " + state->GetTranslatedText(kSection, kLast);
   ::SetWindowTextA(dialog, caption.c_str());
+}
+
+void FillStyleEntries(const CControlState* state, HWND combo, const int* texts, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    std::string entry = markup_kinds::DefaultStyleText(texts[i]);
+    if (state) state->GetTranslatedString(markup_kinds::kTextSection, texts[i], &entry);
+    ::SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+  }
 }
 
 void FillMarkupLayers(const CControlState* state, HWND combo) {

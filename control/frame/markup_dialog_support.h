@@ -27,6 +27,9 @@ void RelabelDialog(const CControlState* state, HWND dialog, int section, std::in
 // 78-19, with a blank between; without text 78-8 the resource's caption stays.
 void ComposeElementCaption(const CControlState* state, HWND dialog, int middle);
 
+// Appends the style entries, texts of section 78 (their English defaults where the table lacks them).
+void FillStyleEntries(const CControlState* state, HWND combo, const int* texts, size_t count);
+
 // The names of the markup layers in use, in order.
 void FillMarkupLayers(const CControlState* state, HWND combo);
 // The hatch styles 0 to 5 (horizontal, vertical, both diagonals, cross, diagonal cross).

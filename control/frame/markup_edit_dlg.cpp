@@ -1,5 +1,7 @@
 #include "control/frame/markup_edit_dlg.h"
 
+#include <iterator>
+
 #include "control/core/control_state.h"
 #include "control/frame/markup_dialog_support.h"
 #include "control/frame/markup_element_kinds.h"
@@ -85,10 +87,7 @@ BOOL CMarkupEditDlg::OnInitDialog() {
     facade->GetSubType(&m_nSubType);
     facade->GetAlternative(&m_nVariant);
     facade->GetText(&m_strText);
-    for (int text : kinds::kEditStyleTexts) {
-      const std::string entry = State->GetTranslatedText(kinds::kTextSection, text);
-      ::SendDlgItemMessageA(m_hWnd, IDC_STYLE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
-    }
+    FillStyleEntries(State, ::GetDlgItem(m_hWnd, IDC_STYLE), kinds::kEditStyleTexts, std::size(kinds::kEditStyleTexts));
     m_nStyle = kinds::EditStyleIndexOf(m_nVariant);
     m_nWidth = GetMarkupWidth(facade, m_nType);
     facade->GetHyperlink(&m_strHyperlink);

@@ -84,6 +84,23 @@ int16_t AlternativeOf(const ElementKind& kind, int index, int16_t alternative) {
   }
 }
 
+const char* DefaultStyleText(int number) {
+  struct Text {
+    int number;
+    const char* text;
+  };
+  static constexpr Text kTexts[] = {
+      {14, "Outline"},          {15, "Closed Outline"},     {16, "Filled"},          {17, "Filled with Border"},
+      {18, "Hatched"},          {26, "Line"},               {27, "Arrow at the End"}, {28, "Arrow at the Start"},
+      {29, "Arrows at Both Ends"}, {30, "Arrows"},          {31, "Open Arrows"},     {32, "Ticks"},
+      {33, "Dots"},             {35, "No Frame"},           {36, "Rectangle Frame"}, {37, "Filled Rectangle"},
+      {38, "Bubble Frame"},     {39, "Filled Bubble"},      {41, "Outline"},
+  };
+  for (const Text& t : kTexts)
+    if (t.number == number) return t.text;
+  return "";
+}
+
 int EditStyleIndexOf(int16_t variant) {
   for (int i = 0; i < static_cast<int>(std::size(kEditStyleVariants)); ++i)
     if (kEditStyleVariants[i] == variant) return i;

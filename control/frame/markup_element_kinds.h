@@ -41,6 +41,9 @@ int StyleIndexOf(const ElementKind& kind, int16_t alternative);
 // The alternative a chosen entry stands for; with no entry chosen (-1) the alternative stays.
 int16_t AlternativeOf(const ElementKind& kind, int index, int16_t alternative);
 
+// The English text of a style entry, for a translation table without it ("" for other numbers).
+const char* DefaultStyleText(int number);
+
 // The style list of the markup edit dialog (texts 78-35 to 78-39) and the variants of its entries.
 inline constexpr int kEditStyleTexts[] = {35, 36, 37, 38, 39};
 inline constexpr int16_t kEditStyleVariants[] = {0, 1, 4, 3, 6};

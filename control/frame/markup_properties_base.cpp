@@ -46,10 +46,7 @@ void CMarkupPropertiesBase::FillLayers() { FillMarkupLayers(State, ::GetDlgItem(
 void CMarkupPropertiesBase::ShowKind(const kinds::ElementKind& kind) {
   kind_ = kind;
   ::SendDlgItemMessageA(m_hWnd, IDC_STYLE, CB_RESETCONTENT, 0, 0);
-  for (int text : kind.styles) {
-    const std::string entry = State->GetTranslatedText(kinds::kTextSection, text);
-    ::SendDlgItemMessageA(m_hWnd, IDC_STYLE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
-  }
+  FillStyleEntries(State, ::GetDlgItem(m_hWnd, IDC_STYLE), kind.styles.data(), kind.styles.size());
   m_nStyle = kinds::StyleIndexOf(kind, m_nAlternative);
   m_bHasStyle = kind.hatch ? 1 : 0;
   EnableControls(m_hWnd, {IDC_STYLE, IDC_STYLE_LABEL}, kind.style_enabled);
