@@ -1,4 +1,4 @@
-// The entry of the view's element commands into the frame's markup element dialogs.
+// The entry of the view's element and consolidation commands into the frame's markup dialogs.
 #pragma once
 
 #include "control/view/view_services.h"
@@ -9,7 +9,8 @@ namespace lumen::control {
 
 class CControlState;
 
-// Runs the element dialog over `parent`: Markup Edit, or one of the two Markup Properties dialogs.
+// Runs the dialog over `parent`: Markup Edit, one of the two Markup Properties dialogs or one of the
+// consolidation dialogs.
 // False for a dialog that is not one of these (nothing runs then).
 bool RunMarkupElementDialog(CControlState* state, CWnd* parent, MarkupDialog dialog);
 

@@ -26,6 +26,8 @@ enum class MarkupDialog {
   kUsers,            // CMarkupUserDlg
   kSymbolLibraries,  // CSymbolLibrariesDlg, which places the chosen symbols
   kStatusStamps,     // the custom stamp sheet with its "Status Stamps" page, under the caption given
+  kConsolidateLayers,     // CConsolidateLayersDlg: other users' elements copied by user and layer
+  kConsolidationOptions,  // CConsolidationOptionsDlg: what picking an element to consolidate does
 };
 
 struct ViewServices {

@@ -392,5 +392,49 @@ TEST_F(FrameTest, DontAskAgainIsKeptOnlyWithYes) {
   EXPECT_TRUE(driver_.Unexpected().empty());
 }
 
+// The view's Edit command opens the frame's dialog for the selected element's kind, and its
+// consolidation command the Consolidate Layers dialog; each is told by a control only it has.
+TEST_F(FrameTest, ElementCommandsOpenTheFramesMarkupDialogs) {
+  CMarkupFacade* facade = control_->State.Facade;
+  ASSERT_NE(facade, nullptr);
+  facade->Attached = 0;
+  CPanorelView* view = OpenOnTab("plan.kvc");
+  ASSERT_NE(view, nullptr);
+  CDocumentFile* document = control_->State.DocumentSlots[0];
+  const std::string key = document->DocumentKey.empty() ? document->Path : document->DocumentKey;
+  if (FAILED(facade->SelectMarkupDocumentByName(key))) facade->CreateMarkupDocument(key);
+  CMarkupManager* markups = facade->Context.ActiveManager();
+  ASSERT_NE(markups, nullptr);
+  CMarkupUserSet* user = markups->AddUser("anna");
+  markups->ActiveUser = static_cast<int16_t>(markups->UserCount - 1);
+  struct Case {
+    int16_t type, subtype;
+    UINT command;
+    int control;  // found only in the dialog expected
+  } cases[] = {
+      {5, 0, CPanorelView::kCmdElementEdit, 257},   // Markup Edit: its text
+      {2, 3, CPanorelView::kCmdElementEdit, 1550},  // text properties: the measure text buttons
+      {3, 0, CPanorelView::kCmdElementEdit, 281},   // properties: the rotation
+      {3, 0, CPanorelView::kCmdConsolidateLayers, 226},
+  };
+  int32_t handle = 0x10000100;
+  for (const Case& c : cases) {
+    CMarkupEntity* e = user->AddElement(new CMarkupEntity(user, &facade->Context));
+    e->Type = c.type, e->SubType = c.subtype, e->Handle = ++handle;
+    ASSERT_EQ(facade->SelectElement(e->Handle), S_OK);
+    control_->State.MarkupOneSelected = 1;
+    bool found = false;
+    driver_.Expect(lumen::ui::ModalKind::kDialog, [&](const lumen::ui::ModalRequest& r) {
+      found = ::GetDlgItem(r.window, c.control) != nullptr;
+      driver_.ClickButton(r.window, IDCANCEL);
+      return lumen::ui::ModalAnswer{};
+    });
+    view->SendMessage(WM_COMMAND, c.command, 0);
+    EXPECT_TRUE(found) << c.type << "," << c.subtype << " " << c.command;
+    EXPECT_EQ(driver_.PendingAnswers(), 0u);
+  }
+  EXPECT_TRUE(driver_.Unexpected().empty());
+}
+
 }  // namespace
 }  // namespace lumen::control
