@@ -106,7 +106,21 @@ class RecordingFacade : public CMarkupFacade {
     commands.emplace_back(command);
     return CMarkupFacade::ExecuteCommand(command, result);
   }
+  // A markup component may answer a display state outside 0-2.
+  HRESULT GetMeasureTextDisplay(int32_t handle, int32_t* state) override {
+    if (odd_display) {
+      *state = 7;
+      return S_OK;
+    }
+    return CMarkupFacade::GetMeasureTextDisplay(handle, state);
+  }
+  HRESULT SetMeasureTextDisplay(int32_t handle, int32_t state) override {
+    displays_set.push_back(state);
+    return CMarkupFacade::SetMeasureTextDisplay(handle, state);
+  }
   std::vector<std::string> commands;
+  bool odd_display = false;
+  std::vector<int32_t> displays_set;
 };
 
 class ElementDialogTest : public ::testing::Test {
@@ -328,6 +342,21 @@ TEST_F(ElementDialogTest, TextPropertiesOfAnAreaMeasure) {
   EXPECT_STREQ(area->Font.lfFaceName, "DejaVu Serif");
   EXPECT_EQ(area->Font.lfWeight, 700);
   EXPECT_TRUE(driver_.Unexpected().empty());
+}
+
+TEST_F(ElementDialogTest, AnUnknownMeasureTextStateIsLeftAsItIs) {
+  Selected(4, 1, 0);
+  facade_->odd_display = true;
+  CMarkupTextPropertiesDlg dialog(&state_);
+  driver_.Expect(ModalKind::kDialog, [&](const ModalRequest& r) {
+    for (int id : {CMarkupTextPropertiesDlg::IDC_MEASURE_DEFAULT, CMarkupTextPropertiesDlg::IDC_MEASURE_ON,
+                   CMarkupTextPropertiesDlg::IDC_MEASURE_OFF})
+      EXPECT_EQ(::IsDlgButtonChecked(r.window, id), 0u) << id;
+    driver_.ClickButton(r.window, IDOK);
+    return ModalAnswer{};
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_TRUE(facade_->displays_set.empty()) << "nothing chosen sets nothing";
 }
 
 TEST_F(ElementDialogTest, TextPropertiesWithoutAFontChoiceLeaveTheFont) {
