@@ -73,8 +73,8 @@ void CMainFrame::SaveAndCloseMarkup(CDocumentFile* document) {
       dialog.State = State;
       dialog.m_strFileName = path;
       save = dialog.DoModal() == IDOK;
-      // "Don't Ask Again" starts ticked: taken on No as well, one unnoticed No would save every later
-      // document without asking. Only the answer that saves sets the preference.
+      // The tick is kept only with Yes: a No given without noticing the preset tick must not turn on
+      // saving without asking.
       if (save) State->AlwaysSave = dialog.m_bDontAsk;
     }
     if (save && State->Control) {

@@ -26,8 +26,8 @@ enum class MarkupDialog {
   kUsers,            // CMarkupUserDlg
   kSymbolLibraries,  // CSymbolLibrariesDlg, which places the chosen symbols
   kStatusStamps,     // the custom stamp sheet with its "Status Stamps" page, under the caption given
-  kConsolidateLayers,     // CConsolidateLayersDlg: the layers consolidated elements go to, per user
-  kConsolidationOptions,  // CConsolidationOptionsDlg: target layer, keep the layer, hide the picked element
+  kConsolidateLayers,     // CConsolidateLayersDlg: other users' elements copied by user and layer
+  kConsolidationOptions,  // CConsolidationOptionsDlg: what picking an element to consolidate does
 };
 
 // What the "Find Markup Entity" dialog shows and gives back: the text, Match Case, Match Word and the

@@ -10,6 +10,7 @@
 
 #include "ui/winuser.h"
 
+class QFont;
 class QWidget;
 class QCursor;
 class QPixmap;
@@ -178,6 +179,8 @@ struct ScopedFlag {
 };
 // WM_SETFONT on a Qt widget.
 void ApplyFontToWidget(QWidget* widget, HFONT font);
+// The Qt font that stands for a LOGFONT (its face substituted).
+QFont QtFontOfLogFont(LOGFONTA font);
 
 // Menus shown by windows.
 void RebuildMenuBar(Window* w);

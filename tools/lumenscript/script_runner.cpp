@@ -128,13 +128,21 @@ ScriptRunner::ScriptRunner(IDispatch* control, HWND window, EventPrinter* events
       FollowDrag(request.window);
       return ui::ModalAnswer{};
     }
-    std::fprintf(out_, "dialog: %s\n", request.text.empty() ? request.caption.c_str() : request.text.c_str());
-    // A person at the window answers live dialogs and sheets (an X server test's xdotool): they are
-    // served until they close, for at most the longest wait.
-    if (live_dialogs_ && request.window &&
-        (request.kind == ui::ModalKind::kDialog || request.kind == ui::ModalKind::kPropertySheet)) {
-      driver_.WaitFor([&] { return !IsWindow(request.window) || !IsWindowVisible(request.window); },
-                      kMaxWaitSeconds * 1000);
+    std::string shown = request.text.empty() ? request.caption : request.text;
+    if (shown.empty() && request.kind == ui::ModalKind::kDialog && request.window) {
+      char caption[256] = {};
+      GetWindowTextA(request.window, caption, sizeof(caption));
+      shown = caption;
+    }
+    std::fprintf(out_, "dialog: %s\n", shown.c_str());
+    // A person at the window (an X server test's xdotool) answers live dialogs and sheets: they are
+    // served until they close, for at most the longest wait. Menus, colour popups and the common
+    // dialogs show their real windows; message boxes are still answered.
+    if (live_dialogs_ && request.kind != ui::ModalKind::kMessageBox) {
+      std::fflush(out_);
+      if (request.window && (request.kind == ui::ModalKind::kDialog || request.kind == ui::ModalKind::kPropertySheet))
+        driver_.WaitFor([&] { return !IsWindow(request.window) || !IsWindowVisible(request.window); },
+                        kMaxWaitSeconds * 1000);
       return ui::ModalAnswer{};
     }
     // The buttons the script asked for are pressed first, as the user would before leaving.
@@ -211,7 +219,6 @@ bool ScriptRunner::Execute(const Statement& s, std::string* error) {
     case K::kExpect: return Expect(s, error);
     case K::kPress: presses_.push_back(s.args[0].number); return true;
     case K::kClipboard: PrintClipboard(); return true;
-    // From here on the user (or xdotool in a real X server) answers the dialogs in their windows.
     case K::kType: typings_.emplace_back(s.args[0].number, s.value->text); return true;
     case K::kCommand: {
       // As a menu item or a tool bar button sends it: to the control's frame, which hands it to the

@@ -17,6 +17,7 @@
 
 #include "control/core/tests/hosted_control.h"
 #include "control/frame/main_frame.h"
+#include "control/frame/markup_changed_dlg.h"
 #include "control/frame/tabbed_view.h"
 #include "control/markup/markup_facade.h"
 #include "control/markup/markup_manager.h"
@@ -473,6 +474,81 @@ TEST_F(FrameTest, TheDrawingScaleEntryAppliesTheChosenScaleToTheView) {
   driver_.AnswerDialog(IDCANCEL);
   frame_->SendMessage(WM_COMMAND, ID_DRAWING_SCALE, 0);
   EXPECT_DOUBLE_EQ(view->DrawingScale, 0.01);
+}
+
+TEST_F(FrameTest, DontAskAgainIsKeptOnlyWithYes) {
+  sink_->On(kEventRedlineFileSave, [](std::string, BSTR*, int32_t* ok) { *ok = 0; });
+  CMarkupFacade* facade = control_->State.Facade;
+  ASSERT_NE(facade, nullptr);
+  facade->Attached = 0;
+  ASSERT_NE(OpenOnTab("plan.kvc"), nullptr);
+  CDocumentFile* document = control_->State.DocumentSlots[0];
+  const std::string key = document->DocumentKey.empty() ? document->Path : document->DocumentKey;
+  struct Case {
+    bool untick;
+    int button;
+    int always_save;
+  } cases[] = {{false, IDCANCEL, 0}, {true, IDOK, 0}, {true, IDCANCEL, 0}, {false, IDOK, 1}};
+  for (const Case& c : cases) {
+    control_->State.AlwaysSave = 0;
+    // Each answer closes the markup document; the next round makes it again.
+    if (FAILED(facade->SelectMarkupDocumentByName(key))) facade->CreateMarkupDocument(key);
+    ASSERT_NE(facade->Context.ActiveManager(), nullptr);
+    facade->Context.ActiveManager()->Changed = 1;
+    driver_.Expect(lumen::ui::ModalKind::kDialog, [&](const lumen::ui::ModalRequest& r) {
+      if (c.untick) driver_.ClickButton(r.window, CMarkupChangedDlg::IDC_DONT_ASK);
+      driver_.ClickButton(r.window, c.button);
+      return lumen::ui::ModalAnswer{};
+    });
+    frame_->SaveAndCloseMarkup(document);
+    EXPECT_EQ(control_->State.AlwaysSave, c.always_save) << c.untick << " " << c.button;
+    EXPECT_EQ(driver_.PendingAnswers(), 0u) << "the question was asked";
+  }
+  EXPECT_TRUE(driver_.Unexpected().empty());
+}
+
+// The view's Edit command opens the frame's dialog for the selected element's kind, and its
+// consolidation command the Consolidate Layers dialog; each is told by a control only it has.
+TEST_F(FrameTest, ElementCommandsOpenTheFramesMarkupDialogs) {
+  CMarkupFacade* facade = control_->State.Facade;
+  ASSERT_NE(facade, nullptr);
+  facade->Attached = 0;
+  CPanorelView* view = OpenOnTab("plan.kvc");
+  ASSERT_NE(view, nullptr);
+  CDocumentFile* document = control_->State.DocumentSlots[0];
+  const std::string key = document->DocumentKey.empty() ? document->Path : document->DocumentKey;
+  if (FAILED(facade->SelectMarkupDocumentByName(key))) facade->CreateMarkupDocument(key);
+  CMarkupManager* markups = facade->Context.ActiveManager();
+  ASSERT_NE(markups, nullptr);
+  CMarkupUserSet* user = markups->AddUser("anna");
+  markups->ActiveUser = static_cast<int16_t>(markups->UserCount - 1);
+  struct Case {
+    int16_t type, subtype;
+    UINT command;
+    int control;  // found only in the dialog expected
+  } cases[] = {
+      {5, 0, CPanorelView::kCmdElementEdit, 257},   // Markup Edit: its text
+      {2, 3, CPanorelView::kCmdElementEdit, 1550},  // text properties: the measure text buttons
+      {3, 0, CPanorelView::kCmdElementEdit, 281},   // properties: the rotation
+      {3, 0, CPanorelView::kCmdConsolidateLayers, 226},
+  };
+  int32_t handle = 0x10000100;
+  for (const Case& c : cases) {
+    CMarkupEntity* e = user->AddElement(new CMarkupEntity(user, &facade->Context));
+    e->Type = c.type, e->SubType = c.subtype, e->Handle = ++handle;
+    ASSERT_EQ(facade->SelectElement(e->Handle), S_OK);
+    control_->State.MarkupOneSelected = 1;
+    bool found = false;
+    driver_.Expect(lumen::ui::ModalKind::kDialog, [&](const lumen::ui::ModalRequest& r) {
+      found = ::GetDlgItem(r.window, c.control) != nullptr;
+      driver_.ClickButton(r.window, IDCANCEL);
+      return lumen::ui::ModalAnswer{};
+    });
+    view->SendMessage(WM_COMMAND, c.command, 0);
+    EXPECT_TRUE(found) << c.type << "," << c.subtype << " " << c.command;
+    EXPECT_EQ(driver_.PendingAnswers(), 0u);
+  }
+  EXPECT_TRUE(driver_.Unexpected().empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "com/task_memory.h"
 #include "kernel/global_memory.h"
 #include "ui/common_dialogs.h"
+#include "ui/font_dialog.h"
 #include "ui/test_driver.h"
 
 namespace {
@@ -195,3 +196,43 @@ TEST(CommonDialogsTest, ColourFolderAndPrinter) {
 }
 
 }  // namespace
+
+TEST(CommonDialogsTest, FontDialogStartsFromTheFontAndWritesTheChoiceBack) {
+  TestDriver driver;
+  LOGFONTA font{};
+  std::strcpy(font.lfFaceName, "Arial");
+  font.lfHeight = -16;
+  CHOOSEFONTA cf{};
+  cf.lStructSize = sizeof(cf);
+  cf.lpLogFont = &font;
+  cf.rgbColors = RGB(0, 0, 255);
+  cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT;
+  LOGFONTA chosen = font;
+  std::memset(chosen.lfFaceName, 'x', sizeof(chosen.lfFaceName));  // no terminator: it is cut
+  chosen.lfHeight = -24;
+  driver.Expect(ModalKind::kFont, [&](const ModalRequest& r) {
+    EXPECT_STREQ(r.font.lfFaceName, "Arial");
+    EXPECT_EQ(r.color, RGB(0, 0, 255));
+    ModalAnswer answer{true, 1};
+    answer.font = chosen;
+    return answer;
+  });
+  ASSERT_TRUE(ChooseFontA(&cf));
+  EXPECT_EQ(font.lfHeight, -24);
+  EXPECT_EQ(std::strlen(font.lfFaceName), static_cast<size_t>(LF_FACESIZE - 1));
+  EXPECT_EQ(cf.iPointSize, 180) << "24 pixels at 96 dpi are 18 points";
+
+  // Cancel leaves the font; a structure without its size or its font is refused.
+  driver.Expect(ModalKind::kFont, [](const ModalRequest&) { return ModalAnswer{true, 0}; });
+  const LOGFONTA before = font;
+  EXPECT_FALSE(ChooseFontA(&cf));
+  EXPECT_EQ(std::memcmp(&before, &font, sizeof(font)), 0);
+  CHOOSEFONTA unsized = cf;
+  unsized.lStructSize = 0;
+  EXPECT_FALSE(ChooseFontA(&unsized));
+  CHOOSEFONTA fontless = cf;
+  fontless.lpLogFont = nullptr;
+  EXPECT_FALSE(ChooseFontA(&fontless));
+  EXPECT_FALSE(ChooseFontA(nullptr));
+  EXPECT_TRUE(driver.Unexpected().empty());
+}
