@@ -22,7 +22,6 @@ namespace {
 constexpr COLORREF kLightGrey = RGB(192, 192, 192);
 constexpr int kIconCount = 20;
 constexpr int kReferenceWidth = 600;
-constexpr int kMarkupLayers = 1000;
 
 struct ColumnSpec {
   int title;  // text number of section 0
@@ -213,9 +212,9 @@ void CMarkupListPane::ElementStamp(int32_t handle, std::string* date, std::strin
 }
 
 std::string CMarkupListPane::LayerName(int layer) const {
-  CControlState* state = State();
-  if (!state || layer < 0 || layer >= kMarkupLayers || layer >= static_cast<int>(state->LayerInfo.size())) return {};
-  return state->LayerInfo[static_cast<size_t>(layer)].Name;
+  std::string name;
+  if (CControlState* state = State()) state->GetMarkupLayerName(layer, &name);
+  return name;
 }
 
 int CMarkupListPane::FindElementRow(int32_t handle) const {

@@ -58,7 +58,7 @@ bool CPanorelView::IsMarkupElementCommand(UINT id) {
       kCmdMarkupSave,    kCmdMarkupUndo,    kCmdMarkupCopy,      kCmdElementCopy,   kCmdMarkupPaste,
       kCmdMarkupLayers,  kCmdMarkupUsers,   kCmdElementEdit,     kCmdEditPoints,    kCmdInsertAtStart,
       kCmdInsertAtEnd,   kCmdInsertInSegment, kCmdElementDelete, kCmdBringToFront,  kCmdPushBack,
-      kCmdElementMarker, kCmdCustomStamp,   kCmdSymbolLibraries, kCmdConsolidateLayers, kCmdConsolidationOptions};
+      kCmdElementMarker, kCmdCustomStamp,   kCmdSymbolLibraries};
   if (IsFillCommand(id) || StampCodeOf(id)) return true;
   for (UINT c : kCommands)
     if (c == id) return true;
@@ -135,11 +135,6 @@ bool CPanorelView::OnMarkupElementCommand(UINT id) {
       ResetMouseMode();
       OpenMarkupDialog(State, this, MarkupDialog::kSymbolLibraries);
       break;
-    case kCmdConsolidateLayers:
-      OpenMarkupDialog(State, this, MarkupDialog::kConsolidateLayers);
-      Invalidate(TRUE);
-      break;
-    case kCmdConsolidationOptions: OpenMarkupDialog(State, this, MarkupDialog::kConsolidationOptions); break;
     default: break;
   }
   return true;
@@ -175,8 +170,6 @@ bool CPanorelView::OnMarkupElementUpdate(UINT id, CCmdUI* cmd) {
     case kCmdElementCopy: cmd->Enable(active && (State->MarkupOneSelected || State->MarkupManySelected)); break;
     case kCmdMarkupPaste: cmd->Enable(active && ClipboardHoldsPicture(m_hWnd)); break;
     case kCmdMarkupLayers: cmd->Enable(active && State->MarkupLayerCount > 0); break;
-    case kCmdConsolidateLayers:
-    case kCmdConsolidationOptions:
     case kCmdMarkupUsers: {
       int16_t users = 0;
       if (facade) facade->GetUserCount(&users);

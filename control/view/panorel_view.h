@@ -291,7 +291,7 @@ class CPanorelView : public CScrollView {
                         kCmdElementMarker = 32822, kCmdFillOpen = 32823, kCmdFillHatched = 32827,
                         kCmdStampApproved = 32928, kCmdStampReceived = 32932, kCmdStampDraft = 32933,
                         kCmdCustomStamp = 270, kCmdSymbolLibraries = 32901, kCmdAddHole = 33339,
-                        kCmdRemoveHole = 33340, kCmdConsolidateLayers = 32903, kCmdConsolidationOptions = 32905;
+                        kCmdRemoveHole = 33340;
   static constexpr int kStampSize = 200;
   static bool IsMarkupElementCommand(UINT id);
   bool OnMarkupElementCommand(UINT id);

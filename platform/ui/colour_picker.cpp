@@ -76,15 +76,15 @@ void CColourPicker::OnClicked() { OpenPopup(); }
 
 void CColourPicker::OpenPopup() {
   Notify(CPN_DROPDOWN, colour_);
+  // A test's modal hook may answer for the user; one that leaves it unanswered lets the popup run.
   std::optional<COLORREF> chosen;
-  if (HasModalHook()) {
-    ModalRequest request;
-    request.kind = ModalKind::kColor;
-    request.window = m_hWnd;
-    request.color = colour_;
-    request.text = default_text_;
-    const ModalAnswer answer = AskModalHook(request);
-    if (answer.answered && answer.result != 0) chosen = answer.color;
+  ModalRequest request;
+  request.kind = ModalKind::kColor;
+  request.window = m_hWnd;
+  request.color = colour_;
+  request.text = default_text_;
+  if (const ModalAnswer answer = AskModalHook(request); answer.answered) {
+    if (answer.result != 0) chosen = answer.color;
   } else {
     chosen = RunPopup(ButtonWidget(m_hWnd), colour_, default_text_);
   }

@@ -520,6 +520,9 @@ TEST_F(FrameTest, ElementCommandsOpenTheFramesMarkupDialogs) {
   if (FAILED(facade->SelectMarkupDocumentByName(key))) facade->CreateMarkupDocument(key);
   CMarkupManager* markups = facade->Context.ActiveManager();
   ASSERT_NE(markups, nullptr);
+  // Consolidation is the administrator's, with another user to take elements from.
+  control_->State.AdministratorMode = 1;
+  markups->AddUser("bert");
   CMarkupUserSet* user = markups->AddUser("anna");
   markups->ActiveUser = static_cast<int16_t>(markups->UserCount - 1);
   struct Case {
