@@ -37,6 +37,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_UPDATE_COMMAND_UI(CMainFrame::ID_COLLAB_JOIN, &CMainFrame::OnUpdateJoinASession)
   ON_COMMAND(CMainFrame::ID_COLLAB_LEAVE, &CMainFrame::OnLeaveActiveSession)
   ON_UPDATE_COMMAND_UI(CMainFrame::ID_COLLAB_LEAVE, &CMainFrame::OnUpdateLeaveActiveSession)
+  ON_COMMAND(CMainFrame::ID_MARKUP_PREFERENCES, &CMainFrame::OnMarkupPreferences)
+  ON_UPDATE_COMMAND_UI(CMainFrame::ID_MARKUP_PREFERENCES, &CMainFrame::OnUpdateMarkupPreferences)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() : BarTable(DefaultBarTable()) {}

@@ -8,12 +8,15 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 #include <algorithm>
 #include <cstring>
 
+#include "gdi/qt_device.h"
 #include "ui/commctrl.h"
 #include "ui/image_list.h"
 #include "ui/window_system.h"
@@ -52,6 +55,18 @@ class ListEvents : public QObject {
   ListView* view_;
 };
 
+// The cells of an owner-drawn list: the list's parent draws each row through WM_DRAWITEM on a DC of the
+// row's client rectangle, and each cell shows its part of that picture.
+class OwnerDrawDelegate : public QStyledItemDelegate {
+ public:
+  OwnerDrawDelegate(ListView* view, QObject* parent) : QStyledItemDelegate(parent), view_(view) {}
+  void Detach() { view_ = nullptr; }
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  ListView* view_;
+};
+
 class ListView : public Control {
  public:
   ListView(Window* w, QWidget* parent) : hwnd_(w->hwnd), style_(w->style) {
@@ -72,6 +87,12 @@ class ListView : public Control {
       columns_.push_back(Column{"", LVCFMT_LEFT, 400});
       tree_->setHeaderHidden(true);
       Rebuild();
+    }
+    if (style_ & LVS_OWNERDRAWFIXED) {
+      drawer_ = new OwnerDrawDelegate(this, tree_);
+      tree_->setItemDelegate(drawer_);
+      // The owner draws the focus as well; the view's own frame would tint the row over it.
+      tree_->setAllColumnsShowFocus(false);
     }
     events_ = new ListEvents(this);
     events_->setParent(tree_);
@@ -107,6 +128,38 @@ class ListView : public Control {
 
   ~ListView() override {
     if (events_) events_->Detach();
+    if (drawer_) drawer_->Detach();
+  }
+
+  // Has the parent draw row `row` and shows the part of the picture that `cell` covers (viewport
+  // coordinates).
+  void PaintOwnerDrawn(QPainter* painter, const QRect& cell, int row) {
+    Window* w = Find(hwnd_);
+    if (!w || !w->parent || row < 0 || row >= static_cast<int>(rows_.size())) return;
+    const QPoint origin = tree_->viewport()->mapTo(tree_, QPoint(0, 0));
+    const QRect line(RowLeft(), cell.top(), std::max(RowRight() - RowLeft(), 1), std::max(cell.height(), 1));
+    const QRect client = line.translated(origin);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP picture = CreateBitmap(client.width(), client.height(), 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(dc, picture);
+    SetViewportOrgEx(dc, -client.left(), -client.top(), nullptr);
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_LISTVIEW;
+    item.CtlID = static_cast<UINT>(w->id);
+    item.itemID = static_cast<UINT>(row);
+    item.itemAction = ODA_DRAWENTIRE;
+    item.itemState = (rows_[row].state & LVIS_SELECTED) ? ODS_SELECTED : 0;
+    item.hwndItem = hwnd_;
+    item.hDC = dc;
+    item.rcItem = {client.left(), client.top(), client.left() + client.width(), client.top() + client.height()};
+    item.itemData = static_cast<ULONG_PTR>(rows_[row].data);
+    SendMessageA(w->parent->hwnd, WM_DRAWITEM, w->id, reinterpret_cast<LPARAM>(&item));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    // The owner paints the whole line: what it drew covers the view's own row background.
+    const QImage image = lumen::gdi::BitmapToImage(picture).convertToFormat(QImage::Format_RGB32);
+    DeleteObject(picture);
+    painter->drawImage(cell, image, cell.translated(-line.left(), -line.top()));
   }
 
   QWidget* widget() override { return tree_; }
@@ -196,7 +249,7 @@ class ListView : public Control {
         exStyle_ = (exStyle_ & ~mask) | (static_cast<DWORD>(lParam) & mask);
         tree_->header()->setSectionsMovable(exStyle_ & LVS_EX_HEADERDRAGDROP);
         // Rows are selected whole either way; full-row selection also shows the focus across the row.
-        tree_->setAllColumnsShowFocus(exStyle_ & LVS_EX_FULLROWSELECT);
+        tree_->setAllColumnsShowFocus((exStyle_ & LVS_EX_FULLROWSELECT) && !drawer_);
         return true;
       }
       case LVM_GETEXTENDEDLISTVIEWSTYLE: *result = exStyle_; return true;
@@ -243,6 +296,20 @@ class ListView : public Control {
         QPoint o = tree_->viewport()->mapTo(tree_, QPoint(0, 0));
         r.translate(o);
         *rect = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+        *result = TRUE;
+        return true;
+      }
+      case LVM_GETSUBITEMRECT: {
+        auto* rect = reinterpret_cast<RECT*>(lParam);
+        const int column = rect ? rect->top : -1;
+        if (!rect || index < 0 || index >= n || column < 0 || column >= static_cast<int>(columns_.size())) {
+          *result = FALSE;
+          return true;
+        }
+        const QRect row = tree_->visualItemRect(rows_[index].item);
+        const QPoint o = tree_->viewport()->mapTo(tree_, QPoint(0, 0));
+        const int left = tree_->header()->sectionViewportPosition(column) + o.x();
+        *rect = {left, row.top() + o.y(), left + tree_->header()->sectionSize(column), row.bottom() + 1 + o.y()};
         *result = TRUE;
         return true;
       }
@@ -319,6 +386,20 @@ class ListView : public Control {
     QPoint p = tree_->viewport()->mapFromGlobal(QCursor::pos());
     nm.ptAction = {p.x(), p.y()};
     Send(code, &nm.hdr);
+  }
+
+  // The horizontal extent of a row over every column, viewport coordinates.
+  int RowLeft() const {
+    int left = 0;
+    for (int c = 0; c < static_cast<int>(columns_.size()); ++c)
+      left = std::min(left, tree_->header()->sectionViewportPosition(c));
+    return left;
+  }
+  int RowRight() const {
+    int right = 0;
+    for (int c = 0; c < static_cast<int>(columns_.size()); ++c)
+      right = std::max(right, tree_->header()->sectionViewportPosition(c) + tree_->header()->sectionSize(c));
+    return right;
   }
 
   int IndexOf(QTreeWidgetItem* item) const {
@@ -643,7 +724,13 @@ class ListView : public Control {
   int mark_ = -1;
   HIMAGELIST normal_ = nullptr;
   HIMAGELIST small_ = nullptr;
+  OwnerDrawDelegate* drawer_ = nullptr;
 };
+
+void OwnerDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  if (!view_ || index.parent().isValid()) return;
+  view_->PaintOwnerDrawn(painter, option.rect, index.row());
+}
 
 bool ListEvents::eventFilter(QObject* o, QEvent* e) { return view_ != nullptr && view_->Filter(o, e); }
 

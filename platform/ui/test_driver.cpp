@@ -200,7 +200,10 @@ bool TestDriver::ClickListViewItem(HWND dialog, int id, int index, bool twice) {
   QTreeWidgetItem* item = tree->topLevelItem(index);
   tree->scrollToItem(item);
   QWidget* viewport = tree->viewport();
-  const QPointF at = tree->visualItemRect(item).center();
+  // The middle of the part of the row the user sees: a wide column may run past the view's edge.
+  const QRect shown = tree->visualItemRect(item) & viewport->rect();
+  if (shown.isEmpty()) return false;
+  const QPointF at = shown.center();
   const QPointF global = viewport->mapToGlobal(at);
   auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
     QMouseEvent e(type, at, global, Qt::LeftButton, buttons, Qt::NoModifier);
