@@ -3,6 +3,7 @@
 // drawing scales and the translation table. Everything here runs on the user-interface thread.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -139,6 +140,12 @@ class CControlState {
   // declines, or the save fails, the user stays as before and nothing unsaved is lost.
   enum class SignatureResult { kUnchanged, kSwitched, kKeptUnsaved, kSaveFailed };
   SignatureResult SetSignature(std::string_view name);
+  // The markup layers in use, and the name of one of the layer records (0 to 999; empty beyond).
+  void GetMarkupLayerCount(int* count) const { *count = std::clamp(MarkupLayerCount, 0, kLayerRecords); }
+  void GetMarkupLayerName(int layer, std::string* name) const {
+    *name = layer >= 0 && layer < static_cast<int>(LayerInfo.size()) ? LayerInfo[static_cast<size_t>(layer)].Name
+                                                                      : std::string();
+  }
   // Sends the facade the text command "code;a;b;" and gives its result (0 without a facade).
   int SendMarkupCommand(int code, int a, int b);
   // The font of the selected element and of new elements; the state's own fonts stay.

@@ -1,8 +1,7 @@
 #include "control/core/markup_text_dlg.h"
 
-#include <cstring>
-
 #include "control/core/control_state.h"
+#include "control/core/markup_font.h"
 #include "ui/resources.h"
 
 namespace lumen::control {
@@ -21,7 +20,8 @@ const ResourceTable kMarkupTextResources{
                                ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_BORDER | WS_TABSTOP),
                       GroupBox("Font:", D::IDC_FONT_GROUP, 7, 82, 236, 26),
                       LText("Name:", 1361, 13, 93, 24, 8),
-                      EditText(D::IDC_FONT_NAME, 40, 91, 196, 12, ES_AUTOHSCROLL | ES_READONLY | WS_BORDER),
+                      EditText(D::IDC_FONT_NAME, 40, 91, 174, 12, ES_AUTOHSCROLL | ES_READONLY | WS_BORDER),
+                      PushButton("...", D::IDC_FONT, 216, 91, 20, 12),
                       GroupBox("Style:", D::IDC_STYLE_GROUP, 7, 110, 236, 36),
                       AutoCheckBox("&Arrow pointed", D::IDC_ARROW_POINTED, 13, 120, 70, 10),
                       AutoCheckBox("Frame&d", D::IDC_FRAMED, 13, 132, 70, 10),
@@ -36,6 +36,10 @@ LUMEN_REGISTER_RESOURCES(kMarkupTextResources);
 
 }  // namespace
 
+BEGIN_MESSAGE_MAP(CMarkupTextDlg, CDialog)
+  ON_BN_CLICKED(CMarkupTextDlg::IDC_FONT, &CMarkupTextDlg::OnFont)
+END_MESSAGE_MAP()
+
 CMarkupTextDlg::CMarkupTextDlg(CWnd* parent) : CDialog(IDD, parent) {}
 
 BOOL CMarkupTextDlg::OnInitDialog() {
@@ -44,8 +48,9 @@ BOOL CMarkupTextDlg::OnInitDialog() {
     m_bFramed = m_pState->TextFramed;
     m_nFrameKind = m_pState->TextBubbleFrame ? 1 : 0;
     m_nFill = m_pState->TextFilled ? 1 : 0;
-    const LOGFONT& font = m_pState->TextFont;
-    m_strFontName.assign(font.lfFaceName, strnlen(font.lfFaceName, LF_FACESIZE));
+    m_Colour = m_pState->MarkupColor;
+    m_Font = m_pState->TextFont;
+    m_strFontName = FaceName(m_Font);
   }
   return CDialog::OnInitDialog();
 }
@@ -60,9 +65,22 @@ void CMarkupTextDlg::DoDataExchange(CDataExchange* dx) {
   DDX_Radio(dx, IDC_OUTLINED, m_nFill);
 }
 
+// A cancelled font dialog keeps the font and its name.
+void CMarkupTextDlg::OnFont() {
+  if (!UpdateData(TRUE)) return;
+  LOGFONT font = m_Font;
+  if (ChooseMarkupFont(m_hWnd, &font, m_Colour)) {
+    m_Font = font;
+    m_strFontName = FaceName(m_Font);
+  }
+  UpdateData(FALSE);
+}
+
 void CMarkupTextDlg::OnOK() {
-  CDialog::OnOK();
+  if (!UpdateData(TRUE)) return;
+  EndDialog(IDOK);
   if (!m_pState) return;
+  m_pState->TextFont = m_Font;
   m_pState->TextArrow = m_bArrow;
   m_pState->TextFramed = m_bFramed;
   m_pState->TextBubbleFrame = m_nFrameKind;

@@ -71,7 +71,9 @@ void CMainFrame::SaveAndCloseMarkup(CDocumentFile* document) {
       dialog.State = State;
       dialog.m_strFileName = path;
       save = dialog.DoModal() == IDOK;
-      State->AlwaysSave = dialog.m_bDontAsk;
+      // The tick is kept only with Yes: a No given without noticing the preset tick must not turn on
+      // saving without asking.
+      if (save) State->AlwaysSave = dialog.m_bDontAsk;
     }
     if (save && State->Control) {
       // Without an XML configuration the host names the file (or keeps the markup's own); with one,

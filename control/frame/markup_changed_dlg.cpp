@@ -2,6 +2,7 @@
 
 #include "control/core/control_state.h"
 #include "control/core/file_routines.h"
+#include "control/frame/markup_dialog_support.h"
 #include "ui/resources.h"
 
 namespace lumen::control {
@@ -36,14 +37,8 @@ void CMarkupChangedDlg::DoDataExchange(CDataExchange* dx) {
 BOOL CMarkupChangedDlg::OnInitDialog() {
   m_strFileName = GetFileNamePart(m_strFileName.c_str());
   CDialog::OnInitDialog();
-  if (State) {
-    std::string text;
-    if (State->GetTranslatedString(13, 0, &text)) ::SetWindowTextA(m_hWnd, text.c_str());
-    const int controls[] = {IDC_CHANGED_TEXT, IDC_SAVE_TEXT, IDC_DONT_ASK, IDOK, IDCANCEL};
-    for (int i = 0; i < 5; ++i) {
-      if (State->GetTranslatedString(13, i + 1, &text)) ::SetDlgItemTextA(m_hWnd, controls[i], text.c_str());
-    }
-  }
+  RelabelDialog(State, m_hWnd, 13,
+                {{0, -1}, {1, IDC_CHANGED_TEXT}, {2, IDC_SAVE_TEXT}, {3, IDC_DONT_ASK}, {4, IDOK}, {5, IDCANCEL}});
   return TRUE;
 }
 

@@ -7,6 +7,7 @@
 #include "control/frame/markup_layer_dlg.h"
 #include "control/frame/markup_preference_pages.h"
 #include "control/frame/markup_user_dlg.h"
+#include "control/frame/redline_general_page.h"
 #include "control/frame/status_stamps_page.h"
 #include "control/view/panorel_view.h"
 #include "control/view/view_services.h"
@@ -31,12 +32,15 @@ void SetTab(CPropertyPage& page, CControlState* state, int number) {
 void RunMarkupPreferences(CControlState* state, CWnd* owner, CPanorelView* view) {
   std::string caption = "Markup Preferences";
   if (state) state->GetTranslatedString(kSheetSection, kSheetCaption, &caption);
+  CRedPrefGen general;
   CRedPrefFile file;
   CMarkupvanced advanced;
-  file.State = advanced.State = state;
+  general.State = file.State = advanced.State = state;
+  SetTab(general, state, kGeneralTab);
   SetTab(file, state, kFileTab);
   SetTab(advanced, state, kAdvancedTab);
   CPropertySheet sheet(caption.c_str(), owner);
+  sheet.AddPage(&general);
   sheet.AddPage(&file);
   sheet.AddPage(&advanced);
   if (sheet.DoModal() != IDOK || !state) return;

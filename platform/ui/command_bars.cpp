@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include <QColorDialog>
 #include <QComboBox>
 #include <QFile>
 #include <QGridLayout>
@@ -15,10 +14,10 @@
 #include <QPixmap>
 #include <QToolBar>
 #include <QToolButton>
-#include <QWidgetAction>
 
 #include "gdi/qt_device.h"
 #include "ui/app.h"
+#include "ui/colour_picker.h"
 #include "ui/resources.h"
 #include "ui/window_system.h"
 
@@ -38,18 +37,6 @@ std::string WithoutAccessKeys(const std::string& text) {
 }
 
 QString ToQt(const std::string& text) { return QString::fromUtf8(text.c_str(), static_cast<int>(text.size())); }
-
-// The 40 colours of the colour popup, 8 to a row.
-constexpr COLORREF kPopupColours[40] = {
-    RGB(0, 0, 0),       RGB(153, 51, 0),    RGB(51, 51, 0),     RGB(0, 51, 0),      RGB(0, 51, 102),
-    RGB(0, 0, 128),     RGB(51, 51, 153),   RGB(51, 51, 51),    RGB(128, 0, 0),     RGB(255, 102, 0),
-    RGB(128, 128, 0),   RGB(0, 128, 0),     RGB(0, 128, 128),   RGB(0, 0, 255),     RGB(102, 102, 153),
-    RGB(128, 128, 128), RGB(255, 0, 0),     RGB(255, 153, 0),   RGB(153, 204, 0),   RGB(51, 153, 102),
-    RGB(51, 204, 204),  RGB(51, 102, 255),  RGB(128, 0, 128),   RGB(153, 153, 153), RGB(255, 0, 255),
-    RGB(255, 204, 0),   RGB(255, 255, 0),   RGB(0, 255, 0),     RGB(0, 255, 255),   RGB(0, 204, 255),
-    RGB(153, 51, 102),  RGB(192, 192, 192), RGB(255, 153, 204), RGB(255, 204, 153), RGB(255, 255, 153),
-    RGB(204, 255, 204), RGB(204, 255, 255), RGB(153, 204, 255), RGB(204, 153, 255), RGB(255, 255, 255),
-};
 
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
@@ -405,44 +392,21 @@ void CCommandBar::AddControlWidget(QToolBar* bar, size_t index) {
 }
 
 QMenu* CCommandBar::ColourMenu(size_t index) {
-  auto* menu = new QMenu();
-  menu->setTearOffEnabled(true);
-  menu->setWindowTitle("Markup Color");
-  auto* grid = new QWidget(menu);
-  auto* layout = new QGridLayout(grid);
-  layout->setSpacing(2);
-  layout->setContentsMargins(4, 4, 4, 4);
   const UINT id = Controls[index].Id;
-  auto choose = [this, id, menu](COLORREF colour) {
+  auto current = [this, id] {
+    const CommandBarControl* control = FindControl(id);
+    return control ? control->Colour : COLORREF(0);
+  };
+  auto chosen = [this, id](COLORREF colour) {
     if (CommandBarControl* control = FindControl(id)) control->Colour = colour;
     for (size_t i = 0; i < Controls.size(); ++i) {
       if (Controls[i].Id == id) {
         if (auto* b = dynamic_cast<QToolButton*>(controlWidgets_[i])) b->setIcon(ColourIcon(colour));
       }
     }
-    menu->close();
     SendCommand(id);
   };
-  for (int i = 0; i < 40; ++i) {
-    auto* cell = new QToolButton(grid);
-    cell->setFixedSize(16, 16);
-    cell->setObjectName(QString("colour-%1").arg(i));
-    cell->setStyleSheet(QString("background: %1; border: 1px solid #808080;").arg(ToQColor(kPopupColours[i]).name()));
-    const COLORREF colour = kPopupColours[i];
-    QObject::connect(cell, &QToolButton::clicked, cell, [choose, colour] { choose(colour); });
-    layout->addWidget(cell, i / 8, i % 8);
-  }
-  auto* cells = new QWidgetAction(menu);
-  cells->setDefaultWidget(grid);
-  menu->addAction(cells);
-  menu->addSeparator();
-  QAction* more = menu->addAction("More Colors...");
-  QObject::connect(more, &QAction::triggered, menu, [this, id, choose] {
-    const CommandBarControl* control = FindControl(id);
-    QColor picked = QColorDialog::getColor(ToQColor(control ? control->Colour : 0));
-    if (picked.isValid()) choose(RGB(picked.red(), picked.green(), picked.blue()));
-  });
-  return menu;
+  return lumen::ui::NewColourPopup(current, chosen);
 }
 
 void CCommandBar::FillMenu(QMenu* menu, HMENU source, bool update) {

@@ -1113,6 +1113,10 @@ std::unique_ptr<Control> CreateControl(Window* w, QWidget* parent) {
 void ApplyFontToWidget(QWidget* widget, HFONT font) {
   LOGFONTA lf{};
   if (!font || GetObjectA(font, sizeof(lf), &lf) != sizeof(lf)) return;
+  widget->setFont(QtFontOfLogFont(lf));
+}
+
+QFont QtFontOfLogFont(LOGFONTA lf) {
   lf.lfFaceName[LF_FACESIZE - 1] = '\0';
   QFont f(QString::fromStdString(SubstituteFace(lf.lfFaceName)));
   // A negative height is the character height; a positive one the cell, which is a little larger.
@@ -1122,7 +1126,7 @@ void ApplyFontToWidget(QWidget* widget, HFONT font) {
   f.setItalic(lf.lfItalic != 0);
   f.setUnderline(lf.lfUnderline != 0);
   f.setStrikeOut(lf.lfStrikeOut != 0);
-  widget->setFont(f);
+  return f;
 }
 
 }  // namespace lumen::ui::detail

@@ -24,6 +24,7 @@ enum class ModalKind {
   kPrint,          // the print dialog; answer with result 1 (print) or 0
   kTracker,        // a rectangle tracker took the mouse on `window`; drive it with input
   kShellExecute,   // `caption` the operation, `fileName` what is opened; result > 32 for success
+  kFont,           // `font` the initial font, `color` its colour; answer with `font`, or result 0 for Cancel
 };
 
 struct FileFilter {
@@ -45,6 +46,7 @@ struct ModalRequest {
   std::string initialDir;
   bool multiSelect = false;
   COLORREF color = 0;
+  LOGFONTA font{};
 };
 
 struct ModalAnswer {
@@ -54,6 +56,7 @@ struct ModalAnswer {
   int filterIndex = 0;
   COLORREF color = 0;
   std::string folder = {};
+  LOGFONTA font = {};
 };
 
 using ModalHook = std::function<ModalAnswer(const ModalRequest&)>;

@@ -194,7 +194,7 @@ bool TestDriver::SelectListItem(HWND dialog, int id, int index) {
   return true;
 }
 
-bool TestDriver::ClickListViewItem(HWND dialog, int id, int index, bool twice) {
+bool TestDriver::ClickListViewItem(HWND dialog, int id, int index, bool twice, UINT keys) {
   auto* tree = ControlWidget<QTreeWidget>(dialog, id);
   if (!tree || index < 0 || index >= tree->topLevelItemCount()) return false;
   QTreeWidgetItem* item = tree->topLevelItem(index);
@@ -205,8 +205,11 @@ bool TestDriver::ClickListViewItem(HWND dialog, int id, int index, bool twice) {
   if (shown.isEmpty()) return false;
   const QPointF at = shown.center();
   const QPointF global = viewport->mapToGlobal(at);
+  Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+  if (keys & MK_CONTROL) modifiers |= Qt::ControlModifier;
+  if (keys & MK_SHIFT) modifiers |= Qt::ShiftModifier;
   auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
-    QMouseEvent e(type, at, global, Qt::LeftButton, buttons, Qt::NoModifier);
+    QMouseEvent e(type, at, global, Qt::LeftButton, buttons, modifiers);
     QCoreApplication::sendEvent(viewport, &e);
   };
   send(QEvent::MouseButtonPress, Qt::LeftButton);

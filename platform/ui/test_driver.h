@@ -48,8 +48,9 @@ class TestDriver {
   bool SelectComboItem(HWND dialog, int id, int index);
   bool SelectListItem(HWND dialog, int id, int index);
   // A press and release of the left button (two, with `twice`) on item `index` of a list view
-  // control, scrolled into sight first; false when the control or the item is not there.
-  bool ClickListViewItem(HWND dialog, int id, int index, bool twice = false);
+  // control, scrolled into sight first, with MK_CONTROL or MK_SHIFT held as `keys` say; false when the
+  // control or the item is not there.
+  bool ClickListViewItem(HWND dialog, int id, int index, bool twice = false, UINT keys = 0);
   bool MoveSlider(HWND dialog, int id, int position);
   // Works a window's own scroll bar (SB_HORZ, SB_VERT) with an SB_ code.
   bool Scroll(HWND hwnd, int bar, UINT code);

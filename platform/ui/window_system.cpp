@@ -567,8 +567,13 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   w->widget->setProperty("lumenHwnd", QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(hwnd)));
   if (!child) w->widget->setWindowTitle(QString::fromStdString(w->text));
   if (style & WS_DISABLED) w->widget->setEnabled(false);
-  if (style & WS_VSCROLL) w->vscroll.visible = true;
-  if (style & WS_HSCROLL) w->hscroll.visible = true;
+  // Edits, combo and list boxes and list views scroll with bars of their own widgets: WS_VSCROLL and
+  // WS_HSCROLL ask those for bars, and a window bar over them would cover their text.
+  const ClassKind kind = cls->kind;
+  const bool own_bars = kind == ClassKind::kEdit || kind == ClassKind::kComboBox || kind == ClassKind::kListBox ||
+                        kind == ClassKind::kListView;
+  if ((style & WS_VSCROLL) && !own_bars) w->vscroll.visible = true;
+  if ((style & WS_HSCROLL) && !own_bars) w->hscroll.visible = true;
   if (w->vscroll.visible || w->hscroll.visible) {
     SCROLLINFO none{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
     if (w->vscroll.visible) SetScrollInfo(hwnd, SB_VERT, &none, FALSE), ShowScrollBar(hwnd, SB_VERT, TRUE);

@@ -10,6 +10,7 @@
 
 #include "ui/winuser.h"
 
+class QFont;
 class QWidget;
 class QCursor;
 class QPixmap;
@@ -164,6 +165,8 @@ std::unique_ptr<Control> CreateControl(Window* w, QWidget* parentWidget);
 std::unique_ptr<Control> CreateListView(Window* w, QWidget* parentWidget);
 // WM_SETFONT on a Qt widget.
 void ApplyFontToWidget(QWidget* widget, HFONT font);
+// The Qt font that stands for a LOGFONT (its face substituted).
+QFont QtFontOfLogFont(LOGFONTA font);
 
 // Menus shown by windows.
 void RebuildMenuBar(Window* w);

@@ -154,7 +154,7 @@ class Parser {
  private:
   static bool IsCommand(const std::string& word) {
     for (const char* c : {"wait", "sleep", "mouse", "wheel", "key", "snapshot", "expect", "press", "clipboard", "command",
-                          "type", "locate"})
+                          "type", "locate", "interactive"})
       if (word == c) return true;
     return false;
   }
@@ -205,8 +205,8 @@ class Parser {
       s->value = std::move(v);
       return true;
     }
-    if (word == "clipboard") {
-      s->kind = K::kClipboard;
+    if (word == "clipboard" || word == "interactive") {
+      s->kind = word == "clipboard" ? K::kClipboard : K::kInteractive;
       return true;
     }
     if (word == "snapshot" || word == "expect" || word == "locate") {

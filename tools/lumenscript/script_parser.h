@@ -13,6 +13,7 @@
 //   expect VALUE                the last result must equal VALUE
 //   press ID                    the next dialog the control opens has button ID pressed first
 //   clipboard                   prints the clipboard's text
+//   interactive                 from here on dialogs are left to the person at the display
 //   locate "NAME"               prints the screen centre of the shown widget named NAME
 // Arguments are "text" (\" \\ \n \t escapes), numbers (long, 0x hex long, or double), true and
 // false, and &name: a by-reference variable of the script, whose answer is printed after the call.
@@ -37,7 +38,7 @@ struct Value {
 struct Statement {
   enum class Kind {
     kNone, kGet, kPut, kWait, kSleep, kMouse, kWheel, kKey, kSnapshot, kExpect, kPress, kClipboard, kCommand, kType,
-    kLocate
+    kLocate, kInteractive
   };
   Kind kind = Kind::kNone;
   int line = 0;

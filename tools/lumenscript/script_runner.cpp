@@ -121,7 +121,22 @@ ScriptRunner::ScriptRunner(IDispatch* control, HWND window, EventPrinter* events
   // Dialogs the control opens have nobody to answer them: their texts are printed and they are
   // cancelled (message boxes confirmed), as the user of an unattended host would see them.
   ui::SetModalHook([this](const ui::ModalRequest& request) {
-    std::fprintf(out_, "dialog: %s\n", request.text.empty() ? request.caption.c_str() : request.text.c_str());
+    std::string shown = request.text.empty() ? request.caption : request.text;
+    if (shown.empty() && request.kind == ui::ModalKind::kDialog && request.window) {
+      char caption[256] = {};
+      GetWindowTextA(request.window, caption, sizeof(caption));
+      shown = caption;
+    }
+    std::fprintf(out_, "dialog: %s\n", shown.c_str());
+    if (interactive_) {
+      std::fflush(out_);
+      // A dialog runs its own loop here until the person ends it, and is cancelled when nobody has
+      // within a wait's default time; the rest show their real windows.
+      if (request.kind == ui::ModalKind::kDialog)
+        driver_.WaitFor([&] { return !IsWindow(request.window) || !IsWindowVisible(request.window); },
+                        kDefaultWaitSeconds * 1000);
+      return ui::ModalAnswer{};
+    }
     // The buttons the script asked for are pressed first, as the user would before leaving.
     if (request.kind == ui::ModalKind::kDialog) {
       while (!typings_.empty()) {
@@ -172,6 +187,7 @@ bool ScriptRunner::Execute(const Statement& s, std::string* error) {
     case K::kExpect: return Expect(s, error);
     case K::kPress: presses_.push_back(s.args[0].number); return true;
     case K::kClipboard: PrintClipboard(); return true;
+    case K::kInteractive: interactive_ = true; return true;
     case K::kType: typings_.emplace_back(s.args[0].number, s.value->text); return true;
     case K::kCommand: {
       // As a menu item or a tool bar button sends it: to the control's frame, which hands it to the

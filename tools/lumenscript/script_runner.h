@@ -52,6 +52,8 @@ class ScriptRunner {
   bool has_result_ = false;
   std::deque<int> presses_;  // buttons the next dialog gets pressed, in order
   std::deque<std::pair<int, std::string>> typings_;  // texts the next dialog gets typed, before the presses
+  // Dialogs, menus and the common dialogs run for the person at the display instead of being answered.
+  bool interactive_ = false;
 };
 
 }  // namespace lumen::script

@@ -14,6 +14,7 @@
 
 #include "control/core/tests/hosted_control.h"
 #include "control/frame/main_frame.h"
+#include "control/frame/markup_changed_dlg.h"
 #include "control/frame/tabbed_view.h"
 #include "control/markup/markup_facade.h"
 #include "control/markup/markup_manager.h"
@@ -358,6 +359,37 @@ TEST_F(FrameTest, TearDownOffersChangedMarkupsInSlotOrder) {
   // The control's window goes while the host still listens.
   control_->DestroyWindow();
   EXPECT_EQ(offered, (std::vector<std::string>{dir_ / "second.kvc", dir_ / "third.kvc"}));
+}
+
+TEST_F(FrameTest, DontAskAgainIsKeptOnlyWithYes) {
+  sink_->On(kEventRedlineFileSave, [](std::string, BSTR*, int32_t* ok) { *ok = 0; });
+  CMarkupFacade* facade = control_->State.Facade;
+  ASSERT_NE(facade, nullptr);
+  facade->Attached = 0;
+  ASSERT_NE(OpenOnTab("plan.kvc"), nullptr);
+  CDocumentFile* document = control_->State.DocumentSlots[0];
+  const std::string key = document->DocumentKey.empty() ? document->Path : document->DocumentKey;
+  struct Case {
+    bool untick;
+    int button;
+    int always_save;
+  } cases[] = {{false, IDCANCEL, 0}, {true, IDOK, 0}, {true, IDCANCEL, 0}, {false, IDOK, 1}};
+  for (const Case& c : cases) {
+    control_->State.AlwaysSave = 0;
+    // Each answer closes the markup document; the next round makes it again.
+    if (FAILED(facade->SelectMarkupDocumentByName(key))) facade->CreateMarkupDocument(key);
+    ASSERT_NE(facade->Context.ActiveManager(), nullptr);
+    facade->Context.ActiveManager()->Changed = 1;
+    driver_.Expect(lumen::ui::ModalKind::kDialog, [&](const lumen::ui::ModalRequest& r) {
+      if (c.untick) driver_.ClickButton(r.window, CMarkupChangedDlg::IDC_DONT_ASK);
+      driver_.ClickButton(r.window, c.button);
+      return lumen::ui::ModalAnswer{};
+    });
+    frame_->SaveAndCloseMarkup(document);
+    EXPECT_EQ(control_->State.AlwaysSave, c.always_save) << c.untick << " " << c.button;
+    EXPECT_EQ(driver_.PendingAnswers(), 0u) << "the question was asked";
+  }
+  EXPECT_TRUE(driver_.Unexpected().empty());
 }
 
 }  // namespace
