@@ -39,6 +39,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND(ID_OVERLAY, &CMainFrame::OnOverlay)
   ON_UPDATE_COMMAND_UI(ID_OVERLAY, &CMainFrame::OnUpdateOverlay)
   ON_UPDATE_COMMAND_UI(CMainFrame::ID_COLLAB_LEAVE, &CMainFrame::OnUpdateLeaveActiveSession)
+  ON_COMMAND(CMainFrame::ID_MARKUP_PREFERENCES, &CMainFrame::OnMarkupPreferences)
+  ON_UPDATE_COMMAND_UI(CMainFrame::ID_MARKUP_PREFERENCES, &CMainFrame::OnUpdateMarkupPreferences)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() : BarTable(DefaultBarTable()) {}

@@ -253,6 +253,10 @@ class CMainFrame : public CFrameWnd {
   static void InstallSessionServices(ViewServices* services);
   // The markup dialogs the view's markup commands open.
   static void InstallMarkupDialogs(ViewServices* services);
+  // Markup > Preferences..., while the host grants the markup-settings right.
+  static constexpr UINT ID_MARKUP_PREFERENCES = 32797;
+  void OnMarkupPreferences();
+  void OnUpdateMarkupPreferences(CCmdUI* cmd);
   // The first status pane: the translated text of `number` in section 0, then " : " and the detail.
   void SetStatusMessage(int number, const std::string* detail = nullptr);
   // The translated text `number` of section 0, or the frame's own when the table has none.

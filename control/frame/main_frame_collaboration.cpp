@@ -6,6 +6,7 @@
 #include "control/core/server_protocol.h"
 #include "control/frame/main_frame.h"
 #include "control/frame/markup_element_dialogs.h"
+#include "control/frame/markup_preferences_sheet.h"
 #include "control/frame/session_dialogs.h"
 #include "control/markup/markup_facade.h"
 #include "control/output/symbol_libraries_dlg.h"
@@ -116,10 +117,9 @@ void CMainFrame::InstallSessionServices(ViewServices* services) {
 }
 
 void CMainFrame::InstallMarkupDialogs(ViewServices* services) {
-  // The layer, user and status-stamp dialogs are not made yet: their commands open nothing.
-  services->markup_dialog = [](CControlState* state, CPanorelView* view, MarkupDialog dialog, const std::string&) {
+  services->markup_dialog = [](CControlState* state, CPanorelView* view, MarkupDialog dialog, const std::string& caption) {
     if (dialog == MarkupDialog::kSymbolLibraries) RunSymbolLibrariesDialog(state, view, view);
-    else RunMarkupElementDialog(state, view, dialog);
+    else if (!RunMarkupElementDialog(state, view, dialog)) RunViewMarkupDialog(state, view, static_cast<int>(dialog), caption.c_str());
   };
 }
 

@@ -228,6 +228,30 @@ inline constexpr UINT LVM_SETCOLUMNORDERARRAY = LVM_FIRST + 58;
 inline constexpr UINT LVM_GETCOLUMNORDERARRAY = LVM_FIRST + 59;
 inline constexpr UINT LVM_GETSELECTIONMARK = LVM_FIRST + 66;
 inline constexpr UINT LVM_SETSELECTIONMARK = LVM_FIRST + 67;
+// The rectangle of a sub-item (lParam's RECT: top = the sub-item, left = LVIR_BOUNDS or LVIR_LABEL) in
+// client coordinates.
+inline constexpr UINT LVM_GETSUBITEMRECT = LVM_FIRST + 56;
+inline constexpr int LVIR_BOUNDS = 0;
+inline constexpr int LVIR_LABEL = 2;
+
+// WM_DRAWITEM: what an owner-drawn control asks its parent to draw, on `hDC` in the control's client
+// coordinates.
+inline constexpr UINT ODT_LISTVIEW = 102;
+inline constexpr UINT ODA_DRAWENTIRE = 0x0001;
+inline constexpr UINT ODS_SELECTED = 0x0001;
+inline constexpr UINT ODS_FOCUS = 0x0010;
+struct DRAWITEMSTRUCT {
+  UINT CtlType;
+  UINT CtlID;
+  UINT itemID;
+  UINT itemAction;
+  UINT itemState;
+  HWND hwndItem;
+  HDC hDC;
+  RECT rcItem;
+  ULONG_PTR itemData;
+};
+using LPDRAWITEMSTRUCT = DRAWITEMSTRUCT*;
 
 inline constexpr UINT LVN_FIRST = 0u - 100u;
 inline constexpr UINT LVN_ITEMCHANGING = LVN_FIRST - 0;

@@ -219,6 +219,12 @@ class CListCtrl : public CWnd {
     (void)partialOk;
     return static_cast<BOOL>(SendMessage(LVM_ENSUREVISIBLE, static_cast<WPARAM>(item)));
   }
+  // A column's part of a row, in client coordinates; `code` LVIR_BOUNDS or LVIR_LABEL.
+  BOOL GetSubItemRect(int item, int subItem, int code, CRect& rect) const {
+    rect.top = subItem;
+    rect.left = code;
+    return static_cast<BOOL>(SendMessage(LVM_GETSUBITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&rect)));
+  }
   BOOL GetItemRect(int item, LPRECT rect, UINT code) const {
     if (rect) rect->left = static_cast<LONG>(code);
     return static_cast<BOOL>(SendMessage(LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(rect)));

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -58,10 +59,12 @@ class ListEvents : public QObject {
   ListView* view_;
 };
 
-// Paints the cells the owner draws itself and leaves the others to Qt.
-class CustomDrawDelegate : public QStyledItemDelegate {
+// Paints the cells of the list: an owner-drawn list (LVS_OWNERDRAWFIXED) has its parent draw each
+// row through WM_DRAWITEM, each cell showing its part of that picture; otherwise the owner may draw
+// single cells through NM_CUSTOMDRAW, and Qt paints the rest.
+class CellDelegate : public QStyledItemDelegate {
  public:
-  CustomDrawDelegate(ListView* view, QObject* parent) : QStyledItemDelegate(parent), view_(view) {}
+  CellDelegate(ListView* view, QObject* parent) : QStyledItemDelegate(parent), view_(view) {}
   void Detach() { view_ = nullptr; }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
@@ -91,9 +94,12 @@ class ListView : public Control {
       tree_->setHeaderHidden(true);
       Rebuild();
     }
+    // The owner of an owner-drawn list draws the focus as well; the view's own frame would tint the
+    // row over it.
+    if (OwnerDrawn()) tree_->setAllColumnsShowFocus(false);
     events_ = new ListEvents(this);
     events_->setParent(tree_);
-    delegate_ = new CustomDrawDelegate(this, tree_);
+    delegate_ = new CellDelegate(this, tree_);
     tree_->setItemDelegate(delegate_);
     tree_->installEventFilter(events_);
     tree_->viewport()->installEventFilter(events_);
@@ -170,6 +176,39 @@ class ListView : public Control {
     }
     DeleteDC(dc);
     return drawn;
+  }
+
+  bool OwnerDrawn() const { return (style_ & LVS_OWNERDRAWFIXED) != 0; }
+
+  // Has the parent draw row `row` and shows the part of the picture that `cell` covers (viewport
+  // coordinates).
+  void PaintOwnerDrawn(QPainter* painter, const QRect& cell, int row) {
+    Window* w = Find(hwnd_);
+    if (!w || !w->parent || row < 0 || row >= static_cast<int>(rows_.size())) return;
+    const QPoint origin = tree_->viewport()->mapTo(tree_, QPoint(0, 0));
+    const QRect line(RowLeft(), cell.top(), std::max(RowRight() - RowLeft(), 1), std::max(cell.height(), 1));
+    const QRect client = line.translated(origin);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP picture = CreateBitmap(client.width(), client.height(), 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(dc, picture);
+    SetViewportOrgEx(dc, -client.left(), -client.top(), nullptr);
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_LISTVIEW;
+    item.CtlID = static_cast<UINT>(w->id);
+    item.itemID = static_cast<UINT>(row);
+    item.itemAction = ODA_DRAWENTIRE;
+    item.itemState = (rows_[row].state & LVIS_SELECTED) ? ODS_SELECTED : 0;
+    item.hwndItem = hwnd_;
+    item.hDC = dc;
+    item.rcItem = {client.left(), client.top(), client.left() + client.width(), client.top() + client.height()};
+    item.itemData = static_cast<ULONG_PTR>(rows_[row].data);
+    SendMessageA(w->parent->hwnd, WM_DRAWITEM, w->id, reinterpret_cast<LPARAM>(&item));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    // The owner paints the whole line: what it drew covers the view's own row background.
+    const QImage image = lumen::gdi::BitmapToImage(picture).convertToFormat(QImage::Format_RGB32);
+    DeleteObject(picture);
+    painter->drawImage(cell, image, cell.translated(-line.left(), -line.top()));
   }
 
   QWidget* widget() override { return tree_; }
@@ -259,7 +298,7 @@ class ListView : public Control {
         exStyle_ = (exStyle_ & ~mask) | (static_cast<DWORD>(lParam) & mask);
         tree_->header()->setSectionsMovable(exStyle_ & LVS_EX_HEADERDRAGDROP);
         // Rows are selected whole either way; full-row selection also shows the focus across the row.
-        tree_->setAllColumnsShowFocus(exStyle_ & LVS_EX_FULLROWSELECT);
+        tree_->setAllColumnsShowFocus((exStyle_ & LVS_EX_FULLROWSELECT) && !OwnerDrawn());
         return true;
       }
       case LVM_GETEXTENDEDLISTVIEWSTYLE: *result = exStyle_; return true;
@@ -306,6 +345,20 @@ class ListView : public Control {
         QPoint o = tree_->viewport()->mapTo(tree_, QPoint(0, 0));
         r.translate(o);
         *rect = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+        *result = TRUE;
+        return true;
+      }
+      case LVM_GETSUBITEMRECT: {
+        auto* rect = reinterpret_cast<RECT*>(lParam);
+        const int column = rect ? rect->top : -1;
+        if (!rect || index < 0 || index >= n || column < 0 || column >= static_cast<int>(columns_.size())) {
+          *result = FALSE;
+          return true;
+        }
+        const QRect row = tree_->visualItemRect(rows_[index].item);
+        const QPoint o = tree_->viewport()->mapTo(tree_, QPoint(0, 0));
+        const int left = tree_->header()->sectionViewportPosition(column) + o.x();
+        *rect = {left, row.top() + o.y(), left + tree_->header()->sectionSize(column), row.bottom() + 1 + o.y()};
         *result = TRUE;
         return true;
       }
@@ -383,6 +436,20 @@ class ListView : public Control {
     QPoint p = tree_->viewport()->mapFromGlobal(QCursor::pos());
     nm.ptAction = {p.x(), p.y()};
     Send(code, &nm.hdr);
+  }
+
+  // The horizontal extent of a row over every column, viewport coordinates.
+  int RowLeft() const {
+    int left = 0;
+    for (int c = 0; c < static_cast<int>(columns_.size()); ++c)
+      left = std::min(left, tree_->header()->sectionViewportPosition(c));
+    return left;
+  }
+  int RowRight() const {
+    int right = 0;
+    for (int c = 0; c < static_cast<int>(columns_.size()); ++c)
+      right = std::max(right, tree_->header()->sectionViewportPosition(c) + tree_->header()->sectionSize(c));
+    return right;
   }
 
   int IndexOf(QTreeWidgetItem* item) const {
@@ -774,11 +841,15 @@ class ListView : public Control {
   HIMAGELIST normal_ = nullptr;
   HIMAGELIST small_ = nullptr;
   unsigned shown_generation_ = 0;
-  CustomDrawDelegate* delegate_ = nullptr;  // owned by the tree
+  CellDelegate* delegate_ = nullptr;  // owned by the tree
   LRESULT prepaint_answer_ = CDRF_DODEFAULT;  // the owner's answer before the paint under way
 };
 
-void CustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  if (view_ && view_->OwnerDrawn()) {
+    if (!index.parent().isValid()) view_->PaintOwnerDrawn(painter, option.rect, index.row());
+    return;
+  }
   if (!view_ || !view_->PaintCustomCell(painter, option, index)) QStyledItemDelegate::paint(painter, option, index);
 }
 

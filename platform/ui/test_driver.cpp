@@ -200,8 +200,10 @@ bool TestDriver::ClickListViewItem(HWND dialog, int id, int index, bool twice, U
   QTreeWidgetItem* item = tree->topLevelItem(index);
   tree->scrollToItem(item);
   QWidget* viewport = tree->viewport();
-  // The middle of the part in sight: an item may be wider than the list.
-  const QPointF at = tree->visualItemRect(item).intersected(viewport->rect()).center();
+  // The middle of the part of the row the user sees: a wide column may run past the view's edge.
+  const QRect shown = tree->visualItemRect(item) & viewport->rect();
+  if (shown.isEmpty()) return false;
+  const QPointF at = shown.center();
   const QPointF global = viewport->mapToGlobal(at);
   Qt::KeyboardModifiers modifiers = Qt::NoModifier;
   if (keys & MK_CONTROL) modifiers |= Qt::ControlModifier;
