@@ -1,12 +1,11 @@
-// The system font dialog of the print pages: Qt's font dialog on a screen LOGFONT.
+// The font choice of the print pages: the system font dialog over a screen LOGFONT.
 #pragma once
 
 #include "gdi/gdi.h"
 
 namespace lumen::control {
 
-// Shows the dialog initialised from *font; true with the chosen font in *font after OK. A test's modal
-// hook sees it as a dialog captioned "Font": result 1 keeps the font as it is, 0 cancels.
+// Shows the dialog initialised from *font; true with the chosen font in *font after OK.
 bool ChooseScreenFont(HWND owner, LOGFONT* font);
 
 }  // namespace lumen::control
