@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_timing.h"
+#include "bench/text_lines.h"
 
 #include <algorithm>
 #include <chrono>
@@ -30,36 +31,6 @@ constexpr int kPages = 1000;
 constexpr int kLinesPerPage = 50;
 constexpr char kMissing[] = "zyxwvutsrq";
 
-void Put(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
-
-// A line of text with advances (code 20): position, advance count, the advances, the text.
-void PutLine(std::vector<uint8_t>& out, int32_t y, const std::string& text) {
-  size_t length = 20 + 4 * text.size() + text.size() + 1;
-  const size_t padded = (length + 3) & ~size_t(3);
-  Put(out, 20);
-  Put(out, uint32_t(padded));
-  Put(out, 100);
-  Put(out, uint32_t(y));
-  Put(out, uint32_t(text.size()));
-  for (size_t i = 0; i < text.size(); ++i) Put(out, 12);
-  out.insert(out.end(), text.begin(), text.end());
-  out.insert(out.end(), padded - length + 1, 0);
-}
-
-std::string LineText(uint32_t& seed) {
-  static const char* const words[] = {"valve", "pump", "north", "elevation", "section", "detail", "steel",
-                                      "beam", "column", "grid", "level", "drawing", "revision", "sheet"};
-  std::string line;
-  while (line.size() < 70) {
-    seed = seed * 1664525u + 1013904223u;
-    if (!line.empty()) line += ' ';
-    line += words[(seed >> 8) % 14];
-  }
-  return line;
-}
-
 std::string MakeStream(const std::string& path) {
   cs::Document d;
   d.doc_type = 0;
@@ -68,7 +39,7 @@ std::string MakeStream(const std::string& path) {
   for (int p = 0; p < kPages; ++p) {
     cs::Page page;
     std::vector<uint8_t> lines;
-    for (int l = 0; l < kLinesPerPage; ++l) PutLine(lines, 100 + 20 * l, LineText(seed));
+    for (int l = 0; l < kLinesPerPage; ++l) lumen::bench::PutTextLine(lines, 100 + 20 * l, lumen::bench::DrawingWordsLine(seed));
     page.records.push_back(cs::TextBlock());
     page.records.push_back(cs::Data(18, lines));
     layout.pages.push_back(std::move(page));

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_timing.h"
+#include "bench/text_lines.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -29,36 +30,6 @@ constexpr int kPages = 10000;
 constexpr int kLinesPerPage = 40;
 constexpr char kNeedle[] = "needlework";
 
-void Put(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
-
-// A text line record (code 20): position, advance count, the advances, the text, padded to 4 bytes.
-void PutLine(std::vector<uint8_t>& out, int32_t y, const std::string& text) {
-  const size_t length = 20 + 4 * text.size() + text.size() + 1;
-  const size_t padded = (length + 3) & ~size_t(3);
-  Put(out, 20);
-  Put(out, uint32_t(padded));
-  Put(out, 100);
-  Put(out, uint32_t(y));
-  Put(out, uint32_t(text.size()));
-  for (size_t i = 0; i < text.size(); ++i) Put(out, 12);
-  out.insert(out.end(), text.begin(), text.end());
-  out.insert(out.end(), padded - length + 1, 0);
-}
-
-std::string LineText(uint32_t& seed) {
-  static const char* const words[] = {"valve", "pump", "north", "elevation", "section", "detail", "steel",
-                                      "beam", "column", "grid", "level", "drawing", "revision", "sheet"};
-  std::string line;
-  while (line.size() < 70) {
-    seed = seed * 1664525u + 1013904223u;
-    if (!line.empty()) line += ' ';
-    line += words[(seed >> 8) % 14];
-  }
-  return line;
-}
-
 void MakeStream(const std::string& path) {
   cs::Document d;
   d.doc_type = 0;
@@ -68,9 +39,9 @@ void MakeStream(const std::string& path) {
     cs::Page page;
     std::vector<uint8_t> lines;
     for (int l = 0; l < kLinesPerPage; ++l) {
-      std::string text = LineText(seed);
+      std::string text = lumen::bench::DrawingWordsLine(seed);
       if (p == kPages - 1 && l == kLinesPerPage / 2) text += std::string(" ") + kNeedle;
-      PutLine(lines, 100 + 20 * l, text);
+      lumen::bench::PutTextLine(lines, 100 + 20 * l, text);
     }
     page.records.push_back(cs::TextBlock());
     page.records.push_back(cs::Data(18, lines));
