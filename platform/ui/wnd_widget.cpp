@@ -219,6 +219,13 @@ void WndWidget::wheelEvent(QWheelEvent* e) {
 bool WndWidget::DialogKey(QKeyEvent* e) {
   Window* w = Find(hwnd_);
   if (!w || w->cls->kind != ClassKind::kDialog) return false;
+  const bool dialog_key = e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+  // A dialog inside another (a property sheet's page) leaves Enter and Escape to the dialog around it,
+  // whose OK and Cancel they press.
+  if (dialog_key && (w->style & WS_CHILD)) {
+    e->ignore();
+    return true;
+  }
   if (e->key() == Qt::Key_Escape) {
     HWND cancel = GetDlgItem(hwnd_, IDCANCEL);
     if (cancel && !IsWindowEnabled(cancel)) return true;

@@ -129,7 +129,8 @@ ScriptRunner::ScriptRunner(IDispatch* control, HWND window, EventPrinter* events
       return ui::ModalAnswer{};
     }
     std::string shown = request.text.empty() ? request.caption : request.text;
-    if (shown.empty() && request.kind == ui::ModalKind::kDialog && request.window) {
+    if (shown.empty() && request.window &&
+        (request.kind == ui::ModalKind::kDialog || request.kind == ui::ModalKind::kPropertySheet)) {
       char caption[256] = {};
       GetWindowTextA(request.window, caption, sizeof(caption));
       shown = caption;

@@ -1,0 +1,63 @@
+#!/bin/bash
+# The Markup Preferences sheet as a person meets it in a real X server: lumenscript shows a corpus
+# drawing in a window, opens the sheet with its command (as Markup > Preferences does) and leaves it
+# to the person; xdotool types a new signature into the General page and presses Enter for OK. The
+# screenshot of the sheet is kept, and the control's Signature must be the name typed.
+# usage: markup_preferences_x11.sh LUMENSCRIPT DRAWING
+# The screenshot is kept in $LUMEN_TEST_PICTURES when it names a folder.
+# Exit 77 (skipped) when xvfb-run, xdotool or ImageMagick's import is missing.
+set -u
+script_host=$1
+drawing=$2
+for tool in xvfb-run xdotool import; do
+  command -v "$tool" >/dev/null || { echo "no $tool"; exit 77; }
+done
+[ -f "$drawing" ] || { echo "no corpus drawing $drawing"; exit 77; }
+
+if [ -z "${LUMEN_IN_XVFB:-}" ]; then
+  LUMEN_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+
+work=$(mktemp -d)
+host_pid=
+trap '[ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null; rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME="$work/config"
+cat >"$work/preferences.txt" <<SCRIPT
+LocalSource = "$drawing"
+wait LoadComplete 60
+Signature = "anna"
+dialogs live
+command 32797
+Signature
+SCRIPT
+"$script_host" --window --size 900x640 "$work/preferences.txt" >"$work/out.txt" 2>&1 &
+host_pid=$!
+
+wait_for() {  # a command that succeeds, tenths of a second
+  for _ in $(seq "$2"); do
+    eval "$1" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "timed out waiting for: $1"; cat "$work/out.txt"; exit 1
+}
+wait_for "xdotool search --name '^Markup Preferences$'" 900
+sleep 0.5
+sheet=$(xdotool search --name '^Markup Preferences$' | head -1)
+eval "$(xdotool getwindowgeometry --shell "$sheet")"
+# The signature edit of the General page, its text replaced.
+xdotool mousemove $((X + 250)) $((Y + 69)) click 1
+sleep 0.3
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 "Hanna Berg"
+sleep 0.5
+import -window root "$work/sheet.png"
+if [ -n "${LUMEN_TEST_PICTURES:-}" ]; then
+  mkdir -p "$LUMEN_TEST_PICTURES"
+  cp "$work/sheet.png" "$LUMEN_TEST_PICTURES/markup_preferences.png"
+fi
+xdotool key --clearmodifiers Return
+wait_for "! xdotool search --name '^Markup Preferences$'" 100
+wait "$host_pid"
+host_pid=
+cat "$work/out.txt"
+grep -q '^Signature = "\?Hanna Berg"\?$' "$work/out.txt" || { echo "the signature typed did not reach the control"; exit 1; }
