@@ -78,6 +78,9 @@ class TestDriver {
   // What the window shows, as Qt paints it.
   QImage Grab(HWND hwnd);
   bool SavePng(HWND hwnd, const std::string& path);
+  // Opens the drop-down list of combo box `id` of `dialog` and returns what the list shows, with the
+  // rectangle of each entry in that picture; closes the list again. Null when there is no such combo.
+  QImage GrabComboList(HWND dialog, int id, std::vector<QRect>* entries = nullptr);
   // The colour shown at a point of the client area.
   COLORREF ClientPixel(HWND hwnd, int x, int y);
 
