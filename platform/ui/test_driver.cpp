@@ -327,6 +327,13 @@ QImage TestDriver::Grab(HWND hwnd) {
   return w->widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+lumen::ui::DialogResourceTemplate OwnerDrawnComboDialog(int id) {
+  return DialogTemplate("Combo", 0, 0, 120, 90,
+                        {ComboBox(id, 7, 7, 100, 100,
+                                  CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP)},
+                        WS_POPUP | WS_CAPTION | DS_SETFONT | WS_VISIBLE);
+}
+
 QImage TestDriver::GrabComboList(HWND dialog, int id, std::vector<QRect>* entries) {
   auto* combo = ControlWidget<QComboBox>(dialog, id);
   if (!combo) return {};

@@ -11,6 +11,7 @@
 #include <QImage>
 
 #include "ui/modal.h"
+#include "ui/resources.h"
 #include "ui/window_system.h"
 
 namespace lumen::ui::testing {
@@ -21,6 +22,10 @@ inline constexpr UINT kAlt = 0x1000;
 enum class Button { kLeft, kRight, kMiddle };
 
 using detail::ShownMenuItem;
+
+// A small visible dialog holding one owner-drawn drop-down list, combo box `id`, for tests of what
+// an owner draws in it.
+lumen::ui::DialogResourceTemplate OwnerDrawnComboDialog(int id);
 
 class TestDriver {
  public:

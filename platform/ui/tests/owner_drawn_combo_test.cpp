@@ -6,7 +6,7 @@
 
 #include "ui/common_controls.h"
 #include "ui/dialog.h"
-#include "ui/resources.h"
+#include "testing/test_support.h"
 #include "ui/test_driver.h"
 
 namespace {
@@ -18,11 +18,7 @@ constexpr ULONG_PTR kFirstData = 7000;
 constexpr COLORREF kColours[] = {RGB(200, 0, 0), RGB(0, 150, 0), RGB(0, 0, 220), RGB(230, 190, 0)};
 constexpr int kRowHeight = 21;
 
-const lumen::ui::DialogResourceTemplate kTemplate = lumen::ui::DialogTemplate(
-    "Swatches", 0, 0, 120, 90,
-    {lumen::ui::ComboBox(kSwatches, 7, 7, 100, 70,
-                         CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP)},
-    WS_POPUP | WS_CAPTION | DS_SETFONT | WS_VISIBLE);
+const lumen::ui::DialogResourceTemplate kTemplate = lumen::ui::testing::OwnerDrawnComboDialog(kSwatches);
 
 // Paints each entry in the colour its item data names, and notes what it was asked.
 class SwatchDialog : public CDialog {
@@ -91,7 +87,7 @@ TEST(OwnerDrawnComboTest, TheParentDrawsTheFaceAndEveryListedEntry) {
   }
   const RECT field = dlg.drawn.back().rcItem;
   EXPECT_EQ(PixelAt(face, QPoint((field.left + field.right) / 2, (field.top + field.bottom) / 2)), kColours[2]);
-  face.save("owner_drawn_combo_face.png");
+  face.save(QString::fromStdString(lumen::testing::PictureFolder("owner_drawn_combo") + "/face.png"));
 
   // The opened list: each entry in its own colour, at the height the owner measured; only the
   // highlighted entry (the selected one) is drawn as selected, and none as the face.
@@ -99,7 +95,7 @@ TEST(OwnerDrawnComboTest, TheParentDrawsTheFaceAndEveryListedEntry) {
   std::vector<QRect> rows;
   const QImage list = driver.GrabComboList(dlg.m_hWnd, kSwatches, &rows);
   ASSERT_EQ(rows.size(), 4u);
-  list.save("owner_drawn_combo_list.png");
+  list.save(QString::fromStdString(lumen::testing::PictureFolder("owner_drawn_combo") + "/list.png"));
   EXPECT_EQ(dlg.measured, 1);
   for (int row = 0; row < 4; ++row) {
     SCOPED_TRACE(row);
