@@ -39,4 +39,17 @@ void CHatchStyleCombo::DrawItem(HDC dc, const RECT& rect, int index, UINT state)
   DeleteObject(hatch);
 }
 
+BOOL CHatchStyleCombo::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+  if (message != WM_DRAWITEM || !item || item->CtlType != ODT_COMBOBOX)
+    return CComboBox::OnChildNotify(message, wParam, lParam, result);
+  UINT state = 0;
+  if (item->itemState & ODS_SELECTED) state |= kSelected;
+  if (item->itemState & ODS_FOCUS) state |= kFocused;
+  if (!IsWindowEnabled()) state |= kDisabled;
+  DrawItem(item->hDC, item->rcItem, static_cast<int>(item->itemID), state);
+  *result = TRUE;
+  return TRUE;
+}
+
 }  // namespace lumen::control

@@ -17,6 +17,10 @@ class CHatchStyleCombo : public CComboBox {
   // Draws entry `index` (-1: none, only the background) into `rect` of `dc`: the highlight behind a
   // selected entry, the window colour behind the others, the pattern over it in the text colour.
   void DrawItem(HDC dc, const RECT& rect, int index, UINT state);
+
+ protected:
+  // Created with CBS_OWNERDRAWFIXED, the combo draws the entries its parent is asked to draw.
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };
 
 }  // namespace lumen::control

@@ -8,7 +8,6 @@ namespace lumen::control {
 
 namespace {
 constexpr int16_t kFreehand = 1;
-constexpr int kHatchStyles = 6;
 }  // namespace
 
 void RelabelDialog(const CControlState* state, HWND dialog, int section, std::initializer_list<DialogText> texts) {
@@ -46,13 +45,6 @@ void FillMarkupLayers(const CControlState* state, HWND combo) {
     std::string name;
     state->GetMarkupLayerName(i, &name);
     ::SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-  }
-}
-
-void FillHatchStyles(HWND combo) {
-  for (int i = 0; i < kHatchStyles; ++i) {
-    const std::string text = std::to_string(i);
-    ::SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
   }
 }
 

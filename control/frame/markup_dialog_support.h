@@ -32,8 +32,6 @@ void FillStyleEntries(const CControlState* state, HWND combo, const int* texts, 
 
 // The names of the markup layers in use, in order.
 void FillMarkupLayers(const CControlState* state, HWND combo);
-// The hatch styles 0 to 5 (horizontal, vertical, both diagonals, cross, diagonal cross).
-void FillHatchStyles(HWND combo);
 void EnableControls(HWND dialog, std::initializer_list<int> ids, bool enable);
 
 // The line width of the selected element; for a freehand stroke (type 1) its text width.

@@ -62,7 +62,9 @@ void CMarkupPropertiesBase::ComposeCaption() {
 
 void CMarkupPropertiesBase::ShowHatch() {
   if (m_bHasStyle) {
-    FillHatchStyles(::GetDlgItem(m_hWnd, IDC_HATCH));
+    // Attached before the data exchange would, to fill it with the styles it draws.
+    if (!m_cbHatch.m_hWnd) m_cbHatch.SubclassDlgItem(IDC_HATCH, this);
+    m_cbHatch.FillStyles();
     const int style = State->SendMarkupCommand(kHatchRead, handle_, 0);
     ::SendDlgItemMessageA(m_hWnd, IDC_HATCH, CB_SETCURSEL, static_cast<WPARAM>(style), 0);
   }

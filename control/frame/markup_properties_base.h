@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "control/frame/hatch_style_combo.h"
 #include "control/frame/markup_element_kinds.h"
 #include "ui/common_controls.h"
 #include "ui/dialog.h"
@@ -32,7 +33,8 @@ class CMarkupPropertiesBase : public CDialog {
   CControlState* State;
   int16_t m_nType = 0, m_nSubType = 0, m_nAlternative = 0;
   int m_bHasStyle = 0;
-  CComboBox m_cbHatch, m_cbStyle, m_cbLayer;
+  CHatchStyleCombo m_cbHatch;
+  CComboBox m_cbStyle, m_cbLayer;
   int m_nStyle = -1;
   std::string m_strHyperlink;
   int m_nLayer = -1;

@@ -23,7 +23,7 @@ const ResourceTable kMarkupPropertiesResources{
                       LText("&Style:", D::IDC_STYLE_LABEL, 14, 37, 50, 8), ComboBox(D::IDC_STYLE, 70, 35, 146, 100),
                       LText("&Hatch Style:", D::IDC_HATCH_LABEL, 14, 53, 50, 8),
                       ComboBox(D::IDC_HATCH, 70, 51, 146, 100,
-                               CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP),
+                               CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP),
                       LText("&Rotation:", D::IDC_ROTATION_LABEL, 14, 69, 50, 8),
                       EditText(D::IDC_ROTATION, 70, 67, 40, 12, kNumberEdit),
                       LText("&Width:", D::IDC_WIDTH_LABEL, 120, 69, 40, 8),

@@ -35,7 +35,7 @@ const ResourceTable kMarkupTextPropertiesResources{
                       LText("Style:", D::IDC_STYLE_LABEL, 14, 53, 50, 8), ComboBox(D::IDC_STYLE, 70, 51, 146, 100),
                       LText("&Hatch Style:", D::IDC_HATCH_LABEL, 14, 69, 50, 8),
                       ComboBox(D::IDC_HATCH, 70, 67, 146, 100,
-                               CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP),
+                               CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP),
                       LText("Width:", D::IDC_WIDTH_LABEL, 14, 85, 50, 8),
                       EditText(D::IDC_WIDTH, 70, 83, 46, 12, kNumberEdit),
                       LText("Hyperlink:", D::IDC_HYPERLINK_LABEL, 14, 101, 50, 8),

@@ -33,4 +33,15 @@ void CLineStyleCombo::DrawItem(HDC dc, int index, const RECT& rect, bool selecte
   if (selected) DrawFocusRect(dc, &rect);
 }
 
+BOOL CLineStyleCombo::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+  if (message != WM_DRAWITEM || !item || item->CtlType != ODT_COMBOBOX)
+    return CComboBox::OnChildNotify(message, wParam, lParam, result);
+  const bool edit_field = (item->itemState & ODS_COMBOBOXEDIT) != 0;
+  DrawItem(item->hDC, static_cast<int>(item->itemID), item->rcItem, (item->itemState & ODS_SELECTED) != 0,
+           edit_field && !IsWindowEnabled());
+  *result = TRUE;
+  return TRUE;
+}
+
 }  // namespace lumen::control

@@ -13,6 +13,10 @@ class CLineStyleCombo : public CComboBox {
   // a one-pixel line of style index - 1 in the inverse of the background, and a focus rectangle for
   // a selected item.
   static void DrawItem(HDC dc, int index, const RECT& rect, bool selected, bool disabled_edit_field);
+
+ protected:
+  // Created with CBS_OWNERDRAWFIXED, the box draws the items its parent is asked to draw.
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };
 
 // A horizontal one-pixel line of pen style `style` (PS_SOLID to PS_DASHDOTDOT) from 2 pixels inside

@@ -35,7 +35,7 @@ const ResourceTable kPenTablePageResources{
                       AutoCheckBox("Use &Pen Table", T::IDC_USE, 195, 7, 120, 10),
                       GroupBox("Pen Settings", 203, 195, 22, 128, 64),
                       LText("&Width:", 202, 202, 35, 36, 8), EditText(T::IDC_WIDTH, 240, 33, 76, 12),
-                      LText("St&yle:", 292, 202, 51, 36, 8), ComboBox(T::IDC_STYLE, 240, 49, 76, 90, kDropList),
+                      LText("St&yle:", 292, 202, 51, 36, 8), ComboBox(T::IDC_STYLE, 240, 49, 76, 90, kDropList | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS),
                       LText("&Color:", 293, 202, 68, 36, 8), PushButton("", T::IDC_COLOUR, 240, 65, 76, 14),
                       GroupBox("Settings", 231, 195, 90, 128, 48),
                       LText("&Units:", 232, 202, 103, 36, 8), ComboBox(T::IDC_UNITS, 240, 101, 76, 50, kDropList),

@@ -236,10 +236,12 @@ inline constexpr int LVIR_LABEL = 2;
 
 // WM_DRAWITEM: what an owner-drawn control asks its parent to draw, on `hDC` in the control's client
 // coordinates.
+inline constexpr UINT ODT_COMBOBOX = 3;
 inline constexpr UINT ODT_LISTVIEW = 102;
 inline constexpr UINT ODA_DRAWENTIRE = 0x0001;
 inline constexpr UINT ODS_SELECTED = 0x0001;
 inline constexpr UINT ODS_FOCUS = 0x0010;
+inline constexpr UINT ODS_COMBOBOXEDIT = 0x1000;  // the face of a closed combo box, not its list
 struct DRAWITEMSTRUCT {
   UINT CtlType;
   UINT CtlID;
@@ -252,6 +254,17 @@ struct DRAWITEMSTRUCT {
   ULONG_PTR itemData;
 };
 using LPDRAWITEMSTRUCT = DRAWITEMSTRUCT*;
+
+// WM_MEASUREITEM: an owner-drawn combo box asks its parent once for the height of its entries.
+struct MEASUREITEMSTRUCT {
+  UINT CtlType;
+  UINT CtlID;
+  UINT itemID;
+  UINT itemWidth;
+  UINT itemHeight;
+  ULONG_PTR itemData;
+};
+using LPMEASUREITEMSTRUCT = MEASUREITEMSTRUCT*;
 
 inline constexpr UINT LVN_FIRST = 0u - 100u;
 inline constexpr UINT LVN_ITEMCHANGING = LVN_FIRST - 0;

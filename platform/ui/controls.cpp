@@ -27,6 +27,7 @@
 #include <optional>
 
 #include "ui/commctrl.h"
+#include "ui/owner_draw.h"
 #include "ui/resources.h"
 #include "ui/window_system.h"
 
@@ -570,7 +571,9 @@ int FindText(const QString& text, int start, bool exact, CountFn count, TextFn t
 
 class ComboWidget : public QComboBox {
  public:
-  ComboWidget(HWND hwnd, QWidget* parent) : QComboBox(parent), hwnd_(hwnd) {}
+  ComboWidget(HWND hwnd, bool ownerDrawn, QWidget* parent) : QComboBox(parent), hwnd_(hwnd), ownerDrawn_(ownerDrawn) {
+    if (ownerDrawn_) MakeComboOwnerDrawn(this, hwnd_, kDataRole);
+  }
   void showPopup() override {
     Notify(hwnd_, CBN_DROPDOWN);
     QComboBox::showPopup();
@@ -580,14 +583,21 @@ class ComboWidget : public QComboBox {
     Notify(hwnd_, CBN_CLOSEUP);
   }
 
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    if (ownerDrawn_ && !isEditable()) PaintOwnerDrawnComboFace(this, hwnd_, kDataRole);
+    else QComboBox::paintEvent(event);
+  }
+
  private:
   HWND hwnd_;
+  bool ownerDrawn_;
 };
 
 class ComboControl : public Control {
  public:
   ComboControl(Window* w, QWidget* parent) : hwnd_(w->hwnd), sorted_(w->style & CBS_SORT) {
-    combo_ = new ComboWidget(hwnd_, parent);
+    combo_ = new ComboWidget(hwnd_, (w->style & CBS_OWNERDRAWFIXED) != 0, parent);
     DWORD kind = w->style & 3;
     combo_->setEditable(kind == CBS_DROPDOWN || kind == CBS_SIMPLE);
     combo_->setInsertPolicy(QComboBox::NoInsert);

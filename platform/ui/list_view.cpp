@@ -21,6 +21,7 @@
 #include "ui/commctrl.h"
 #include "gdi/qt_device.h"
 #include "ui/image_list.h"
+#include "ui/owner_draw.h"
 #include "ui/window_system.h"
 
 namespace lumen::ui::detail {
@@ -183,32 +184,18 @@ class ListView : public Control {
   // Has the parent draw row `row` and shows the part of the picture that `cell` covers (viewport
   // coordinates).
   void PaintOwnerDrawn(QPainter* painter, const QRect& cell, int row) {
-    Window* w = Find(hwnd_);
-    if (!w || !w->parent || row < 0 || row >= static_cast<int>(rows_.size())) return;
+    if (row < 0 || row >= static_cast<int>(rows_.size())) return;
     const QPoint origin = tree_->viewport()->mapTo(tree_, QPoint(0, 0));
     const QRect line(RowLeft(), cell.top(), std::max(RowRight() - RowLeft(), 1), std::max(cell.height(), 1));
-    const QRect client = line.translated(origin);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP picture = CreateBitmap(client.width(), client.height(), 1, 32, nullptr);
-    HGDIOBJ old = SelectObject(dc, picture);
-    SetViewportOrgEx(dc, -client.left(), -client.top(), nullptr);
     DRAWITEMSTRUCT item{};
     item.CtlType = ODT_LISTVIEW;
-    item.CtlID = static_cast<UINT>(w->id);
     item.itemID = static_cast<UINT>(row);
     item.itemAction = ODA_DRAWENTIRE;
     item.itemState = (rows_[row].state & LVIS_SELECTED) ? ODS_SELECTED : 0;
-    item.hwndItem = hwnd_;
-    item.hDC = dc;
-    item.rcItem = {client.left(), client.top(), client.left() + client.width(), client.top() + client.height()};
     item.itemData = static_cast<ULONG_PTR>(rows_[row].data);
-    SendMessageA(w->parent->hwnd, WM_DRAWITEM, w->id, reinterpret_cast<LPARAM>(&item));
-    SelectObject(dc, old);
-    DeleteDC(dc);
     // The owner paints the whole line: what it drew covers the view's own row background.
-    const QImage image = lumen::gdi::BitmapToImage(picture).convertToFormat(QImage::Format_RGB32);
-    DeleteObject(picture);
-    painter->drawImage(cell, image, cell.translated(-line.left(), -line.top()));
+    const QImage image = DrawItemByOwner(hwnd_, item, line.translated(origin));
+    if (!image.isNull()) painter->drawImage(cell, image, cell.translated(-line.left(), -line.top()));
   }
 
   QWidget* widget() override { return tree_; }

@@ -2,6 +2,7 @@
 #include "ui/test_driver.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -324,6 +325,28 @@ QImage TestDriver::Grab(HWND hwnd) {
   detail::Window* w = detail::Find(hwnd);
   if (!w || !w->widget) return {};
   return w->widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+lumen::ui::DialogResourceTemplate OwnerDrawnComboDialog(int id) {
+  return DialogTemplate("Combo", 0, 0, 120, 90,
+                        {ComboBox(id, 7, 7, 100, 100,
+                                  CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP)},
+                        WS_POPUP | WS_CAPTION | DS_SETFONT | WS_VISIBLE);
+}
+
+QImage TestDriver::GrabComboList(HWND dialog, int id, std::vector<QRect>* entries) {
+  auto* combo = ControlWidget<QComboBox>(dialog, id);
+  if (!combo) return {};
+  combo->showPopup();
+  QAbstractItemView* view = combo->view();
+  WaitFor([view] { return view->isVisible(); });
+  if (entries) {
+    entries->clear();
+    for (int i = 0; i < combo->count(); ++i) entries->push_back(view->visualRect(view->model()->index(i, 0)));
+  }
+  QImage image = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  combo->hidePopup();
+  return image;
 }
 
 bool TestDriver::SavePng(HWND hwnd, const std::string& path) {

@@ -11,6 +11,7 @@
 #include <QImage>
 
 #include "ui/modal.h"
+#include "ui/resources.h"
 #include "ui/window_system.h"
 
 namespace lumen::ui::testing {
@@ -21,6 +22,10 @@ inline constexpr UINT kAlt = 0x1000;
 enum class Button { kLeft, kRight, kMiddle };
 
 using detail::ShownMenuItem;
+
+// A small visible dialog holding one owner-drawn drop-down list, combo box `id`, for tests of what
+// an owner draws in it.
+lumen::ui::DialogResourceTemplate OwnerDrawnComboDialog(int id);
 
 class TestDriver {
  public:
@@ -78,6 +83,9 @@ class TestDriver {
   // What the window shows, as Qt paints it.
   QImage Grab(HWND hwnd);
   bool SavePng(HWND hwnd, const std::string& path);
+  // Opens the drop-down list of combo box `id` of `dialog` and returns what the list shows, with the
+  // rectangle of each entry in that picture; closes the list again. Null when there is no such combo.
+  QImage GrabComboList(HWND dialog, int id, std::vector<QRect>* entries = nullptr);
   // The colour shown at a point of the client area.
   COLORREF ClientPixel(HWND hwnd, int x, int y);
 

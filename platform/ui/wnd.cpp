@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/app.h"
+#include "ui/commctrl.h"
 #include "ui/frame.h"
 #include "ui/window_system.h"
 
@@ -310,6 +311,12 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
       OnInitMenuPopup(CMenu::FromHandle(reinterpret_cast<HMENU>(wParam)), LOWORD(lParam), HIWORD(lParam));
       break;
     case WM_IDLEUPDATECMDUI: r = OnIdleUpdateCmdUI(wParam, lParam); break;
+    case WM_DRAWITEM: {
+      // An owner-drawn control may draw its own items (as the hatch and line-style combos do).
+      auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+      if (!item || !item->hwndItem || !ReflectToChild(item->hwndItem, message, wParam, lParam, &r)) return FALSE;
+      break;
+    }
     default: return FALSE;
   }
   *pResult = r;

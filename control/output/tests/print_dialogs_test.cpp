@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
+
+#include <QImage>
 
 #include "control/content/dib_canvas.h"
 #include "control/content/tests/content_stream_fixture.h"
@@ -27,6 +31,18 @@ using lumen::ui::ModalRequest;
 using lumen::ui::testing::TestDriver;
 using P = CPrintOptionPage;
 namespace cs = lumen::testing::content;
+
+// The stretches of a drawn line along one row of pixels: anything but the window colour is ink.
+int InkedRuns(const std::function<COLORREF(int)>& pixel, int width) {
+  int runs = 0;
+  bool inside = false;
+  for (int x = 0; x < width; ++x) {
+    const bool ink = pixel(x) != GetSysColor(COLOR_WINDOW);
+    runs += ink && !inside;
+    inside = ink;
+  }
+  return runs;
+}
 
 cs::Page BlankPage(int width = 1000, int height = 800) {
   cs::Page page;
@@ -316,6 +332,19 @@ TEST_F(PrintDialogsTest, PenTablePageChangesTheSelectedPens) {
   EXPECT_DOUBLE_EQ(width, 0.0001);
   EXPECT_EQ(pens.RowTexts(0)[2], pens.DefaultText);
   KeepPicture("print_sheet_pen_table.png");
+  // The opened style box draws its line styles, not the numbers it holds.
+  std::vector<QRect> rows;
+  const QImage styles = driver_.GrabComboList(page, T::IDC_STYLE, &rows);
+  ASSERT_EQ(rows.size(), 6u);
+  auto runs_in_row = [&](int row) {
+    const QRect& r = rows[static_cast<size_t>(row)];
+    return InkedRuns([&](int x) {
+      const QRgb p = styles.pixel(r.left() + x, r.center().y());
+      return RGB(qRed(p), qGreen(p), qBlue(p));
+    }, r.width());
+  };
+  EXPECT_EQ(runs_in_row(1), 1);  // solid
+  EXPECT_GT(runs_in_row(2), 3);  // dashed
   ASSERT_EQ(document_->GetPenInfo(1, &number, &style, &width, &colour), 1);
   EXPECT_EQ(style, 4);  // not selected
 
@@ -436,14 +465,7 @@ TEST(LineStyleComboTest, ItemsDrawTheirStyles) {
   CDibCanvas canvas(120, 16, 24);
   auto inked_runs = [&](int index) {
     CLineStyleCombo::DrawItem(canvas.dc(), index, RECT{0, 0, 120, 16}, false, false);
-    int runs = 0;
-    bool inside = false;
-    for (int x = 0; x < 120; ++x) {
-      const bool ink = GetPixel(canvas.dc(), x, 8) != GetSysColor(COLOR_WINDOW);
-      runs += ink && !inside;
-      inside = ink;
-    }
-    return runs;
+    return InkedRuns([&](int x) { return GetPixel(canvas.dc(), x, 8); }, 120);
   };
   EXPECT_EQ(inked_runs(1), 1);  // solid
   EXPECT_GT(inked_runs(2), 3);  // dashed
