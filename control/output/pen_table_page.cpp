@@ -30,7 +30,7 @@ const ResourceTable kPenTablePageResources{
     .dialogs = {{T::IDD,
                  DialogTemplate(
                      "Pen Table", 0, 0, 330, 204,
-                     {Control("List1", T::IDC_PENS, WC_LISTVIEWA, LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP,
+                     {Control("List1", T::IDC_PENS, WC_LISTVIEWA, LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP,
                               7, 7, 180, 190),
                       AutoCheckBox("Use &Pen Table", T::IDC_USE, 195, 7, 120, 10),
                       GroupBox("Pen Settings", 203, 195, 22, 128, 64),
@@ -149,6 +149,58 @@ std::array<std::string, 4> CVectorPenTablePropPage::RowTexts(int row) {
     texts[3] = hex;
   }
   return texts;
+}
+
+BOOL CVectorPenTablePropPage::CPenList::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+  if (message != WM_DRAWITEM || !item || item->CtlType != ODT_LISTVIEW || !page_)
+    return CListCtrl::OnChildNotify(message, wParam, lParam, result);
+  page_->DrawPenRow(*item);
+  if (result) *result = TRUE;
+  return TRUE;
+}
+
+// A pen's row: its number and width as text, its style as a line of that style and its colour as a
+// swatch framed in black; the default style and colour are named.
+void CVectorPenTablePropPage::DrawPenRow(const DRAWITEMSTRUCT& item) {
+  const int row = static_cast<int>(item.itemID);
+  int number = 0, style = -1;
+  double width = -1;
+  COLORREF colour = COLORREF(-1);
+  if (!Document || !Document->GetPenInfo(row, &number, &style, &width, &colour)) return;
+  const std::array<std::string, 4> texts = RowTexts(row);
+  HDC dc = item.hDC;
+  const bool selected = (item.itemState & ODS_SELECTED) != 0;
+  HBRUSH back = CreateSolidBrush(GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  FillRect(dc, &item.rcItem, back);
+  DeleteObject(back);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  CRect cell;
+  auto text = [&](int column) {
+    if (list_.GetSubItemRect(row, column, LVIR_BOUNDS, cell))
+      TextOutA(dc, cell.left + 4, cell.top, texts[size_t(column)].c_str(), static_cast<int>(texts[size_t(column)].size()));
+  };
+  text(0);
+  text(1);
+  const bool default_style = style < 0 || style > 4;
+  if (default_style) {
+    text(2);
+  } else if (list_.GetSubItemRect(row, 2, LVIR_BOUNDS, cell)) {
+    cell.DeflateRect(2, 1);
+    CLineStyleCombo::DrawItem(dc, style + 1, cell, false, false);
+  }
+  if (colour == COLORREF(-1)) {
+    text(3);
+    return;
+  }
+  if (!list_.GetSubItemRect(row, 3, LVIR_BOUNDS, cell)) return;
+  cell.DeflateRect(4, 2);
+  HBRUSH fill = CreateSolidBrush(colour), frame = CreateSolidBrush(RGB(0, 0, 0));
+  FillRect(dc, &cell, fill);
+  FrameRect(dc, &cell, frame);
+  DeleteObject(fill);
+  DeleteObject(frame);
 }
 
 void CVectorPenTablePropPage::RepaintList() {

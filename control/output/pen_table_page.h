@@ -63,6 +63,7 @@ class CVectorPenTablePropPage : public CPropertyPage {
   void OnLoad();
   void OnSave();
   void OnListClick(NMHDR* header, LRESULT* result);
+  void DrawPenRow(const DRAWITEMSTRUCT& item);
   void StoreUnitsAndScale();
   void ReadSelection();
   void RepaintList();
@@ -72,7 +73,18 @@ class CVectorPenTablePropPage : public CPropertyPage {
   std::string AskFile(bool save);
 
   bool loading_ = false;
-  CListCtrl list_;
+  // The pen list draws its rows through the page.
+  class CPenList : public CListCtrl {
+   public:
+    explicit CPenList(CVectorPenTablePropPage* page) : page_(page) {}
+
+   protected:
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+   private:
+    CVectorPenTablePropPage* page_;
+  };
+  CPenList list_{this};
   CLineStyleCombo styles_;
   CColourPicker picker_;
 };

@@ -309,6 +309,35 @@ TEST_F(PrintDialogsTest, PenTablePageChangesTheSelectedPens) {
   EXPECT_EQ(pens.RowTexts(1)[2], "Dash-Dot-Dot");
   EXPECT_EQ(pens.RowTexts(2)[2], pens.DefaultText);
   EXPECT_EQ(pens.RowTexts(2)[3], pens.DefaultText);
+  // The list draws each pen's style as a line of that style and its colour as a swatch.
+  {
+    HWND list = ::GetDlgItem(page, T::IDC_PENS);
+    driver_.ProcessEvents(20);
+    const QImage shown = driver_.Grab(list);
+    auto cell = [&](int row, int column) {
+      RECT r{};
+      r.top = column;
+      r.left = LVIR_BOUNDS;
+      ::SendMessageA(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+      return r;
+    };
+    const RECT style = cell(1, 2);
+    const int y = (style.top + style.bottom) / 2;
+    EXPECT_GT(InkedRuns([&](int x) {
+      const QRgb p = shown.pixel(style.left + 2 + x, y);
+      return RGB(qRed(p), qGreen(p), qBlue(p));
+    }, style.right - style.left - 4), 3) << "Dash-Dot-Dot";
+    for (int row = 0; row < 3; ++row) {
+      int number = 0, pen_style = 0;
+      double width = 0;
+      COLORREF colour = 0;
+      ASSERT_EQ(document_->GetPenInfo(row, &number, &pen_style, &width, &colour), 1);
+      if (colour == COLORREF(-1)) continue;
+      const RECT swatch = cell(row, 3);
+      const QRgb middle = shown.pixel((swatch.left + swatch.right) / 2, (swatch.top + swatch.bottom) / 2);
+      EXPECT_EQ(RGB(qRed(middle), qGreen(middle), qBlue(middle)), colour) << row;
+    }
+  }
 
   // Change with no row selected changes no pen but still sets units and scale.
   ASSERT_TRUE(driver_.SelectComboItem(page, T::IDC_UNITS, 1));
