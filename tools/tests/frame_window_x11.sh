@@ -10,20 +10,9 @@ set -u
 script_host=$1
 first=$2
 second=$3
-for tool in xvfb-run xdotool import; do
-  command -v "$tool" >/dev/null || { echo "no $tool"; exit 77; }
-done
-/usr/bin/python3 -c 'import PIL' 2>/dev/null || { echo "no python3-pil"; exit 77; }
 [ -f "$first" ] && [ -f "$second" ] || { echo "no corpus models $first $second"; exit 77; }
-
-if [ -z "${LUMEN_IN_XVFB:-}" ]; then
-  LUMEN_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
-
-work=$(mktemp -d)
-host_pid=
-trap '[ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null; rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config"
+x11_screen=1024x768x24
+. "$(dirname "$0")/x11_test_lib.sh"
 cat >"$work/frame.txt" <<SCRIPT
 LocalSource = "$first"
 wait LoadComplete 60
@@ -36,29 +25,18 @@ locate "file-tabs"
 sleep 8000
 ZoomScale
 SCRIPT
-"$script_host" --window --size 900x640 "$work/frame.txt" >"$work/out.txt" 2>&1 &
-host_pid=$!
+start_host "$script_host" "$work/frame.txt" 900x640
 
-wait_for() {  # pattern, tenths of a second
-  for _ in $(seq "$2"); do
-    grep -q "$1" "$work/out.txt" && return 0
-    sleep 0.1
-  done
-  echo "timed out waiting for '$1'"; cat "$work/out.txt"; exit 1
-}
 wait_for '^locate file-tabs' 900
 sleep 0.5
-window=$(xdotool search --name '^lumenscript$' | head -1)
-[ -n "$window" ] || { echo "no lumenscript window"; exit 1; }
-eval "$(xdotool getwindowgeometry --shell "$window")"
+window_origin
 import -window root "$work/before.png"
 
 read -r _ _ bx by < <(grep '^locate command-32774' "$work/out.txt")
 xdotool mousemove "$bx" "$by" click 1
 sleep 1.5
 import -window root "$work/after.png"
-wait "$host_pid"
-host_pid=
+end_host
 cat "$work/out.txt"
 zooms=$(grep -o 'ZoomScale = [0-9.e-]*' "$work/out.txt" | cut -d' ' -f3 | tr '\n' ' ')
 events=$(grep -c '^event FileActivate' "$work/out.txt")

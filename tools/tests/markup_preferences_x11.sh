@@ -5,23 +5,13 @@
 # screenshot of the sheet is kept, and the control's Signature must be the name typed.
 # usage: markup_preferences_x11.sh LUMENSCRIPT DRAWING
 # The screenshot is kept in $LUMEN_TEST_PICTURES when it names a folder.
-# Exit 77 (skipped) when xvfb-run, xdotool or ImageMagick's import is missing.
+# Exit 77 (skipped) when xvfb-run, xdotool, ImageMagick's import or Pillow is missing.
 set -u
 script_host=$1
 drawing=$2
-for tool in xvfb-run xdotool import; do
-  command -v "$tool" >/dev/null || { echo "no $tool"; exit 77; }
-done
 [ -f "$drawing" ] || { echo "no corpus drawing $drawing"; exit 77; }
-
-if [ -z "${LUMEN_IN_XVFB:-}" ]; then
-  LUMEN_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
-
-work=$(mktemp -d)
-host_pid=
-trap '[ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null; rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config"
+x11_screen=1024x768x24
+. "$(dirname "$0")/x11_test_lib.sh"
 cat >"$work/preferences.txt" <<SCRIPT
 LocalSource = "$drawing"
 wait LoadComplete 60
@@ -30,17 +20,9 @@ dialogs live
 command 32797
 Signature
 SCRIPT
-"$script_host" --window --size 900x640 "$work/preferences.txt" >"$work/out.txt" 2>&1 &
-host_pid=$!
+start_host "$script_host" "$work/preferences.txt" 900x640
 
-wait_for() {  # a command that succeeds, tenths of a second
-  for _ in $(seq "$2"); do
-    eval "$1" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  echo "timed out waiting for: $1"; cat "$work/out.txt"; exit 1
-}
-wait_for "xdotool search --name '^Markup Preferences$'" 900
+wait_until "xdotool search --name '^Markup Preferences$'" 900
 sleep 0.5
 sheet=$(xdotool search --name '^Markup Preferences$' | head -1)
 eval "$(xdotool getwindowgeometry --shell "$sheet")"
@@ -56,8 +38,7 @@ if [ -n "${LUMEN_TEST_PICTURES:-}" ]; then
   cp "$work/sheet.png" "$LUMEN_TEST_PICTURES/markup_preferences.png"
 fi
 xdotool key --clearmodifiers Return
-wait_for "! xdotool search --name '^Markup Preferences$'" 100
-wait "$host_pid"
-host_pid=
+wait_until "! xdotool search --name '^Markup Preferences$'" 100
+end_host
 cat "$work/out.txt"
 grep -q '^Signature = "\?Hanna Berg"\?$' "$work/out.txt" || { echo "the signature typed did not reach the control"; exit 1; }

@@ -5,23 +5,13 @@
 # sheet is kept, and the profile the control writes when it goes must hold both preferences changed.
 # usage: options_sheet_x11.sh LUMENSCRIPT MODEL
 # The screenshot is kept in $LUMEN_TEST_PICTURES when it names a folder.
-# Exit 77 (skipped) when xvfb-run, xdotool or ImageMagick's import is missing.
+# Exit 77 (skipped) when xvfb-run, xdotool, ImageMagick's import or Pillow is missing.
 set -u
 script_host=$1
 model=$2
-for tool in xvfb-run xdotool import; do
-  command -v "$tool" >/dev/null || { echo "no $tool"; exit 77; }
-done
 [ -f "$model" ] || { echo "no corpus model $model"; exit 77; }
-
-if [ -z "${LUMEN_IN_XVFB:-}" ]; then
-  LUMEN_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
-
-work=$(mktemp -d)
-host_pid=
-trap '[ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null; rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config"
+x11_screen=1024x768x24
+. "$(dirname "$0")/x11_test_lib.sh"
 cat >"$work/options.txt" <<SCRIPT
 LocalSource = "$model"
 wait LoadComplete 60
@@ -29,25 +19,15 @@ dialogs live
 locate "file-tabs"
 sleep 12000
 SCRIPT
-"$script_host" --window --size 900x640 "$work/options.txt" >"$work/out.txt" 2>&1 &
-host_pid=$!
+start_host "$script_host" "$work/options.txt" 900x640
 
-wait_for() {  # a command that succeeds, tenths of a second
-  for _ in $(seq "$2"); do
-    eval "$1" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  echo "timed out waiting for: $1"; cat "$work/out.txt"; exit 1
-}
-wait_for "grep -q '^locate file-tabs' '$work/out.txt'" 900
-window=$(xdotool search --name '^lumenscript$' | head -1)
-[ -n "$window" ] || { echo "no lumenscript window"; exit 1; }
-eval "$(xdotool getwindowgeometry --shell "$window")"
+wait_for '^locate file-tabs' 900
+window_origin
 # Tools, then its first item, Options.
 xdotool mousemove $((X + 200)) $((Y + 9)) click 1
 sleep 0.5
 xdotool mousemove $((X + 225)) $((Y + 32)) click 1
-wait_for "xdotool search --name '^Options$'" 100
+wait_until "xdotool search --name '^Options$'" 100
 sleep 0.5
 sheet=$(xdotool search --name '^Options$' | head -1)
 eval "$(xdotool getwindowgeometry --shell "$sheet")"
@@ -62,9 +42,8 @@ if [ -n "${LUMEN_TEST_PICTURES:-}" ]; then
   cp "$work/sheet.png" "$LUMEN_TEST_PICTURES/options_sheet.png"
 fi
 xdotool mousemove $((X + 207)) $((Y + 357)) click 1
-wait_for "! xdotool search --name '^Options$'" 100
-wait "$host_pid"
-host_pid=
+wait_until "! xdotool search --name '^Options$'" 100
+end_host
 cat "$work/out.txt"
 profile="$work/config/lumen/registry/HKEY_CURRENT_USER.reg"
 grep -E '"(FillPolygons|UseExtPen)"' "$profile"

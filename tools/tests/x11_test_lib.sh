@@ -1,13 +1,14 @@
 # What the tests in a real X server share: the check for their tools (exit 77, skipped, when one is
 # missing), the re-run inside xvfb-run, a scratch folder removed at the end with the host stopped,
 # and the waits for the host's output and window. Sourced after `set -u`; $1 is the script host.
+# A test whose window needs more room sets x11_screen (default 640x480x24) before sourcing.
 for tool in xvfb-run xdotool import; do
   command -v "$tool" >/dev/null || { echo "no $tool"; exit 77; }
 done
 /usr/bin/python3 -c 'import PIL' 2>/dev/null || { echo "no python3-pil"; exit 77; }
 
 if [ -z "${LUMEN_IN_XVFB:-}" ]; then
-  LUMEN_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 640x480x24" "$0" "$@"
+  LUMEN_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 ${x11_screen:-640x480x24}" "$0" "$@"
 fi
 
 work=$(mktemp -d)
@@ -38,9 +39,19 @@ wait_for() {  # pattern, tenths of a second
   echo "timed out waiting for '$1'"; cat "$work/out.txt"; exit 1
 }
 
-# Starts the script host on a script in a window of 400 x 300, its output in $work/out.txt.
+# Waits until a command succeeds, tenths of a second.
+wait_until() {
+  for _ in $(seq "$2"); do
+    eval "$1" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "timed out waiting for: $1"; cat "$work/out.txt"; exit 1
+}
+
+# Starts the script host on a script in a window (400x300 unless a size is given), its output in
+# $work/out.txt.
 start_host() {
-  "$1" --window --size 400x300 "$2" >"$work/out.txt" 2>&1 &
+  "$1" --window --size "${3:-400x300}" "$2" >"$work/out.txt" 2>&1 &
   host_pid=$!
 }
 
