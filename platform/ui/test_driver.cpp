@@ -17,6 +17,8 @@
 #include <QTreeWidget>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 #include "ui/commctrl.h"
 
 namespace lumen::ui::testing {
@@ -364,5 +366,13 @@ COLORREF TestDriver::ClientPixel(HWND hwnd, int x, int y) {
   QRgb c = image.pixel(x + o.x, y + o.y);
   return RGB(qRed(c), qGreen(c), qBlue(c));
 }
+
+std::string WindowText(HWND window) {
+  std::string text(static_cast<size_t>(std::max(0, ::GetWindowTextLengthA(window))) + 1, '\0');
+  text.resize(static_cast<size_t>(std::max(0, ::GetWindowTextA(window, text.data(), static_cast<int>(text.size())))));
+  return text;
+}
+
+std::string ItemText(HWND dialog, int id) { return WindowText(::GetDlgItem(dialog, id)); }
 
 }  // namespace lumen::ui::testing

@@ -97,4 +97,8 @@ class TestDriver {
   std::vector<ModalRequest> unexpected_;
 };
 
+// The text of a window, and of control `id` of a dialog, whole, as the user reads them.
+std::string WindowText(HWND window);
+std::string ItemText(HWND dialog, int id);
+
 }  // namespace lumen::ui::testing

@@ -17,6 +17,8 @@
 namespace lumen::control {
 namespace {
 
+using lumen::ui::testing::WindowText;
+
 using lumen::testing::LoopbackServer;
 using lumen::ui::ModalAnswer;
 using lumen::ui::ModalKind;
@@ -29,11 +31,6 @@ struct Shown {
   bool picture = false;
 };
 
-std::string Text(HWND window) {
-  char text[2048] = {};
-  ::GetWindowTextA(window, text, sizeof(text));
-  return text;
-}
 
 LOGFONT FontOf(HWND control) {
   LOGFONT font{};
@@ -46,9 +43,9 @@ LOGFONT FontOf(HWND control) {
 Shown RunAbout(TestDriver& driver, CControlState& state, const std::function<void(HWND)>& click = {}) {
   Shown shown;
   driver.Expect(ModalKind::kDialog, [&](const ModalRequest& r) {
-    shown.caption = Text(r.window);
-    shown.title = Text(::GetDlgItem(r.window, CAboutDlg::IDC_TITLE));
-    shown.version = Text(::GetDlgItem(r.window, CAboutDlg::IDC_VERSION));
+    shown.caption = WindowText(r.window);
+    shown.title = WindowText(::GetDlgItem(r.window, CAboutDlg::IDC_TITLE));
+    shown.version = WindowText(::GetDlgItem(r.window, CAboutDlg::IDC_VERSION));
     shown.title_font = FontOf(::GetDlgItem(r.window, CAboutDlg::IDC_TITLE));
     shown.version_font = FontOf(::GetDlgItem(r.window, CAboutDlg::IDC_VERSION));
     shown.picture = ::SendDlgItemMessageA(r.window, IDC_STATIC, STM_GETIMAGE, IMAGE_BITMAP, 0) != 0;

@@ -17,16 +17,14 @@
 namespace lumen::control {
 namespace {
 
+using lumen::ui::testing::ItemText;
+using lumen::ui::testing::WindowText;
+
 using lumen::ui::ModalAnswer;
 using lumen::ui::ModalKind;
 using lumen::ui::ModalRequest;
 using lumen::ui::testing::TestDriver;
 
-std::string Text(HWND window) {
-  char text[512] = {};
-  ::GetWindowTextA(window, text, sizeof(text));
-  return text;
-}
 
 class CalibrationTest : public ::testing::Test {
  protected:
@@ -59,9 +57,9 @@ TEST_F(CalibrationTest, ALengthWithACommaInInchesIsTakenInMillimetres) {
   settings_.MeasureType = 2;
   state_.Translation.LoadText("8-0 \"Calibrate\"\n8-10 \"in length\"\n");
   Calibrate([&](HWND dialog) {
-    EXPECT_EQ(Text(dialog), "Calibrate");
-    EXPECT_EQ(Text(::GetDlgItem(dialog, CCalibrationDlg::IDC_LENGTH)), "2.5000");
-    EXPECT_EQ(Text(::GetDlgItem(dialog, CCalibrationDlg::IDC_UNIT)), "Inch in length");
+    EXPECT_EQ(WindowText(dialog), "Calibrate");
+    EXPECT_EQ(WindowText(::GetDlgItem(dialog, CCalibrationDlg::IDC_LENGTH)), "2.5000");
+    EXPECT_EQ(WindowText(::GetDlgItem(dialog, CCalibrationDlg::IDC_UNIT)), "Inch in length");
     ASSERT_TRUE(driver_.TypeText(dialog, CCalibrationDlg::IDC_LENGTH, "25,4"));
     driver_.ClickButton(dialog, IDOK);
   });
@@ -202,7 +200,7 @@ class DocumentInfoTest : public ::testing::Test {
     driver_.Expect(ModalKind::kDialog, [&](const ModalRequest& r) {
       CListCtrl* list = &dialog.m_ctrlList;
       for (int i = 0; i < list->GetItemCount(); ++i) rows.emplace_back(list->GetItemText(i, 0), list->GetItemText(i, 1));
-      if (version) *version = Text(::GetDlgItem(r.window, CDocumentInfoDlg::IDC_VERSION));
+      if (version) *version = WindowText(::GetDlgItem(r.window, CDocumentInfoDlg::IDC_VERSION));
       if (middle) {
         HWND box = ::GetDlgItem(r.window, CDocumentInfoDlg::IDC_THUMBNAIL);
         RECT client{};

@@ -12,16 +12,13 @@
 namespace lumen::control {
 namespace {
 
+using lumen::ui::testing::WindowText;
+
 using lumen::ui::ModalAnswer;
 using lumen::ui::ModalKind;
 using lumen::ui::ModalRequest;
 using lumen::ui::testing::TestDriver;
 
-std::string Text(HWND window) {
-  char text[512] = {};
-  ::GetWindowTextA(window, text, sizeof(text));
-  return text;
-}
 
 std::vector<std::string> ComboLines(HWND combo) {
   std::vector<std::string> lines;
@@ -52,8 +49,8 @@ TEST(FindDialogs, ThePageOffersEachDistinctLineOnceAndTheTypedTextComesBack) {
     std::string caption, find;
     driver.Expect(ModalKind::kDialog, [&](const ModalRequest& r) {
       offered = ComboLines(::GetDlgItem(r.window, CFindDialogBase::IDC_FIND_TEXT));
-      caption = Text(r.window);
-      find = Text(::GetDlgItem(r.window, IDOK));
+      caption = WindowText(r.window);
+      find = WindowText(::GetDlgItem(r.window, IDOK));
       ::SetDlgItemTextA(r.window, CFindDialogBase::IDC_FIND_TEXT, "Pump");
       driver.ClickButton(r.window, CFindDialogBase::IDC_MATCH_WORD);
       driver.ClickButton(r.window, IDOK);
@@ -93,12 +90,12 @@ TEST(FindDialogs, TheMarkupSearchShowsAndReturnsItsPlaces) {
   std::string caption, markup_label;
   unsigned entity = 9, note = 9, markup = 9;
   driver.Expect(ModalKind::kDialog, [&](const ModalRequest& r) {
-    caption = Text(r.window);
-    markup_label = Text(::GetDlgItem(r.window, CFindMarkupDlg::IDC_MARKUP_TEXT));
+    caption = WindowText(r.window);
+    markup_label = WindowText(::GetDlgItem(r.window, CFindMarkupDlg::IDC_MARKUP_TEXT));
     entity = ::IsDlgButtonChecked(r.window, CFindMarkupDlg::IDC_ENTITY_NAMES);
     note = ::IsDlgButtonChecked(r.window, CFindMarkupDlg::IDC_NOTE_CONTENTS);
     markup = ::IsDlgButtonChecked(r.window, CFindMarkupDlg::IDC_MARKUP_TEXT);
-    EXPECT_EQ(Text(::GetDlgItem(r.window, CFindDialogBase::IDC_FIND_TEXT)), "") << "the text starts empty";
+    EXPECT_EQ(WindowText(::GetDlgItem(r.window, CFindDialogBase::IDC_FIND_TEXT)), "") << "the text starts empty";
     driver.TypeText(r.window, CFindDialogBase::IDC_FIND_TEXT, "REV*");
     driver.ClickButton(r.window, CFindMarkupDlg::IDC_ENTITY_NAMES);
     driver.ClickButton(r.window, CFindMarkupDlg::IDC_MARKUP_TEXT);

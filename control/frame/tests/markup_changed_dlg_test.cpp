@@ -10,16 +10,13 @@
 namespace lumen::control {
 namespace {
 
+using lumen::ui::testing::WindowText;
+
 using lumen::ui::ModalAnswer;
 using lumen::ui::ModalKind;
 using lumen::ui::ModalRequest;
 using lumen::ui::testing::TestDriver;
 
-std::string Text(HWND window) {
-  char text[512] = {};
-  ::GetWindowTextA(window, text, sizeof(text));
-  return text;
-}
 
 TEST(MarkupChangedDialog, ShowsTheFileNamePartOfPathsAndAddresses) {
   TestDriver driver;
@@ -37,7 +34,7 @@ TEST(MarkupChangedDialog, ShowsTheFileNamePartOfPathsAndAddresses) {
     dialog.m_strFileName = c.path;
     std::string shown;
     driver.Expect(ModalKind::kDialog, [&](const ModalRequest& r) {
-      shown = Text(::GetDlgItem(r.window, CMarkupChangedDlg::IDC_FILE_NAME));
+      shown = WindowText(::GetDlgItem(r.window, CMarkupChangedDlg::IDC_FILE_NAME));
       return ModalAnswer{true, IDOK};
     });
     dialog.DoModal();
@@ -60,10 +57,10 @@ TEST(MarkupChangedDialog, TranslatedTextsAndTheDontAskChoice) {
     dialog.m_strFileName = "/d/plan.dwg";
     std::string caption, yes, no, dont_ask;
     driver.Expect(ModalKind::kDialog, [&](const ModalRequest& r) {
-      caption = Text(r.window);
-      yes = Text(::GetDlgItem(r.window, IDOK));
-      no = Text(::GetDlgItem(r.window, IDCANCEL));
-      dont_ask = Text(::GetDlgItem(r.window, CMarkupChangedDlg::IDC_DONT_ASK));
+      caption = WindowText(r.window);
+      yes = WindowText(::GetDlgItem(r.window, IDOK));
+      no = WindowText(::GetDlgItem(r.window, IDCANCEL));
+      dont_ask = WindowText(::GetDlgItem(r.window, CMarkupChangedDlg::IDC_DONT_ASK));
       EXPECT_EQ(::IsDlgButtonChecked(r.window, CMarkupChangedDlg::IDC_DONT_ASK), 1u);
       if (c.untick) driver.ClickButton(r.window, CMarkupChangedDlg::IDC_DONT_ASK);
       driver.ClickButton(r.window, c.button);

@@ -21,18 +21,15 @@
 namespace lumen::control {
 namespace {
 
+using lumen::ui::testing::ItemText;
+using lumen::ui::testing::WindowText;
+
 using lumen::ui::ModalAnswer;
 using lumen::ui::ModalKind;
 using lumen::ui::ModalRequest;
 using lumen::ui::testing::TestDriver;
 namespace kinds = markup_kinds;
 
-std::string Text(HWND window) {
-  char text[512] = {};
-  ::GetWindowTextA(window, text, sizeof(text));
-  return text;
-}
-std::string ItemText(HWND dialog, int id) { return Text(::GetDlgItem(dialog, id)); }
 bool Enabled(HWND dialog, int id) { return ::IsWindowEnabled(::GetDlgItem(dialog, id)) != FALSE; }
 int ComboCount(HWND dialog, int id) { return static_cast<int>(::SendDlgItemMessageA(dialog, id, CB_GETCOUNT, 0, 0)); }
 int ComboSelection(HWND dialog, int id) {
@@ -164,7 +161,7 @@ TEST_F(ElementDialogTest, PropertiesOfAFreehandStroke) {
   state_.Translation.LoadText("78-8 \"Edit\"\n78-9 \"Freehand\"\n78-19 \"Properties\"\n78-3 \"Ebene:\"\n");
   CMarkupPropertiesDlg dialog(&state_);
   driver_.Expect(ModalKind::kDialog, [&](const ModalRequest& r) {
-    EXPECT_EQ(Text(r.window), "Edit Freehand Properties");
+    EXPECT_EQ(WindowText(r.window), "Edit Freehand Properties");
     EXPECT_EQ(ItemText(r.window, CMarkupPropertiesDlg::IDC_LAYER_LABEL), "Ebene:");
     EXPECT_EQ(ItemText(r.window, CMarkupPropertiesDlg::IDC_STYLE_LABEL), "&Style:");
     EXPECT_EQ(ComboCount(r.window, CMarkupPropertiesDlg::IDC_STYLE), 0);
@@ -313,7 +310,7 @@ TEST_F(ElementDialogTest, TextPropertiesOfAnAreaMeasure) {
   chosen.lfWeight = 700;
   driver_.Expect(ModalKind::kDialog, [&](const ModalRequest& r) {
     const HWND d = r.window;
-    EXPECT_EQ(Text(d), "Edit Area Properties");
+    EXPECT_EQ(WindowText(d), "Edit Area Properties");
     EXPECT_EQ(ItemText(d, CMarkupTextPropertiesDlg::IDC_MEASURE_ON), "Immer an");
     EXPECT_EQ(::IsDlgButtonChecked(d, CMarkupTextPropertiesDlg::IDC_MEASURE_ON), 1u);
     EXPECT_EQ(ItemText(d, CMarkupTextPropertiesDlg::IDC_FONT_NAME), "Arial");
@@ -391,7 +388,7 @@ TEST_F(ElementDialogTest, EditATextMarkup) {
   dialog.State = &state_;
   driver_.Expect(ModalKind::kDialog, [&](const ModalRequest& r) {
     const HWND d = r.window;
-    EXPECT_EQ(Text(d), "Edit Text Properties");
+    EXPECT_EQ(WindowText(d), "Edit Text Properties");
     EXPECT_EQ(ItemText(d, CMarkupEditDlg::IDC_TEXT), "Draft");
     EXPECT_EQ(ItemText(d, CMarkupEditDlg::IDC_FONT_NAME), "Arial");
     EXPECT_EQ(ComboCount(d, CMarkupEditDlg::IDC_STYLE), 5);
@@ -524,7 +521,7 @@ TEST_F(ConsolidationTest, RowsGoUserByUserInTheOrderLayersFirstOccur) {
   std::vector<std::string> rows;
   driver_.Expect(ModalKind::kDialog, [&](const ModalRequest& r) {
     const HWND d = r.window;
-    EXPECT_EQ(Text(d), "Zusammenfassen");
+    EXPECT_EQ(WindowText(d), "Zusammenfassen");
     EXPECT_EQ(ItemText(d, IDOK), "Los");
     EXPECT_EQ(ItemText(d, IDCANCEL), "Cancel");
     EXPECT_EQ(ComboSelection(d, CConsolidateLayersDlg::IDC_LAYER), 2) << "the layer for new elements";

@@ -18,6 +18,8 @@
 namespace lumen::control {
 namespace {
 
+using lumen::ui::testing::ItemText;
+
 using lumen::ui::ModalAnswer;
 using lumen::ui::ModalKind;
 using lumen::ui::ModalRequest;
@@ -32,11 +34,6 @@ HWND PageWith(HWND sheet, int id) {
   return nullptr;
 }
 
-std::string ItemText(HWND page, int id) {
-  char text[256] = {};
-  ::GetDlgItemTextA(page, id, text, sizeof text);
-  return text;
-}
 int ComboCount(HWND page, int id) {
   return static_cast<int>(::SendDlgItemMessageA(page, id, CB_GETCOUNT, 0, 0));
 }

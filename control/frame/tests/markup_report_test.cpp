@@ -24,6 +24,9 @@
 namespace lumen::control {
 namespace {
 
+using lumen::ui::testing::ItemText;
+using lumen::ui::testing::WindowText;
+
 namespace cs = lumen::testing::content;
 namespace fs = std::filesystem;
 using lumen::print::testing::PdfLayoutText;
@@ -36,11 +39,6 @@ using lumen::ui::ModalKind;
 using lumen::ui::ModalRequest;
 using lumen::ui::testing::TestDriver;
 
-std::string Text(HWND window) {
-  char text[512] = {};
-  ::GetWindowTextA(window, text, sizeof(text));
-  return text;
-}
 
 TEST(MarkupReportDialog, TemplatesDescriptionsAndTheChoice) {
   TestDriver driver;
@@ -52,13 +50,13 @@ TEST(MarkupReportDialog, TemplatesDescriptionsAndTheChoice) {
     CMarkupReportDlg dialog;
     dialog.State = &state;
     driver.Expect(ModalKind::kDialog, [&](const ModalRequest& r) {
-      EXPECT_EQ(Text(r.window), "Markup Report");
-      EXPECT_EQ(Text(::GetDlgItem(r.window, CMarkupReportDlg::IDC_PRINT)), "Print it");
-      EXPECT_EQ(Text(::GetDlgItem(r.window, CMarkupReportDlg::IDC_DESCRIPTION)), "First one");
+      EXPECT_EQ(WindowText(r.window), "Markup Report");
+      EXPECT_EQ(WindowText(::GetDlgItem(r.window, CMarkupReportDlg::IDC_PRINT)), "Print it");
+      EXPECT_EQ(WindowText(::GetDlgItem(r.window, CMarkupReportDlg::IDC_DESCRIPTION)), "First one");
       EXPECT_EQ(dialog.m_ctrlTemplates.GetItemText(1, 0), "Then");
       if (pick == 1) {
         EXPECT_TRUE(driver.ClickListViewItem(r.window, CMarkupReportDlg::IDC_TEMPLATES, 1));
-        EXPECT_EQ(Text(::GetDlgItem(r.window, CMarkupReportDlg::IDC_DESCRIPTION)), "Second one");
+        EXPECT_EQ(WindowText(::GetDlgItem(r.window, CMarkupReportDlg::IDC_DESCRIPTION)), "Second one");
       }
       // The preview shows a sheet in the middle of its box.
       HWND preview = ::GetDlgItem(r.window, CMarkupReportDlg::IDC_PREVIEW);

@@ -16,16 +16,14 @@
 namespace lumen::control {
 namespace {
 
+using lumen::ui::testing::ItemText;
+using lumen::ui::testing::WindowText;
+
 using lumen::ui::ModalAnswer;
 using lumen::ui::ModalKind;
 using lumen::ui::ModalRequest;
 using lumen::ui::testing::TestDriver;
 
-std::string Text(HWND window) {
-  char text[512] = {};
-  ::GetWindowTextA(window, text, sizeof(text));
-  return text;
-}
 
 // Runs a sheet with the pages; `work` acts on the shown sheet, then OK is pressed.
 void RunSheet(TestDriver& driver, std::vector<CPropertyPage*> pages, const std::function<void(HWND)>& work,
@@ -67,7 +65,7 @@ TEST_F(GeneralPageTest, TreeShowsTheTableInOrderWithTranslatedLabels) {
   COptionsGeneral page;
   page.State = &state_;
   RunSheet(driver_, {&page}, [&](HWND) {
-    EXPECT_EQ(Text(::GetDlgItem(page.m_hWnd, COptionsGeneral::IDC_HEADING)), "Viewer options");
+    EXPECT_EQ(WindowText(::GetDlgItem(page.m_hWnd, COptionsGeneral::IDC_HEADING)), "Viewer options");
     EXPECT_EQ(page.m_ctrlTree.GetItemText(page.Item(11)), "Fill them");
     EXPECT_EQ(page.m_ctrlTree.GetItemText(page.FolderItems[4]), "Folder 5: ");
     EXPECT_TRUE(Checked(page, 48)) << "checked while UseExtPen is 0";
@@ -140,7 +138,7 @@ TEST_F(GeneralPageTest, RadioEditFolderAndColourItemsReachTheState) {
     // The tolerance edits in place; the text is the part after the separator.
     ClickItem(page, 34);
     HWND tree = page.m_ctrlTree.m_hWnd;
-    EXPECT_EQ(Text(::GetDlgItem(tree, CTreeOptionsCtrl::kEditorId)), "10");
+    EXPECT_EQ(WindowText(::GetDlgItem(tree, CTreeOptionsCtrl::kEditorId)), "10");
     ASSERT_TRUE(driver_.TypeText(tree, CTreeOptionsCtrl::kEditorId, "15"));
     // The second reference folder through the folder browser, preselecting its text.
     ClickItem(page, 46);
@@ -201,11 +199,11 @@ TEST_F(FormatPageTest, InchesShowTheScaleInInchesAndATypedValueGoesBackToMillime
   page.Settings = &settings_;
   RunSheet(driver_, {&page}, [&](HWND) {
     HWND p = page.m_hWnd;
-    EXPECT_EQ(Text(::GetDlgItem(p, COptionsFormat::IDC_VALUE)), "2.0000");
-    EXPECT_EQ(Text(::GetDlgItem(p, COptionsFormat::IDC_EQUALS)), "One mm equals:");
+    EXPECT_EQ(WindowText(::GetDlgItem(p, COptionsFormat::IDC_VALUE)), "2.0000");
+    EXPECT_EQ(WindowText(::GetDlgItem(p, COptionsFormat::IDC_EQUALS)), "One mm equals:");
     ASSERT_TRUE(driver_.SelectComboItem(p, COptionsFormat::IDC_UNIT, 2));
-    EXPECT_EQ(Text(::GetDlgItem(p, COptionsFormat::IDC_VALUE)), "50.8000");
-    EXPECT_EQ(Text(::GetDlgItem(p, COptionsFormat::IDC_EQUALS)), "One inch equals:");
+    EXPECT_EQ(WindowText(::GetDlgItem(p, COptionsFormat::IDC_VALUE)), "50.8000");
+    EXPECT_EQ(WindowText(::GetDlgItem(p, COptionsFormat::IDC_EQUALS)), "One inch equals:");
     ASSERT_TRUE(driver_.TypeText(p, COptionsFormat::IDC_VALUE, "25.4"));
   });
   EXPECT_EQ(settings_.MeasureType, 2);
@@ -223,13 +221,13 @@ TEST_F(FormatPageTest, PixelsDisableTheScaleAndCustomUnitsNameTheLabel) {
   page.Settings = &settings_;
   RunSheet(driver_, {&page}, [&](HWND) {
     HWND p = page.m_hWnd;
-    EXPECT_EQ(Text(::GetDlgItem(p, COptionsFormat::IDC_MEASURE)), "Measuring");
-    EXPECT_EQ(Text(::GetDlgItem(p, COptionsFormat::IDC_EQUALS)), "One ft equals:");
-    EXPECT_EQ(Text(::GetDlgItem(p, COptionsFormat::IDC_VALUE)), "304.8000");
+    EXPECT_EQ(WindowText(::GetDlgItem(p, COptionsFormat::IDC_MEASURE)), "Measuring");
+    EXPECT_EQ(WindowText(::GetDlgItem(p, COptionsFormat::IDC_EQUALS)), "One ft equals:");
+    EXPECT_EQ(WindowText(::GetDlgItem(p, COptionsFormat::IDC_VALUE)), "304.8000");
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(p, COptionsFormat::IDC_CUSTOM_NAME)));
     EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(p, COptionsFormat::IDC_CALIBRATE))) << "no document is open";
     ASSERT_TRUE(driver_.SelectComboItem(p, COptionsFormat::IDC_UNIT, 0));
-    EXPECT_EQ(Text(::GetDlgItem(p, COptionsFormat::IDC_EQUALS)), "One pixel equals:");
+    EXPECT_EQ(WindowText(::GetDlgItem(p, COptionsFormat::IDC_EQUALS)), "One pixel equals:");
     for (int id : {COptionsFormat::IDC_VALUE, COptionsFormat::IDC_EQUALS, COptionsFormat::IDC_VALUE_UNIT,
                    COptionsFormat::IDC_USE_UPI, COptionsFormat::IDC_CUSTOM_NAME, COptionsFormat::IDC_CALIBRATE})
       EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(p, id))) << id;
@@ -256,7 +254,7 @@ TEST_F(FormatPageTest, AZeroCustomUnitKeepsTheScaleAndABadValueChangesNothing) {
   page.Settings = &settings_;
   RunSheet(driver_, {&page}, [&](HWND) {
     HWND p = page.m_hWnd;
-    EXPECT_EQ(Text(::GetDlgItem(p, COptionsFormat::IDC_VALUE)), "") << "a value of exactly 0 shows no text";
+    EXPECT_EQ(WindowText(::GetDlgItem(p, COptionsFormat::IDC_VALUE)), "") << "a value of exactly 0 shows no text";
     ASSERT_TRUE(driver_.TypeText(p, COptionsFormat::IDC_VALUE, "5"));
     EXPECT_DOUBLE_EQ(page.m_dUnitsPerMM, 3.0);
     ASSERT_TRUE(driver_.SelectComboItem(p, COptionsFormat::IDC_UNIT, 1));

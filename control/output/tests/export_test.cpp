@@ -35,6 +35,8 @@
 
 namespace {
 
+using lumen::ui::testing::ItemText;
+
 using lumen::Bstr;
 using lumen::ComPtr;
 using lumen::control::CMarkupEntity;
@@ -103,11 +105,6 @@ TEST(SaveRasterSizes, OriginalSizeComesFromTheExtentAndItsMeasureUnit) {
   EXPECT_DOUBLE_EQ(m.WidthForHeight(50), 1.0);
 }
 
-std::string ItemText(HWND dialog, int id) {
-  char text[128] = {};
-  ::GetDlgItemTextA(dialog, id, text, sizeof text);
-  return text;
-}
 
 TEST(SaveRasterDialog, AUserPicksAPaperTheUnitAndTheDepth) {
   using D = lumen::control::CSaveRasterDlg;

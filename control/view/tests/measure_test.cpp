@@ -10,6 +10,8 @@
 namespace view_test {
 namespace {
 
+using lumen::ui::testing::ItemText;
+
 using lumen::ui::ModalAnswer;
 using lumen::ui::ModalKind;
 using lumen::ui::ModalRequest;
@@ -25,11 +27,6 @@ std::string ClipboardText() {
   return text;
 }
 
-std::string ItemText(HWND dialog, int id) {
-  char text[256] = {};
-  ::GetDlgItemTextA(dialog, id, text, sizeof text);
-  return text;
-}
 
 class MeasureTest : public ViewTest {
  protected:
