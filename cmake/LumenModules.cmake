@@ -15,6 +15,9 @@ function(lumen_test name)
     LUMEN_CORPUS_DIR="${LUMEN_CORPUS_DIR}"
     LUMEN_BINARY_DIR="${CMAKE_BINARY_DIR}"
     LUMEN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # Tree paths reach the program through LumenTreePaths (lumen_relocate_test_paths, at the end).
+  target_compile_options(${name} PRIVATE "SHELL:-include testing/tree_paths.h")
+  set_property(GLOBAL APPEND PROPERTY LUMEN_TEST_PROGRAMS ${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "LUMEN_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
 endfunction()
@@ -188,4 +191,39 @@ function(lumen_install_runtime)
         message(FATAL_ERROR \"regsvr could not register the installed modules (\${status})\")
       endif()
     endif()")
+endfunction()
+
+# `value` with the build tree written "@B", the source tree "@S" and each $<TARGET_FILE:x> as "@B/" and
+# its path in the build tree, the form LumenTreePaths (testing/tree_paths.h) reads back.
+function(lumen_tree_encode out value)
+  string(REPLACE "${CMAKE_BINARY_DIR}" "@B" value "${value}")
+  string(REPLACE "${CMAKE_SOURCE_DIR}" "@S" value "${value}")
+  string(REGEX REPLACE "\\$<TARGET_FILE:([^>]+)>" "@B/$<PATH:RELATIVE_PATH,$<TARGET_FILE:\\1>,${CMAKE_BINARY_DIR}>"
+         value "${value}")
+  set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+
+# Every definition of a test program that names a place in the source or build tree becomes a call of
+# LumenTreePaths, so that no absolute path reaches the compiler and a clone of the same commit in another
+# folder compiles from the same cache. Called once, after every test program is defined.
+function(lumen_relocate_test_paths)
+  get_property(programs GLOBAL PROPERTY LUMEN_TEST_PROGRAMS)
+  foreach(program ${programs})
+    get_target_property(definitions ${program} COMPILE_DEFINITIONS)
+    if(NOT definitions)
+      continue()
+    endif()
+    set(relocated "")
+    foreach(definition IN LISTS definitions)
+      if(definition MATCHES "^([A-Za-z0-9_]+)=\"(.*)\"$")
+        set(name "${CMAKE_MATCH_1}")
+        lumen_tree_encode(value "${CMAKE_MATCH_2}")
+        if(NOT value STREQUAL CMAKE_MATCH_2)
+          set(definition "${name}=::LumenTreePaths(\"${value}\")")
+        endif()
+      endif()
+      list(APPEND relocated "${definition}")
+    endforeach()
+    set_property(TARGET ${program} PROPERTY COMPILE_DEFINITIONS "${relocated}")
+  endforeach()
 endfunction()

@@ -13,11 +13,15 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
-#ifndef LUMEN_CORPUS_DIR
-#error "LUMEN_CORPUS_DIR must name the corpus folder the build was configured with"
+#include "testing/tree_paths.h"
+
+#if !defined(LUMEN_TREE_SOURCE_DIR) || !defined(LUMEN_TREE_BINARY_DIR)
+#error "LUMEN_TREE_SOURCE_DIR and LUMEN_TREE_BINARY_DIR must name the trees the build was configured with"
 #endif
 
 extern char** environ;
@@ -284,8 +288,9 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 std::string CorpusDir() {
   const char* dir = std::getenv("LUMEN_CORPUS_DIR");
-  return dir != nullptr && *dir != '\0' ? dir : LUMEN_CORPUS_DIR;
+  return dir != nullptr && *dir != '\0' ? dir : ::LumenTreePaths(LUMEN_CORPUS_DIR);
 }
+
 
 std::string WriteArgumentRecorder(const TempDir& dir) {
   const std::string script = dir / "recorder.sh";
@@ -330,3 +335,28 @@ std::string WaitForArgumentRecords(const std::string& recorder, int records, int
 }
 
 }  // namespace lumen::testing
+
+const char* LumenTreePaths(const char* encoded) {
+  static std::mutex mutex;
+  static std::map<std::string, std::string, std::less<>> decoded;
+  std::lock_guard lock(mutex);
+  if (auto found = decoded.find(encoded); found != decoded.end()) return found->second.c_str();
+  std::string out;
+  std::string_view rest = encoded;
+  while (true) {
+    const size_t bar = rest.find('|');
+    std::string_view piece = rest.substr(0, bar);
+    if (piece.starts_with("@B")) {
+      out += LUMEN_TREE_BINARY_DIR;
+      piece.remove_prefix(2);
+    } else if (piece.starts_with("@S")) {
+      out += LUMEN_TREE_SOURCE_DIR;
+      piece.remove_prefix(2);
+    }
+    out += piece;
+    if (bar == std::string_view::npos) break;
+    out += '|';
+    rest.remove_prefix(bar + 1);
+  }
+  return decoded.emplace(encoded, std::move(out)).first->second.c_str();
+}

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Times CI on the smallest machine it may run on: two cores (taskset -c 0,1).
+#   scripts/ci-time.sh [COMMIT]     (default HEAD)
+# 1. cold: a fresh clone, configured, built and tested with an empty compiler cache;
+# 2. warm: README's test command in a second fresh clone of the same commit in another folder, with the
+#    cache the cold build filled, as CI meets a machine where developers have built before.
+# Both clones sit beside this checkout (so the sample files of ../shared are found) and are removed at
+# the end; the cache is a private folder, so the developer's own cache is neither used nor changed.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+commit=$(git -C "$root" rev-parse "${1:-HEAD}")
+cores=${LUMEN_CI_CORES:-0,1}
+jobs=$(taskset -c "$cores" nproc)
+scratch=$(mktemp -d "$root/../.ci-time.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+export CCACHE_DIR="$scratch/ccache"
+
+"$root/scripts/setup.sh"
+
+clone() {
+  git clone -q --no-local "$root" "$1"
+  git -C "$1" checkout -q "$commit"
+  # The sample files sit beside the source tree, as they do beside CI's clone.
+  ln -s "$(cd "$root/../shared" && pwd)" "$(dirname "$1")/shared" 2>/dev/null || true
+}
+
+seconds_of() {
+  local start=$SECONDS
+  "$@" >"$scratch/last.log" 2>&1 || { tail -40 "$scratch/last.log"; echo "failed: $*" >&2; exit 1; }
+  echo $((SECONDS - start))
+}
+
+mkdir -p "$scratch/cold" "$scratch/warm"
+clone "$scratch/cold/main"
+cold=$(seconds_of taskset -c "$cores" bash -c "cd '$scratch/cold/main' &&
+  cmake -S . -B build -G Ninja >/dev/null && cmake --build build -j $jobs && cd build && ctest -j $jobs")
+cold_tests=$(grep -E 'tests passed' "$scratch/last.log" || true)
+
+clone "$scratch/warm/main"
+ccache -z >/dev/null 2>&1 || true
+warm=$(seconds_of taskset -c "$cores" "$scratch/warm/main/scripts/test.sh")
+warm_tests=$(grep -E 'tests passed' "$scratch/last.log" || true)
+hits=$(ccache -s 2>/dev/null | grep -m1 -E '^\s*Hits:' || true)
+
+printf 'commit %s on %s cores (%s jobs)\n' "${commit:0:10}" "$cores" "$jobs"
+printf 'cold build and tests: %d min %02d s  (%s)\n' $((cold / 60)) $((cold % 60)) "$cold_tests"
+printf 'warm test command:    %d min %02d s  (%s; ccache %s)\n' $((warm / 60)) $((warm % 60)) "$warm_tests" "$hits"
