@@ -1,19 +1,28 @@
 #!/usr/bin/env bash
 # Times CI on the smallest machine it may run on: two cores (taskset -c 0,1).
-#   scripts/ci-time.sh [COMMIT]     (default HEAD)
+#   scripts/ci-time.sh [--warm] [COMMIT]     (default HEAD)
 # 1. cold: a fresh clone, configured, built and tested with an empty compiler cache;
 # 2. warm: README's test command in a second fresh clone of the same commit in another folder, with the
 #    cache the cold build filled, as CI meets a machine where developers have built before.
 # Both clones sit beside this checkout (so the sample files of ../shared are found) and are removed at
 # the end; the cache is a private folder, so the developer's own cache is neither used nor changed.
+# --warm leaves out the cold run and times the warm one with the developer's own cache, as CI meets
+# this machine after a developer built the commit here.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+warm_only=0
+if [ "${1:-}" = "--warm" ]; then
+  warm_only=1
+  shift
+fi
 commit=$(git -C "$root" rev-parse "${1:-HEAD}")
 cores=${LUMEN_CI_CORES:-0,1}
 jobs=$(taskset -c "$cores" nproc)
 scratch=$(mktemp -d "$root/../.ci-time.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-export CCACHE_DIR="$scratch/ccache"
+if [ $warm_only -eq 0 ]; then
+  export CCACHE_DIR="$scratch/ccache"
+fi
 
 "$root/scripts/setup.sh"
 
@@ -31,10 +40,14 @@ seconds_of() {
 }
 
 mkdir -p "$scratch/cold" "$scratch/warm"
-clone "$scratch/cold/main"
-cold=$(seconds_of taskset -c "$cores" bash -c "cd '$scratch/cold/main' &&
-  cmake -S . -B build -G Ninja >/dev/null && cmake --build build -j $jobs && cd build && ctest -j $jobs")
-cold_tests=$(grep -E 'tests passed' "$scratch/last.log" || true)
+cold=0
+cold_tests="left out"
+if [ $warm_only -eq 0 ]; then
+  clone "$scratch/cold/main"
+  cold=$(seconds_of taskset -c "$cores" bash -c "cd '$scratch/cold/main' &&
+    cmake -S . -B build -G Ninja >/dev/null && cmake --build build -j $jobs && cd build && ctest -j $jobs")
+  cold_tests=$(grep -E 'tests passed' "$scratch/last.log" || true)
+fi
 
 clone "$scratch/warm/main"
 ccache -z >/dev/null 2>&1 || true
