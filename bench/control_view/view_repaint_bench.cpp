@@ -98,17 +98,31 @@ Scene& TheScene() {
   return *scene;
 }
 
+// A memory DC holding a picture of the view's client size, of the same kind as its page image.
+struct ClientPicture {
+  explicit ClientPicture(const CRect& client) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), client.Width(), -client.Height(), 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    old = SelectObject(dc, bitmap);
+  }
+  ~ClientPicture() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;
+};
+
 void BM_ViewOverBlockRenderer(benchmark::State& state) {
   Scene& scene = TheScene();
   CRect client;
   scene.view->GetClientRect(&client);
-  HDC dc = CreateCompatibleDC(nullptr);
-  BITMAPINFO info{};
-  // The same kind of picture as the view's page image.
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), client.Width(), -client.Height(), 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(dc, bitmap);
+  ClientPicture picture(client);
+  HDC dc = picture.dc;
   double view_ms = 0, block_ms = 0, copy_ms = 0;
   for (auto _ : state) {
     for (int i = 0; i < kSteps; ++i) {
@@ -144,9 +158,6 @@ void BM_ViewOverBlockRenderer(benchmark::State& state) {
       }
     }
   }
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
   const double repaints = double(state.iterations()) * kSteps;
   state.counters["view_ms"] = view_ms / repaints;
   state.counters["renderer_ms"] = block_ms / repaints;
@@ -178,12 +189,8 @@ void BM_RepaintWithMarkupLayer(benchmark::State& state) {
   };
   CRect client;
   scene.view->GetClientRect(&client);
-  HDC alone_dc = CreateCompatibleDC(nullptr);
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), client.Width(), -client.Height(), 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP alone_bitmap = CreateDIBSection(alone_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(alone_dc, alone_bitmap);
+  ClientPicture alone(client);
+  HDC alone_dc = alone.dc;
   constexpr int kRepaints = 20, kElements = 200;
   double plain_ms = 0, kept_ms = 0, changed_ms = 0, alone_ms = 0;
   for (auto _ : state) {
@@ -220,9 +227,6 @@ void BM_RepaintWithMarkupLayer(benchmark::State& state) {
     scene.state.Facade = nullptr;
     delete facade;
   }
-  SelectObject(alone_dc, old);
-  DeleteObject(alone_bitmap);
-  DeleteDC(alone_dc);
   const double n = double(state.iterations());
   state.counters["copy_ms"] = plain_ms / n;
   state.counters["kept_layer_ms"] = kept_ms / n;
