@@ -1,6 +1,7 @@
 // 10,000 mixed markup elements (polylines, filled and hatched polygons, rectangles, ellipses, clouds,
 // arrows) drawn by CMarkupEntity::Draw onto a 1920 x 1080 page DIB, next to raw QPainter drawing the
-// same polylines and fills (the element outlines as device points) on a QImage in the same run. The
+// same polylines and fills (the element outlines as device points, the same pen widths with round
+// joins and ends) on a QImage in the same run. The
 // summary prints both times and their ratio; the Google benchmarks time each side in turn.
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPolygonF>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -35,6 +37,7 @@ struct Scene {
     QPolygonF points;
     int fill;
     QColor color;
+    int width;  // the element's pen width in pixels, drawn with round joins and ends as ours
   };
   std::vector<Shape> shapes;
   CDibCanvas page{1920, 1080, 24};
@@ -79,7 +82,8 @@ Scene* TheScene() {
       }
       // The same outline for the painter, as the drawing builds it.
       e->Draw(nullptr, 0);
-      Scene::Shape shape{{}, e->Alternative, QColor(GetRValue(e->Color), GetGValue(e->Color), GetBValue(e->Color))};
+      Scene::Shape shape{{}, e->Alternative, QColor(GetRValue(e->Color), GetGValue(e->Color), GetBValue(e->Color)),
+                         std::max(1, int(e->Width))};
       if (e->Type == markup_type::kPolyline) {
         for (const MarkupPoint& p : e->Points) shape.points << QPointF(p.x, p.y);
       } else if (e->Type == markup_type::kShape) {
@@ -112,7 +116,7 @@ bool DrawPainter() {
   s->image.fill(Qt::white);
   QPainter painter(&s->image);
   for (const Scene::Shape& shape : s->shapes) {
-    painter.setPen(QPen(shape.color, 2));
+    painter.setPen(QPen(shape.color, shape.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     if (shape.fill == 2 || shape.fill == 3 || shape.fill == 4) {
       painter.setBrush(shape.fill == 4 ? QBrush(shape.color, Qt::BDiagPattern) : QBrush(shape.fill == 2 ? shape.color : Qt::white));
       painter.drawPolygon(shape.points);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,17 +98,31 @@ Scene& TheScene() {
   return *scene;
 }
 
+// A memory DC holding a picture of the view's client size, of the same kind as its page image.
+struct ClientPicture {
+  explicit ClientPicture(const CRect& client) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), client.Width(), -client.Height(), 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    old = SelectObject(dc, bitmap);
+  }
+  ~ClientPicture() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;
+};
+
 void BM_ViewOverBlockRenderer(benchmark::State& state) {
   Scene& scene = TheScene();
   CRect client;
   scene.view->GetClientRect(&client);
-  HDC dc = CreateCompatibleDC(nullptr);
-  BITMAPINFO info{};
-  // The same kind of picture as the view's page image.
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), client.Width(), -client.Height(), 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(dc, bitmap);
+  ClientPicture picture(client);
+  HDC dc = picture.dc;
   double view_ms = 0, block_ms = 0, copy_ms = 0;
   for (auto _ : state) {
     for (int i = 0; i < kSteps; ++i) {
@@ -143,9 +158,6 @@ void BM_ViewOverBlockRenderer(benchmark::State& state) {
       }
     }
   }
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
   const double repaints = double(state.iterations()) * kSteps;
   state.counters["view_ms"] = view_ms / repaints;
   state.counters["renderer_ms"] = block_ms / repaints;
@@ -155,31 +167,41 @@ void BM_ViewOverBlockRenderer(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewOverBlockRenderer)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A repaint that only copies the page image to the window, next to one that first composes the
-// markup layer from it with no elements or 200 drawn over the page (what every paint does while
-// markup is shown): the layer's share of a repaint.
+// The markup layer's share of a repaint. A repaint that only copies the page image to the window
+// (no markup shown), next to one with 200 elements shown and nothing changed since the last paint
+// (the layer is kept: goal within 2x the plain copy), and one after every element changed (the
+// layer is composed again: goal within 1.5x drawing the 200 elements alone into a picture of the
+// page image's kind).
 void BM_RepaintWithMarkupLayer(benchmark::State& state) {
   Scene& scene = TheScene();
   scene.view->DoZoomAll();
   scene.view->UpdateWindow();
-  auto repaint_ms = [&](int count) {
-    auto t = std::chrono::steady_clock::now();
+  auto repaint_ms = [&](int count, const std::function<void()>& change) {
+    double total = 0;
     for (int i = 0; i < count; ++i) {
+      if (change) change();
+      auto t = std::chrono::steady_clock::now();
       scene.view->Invalidate(FALSE);
       scene.view->UpdateWindow();
+      total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
     }
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count() / count;
+    return total / count;
   };
-  constexpr int kRepaints = 20;
-  double plain_ms = 0, layer_ms = 0;
+  CRect client;
+  scene.view->GetClientRect(&client);
+  ClientPicture alone(client);
+  HDC alone_dc = alone.dc;
+  constexpr int kRepaints = 20, kElements = 200;
+  double plain_ms = 0, kept_ms = 0, changed_ms = 0, alone_ms = 0;
   for (auto _ : state) {
-    plain_ms += repaint_ms(kRepaints);
+    plain_ms += repaint_ms(kRepaints, nullptr);
     auto* facade = new lumen::control::CMarkupFacade(nullptr, nullptr);
     scene.state.Facade = facade;
     facade->CreateMarkupDocument(scene.document.DocumentKey);
     scene.document.LoadPageMarkups();
+    std::vector<lumen::control::CMarkupEntity*> elements;
     if (lumen::control::CMarkupUserSet* set = facade->Context.ActiveUserSet()) {
-      for (int i = 0; i < state.range(0); ++i) {
+      for (int i = 0; i < kElements; ++i) {
         lumen::control::CMarkupEntity* e = nullptr;
         if (!set->AddElementReturning(&e) || !e) break;
         e->Type = lumen::control::markup_type::kShape;
@@ -187,16 +209,33 @@ void BM_RepaintWithMarkupLayer(benchmark::State& state) {
         e->Width = 20;
         e->Corner1 = {double(i * 90), double(i * 60), 0};
         e->Corner2 = {double(i * 90 + 2000), double(i * 60 + 1500), 0};
+        elements.push_back(e);
       }
     }
-    layer_ms += repaint_ms(kRepaints);
+    auto recolour = [&] {
+      for (lumen::control::CMarkupEntity* e : elements) e->Color ^= RGB(0, 1, 0);
+    };
+    repaint_ms(1, nullptr);  // the first paint composes the layer
+    kept_ms += repaint_ms(kRepaints, nullptr);
+    changed_ms += repaint_ms(kRepaints, recolour);
+    for (int i = 0; i < kRepaints; ++i) {
+      recolour();
+      auto t = std::chrono::steady_clock::now();
+      scene.document.DrawMarkups(alone_dc, 0, 0, RGB(255, 255, 255));
+      alone_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count() / kRepaints;
+    }
     scene.state.Facade = nullptr;
     delete facade;
   }
-  state.counters["copy_ms"] = plain_ms / double(state.iterations());
-  state.counters["with_layer_ms"] = layer_ms / double(state.iterations());
+  const double n = double(state.iterations());
+  state.counters["copy_ms"] = plain_ms / n;
+  state.counters["kept_layer_ms"] = kept_ms / n;
+  state.counters["changed_layer_ms"] = changed_ms / n;
+  state.counters["elements_alone_ms"] = alone_ms / n;
+  state.counters["kept_over_copy"] = kept_ms / plain_ms;
+  state.counters["changed_over_alone"] = changed_ms / alone_ms;
 }
-BENCHMARK(BM_RepaintWithMarkupLayer)->Arg(0)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RepaintWithMarkupLayer)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -596,6 +596,7 @@ void CDocumentFile::LoadPageMarkups() {
   if (!Owner || !Owner->Facade || OverlayWindow) return;
   // A page whose markup cannot be read shows none; the failure stays in the facade's last error.
   Owner->Facade->LoadMarkup(DocumentKey, LayoutName, this, CurrentPage);
+  if (Owner->Services.tell_markup_damage) Owner->Services.tell_markup_damage(Owner);
 }
 
 // --- Page names and counts ---

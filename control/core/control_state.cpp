@@ -406,6 +406,9 @@ void CControlState::SerializePreferences(bool save) {
   ExchangeProfileInt(s, r, "TranspMeasureText", &TranspMeasureText);
   ExchangeProfileInt(s, r, "IncludePerimeter", &IncludePerimeter);
   ExchangeProfileString(s, r, "FileExt", &FileExt);
+  // A profile that names a document extension (kept by an older version) would save markup over
+  // the drawings: the default takes its place.
+  if (!s && IsDocumentExtension(FileExt)) FileExt = kDefaultMarkupExtension;
   ExchangeProfileString(s, r, "Folder", &Folder);
   ExchangeProfileInt(s, r, "FolderType", &FolderType);
   ExchangeProfileInt(s, r, "FileType", &FileType);

@@ -13,6 +13,7 @@
 
 #include "com/unknown.h"
 #include "control/core/control_events.h"
+#include "control/core/markup_extension.h"
 #include "control/core/scale_table.h"
 #include "control/core/translation_table.h"
 #include "gdi/gdi.h"
@@ -100,6 +101,8 @@ struct StateServices {
   std::function<std::string(CDocumentFile*)> document_name;  // the name of its tab
   std::function<std::string(CDocumentFile*)> document_path;
   std::function<void(CDocumentFile*)> load_page_markups;
+  // Tells the user of markup files that a page load found damaged.
+  std::function<void(CControlState*)> tell_markup_damage;
   // Reads the XML start-up configuration of XmlUrl and opens what it names.
   std::function<void(CControlState*)> load_xml_configuration;
 };
@@ -287,7 +290,7 @@ class CControlState {
   int RotateDimText = 0, DimensionTextPos = 0, TranspMeasureText = 0, IncludePerimeter = 0, ToolSubType = 1;
   std::array<int, 15> ToolGroupVariants{0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0};
 
-  std::string FileExt = "xcm";
+  std::string FileExt = kDefaultMarkupExtension;
   std::string Folder;
   int FolderType = 0, FileType = 0, SaveFormatIndex = 0;
   std::vector<std::string> MarkupExportNames, MarkupExportExtensions;

@@ -10,6 +10,7 @@
 #include "control/frame/main_frame.h"
 #include "control/frame/markup_changed_dlg.h"
 #include "control/markup/markup_facade.h"
+#include "control/view/markup_damage_prompt.h"
 #include "control/view/panorel_doc.h"
 #include "oleauto/dispatch_table.h"
 #include "oleauto/ole_color.h"
@@ -109,6 +110,7 @@ void CLumenCtrl::InstallStateServices() {
   State.Services.document_name = [](CDocumentFile* document) { return document->TabName; };
   State.Services.document_path = [](CDocumentFile* document) { return document->Path; };
   State.Services.load_page_markups = [](CDocumentFile* document) { document->LoadPageMarkups(); };
+  State.Services.tell_markup_damage = [this](CControlState* state) { TellDamagedMarkupFiles(m_hWnd, state); };
   State.Services.load_xml_configuration = [this](CControlState*) { LoadXmlConfiguration(); };
 }
 

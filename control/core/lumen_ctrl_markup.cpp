@@ -9,9 +9,11 @@
 
 #include "control/content/document_file.h"
 #include "control/core/lumen_ctrl.h"
+#include "control/core/markup_extension.h"
 #include "control/core/text_limits.h"
 #include "control/frame/main_frame.h"
 #include "control/markup/markup_facade.h"
+#include "control/view/markup_damage_prompt.h"
 #include "control/view/panorel_view.h"
 #include "oleauto/dispatch_table.h"
 #include "oleauto/ole_color.h"
@@ -299,6 +301,9 @@ void CLumenCtrl::SetMarkupFileExtension(std::string extension) {
   // The markup engine keeps the extension in a field of 260 bytes with its terminator.
   if (extension.size() >= CMarkupContext::kExtensionBytes)
     lumen::ThrowDispatchError(E_INVALIDARG, "The markup file extension is too long.");
+  if (IsDocumentExtension(extension))
+    lumen::ThrowDispatchError(E_INVALIDARG, "The markup file extension \"" + extension +
+                                              "\" is that of documents a format filter opens; markup files need one of their own.");
   State.FileExt = std::move(extension);
   State.ApplyMarkupPreferences(0);
   SetModifiedFlag();
@@ -381,7 +386,8 @@ int32_t CLumenCtrl::MarkupSave() {
   }
   std::string name;
   if (!NotifyRedlineFileSave(document->TabName, &name)) return 0;
-  const HRESULT saved = name.empty() ? facade->SaveMarkup() : facade->SaveMarkupAs(name);
+  const HRESULT saved = SaveWithConsentForDamagedFiles(
+      m_hWnd, &State, [&] { return name.empty() ? facade->SaveMarkup() : facade->SaveMarkupAs(name); });
   if (FAILED(saved)) return E_FAIL;
   FireRedlineFileSaved(name);
   return 0;

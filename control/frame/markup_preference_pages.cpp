@@ -132,12 +132,19 @@ void CRedPrefFile::OnBrowse() {
 }
 
 // What the markup engine could not use keeps the value it had: an extension that is no bare name, a
-// list without a choice.
+// list without a choice. The extension of documents that a format filter opens is refused with a
+// message, since markup saved under it would replace the drawings.
 void CRedPrefFile::OnOK() {
   UpdateData(TRUE);
   if (State) {
     const std::string extension = BareMarkupExtension(m_strExtension);
-    if (!extension.empty()) State->FileExt = extension;
+    if (IsDocumentExtension(extension)) {
+      const std::string text = "\"" + extension + "\" is the extension of documents that a format filter opens. "
+                               "Markup files keep the extension \"" + State->FileExt + "\".";
+      MessageBoxA(m_hWnd, text.c_str(), State->MessageCaption.c_str(), MB_OK | MB_ICONERROR);
+    } else if (!extension.empty()) {
+      State->FileExt = extension;
+    }
     if (m_nFileType >= 0 && m_nFileType <= 3) State->FileType = m_nFileType;
     if (m_nFolderType >= 0 && m_nFolderType <= 2) State->FolderType = m_nFolderType;
     State->Folder = NormalisedMarkupFolder(m_strFolder);

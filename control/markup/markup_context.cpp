@@ -6,6 +6,7 @@
 
 #include "control/core/text_limits.h"
 #include "control/markup/markup_manager.h"
+#include "control/markup/markup_pictures.h"
 #include "control/markup/markup_user_set.h"
 #include "kernel/system_colors.h"
 #include "ui/winuser.h"
@@ -46,8 +47,12 @@ CMarkupContext::CMarkupContext(CMarkupFacade* facade, HINSTANCE instance) : Faca
   for (size_t i = 0; i < SysColors.size(); ++i) SysColors[i] = GetSysColor(colours[i]);
   ScreenWidth = GetSystemMetrics(SM_CXSCREEN);
   ScreenHeight = GetSystemMetrics(SM_CYSCREEN);
-  for (size_t i = 0; i < Bitmaps.size(); ++i)
-    Bitmaps[i] = instance ? LoadBitmap(instance, MAKEINTRESOURCEA(kBitmapResources[i])) : nullptr;
+  // The pictures ship with the markup engine; a module given here may hold its own in their place.
+  for (size_t i = 0; i < Bitmaps.size(); ++i) {
+    const LPCSTR name = MAKEINTRESOURCEA(kBitmapResources[i]);
+    Bitmaps[i] = instance ? LoadBitmap(instance, name) : nullptr;
+    if (!Bitmaps[i]) Bitmaps[i] = LoadBitmap(MarkupPictureInstance(), name);
+  }
   Canvas.reset(new (std::nothrow) CMarkupCanvas(ScreenWidth, ScreenHeight, 24));
   BackgroundDC = CreateCompatibleDC(nullptr);
 }

@@ -14,6 +14,7 @@
 #include "control/content/dib_canvas.h"
 #include "control/markup/markup_canvas.h"
 #include "control/markup/markup_entity.h"
+#include "control/markup/markup_pictures.h"
 #include "gdi/gdi.h"
 #include "kernel/wintypes.h"
 
@@ -63,7 +64,8 @@ class CMarkupContext {
   static constexpr size_t kLengthUnitBytes = 26;
   static constexpr size_t kAreaUnitBytes = 25;
   // Resources of the selection frame's three buttons, the link icon and the note icon.
-  static constexpr std::array<int, 5> kBitmapResources = {213, 210, 208, 214, 215};
+  static constexpr std::array<int, 5> kBitmapResources = {kEditPointsButtonPicture, kRotateButtonPicture,
+                                                          kResizeButtonPicture, kLinkIconPicture, kNoteIconPicture};
 
   // Reads the system colours and the screen size once, loads the pictures from `instance` and makes
   // the canvas and the background DC.
@@ -99,6 +101,8 @@ class CMarkupContext {
   int16_t DocumentCount = 0;
   // Whether an element is being created, or one of the active user is selected for editing.
   int32_t Creating = 0;
+  // Counts the copies of a view into BackgroundDC (edit feedback), which overwrite the markup layer.
+  uint64_t BackgroundWrites = 0;
   int32_t Selecting = 0;
   int32_t MarkupOff = 0;
   int32_t ClaimOwnSet = 0;
@@ -181,6 +185,11 @@ enum MarkupError : int32_t {
   kMarkupReadFailed = 5,
   kMarkupOpenFailed = 6,
   kMarkupCreateFailed = 7,
+  // A save whose target is a file of another kind (a drawing, any other file): it is kept.
+  kMarkupNotMarkupFile = 8,
+  // A save would replace or delete a markup file that was damaged when it was read; it needs the
+  // user's consent (CMarkupManager::ReplaceDamaged).
+  kMarkupDamagedFile = 9,
 };
 
 }  // namespace lumen::control

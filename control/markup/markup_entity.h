@@ -217,6 +217,11 @@ class CMarkupEntity {
   // --- Creation and edits ---
   // Starts or continues the creation of the context's current tool at a point in view pixels;
   // 1 the gesture goes on, 0 finished, -1 failed.
+  // The default markup font of the preferences (the context's current font), its height given in
+  // view pixels when the context says so.
+  void TakeCurrentFont(const MarkupDocumentView& view);
+  // Whether the element has a font its texts can be drawn in: a face and a height.
+  bool HasFont() const { return Font.lfFaceName[0] != '\0' && Font.lfHeight != 0; }
   int16_t BeginCreate(const MarkupDocumentView& view, HDC dc, int16_t state, int16_t event, int16_t flags,
                       const MarkupPoint& point);
   // One drag step of an edit from `from` to `to`: in point mode, handle = the point (or, for

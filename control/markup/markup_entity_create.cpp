@@ -160,11 +160,6 @@ int16_t PlacePointMark(CMarkupEntity& e, const MarkupDocumentView& view, HDC dc)
   return 0;
 }
 
-// The font of a new text, its height given in view pixels when the context says so.
-void TakeCurrentFont(CMarkupEntity& e, const MarkupDocumentView& view) {
-  e.Font = e.Context->CurFont;
-  if (e.Context->PixelUnits) e.Font.lfHeight = static_cast<LONG>(std::trunc(view.ViewLengthToMarkup(e.Font.lfHeight)));
-}
 
 // The size of an icon of the context (a Bitmaps index, or width x height where it has none) with a
 // margin of 4 pixels, in whole markup lengths.
@@ -183,7 +178,7 @@ int16_t TrackText(CMarkupEntity& e, const MarkupDocumentView& view, HDC dc, int1
                   int16_t flags) {
   if (e.Context->CurText.empty()) return -1;
   e.Text = e.Context->CurText;
-  TakeCurrentFont(e, view);
+  e.TakeCurrentFont(view);
   e.Rotation = e.Context->CurRotation;
   if (state == 0 && event == kLeftPress) {
     SaveBackground(e, dc);
@@ -265,6 +260,11 @@ int CMarkupEntity::InsertPoint(HDC dc, int position, const MarkupPoint& point) {
   UpdateMeasureText(DocumentViewOf(*this));
   if (dc) Draw(dc, 1);
   return 1;
+}
+
+void CMarkupEntity::TakeCurrentFont(const MarkupDocumentView& view) {
+  Font = Context->CurFont;
+  if (Context->PixelUnits) Font.lfHeight = static_cast<LONG>(std::trunc(view.ViewLengthToMarkup(Font.lfHeight)));
 }
 
 }  // namespace lumen::control

@@ -243,6 +243,9 @@ void ReadEntityXml(const XmlNode& entity, CMarkupEntity* element, std::unordered
     else if (Is(key, "Data")) ReadData(key, &element->Data);
   }
   if (taken) taken->insert(element->Handle);
+  // Without a font of its own the element's texts take the default markup font, as one drawn by
+  // mouse does: a text with no font would show nothing.
+  if (!element->HasFont() && element->Owner && element->Owner->Document) element->TakeCurrentFont(*element->Owner->Document);
   if (holes.sizes.empty() || element->Points.empty()) return;
   const size_t room = static_cast<size_t>(kMaxPoints) - std::min<size_t>(element->Points.size(), kMaxPoints);
   if (holes.points.size() > room) return;

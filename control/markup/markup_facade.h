@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "com/unknown.h"
 #include "control/markup/markup_context.h"
@@ -321,6 +322,18 @@ class CMarkupFacade {
   HRESULT SetOptionF(int32_t value) { return SetHideMeasureText(value); }
 
   int32_t LastError() const { return Context.LastError; }
+
+  // Markup files of the active markup document's page that were damaged when they were read, each
+  // told once (the texts of MarkupFileDamage::Describe); and the user's consent that the next save
+  // replaces them, a copy of each kept first. Local markup documents only.
+  std::vector<std::string> TakeUntoldDamage();
+  void AllowReplacingDamagedFiles();
+  // Makes the background picture of the active markup document (the markup layer the view composes
+  // in BackgroundDC) at least that large. E_FAIL without a markup document or when it cannot grow.
+  HRESULT FitBackground(int width, int height);
+  // The stamp of what a drawing of the active markup document depends on (MarkupDrawStamp); 0 when
+  // a picture of it cannot be kept (none, attached, or an edit under way).
+  uint64_t DrawStamp() const;
 
   IKvLocalEngine* Component = nullptr;
   int32_t Attached = 0;

@@ -13,6 +13,8 @@
 #include "control/core/xml_node.h"
 #include "control/markup/markup_entity_xml.h"
 #include "control/markup/markup_facade.h"
+
+#include "control/markup/markup_draw_stamp.h"
 #include "control/markup/markup_file_transport.h"
 #include "control/markup/markup_manager.h"
 #include "control/markup/markup_xml_writer.h"
@@ -460,6 +462,32 @@ HRESULT CMarkupFacade::SaveXml(std::string_view path) {
   if (!document) return E_FAIL;
   SaveMarkupXmlFile(document, path);
   return Context.LastError != kMarkupNoError ? E_FAIL : S_OK;
+}
+
+std::vector<std::string> CMarkupFacade::TakeUntoldDamage() {
+  std::vector<std::string> texts;
+  CMarkupManager* document = Attached ? nullptr : Context.ActiveManager();
+  if (!document) return texts;
+  for (MarkupFileDamage& damage : document->Damaged) {
+    if (damage.Told) continue;
+    damage.Told = true;
+    texts.push_back(damage.Describe());
+  }
+  return texts;
+}
+
+void CMarkupFacade::AllowReplacingDamagedFiles() {
+  if (CMarkupManager* document = Attached ? nullptr : Context.ActiveManager()) document->ReplaceDamaged = 1;
+}
+
+HRESULT CMarkupFacade::FitBackground(int width, int height) {
+  CMarkupManager* document = Attached ? nullptr : Context.ActiveManager();
+  return document && document->FitBackground(width, height) ? S_OK : E_FAIL;
+}
+
+uint64_t CMarkupFacade::DrawStamp() const {
+  const CMarkupManager* document = Attached ? nullptr : Context.ActiveManager();
+  return document ? MarkupDrawStamp(*document) : 0;
 }
 
 HRESULT CMarkupFacade::ImportMarkupFile(std::string_view path) {

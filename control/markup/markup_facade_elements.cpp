@@ -582,8 +582,13 @@ HRESULT CMarkupFacade::CreateElementFromXml(int32_t user, std::string_view xml, 
   // Without an "Entity" nothing is made: an empty element would be kept and saved with the markup.
   const XmlNode* entity = root.name == "Entity" ? &root : root.FindChild("Entity");
   if (!entity) return E_FAIL;
+  // The user's selection stays what it was: the settings of the selected element must not pass to
+  // an element made by the host.
+  const int16_t selected = set->Current;
+  const bool keep_selection = Context.Selecting && set == Context.ActiveUserSet() && set->GetElement(selected);
   CMarkupEntity* element = set->AddElement(new (std::nothrow) CMarkupEntity(set, &Context));
   if (!element) return S_OK;
+  if (keep_selection) set->Current = selected;
   ReadEntityXml(*entity, element);
   element->UpdateMeasureText(*document);
   document->Changed = 1;

@@ -228,7 +228,7 @@ int ReadMarkupUserBlock(CMarkupFileTransport& stream, const MarkupFileHeader& he
     stream.Context()->LastError = kMarkupReadFailed;
     return 0;
   }
-  return stream.CanRead(uint64_t(block->ElementCount) * MinimumElementRecordBytes(v)) ? 1 : 0;
+  return 1;
 }
 
 int WriteMarkupUserBlock(CMarkupFileTransport& stream, std::string_view name, const SYSTEMTIME& time,

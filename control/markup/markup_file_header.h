@@ -80,8 +80,9 @@ struct MarkupUserBlock {
   int16_t ElementCount = 0;
 };
 
-// Reads a user block in the layout of the header's version. A negative element count, or more
-// elements than the remaining bytes can hold, is a read failure. 1 or 0.
+// Reads a user block in the layout of the header's version. A negative element count is a read
+// failure. 1 or 0. (A count that the rest of the file cannot hold is read: the records that are
+// whole are still there to be read one by one.)
 int ReadMarkupUserBlock(CMarkupFileTransport& stream, const MarkupFileHeader& header, MarkupUserBlock* block);
 // Writes a user block in the current layout. 1 or 0.
 int WriteMarkupUserBlock(CMarkupFileTransport& stream, std::string_view name, const SYSTEMTIME& time,

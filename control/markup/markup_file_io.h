@@ -20,18 +20,24 @@ class CMarkupFileTransport;
 class CMarkupManager;
 class CMarkupUserSet;
 
+// The suffix of the copy a save keeps of a damaged markup file before it replaces it.
+inline constexpr const char* kDamagedCopySuffix = ".damaged";
+
 // The markup document's geometry as file headers record it.
 MarkupDocumentGeometry MarkupGeometryOf(const CMarkupManager& document);
 
 // One user block and its element records. Write first drops the elements that are new and deleted;
 // 1, or 0 with LastError set. Read stops at the first record that fails and removes it; what was
-// read before stays.
+// read before stays. `*listed` (optional) is the block's element count, -1 when the block itself
+// could not be read.
 int WriteMarkupUserSet(CMarkupFileTransport& stream, CMarkupUserSet& set);
 int ReadMarkupUserSet(CMarkupFileTransport& stream, MarkupFileHeader& header, CMarkupUserSet& set,
-                      const MarkupRecordTarget& target);
+                      const MarkupRecordTarget& target, int32_t* listed = nullptr);
 
 // Every user block of an open file as a new user set of the document. 1 when the file was read; 0
-// when it is refused (no error) or could not be read (LastError set).
+// when it is refused (no error) or could not be read (LastError set). A file that breaks off after
+// its header keeps every element read whole and is noted in the document's Damaged list; a user
+// block that could not be read leaves no set behind.
 int ReadMarkupFile(CMarkupManager& document, std::string_view path, CMarkupFileTransport& stream);
 // Drops the document's user sets and reads the page's markup files afresh; the user's own set, or a
 // new one, becomes current. A page without a markup file simply has no stored markup.

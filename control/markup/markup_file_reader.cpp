@@ -57,6 +57,25 @@ void RememberOwnSet(CMarkupManager& document, int index) {
   if (!own || NotEarlier(own->Time, set->Time)) document.OwnUserIndex = static_cast<int16_t>(index);
 }
 
+// Notes where and why a file broke off after its header; the set holds the elements read whole.
+void NoteDamage(CMarkupManager& document, const std::string& path, int32_t user, const CMarkupUserSet& set,
+                int32_t listed, const CMarkupFileTransport& stream) {
+  MarkupFileDamage damage;
+  damage.Path = path;
+  damage.UserIndex = user;
+  damage.UserName = listed < 0 ? std::string() : set.Name;
+  damage.Listed = listed;
+  damage.Read = listed < 0 ? 0 : set.Count;
+  const std::string element = "element " + std::to_string(set.Count + 1);
+  if (listed < 0)
+    damage.Reason = stream.ReachedEnd() ? "is cut off by the end of the file" : "is damaged";
+  else if (set.Count >= CMarkupUserSet::kMaxElements)
+    damage.Reason = "a user holds at most " + std::to_string(CMarkupUserSet::kMaxElements) + " elements";
+  else
+    damage.Reason = stream.ReachedEnd() ? "the file ends inside " + element : element + " is damaged";
+  document.Damaged.push_back(std::move(damage));
+}
+
 // Opens and reads one file of the page. A file that is not there is no markup, not an error.
 void ReadPageFile(CMarkupManager& document, const std::string& path) {
   CMarkupFileTransport stream(document.Context);
@@ -64,12 +83,26 @@ void ReadPageFile(CMarkupManager& document, const std::string& path) {
     if (!IsMarkupUrl(path) && !CMarkupFileTransport::FileExists(path)) document.Context->LastError = kMarkupNoError;
     return;
   }
-  ReadMarkupFile(document, path, stream);
+  const size_t damaged = document.Damaged.size();
+  if (!ReadMarkupFile(document, path, stream) && document.Context->LastError == kMarkupReadFailed &&
+      document.Damaged.size() == damaged) {
+    MarkupFileDamage damage;
+    damage.Path = StripUrlCredentials(path);
+    damage.UserIndex = damage.Listed = -1;
+    damage.Reason = !stream.ReachedEnd()                      ? "its header cannot be read"
+                    : stream.Position() >= kMarkupHeaderBytes ? "the file is shorter than the user blocks its header lists"
+                                                              : "the file ends inside its header";
+    document.Damaged.push_back(std::move(damage));
+  }
   stream.Close(0);
 }
 
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && lumen::EqualsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+bool EndsWithIgnoreCase(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && lumen::EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 void ReadPageFiles(CMarkupManager& document) {
@@ -93,7 +126,8 @@ void ReadPageFiles(CMarkupManager& document) {
     std::vector<std::string> found;
     std::string path = pattern;  // the pattern in, each found file out
     for (int first = 1; scan.FindNextMarkupFile(first, &path); first = 0)
-      if (!StartsWithIgnoreCase(path, document.Key)) found.push_back(path);
+      if (!StartsWithIgnoreCase(path, document.Key) && !EndsWithIgnoreCase(path, kDamagedCopySuffix))
+        found.push_back(path);
     for (const std::string& file : found) ReadPageFile(document, file);
   }
 }
@@ -113,10 +147,12 @@ MarkupDocumentGeometry MarkupGeometryOf(const CMarkupManager& d) {
 }
 
 int ReadMarkupUserSet(CMarkupFileTransport& stream, MarkupFileHeader& header, CMarkupUserSet& set,
-                      const MarkupRecordTarget& target) {
+                      const MarkupRecordTarget& target, int32_t* listed) {
   set.PerUserFile = header.PerUser != 0 ? 1 : 0;
   MarkupUserBlock block;
+  if (listed) *listed = -1;
   if (!ReadMarkupUserBlock(stream, header, &block)) return 0;
+  if (listed) *listed = block.ElementCount;
   set.Name = FromFileText(block.Name, CMarkupUserSet::kNameBytes);
   set.Time = block.Time;
   for (int i = 0; i < block.ElementCount; ++i) {
@@ -145,15 +181,33 @@ int ReadMarkupFile(CMarkupManager& document, std::string_view path, CMarkupFileT
       return 0;
     }
     set->FileName = stored_name;
-    const int read = ReadMarkupUserSet(stream, header, *set, target);
+    int32_t listed = -1;
+    const int read = ReadMarkupUserSet(stream, header, *set, target, &listed);
+    if (!read) {
+      NoteDamage(document, stored_name, user, *set, listed, stream);
+      // A block that could not be read is no user.
+      if (listed < 0) {
+        document.RemoveUser(document.UserCount - 1);
+        return 0;
+      }
+    }
     RememberOwnSet(document, document.UserCount - 1);
     if (!read) return 0;
   }
   return 1;
 }
 
+std::string MarkupFileDamage::Describe() const {
+  std::string text = Path + ": ";
+  if (UserIndex < 0) return text + Reason + ".";
+  if (Listed < 0) return text + "the block of user " + std::to_string(UserIndex + 1) + " " + Reason + ".";
+  return text + "user " + std::to_string(UserIndex + 1) + " (\"" + UserName + "\") lists " + std::to_string(Listed) +
+         " elements, " + std::to_string(Read) + " were read whole; " + Reason + ".";
+}
+
 void LoadMarkupFiles(CMarkupManager& document) {
   while (document.UserCount > 0) document.RemoveUser(document.UserCount - 1);
+  document.Damaged.clear();
   document.ActiveUser = 0;
   document.OwnUserIndex = -1;
   const MarkupFileSettings settings = MarkupFileSettingsOf(*document.Context);

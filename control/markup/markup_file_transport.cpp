@@ -11,6 +11,7 @@
 #include "control/markup/markup_context.h"
 #include "control/markup/markup_file_header.h"
 #include "control/markup/markup_file_names.h"
+#include "control/markup/markup_xml_writer.h"
 #include "kernel/ascii_text.h"
 #include "kernel/path_check.h"
 #include "kernel/paths.h"
@@ -88,6 +89,7 @@ void CMarkupFileTransport::BeginOpen(bool reading) {
   reading_ = reading;
   byte_count_ = 0;
   position_ = 0;
+  reached_end_ = false;
   read_next_ = read_end_ = 0;
   if (context_) context_->LastError = kMarkupNoError;
 }
@@ -162,6 +164,7 @@ bool CMarkupFileTransport::CanRead(uint64_t count) {
   if (Failed()) return false;
   uint64_t remaining = Remaining();
   if (remaining != kUnknownSize && count > remaining) {
+    reached_end_ = true;
     SetError(kMarkupReadFailed);
     return false;
   }
@@ -201,6 +204,7 @@ int CMarkupFileTransport::Read(void* buffer, uint32_t count) {
   }
   byte_count_ = done;
   if (done < count) {
+    reached_end_ = true;
     SetError(kMarkupReadFailed);
     return 0;
   }
@@ -234,11 +238,24 @@ DWORD CMarkupFileTransport::Seek(LONG distance, DWORD method) {
 
 // --- Writing ---
 
-int CMarkupFileTransport::OpenWrite(std::string_view name) {
+int CMarkupFileTransport::OpenWrite(std::string_view name, Replaces replaces) {
   BeginOpen(false);
   if (IsMarkupUrl(name)) return OpenUrlWrite(name);
-  return OpenLocalWrite(name, false, nullptr);
+  return OpenLocalWrite(name, false, nullptr, replaces);
 }
+
+namespace {
+
+// Whether a save may put its bytes in place of the native file: a file that is missing, empty, or
+// of the kind the save writes.
+bool MayReplace(const std::string& native, CMarkupFileTransport::Replaces replaces) {
+  struct stat st;
+  if (stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return true;
+  return replaces == CMarkupFileTransport::Replaces::kMarkupXml ? LooksLikeMarkupXmlFile(native)
+                                                                : LooksLikeBinaryMarkupFile(native);
+}
+
+}  // namespace
 
 int CMarkupFileTransport::OpenWriteNew(std::string_view name, bool* exists) {
   BeginOpen(false);
@@ -250,7 +267,7 @@ int CMarkupFileTransport::OpenWriteNew(std::string_view name, bool* exists) {
   return OpenLocalWrite(name, true, exists);
 }
 
-int CMarkupFileTransport::OpenLocalWrite(std::string_view name, bool exclusive, bool* exists) {
+int CMarkupFileTransport::OpenLocalWrite(std::string_view name, bool exclusive, bool* exists, Replaces replaces) {
   url_mode_ = false;
   DWORD error = 0;
   std::string native = lumen::NativePath(name, &error);
@@ -259,6 +276,10 @@ int CMarkupFileTransport::OpenLocalWrite(std::string_view name, bool exclusive, 
     return 0;
   }
   if (!exclusive) {
+    if (!MayReplace(native, replaces)) {
+      SetError(kMarkupNotMarkupFile);
+      return 0;
+    }
     if (!replacement_.Begin(native)) {
       SetError(kMarkupCreateFailed);
       return 0;

@@ -54,8 +54,12 @@ class CMarkupFileTransport {
   virtual DWORD Seek(LONG distance, DWORD method);
   // A local file or an http(s) URL. 1 or 0.
   virtual int OpenRead(std::string_view name);
-  // A local file (replaced only when Close succeeds) or an http(s) URL to upload to. 1 or 0.
-  virtual int OpenWrite(std::string_view name);
+  // What a local write may replace: an existing file of another kind is never overwritten.
+  enum class Replaces { kBinaryMarkup, kMarkupXml };
+  // A local file (replaced only when Close succeeds) or an http(s) URL to upload to. 1 or 0; an
+  // existing local file that is not empty and not of the kind `replaces` names is kept, with
+  // LastError 8.
+  virtual int OpenWrite(std::string_view name, Replaces replaces = Replaces::kBinaryMarkup);
   // Ends the stream: a local write replaces its target, a URL write uploads (POST when `use_post`,
   // else PUT; tried twice). 1 on success, 0 when the write failed or the upload did not succeed
   // (LastError 4).
@@ -77,6 +81,8 @@ class CMarkupFileTransport {
   bool CanRead(uint64_t count);
   // Bytes transferred since opening, or the result of the last Seek.
   uint64_t Position() const { return position_; }
+  // Whether a read since the open asked for bytes past the end of the stream (a file cut short).
+  bool ReachedEnd() const { return reached_end_; }
   bool IsUrlMode() const { return url_mode_; }
   CMarkupContext* Context() const { return context_; }
 
@@ -115,7 +121,7 @@ class CMarkupFileTransport {
   void BeginOpen(bool reading);
   int OpenUrlRead(std::string_view name);
   int OpenUrlWrite(std::string_view name);
-  int OpenLocalWrite(std::string_view name, bool exclusive, bool* exists);
+  int OpenLocalWrite(std::string_view name, bool exclusive, bool* exists, Replaces replaces = Replaces::kBinaryMarkup);
   int SendFile(const char* verb, HINTERNET connection, const char* object, const char* file);
   void SetError(int32_t code);
   bool Failed() const;
@@ -152,6 +158,7 @@ class CMarkupFileTransport {
   std::string object_path_;
   bool secure_ = false;
   uint64_t position_ = 0;
+  bool reached_end_ = false;
   // Parts of the last SplitPath.
   std::string drive_, folder_, base_, extension_;
 };

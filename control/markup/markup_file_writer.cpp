@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/files.h"
+
 #include "control/core/file_routines.h"
 #include "control/core/text_limits.h"
 #include "control/markup/markup_context.h"
@@ -55,6 +57,9 @@ bool Failed(const CMarkupManager& d) { return d.Context->LastError != kMarkupNoE
 bool RereadOtherUsers(CMarkupManager& d) {
   CMarkupUserSet* kept = DetachUser(d, d.ActiveUser);
   LoadMarkupFiles(d);
+  // With the user's consent a damaged file counts for what could be read of it.
+  if (d.ReplaceDamaged && d.Context->LastError == kMarkupReadFailed && !d.Damaged.empty())
+    d.Context->LastError = kMarkupNoError;
   if (Failed(d)) {
     while (d.UserCount > 0) d.RemoveUser(d.UserCount - 1);
     AppendUser(d, kept);
@@ -112,6 +117,39 @@ int SaveShared(CMarkupManager& d, const std::string& target, int use_post, bool*
   return 1;
 }
 
+const MarkupFileDamage* DamageOf(const CMarkupManager& d, const std::string& path) {
+  for (const MarkupFileDamage& damage : d.Damaged)
+    if (!path.empty() && damage.Path == path) return &damage;
+  return nullptr;
+}
+
+// The name the old content of a damaged file is kept under: "<file>.damaged", or with the first free
+// number before the suffix. Loading passes such names over.
+std::string KeptCopyName(const std::string& path) {
+  std::string name = path + kDamagedCopySuffix;
+  for (int n = 2; CMarkupFileTransport::FileExists(name) && n < 1000; ++n)
+    name = path + "." + std::to_string(n) + kDamagedCopySuffix;
+  return name;
+}
+
+// Keeps a copy of each damaged file among `files` before a save replaces or deletes it. False
+// with LastError set when a save may not touch them (no consent) or a copy cannot be made.
+bool KeepDamagedFiles(CMarkupManager& d, const std::vector<std::string>& files) {
+  for (const std::string& file : files) {
+    if (!DamageOf(d, file) || IsMarkupUrl(file)) continue;
+    if (!d.ReplaceDamaged) {
+      d.Context->LastError = kMarkupDamagedFile;
+      return false;
+    }
+    if (!CMarkupFileTransport::FileExists(file)) continue;
+    if (!CopyFileA(file.c_str(), KeptCopyName(file).c_str(), TRUE)) {
+      d.Context->LastError = kMarkupCreateFailed;
+      return false;
+    }
+  }
+  return true;
+}
+
 void TakeUserAndTime(CMarkupManager& d, CMarkupUserSet& set) {
   set.Name = d.Context->UserName;
   CutUtf8(&set.Name, CMarkupUserSet::kNameBytes - 1);
@@ -165,9 +203,20 @@ int SaveMarkupFile(CMarkupManager& d, int use_post) {
     d.Context->LastError = kMarkupCreateFailed;
     return 0;
   }
-  if (d.UserCount > 1 && !RereadOtherUsers(d)) return 0;
+  // A damaged file is not even read again without the user's consent: what could be read of it
+  // stays shown as it is.
+  const std::string replaced = shared ? target : std::string(), own_file = d.ActiveSet()->FileName;
+  if (!d.ReplaceDamaged && (DamageOf(d, replaced) || DamageOf(d, own_file))) {
+    d.Context->LastError = kMarkupDamagedFile;
+    return 0;
+  }
+  if (d.UserCount > 1 && !RereadOtherUsers(d)) {
+    if (DamageOf(d, replaced) || DamageOf(d, own_file)) d.Context->LastError = kMarkupDamagedFile;
+    return 0;
+  }
   CMarkupUserSet& current = *d.ActiveSet();
   const std::string old_file = current.FileName;
+  if (!KeepDamagedFiles(d, {replaced, old_file})) return 0;
   d.Changed = 0;
   TakeUserAndTime(d, current);
   bool written = false;
@@ -175,6 +224,8 @@ int SaveMarkupFile(CMarkupManager& d, int use_post) {
   if (!saved) return 0;
   DeleteOldFile(d, old_file, current.FileName, written);
   if (!written) current.FileName.clear();
+  std::erase_if(d.Damaged, [&](const MarkupFileDamage& damage) { return damage.Path == target || damage.Path == old_file; });
+  d.ReplaceDamaged = 0;
   return 1;
 }
 

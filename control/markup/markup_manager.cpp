@@ -2,6 +2,7 @@
 
 #include "control/markup/markup_file_io.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -36,21 +37,44 @@ double Mirrored(double value, int32_t direction, double size) { return direction
 CMarkupManager::CMarkupManager(CMarkupContext* context, std::string_view key) : Context(context) {
   Store(&Key, key, kKeyBytes);
   HDC screen = GetDC(nullptr);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = GetDeviceCaps(screen, HORZRES);
-  info.bmiHeader.biHeight = GetDeviceCaps(screen, VERTRES);
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  Background = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  FitBackground(GetDeviceCaps(screen, HORZRES), GetDeviceCaps(screen, VERTRES));
   ReleaseDC(nullptr, screen);
 }
 
 CMarkupManager::~CMarkupManager() {
   for (int i = 0; i < UserCount; ++i) delete Users[i];
   delete Consolidation;
+  ReleaseBackground();
+}
+
+bool CMarkupManager::FitBackground(int width, int height) {
+  if (width <= 0 || height <= 0) return Background != nullptr;
+  if (Background && BackgroundWidth >= width && BackgroundHeight >= height) return true;
+  width = std::max(width, BackgroundWidth);
+  height = std::max(height, BackgroundHeight);
+  // 32 bits, rows top-down: the kind of picture the view's page image is, so that the copies
+  // between them move rows instead of converting every pixel.
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP fresh = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!fresh) return false;
+  HDC shared = Context ? Context->BackgroundDC : nullptr;
+  const bool selected = shared && Background && GetCurrentObject(shared, OBJ_BITMAP) == Background;
+  ReleaseBackground();
+  Background = fresh;
+  BackgroundWidth = width;
+  BackgroundHeight = height;
+  if (selected) SelectObject(shared, Background);
+  return true;
+}
+
+void CMarkupManager::ReleaseBackground() {
   if (!Background) return;
   // A bitmap still selected into the shared background DC cannot be deleted: the stock bitmap every
   // new memory DC holds takes its place there first.
@@ -61,6 +85,8 @@ CMarkupManager::~CMarkupManager() {
     DeleteDC(fresh);
   }
   DeleteObject(Background);
+  Background = nullptr;
+  BackgroundWidth = BackgroundHeight = 0;
 }
 
 // --- Users ---

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "control/markup/markup_context.h"
 #include "control/markup/markup_entity.h"
@@ -18,6 +19,20 @@
 class CDocumentFile;
 
 namespace lumen::control {
+
+// A markup file that could be read only in part: the user block it broke off in, how many elements
+// that block listed and how many of them were whole, and why the rest could not be read.
+struct MarkupFileDamage {
+  std::string Path;
+  int32_t UserIndex = 0;    // from 0, in the file
+  std::string UserName;     // empty when the block itself could not be read
+  int32_t Listed = 0;       // the element count of the block; -1 when the block could not be read
+  int32_t Read = 0;         // elements of the block read whole (and kept)
+  std::string Reason;
+  bool Told = false;  // the user has been told
+  // "plan.xcm: user 1 (\"anna\") lists 26 elements, 9 were read whole; the file ends inside element 10."
+  std::string Describe() const;
+};
 
 // It answers its elements' questions about the document (MarkupDocumentView) from its fields.
 class CMarkupManager : public MarkupDocumentView {
@@ -30,6 +45,9 @@ class CMarkupManager : public MarkupDocumentView {
 
   // Makes the screen-sized clean background the facade erases edit feedback from.
   CMarkupManager(CMarkupContext* context, std::string_view key);
+  // Makes the background picture at least `width` by `height` pixels (a view larger than the
+  // screen), keeping it selected where it was. False when a larger one cannot be made.
+  bool FitBackground(int width, int height);
   virtual ~CMarkupManager();
   CMarkupManager(const CMarkupManager&) = delete;
   CMarkupManager& operator=(const CMarkupManager&) = delete;
@@ -133,6 +151,7 @@ class CMarkupManager : public MarkupDocumentView {
 
   // The clean picture of the view (24 bits, screen-sized); null when it could not be made.
   HBITMAP Background = nullptr;
+  int BackgroundWidth = 0, BackgroundHeight = 0;
   CDocumentFile* Document = nullptr;
   int32_t LoadedLayout = 0;
   BYTE Loaded = 0;
@@ -164,8 +183,13 @@ class CMarkupManager : public MarkupDocumentView {
   int32_t Changed = 0;
   int32_t UndoAvailable = 0;
   int16_t OwnUserIndex = 0;
+  // The files of the page that were damaged when it was last read; a save does not replace them
+  // (or delete them) unless ReplaceDamaged is set, and then keeps a copy of each first.
+  std::vector<MarkupFileDamage> Damaged;
+  int32_t ReplaceDamaged = 0;
 
  private:
+  void ReleaseBackground();
   // Reacts to the element under the pointer: link icons, hyperlinks and notes.
   void HoverStep(HDC dc, int16_t event, const MarkupPoint& point);
   // A link icon's target for a click: its text when that names a file, else the same name beside the

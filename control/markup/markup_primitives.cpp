@@ -51,7 +51,10 @@ class RasterOperation {
   HDC dc_;
 };
 
+// A pen of one pixel or less draws the same pixels as a cosmetic pen, whose lines are walked pixel by
+// pixel instead of being outlined and filled: only a wider one needs round joins and ends.
 HPEN GeometricPen(int style, int width, COLORREF color) {
+  if (width <= 1) return CreatePen(style, 1, color);
   const LOGBRUSH brush{BS_SOLID, color, 0};
   return ExtCreatePen(PS_GEOMETRIC | style, width, &brush, 0, nullptr);
 }

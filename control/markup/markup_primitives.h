@@ -114,10 +114,12 @@ void DrawOutlineText(Outliner& outliner, HDC dc, int draw, std::string_view text
   if (font->lfHeight > 0) font->lfHeight = -font->lfHeight;
   int32_t index = 0;
   while (!text.empty()) {
-    const size_t end = text.find('\r');
+    // Lines end in CR LF, CR or LF.
+    const size_t end = text.find_first_of("\r\n");
     std::string line(text.substr(0, end));
+    const bool cr = end != std::string_view::npos && text[end] == '\r';
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (!text.empty() && text.front() == '\n') text.remove_prefix(1);
+    if (cr && !text.empty() && text.front() == '\n') text.remove_prefix(1);
     CutUtf8(&line, kMaxOutlineTextLine);
     int32_t line_width = 0, line_height = 0;
     outliner.MeasureLine(*font, line, &line_width, &line_height);

@@ -445,7 +445,7 @@ int CMarkupUserSet::Undo() {
       Document->UndoAvailable = 0;
       break;
     case kUndoEditOne:
-      if (CMarkupEntity* e = Selected()) {
+      if (CMarkupEntity* e = CurrentElement()) {
         e->ReleaseData();
         e->CopyFrom(*UndoCopy);
       }

@@ -189,7 +189,8 @@ class CMarkupUserSet {
   MarkupPoint ToPixels(const MarkupPoint& point) const { return Is3D() ? point : View().MarkupToView(point); }
   MarkupPoint ToMarkup(const MarkupPoint& point) const { return Is3D() ? point : View().ViewToMarkup(point); }
   double PixelsToLength(double pixels) const { return View().ViewLengthToMarkup(pixels); }
-  CMarkupEntity* Selected() const { return GetElement(Current); }
+  // The element at Current: the one being created, the selected one, or the last added.
+  CMarkupEntity* CurrentElement() const { return GetElement(Current); }
   bool IsCaptionOfSelected(const CMarkupEntity* element) const;
   void SetAllWasSelected(bool clearSelected);
   void ClearSelectionMarks();

@@ -25,6 +25,7 @@ void CopyBoxFromBackground(CMarkupContext* context, HDC dc, const MarkupBox& box
 void CMarkupUserSet::CopyDCToBackground(CMarkupContext* context, HDC source, const MarkupPoint& from,
                                         const MarkupPoint& to) {
   const int x1 = Trunc(from.x), y1 = Trunc(from.y), x2 = Trunc(to.x), y2 = Trunc(to.y);
+  ++context->BackgroundWrites;
   BitBlt(context->BackgroundDC, 0, 0, x2 - x1, y2 - y1, source, x1, y1, SRCCOPY);
 }
 
@@ -66,7 +67,7 @@ void CMarkupUserSet::ComputeSelectionFrame() {
   Frame->Corner2.x = high.x, Frame->Corner2.y = high.y;
   Frame->Rotation = 0;
   Frame->SubType = 0;
-  CMarkupEntity* single = SingleSelection ? Selected() : nullptr;
+  CMarkupEntity* single = SingleSelection ? CurrentElement() : nullptr;
   if (single) {
     Frame->Rotation = single->Rotation;
     if (single->Type == markup_type::kText && single->SubType == markup_subtype::kCallout) {

@@ -50,7 +50,7 @@ void CMarkupUserSet::RedrawSelection(HDC dc, int mode) {
 
 void CMarkupUserSet::RedrawSelectionFrame(HDC dc) {
   if (PointMode) {
-    if (CMarkupEntity* e = Selected()) Redraw(dc, e, 4);
+    if (CMarkupEntity* e = CurrentElement()) Redraw(dc, e, 4);
   } else if (Frame) {
     Redraw(dc, Frame, 3);
   }
@@ -175,7 +175,7 @@ CMarkupUserSet::TakenHandle CMarkupUserSet::TakeHandle(HDC dc, int32_t key, int1
     if (!dc) return {};
     if (key == kDeleteKey || key == 'D' || key == 'd') return {TakenHandle::kBox, kHandleDelete};
     if ((key == 'C' || key == 'c') && CanEditPoints) return {TakenHandle::kBox, kHandlePoints};
-    CMarkupEntity* e = Selected();
+    CMarkupEntity* e = CurrentElement();
     if (key == kInsertKey && e && e->Selected && IsPolylineFamily(e)) {
       InsertPointAt(dc, point);
       return {TakenHandle::kInserted, kHandleNone};
@@ -188,7 +188,7 @@ CMarkupUserSet::TakenHandle CMarkupUserSet::TakeHandle(HDC dc, int32_t key, int1
 }
 
 void CMarkupUserSet::InsertPointAt(HDC dc, const MarkupPoint& point) {
-  CMarkupEntity* e = Selected();
+  CMarkupEntity* e = CurrentElement();
   e->InsertPoint(dc, 0, point);
   if (PointMode) Context->Facade->OnElementChanged(e->Handle);
   RedrawSelectionFrame(dc);
@@ -196,7 +196,7 @@ void CMarkupUserSet::InsertPointAt(HDC dc, const MarkupPoint& point) {
 
 void CMarkupUserSet::StartPointDrag(HDC dc, int pointIndex, const MarkupPoint& point) {
   ActiveHandle = pointIndex;
-  if (CMarkupEntity* e = Selected()) {
+  if (CMarkupEntity* e = CurrentElement()) {
     RefreshDragCopies(e);
     RestoreRegion(dc);
     Redraw(dc, e, 4);
@@ -206,7 +206,7 @@ void CMarkupUserSet::StartPointDrag(HDC dc, int pointIndex, const MarkupPoint& p
 }
 
 void CMarkupUserSet::StartHandle(HDC dc, int handle, const MarkupPoint& point) {
-  CMarkupEntity* e = Selected();
+  CMarkupEntity* e = CurrentElement();
   ActiveHandle = handle;
   switch (handle) {
     case kHandleNone:
@@ -253,7 +253,7 @@ void CMarkupUserSet::RefreshDragCopies(CMarkupEntity* element) {
 
 void CMarkupUserSet::DragStep(HDC dc, const MarkupPoint& point) {
   RestoreRegion(dc);
-  CMarkupEntity* e = Selected();
+  CMarkupEntity* e = CurrentElement();
   if (SingleSelection && e) {
     // Every step starts again from the element as it was when the drag began.
     e->ReleaseData();
@@ -406,7 +406,7 @@ HRESULT CMarkupUserSet::SelectByHandle(int32_t handle) {
 
 void CMarkupUserSet::EnterPointEdit() {
   ActiveHandle = kHandlePoints;
-  CMarkupEntity* e = Selected();
+  CMarkupEntity* e = CurrentElement();
   if (e && HasPointHandles(e)) {
     PointMode = 1;
     EditState = kEditShown;
@@ -417,7 +417,7 @@ void CMarkupUserSet::EnterPointEdit() {
 
 int CMarkupUserSet::HitTestHandle(HDC, const MarkupPoint& point) {
   const double tolerance = Is3D() ? kHandlePixels : PixelsToLength(kHandlePixels);
-  CMarkupEntity* e = Selected();
+  CMarkupEntity* e = CurrentElement();
   if (PointMode) {
     if (!e) return kHandleNone;
     if (e->Type == markup_type::kArrow) {

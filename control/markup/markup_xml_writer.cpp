@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <fstream>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -251,9 +252,30 @@ std::string ElementXmlDocument(CMarkupEntity* element, bool three_d) {
 
 int SaveMarkupXmlFile(CMarkupManager* document, std::string_view path) {
   CMarkupFileTransport file(document->Context);
-  if (!file.OpenWrite(path)) return 0;
+  if (!file.OpenWrite(path, CMarkupFileTransport::Replaces::kMarkupXml)) return 0;
   const int written = WriteMarkupXml(document, &file);
   return file.Close(0) ? written : 0;
+}
+
+bool LooksLikeMarkupXmlFile(const std::string& native_path) {
+  std::ifstream in(native_path, std::ios::binary);
+  std::string head(4096, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  std::string_view text(head);
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  for (;;) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' || text.front() == '\n'))
+      text.remove_prefix(1);
+    const std::string_view close = text.substr(0, 4) == "<!--" ? "-->" : text.substr(0, 2) == "<?" ? "?>" : "";
+    if (close.empty()) break;
+    const size_t end = text.find(close);
+    if (end == std::string_view::npos) return false;
+    text.remove_prefix(end + close.size());
+  }
+  constexpr std::string_view kRoot = "<KelvantoMarkup";
+  return text.substr(0, kRoot.size()) == kRoot && text.size() > kRoot.size() &&
+         std::string_view(" \t\r\n/>").find(text[kRoot.size()]) != std::string_view::npos;
 }
 
 }  // namespace lumen::control

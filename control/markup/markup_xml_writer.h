@@ -21,7 +21,11 @@ void WriteUserXml(CMarkupUserSet* set, bool three_d, CMarkupFileTransport* strea
 void WriteEntityXml(CMarkupEntity* element, bool three_d, CMarkupFileTransport* stream);
 // One element wrapped as a document of its own.
 std::string ElementXmlDocument(CMarkupEntity* element, bool three_d);
-// The document as a markup XML file (or an upload for a URL); 0 when it cannot be written.
+// The document as a markup XML file (or an upload for a URL); 0 when it cannot be written. An
+// existing file that is not markup XML is kept (LastError 8).
 int SaveMarkupXmlFile(CMarkupManager* document, std::string_view path);
+// Whether the native file is markup XML: its first element, after an optional byte order mark, the
+// declaration, comments and white space, is the markup root.
+bool LooksLikeMarkupXmlFile(const std::string& native_path);
 
 }  // namespace lumen::control

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "control/core/file_routines.h"
+#include "control/markup/bidi_order.h"
 #include "control/markup/cmap_lookup.h"
 #include "gdi/font_face.h"
 #include "kernel/code_pages.h"
@@ -194,6 +195,14 @@ CTextOutline::CTextOutline(Filler fill, GlyphAccess access)
 std::vector<CTextOutline::Request> CTextOutline::Requests(const LOGFONT& font, std::string_view text) const {
   std::vector<Request> out;
   const UINT dbcs = DoubleByteCodePage(font.lfCharSet);
+  if (access_ == GlyphAccess::kWideCharacters && !RightToLeft(font.lfCharSet)) {
+    // Right-to-left text among the characters is shown in the order the platform lays it out.
+    std::vector<char32_t> line;
+    for (size_t at = 0; at < text.size();) line.push_back(char32_t(NextUtf8CodePoint(text, &at)));
+    ToVisualOrder(&line);
+    for (char32_t c : line) out.push_back({Request::kWide, UINT(c)});
+    return out;
+  }
   if (access_ == GlyphAccess::kWideCharacters) {
     for (size_t at = 0; at < text.size();) out.push_back({Request::kWide, UINT(NextUtf8CodePoint(text, &at))});
   } else {

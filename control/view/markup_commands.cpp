@@ -7,6 +7,7 @@
 #include "control/core/markup_note_dlg.h"
 #include "control/markup/markup_facade.h"
 #include "control/markup/status_stamp.h"
+#include "control/view/markup_damage_prompt.h"
 #include "control/view/panorel_view.h"
 #include "control/view/view_services.h"
 #include "gdi/clipboard.h"
@@ -202,7 +203,7 @@ bool CPanorelView::SaveMarkupFile() {
   if (!State->XmlConfigActive) {
     if (events && !events->NotifyRedlineFileSave(document_name, &name)) return false;
     if (name.size() > kRedlineNameChars) return false;
-    saved = name.empty() ? facade->SaveMarkup() : facade->SaveMarkupAs(name);
+    saved = SaveWithConsentForDamagedFiles(m_hWnd, State, [&] { return name.empty() ? facade->SaveMarkup() : facade->SaveMarkupAs(name); });
   } else {
     const bool post = !State->MarkupPostUrl.empty();
     name = post ? State->MarkupPostUrl : State->MarkupFileUrl;

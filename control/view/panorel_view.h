@@ -387,6 +387,15 @@ class CPanorelView : public CScrollView {
   HBITMAP PageImage = nullptr;
   int PageImageWidth = 0, PageImageHeight = 0;
   bool PageImageValid = false;
+  // What the markup layer was last composed of: the page image's rendering, the client's size and
+  // the markup's draw stamp. A paint with all three unchanged only copies the layer.
+  struct MarkupLayerKey {
+    int render = -1, width = 0, height = 0;
+    uint64_t stamp = 0;
+    const void* document = nullptr;
+    const void* picture = nullptr;
+    bool operator==(const MarkupLayerKey&) const = default;
+  } ComposedLayer;
   COLORREF BackgroundColor = RGB(255, 255, 255);
   int BackgroundMode = 0;
   int ScreenPixelsPerInch = 96;

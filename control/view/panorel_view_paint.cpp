@@ -86,8 +86,12 @@ HDC CPanorelView::MarkupLayerDC() const {
   BITMAP picture{};
   HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
   if (!bitmap || !GetObject(bitmap, sizeof(picture), &picture)) return nullptr;
-  if (picture.bmWidth < PageImageWidth || picture.bmHeight < PageImageHeight) return nullptr;
-  return dc;
+  if (picture.bmWidth >= PageImageWidth && picture.bmHeight >= PageImageHeight) return dc;
+  // A view larger than the screen: the layer grows with it.
+  if (FAILED(State->Facade->FitBackground(PageImageWidth, PageImageHeight))) return nullptr;
+  bitmap = GetCurrentObject(dc, OBJ_BITMAP);
+  if (!bitmap || !GetObject(bitmap, sizeof(picture), &picture)) return nullptr;
+  return picture.bmWidth >= PageImageWidth && picture.bmHeight >= PageImageHeight ? dc : nullptr;
 }
 
 void CPanorelView::OnDraw(CDC* dc) {
@@ -117,6 +121,14 @@ void CPanorelView::OnDraw(CDC* dc) {
 
 void CPanorelView::ComposeMarkupLayer(HDC markup_dc, const CRect& client) {
   if (!markup_dc || !PageImage || !Document) return;
+  const MarkupLayerKey key{RenderCount, client.Width(), client.Height(), State->Facade->DrawStamp(), Document,
+                           GetCurrentObject(markup_dc, OBJ_BITMAP)};
+  // The layer picture is the markup document's, which another view of it may have composed since.
+  static const CPanorelView* last_composer = nullptr;
+  // Nothing the layer shows has changed: it is kept (a stamp of 0 is never kept).
+  if (key.stamp != 0 && key == ComposedLayer && last_composer == this) return;
+  ComposedLayer = key;
+  last_composer = this;
   {
     // Only the client's part of the layer is ever shown.
     SelectedBitmap selected(State->MemoryDC, PageImage);

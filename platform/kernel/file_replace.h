@@ -20,7 +20,9 @@ class FileReplacement {
 
   // Creates the new file, exclusively and hidden (".<name>.<random>.tmp" in the target's folder, so
   // that searches for the target's name do not meet it), with the permissions of an existing target.
-  // False with errno set; a target that is a folder gives EISDIR.
+  // The new file stays locked (flock) while it is being written, which tells it from the new files
+  // that writers killed on the way left behind; those of the target are removed first. False with
+  // errno set; a target that is a folder gives EISDIR.
   bool Begin(const std::string& target);
   // The descriptor to write the new content to, -1 when none was begun.
   int fd() const { return fd_; }
@@ -54,6 +56,11 @@ class FolderLock {
  private:
   int fd_ = -1;
 };
+
+// Removes the new files of replacements that no living writer holds any longer (their writer was
+// killed before it could commit or abandon them): those of the target `name` in the native folder,
+// or of every file of the folder when `name` is empty. Files being written are left alone.
+void RemoveStaleReplacements(const std::string& folder, const std::string& name = {});
 
 // The folder part of a native path ("." for a bare name, "/" for a file at the root).
 std::string FolderOfNativePath(const std::string& path);

@@ -15,6 +15,7 @@
 #include "control/testing/test_engine_client.h"
 #include "kernel/system_colors.h"
 #include "oleauto/event_firing.h"
+#include "registry/testing/scoped_registry_root.h"
 #include "testing/test_support.h"
 
 namespace lumen::control {
@@ -311,6 +312,27 @@ TEST_F(MarkupMembersTest, DefaultFontsRightsAndUnits) {
   const std::vector<std::string> calls = ComponentCalls();
   EXPECT_NE(std::find(calls.begin(), calls.end(), "SetMarkupFolder(\"/srv/markups\")"), calls.end())
       << "the preferences were handed over again";
+}
+
+// Markup files are found and replaced by their extension: the extension of a drawing would make
+// every save write markup over it. With the filters the build registers, such an extension is
+// refused by the property and replaced by the default when a profile holds it.
+TEST_F(MarkupMembersTest, AnExtensionThatAFormatFilterOpensIsNeverTheMarkupExtension) {
+  lumen::testing::ScopedRegistryRoot shipped(lumen::testing::ScopedRegistryRoot::kWithBuildMachineHives);
+  Automation host = Host();
+  CControlState& state = control_->State;
+  for (const char* extension : {"vsd", "VSD", "stl", "ps"}) {
+    EXPECT_EQ(host.Put("MarkupFileExtension", {Variant(extension)}), DISP_E_EXCEPTION) << extension;
+    EXPECT_EQ(state.FileExt, "xcm") << extension;
+  }
+  ASSERT_EQ(host.Put("MarkupFileExtension", {Variant("rdl")}), S_OK);
+  EXPECT_EQ(host.Get("MarkupFileExtension").Utf8(), "rdl");
+
+  state.FileExt = "vsd";
+  state.SerializePreferences(true);
+  state.FileExt = "rdl";
+  state.SerializePreferences(false);
+  EXPECT_EQ(state.FileExt, "xcm");
 }
 
 TEST_F(MarkupMembersTest, TheSignatureKeepsUnsavedMarkupsWithTheirUser) {

@@ -13,6 +13,7 @@
 #include "control/frame/markup_preferences_sheet.h"
 #include "control/frame/redline_general_page.h"
 #include "control/markup/markup_facade.h"
+#include "registry/testing/scoped_registry_root.h"
 #include "ui/test_driver.h"
 
 namespace lumen::control {
@@ -112,6 +113,27 @@ TEST_F(MarkupPreferencesTest,
     driver_.ClickButton(sheet, IDOK);
   });
   EXPECT_EQ(state_.FileType, 7);
+}
+
+// The extension of documents that a registered format filter opens is refused with a message: markup
+// saved under it would replace the drawings.
+TEST_F(MarkupPreferencesTest, TheFilePageRefusesTheExtensionOfDocuments) {
+  lumen::testing::ScopedRegistryRoot shipped(lumen::testing::ScopedRegistryRoot::kWithBuildMachineHives);
+  state_.FileExt = "xcm";
+  std::string message;
+  Run([&](HWND sheet) {
+    ShowPage(sheet, 1);
+    HWND page = PageWith(sheet, CRedPrefFile::IDC_EXTENSION);
+    ASSERT_NE(page, nullptr);
+    driver_.TypeText(page, CRedPrefFile::IDC_EXTENSION, ".vsd");
+    driver_.Expect(ModalKind::kMessageBox, [&](const ModalRequest &r) {
+      message = r.text;
+      return ModalAnswer{true, IDOK};
+    });
+    driver_.ClickButton(sheet, IDOK);
+  });
+  EXPECT_EQ(state_.FileExt, "xcm");
+  EXPECT_NE(message.find("\"vsd\""), std::string::npos) << message;
 }
 
 TEST_F(MarkupPreferencesTest,

@@ -350,7 +350,31 @@ TEST_F(MarkupBinaryFileTest, TheDumpToolPrintsHeaderUsersAndElementsAndTellsADam
   lumen::testing::WriteBytes(file, bytes);
   const auto cut = RunCommand({tool, file});
   EXPECT_EQ(cut.status, 2);
-  EXPECT_NE(cut.out.find("end: failed (LastError 5)"), std::string::npos) << cut.out;
+  EXPECT_NE(cut.out.find("end: failed (LastError 5) in user 0: 6 elements listed, 5 read whole; the file ends "
+                         "inside element 6"),
+            std::string::npos)
+      << cut.out;
+
+  // Colours read as #RRGGBB; a block that cannot be read shows no made-up user; a missing file is named.
+  set->Elements[0]->Color = RGB(255, 0, 0);
+  WriteAll(*document_, file);
+  EXPECT_NE(RunCommand({tool, file}).out.find("color=#ff0000"), std::string::npos);
+  const size_t one_user = lumen::testing::ReadBytes(file).size();
+  document_->AddUser("bert");
+  WriteAll(*document_, file);
+  bytes = lumen::testing::ReadBytes(file);
+  bytes.resize(one_user + 10);  // inside bert's block
+  lumen::testing::WriteBytes(file, bytes);
+  const auto no_block = RunCommand({tool, file});
+  EXPECT_NE(no_block.out.find("user 0: name=\"anna\""), std::string::npos) << no_block.out;
+  EXPECT_EQ(no_block.out.find("\nuser 1:"), std::string::npos) << no_block.out;
+  EXPECT_NE(no_block.out.find("end: failed (LastError 5) in user 1: the user block is cut off by the end of the file"),
+            std::string::npos)
+      << no_block.out;
+  const std::string missing = folder_ / "missing.XCM";
+  const auto absent = RunCommand({tool, missing});
+  EXPECT_EQ(absent.status, 2);
+  EXPECT_NE(absent.out.find("end: cannot open \"" + missing + "\": no such file"), std::string::npos) << absent.out;
 }
 
 // Every way a file can be damaged ends the read with LastError 5; nothing crashes or hangs.
@@ -395,6 +419,62 @@ TEST_F(MarkupBinaryFileTest, DamagedFilesFailWithAReadError) {
     ReadAgain(bad, reader);
     EXPECT_EQ(facade_.Context.LastError, kMarkupReadFailed) << "round " << round;
   }
+}
+
+// A file cut inside its tenth element keeps the nine before the cut, says what it read and why it
+// stopped, and is replaced only with the user's consent and after a copy of it is kept.
+TEST_F(MarkupBinaryFileTest, ADamagedFileKeepsItsWholeElementsAndIsReplacedOnlyWithConsent) {
+  CMarkupUserSet* set = document_->ActiveSet();
+  set->Name = "bert";
+  auto bytes_with = [&](int count) {
+    while (set->Count < count) Add(set, markup_type::kShape, markup_subtype::kRectangle);
+    return lumen::testing::ReadBytes(WriteAll(*document_, folder_ / "scratch.XCM"));
+  };
+  const size_t nine = bytes_with(9).size(), ten = bytes_with(10).size();
+  std::vector<uint8_t> whole = bytes_with(26);
+  const std::string file = folder_ / "plan.XCM";
+  const std::vector<uint8_t> cut(whole.begin(), whole.begin() + (nine + ten) / 2);
+  lumen::testing::WriteBytes(file, cut);
+  fs::remove(folder_ / "scratch.XCM");
+  while (document_->UserCount > 0) document_->RemoveUser(0);
+
+  LoadMarkupFiles(*document_);
+  EXPECT_EQ(facade_.Context.LastError, kMarkupReadFailed);
+  ASSERT_EQ(document_->UserCount, 2) << "bert's nine elements, and anna's own new set";
+  EXPECT_EQ(document_->Users[0]->Name, "bert");
+  EXPECT_EQ(document_->Users[0]->Count, 9);
+  std::vector<std::string> told = facade_.TakeUntoldDamage();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], file + ": user 1 (\"bert\") lists 26 elements, 9 were read whole; the file ends inside element 10.");
+  EXPECT_TRUE(facade_.TakeUntoldDamage().empty()) << "told once";
+
+  // Without consent the save is refused and the file stays as it was, however often it is tried.
+  Add(document_->ActiveSet(), markup_type::kShape, markup_subtype::kEllipse);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_EQ(SaveMarkupFile(*document_, 0), 0);
+    EXPECT_EQ(facade_.Context.LastError, kMarkupDamagedFile);
+    EXPECT_EQ(lumen::testing::ReadBytes(file), cut);
+  }
+  facade_.AllowReplacingDamagedFiles();
+  ASSERT_EQ(SaveMarkupFile(*document_, 0), 1);
+  EXPECT_EQ(lumen::testing::ReadBytes(file + ".damaged"), cut) << "the old file is kept";
+  CMarkupManager* stored = ReadInto(file);
+  EXPECT_EQ(facade_.Context.LastError, kMarkupNoError);
+  ASSERT_EQ(stored->UserCount, 2);
+  EXPECT_EQ(stored->Users[0]->Count, 9) << "what could be read of bert's set is saved with anna's";
+  EXPECT_EQ(stored->Users[1]->Count, 1);
+  EXPECT_TRUE(document_->Damaged.empty());
+  EXPECT_EQ(document_->ReplaceDamaged, 0) << "the consent was for that save";
+
+  // A file shorter than its header says leaves no nameless user behind.
+  const std::vector<uint8_t> good = lumen::testing::ReadBytes(file);
+  lumen::testing::WriteBytes(file, std::vector<uint8_t>(good.begin(), good.begin() + 136 + 6));
+  LoadMarkupFiles(*document_);
+  ASSERT_EQ(document_->UserCount, 1);
+  EXPECT_EQ(document_->Users[0]->Name, "anna");
+  told = facade_.TakeUntoldDamage();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], file + ": the file is shorter than the user blocks its header lists.");
 }
 
 // --- Loading, saving, purging, importing ---

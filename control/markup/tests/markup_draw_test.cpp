@@ -131,15 +131,6 @@ class MarkupDrawTest : public ::testing::Test {
     if (!set_) set_ = document_->AddUser("tester");
     ASSERT_NE(set_, nullptr);
     context().SysColors = {RGB(192, 192, 192), 0, RGB(255, 255, 255), RGB(64, 64, 64)};
-    context().Bitmaps[3] = IconBitmap(16, 15, RGB(0, 128, 255));
-    context().Bitmaps[4] = IconBitmap(32, 32, RGB(255, 230, 0));
-    for (int i = 0; i < 3; ++i) context().Bitmaps[size_t(i)] = IconBitmap(9, 11, RGB(100 + 50 * i, 0, 0));
-  }
-  void TearDown() override {
-    for (HBITMAP& b : context().Bitmaps) {
-      if (b) DeleteObject(b);
-      b = nullptr;
-    }
   }
   CMarkupContext& context() { return facade_.Context; }
   CMarkupEntity* Add(int16_t type, int16_t subtype, int16_t alternative, MarkupPoint a, MarkupPoint b) {
@@ -237,6 +228,31 @@ std::vector<Kind> AllKinds() {
 std::string NameOf(const Kind& k) {
   if (*k.name) return k.name;
   return "kind_" + std::to_string(k.type) + "_" + std::to_string(k.subtype) + "_" + std::to_string(k.alternative);
+}
+
+// The pictures come from the engine's own resources: the edit frame's C, R and Z buttons on grey,
+// the blue chain link and the yellow note with its red pin.
+TEST_F(MarkupDrawTest, TheShippedPicturesAreTheFrameButtonsAndTheIcons) {
+  struct Picture {
+    int width, height;
+    POINT sample;
+    COLORREF colour;
+  } const pictures[] = {{9, 11, {0, 0}, RGB(192, 192, 192)}, {9, 11, {2, 1}, RGB(0, 0, 0)},
+                        {9, 11, {1, 1}, RGB(0, 0, 0)},       {16, 15, {9, 1}, RGB(0, 70, 200)},
+                        {32, 32, {10, 26}, RGB(255, 236, 110)}};
+  HDC dc = CreateCompatibleDC(nullptr);
+  for (size_t i = 0; i < std::size(pictures); ++i) {
+    HBITMAP bitmap = context().Bitmaps[i];
+    ASSERT_NE(bitmap, nullptr) << i;
+    BITMAP info{};
+    ASSERT_EQ(GetObject(bitmap, sizeof info, &info), int(sizeof info));
+    EXPECT_EQ(info.bmWidth, pictures[i].width) << i;
+    EXPECT_EQ(info.bmHeight, pictures[i].height) << i;
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    EXPECT_EQ(GetPixel(dc, pictures[i].sample.x, pictures[i].sample.y), pictures[i].colour) << i;
+    SelectObject(dc, old);
+  }
+  DeleteDC(dc);
 }
 
 TEST_F(MarkupDrawTest, EveryKindMatchesItsReferencePicture) {

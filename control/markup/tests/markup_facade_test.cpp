@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -510,6 +511,52 @@ TEST_F(OwnDocumentsTest, ElementsFromXmlTakeTheirValuesAndAFreshHandleWhenTheirs
   EXPECT_EQ(facade_.CreateElementFromXml(7, "<Entity/>", &handle), E_FAIL);
   EXPECT_EQ(anna_->Count, 3);
   EXPECT_EQ(bob_->Count, 3);
+}
+
+// An element the host adds from XML while the user has one selected leaves the selection alone: the
+// setters and the frame go on acting on the selected element.
+TEST_F(OwnDocumentsTest, AnElementFromXmlLeavesTheSelectionAsItWas) {
+  anna_->Elements[0]->Rotation = 0;
+  ASSERT_EQ(facade_.SelectElement(101), S_OK);
+  int32_t handle = 0;
+  ASSERT_EQ(facade_.CreateElementFromXml(-1, "<Entity><Type>3</Type><Rotation>30</Rotation></Entity>", &handle), S_OK);
+  ASSERT_EQ(anna_->Count, 3);
+  int32_t selected = 0, degrees = -1;
+  facade_.GetSelectedHandle(&selected);
+  EXPECT_EQ(selected, 101);
+  facade_.GetRotation(&degrees);
+  EXPECT_EQ(degrees, 0) << "the frame turns with the selected element, not the new one";
+  ASSERT_EQ(facade_.SetColor(0x00FF00), S_OK);
+  EXPECT_EQ(anna_->Elements[0]->Color, 0x00FF00u);
+  EXPECT_NE(anna_->Elements[2]->Color, 0x00FF00u);
+
+  // Without a selection the new element is the last added, as one drawn by mouse is.
+  facade_.Context.Selecting = 0;
+  ASSERT_EQ(facade_.CreateElementFromXml(-1, "<Entity><Type>3</Type></Entity>", &handle), S_OK);
+  EXPECT_EQ(anna_->Current, 3);
+}
+
+// A text or callout from XML without a font draws in the default markup font of the preferences.
+TEST_F(OwnDocumentsTest, ATextFromXmlWithoutAFontTakesTheDefaultMarkupFont) {
+  facade_.Context.CurFont.lfHeight = -14;
+  std::strcpy(facade_.Context.CurFont.lfFaceName, "DejaVu Sans");
+  int32_t handle = 0;
+  for (const char* subtype : {"0", "1"}) {
+    const std::string xml = std::string("<Entity><Type>5</Type><SubType>") + subtype +
+                            "</SubType><Text>Door</Text><Rect x1='0' y1='0' x2='40' y2='20'/></Entity>";
+    ASSERT_EQ(facade_.CreateElementFromXml(-1, xml, &handle), S_OK);
+    const CMarkupEntity* made = anna_->Elements[anna_->Count - 1];
+    EXPECT_EQ(made->Font.lfHeight, -14) << subtype;
+    EXPECT_STREQ(made->Font.lfFaceName, "DejaVu Sans") << subtype;
+  }
+  // A font of its own stays.
+  ASSERT_EQ(facade_.CreateElementFromXml(-1,
+                                         "<Entity><Type>5</Type><Text>Door</Text><Font height='-30' "
+                                         "facename='Liberation Serif'/></Entity>",
+                                         &handle),
+            S_OK);
+  EXPECT_EQ(anna_->Elements[anna_->Count - 1]->Font.lfHeight, -30);
+  EXPECT_STREQ(anna_->Elements[anna_->Count - 1]->Font.lfFaceName, "Liberation Serif");
 }
 
 TEST_F(OwnDocumentsTest, AHoverTestPicksNothing) {

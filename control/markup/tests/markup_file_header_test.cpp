@@ -327,12 +327,15 @@ TEST_F(MarkupFileHeaderTest, UserBlocksBoundTheirNamesAndCounts) {
       {"negative length", Bytes().I32(0, -5).Filler(64)},
       {"no time", Bytes().I32(0, 5).Text(4, std::string("anna", 5)).Filler(3)},
       {"negative count", Bytes().I32(0, 1).Time(5, Time(2020, 1)).U16(21, 0xFFFF).Filler(2000)},
-      {"more elements than bytes", Bytes().I32(0, 1).Time(5, Time(2020, 1)).U16(21, 1000).Filler(2000)},
   };
   for (const Case& c : damaged) {
     EXPECT_EQ(ReadMarkupUserBlock(Open(c.bytes.data()), header, &block), 0) << c.what;
     EXPECT_EQ(context_.LastError, kMarkupReadFailed) << c.what;
   }
+  // A count larger than the rest of the file holds is read: the records that are whole come next.
+  const Bytes listed = Bytes().I32(0, 1).Time(5, Time(2020, 1)).U16(21, 1000).Filler(2000);
+  EXPECT_EQ(ReadMarkupUserBlock(Open(listed.data()), header, &block), 1);
+  EXPECT_EQ(block.ElementCount, 1000);
 }
 
 TEST_F(MarkupFileHeaderTest, WrittenFilesReadBackAndAreRecognisedAsMarkup) {

@@ -81,33 +81,34 @@ TEST_F(MarkupFileTransportTest, ReadsExactCountsAndStopsAtTheFirstShortRead) {
 
 TEST_F(MarkupFileTransportTest, ASaveReplacesTheOldFileOnlyWhenEveryWriteWentThrough) {
   std::string target = dir_ / "plan.XCM";
-  WriteText(target, "old markup");
+  const std::string old_markup = MarkupBytes("old"), new_markup = MarkupBytes("new");
+  WriteText(target, old_markup);
   {
     CMarkupFileTransport t(&context_);
     ASSERT_EQ(t.OpenWrite(target), 1);
     ASSERT_EQ(t.Write("new", 3), 1);
-    EXPECT_EQ(ReadText(target), "old markup");
+    EXPECT_EQ(ReadText(target), old_markup);
     // A writer further on fails (a record that cannot be completed): nothing of the new bytes stays.
     context_.LastError = kMarkupWriteFailed;
     EXPECT_EQ(t.Write("more", 4), 0);
     EXPECT_EQ(t.Close(0), 0);
   }
-  EXPECT_EQ(ReadText(target), "old markup");
+  EXPECT_EQ(ReadText(target), old_markup);
   EXPECT_EQ(Entries(dir_.path()), std::vector<std::string>{"plan.XCM"});
   {
     CMarkupFileTransport t(&context_);
     ASSERT_EQ(t.OpenWrite(target), 1);
     ASSERT_EQ(t.Write("half", 4), 1);
   }  // never closed
-  EXPECT_EQ(ReadText(target), "old markup");
+  EXPECT_EQ(ReadText(target), old_markup);
   EXPECT_EQ(Entries(dir_.path()), std::vector<std::string>{"plan.XCM"});
 
   CMarkupFileTransport t(&context_);
   ASSERT_EQ(t.OpenWrite(target), 1);
-  ASSERT_EQ(t.Write("new ", 4), 1);
-  ASSERT_EQ(t.Write("markup", 6), 1);
+  ASSERT_EQ(t.Write(new_markup.data(), 100), 1);
+  ASSERT_EQ(t.Write(new_markup.data() + 100, static_cast<uint32_t>(new_markup.size() - 100)), 1);
   EXPECT_EQ(t.Close(0), 1);
-  EXPECT_EQ(ReadText(target), "new markup");
+  EXPECT_EQ(ReadText(target), new_markup);
   EXPECT_EQ(Entries(dir_.path()), std::vector<std::string>{"plan.XCM"});
 
   EXPECT_EQ(t.OpenWrite(dir_ / "missing/plan.XCM"), 0);
@@ -122,8 +123,44 @@ TEST_F(MarkupFileTransportTest, ASaveReplacesTheOldFileOnlyWhenEveryWriteWentThr
   ASSERT_EQ(t.OpenWrite(dir_ / "other.XCM"), 1);
   ASSERT_EQ(t.Write("kept", 4), 1);
   EXPECT_EQ(t.Close(0), 1);
-  EXPECT_EQ(ReadText(target), "new markup");
+  EXPECT_EQ(ReadText(target), new_markup);
   EXPECT_EQ(Entries(dir_.path()), (std::vector<std::string>{"other.XCM", "plan.XCM"}));
+}
+
+// A save never puts markup in place of a file of another kind: a drawing that happens to carry the
+// markup extension, or any other file given as the target, stays as it was.
+TEST_F(MarkupFileTransportTest, ASaveKeepsAFileThatIsNotOfTheKindItWrites) {
+  const std::string drawing = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 a Visio drawing";
+  const std::string xml = "\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<!-- saved -->\r\n<KelvantoMarkup>\r\n</KelvantoMarkup>\r\n";
+  struct Case {
+    const char* name;
+    std::string content;
+    CMarkupFileTransport::Replaces replaces;
+    bool replaced;
+  } cases[] = {
+      {"plan.vsd", drawing, CMarkupFileTransport::Replaces::kBinaryMarkup, false},
+      {"plan.xml", xml, CMarkupFileTransport::Replaces::kBinaryMarkup, false},
+      {"plan.xcm", MarkupBytes("old"), CMarkupFileTransport::Replaces::kBinaryMarkup, true},
+      {"empty.xcm", "", CMarkupFileTransport::Replaces::kBinaryMarkup, true},
+      {"notes.xml", "<notes/>", CMarkupFileTransport::Replaces::kMarkupXml, false},
+      {"plan.xcm", MarkupBytes("old"), CMarkupFileTransport::Replaces::kMarkupXml, false},
+      {"KelvantoMarkupX.xml", "<KelvantoMarkupX/>", CMarkupFileTransport::Replaces::kMarkupXml, false},
+      {"markup.xml", xml, CMarkupFileTransport::Replaces::kMarkupXml, true},
+  };
+  for (const Case& c : cases) {
+    const std::string target = dir_ / c.name;
+    WriteText(target, c.content);
+    CMarkupFileTransport t(&context_);
+    const int opened = t.OpenWrite(target, c.replaces);
+    EXPECT_EQ(opened, c.replaced ? 1 : 0) << c.name;
+    if (opened) {
+      t.Write("new", 3);
+      EXPECT_EQ(t.Close(0), 1);
+    } else {
+      EXPECT_EQ(context_.LastError, kMarkupNotMarkupFile) << c.name;
+    }
+    EXPECT_EQ(ReadText(target), c.replaced ? "new" : c.content) << c.name;
+  }
 }
 
 TEST_F(MarkupFileTransportTest, NewFilesAreCreatedExclusivelyAndRemovedWhenTheirWriteFails) {

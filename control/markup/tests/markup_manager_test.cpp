@@ -250,7 +250,7 @@ TEST_F(MarkupManagerTest, AClosedDocumentTakesItsBackgroundPictureOutOfTheShared
   BITMAP picture{};
   ASSERT_TRUE(GetObjectA(document_->Background, sizeof(picture), &picture));
   EXPECT_EQ(picture.bmWidth, facade_.Context.ScreenWidth);
-  EXPECT_EQ(picture.bmBitsPixel, 24);
+  EXPECT_EQ(picture.bmBitsPixel, 32) << "the kind of picture the view's page image is";
   facade_.SelectMarkupDocumentByName(key_);
   EXPECT_EQ(GetCurrentObject(shared, OBJ_BITMAP), document_->Background);
   const HBITMAP closed = document_->Background;

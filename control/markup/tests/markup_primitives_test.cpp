@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "control/content/dib_canvas.h"
+#include "control/markup/bidi_order.h"
 #include "gdi/handle_table.h"
 
 namespace lumen::control {
@@ -293,7 +294,30 @@ struct OutlinerLog {
   std::vector<std::string> drawn;
 };
 
-TEST(OutlineText, LinesAreCutAtCarriageReturnsAndStackedWithTheWidestGivingTheWidth) {
+// Lines with right-to-left text come out in the order the Unicode bidirectional rules give, worked
+// out by hand: Hebrew reads right to left, numbers and Latin words inside it left to right, and
+// brackets turn round inside a right-to-left run.
+TEST(OutlineText, RightToLeftTextIsShownInVisualOrder) {
+  auto visual = [](std::u32string text) {
+    std::vector<char32_t> line(text.begin(), text.end());
+    ToVisualOrder(&line);
+    return std::u32string(line.begin(), line.end());
+  };
+  const std::u32string shalom = U"\u05E9\u05DC\u05D5\u05DD", mirrored = U"\u05DD\u05D5\u05DC\u05E9";
+  struct Case {
+    std::u32string logical, shown;
+  } const cases[] = {
+      {U"Door 12", U"Door 12"},
+      {shalom, mirrored},
+      {shalom + U" 123", U"123 " + mirrored},
+      {U"Door " + shalom + U".", U"Door " + mirrored + U"."},
+      {shalom + U" Door " + shalom, mirrored + U" Door " + mirrored},
+      {U"(\u05D0)", U"(\u05D0)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(visual(c.logical), c.shown);
+}
+
+TEST(OutlineText, LinesAreCutAtLineEndsAndStackedWithTheWidestGivingTheWidth) {
   OutlinerLog outliner;
   LOGFONT font = DefaultMarkupFont();
   font.lfHeight = 24;
@@ -301,14 +325,12 @@ TEST(OutlineText, LinesAreCutAtCarriageReturnsAndStackedWithTheWidestGivingTheWi
   const std::string long_line(400, 'x');
   DrawOutlineText(outliner, nullptr, 1, "ab\r\ncdef\r\rg\n" + long_line, &font, &width, &height);
   EXPECT_EQ(font.lfHeight, -24) << "a positive height becomes a character height in the caller's font";
-  EXPECT_EQ(outliner.heights, (std::vector<int32_t>(4, -24)));
-  ASSERT_EQ(outliner.drawn.size(), 4u);
-  EXPECT_EQ(outliner.drawn[0], "0:ab");
-  EXPECT_EQ(outliner.drawn[1], "1:cdef");
-  EXPECT_EQ(outliner.drawn[2], "2:");
-  EXPECT_EQ(outliner.drawn[3], "3:g\n" + std::string(kMaxOutlineTextLine - 2, 'x')) << "only an LF after a CR goes";
+  // CR LF, CR and a bare LF each end a line; no line end is drawn as a glyph.
+  EXPECT_EQ(outliner.heights, (std::vector<int32_t>(5, -24)));
+  EXPECT_EQ(outliner.drawn, (std::vector<std::string>{"0:ab", "1:cdef", "2:", "3:g",
+                                                      "4:" + std::string(kMaxOutlineTextLine, 'x')}));
   EXPECT_EQ(width, int32_t(kMaxOutlineTextLine) * 10);
-  EXPECT_EQ(height, 80);
+  EXPECT_EQ(height, 100);
 
   OutlinerLog measured;
   DrawOutlineText(measured, nullptr, 0, "one", &font, &width, &height);

@@ -138,6 +138,48 @@ TEST_F(MarkupViewTest, AMarkupDocumentLoadedAfterThePageIsRenderedShowsThePage) 
   EXPECT_EQ(view_->RenderCount, rendered) << "the page itself is not rendered again";
 }
 
+// A view larger than the screen (an off-screen display, several monitors) shows its markup too: the
+// markup layer grows with the page image.
+TEST_F(MarkupViewTest, MarkupIsDrawnOnAViewLargerThanTheScreen) {
+  const int w = 2 * GetSystemMetrics(SM_CXSCREEN) + 400, h = 2 * GetSystemMetrics(SM_CYSCREEN) + 400;
+  top_.MoveWindow(0, 0, w + 50, h + 50);
+  view_->MoveWindow(0, 0, w, h);
+  BindWhitePage();
+  ASSERT_NE(AddFrame(0, 0, 100, 80, RGB(0, 0, 255), 3), nullptr);
+  view_->RedrawAll();
+  const int left = (w - 100) / 2, top = (h - 80) / 2;  // the page's corner, beyond the screen's size
+  EXPECT_EQ(Pixel(left + 50, top + 40), RGB(255, 255, 255));
+  EXPECT_EQ(Pixel(left + 1, top + 40), RGB(0, 0, 255));
+  EXPECT_EQ(Pixel(left + 99, top + 40), RGB(0, 0, 255));
+}
+
+// The markup layer is kept between paints while nothing it shows changes, and drawn again as soon as
+// an element, a layer's visibility or a user's changes, however the change was made.
+TEST_F(MarkupViewTest, TheKeptMarkupLayerFollowsEveryChange) {
+  BindWhitePage();
+  CMarkupEntity* frame = AddFrame(0, 0, 100, 80, RGB(0, 0, 255), 3);
+  ASSERT_NE(frame, nullptr);
+  view_->Invalidate();
+  EXPECT_EQ(Pixel(101, 100), RGB(0, 0, 255));
+  frame->Color = RGB(0, 160, 0);
+  view_->Invalidate();
+  EXPECT_EQ(Pixel(101, 100), RGB(0, 160, 0));
+  frame->Corner1 = {20, 0, 0};
+  view_->Invalidate();
+  EXPECT_EQ(Pixel(101, 100), RGB(255, 255, 255));
+  EXPECT_EQ(Pixel(121, 100), RGB(0, 160, 0));
+  ASSERT_EQ(facade_->SetLayerVisible(frame->Layer, 0), S_OK);
+  view_->Invalidate();
+  EXPECT_EQ(Pixel(121, 100), RGB(255, 255, 255));
+  ASSERT_EQ(facade_->SetLayerVisible(frame->Layer, 1), S_OK);
+  ASSERT_EQ(facade_->SetUserVisible(0, 0), S_OK);
+  view_->Invalidate();
+  EXPECT_EQ(Pixel(121, 100), RGB(255, 255, 255));
+  ASSERT_EQ(facade_->SetUserVisible(0, 1), S_OK);
+  view_->Invalidate();
+  EXPECT_EQ(Pixel(121, 100), RGB(0, 160, 0));
+}
+
 // A solid rectangle and a freehand stroke dragged with the mouse: elements of the current user,
 // shown over the page; the creating flag rises while the gesture goes on and falls at its end.
 TEST_F(MarkupViewTest, DraggedShapesBecomeElementsShownOverThePage) {

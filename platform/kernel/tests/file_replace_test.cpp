@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 
 #include "kernel/files.h"
@@ -63,6 +65,52 @@ TEST(FileReplacementTest, AnAbandonedReplacementLeavesTheOldFileAndNoTrace) {
   EXPECT_EQ(errno, EISDIR);
   FileReplacement in_missing_folder;
   EXPECT_FALSE(in_missing_folder.Begin(dir / "missing/plan.XCM"));
+}
+
+// A writer killed in the middle of a save leaves its hidden new file behind: the next save of that
+// file removes it, while the new files of writers still at work, and those of other files, stay.
+TEST(FileReplacementTest, TheNextSaveRemovesWhatKilledWritersLeft) {
+  TempDir dir;
+  const std::string target = dir / "plan.XCM", other = dir / "other.XCM";
+  WriteText(target, "old");
+  WriteText(other, "other");
+  auto killed_writer = [](const std::string& file) {
+    int ready[2];
+    EXPECT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    if (child == 0) {
+      FileReplacement replacement;
+      if (replacement.Begin(file)) WriteAllToDescriptor(replacement.fd(), "half a save", 11);
+      char done = 1;
+      (void)!write(ready[1], &done, 1);
+      pause();
+      _exit(0);
+    }
+    char done = 0;
+    EXPECT_EQ(read(ready[0], &done, 1), 1);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+  };
+  killed_writer(target);
+  killed_writer(target);
+  killed_writer(other);
+  EXPECT_EQ(EntryCount(dir.path()), 4u) << "the second writer of the target removed what the first left";
+  FileReplacement at_work;
+  ASSERT_TRUE(at_work.Begin(other));  // removes the other file's stale one, holds its own
+  EXPECT_EQ(EntryCount(dir.path()), 4u);
+
+  FileReplacement next;
+  ASSERT_TRUE(next.Begin(target));
+  EXPECT_EQ(EntryCount(dir.path()), 4u) << "the stale new file of the target is gone, the new one there";
+  ASSERT_TRUE(WriteAllToDescriptor(next.fd(), "new", 3));
+  ASSERT_TRUE(next.Commit());
+  EXPECT_EQ(ReadText(target), "new");
+  RemoveStaleReplacements(dir.path());
+  EXPECT_EQ(EntryCount(dir.path()), 3u) << "the writer at work keeps its new file";
+  at_work.Abandon();
+  EXPECT_EQ(EntryCount(dir.path()), 2u);
 }
 
 TEST(FolderLockTest, ASecondHolderWaitsAndGivesUp) {
