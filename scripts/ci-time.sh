@@ -35,7 +35,12 @@ clone() {
 
 seconds_of() {
   local start=$SECONDS
-  "$@" >"$scratch/last.log" 2>&1 || { tail -40 "$scratch/last.log"; echo "failed: $*" >&2; exit 1; }
+  if ! "$@" >"$scratch/last.log" 2>&1; then
+    cp "$scratch/last.log" "$root/build/ci-time-failed.log" 2>/dev/null || true
+    tail -60 "$scratch/last.log" >&2
+    echo "failed: $* (whole log in build/ci-time-failed.log)" >&2
+    exit 1
+  fi
   echo $((SECONDS - start))
 }
 
