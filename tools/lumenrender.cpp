@@ -178,9 +178,11 @@ bool MovePreview(const std::string& from, const std::string& to) {
 // file that was there and readable but did not open must be.
 const char* OpenFailure(int32_t last_error, bool from_server) {
   // The engine's open codes are kept plus 1000.
-  constexpr int32_t kEngineHtml = 1006;
+  constexpr int32_t kEngineNoFilter = 1002, kEngineHtml = 1006, kEngineUnreadable = 1007;
   if (last_error == kEngineHtml) return ": an HTML document, which only a web browser shows";
-  return from_server ? ": the server did not deliver it" : ": not a format it knows";
+  if (last_error == kEngineUnreadable) return ": its drawing could not be read";
+  if (from_server) return ": the server did not deliver it";
+  return last_error == kEngineNoFilter ? ": not a format this viewer reads" : ": it could not be opened";
 }
 
 // The pages of the open document that the control announced complete (LoadComplete).

@@ -283,10 +283,7 @@ TEST_F(StellentFilter, WithoutARendererOrWithAFailingOneNoPageIsMarkedLoaded) {
     std::string text;
     const char* message;
   } cases[] = {
-      {"memo.lwp", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 not really", "Lotus Word Pro"},
-      {"memo.sam", "[ver]\n", "Ami Pro"},
       {"broken.ps", "%!PS-Adobe-3.0\nnosuchoperator\n", "undefined"},
-      {"empty.rtf", "nothing of RTF", "not a Rich Text Format"},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(OpenText(c.name, c.text), S_OK) << c.name;
@@ -303,6 +300,39 @@ TEST_F(StellentFilter, WithoutARendererOrWithAFailingOneNoPageIsMarkedLoaded) {
   // A page past the end is no page either.
   ASSERT_EQ(OpenText("short.rtf", "{\\rtf1 one page}"), S_OK);
   EXPECT_EQ(GetNode(Variant(int32_t(3)), true), E_FAIL);
+}
+
+// Only a file with the signature of a kind the filter reads is taken: every other one is refused at
+// the open and leaves the document as it was, so that the engine asks the next filter.
+TEST_F(StellentFilter, AFileOfNoKindItReadsIsRefusedAtTheOpen) {
+  const std::string elf = dir_ / "program";
+  fs::copy_file("/bin/true", elf);
+  const std::string visio = dir_ / "cut.vsd";
+  stellent::testing::WriteCompoundFile(visio, {{"VisioDocument", "Visio (TM) Drawing"}});
+  const std::string tableOnly = dir_ / "table.msg";
+  stellent::testing::WriteCompoundFile(tableOnly, {{"__properties_version1.0", std::string(32, '\0')}});
+  std::vector<std::string> files = {elf, visio, tableOnly};
+  const std::pair<const char*, std::string> texts[] = {
+      {"empty.ps", ""},
+      {"random.bin", std::string("\x13\x9a\x00\xfe\x42\x17\x88\x01", 8)},
+      {"memo.lwp", "WordPro\x00\x00 not a document of ours"},
+      {"memo.sam", "[ver]\n"},
+      {"letter.rtf", "nothing of RTF"},
+      {"model.stl", "solid cube\nfacet normal 0 0 1\n"},
+      {"job.prn", "\x1b%-12345X@PJL ENTER LANGUAGE=PCL\n"},
+  };
+  for (const auto& [name, text] : texts) {
+    files.push_back(dir_ / name);
+    lumen::testing::WriteText(files.back(), text);
+  }
+  for (const std::string& file : files) {
+    EXPECT_EQ(Open(file), E_FAIL) << file;
+    LONG count = -1;
+    document_->get_AttributeCount(&count);
+    EXPECT_EQ(count, 0) << file;
+    document_ = nullptr;
+    filter_ = nullptr;
+  }
 }
 
 // The engine opens the document through the filter registry, learns the page count from the first
