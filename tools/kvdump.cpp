@@ -6,7 +6,8 @@
 // node's OriginalScaling):
 //   summary: triangles=1368 min=-3.114895,-4,-1.649329 max=3.114895,4,1.649329
 // A NAME of digits only is a page number (from 1), which the filters of paged documents take.
-// Exit status: 0 when the file was opened and every node asked for loaded, 2 when it cannot be read
+// Exit status: 0 when the file was opened and every node asked for loaded, 2 for an unknown option or
+// when it cannot be read
 // or no filter takes it, 3 when a node could not be loaded, 1 for bad arguments.
 #include <cinttypes>
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "com/activation.h"
 #include "interfaces/kv_block_content.h"
 #include "interfaces/kv_child_walk.h"
+#include "kernel/command_usage.h"
 #include "kernel/path_check.h"
 #include "oleauto/bstr.h"
 #include "oleauto/enum_variant.h"
@@ -338,14 +340,19 @@ std::string NodeLabel(const Variant& spec) {
   return "Default";
 }
 
+constexpr const char* kUsage = "usage: kvdump [--node NAME]... [--no-load] [--primitives] FILE\n";
+
 int Usage() {
-  std::fprintf(stderr, "usage: kvdump [--node NAME]... [--no-load] [--primitives] FILE\n");
+  std::fputs(kUsage, stderr);
   return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (int answer = lumen::AnswerHelpOrUnknownOption(argc, argv, {"--node"}, {"--no-load", "--primitives"}, kUsage);
+      answer >= 0)
+    return answer;
   Options options;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];

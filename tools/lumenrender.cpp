@@ -9,7 +9,8 @@
 // A 3D model of a local file, whose sheet
 // preview holds no model, is drawn instead by the document engine's converter at the size the engine
 // pictures a page; --size is refused for it.
-// Exit status: 0 when every page was written, 1 for bad arguments, 2 when FILE cannot be opened, 3
+// Exit status: 0 when every page was written, 1 for bad arguments, 2 for an unknown option or when
+// FILE cannot be opened, 3
 // when a page cannot be loaded whole or written.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@
 #include "control/core/control_events.h"
 #include "interfaces/converter.h"
 #include "interfaces/engine.h"
+#include "kernel/command_usage.h"
 #include "kernel/files.h"
 #include "kernel/path_check.h"
 #include "kernel/synchronization.h"
@@ -348,6 +350,10 @@ int Render(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (int answer = lumen::AnswerHelpOrUnknownOption(argc, argv, {"--server", "--out", "--size", "--pages", "--wait"}, {},
+                                                    kUsage);
+      answer >= 0)
+    return answer;
   std::optional<Options> options = ParseArguments(argc, argv);
   if (!options) {
     std::fputs(kUsage, stderr);

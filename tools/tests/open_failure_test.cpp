@@ -28,13 +28,6 @@ class OpenFailure : public ::testing::Test {
     ASSERT_EQ(::mkdir(out_.c_str(), 0755), 0);
   }
 
-  static void RegisterFilters() {
-    for (const char* module : {LUMEN_VEM_ENGINE_PATH, LUMEN_GANNET_PATH, LUMEN_LINNET_PATH}) {
-      const CommandResult registered = RunCommand({LUMEN_REGSVR_PATH, "/s", module});
-      ASSERT_EQ(registered.status, 0) << module << registered.out << registered.err;
-    }
-  }
-
   struct Tool {
     const char* name;
     std::vector<std::string> args;  // before the file
