@@ -1,6 +1,7 @@
 #include "private_folder.h"
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <mutex>
 
 #include "kernel/files.h"
+#include "kernel/module.h"
 
 namespace lumen::stellent {
 namespace {
@@ -112,6 +114,8 @@ void RemoveStaleFolders(const std::string& temp) {
 std::string MakePrivateFolder() {
   static std::once_flag installed;
   std::call_once(installed, [] {
+    // The handlers live in this code: the module that holds it stays loaded for the process's life.
+    dlopen(ModulePathOf(reinterpret_cast<const void*>(&OnSignal)).c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
     std::atexit(OnExit);
     CatchUnlessHandled(SIGTERM);
     CatchUnlessHandled(SIGINT);
