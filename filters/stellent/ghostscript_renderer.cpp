@@ -74,8 +74,10 @@ std::string GhostscriptRenderer::PageFile(int index) const {
 
 HRESULT GhostscriptRenderer::RenderBatch(int index, std::string* error) {
   // One interpreter run draws the page asked for and the few after it: the program is read from its
-  // start for every run, so pages one run at a time would cost the square of their number.
-  const int last = std::min(index + kBatchPages, PageCount());
+  // start for every run, so pages one run at a time would cost the square of their number. The
+  // first page shown is drawn alone, so that it shows as soon as it can.
+  const int last = std::min(index + (drawnAny_ ? kBatchPages : 1), PageCount());
+  drawnAny_ = true;
   const std::string pattern = folder_ + "/batch%d.ppm";
   std::vector<std::string> args = Arguments("ppmraw", pattern);
   args.insert(args.end(), {"-r" + std::to_string(kDotsPerInch), "-dFirstPage=" + std::to_string(index + 1),

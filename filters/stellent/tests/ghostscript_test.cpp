@@ -88,6 +88,34 @@ TEST(GhostscriptRenderer, GroffPagesLookAsGhostscriptDrawsThemAndKeepTheirTexts)
   EXPECT_LT(emf.size(), 1u << 20) << "a page of black text on white is one bit a pixel";
 }
 
+// The first page asked for is drawn alone, and shows before any other page is drawn; the next run
+// draws a batch.
+TEST(GhostscriptRenderer, TheFirstPageIsDrawnAloneThenPagesComeInBatches) {
+  const lumen::testing::TempDir dir;
+  const lumen::testing::TempDir temp;
+  lumen::testing::ScopedEnv tmpdir("TMPDIR", temp.path().c_str());
+  const std::string file = testing::GroffManPage(dir);
+  if (file.empty()) GTEST_SKIP() << "groff is missing";
+  auto waiting_pictures = [&] {
+    int count = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(temp.path()))
+      count += e.path().extension() == ".ppm";
+    return count;
+  };
+  GhostscriptRenderer renderer(false);
+  std::string error;
+  ASSERT_EQ(renderer.Open(file, &error), S_OK) << error;
+  ASSERT_GT(renderer.PageCount(), 2);
+  DrawnPage page;
+  HRESULT hr = E_FAIL;
+  Record(renderer, 0, &page, &error, &hr);
+  ASSERT_EQ(hr, S_OK) << error;
+  EXPECT_EQ(waiting_pictures(), 0) << "pages drawn before the first one showed";
+  Record(renderer, 1, &page, &error, &hr);
+  ASSERT_EQ(hr, S_OK) << error;
+  EXPECT_EQ(waiting_pictures(), std::min(renderer.PageCount() - 1, GhostscriptRenderer::kBatchPages) - 1);
+}
+
 TEST(GhostscriptRenderer, AnEpsPlotIsThePictureOfItsBoundingBox) {
   const lumen::testing::TempDir dir;
   const std::string file = testing::GnuplotEps(dir);
