@@ -10,6 +10,7 @@
 
 #include <cstdio>
 
+#include "kernel/command_usage.h"
 #include "host/host_settings.h"
 #include "host/lumen_main.h"
 #include "kernel/files.h"
@@ -29,13 +30,13 @@ QIcon ProgramIcon() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (int answer = lumen::AnswerHelpOrUnknownOption(argc, argv, {"--text-file"}, {"--", "-h"}, lumen::host::kUsage);
+      answer >= 0)
+    return answer;
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments.push_back(QString::fromLocal8Bit(argv[i]));
   const std::optional<lumen::host::HostOptions> options = lumen::host::ParseCommandLine(arguments);
-  if (!options || options->help) {
-    std::fputs(lumen::host::kUsage, options ? stdout : stderr);
-    return options ? 0 : 1;
-  }
+  if (!options || options->help) return lumen::AnswerUsage(lumen::host::kUsage, options.has_value());
   if (!lumen::ui::DisplayConfigured()) {
     std::fputs("ViewerHost: no display (DISPLAY is not set); lumenrender FILE writes a document's pages as PNG\n",
                stderr);

@@ -5,8 +5,10 @@
 // (counts and bounds). The last line sums the 3D blocks in model units (block units divided by the
 // node's OriginalScaling):
 //   summary: triangles=1368 min=-3.114895,-4,-1.649329 max=3.114895,4,1.649329
-// Exit status: 0 when the file was opened, 2 when it cannot be read or no filter takes it, 1 for bad
-// arguments.
+// A NAME of digits only is a page number (from 1), which the filters of paged documents take.
+// Exit status: 0 when the file was opened and every node asked for loaded, 2 for an unknown option or
+// when it cannot be read
+// or no filter takes it, 3 when a node could not be loaded, 1 for bad arguments.
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "com/activation.h"
 #include "interfaces/kv_block_content.h"
 #include "interfaces/kv_child_walk.h"
+#include "kernel/command_usage.h"
 #include "kernel/path_check.h"
 #include "oleauto/bstr.h"
 #include "oleauto/enum_variant.h"
@@ -325,14 +328,31 @@ void PrintNode(IDispatch* object, const char* label, int depth, const Options& o
   });
 }
 
+// A node's name as a node specification: a page number for digits only, else the name.
+Variant NodeSpec(const std::string& name) {
+  const bool digits = !name.empty() && name.size() < 10 && name.find_first_not_of("0123456789") == std::string::npos;
+  return digits ? Variant(static_cast<int32_t>(std::stol(name))) : Variant(name);
+}
+
+std::string NodeLabel(const Variant& spec) {
+  if (spec.vt == VT_BSTR) return Quoted(spec.Utf8());
+  if (spec.vt == VT_I4) return std::to_string(spec.lVal);
+  return "Default";
+}
+
+constexpr const char* kUsage = "usage: kvdump [--node NAME]... [--no-load] [--primitives] FILE\n";
+
 int Usage() {
-  std::fprintf(stderr, "usage: kvdump [--node NAME]... [--no-load] [--primitives] FILE\n");
+  std::fputs(kUsage, stderr);
   return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (int answer = lumen::AnswerHelpOrUnknownOption(argc, argv, {"--node"}, {"--no-load", "--primitives"}, kUsage);
+      answer >= 0)
+    return answer;
   Options options;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -365,13 +385,14 @@ int main(int argc, char** argv) {
   Variant source(options.file);
   hr = document->Open(&source, nullptr);
   if (FAILED(hr)) {
-    std::fprintf(stderr, "kvdump: no registered filter takes %s: not a format it knows (%s)\n", options.file.c_str(),
+    std::fprintf(stderr, "kvdump: cannot open %s: not a format this viewer reads (%s)\n", options.file.c_str(),
                  HexResult(hr).c_str());
     return 2;
   }
   std::printf("file: %s\n", options.file.c_str());
 
   // Load the nodes first, so that the tree is printed as the loads left it.
+  bool failed = false;
   kv::ForEachChild(document.get(), [&](IKvChildren*, LONG, const VARIANT& key, LONG type, IDispatch* child) {
     ComPtr<IKvContents> contents;
     if (type != kv::kChildContents || FAILED(child->QueryInterface(IKvContents::kIid, contents.put_void())) ||
@@ -379,7 +400,7 @@ int main(int argc, char** argv) {
       return true;
     std::vector<Variant> specs;
     specs.emplace_back();
-    for (const std::string& name : options.nodes) specs.emplace_back(name);
+    for (const std::string& name : options.nodes) specs.push_back(NodeSpec(name));
     for (const Variant& spec : specs) {
       ComPtr<IDispatch> node;
       HRESULT loaded = contents->GetNode(spec, options.load ? VARIANT_TRUE : VARIANT_FALSE, node.put());
@@ -387,9 +408,10 @@ int main(int argc, char** argv) {
         // A filter may say why, in the error object it leaves.
         std::optional<lumen::ErrorDetails> why = lumen::TakeErrorDetails();
         const std::string reason = why && !why->description.empty() ? ": " + why->description : "";
-        std::printf("node %s of %s: %s%s\n", spec.vt == VT_BSTR ? Quoted(spec.Utf8()).c_str() : "Default",
-                    KeyText(key).c_str(), loaded == E_ABORT ? "aborted" : Cat("failed ", HexResult(loaded)).c_str(),
-                    reason.c_str());
+        std::fprintf(stderr, "kvdump: %s: node %s of %s: %s%s\n", options.file.c_str(),
+                     NodeLabel(spec).c_str(), KeyText(key).c_str(),
+                     loaded == E_ABORT ? "aborted" : Cat("failed ", HexResult(loaded)).c_str(), reason.c_str());
+        failed = true;
       }
     }
     return true;
@@ -405,5 +427,6 @@ int main(int argc, char** argv) {
     std::printf("summary: triangles=%" PRIu64 "\n", summary.triangles);
   }
   document->Close();
-  return 0;
+  // A node that could not be loaded is a failure, whatever else the tree holds.
+  return failed ? 3 : 0;
 }

@@ -1,12 +1,13 @@
 // lsclasses [--progid NAME]: lists the in-process classes of the registry, one per line, sorted by
 // class id, as tab-separated fields: CLSID, ProgID, module path, description. With --progid, resolves
-// one ProgID and prints the line of its class. Exit codes: 0 done, 1 bad arguments, 2 the ProgID or
-// its class is not registered.
+// one ProgID and prints the line of its class. Exit codes: 0 done, 1 bad arguments, 2 an unknown
+// option, or the ProgID or its class is not registered.
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "com/class_registry.h"
+#include "kernel/command_usage.h"
 #include "registry/registry_location.h"
 
 namespace {
@@ -26,17 +27,18 @@ void PrintClass(const lumen::RegisteredClass& c) {
               Field(c.modulePath).c_str(), Field(c.description).c_str());
 }
 
-void PrintUsage(std::FILE* to) {
-  std::fputs(
-      "Usage: lsclasses [--progid NAME]\n"
-      "  Lists CLSID, ProgID, module path and description of every registered in-process class.\n"
-      "  --progid NAME  show only the class that the ProgID NAME names\n",
-      to);
-}
+constexpr const char* kUsage =
+    "Usage: lsclasses [--progid NAME]\n"
+    "  Lists CLSID, ProgID, module path and description of every registered in-process class.\n"
+    "  --progid NAME  show only the class that the ProgID NAME names\n";
+
+void PrintUsage(std::FILE* to) { std::fputs(kUsage, to); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (int answer = lumen::AnswerHelpOrUnknownOption(argc, argv, {"--progid"}, {"-h"}, kUsage); answer >= 0)
+    return answer;
   const char* progId = nullptr;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];

@@ -9,7 +9,8 @@
 // A 3D model of a local file, whose sheet
 // preview holds no model, is drawn instead by the document engine's converter at the size the engine
 // pictures a page; --size is refused for it.
-// Exit status: 0 when every page was written, 1 for bad arguments, 2 when FILE cannot be opened, 3
+// Exit status: 0 when every page was written, 1 for bad arguments, 2 for an unknown option or when
+// FILE cannot be opened, 3
 // when a page cannot be loaded whole or written.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@
 #include "control/core/control_events.h"
 #include "interfaces/converter.h"
 #include "interfaces/engine.h"
+#include "kernel/command_usage.h"
 #include "kernel/files.h"
 #include "kernel/path_check.h"
 #include "kernel/synchronization.h"
@@ -178,9 +180,11 @@ bool MovePreview(const std::string& from, const std::string& to) {
 // file that was there and readable but did not open must be.
 const char* OpenFailure(int32_t last_error, bool from_server) {
   // The engine's open codes are kept plus 1000.
-  constexpr int32_t kEngineHtml = 1006;
+  constexpr int32_t kEngineNoFilter = 1002, kEngineHtml = 1006, kEngineUnreadable = 1007;
   if (last_error == kEngineHtml) return ": an HTML document, which only a web browser shows";
-  return from_server ? ": the server did not deliver it" : ": not a format it knows";
+  if (last_error == kEngineUnreadable) return ": its drawing could not be read";
+  if (from_server) return ": the server did not deliver it";
+  return last_error == kEngineNoFilter ? ": not a format this viewer reads" : ": it could not be opened";
 }
 
 // The pages of the open document that the control announced complete (LoadComplete).
@@ -346,6 +350,10 @@ int Render(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (int answer = lumen::AnswerHelpOrUnknownOption(argc, argv, {"--server", "--out", "--size", "--pages", "--wait"}, {},
+                                                    kUsage);
+      answer >= 0)
+    return answer;
   std::optional<Options> options = ParseArguments(argc, argv);
   if (!options) {
     std::fputs(kUsage, stderr);

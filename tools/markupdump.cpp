@@ -20,6 +20,7 @@
 #include <string>
 
 #include "control/markup/markup_context.h"
+#include "kernel/command_usage.h"
 #include "control/markup/markup_file_io.h"
 #include "control/markup/markup_file_transport.h"
 #include "kernel/paths.h"
@@ -114,8 +115,10 @@ int Dump(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 || argv[1][0] == '-') {
-    std::fprintf(stderr, "usage: markupdump FILE\n");
+  constexpr const char* kUsage = "usage: markupdump FILE\n";
+  if (int answer = lumen::AnswerHelpOrUnknownOption(argc, argv, {}, {}, kUsage); answer >= 0) return answer;
+  if (argc != 2) {
+    std::fputs(kUsage, stderr);
     return 1;
   }
   return Dump(argv[1]);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kernel/command_usage.h"
 #include "com/activation.h"
 #include "kernel/files.h"
 #include "kernel/module.h"
@@ -16,13 +17,12 @@ namespace {
 
 enum ExitCode : int { kOk = 0, kBadArguments = 1, kLoadFailed = 3, kNoEntryPoint = 4, kCallFailed = 5 };
 
-void PrintUsage(std::FILE* to) {
-  std::fputs(
-      "Usage: regsvr [/u] [/s] module...\n"
-      "  /u  unregister the modules (DllUnregisterServer)\n"
-      "  /s  silent: print no success messages\n",
-      to);
-}
+constexpr const char* kUsage =
+    "Usage: regsvr [/u] [/s] module...\n"
+    "  /u  unregister the modules (DllUnregisterServer)\n"
+    "  /s  silent: print no success messages\n";
+
+void PrintUsage(std::FILE* to) { std::fputs(kUsage, to); }
 
 // The server writes the path it was loaded from into the registry, so it must be a full one.
 std::string FullPath(const std::string& path) {
@@ -65,6 +65,9 @@ bool IsOption(std::string_view arg) { return arg.size() >= 2 && (arg[0] == '/' |
 int main(int argc, char** argv) {
   // Modules that start Qt while they register stay quiet about a missing session.
   lumen::EnsureRuntimeFolder();
+  if (int answer = lumen::AnswerHelpOrUnknownOption(argc, argv, {}, {"-u", "-U", "-s", "-S", "-?"}, kUsage);
+      answer >= 0)
+    return answer;
   bool unregister = false;
   bool silent = false;
   std::vector<std::string> modules;

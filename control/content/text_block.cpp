@@ -130,6 +130,17 @@ std::string RunUtf8(const TextRun& run) {
   return run.wide ? Utf16ToUtf8(run.utf16) : MultiByteToUtf8(CP_ACP, run.ansi);
 }
 
+// The run's text as UTF-8 without a copy where it is ASCII already, else converted into `buffer`.
+std::string_view RunText(const TextRun& run, std::string* buffer) {
+  if (!run.wide) {
+    bool ascii = true;
+    for (char c : run.ansi) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) return run.ansi;
+  }
+  *buffer = RunUtf8(run);
+  return *buffer;
+}
+
 std::vector<INT> RunAdvances(const TextRun& run) {
   std::vector<INT> values(static_cast<size_t>(run.advanceCount));
   for (int32_t i = 0; i < run.advanceCount; ++i) values[size_t(i)] = I32(run.advances + 4 * size_t(i));
@@ -415,6 +426,10 @@ HRESULT CTextBlock::FindText(std::string_view pattern, bool match_case, bool who
   LOGFONTW wide_font = DefaultFontW();
   TextRun hit;
   bool found = false;
+  // One run and one text buffer for the whole search: their room is kept from run to run.
+  TextMatcher matcher(pattern, match_case, whole_words);
+  TextRun run;
+  std::string utf8;
   for (const ContentChunk& chunk : chunks_) {
     const bool walked = records::WalkRecords(chunk, [&](uint32_t code, const uint8_t* record, size_t length) {
       if (code == kAnsiFont && length >= 8 + kLogFontASize) {
@@ -423,8 +438,7 @@ HRESULT CTextBlock::FindText(std::string_view pattern, bool match_case, bool who
         wide_font = ReadLogFontW(record + 8);
       } else if (code == kAnsiTextAdvances || code == kWideTextAdvances) {
         // Runs without advances are only placed text (headers, numbering) and are not searched.
-        TextRun run;
-        if (ReadRun(code, record, length, &run) && MatchText(pattern, match_case, whole_words, RunUtf8(run))) {
+        if (ReadRun(code, record, length, &run) && matcher.Matches(RunText(run, &utf8))) {
           hit = std::move(run);
           found = true;
           return false;

@@ -31,27 +31,50 @@ bool MatchWildcard(std::string_view pattern, std::string_view text) {
   return p == pattern.size();
 }
 
-bool MatchText(std::string_view pattern, bool match_case, bool whole_words, std::string_view text) {
-  const bool wildcards = pattern.find_first_of("*?") != std::string_view::npos;
-  std::string pattern_copy = match_case ? std::string(pattern) : lumen::ToLowerUtf8(pattern);
-  std::string text_copy = match_case ? std::string(text) : lumen::ToLowerUtf8(text);
+TextMatcher::TextMatcher(std::string_view pattern, bool match_case, bool whole_words)
+    : pattern_(match_case ? std::string(pattern) : lumen::ToLowerUtf8(pattern)),
+      match_case_(match_case),
+      whole_words_(whole_words),
+      wildcards_(pattern.find_first_of("*?") != std::string_view::npos) {}
 
-  if (whole_words) {
-    std::string_view rest(text_copy);
+std::string_view TextMatcher::Folded(std::string_view text) {
+  if (match_case_) return text;
+  bool ascii = true;
+  for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (!ascii) {
+    folded_ = lumen::ToLowerUtf8(text);
+    return folded_;
+  }
+  folded_.resize(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    folded_[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return folded_;
+}
+
+bool TextMatcher::Matches(std::string_view text) {
+  const std::string_view folded = Folded(text);
+  if (whole_words_) {
+    std::string_view rest = folded;
     while (!rest.empty()) {
       size_t begin = rest.find_first_not_of(" \t");
       if (begin == std::string_view::npos) break;
       rest.remove_prefix(begin);
       size_t end = rest.find_first_of(" \t");
       std::string_view word = rest.substr(0, end);
-      if (wildcards ? MatchWildcard(pattern_copy, word) : word == pattern_copy) return true;
+      if (wildcards_ ? MatchWildcard(pattern_, word) : word == pattern_) return true;
       if (end == std::string_view::npos) break;
       rest.remove_prefix(end);
     }
     return false;
   }
-  if (wildcards) return MatchWildcard(pattern_copy, text_copy);
-  return text_copy.find(pattern_copy) != std::string::npos;
+  if (wildcards_) return MatchWildcard(pattern_, folded);
+  return folded.find(pattern_) != std::string_view::npos;
+}
+
+bool MatchText(std::string_view pattern, bool match_case, bool whole_words, std::string_view text) {
+  return TextMatcher(pattern, match_case, whole_words).Matches(text);
 }
 
 }  // namespace lumen::control

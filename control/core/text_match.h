@@ -2,9 +2,26 @@
 // match case and whole words. Texts are UTF-8; the wildcard comparison goes byte by byte.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace lumen::control {
+
+// One search's pattern, prepared once (lower-cased when case does not matter) and matched against
+// text after text; ASCII texts are compared without a copy of their own. Not for several threads.
+class TextMatcher {
+ public:
+  TextMatcher(std::string_view pattern, bool match_case, bool whole_words);
+  // As MatchText with this matcher's pattern and switches.
+  bool Matches(std::string_view text);
+
+ private:
+  std::string_view Folded(std::string_view text);
+
+  std::string pattern_;
+  bool match_case_, whole_words_, wildcards_;
+  std::string folded_;  // the last text lower-cased, its room kept from text to text
+};
 
 // A plain pattern is found anywhere in the text (or equals a word, with whole words); a pattern
 // with wildcards must match the whole text (or a whole word).

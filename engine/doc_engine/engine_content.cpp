@@ -253,10 +253,11 @@ int32_t EngineContent::Open(const std::string& path, const std::string& settings
     return kOpenNoContents;
   }
   open_ = true;
+  unreadable_ = false;
   if (!SelectLayout(0)) {
-    const bool aborted = aborted_;
+    const bool aborted = aborted_, unreadable = unreadable_;
     Close();
-    return aborted ? kOpenAborted : kOpenFailed;
+    return aborted ? kOpenAborted : unreadable ? kOpenUnreadable : kOpenFailed;
   }
   return kOpenOk;
 }
@@ -341,6 +342,12 @@ bool EngineContent::BuildPage(int layout, int page) {
   ComPtr<IDispatch> node;
   HRESULT loaded = filter_->GetNode(spec, VARIANT_TRUE, node.put());
   RefreshPageCount(layout);
+  // A page its filter could not read is no page: a blank one would pass for the drawing.
+  if (FAILED(loaded)) {
+    if (loaded == E_ABORT) aborted_ = true;
+    else unreadable_ = true;
+    return false;
+  }
 
   auto created = std::make_shared<CContentPage>();
   CContentPage& p = *created;
@@ -349,15 +356,13 @@ bool EngineContent::BuildPage(int layout, int page) {
   p.Header.UnitScale = 1.0;
   std::vector<PageText> texts;
   PageExtent extent;
-  if (SUCCEEDED(loaded) && node) {
+  if (node) {
     p.SetName(TextOf(Attribute(node.get(), kv::kNodeID)));
     Variant direction = Attribute(node.get(), kv::kDirectionY);
     if (auto d = NumberOf(direction)) p.Header.DirectionY = *d != 0 ? 1 : 0;
     if (auto scaling = NumberOf(Attribute(node.get(), kv::kOriginalScaling)); scaling && *scaling > 0)
       p.Header.UnitScale = *scaling;
     AddNodeContent(node.get(), NodeTransform(), p.Header.DirectionY != 0, 0, &p, &texts, &extent);
-  } else if (loaded == E_ABORT) {
-    aborted_ = true;
   }
   if (p.GetName().empty()) p.SetName(slot == 0 ? "Default" : "Page " + std::to_string(slot + 1));
   if (extent.any) {

@@ -36,6 +36,7 @@ enum OpenError : int32_t {
   kOpenAborted = 4,     // a progress handler asked to stop
   kOpenFailed = 5,      // anything else (no memory, a component missing)
   kOpenHtml = 6,        // an HTML document, which only a web browser shows
+  kOpenUnreadable = 7,  // a filter took the source but could not read its first page
 };
 
 class EngineContent {
@@ -86,6 +87,7 @@ class EngineContent {
   DWORD sinkCookie_ = 0;
   Events events_;
   bool aborted_ = false;
+  bool unreadable_ = false;  // the filter failed to load a page asked for
   bool open_ = false;
   std::string formatTitle_;
   std::string filterName_;

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,75 +11,43 @@
 #include <chrono>
 #include <cstring>
 
-#include <ghostscript/gserrors.h>
-#include <ghostscript/iapi.h>
+#include "kernel/module.h"
 
-#include "kernel/files.h"
+extern char** environ;
 
 namespace lumen::stellent {
 namespace {
 
 constexpr size_t kKeptMessageBytes = 16384;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
-int WriteMessages(void* handle, const char* text, int length) {
-  const int fd = static_cast<int>(reinterpret_cast<intptr_t>(handle));
-  if (length > 0) WriteAllToDescriptor(fd, text, static_cast<size_t>(length));
-  return length;
+// The child program beside the module that holds this code, else the one of the build tree.
+std::string ChildProgram() {
+  static int anchor = 0;
+  const std::string beside = lumen::ModuleFolderOf(&anchor) + "/" + kGhostscriptChildName;
+  if (access(beside.c_str(), X_OK) == 0) return beside;
+  return LUMEN_GHOSTSCRIPT_CHILD_PATH;
 }
 
-int ReadNothing(void*, char*, int) { return 0; }
-
-// In the child: nothing of the parent's but the interpreter; ends with _exit so that no handler of
-// the parent runs here.
-[[noreturn]] void RunChild(const std::vector<std::string>& arguments, const GhostscriptLimits& limits,
-                           const std::string& folder, int out) {
-  // Band files of large pages land in the private folder, and go with it even when the child is killed.
-  if (chdir(folder.c_str()) != 0) _exit(3);
-  setenv("TMPDIR", folder.c_str(), 1);
-  setenv("TEMP", folder.c_str(), 1);
-  // The sanitizers reserve more address space than any limit would allow.
-  if (!kSanitized && limits.memoryBytes) {
-    rlimit memory{limits.memoryBytes, limits.memoryBytes};
-    setrlimit(RLIMIT_AS, &memory);
-  }
-  if (limits.fileBytes) {
-    rlimit file{limits.fileBytes, limits.fileBytes};
-    setrlimit(RLIMIT_FSIZE, &file);
-  }
-  rlimit cpu{rlim_t(limits.seconds) + 1, rlim_t(limits.seconds) + 2};
-  setrlimit(RLIMIT_CPU, &cpu);
-  signal(SIGXFSZ, SIG_DFL);
-  const int devnull = open("/dev/null", O_RDONLY);
-  if (devnull >= 0) dup2(devnull, 0);
-
+// Starts the child program with its standard output and error on `out` and its input on /dev/null;
+// the child's id, or -1.
+pid_t StartChild(const std::vector<std::string>& arguments, const GhostscriptLimits& limits,
+                 const std::string& folder, int out) {
+  const std::string program = ChildProgram();
+  std::vector<std::string> words = {program, folder, std::to_string(limits.seconds),
+                                    std::to_string(limits.memoryBytes), std::to_string(limits.fileBytes)};
+  words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
-  static char program[] = "gs";
-  argv.push_back(program);
-  std::vector<std::string> copies = arguments;
-  for (std::string& a : copies) argv.push_back(a.data());
+  for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
-
-  void* instance = nullptr;
-  if (gsapi_new_instance(&instance, reinterpret_cast<void*>(intptr_t(out))) < 0) _exit(3);
-  gsapi_set_stdio(instance, ReadNothing, WriteMessages, WriteMessages);
-  gsapi_set_arg_encoding(instance, GS_ARG_ENCODING_UTF8);
-  int code = gsapi_init_with_args(instance, static_cast<int>(argv.size() - 1), argv.data());
-  const int exitCode = gsapi_exit(instance);
-  if (code == 0 || code == gs_error_Quit) code = exitCode;
-  gsapi_delete_instance(instance);
-  _exit(code == 0 || code == gs_error_Quit ? 0 : 1);
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) return -1;
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out, 1);
+  posix_spawn_file_actions_adddup2(&actions, out, 2);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
 }
 
 void Keep(std::string* messages, const char* data, size_t size) {
@@ -94,17 +62,12 @@ GhostscriptResult RunGhostscript(const std::vector<std::string>& arguments, cons
   GhostscriptResult result;
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return result;
-  const pid_t pid = fork();
+  const pid_t pid = StartChild(arguments, limits, folder, pipeFds[1]);
+  close(pipeFds[1]);
   if (pid < 0) {
     close(pipeFds[0]);
-    close(pipeFds[1]);
     return result;
   }
-  if (pid == 0) {
-    close(pipeFds[0]);
-    RunChild(arguments, limits, folder, pipeFds[1]);
-  }
-  close(pipeFds[1]);
 
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::seconds(limits.seconds);

@@ -1,12 +1,16 @@
 // Ghostscript (libgs) run in a child process of its own, so that a PostScript program that loops,
 // draws without end or asks for more memory than there is costs the viewer nothing but the wait: the
-// child is killed when its time is up, and its memory and output files are bounded.
+// child is killed when its time is up, and its memory and output files are bounded. The child is a
+// program of ours (lumen-ghostscript, beside the filter's module) started by posix_spawn, so that no
+// copy of a process with other threads ever runs the interpreter.
 #pragma once
 
 #include <string>
 #include <vector>
 
 namespace lumen::stellent {
+
+inline constexpr const char* kGhostscriptChildName = "lumen-ghostscript";
 
 struct GhostscriptLimits {
   int seconds = 30;                                    // wall-clock time of one run

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "ghostscript_text.h"
+#include "private_folder.h"
 #include "ppm_picture.h"
 #include "kernel/files.h"
 
@@ -30,12 +31,7 @@ bool ReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8
 GhostscriptRenderer::GhostscriptRenderer(bool encapsulated, GhostscriptLimits limits)
     : encapsulated_(encapsulated), limits_(limits) {}
 
-GhostscriptRenderer::~GhostscriptRenderer() {
-  if (!folder_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-  }
-}
+GhostscriptRenderer::~GhostscriptRenderer() { RemovePrivateFolder(folder_); }
 
 std::vector<std::string> GhostscriptRenderer::Arguments(const std::string& device, const std::string& output) const {
   std::vector<std::string> a = {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=" + device,
@@ -47,7 +43,7 @@ std::vector<std::string> GhostscriptRenderer::Arguments(const std::string& devic
 HRESULT GhostscriptRenderer::Open(const std::string& path, std::string* error) {
   // A name that starts with "-" would be read as a switch.
   path_ = path.starts_with("/") ? path : "./" + path;
-  if (folder_.empty()) folder_ = CreateTempFolder("wren");
+  if (folder_.empty()) folder_ = MakePrivateFolder();
   if (folder_.empty()) {
     *error = "No private temporary folder could be made for the PostScript interpreter.";
     return E_FAIL;
@@ -78,8 +74,10 @@ std::string GhostscriptRenderer::PageFile(int index) const {
 
 HRESULT GhostscriptRenderer::RenderBatch(int index, std::string* error) {
   // One interpreter run draws the page asked for and the few after it: the program is read from its
-  // start for every run, so pages one run at a time would cost the square of their number.
-  const int last = std::min(index + kBatchPages, PageCount());
+  // start for every run, so pages one run at a time would cost the square of their number. The
+  // first page shown is drawn alone, so that it shows as soon as it can.
+  const int last = std::min(index + (drawnAny_ ? kBatchPages : 1), PageCount());
+  drawnAny_ = true;
   const std::string pattern = folder_ + "/batch%d.ppm";
   std::vector<std::string> args = Arguments("ppmraw", pattern);
   args.insert(args.end(), {"-r" + std::to_string(kDotsPerInch), "-dFirstPage=" + std::to_string(index + 1),

@@ -18,6 +18,7 @@ class GhostscriptRenderer final : public PageRenderer {
   // Larger page pictures are refused (A0 at 200 dpi is 62 million).
   static constexpr uint64_t kMaxPixels = 100'000'000;
   // Pages drawn by one interpreter run, from the one asked for on; they wait in the private folder.
+  // The first run draws its one page only.
   static constexpr int kBatchPages = 8;
 
   GhostscriptRenderer(bool encapsulated, GhostscriptLimits limits = {});
@@ -37,6 +38,7 @@ class GhostscriptRenderer final : public PageRenderer {
   std::string path_;
   std::string folder_;
   std::vector<std::vector<PageText>> texts_;
+  bool drawnAny_ = false;  // a page was drawn already: later runs draw a batch
 };
 
 }  // namespace lumen::stellent

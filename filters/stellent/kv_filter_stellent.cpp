@@ -7,6 +7,7 @@
 #include "gdi/metafile.h"
 #include "kernel/global_memory.h"
 #include "kernel/unicode.h"
+#include "msg_reader.h"
 #include "oleauto/error_info.h"
 
 extern const unsigned char kWrenRegistryScript[];
@@ -69,18 +70,28 @@ HRESULT KvFilterStellent::OpenDocument(IKvDataObject* dataObject, IKvDocument* d
 
   std::string format = "Document";
   sniff_ = {};
-  head_.clear();
   if (stream_) {
     LARGE_INTEGER start{};
     stream_->Seek(start, STREAM_SEEK_SET, nullptr);
-    head_.assign(stellent::kSniffBytes, '\0');
+    std::string head(stellent::kSniffBytes, '\0');
     ULONG read = 0;
-    if (FAILED(stream_->Read(head_.data(), static_cast<ULONG>(head_.size()), &read))) read = 0;
-    head_.resize(read);
-    sniff_ = stellent::SniffPostScript(head_);
+    if (FAILED(stream_->Read(head.data(), static_cast<ULONG>(head.size()), &read))) read = 0;
+    head.resize(read);
+    sniff_ = stellent::SniffPostScript(head);
     if (sniff_.postScript) format = "Adobe Postscript";
+    kind_ = stellent::KindOfDocument(SourcePath(), head);
   } else {
-    head_ = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";  // a compound file
+    kind_ = stellent::IsMailMessage(storage_.get()) ? stellent::DocumentKind::OutlookMessage
+                                                    : stellent::DocumentKind::Unsupported;
+  }
+  // A file of no kind the renderers read is not this filter's: the engine asks the next one, and
+  // when none takes it the open fails instead of showing a blank page.
+  if (kind_ == stellent::DocumentKind::Unsupported) {
+    dataObject_ = nullptr;
+    document_ = nullptr;
+    stream_ = nullptr;
+    storage_ = nullptr;
+    return E_FAIL;
   }
   return DescribeDocument(kv::Text, format);
 }
@@ -126,10 +137,9 @@ HRESULT KvFilterStellent::OpenRenderer(std::string* error) {
     *error = "The document has no file name to open it by.";
     return E_FAIL;
   }
-  const stellent::DocumentKind kind = stellent::KindOfDocument(path, head_);
-  renderer_ = stellent::MakePageRenderer(kind);
+  renderer_ = stellent::MakePageRenderer(kind_);
   if (!renderer_) {
-    *error = stellent::UnsupportedMessage(path);
+    *error = "The document's format is not one this viewer reads.";
     return E_FAIL;
   }
   // The program behind a printer-job header is read from a copy that starts at its "%!".

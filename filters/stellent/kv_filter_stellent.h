@@ -1,6 +1,7 @@
 // KvFilterStellent, the filter of the module Wren: word-processing, mail and PostScript documents,
 // one page node a page, each page one metafile block that a page renderer of ours (page_renderer.h)
-// draws. The filter itself reads only a short sniff for PostScript; the renderer opens the file by
+// draws. The filter takes a file only by a signature of a kind it reads (its first bytes, or the
+// streams of an Outlook message) and refuses every other one; the renderer opens the file by
 // its path whenever a page is asked for and none is open, so pages load in any order, and closes it
 // once the last page is drawn. The texts a page holds go beside its metafile into a block of named
 // text areas, where the engine's search finds them.
@@ -43,7 +44,7 @@ class KvFilterStellent final : public KvFilterObject<KvFilterStellent> {
   LONG pageWidth_ = 0, pageHeight_ = 0;
   LONG pageCount_ = 0;
   stellent::PostScriptSniff sniff_;
-  std::string head_;  // the first bytes, which tell the document's kind where its name does not
+  stellent::DocumentKind kind_ = stellent::DocumentKind::Unsupported;
   std::unique_ptr<stellent::PageRenderer> renderer_;
   stellent::TemporaryCopy copy_;
 };

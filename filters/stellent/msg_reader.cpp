@@ -80,7 +80,31 @@ std::u16string FormatTime(uint64_t filetime) {
   return Utf8ToUtf16(text);
 }
 
+// Elements of a storage looked at when telling a message by its streams.
+constexpr int kMaxElementsLooked = 4096;
+
 }  // namespace
+
+bool IsMailMessage(IStorage* storage) {
+  if (!storage) return false;
+  ComPtr<IStream> table;
+  if (FAILED(storage->OpenStream(reinterpret_cast<const OLECHAR*>(u"__properties_version1.0"), nullptr,
+                                 STGM_READ | STGM_SHARE_EXCLUSIVE, 0, table.put())) ||
+      !table)
+    return false;
+  ComPtr<IEnumSTATSTG> elements;
+  if (FAILED(storage->EnumElements(0, nullptr, 0, elements.put())) || !elements) return false;
+  bool property = false;
+  STATSTG stat{};
+  for (int i = 0; i < kMaxElementsLooked && !property && elements->Next(1, &stat, nullptr) == S_OK; ++i) {
+    if (stat.pwcsName) {
+      const std::u16string_view name(reinterpret_cast<const char16_t*>(stat.pwcsName));
+      property = stat.type == STGTY_STREAM && name.starts_with(u"__substg1.0_");
+      CoTaskMemFree(stat.pwcsName);
+    }
+  }
+  return property;
+}
 
 bool ReadMailMessage(IStorage* storage, MailMessage* message, std::string* error) {
   std::string table;

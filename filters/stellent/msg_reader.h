@@ -14,6 +14,8 @@ struct MailMessage {
   uint64_t sentTime = 0;  // FILETIME, 0 when the message does not say
 };
 
+// True when the storage has the streams of a message: its property table and property streams.
+bool IsMailMessage(IStorage* storage);
 // False (with *error) when the storage holds no message properties.
 bool ReadMailMessage(IStorage* storage, MailMessage* message, std::string* error);
 // The message as a text document: a header of labelled lines, then the body's paragraphs.

@@ -44,17 +44,17 @@ HRESULT ReadRtfFile(const std::string& path, TextDocument* document, std::string
   return ReadRtf(bytes, document, error) ? S_OK : E_FAIL;
 }
 
-const char* const kCompoundFileSignature = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
-
 }  // namespace
 
 DocumentKind KindOfDocument(std::string_view path, std::string_view head) {
   const std::string ext = ExtensionOf(path);
   const bool epsName = ext == "eps" || ext == "epsf" || ext == "epsi";
-  // What the file starts with decides first: a name can be wrong, a signature hardly.
-  if (head.starts_with("%!") || head.starts_with("\x1b%-12345X@") || head.starts_with("%-12345X@")) {
+  // A printer job's header may stand before the program; a job without one is not PostScript.
+  const bool pjl = head.starts_with("\x1b%-12345X@") || head.starts_with("%-12345X@");
+  if (head.starts_with("%!") || (pjl && head.find("%!") != std::string_view::npos)) {
     const size_t start = head.find("%!");
-    const std::string_view firstLine = start == std::string_view::npos ? head : head.substr(start, head.find('\n', start) - start);
+    const std::string_view firstLine = head.substr(start, head.find('\n', start) - start);
+    // The name tells an EPS figure from a PostScript program where its first line does not.
     return epsName || firstLine.find("EPSF") != std::string_view::npos ? DocumentKind::EncapsulatedPostScript
                                                                         : DocumentKind::PostScript;
   }
@@ -65,13 +65,6 @@ DocumentKind KindOfDocument(std::string_view path, std::string_view head) {
     return head.size() > 9 && static_cast<unsigned char>(head[9]) == 0x16 ? DocumentKind::WordPerfectGraphics
                                                                           : DocumentKind::WordPerfect;
   }
-  if (epsName) return DocumentKind::EncapsulatedPostScript;
-  if (ext == "ps") return DocumentKind::PostScript;
-  if (ext == "wpd" || ext == "wp" || ext == "wp5" || ext == "wp6") return DocumentKind::WordPerfect;
-  if (ext == "wpg") return DocumentKind::WordPerfectGraphics;
-  if (ext == "rtf") return DocumentKind::RichText;
-  if (ext == "msg" || (head.starts_with(kCompoundFileSignature) && ext != "ami" && ext != "sam" && ext != "lwp"))
-    return DocumentKind::OutlookMessage;
   return DocumentKind::Unsupported;
 }
 
@@ -91,15 +84,6 @@ std::unique_ptr<PageRenderer> MakePageRenderer(DocumentKind kind) {
 void DrawPaper(HDC dc, double width, double height) {
   const RECT paper{0, 0, static_cast<LONG>(std::lround(width)), static_cast<LONG>(std::lround(height))};
   FillRect(dc, &paper, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-}
-
-std::string UnsupportedMessage(std::string_view path) {
-  const std::string ext = ExtensionOf(path);
-  if (ext == "lwp") return "Lotus Word Pro documents (.lwp) cannot be shown: no reader of them is installed.";
-  if (ext == "sam" || ext == "ami")
-    return "Ami Pro documents (." + ext + ") cannot be shown: no reader of them is installed.";
-  return "The document's format is not one this viewer reads (PostScript, EPS, WordPerfect, RTF or Outlook "
-         "messages).";
 }
 
 }  // namespace lumen::stellent

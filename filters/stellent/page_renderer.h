@@ -1,7 +1,7 @@
 // The page renderer the filter draws documents with: it opens a file by its path, draws page n into
 // a recording device context and says when n is the last page. One back end for each family of
 // documents (PostScript through Ghostscript, word-processing files through their readers and a text
-// layout of ours); which one serves a file follows from its name and its first bytes.
+// layout of ours); which one serves a file follows from its signature.
 #pragma once
 
 #include <memory>
@@ -45,8 +45,9 @@ enum class DocumentKind {
   Unsupported,
 };
 
-// The kind of a document by its name's extension, then by its first bytes (`head`) where the name
-// does not tell.
+// The kind of a stream document by its first bytes (`head`); the name only tells an EPS figure from
+// a PostScript program. Unsupported for every file without a signature of a kind read here (an
+// Outlook message is a compound file, told by its streams: IsMailMessage).
 DocumentKind KindOfDocument(std::string_view path, std::string_view head);
 
 // The renderer of a kind; null for Unsupported.
@@ -55,8 +56,5 @@ std::unique_ptr<PageRenderer> MakePageRenderer(DocumentKind kind);
 // The white paper of a page of `width` by `height` points under what is drawn on it, so that the
 // page's picture covers the whole page, wherever its drawing stands.
 void DrawPaper(HDC dc, double width, double height);
-
-// Why a document of this name cannot be shown, for the user.
-std::string UnsupportedMessage(std::string_view path);
 
 }  // namespace lumen::stellent

@@ -65,8 +65,8 @@ TEST(HostProgram, SaysWhatIsWrongWithoutADisplayOrWithABadArgument) {
   EXPECT_EQ(no_display.status, 1);
   EXPECT_NE(no_display.err.find("ViewerHost: no display"), std::string::npos) << no_display.err;
   const CommandResult bad = RunCommand({LUMEN_VIEWER_HOST_PATH, "--bogus"});
-  EXPECT_EQ(bad.status, 1);
-  EXPECT_EQ(bad.err, kUsage);
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err, std::string("ViewerHost: unknown option --bogus\n") + kUsage);
   const CommandResult help = RunCommand({LUMEN_VIEWER_HOST_PATH, "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out, kUsage);

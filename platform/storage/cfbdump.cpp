@@ -1,5 +1,6 @@
 // cfbdump FILE...: lists each compound file's storages and streams with sizes and CRC-32s. A file
 // that cannot be listed is named on standard error with the reason, and the status becomes 1.
+#include "kernel/command_usage.h"
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,10 +29,9 @@ bool DumpOne(const char* path, bool named) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: cfbdump FILE...\n");
-    return 2;
-  }
+  constexpr const char* kUsage = "usage: cfbdump FILE...\n";
+  if (int answer = lumen::AnswerHelpOrUnknownOption(argc, argv, {}, {}, kUsage); answer >= 0) return answer;
+  if (argc < 2) return lumen::AnswerUsage(kUsage, false);
   int status = 0;
   for (int i = 1; i < argc; ++i) {
     if (!DumpOne(argv[i], argc > 2)) status = 1;

@@ -5,7 +5,10 @@
 // is drawn off-screen unless --window asks for a real one on the display. --param hands the control a
 // persisted property (ISAPIURL=URL for a document server) as a web page's PARAM would.
 // Exit status: 0 when every statement ran, 1 for bad arguments or a script that does not parse,
-// 2 when a statement failed, 3 when the control cannot be made.
+// 2 for an unknown option or when a statement failed, 3 when the control cannot be made.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +19,8 @@
 #include <vector>
 
 #include "com/activation.h"
+#include "kernel/command_usage.h"
+#include "kernel/files.h"
 #include "event_printer.h"
 #include "script_parser.h"
 #include "script_runner.h"
@@ -35,7 +40,29 @@ struct Options {
   int width = 800, height = 600;
   std::vector<std::pair<std::string, std::string>> params;
   std::string script = "-";
+  std::string screen_file;  // off-screen: the toolkit's screen description, removed once it is read
 };
+
+// Off screen, the toolkit's one screen is 800 by 800 pixels, and no window is made larger than a
+// screen: the screen is described as large enough for the asked size, in a file the toolkit reads
+// when it starts. False when the file cannot be written (the screen then keeps its size).
+bool DescribeOffscreenScreen(Options* options) {
+  std::string path;
+  const int fd = lumen::CreateUniqueFile(lumen::TempFolder() + "lumenscript-screen", ".json", 0600, &path);
+  if (fd < 0) return false;
+  const std::string text = "{\"windowFrameMargins\": false, \"screens\": [{\"name\": \"offscreen\", \"x\": 0, \"y\": 0, "
+                           "\"width\": " + std::to_string(std::max(options->width, 800)) +
+                           ", \"height\": " + std::to_string(std::max(options->height, 800)) + "}]}\n";
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::close(fd);
+  if (!written) {
+    ::unlink(path.c_str());
+    return false;
+  }
+  options->screen_file = path;
+  setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).c_str(), 1);
+  return true;
+}
 
 std::optional<Options> ParseArguments(int argc, char** argv) {
   Options options;
@@ -105,6 +132,8 @@ int RunScript(const Options& options, const std::vector<lumen::script::Statement
     std::fprintf(stderr, "lumenscript: no host window\n");
     return 3;
   }
+  // The toolkit has read its screen with the first window.
+  if (!options.screen_file.empty()) ::unlink(options.screen_file.c_str());
   int status = 0;
   {
     lumen::ComPtr<lumen::script::EventPrinter> events = MakeEventPrinter();
@@ -129,6 +158,9 @@ int RunScript(const Options& options, const std::vector<lumen::script::Statement
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (int answer = lumen::AnswerHelpOrUnknownOption(argc, argv, {"--size", "--param"}, {"--window"}, kUsage);
+      answer >= 0)
+    return answer;
   std::optional<Options> options = ParseArguments(argc, argv);
   if (!options) {
     std::fputs(kUsage, stderr);
@@ -140,6 +172,8 @@ int main(int argc, char** argv) {
   }
   std::optional<std::vector<lumen::script::Statement>> statements = ReadScript(options->script);
   if (!statements) return 1;
-  if (!options->window) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  return RunScript(*options, *statements);
+  if (!options->window && !DescribeOffscreenScreen(&*options)) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const int status = RunScript(*options, *statements);
+  if (!options->screen_file.empty()) ::unlink(options->screen_file.c_str());
+  return status;
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,13 +26,6 @@ class OpenFailure : public ::testing::Test {
   void SetUp() override {
     out_ = dir_ / "out";
     ASSERT_EQ(::mkdir(out_.c_str(), 0755), 0);
-  }
-
-  static void RegisterFilters() {
-    for (const char* module : {LUMEN_VEM_ENGINE_PATH, LUMEN_GANNET_PATH, LUMEN_LINNET_PATH}) {
-      const CommandResult registered = RunCommand({LUMEN_REGSVR_PATH, "/s", module});
-      ASSERT_EQ(registered.status, 0) << module << registered.out << registered.err;
-    }
   }
 
   struct Tool {
@@ -103,16 +97,68 @@ TEST_F(OpenFailure, AFileThisUserMayNotReadIsPermissionDenied) {
   }
 }
 
-TEST_F(OpenFailure, AFileOfNoKnownFormatIsSaidToBeSo) {
-  RegisterFilters();
-  const std::string file = dir_ / "noise.dgn";
-  std::vector<uint8_t> noise(1024);
-  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 37 + 11);
-  lumen::testing::WriteBytes(file, noise);
-  ExpectOneLineNaming(Run({LUMEN_CFBDUMP_PATH, {}}, file), file, "not a compound file");
-  const CommandResult kvdump = Run({LUMEN_KVDUMP_PATH, {}}, file);
-  ExpectOneLineNaming(kvdump, file, "not a format it knows");
-  EXPECT_EQ(kvdump.status, 2);
+// With every module of the build registered, a file that no filter reads is refused by each tool with
+// the plain message, and one that a filter took but could not read fails as well: none of them
+// becomes a blank page.
+TEST_F(OpenFailure, AFileNoFilterReadsIsRefusedAndAnUnreadableOneFails) {
+  const CommandResult registered = lumen::testing::RegisterModules(LUMEN_REGSVR_PATH, LUMEN_ALL_MODULES);
+  ASSERT_EQ(registered.status, 0) << registered.out << registered.err;
+  const std::string noise = dir_ / "noise.dgn";
+  std::vector<uint8_t> bytes(1024);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+  lumen::testing::WriteBytes(noise, bytes);
+  ExpectOneLineNaming(Run({LUMEN_CFBDUMP_PATH, {}}, noise), noise, "not a compound file");
+
+  std::vector<std::string> foreign = {noise, "/bin/true"};
+  auto write = [&](const char* name, std::string_view text) {
+    foreign.push_back(dir_ / name);
+    lumen::testing::WriteText(foreign.back(), text);
+  };
+  write("empty.ps", "");
+  write("zipped.vsdx", std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+  write("letter.rtf", "plain text, no RTF");
+  // The STL filter takes a binary file only at the size its triangle count gives (admesh refuses this
+  // one too).
+  const std::string spider = lumen::testing::CorpusDir() + "/stl/assimp_Spider_binary.stl";
+  if (std::filesystem::exists(spider)) {
+    std::string stl = lumen::testing::ReadText(spider);
+    write("spider-and-ten.stl", stl + std::string(10, '\0'));
+    const std::string vsd = lumen::testing::ReadText(lumen::testing::CorpusDir() + "/visio/lv_Visio6PlanWithDimensions.vsd");
+    write("cut.vsd", vsd.substr(0, 4096));
+  }
+  // Every corpus file of a format no filter reads yet.
+  for (const char* format : {"dgn", "step", "iges", "vrml1", "vrml97", "jt", "sat", "solidworks", "solidedge"}) {
+    const std::filesystem::path folder = std::filesystem::path(lumen::testing::CorpusDir()) / format;
+    if (!std::filesystem::is_directory(folder)) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) foreign.push_back(entry.path());
+  }
+  for (const std::string& file : foreign) {
+    SCOPED_TRACE(file);
+    const CommandResult dump = Run({LUMEN_KVDUMP_PATH, {}}, file);
+    ExpectOneLineNaming(dump, file, "not a format this viewer reads");
+    EXPECT_EQ(dump.status, 2);
+    const CommandResult render = Run({LUMEN_RENDER_PATH, {"--out", out_}}, file);
+    ExpectOneLineNaming(render, file, "not a format this viewer reads");
+    EXPECT_EQ(render.status, 2);
+  }
+
+  // Taken by a filter, but its drawing cannot be read.
+  std::vector<std::string> unreadable;
+  write("broken.vdx", "<?xml version=\"1.0\"?>\n<VisioDocument xmlns=\"x\"><Pages><Page><garbage");
+  unreadable.push_back(foreign.back());
+  const std::filesystem::path inventor = std::filesystem::path(lumen::testing::CorpusDir()) / "inventor";
+  if (std::filesystem::is_directory(inventor))
+    for (const auto& entry : std::filesystem::directory_iterator(inventor)) unreadable.push_back(entry.path());
+  for (const std::string& file : unreadable) {
+    SCOPED_TRACE(file);
+    const CommandResult dump = Run({LUMEN_KVDUMP_PATH, {}}, file);
+    EXPECT_EQ(dump.status, 3) << dump.err;
+    EXPECT_NE(dump.err.find(file + ": node Default of \"Contents\": failed"), std::string::npos) << dump.err;
+    const CommandResult render = Run({LUMEN_RENDER_PATH, {"--out", out_}}, file);
+    ExpectOneLineNaming(render, file, "its drawing could not be read");
+    EXPECT_EQ(render.status, 2);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(out_)) << "no page was written";
 }
 
 // Qt says on standard error when it misses a session's runtime folder; a tool run without a desktop

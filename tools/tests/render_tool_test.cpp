@@ -156,7 +156,7 @@ TEST_F(RenderTool, BadArgumentsAndFilesGiveAMessageAndAStatus) {
   } cases[] = {
       {{}, 1, "usage: lumenrender"},
       {{"--size", "0x5", sample_}, 1, "usage: lumenrender"},
-      {{"--bogus", sample_}, 1, "usage: lumenrender"},
+      {{"--bogus", sample_}, 2, "usage: lumenrender"},
       {{"--wait", "0", sample_}, 1, "usage: lumenrender"},
       {{"--out", dir_ / "none", sample_}, 1, "is no folder"},
       {{"--out", out_, dir_ / "missing.kvc"}, 2, "cannot read"},

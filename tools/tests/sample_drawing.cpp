@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "kernel/command_usage.h"
 #include "control/content/testing/content_stream_writer.h"
 #include "control/content/tests/vector_test_support.h"
 #include "testing/test_support.h"
@@ -27,9 +28,11 @@ cs::Page Sheet(COLORREF fill, bool frame) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr const char* kUsage = "usage: sample_drawing PATH [broken|cut|cut-single]\n";
+  if (int answer = lumen::AnswerHelpOrUnknownOption(argc, argv, {}, {}, kUsage); answer >= 0) return answer;
   const std::string mode = argc == 3 ? argv[2] : "";
   if (argc < 2 || argc > 3 || (argc == 3 && mode != "broken" && mode != "cut" && mode != "cut-single")) {
-    std::fputs("usage: sample_drawing PATH [broken|cut|cut-single]\n", stderr);
+    std::fputs(kUsage, stderr);
     return 1;
   }
   cs::Document document;

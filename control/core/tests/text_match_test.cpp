@@ -65,5 +65,29 @@ TEST(MatchTextTest, Table) {
   }
 }
 
+// One matcher over many texts, as a search goes run by run: what an earlier, longer or non-ASCII text
+// left in its buffer never decides a later match.
+TEST(TextMatcherTest, OnePatternOverManyTextsMatchesAsEachAlone) {
+  TextMatcher any_case("NeedleWork", false, false);
+  TextMatcher words("\xC3\x84rger*", false, true);
+  const struct {
+    const char* text;
+    bool any_case, words;
+  } texts[] = {
+      {"a long line with NEEDLEWORK somewhere in its middle", true, false},
+      {"needlewor", false, false},
+      {"\xC3\xBCber needlework und \xC3\xA4rgerlich", true, true},
+      {"Needle Work", false, false},
+      {"\xC3\x84RGER", false, true},
+      {"", false, false},
+      {"needlework", true, false},
+  };
+  for (const auto& t : texts) {
+    EXPECT_EQ(any_case.Matches(t.text), t.any_case) << t.text;
+    EXPECT_EQ(any_case.Matches(t.text), MatchText("NeedleWork", false, false, t.text)) << t.text;
+    EXPECT_EQ(words.Matches(t.text), t.words) << t.text;
+  }
+}
+
 }  // namespace
 }  // namespace lumen::control

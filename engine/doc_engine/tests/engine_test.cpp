@@ -241,6 +241,14 @@ TEST_F(EngineTest, BadSourcesFailWithTheirCodes) {
   EXPECT_EQ(Open(dir_ / "missing.stl", &doc), 1);
   EXPECT_EQ(Open(WriteTextFile("noise.bin", std::string(300, '\x01')), &doc), 2);
   EXPECT_EQ(Open("", &doc), 1);
+  // A filter that takes the file but cannot read its page: the open fails, no blank page stands for it.
+  constexpr LONG kUnreadable = 7;
+  EXPECT_EQ(Open(WriteTextFile("cut.ltx", "LUMENTEXT\nfirst words\n@unreadable\n"), &doc), kUnreadable);
+  LONG unreadable = 0;
+  ASSERT_EQ(doc->GetErrorCode(&unreadable), S_OK);
+  EXPECT_EQ(unreadable, kUnreadable);
+  LONG none = 0;
+  EXPECT_EQ(doc->GetLayoutCount(&none), E_UNEXPECTED);
   // Components handed a document that is not open, or no document, refuse without drawing.
   ComPtr<IKvDisplay> display;
   ASSERT_EQ(lumen::CreateInstanceByProgID(kKvDisplayProgId, CLSCTX_INPROC_SERVER, &display), S_OK);

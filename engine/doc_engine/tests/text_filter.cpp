@@ -6,6 +6,7 @@
 //   @raster w h rrggbb                 a raster block of one colour covering (0, 0)-(w, h)
 //   @metafile l t r b rrggbb           a metafile block of a filled rectangle, its bounds l t r b
 //   @node tx ty s ... @end             a node attached to the page, scaled by s and moved by (tx, ty)
+//   @unreadable                        the load fails, as a drawing the filter took but cannot read
 // Registered into each test's own registry under the filters key as KvFilterLumenText ("*.ltx").
 #include <cstdlib>
 #include <sstream>
@@ -109,6 +110,7 @@ class KvFilterLumenText final : public KvFilterObject<KvFilterLumenText, IKvFilt
         else
           v.push_back(std::atof(word.c_str()));
       }
+      if (command == "unreadable") return E_FAIL;
       if (command == "color" && v.size() == 3) at.block->SetColor(RGB(v[0], v[1], v[2]));
       if (command == "fill" && v.size() == 3) at.block->SetFillColor(RGB(v[0], v[1], v[2]));
       if (command == "line" && v.size() == 4) at.block->AddLine(v[0], v[1], v[2], v[3]);

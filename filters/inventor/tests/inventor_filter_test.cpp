@@ -230,8 +230,8 @@ TEST_F(InventorFilter, CorpusPartsGiveThePlainMessage) {
     ++files;
     SCOPED_TRACE(entry.path().string());
     lumen::testing::CommandResult dump = lumen::testing::RunCommand({LUMEN_KVDUMP_PATH, entry.path().string()});
-    EXPECT_EQ(dump.status, 0) << dump.err;
-    EXPECT_NE(dump.out.find(std::string("failed 0x80040154: ") + kInventorUnreadable), std::string::npos) << dump.out;
+    EXPECT_EQ(dump.status, 3) << dump.err;
+    EXPECT_NE(dump.err.find(std::string("failed 0x80040154: ") + kInventorUnreadable), std::string::npos) << dump.err;
     EXPECT_NE(dump.out.find("Format = \"AutoDesk Inventor Part\""), std::string::npos) << dump.out;
   }
   EXPECT_GE(files, 3);

@@ -3,7 +3,14 @@
 // the readers of what the interpreter writes.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 #include "ghostscript_renderer.h"
 #include "ghostscript_text.h"
@@ -81,6 +88,34 @@ TEST(GhostscriptRenderer, GroffPagesLookAsGhostscriptDrawsThemAndKeepTheirTexts)
   EXPECT_LT(emf.size(), 1u << 20) << "a page of black text on white is one bit a pixel";
 }
 
+// The first page asked for is drawn alone, and shows before any other page is drawn; the next run
+// draws a batch.
+TEST(GhostscriptRenderer, TheFirstPageIsDrawnAloneThenPagesComeInBatches) {
+  const lumen::testing::TempDir dir;
+  const lumen::testing::TempDir temp;
+  lumen::testing::ScopedEnv tmpdir("TMPDIR", temp.path().c_str());
+  const std::string file = testing::GroffManPage(dir);
+  if (file.empty()) GTEST_SKIP() << "groff is missing";
+  auto waiting_pictures = [&] {
+    int count = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(temp.path()))
+      count += e.path().extension() == ".ppm";
+    return count;
+  };
+  GhostscriptRenderer renderer(false);
+  std::string error;
+  ASSERT_EQ(renderer.Open(file, &error), S_OK) << error;
+  ASSERT_GT(renderer.PageCount(), 2);
+  DrawnPage page;
+  HRESULT hr = E_FAIL;
+  Record(renderer, 0, &page, &error, &hr);
+  ASSERT_EQ(hr, S_OK) << error;
+  EXPECT_EQ(waiting_pictures(), 0) << "pages drawn before the first one showed";
+  Record(renderer, 1, &page, &error, &hr);
+  ASSERT_EQ(hr, S_OK) << error;
+  EXPECT_EQ(waiting_pictures(), std::min(renderer.PageCount() - 1, GhostscriptRenderer::kBatchPages) - 1);
+}
+
 TEST(GhostscriptRenderer, AnEpsPlotIsThePictureOfItsBoundingBox) {
   const lumen::testing::TempDir dir;
   const std::string file = testing::GnuplotEps(dir);
@@ -117,6 +152,50 @@ TEST(GhostscriptRenderer, ProgramsThatDoNotEndAreStoppedInTime) {
     EXPECT_LT(took, std::chrono::seconds(30)) << c.name;
     EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
   }
+}
+
+// The parent process id of a process, from its stat line ("pid (name) state ppid ..."); -1 if gone.
+pid_t ParentOf(const std::string& pid) {
+  std::ifstream in("/proc/" + pid + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return -1;
+  const size_t close = line.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream rest(line.substr(close + 1));
+  char state = 0;
+  long parent = -1;
+  rest >> state >> parent;
+  return static_cast<pid_t>(parent);
+}
+
+// The interpreter runs in a program of ours started afresh, never in a copy of this process with its
+// threads; the copy would run this test's program.
+TEST(GhostscriptProcess, TheInterpreterRunsInAProgramOfItsOwn) {
+  const lumen::testing::TempDir dir;
+  const std::string file = dir / "loop.ps";
+  lumen::testing::WriteText(file, "%!PS-Adobe-3.0\n{ 1 pop } loop\n");
+  std::string program;
+  std::thread watcher([&] {
+    for (int tries = 0; tries < 400 && program.empty(); ++tries) {
+      for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename();
+        if (pid.find_first_not_of("0123456789") != std::string::npos || ParentOf(pid) != getpid()) continue;
+        std::error_code ec;
+        program = std::filesystem::read_symlink(entry.path() / "exe", ec).string();
+        // Seen: the loop need not run to its time limit.
+        kill(static_cast<pid_t>(std::stol(pid)), SIGKILL);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+  });
+  GhostscriptLimits limits;
+  limits.seconds = 10;
+  const GhostscriptResult result =
+      RunGhostscript({"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage", "-f", file}, limits, dir.path());
+  watcher.join();
+  EXPECT_TRUE(program.ends_with(std::string("/") + kGhostscriptChildName)) << program;
+  EXPECT_NE(result.status, GhostscriptStatus::Done);
 }
 
 TEST(PpmPicture, ABrokenOrHugePictureIsRefused) {

@@ -57,31 +57,35 @@ TEST(PostScriptSniff, FindsPostScriptAndItsPrinterJobHeader) {
   }
 }
 
-TEST(DocumentKinds, TheFirstBytesDecideAndTheNameWhereTheyDoNot) {
+TEST(DocumentKinds, OnlyASignatureDecidesAndTheNameOnlyTellsEpsFromPostScript) {
   struct Case {
     const char* path;
     std::string head;
     DocumentKind kind;
   } cases[] = {
-      {"/d/a.PS", "", DocumentKind::PostScript},
       {"/d/a.eps", "%!PS-Adobe-3.0", DocumentKind::EncapsulatedPostScript},
-      {"/d/a.wp", "", DocumentKind::WordPerfect},
-      {"/d/a.wpg", "", DocumentKind::WordPerfectGraphics},
-      {"/d/a.msg", "", DocumentKind::OutlookMessage},
-      {"/d/a.lwp", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", DocumentKind::Unsupported},
-      {"/d/a.sam", "", DocumentKind::Unsupported},
       {"/d.x/printjob", "%!PS-Adobe-3.0 EPSF-3.0\n", DocumentKind::EncapsulatedPostScript},
+      {"/d/figure", "\xC5\xD0\xD3\xC6 preview", DocumentKind::EncapsulatedPostScript},
       {"/d/printjob", "%-12345X@PJL\n%!PS", DocumentKind::PostScript},
       {"/d/letter", "{\\rtf1 x}", DocumentKind::RichText},
       {"/d/letter", std::string("\xFFWPC\x10\0\0\0\x01\x0A", 10), DocumentKind::WordPerfect},
       {"/d/letter", std::string("\xFFWPC\x10\0\0\0\x01\x16", 10), DocumentKind::WordPerfectGraphics},
-      {"/d/letter", "plain text", DocumentKind::Unsupported},
       {"/d/misnamed.rtf", "%!PS-Adobe-3.0\n", DocumentKind::PostScript},
       {"/d/misnamed.ps", "{\\rtf1 x}", DocumentKind::RichText},
+      // A name without the signature is no document of that kind.
+      {"/d/a.PS", "", DocumentKind::Unsupported},
+      {"/d/a.wp", "plain text", DocumentKind::Unsupported},
+      {"/d/a.wpg", "GIF89a", DocumentKind::Unsupported},
+      {"/d/a.rtf", "nothing of RTF", DocumentKind::Unsupported},
+      {"/d/a.msg", "", DocumentKind::Unsupported},
+      {"/d/a.sam", "[ver]\n", DocumentKind::Unsupported},
+      {"/d/part.vsd", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", DocumentKind::Unsupported},
+      {"/d/printjob", "%-12345X@PJL ENTER LANGUAGE=PCL\n\x1b" "E", DocumentKind::Unsupported},
+      {"/d/prog", "\x7f" "ELF\x02\x01\x01", DocumentKind::Unsupported},
+      {"/d/model.stl", "solid x\nfacet normal 0 0 1", DocumentKind::Unsupported},
   };
-  for (const Case& c : cases) EXPECT_EQ(KindOfDocument(c.path, c.head), c.kind) << c.path;
+  for (const Case& c : cases) EXPECT_EQ(KindOfDocument(c.path, c.head), c.kind) << c.path << " " << c.head;
   EXPECT_EQ(MakePageRenderer(DocumentKind::Unsupported), nullptr);
-  EXPECT_NE(UnsupportedMessage("/d/a.lwp").find("Lotus Word Pro"), std::string::npos);
 }
 
 constexpr const char* kRtf =

@@ -4,8 +4,16 @@
 // the pages.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "com/activation.h"
 #include "engine/document_tree/testing/server_registration.h"
@@ -20,6 +28,8 @@
 #include "oleauto/error_info.h"
 #include "oleauto/variant.h"
 #include "stellent_fixtures.h"
+
+extern char** environ;
 
 namespace lumen {
 namespace {
@@ -283,10 +293,7 @@ TEST_F(StellentFilter, WithoutARendererOrWithAFailingOneNoPageIsMarkedLoaded) {
     std::string text;
     const char* message;
   } cases[] = {
-      {"memo.lwp", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 not really", "Lotus Word Pro"},
-      {"memo.sam", "[ver]\n", "Ami Pro"},
       {"broken.ps", "%!PS-Adobe-3.0\nnosuchoperator\n", "undefined"},
-      {"empty.rtf", "nothing of RTF", "not a Rich Text Format"},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(OpenText(c.name, c.text), S_OK) << c.name;
@@ -303,6 +310,92 @@ TEST_F(StellentFilter, WithoutARendererOrWithAFailingOneNoPageIsMarkedLoaded) {
   // A page past the end is no page either.
   ASSERT_EQ(OpenText("short.rtf", "{\\rtf1 one page}"), S_OK);
   EXPECT_EQ(GetNode(Variant(int32_t(3)), true), E_FAIL);
+}
+
+// Starts kvdump on a file with no output; its process id.
+pid_t StartKvdump(const std::string& file) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::string program = LUMEN_KVDUMP_PATH, name = file;
+  char* argv[] = {program.data(), name.data(), nullptr};
+  pid_t pid = -1;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// The interpreter's folders go with a viewer stopped by SIGTERM or SIGINT while a page is drawn; one
+// that a process no longer running left goes when the next viewer makes its own.
+TEST_F(StellentFilter, TheInterpretersFilesGoWhenTheViewerIsStoppedOrWasKilled) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const fs::path stale = fs::path(temp_.path()) / ("wren-" + std::to_string(gone) + "-Ab12Cd");
+  const fs::path alive = fs::path(temp_.path()) / ("wren-" + std::to_string(getpid()) + "-Ef34Gh");
+  for (const fs::path& folder : {stale, alive}) {
+    fs::create_directory(folder);
+    lumen::testing::WriteText(folder / "page1.ppm", "P6\n1 1\n255\nabc");
+  }
+  const std::string file = dir_ / "endless.ps";
+  lumen::testing::WriteText(file, "%!PS-Adobe-3.0\n{ 1 pop } loop\n");
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    const pid_t pid = StartKvdump(file);
+    ASSERT_GT(pid, 0);
+    const std::string prefix = "wren-" + std::to_string(pid) + "-";
+    auto own_folders = [&] {
+      int found = 0;
+      for (const auto& e : fs::directory_iterator(temp_.path())) found += e.path().filename().string().starts_with(prefix);
+      return found;
+    };
+    for (int tries = 0; tries < 400 && own_folders() == 0; ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_EQ(own_folders(), 1) << "kvdump made no folder";
+    kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(own_folders(), 0);
+  }
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(alive / "page1.ppm"));
+  fs::remove_all(alive);
+}
+
+// Only a file with the signature of a kind the filter reads is taken: every other one is refused at
+// the open and leaves the document as it was, so that the engine asks the next filter.
+TEST_F(StellentFilter, AFileOfNoKindItReadsIsRefusedAtTheOpen) {
+  const std::string elf = dir_ / "program";
+  fs::copy_file("/bin/true", elf);
+  const std::string visio = dir_ / "cut.vsd";
+  stellent::testing::WriteCompoundFile(visio, {{"VisioDocument", "Visio (TM) Drawing"}});
+  const std::string tableOnly = dir_ / "table.msg";
+  stellent::testing::WriteCompoundFile(tableOnly, {{"__properties_version1.0", std::string(32, '\0')}});
+  std::vector<std::string> files = {elf, visio, tableOnly};
+  const std::pair<const char*, std::string> texts[] = {
+      {"empty.ps", ""},
+      {"random.bin", std::string("\x13\x9a\x00\xfe\x42\x17\x88\x01", 8)},
+      {"memo.lwp", "WordPro\x00\x00 not a document of ours"},
+      {"memo.sam", "[ver]\n"},
+      {"letter.rtf", "nothing of RTF"},
+      {"model.stl", "solid cube\nfacet normal 0 0 1\n"},
+      {"job.prn", "\x1b%-12345X@PJL ENTER LANGUAGE=PCL\n"},
+  };
+  for (const auto& [name, text] : texts) {
+    files.push_back(dir_ / name);
+    lumen::testing::WriteText(files.back(), text);
+  }
+  for (const std::string& file : files) {
+    EXPECT_EQ(Open(file), E_FAIL) << file;
+    LONG count = -1;
+    document_->get_AttributeCount(&count);
+    EXPECT_EQ(count, 0) << file;
+    document_ = nullptr;
+    filter_ = nullptr;
+  }
 }
 
 // The engine opens the document through the filter registry, learns the page count from the first

@@ -131,21 +131,30 @@ Picture PlayPage(const std::vector<uint8_t>& emf, int width, int height) {
 
 // A .msg file as Outlook lays it out: string properties in streams of their own, the fixed ones in
 // the property table after its 32-byte header.
-void WriteOutlookMessage(const std::string& path) {
+void WriteCompoundFile(const std::string& path, const std::vector<std::pair<std::string, std::string>>& streams,
+                       const std::vector<std::string>& storages) {
   ComPtr<IStorage> root;
   const std::u16string name = Utf8ToUtf16(path);
-  EXPECT_EQ(StgCreateDocfile(reinterpret_cast<const OLECHAR*>(name.c_str()),
+  ASSERT_EQ(StgCreateDocfile(reinterpret_cast<const OLECHAR*>(name.c_str()),
                              STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, root.put()),
             S_OK);
-  auto stream = [&](const char* stream, const std::string& bytes) {
+  constexpr DWORD kMode = STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE;
+  for (const auto& [stream, bytes] : streams) {
     ComPtr<IStream> s;
     const std::u16string n = Utf8ToUtf16(stream);
-    EXPECT_EQ(root->CreateStream(reinterpret_cast<const OLECHAR*>(n.c_str()), STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE,
-                                 0, 0, s.put()),
-              S_OK);
+    ASSERT_EQ(root->CreateStream(reinterpret_cast<const OLECHAR*>(n.c_str()), kMode, 0, 0, s.put()), S_OK);
     ULONG written = 0;
     s->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
-  };
+  }
+  for (const std::string& storage : storages) {
+    ComPtr<IStorage> made;
+    const std::u16string n = Utf8ToUtf16(storage);
+    ASSERT_EQ(root->CreateStorage(reinterpret_cast<const OLECHAR*>(n.c_str()), kMode, 0, 0, made.put()), S_OK);
+  }
+  root->Commit(0);
+}
+
+void WriteOutlookMessage(const std::string& path) {
   auto unicode = [](std::u16string_view text) {
     std::string bytes;
     for (char16_t c : text) {
@@ -154,11 +163,6 @@ void WriteOutlookMessage(const std::string& path) {
     }
     return bytes;
   };
-  stream("__substg1.0_0037001F", unicode(u"Quarterly drawings \u00FC"));
-  stream("__substg1.0_0C1A001F", unicode(u"Ada Lovelace"));
-  stream("__substg1.0_0E04001F", unicode(u"Charles Babbage"));
-  stream("__substg1.0_1000001E", "First line of the body.\r\nSecond line.\r\n");
-  stream("__substg1.0_001A001F", unicode(u"IPM.Note"));
   std::string table(32, '\0');
   auto property = [&](uint32_t tag, uint64_t value) {
     std::string entry(16, '\0');
@@ -169,12 +173,14 @@ void WriteOutlookMessage(const std::string& path) {
   };
   property(0x00390040, 133000000000000000ull);  // the time it was sent
   property(0x3FFD0003, 1252);
-  stream("__properties_version1.0", table);
-  ComPtr<IStorage> names;
-  const std::u16string n = u"__nameid_version1.0";
-  root->CreateStorage(reinterpret_cast<const OLECHAR*>(n.c_str()), STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
-                      names.put());
-  root->Commit(0);
+  WriteCompoundFile(path,
+                    {{"__substg1.0_0037001F", unicode(u"Quarterly drawings \u00FC")},
+                     {"__substg1.0_0C1A001F", unicode(u"Ada Lovelace")},
+                     {"__substg1.0_0E04001F", unicode(u"Charles Babbage")},
+                     {"__substg1.0_1000001E", "First line of the body.\r\nSecond line.\r\n"},
+                     {"__substg1.0_001A001F", unicode(u"IPM.Note")},
+                     {"__properties_version1.0", table}},
+                    {"__nameid_version1.0"});
 }
 
 }  // namespace lumen::stellent::testing

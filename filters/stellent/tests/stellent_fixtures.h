@@ -28,6 +28,9 @@ std::vector<uint8_t> WordPerfect51(const std::string& text);
 // A WordPerfect 1.0 graphic of one filled rectangle: the page and the rectangle in 1/1200 inch.
 std::vector<uint8_t> RectangleWpg(uint16_t pageWidth, uint16_t pageHeight, int16_t x, int16_t y, int16_t width,
                                   int16_t height);
+// A compound file of these streams (name, bytes) and empty storages in its root storage.
+void WriteCompoundFile(const std::string& path, const std::vector<std::pair<std::string, std::string>>& streams,
+                       const std::vector<std::string>& storages = {});
 // An Outlook message from Ada Lovelace to Charles Babbage, subject "Quarterly drawings ü", a body of
 // two lines, its time and code page in the property table.
 void WriteOutlookMessage(const std::string& path);

@@ -444,7 +444,7 @@ TEST_F(DumpTool, AHostileCountIsRefusedWithoutReadingPastTheFile) {
   testing::WriteBytes(path, wrapped);
   testing::CommandResult run = testing::RunCommand({LUMEN_KVDUMP_PATH, path});
   EXPECT_EQ(run.status, 2) << run.out;
-  EXPECT_NE(run.err.find("no registered filter takes"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("not a format this viewer reads"), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -189,7 +189,7 @@ TEST(VisioTools, OpenEveryDrawingAndRefuseZippedOnes) {
         RunCommand({LUMEN_RENDER_PATH, "--out", out.path(), "--size", "750x1100", drawing});
     if (zipped) {
       EXPECT_EQ(dump.status, 2);
-      EXPECT_NE(dump.err.find("not a format it knows"), std::string::npos) << dump.err;
+      EXPECT_NE(dump.err.find("not a format this viewer reads"), std::string::npos) << dump.err;
       EXPECT_GT(render.status, 0) << render.err;
       continue;
     }
