@@ -129,13 +129,7 @@ BOOL SetRectRgn(HRGN region, int left, int top, int right, int bottom) {
 int OffsetRgn(HRGN region, int dx, int dy) {
   RegionObj* r = FindRegion(region);
   if (!r) return ERROR;
-  // A region whose coordinates would leave the coordinate range stays where it was.
-  const IRect& box = r->region.Box();
-  auto inRange = [](int64_t v) { return v >= -kCoordLimit && v <= kCoordLimit; };
-  if (!r->region.Empty() && !(inRange(int64_t(box.l) + dx) && inRange(int64_t(box.r) + dx) &&
-                              inRange(int64_t(box.t) + dy) && inRange(int64_t(box.b) + dy)))
-    return ERROR;
-  r->region.Offset(dx, dy);
+  if (!r->region.OffsetWithinRange(dx, dy)) return ERROR;
   return r->region.Kind();
 }
 
@@ -223,8 +217,14 @@ int OffsetClipRgn(HDC h, int dx, int dy) {
   DC* dc = FindDC(h);
   if (!dc) return ERROR;
   if (!dc->s.hasClip) return SIMPLEREGION;
+  // The logical offset in device pixels; one that would move the clip out of the coordinate range
+  // leaves it where it was, so that the opposite offset is never needed to bring it back.
   const Affine& m = dc->ToDevice();
-  dc->s.clip.Offset(int(std::lround(dx * m.m11)), int(std::lround(dy * m.m22)));
+  auto pixels = [](double v) -> int64_t {
+    if (!(std::fabs(v) <= 4.0 * kCoordLimit)) return int64_t{4} * kCoordLimit;  // out of range, or NaN
+    return std::llround(v);
+  };
+  if (!dc->s.clip.OffsetWithinRange(pixels(dx * m.m11), pixels(dy * m.m22))) return ERROR;
   dc->ClipChanged();
   return dc->EffectiveClip().Kind();
 }

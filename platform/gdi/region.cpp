@@ -50,6 +50,14 @@ bool Region::Intersects(const IRect& rect) const {
   return false;
 }
 
+bool Region::OffsetWithinRange(int64_t dx, int64_t dy) {
+  if (Empty()) return true;
+  auto inRange = [](int64_t v) { return v >= -kCoordLimit && v <= kCoordLimit; };
+  if (!(inRange(box_.l + dx) && inRange(box_.r + dx) && inRange(box_.t + dy) && inRange(box_.b + dy))) return false;
+  Offset(static_cast<int>(dx), static_cast<int>(dy));
+  return true;
+}
+
 void Region::Offset(int dx, int dy) {
   for (IRect& r : rects_) {
     r.l = ClampCoord(int64_t(r.l) + dx);

@@ -41,6 +41,9 @@ class Region {
   bool Contains(int x, int y) const;
   bool Intersects(const IRect& rect) const;
   void Offset(int dx, int dy);
+  // Moves the region unless a coordinate would leave the coordinate range; then it stays where it
+  // was and the answer is false. An empty region always moves.
+  bool OffsetWithinRange(int64_t dx, int64_t dy);
   bool operator==(const Region& o) const { return rects_ == o.rects_; }
 
   // mode is RGN_AND, RGN_OR, RGN_XOR or RGN_DIFF.

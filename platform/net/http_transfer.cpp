@@ -113,7 +113,10 @@ std::string NoProxyList(const std::string& bypass) {
   return out;
 }
 
-constexpr size_t kMaxHeaderBlock = size_t(1) << 20;
+// The headers of one reply. libcurl has a bound of its own for them (300 KB), which it reports as a
+// receive error just like a reply cut short; this one lies below it, so that the bound a reply meets
+// is always this one and the error says what it is.
+constexpr size_t kMaxHeaderBlock = size_t(256) << 10;
 
 std::mutex g_trust_mutex;
 std::string g_trusted_file;

@@ -172,8 +172,8 @@ int32_t cfb_create_file(const char16_t* path, int32_t mode, CfbFile** file, uint
     std::string native = NativePath(path);
     if (native.empty()) return CFB_ERR_IO;
     // Over an existing file the new one is made beside it and takes its place at close.
-    std::string replace = ExistingFileToReplace(native), temp;
-    auto io = replace.empty() ? OpenFileIo(native, FileOpenMode::kCreate, nullptr) : CreateTempFileIo(replace, &temp);
+    std::string replace, temp;
+    auto io = CreateFileIo(native, &temp, &replace, nullptr);
     if (!io) return CFB_ERR_IO;
     int32_t rc = CreateOnIo(std::move(io), mode, sector_size, file);
     if (rc != CFB_OK) {

@@ -643,6 +643,14 @@ int32_t WriteFatAndHeader(CfbFile* file) {
   return CFB_OK;
 }
 
+// A file created over another takes its place once it is complete; it is the file from then on.
+int32_t ReplaceOldFile(CfbFile* file) {
+  if (file->temp_path.empty()) return CFB_OK;
+  if (!ReplaceFile(file->temp_path, file->replace_path)) return CFB_ERR_IO;
+  file->temp_path.clear();
+  return CFB_OK;
+}
+
 int32_t WriteMetadata(CfbFile* file) {
   if (int32_t rc = WriteBackCache(file); rc != CFB_OK) return rc;
   if (int32_t rc = WriteDirectory(file); rc != CFB_OK) return rc;
@@ -669,7 +677,8 @@ int32_t FlushFile(CfbFile* file) {
       }
       SyncEntry(file, share);
     }
-    return WriteMetadata(file);
+    if (int32_t rc = WriteMetadata(file); rc != CFB_OK) return rc;
+    return ReplaceOldFile(file);
   } catch (const std::bad_alloc&) {
     return CFB_ERR_MEMORY;
   }
@@ -695,10 +704,8 @@ int32_t CloseFile(CfbFile* file) {
   for (auto& set : file->property_sets) FreePropertySet(set);
   if (!file->temp_path.empty()) {
     file->io.reset();
-    if (rc != CFB_OK || !ReplaceFile(file->temp_path, file->replace_path)) {
-      RemoveFile(file->temp_path);
-      if (rc == CFB_OK) rc = CFB_ERR_IO;
-    }
+    if (rc == CFB_OK) rc = ReplaceOldFile(file);
+    if (!file->temp_path.empty()) RemoveFile(file->temp_path);
   }
   delete file;
   return rc;

@@ -162,8 +162,8 @@ struct CfbFile {
   // Whether closing a writable stream handle stamps the entry's times (the toolkit's behaviour; the
   // structured-storage layer leaves stream times at zero as the format asks).
   bool stamp_stream_times = true;
-  // A file created over an existing one is written beside it and moved over it at close, so that
-  // the old file stays whole until the new one is complete.
+  // A file created over an existing one is written beside it and moved over it at its first flush
+  // or at close, so that the old file stays whole until the new one is complete.
   std::string temp_path;
   std::string replace_path;
   // The summary property sets written at close, with their streams.

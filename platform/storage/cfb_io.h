@@ -57,6 +57,11 @@ std::string FilePath(std::u16string_view path);
 // A new empty file in the folder of near (or the temporary folder when near is empty), opened for
 // writing; its path goes to *path.
 std::unique_ptr<CfbIo> CreateTempFileIo(const std::string& near, std::string* path);
+// The file that a create of path writes: path itself when no file is there; else a new file beside
+// the file path names, whose path goes to *temp and which is to take the place of *replace once it
+// is complete, so that the old file stays whole until then.
+std::unique_ptr<CfbIo> CreateFileIo(const std::string& path, std::string* temp, std::string* replace,
+                                    IoOpenError* error);
 // Seconds since 1970.
 int64_t CurrentTime();
 // 100-nanosecond units since 1601.

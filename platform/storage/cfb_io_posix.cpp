@@ -210,6 +210,16 @@ std::unique_ptr<CfbIo> CreateTempFileIo(const std::string& near, std::string* pa
   return std::make_unique<PosixFileIo>(fd);
 }
 
+std::unique_ptr<CfbIo> CreateFileIo(const std::string& path, std::string* temp, std::string* replace,
+                                    IoOpenError* error) {
+  temp->clear();
+  *replace = ExistingFileToReplace(path);
+  if (replace->empty()) return OpenFileIo(path, FileOpenMode::kCreate, error);
+  auto io = CreateTempFileIo(*replace, temp);
+  if (!io && error) *error = IoOpenError::kAccessDenied;
+  return io;
+}
+
 std::string FilePath(std::u16string_view path) {
   std::string mapped = lumen::NativePath(lumen::Utf16ToUtf8(path));
   return mapped.empty() ? mapped : AbsolutePath(mapped);

@@ -237,11 +237,15 @@ int32_t ExtendWithZeros(CfbFile* file, CfbStreamShare* share, uint64_t size) {
   return CFB_OK;
 }
 
-// The largest stream the format lets a file hold: files of 512-byte sectors (version 3) keep
-// sizes of 31 bits for every reader, files of 4096-byte sectors are bounded by the sector numbers.
+// The largest stream a file may grow: files of 512-byte sectors (version 3) keep sizes of 31 bits
+// for every reader. Files of 4096-byte sectors could reach 16 TB by their sector numbers; they stop
+// at 16 GB, far above any stream this system writes, so that one stray seek cannot make a file of
+// tens of gigabytes. Streams already larger are read and rewritten in place, never grown.
+constexpr uint64_t kMaxLargeSectorStream = 16ull << 30;
+
 uint64_t MaxStreamSize(const CfbFile* file) {
   if (file->sector_size == 512) return 0x80000000ull;
-  return static_cast<uint64_t>(kMaxDataSect) * file->sector_size;
+  return std::min<uint64_t>(kMaxLargeSectorStream, static_cast<uint64_t>(kMaxDataSect) * file->sector_size);
 }
 
 // A stream may grow to new_size: within the format's bound, and, when the growth is filled with

@@ -248,6 +248,32 @@ HRESULT Docfile::Revert() {
   return S_OK;
 }
 
+// A new empty compound file on the target. Over an existing file it is written beside it, and takes
+// its place at the first commit or at the close, so that the old file stays whole until then.
+HRESULT CreateOnTarget(Docfile* doc, CfbFile** file) {
+  const Target& t = doc->target;
+  std::unique_ptr<cfb::CfbIo> io;
+  std::string temp, replace;
+  if (t.bytes) {
+    io = cfb::LockBytesIo(t.bytes.get());
+  } else {
+    cfb::IoOpenError error = cfb::IoOpenError::kOther;
+    io = cfb::CreateFileIo(t.path, &temp, &replace, &error);
+    if (!io) return OpenErrorOf(error);
+  }
+  HRESULT hr = t.path.empty() ? S_OK : RegisterShare(doc, t.path);
+  if (SUCCEEDED(hr)) {
+    if (int32_t rc = cfb::CreateOnIo(std::move(io), CFB_MODE_READWRITE, 0, file); rc != CFB_OK) hr = WriteHresultOf(rc);
+  }
+  if (FAILED(hr)) {
+    if (!temp.empty()) cfb::RemoveFile(temp);
+    return hr;
+  }
+  (*file)->temp_path = temp;
+  (*file)->replace_path = replace;
+  return S_OK;
+}
+
 HRESULT OpenDocfile(Target target, DWORD mode, bool create, std::shared_ptr<Docfile>* out) {
   auto doc = std::make_shared<Docfile>();
   doc->target = std::move(target);
@@ -271,16 +297,11 @@ HRESULT OpenDocfile(Target target, DWORD mode, bool create, std::shared_ptr<Docf
     }
   }
   if (create) {
-    std::unique_ptr<cfb::CfbIo> io;
-    if (HRESULT hr = open_io(cfb::FileOpenMode::kCreate, &io); FAILED(hr)) return hr;
-    if (!t.path.empty()) {
-      if (HRESULT hr = RegisterShare(doc.get(), t.path); FAILED(hr)) return hr;
-    }
     CfbFile* file = nullptr;
-    if (int32_t rc = cfb::CreateOnIo(std::move(io), CFB_MODE_READWRITE, 0, &file); rc != CFB_OK)
-      return WriteHresultOf(rc);
+    if (HRESULT hr = CreateOnTarget(doc.get(), &file); FAILED(hr)) return hr;
     if (doc->transacted) {
-      // The empty file goes to the target at once, as the create asked; later changes wait for Commit.
+      // The empty file goes to the target at once, as the create asked (over an old file it takes
+      // that file's place in one step); later changes wait for Commit.
       if (int32_t rc = cfb::CloseFile(file); rc != CFB_OK) return WriteHresultOf(rc);
     } else {
       file->stamp_stream_times = false;

@@ -115,6 +115,30 @@ TEST(Regions, OffsetsPastTheCoordinateRangeFailAndLeaveTheRegion) {
   DeleteObject(r);
 }
 
+TEST(Clipping, ClipOffsetsPastTheCoordinateRangeFailAndLeaveTheClip) {
+  const int limit = 1 << 27;
+  Canvas c(20, 10);
+  HRGN clip = CreateRectRgn(2, 1, 6, 4);
+  SelectClipRgn(c.dc(), clip);
+  HRGN got = CreateRectRgn(0, 0, 0, 0);
+  const POINT refused[] = {{limit, 0}, {0, -limit - 2}, {INT32_MAX, 0}, {INT32_MIN, INT32_MIN}};
+  for (const POINT& d : refused) {
+    EXPECT_EQ(OffsetClipRgn(c.dc(), d.x, d.y), ERROR) << d.x << "," << d.y;
+    GetClipRgn(c.dc(), got);
+    EXPECT_TRUE(EqualRgn(got, clip)) << d.x << "," << d.y;
+  }
+  // Logical units scaled to device pixels are checked after the scaling.
+  SetMapMode(c.dc(), MM_ANISOTROPIC);
+  SetWindowExtEx(c.dc(), 1, 1, nullptr);
+  SetViewportExtEx(c.dc(), 1000, 1000, nullptr);
+  EXPECT_EQ(OffsetClipRgn(c.dc(), limit / 500, 0), ERROR);
+  EXPECT_EQ(OffsetClipRgn(c.dc(), 0, 1), NULLREGION);  // 1000 pixels down, off the surface
+  EXPECT_EQ(OffsetClipRgn(c.dc(), 0, -1), SIMPLEREGION);
+  GetClipRgn(c.dc(), got);
+  EXPECT_TRUE(EqualRgn(got, clip));
+  for (HRGN h : {clip, got}) DeleteObject(h);
+}
+
 TEST(Regions, ShapesMatchTheFilledFigures) {
   // An elliptic region holds exactly the pixels that Ellipse fills without a pen.
   Canvas c(24, 20);

@@ -461,13 +461,14 @@ TEST(CfbStreams, GrowthPastTheFormatOrTheDiscIsRefusedBeforeAnythingIsWritten) {
   struct statvfs fs {};
   ASSERT_EQ(::statvfs(dir.path().c_str(), &fs), 0);
   const uint64_t room = static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
-  // Files of 512-byte sectors hold streams of at most 2 GB; files of 4096-byte sectors reach 16 TB,
-  // so there the free space of the disc stops a write far past the end.
+  // Files of 512-byte sectors hold streams of at most 2 GB, files of 4096-byte sectors 16 GB; below
+  // that the free space of the disc stops a write far past the end.
   struct Case {
     uint32_t sector_size;
     uint64_t position;
     uint32_t length;
-  } cases[] = {{0, 0x80000000ull, 1}, {0, 0x7FFFFFFFull, 2}, {0, 1ull << 40, 1}, {4096, room + (1ull << 30), 1}};
+  } cases[] = {{0, 0x80000000ull, 1},  {0, 0x7FFFFFFFull, 2},     {0, 1ull << 40, 1}, {4096, room + (1ull << 30), 1},
+               {4096, 50000000000ull, 1}, {4096, (16ull << 30) - 1, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.position);
     std::string path = dir / "far.cfb";

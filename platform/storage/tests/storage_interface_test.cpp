@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 #include "storage/cfb.h"
@@ -355,6 +356,38 @@ TEST(StorageFiles, DirectCommitLeavesACompleteFileWhileOpen) {
   root = nullptr;
   first.insert(first.end(), more.begin(), more.begin() + 4000);
   EXPECT_EQ(DumpWithLibrary(path), Line("S", "s", first));
+}
+
+size_t FilesIn(const std::string& dir) {
+  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
+}
+
+TEST(StorageFiles, CreatingOverAFileKeepsItWholeUntilTheFirstCommit) {
+  TempDir dir;
+  std::string path = dir / "over.stg";
+  {
+    ComPtr<IStorage> root;
+    ASSERT_EQ(StgCreateDocfile(Wide(path).c_str(), kCreateRW, 0, root.put()), S_OK);
+    WriteStream(root.get(), u"old", Pattern(6000, 1));
+  }
+  const std::vector<uint8_t> original = ReadBytes(path);
+  {
+    ComPtr<IStorage> root;
+    ASSERT_EQ(StgCreateDocfile(Wide(path).c_str(), kCreateRW, 0, root.put()), S_OK);
+    WriteStream(root.get(), u"new", Pattern(10, 3));
+    EXPECT_EQ(ReadBytes(path), original);  // a crash here leaves the old file
+    ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+    EXPECT_EQ(DumpWithLibrary(path), Line("S", "new", Pattern(10, 3)));
+    if (!OlefilePython().empty()) EXPECT_EQ(OlefileDump(path), Line("S", "new", Pattern(10, 3)));
+    WriteStream(root.get(), u"more", Pattern(20, 4));
+  }
+  EXPECT_EQ(DumpWithLibrary(path), Sorted(Line("S", "new", Pattern(10, 3)) + Line("S", "more", Pattern(20, 4))));
+  EXPECT_EQ(FilesIn(dir.path()), 1u);
+  // Transacted, the create puts a whole empty file in the old one's place at once.
+  ComPtr<IStorage> root;
+  ASSERT_EQ(StgCreateDocfile(Wide(path).c_str(), kCreateRW | STGM_TRANSACTED, 0, root.put()), S_OK);
+  EXPECT_EQ(DumpWithLibrary(path), "");
+  EXPECT_EQ(FilesIn(dir.path()), 1u);
 }
 
 // A byte array over a stream of another compound file: a compound file nested in a stream.
