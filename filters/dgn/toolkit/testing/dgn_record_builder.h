@@ -20,14 +20,24 @@ inline Bytes FromHex(const std::string& hex) {
 }
 
 // A user-data linkage: header (mantissa from the size rule unless given) and data.
+// Above 255 words the size takes an exponent of 1: (2m) XOR 1 words.
 inline Bytes Linkage(uint16_t id, const Bytes& data, int mantissa = -1, uint8_t flags = 0x10) {
   Bytes out;
-  const uint32_t words = (static_cast<uint32_t>(data.size()) + 5) / 2;
-  out.push_back(static_cast<uint8_t>(mantissa >= 0 ? mantissa : words - 1));
+  uint32_t words = (static_cast<uint32_t>(data.size()) + 5) / 2;
+  if (mantissa < 0 && words >= 256) {
+    mantissa = static_cast<int>(words / 2);
+    flags |= 0x41;
+    words = 2 * mantissa + 1;
+  } else if (mantissa >= 0) {
+    words = mantissa + 1;
+  } else {
+    mantissa = static_cast<int>(words - 1);
+  }
+  out.push_back(static_cast<uint8_t>(mantissa));
   out.push_back(flags);
   PutLe(out, id, 2);
   out.insert(out.end(), data.begin(), data.end());
-  const uint32_t total = std::max<uint32_t>(4, mantissa >= 0 ? mantissa + 1 : words) * 2;
+  const uint32_t total = std::max<uint32_t>(4, words) * 2;
   out.resize(std::max<size_t>(out.size(), total), 0);
   return out;
 }
