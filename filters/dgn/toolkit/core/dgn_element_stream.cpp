@@ -16,12 +16,24 @@ DgnElementStreamRead dgn_read_element_stream(DgnZStream& zstream, DgnStream& str
     read.damaged = true;
     return read;
   }
-  read.count = le::U32(header + 12) ? le::U32(header + 12) : le::U32(header);
+  // The count at 12 comes first, but writers leave other values there too: a stream whose records
+  // end cleanly is whole once it held the count at 0.
+  const uint32_t first_count = le::U32(header);
+  read.count = le::U32(header + 12) ? le::U32(header + 12) : first_count;
   if (read.count == 0) return read;
+  // A stream of its header alone holds no records, which is whole when its first count says so.
+  if (stream.GetRemaining() == 0) {
+    read.damaged = first_count != 0;
+    return read;
+  }
   zstream.BeginInflate(&stream, 40);
   for (uint32_t n = 0; n < read.count; ++n) {
     const uint8_t* next = zstream.Next();
-    if (!next || zstream.GetAvailable() < 12) {
+    if (!next) {
+      read.damaged = !zstream.IsEnded() || read.records + read.refused < first_count;
+      break;
+    }
+    if (zstream.GetAvailable() < 12) {
       read.damaged = true;
       break;
     }
@@ -43,7 +55,7 @@ DgnElementStreamRead dgn_read_element_stream(DgnZStream& zstream, DgnStream& str
     ++read.records;
   }
   // Drive the inflation to its end: a damaged stream may fail only at its check value.
-  if (!read.damaged) {
+  if (!read.damaged && !zstream.IsEnded()) {
     zstream.Next();
     if (zstream.GetStatus() < 0) read.damaged = true;
   }

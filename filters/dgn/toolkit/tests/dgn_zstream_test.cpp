@@ -58,6 +58,13 @@ TEST_F(DgnZStreamTest, RecordsSplitAcrossReadsComeOutWhole) {
   }
 }
 
+TEST_F(DgnZStreamTest, AStreamEndingCleanlyAfterItsFirstCountIsWhole) {
+  DgnElementStreamRead read;
+  EXPECT_EQ(ReadAll("garbled", 0, &read), File("garbled.raw"));
+  EXPECT_EQ(read.records, 200u);
+  EXPECT_FALSE(read.damaged);
+}
+
 TEST_F(DgnZStreamTest, ARecordLongerThanTheWindowGrowsIt) {
   DgnElementStreamRead read;
   EXPECT_EQ(ReadAll("big", 0, &read), File("big.raw"));

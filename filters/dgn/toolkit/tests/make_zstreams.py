@@ -8,6 +8,7 @@ make_zstreams.py DIR: for each case NAME it writes NAME.raw (the records back to
   damaged    small, with bytes of its zlib data overwritten
   truncated  small, cut in the middle of its zlib data
   notzlib    a header and random bytes
+  garbled    small, with another value in the header's second count, as some writers leave it
 make_zstreams.py --check RAW Z: exits 0 when Z inflates (python's zlib) to the bytes of RAW.
 """
 import os
@@ -44,6 +45,7 @@ def main():
         damaged[i] ^= 0x5A
     cases['damaged'] = (raw, bytes(damaged))
     cases['truncated'] = (raw, z[:len(z) // 2])
+    cases['garbled'] = (raw, struct.pack('<IIII', 200, 3, 1, 6225920) + z[16:])
     cases['notzlib'] = (b'', struct.pack('<IIII', 5, 3, 1, 5) + bytes(rng.getrandbits(8) for _ in range(5000)))
     for name, (raw, z) in cases.items():
         open(os.path.join(folder, name + '.raw'), 'wb').write(raw)
