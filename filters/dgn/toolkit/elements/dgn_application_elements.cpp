@@ -55,15 +55,15 @@ DgnElement* DgnApplicationDataElement::CloneInto(DgnApplicationDataElement* copy
   return copy;
 }
 
-DgnType56Element::DgnType56Element(DgnFile* file) : DgnApplicationDataElement(file) { type_ = 56; }
-
-bool DgnType56Element::ReadV8(DgnRecordReader& record) {
+bool DgnApplicationDataElement::ReadV8(DgnRecordReader& record) {
   return DgnElement::ReadV8(record) && ReadBody(record, LinkageAreaStart(), data_);
 }
 
-bool DgnType56Element::WriteV8(DgnRecordWriter& out) {
+bool DgnApplicationDataElement::WriteV8(DgnRecordWriter& out) {
   return WriteRecord(out, [](DgnRecordWriter&) {});
 }
+
+DgnType56Element::DgnType56Element(DgnFile* file) : DgnApplicationDataElement(file) { type_ = 56; }
 
 DgnElement* DgnType56Element::Clone(DgnFile* target, uint32_t flags) {
   return CloneInto(new (std::nothrow) DgnType56Element(target ? target : file_), target, flags);
@@ -142,10 +142,6 @@ DgnApplicationElement::DgnApplicationElement(DgnFile* file) : DgnApplicationData
   list_ = kListControl;
 }
 
-bool DgnApplicationElement::ReadV8(DgnRecordReader& record) {
-  return DgnElement::ReadV8(record) && ReadBody(record, LinkageAreaStart(), data_);
-}
-
 bool DgnApplicationElement::ReadV7(DgnRecordReader& record) {
   // The whole body after the V7 element header is kept.
   return DgnElement::ReadV7(record) && ReadBody(record, V7RecordEnd(record), data_);
@@ -156,10 +152,6 @@ void DgnApplicationElement::Prepare() {
   linkage_offset_ = static_cast<uint32_t>(data_.GetLength() + 33) / 2;
   const uint32_t linkage_bytes = attributes_ ? attributes_->GetSize() : 0;
   size_ = linkage_offset_ + (linkage_bytes + 1) / 2;
-}
-
-bool DgnApplicationElement::WriteV8(DgnRecordWriter& out) {
-  return WriteRecord(out, [](DgnRecordWriter&) {});
 }
 
 DgnElement* DgnApplicationElement::Clone(DgnFile* target, uint32_t flags) {

@@ -11,6 +11,9 @@ namespace dgn {
 class DgnApplicationDataElement : public DgnElement {
  public:
   explicit DgnApplicationDataElement(DgnFile* file) : DgnElement(file) {}
+  // The body up to the first linkage, and back with the linkages after it.
+  bool ReadV8(DgnRecordReader& record) override;
+  bool WriteV8(DgnRecordWriter& out) override;
   virtual DgnByteBuffer* GetBody() { return &data_; }
 
  protected:
@@ -24,8 +27,6 @@ class DgnType56Element : public DgnApplicationDataElement {
  public:
   explicit DgnType56Element(DgnFile* file);
   DgnElement* Clone(DgnFile* target, uint32_t flags) override;
-  bool ReadV8(DgnRecordReader& record) override;
-  bool WriteV8(DgnRecordWriter& out) override;
   void Dump(const DgnLineWriter& write) override;
 };
 
@@ -52,10 +53,8 @@ class DgnApplicationElement : public DgnApplicationDataElement {
  public:
   explicit DgnApplicationElement(DgnFile* file);
   DgnElement* Clone(DgnFile* target, uint32_t flags) override;
-  bool ReadV8(DgnRecordReader& record) override;
   bool ReadV7(DgnRecordReader& record) override;
   void Prepare() override;
-  bool WriteV8(DgnRecordWriter& out) override;
   void Dump(const DgnLineWriter& write) override;
 };
 

@@ -295,15 +295,34 @@ DgnAttribute* DgnLFilterAttribute::Clone(DgnAttributeList* list) const {
 
 // The per-kind operations of the list.
 
+namespace {
+
+template <class Kind, class Match>
+Kind* FirstOf(const DgnAttributeList& list, Match match) {
+  for (DgnAttribute* a = list.Next(nullptr); a; a = list.Next(a)) {
+    auto* kind = dynamic_cast<Kind*>(a);
+    if (kind && match(kind)) return kind;
+  }
+  return nullptr;
+}
+
+template <class Kind>
+Kind* LastOf(const DgnAttributeList& list) {
+  Kind* last = nullptr;
+  for (DgnAttribute* a = list.Next(nullptr); a; a = list.Next(a)) {
+    if (auto* kind = dynamic_cast<Kind*>(a)) last = kind;
+  }
+  return last;
+}
+
+}  // namespace
+
 DgnDMRSAttribute* DgnAttributeList::CreateDMRS(uint16_t id, uint32_t mslink, uint8_t ltype) {
   return Adopt(this, new (std::nothrow) DgnDMRSAttribute(this, 0xEF, id, mslink, ltype));
 }
 
 DgnDMRSAttribute* DgnAttributeList::FindDMRS(uint16_t id) const {
-  for (DgnAttribute* a = Next(nullptr); a; a = Next(a)) {
-    if (a->IsDMRS() && a->GetId() == id) return static_cast<DgnDMRSAttribute*>(a);
-  }
-  return nullptr;
+  return FirstOf<DgnDMRSAttribute>(*this, [id](DgnDMRSAttribute* a) { return a->GetId() == id; });
 }
 
 DgnDBLinkAttribute* DgnAttributeList::CreateDBLink(uint16_t linkage_id, uint16_t id, uint32_t mslink,
@@ -332,11 +351,7 @@ DgnStringAttribute* DgnAttributeList::CreateString(uint32_t key, const uint8_t* 
 }
 
 DgnStringAttribute* DgnAttributeList::FindString(uint32_t key) const {
-  for (DgnAttribute* a = NextWithId(nullptr, 22226); a; a = NextWithId(a, 22226)) {
-    auto* string = dynamic_cast<DgnStringAttribute*>(a);
-    if (string && string->GetKey() == key) return string;
-  }
-  return nullptr;
+  return FirstOf<DgnStringAttribute>(*this, [key](DgnStringAttribute* a) { return a->GetKey() == key; });
 }
 
 bool DgnAttributeList::GetString(uint32_t key, DgnString* out) const {
@@ -396,11 +411,7 @@ DgnLFilterAttribute* DgnAttributeList::CreateLFilter(uint32_t key, uint16_t type
 }
 
 DgnLFilterAttribute* DgnAttributeList::FindLFilter(uint32_t key) const {
-  for (DgnAttribute* a = NextWithId(nullptr, 22237); a; a = NextWithId(a, 22237)) {
-    auto* filter = dynamic_cast<DgnLFilterAttribute*>(a);
-    if (filter && filter->GetKey() == key) return filter;
-  }
-  return nullptr;
+  return FirstOf<DgnLFilterAttribute>(*this, [key](DgnLFilterAttribute* a) { return a->GetKey() == key; });
 }
 
 bool DgnAttributeList::GetLFilterText(uint32_t key, DgnString* out) const {
@@ -432,18 +443,12 @@ DgnV7EntityIdAttribute* DgnAttributeList::CreateV7EntityId(uint32_t entity_id) {
 }
 
 DgnV7EntityIdAttribute* DgnAttributeList::FindV7EntityId() const {
-  for (DgnAttribute* a = Next(nullptr); a; a = Next(a)) {
-    if (auto* entity = dynamic_cast<DgnV7EntityIdAttribute*>(a)) return entity;
-  }
-  return nullptr;
+  return FirstOf<DgnV7EntityIdAttribute>(*this, [](DgnV7EntityIdAttribute*) { return true; });
 }
 
 uint32_t DgnAttributeList::GetLastV7EntityId() const {
-  uint32_t last = 0;
-  for (DgnAttribute* a = Next(nullptr); a; a = Next(a)) {
-    if (auto* entity = dynamic_cast<DgnV7EntityIdAttribute*>(a)) last = entity->GetEntityId();
-  }
-  return last;
+  DgnV7EntityIdAttribute* last = LastOf<DgnV7EntityIdAttribute>(*this);
+  return last ? last->GetEntityId() : 0;
 }
 
 DgnByteArrayAttribute* DgnAttributeList::CreateByteArray(uint16_t id, uint16_t word, uint32_t count,
@@ -454,18 +459,12 @@ DgnByteArrayAttribute* DgnAttributeList::CreateByteArray(uint16_t id, uint16_t w
 }
 
 DgnByteArrayAttribute* DgnAttributeList::FindByteArray() const {
-  for (DgnAttribute* a = Next(nullptr); a; a = Next(a)) {
-    if (auto* array = dynamic_cast<DgnByteArrayAttribute*>(a)) return array;
-  }
-  return nullptr;
+  return FirstOf<DgnByteArrayAttribute>(*this, [](DgnByteArrayAttribute*) { return true; });
 }
 
 uint16_t DgnAttributeList::GetLastByteArrayId() const {
-  uint16_t last = 0;
-  for (DgnAttribute* a = Next(nullptr); a; a = Next(a)) {
-    if (auto* array = dynamic_cast<DgnByteArrayAttribute*>(a)) last = array->GetArrayId();
-  }
-  return last;
+  DgnByteArrayAttribute* last = LastOf<DgnByteArrayAttribute>(*this);
+  return last ? last->GetArrayId() : 0;
 }
 
 }  // namespace dgn
