@@ -276,6 +276,31 @@ TEST(DgnRecordTest, Type57KindTwoKeepsItsExtrasAndPreparesItsSize) {
   EXPECT_STREQ(dgn_application_kind_name(7), "?");
 }
 
+TEST(DgnRecordTest, V7ApplicationElementsKeepTheirWholeBody) {
+  DgnFile file;
+  file.SetV8(false);
+  // A V7 type 66 record of 60 bytes: 32 bytes after its element header are kept, not 8.
+  Bytes v7(60, 0);
+  v7[0] = 20, v7[1] = 66, v7[2] = 28;
+  for (size_t i = 28; i < v7.size(); ++i) v7[i] = static_cast<uint8_t>(i);
+  auto* application = dynamic_cast<DgnApplicationElement*>(file.NewElementV7(v7.data(), 60));
+  ASSERT_NE(application, nullptr);
+  EXPECT_EQ(application->GetBody()->GetLength(), 32);
+  EXPECT_EQ(application->GetBody()->ByteAt(31), 59);
+  // A V7 type 57 of kind 2 keeps its data from offset 48; a word count past the data is cut to it.
+  Bytes kind2(64, 0);
+  kind2[1] = 57, kind2[2] = 200, kind2[40] = 2;
+  auto* type57 = dynamic_cast<DgnType57Element*>(file.NewElementV7(kind2.data(), 64));
+  EXPECT_EQ(type57, nullptr);
+  kind2[2] = 30;
+  type57 = dynamic_cast<DgnType57Element*>(file.NewElementV7(kind2.data(), 64));
+  ASSERT_NE(type57, nullptr);
+  EXPECT_EQ(type57->GetKind(), 2);
+  EXPECT_EQ(type57->GetBody()->GetLength(), 16);
+  type57->Prepare();
+  EXPECT_EQ(type57->GetSize(), 105u);
+}
+
 TEST(DgnRecordTest, DumpsFollowTheirFormats) {
   DgnFile file;
   Bytes body(10, 0);
