@@ -224,7 +224,7 @@ DgnString* DgnString::ConcatString(const DgnString& other) const {
 
 int32_t DgnString::GetCharCount() const {
   if (!buffer_) return 0;
-  return static_cast<int32_t>(MarkedCharCount(buffer_, static_cast<size_t>(length_) + 2));
+  return static_cast<int32_t>(MarkedCharCount(buffer_, ReadLimit()));
 }
 
 const uint8_t* DgnString::GetTextAt(int32_t index) {
@@ -419,7 +419,7 @@ int32_t DgnString::AppendBytes(const uint8_t* marked, int32_t bytes) {
     return length_;
   }
   // Recount from the terminator: the bytes may end early.
-  length_ = static_cast<int32_t>(MarkedByteLength(buffer_, static_cast<size_t>(length_) + 2));
+  length_ = std::min(length_, static_cast<int32_t>(MarkedByteLength(buffer_, ReadLimit())));
   Terminate();
   return length_;
 }
@@ -526,7 +526,7 @@ int DgnString::CopyMarked(uint8_t* out, int terminate) const {
   if (!out) return terminate;
   size_t n = 0;
   if (buffer_) {
-    n = MarkedByteLength(buffer_, static_cast<size_t>(length_) + 2);
+    n = GetMarkedLength();
     std::memcpy(out, buffer_, n);
   }
   if (terminate) {
@@ -534,6 +534,12 @@ int DgnString::CopyMarked(uint8_t* out, int terminate) const {
     if (wide_) out[n + 1] = 0;
   }
   return terminate;
+}
+
+size_t DgnString::GetMarkedLength() const { return buffer_ ? MarkedByteLength(buffer_, ReadLimit()) : 0; }
+
+std::string DgnString::ToUtf8(size_t max_bytes) const {
+  return buffer_ ? MarkedToUtf8(buffer_, std::min(max_bytes, ReadLimit())) : std::string();
 }
 
 bool operator==(const DgnString& a, const DgnString& b) { return a.CompareNoCaseString(b) == 0; }

@@ -3,8 +3,10 @@
 // characters has length 2n + 2 (its marker counted). Positions and counts are characters.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace dgn {
 
@@ -93,11 +95,17 @@ class DgnString {
   int CopyMarked(uint8_t* out, int terminate) const;
   const uint8_t* GetEnd() const { return buffer_ ? buffer_ + length_ : nullptr; }
 
+  // Bytes of the marker and the characters, never past the buffer.
+  size_t GetMarkedLength() const;
+  // The text as UTF-8, from at most `max_bytes` bytes of the buffer (marker included).
+  std::string ToUtf8(size_t max_bytes = SIZE_MAX) const;
   uint32_t GetGrowthStep() const { return step_; }
   int32_t GetCapacity() const { return capacity_; }
 
  private:
   int32_t UnitSize() const { return wide_ ? 2 : 1; }
+  // How far the text may be read: the length and its terminator, within the buffer.
+  size_t ReadLimit() const { return buffer_ ? static_cast<size_t>(std::min(length_ + 2, capacity_)) : 0; }
   const uint8_t* Chars() const { return buffer_ + GetMarkerSize(); }
   bool EnsureBuffer();
   bool StoreBytes(const uint8_t* bytes, size_t count, bool wide);

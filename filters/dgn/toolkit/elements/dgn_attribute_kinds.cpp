@@ -23,7 +23,7 @@ void PutMslink(uint8_t* p, uint32_t mslink) {
 // The text of a linkage as UTF-8 for its dump line, with its width in characters.
 std::string DumpText(DgnString& text, int* width) {
   *width = text.GetCharCount();
-  return MarkedToUtf8(text.GetMarkedText(), static_cast<size_t>(text.GetLength()) + 2);
+  return text.ToUtf8();
 }
 
 template <class Kind>
@@ -41,7 +41,7 @@ void DgnLinkageText::Read(const uint8_t* data, uint32_t count) {
 
 void DgnLinkageText::Set(DgnString& source) {
   text.AssignString(source);
-  bytes = static_cast<uint32_t>(MarkedByteLength(text.GetBuffer(), static_cast<size_t>(text.GetLength()) + 2));
+  bytes = static_cast<uint32_t>(text.GetMarkedLength());
 }
 
 void DgnLinkageText::WriteTo(uint8_t* out) const {
@@ -376,8 +376,9 @@ bool DgnAttributeList::GetStringNarrow(uint32_t key, char* out, size_t capacity)
 }
 
 bool DgnAttributeList::SetString(uint32_t key, DgnString& text) {
-  return SetString(key, text.GetMarkedText(),
-                   static_cast<uint32_t>(MarkedByteLength(text.GetMarkedText(), text.GetLength() + 2)));
+  // The wide marker is part of the text stored.
+  return SetString(key, text.GetBuffer(),
+                   static_cast<uint32_t>(text.GetMarkedLength()));
 }
 
 bool DgnAttributeList::SetString(uint32_t key, const uint8_t* text, uint32_t length) {
@@ -425,7 +426,7 @@ DgnLFilterAttribute* DgnAttributeList::SetLFilterText(uint32_t key, DgnString& t
   DgnLFilterAttribute* filter = FindLFilter(key);
   if (!filter) return nullptr;
   uint8_t mantissa = 0, flags = kLinkageUserData;
-  const uint32_t bytes = static_cast<uint32_t>(MarkedByteLength(text.GetMarkedText(), text.GetLength() + 2));
+  const uint32_t bytes = static_cast<uint32_t>(text.GetMarkedLength());
   if (!EncodeLinkageSize(bytes + filter->GetDataSize() - filter->GetFirst().bytes, &mantissa, &flags)) {
     return nullptr;
   }

@@ -65,8 +65,7 @@ namespace {
 std::string LinkageText(const DgnAttributeList* list, uint32_t key, size_t limit) {
   DgnStringAttribute* string = list ? list->FindString(key) : nullptr;
   if (!string) return {};
-  DgnString& text = string->GetText();
-  return MarkedToUtf8(text.GetMarkedText(), std::min<size_t>(limit, text.GetLength() + 2));
+  return string->GetText().ToUtf8(limit);
 }
 
 }  // namespace
