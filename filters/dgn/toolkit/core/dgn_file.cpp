@@ -1,6 +1,14 @@
 #include "core/dgn_file.h"
 
+#include "core/dgn_byte_buffer.h"
+#include "core/dgn_string.h"
+#include "core/dgn_zstream.h"
+#include "elements/dgn_attribute_kinds.h"
 #include "elements/dgn_model_header.h"
+#include "kernel/text_case.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace dgn {
 
@@ -74,6 +82,65 @@ double DgnFile::GetModelValue(int32_t model) const {
 DgnPoint3 DgnFile::GetGlobalOrigin(int32_t model) const {
   DgnModelHeader* header = GetModelHeader(model);
   return header ? header->GetOrigin() : default_origin_;
+}
+
+int32_t DgnFile::GetModelCount() const {
+  int32_t count = 0;
+  for (const auto& [model, header] : model_headers_) count += model >= 0 && model < kMaxModels && header;
+  return count;
+}
+
+DgnModelHeader* DgnFile::NextModel(int32_t* position) const {
+  if (!position) return nullptr;
+  auto it = model_headers_.lower_bound(std::max(0, *position));
+  for (; it != model_headers_.end() && it->first < kMaxModels; ++it) {
+    if (it->second) {
+      *position = it->first + 1;
+      return it->second;
+    }
+  }
+  return nullptr;
+}
+
+namespace {
+void ModelText(const DgnFile& file, int32_t model, uint32_t key, DgnString* out) {
+  if (!out) return;
+  out->Clear();
+  DgnModelHeader* header = file.GetModelHeader(model);
+  DgnStringAttribute* string = header ? header->GetAttributes()->FindString(key) : nullptr;
+  if (!string) return;
+  DgnString* cut = string->GetText().Mid(0, 256);
+  if (cut) out->AssignString(*cut);
+  delete cut;
+}
+}  // namespace
+
+void DgnFile::GetModelName(int32_t model, DgnString* out) const { ModelText(*this, model, 1, out); }
+
+void DgnFile::GetModelDescription(int32_t model, DgnString* out) const { ModelText(*this, model, 2, out); }
+
+int32_t DgnFile::FindModelByName(const char* name) const {
+  if (!name) return -1;
+  DgnString model_name;
+  for (int32_t position = 0; DgnModelHeader* header = NextModel(&position);) {
+    GetModelName(position - 1, &model_name);
+    if (model_name.CompareNoCase(name) == 0 && model_name.GetCharCount() == static_cast<int32_t>(std::strlen(name))) {
+      return position - 1;
+    }
+    (void)header;
+  }
+  return -1;
+}
+
+const DgnByteBuffer* DgnFile::GetModelBuffer(int32_t model) const {
+  auto it = model_buffers_.find(model);
+  return it == model_buffers_.end() ? nullptr : it->second.get();
+}
+
+int32_t DgnFile::Close() {
+  const int32_t left = --use_count_;
+  if (left == 0) delete this;
+  return left;
 }
 
 }  // namespace dgn

@@ -5,13 +5,20 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <string>
 
 #include "core/dgn_element.h"
 #include "core/dgn_id_index.h"
 
+class CfbStorageStack;
+
 namespace dgn {
 
+class DgnByteBuffer;
 class DgnModelHeader;
+class DgnString;
+class DgnZStream;
 
 class DgnFile : public DgnElement {
  public:
@@ -47,6 +54,9 @@ class DgnFile : public DgnElement {
   int32_t GetCurrentModel() const { return current_model_; }
   void SetCurrentModel(int32_t model) { current_model_ = model; }
 
+  using DgnElement::GetLevel;
+  using DgnElement::GetModelFields;
+  using DgnElement::GetStorageScale;
   // Level entries are not indexed by this file object: every level answers null.
   DgnElement* GetLevel(uint32_t) const { return nullptr; }
   DgnModelHeader* GetModelHeader(int32_t model) const;
@@ -59,7 +69,37 @@ class DgnFile : public DgnElement {
   DgnPoint3 GetGlobalOrigin(int32_t model) const;
   void SetUnitValues(int32_t a, int32_t b, int32_t c) { unit_a_ = a, unit_b_ = b, unit_c_ = c; }
 
+  static constexpr int32_t kMaxModels = 1024;
+  int32_t GetModelCount() const;
+  // The first model header at or after *position; the position moves past it.
+  DgnModelHeader* NextModel(int32_t* position) const;
+  // String linkage 1 (2) of the model's header, at most 256 characters; empty without a header.
+  void GetModelName(int32_t model, DgnString* out) const;
+  void GetModelDescription(int32_t model, DgnString* out) const;
+  int32_t FindModelByName(const char* name) const;
+
+  // Reads a V8 design file's storages and streams from an open storage stack; false when its
+  // header stream is missing, does not inflate or is too short to hold its fields.
+  bool ReadV8Storage(CfbStorageStack* stack);
+  bool IsLoaded() const { return loaded_; }
+  bool IsFailed() const { return failed_; }
+  // Element streams that ended early or were damaged: their last records are lost.
+  uint32_t GetDamagedStreams() const { return damaged_streams_; }
+  const DgnByteBuffer* GetHeaderBuffer() const { return header_.get(); }
+  const DgnByteBuffer* GetModelBuffer(int32_t model) const;
+  uint32_t GetHeaderValue312() const { return value_312_; }
+  uint32_t GetHeaderValue332() const { return value_332_; }
+  void SetHeaderValue332(uint32_t value) { value_332_ = value; }
+
+  void AddRef() { ++use_count_; }
+  // Drops one user; the last one destroys the file. Answers the users left.
+  int32_t Close();
+
  private:
+  void ReadElementStreams(CfbStorageStack* stack, const char* storage, bool is_3d);
+  void ReadModels(CfbStorageStack* stack);
+  void ReadModel(CfbStorageStack* stack, const std::string& name, int32_t model);
+
 
   DgnIdIndex id_index_;
   uint64_t next_element_id_ = 100;
@@ -70,7 +110,24 @@ class DgnFile : public DgnElement {
   int32_t unit_a_ = 10000, unit_b_ = 10000, unit_c_ = 1;
   DgnPoint3 default_origin_{0, 0, 0};
   std::map<int32_t, DgnModelHeader*> model_headers_;
+  std::map<int32_t, std::unique_ptr<DgnByteBuffer>> model_buffers_;
+  std::unique_ptr<DgnByteBuffer> header_, s_, mf_, summary_, document_summary_, index_;
+  std::unique_ptr<DgnZStream> zstream_;
+  uint32_t value_312_ = 0, value_332_ = 0;
+  uint32_t damaged_streams_ = 0;
+  int32_t use_count_ = 1;
+  bool failed_ = true;
+  bool loaded_ = false;
 };
+
+}  // namespace dgn
+
+// Opens a V8 design file (a compound file); null when it cannot be read. The caller releases it with
+// DgnFile::Close.
+dgn::DgnFile* dgn_open_file_wide(const char16_t* path);
+dgn::DgnFile* dgn_open_file(const char* ansi_path);
+
+namespace dgn {
 
 // The factory's class table: one key per class choice, the type plus 1000 for 3D.
 struct DgnClassKey {
