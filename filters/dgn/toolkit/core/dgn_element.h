@@ -94,6 +94,7 @@ class DgnElement : public DgnNode {
   uint32_t GetLinkageOffset() const { return linkage_offset_; }
   double GetLastModified() const { return last_modified_; }
   void SetModelIndex(int32_t index) { model_index_ = index; }
+  void SetList(int32_t list) { list_ = list; }
 
  protected:
   // The copy steps every Clone takes after constructing its object.

@@ -91,14 +91,22 @@ class DgnFile : public DgnElement {
   uint32_t GetHeaderValue332() const { return value_332_; }
   void SetHeaderValue332(uint32_t value) { value_332_ = value; }
 
+  // Writes the file as a V8 design file; false when the file was not read whole or any step of the
+  // write fails.
+  bool SaveAs(const char16_t* path);
+  uint32_t GetElementsWritten() const { return elements_written_; }
+
   void AddRef() { ++use_count_; }
   // Drops one user; the last one destroys the file. Answers the users left.
   int32_t Close();
 
  private:
-  void ReadElementStreams(CfbStorageStack* stack, const char* storage, bool is_3d);
+  void ReadElementStreams(CfbStorageStack* stack, const char* storage, int32_t list, bool is_3d);
   void ReadModels(CfbStorageStack* stack);
   void ReadModel(CfbStorageStack* stack, const std::string& name, int32_t model);
+  bool WriteV8Storage(CfbStorageStack* stack);
+  bool WriteElementList(CfbStorageStack* stack, DgnZStream& zstream, int32_t list, int32_t model);
+  bool WriteModel(CfbStorageStack* stack, DgnZStream& zstream, int32_t model, DgnModelHeader* header);
 
 
   DgnIdIndex id_index_;
@@ -115,6 +123,7 @@ class DgnFile : public DgnElement {
   std::unique_ptr<DgnZStream> zstream_;
   uint32_t value_312_ = 0, value_332_ = 0;
   uint32_t damaged_streams_ = 0;
+  uint32_t elements_written_ = 0;
   int32_t use_count_ = 1;
   bool failed_ = true;
   bool loaded_ = false;

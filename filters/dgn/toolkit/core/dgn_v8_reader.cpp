@@ -97,7 +97,7 @@ bool DgnFile::ReadV8Storage(CfbStorageStack* stack) {
   mf_ = ReadInflated(*zstream_, stack, "Dgn~Mf");
   if (!mf_) mf_ = ReadPlain(stack, "Dgn~Mf");
   current_model_ = 0;
-  ReadElementStreams(stack, "Dgn^Nm", is_3d_);
+  ReadElementStreams(stack, "Dgn^Nm", kListNonModel, is_3d_);
   if (stack->OpenStorageA("Dgn^Ix")) {
     index_ = ReadInflated(*zstream_, stack, "Dgn~Mix");
     stack->CloseStorage();
@@ -109,14 +109,17 @@ bool DgnFile::ReadV8Storage(CfbStorageStack* stack) {
   return true;
 }
 
-void DgnFile::ReadElementStreams(CfbStorageStack* stack, const char* storage, bool is_3d) {
+// Every element goes back into the storage it came from: its list is that storage's.
+void DgnFile::ReadElementStreams(CfbStorageStack* stack, const char* storage, int32_t list, bool is_3d) {
   if (!stack->OpenStorageA(storage)) return;
   for (int n = 1;; ++n) {
     const std::string name = "$" + std::to_string(n);
     DgnStorageStream stream(stack, name.c_str(), false);
     if (stream.HasFailed()) break;
     const DgnElementStreamRead read = dgn_read_element_stream(
-        *zstream_, stream, [&](const uint8_t* record, uint32_t length) { NewElement(record, length, is_3d); });
+        *zstream_, stream, [&](const uint8_t* record, uint32_t length) {
+          if (DgnElement* element = NewElement(record, length, is_3d)) element->SetList(list);
+        });
     if (read.damaged) ++damaged_streams_;
   }
   stack->CloseStorage();
@@ -152,8 +155,8 @@ void DgnFile::ReadModel(CfbStorageStack* stack, const std::string& name, int32_t
     model_buffers_[model] = std::move(buffer);
   }
   const bool is_3d = IsModel3D(model);
-  ReadElementStreams(stack, "Dgn^G", is_3d);
-  ReadElementStreams(stack, "Dgn^C", is_3d);
+  ReadElementStreams(stack, "Dgn^G", kListGraphic, is_3d);
+  ReadElementStreams(stack, "Dgn^C", kListControl, is_3d);
   stack->CloseStorage();
 }
 

@@ -2,6 +2,7 @@
 // written from the storage layout for the model names, counts and refusals.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,6 +50,42 @@ TEST_P(DgnV8CorpusOpenTest, ModelsAndElementsMatchThePythonReader) {
   ours << "live " << file->GetElementsRead() << "\n";
   EXPECT_EQ(ours.str(), run.out);
   EXPECT_EQ(file->Close(), 0);
+}
+
+// Records by type of every element a file holds, as the python reader counts them in a file.
+std::string CountsOf(DgnFile* file) {
+  std::map<int, int> counts;
+  for (DgnNode* node = file->GetNext(); node && node != file->GetEndMarker(); node = node->GetNext()) {
+    if (node->GetNodeKind() == DgnNode::kElementNode) ++counts[node->GetType()];
+  }
+  std::ostringstream text;
+  for (const auto& [type, count] : counts) text << type << " " << count << "\n";
+  return text.str();
+}
+
+TEST_P(DgnV8CorpusOpenTest, SavedFilesReopenWithTheSameModelsAndRecords) {
+  const std::string path = lumen::testing::CorpusDir() + "/dgn/" + GetParam();
+  DgnFile* file = Open(path);
+  ASSERT_NE(file, nullptr);
+  lumen::testing::TempDir dir;
+  const std::string saved = dir / "saved.dgn";
+  const std::u16string wide(saved.begin(), saved.end());
+  ASSERT_TRUE(file->SaveAs(wide.c_str()));
+  EXPECT_EQ(file->GetElementsWritten() + file->GetModelCount(), file->GetElementsRead());
+  DgnFile* reopened = Open(saved);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->GetElementsRead(), file->GetElementsRead());
+  EXPECT_EQ(reopened->GetModelCount(), file->GetModelCount());
+  for (int32_t position = 0; file->NextModel(&position);) {
+    EXPECT_EQ(ModelName(reopened, position - 1), ModelName(file, position - 1));
+  }
+  // python's olefile and zlib read what we wrote: the same records by type.
+  const auto run = lumen::testing::RunCommand(
+      {"/usr/bin/python3", std::string(DGN_TEST_SCRIPTS) + "/dgn_records.py", saved});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, CountsOf(file));
+  reopened->Close();
+  file->Close();
 }
 
 INSTANTIATE_TEST_SUITE_P(V8Files, DgnV8CorpusOpenTest,
@@ -149,6 +186,20 @@ TEST_F(DgnV8FixtureTest, FilesWithoutAWholeHeaderAreRefused) {
   EXPECT_EQ(Open(path_), nullptr);
   EXPECT_EQ(Open(dir_ / "missing.dgn"), nullptr);
   EXPECT_EQ(dgn_open_file_wide(nullptr), nullptr);
+  // A file that was never read is not saved, nor one whose folder does not exist.
+  DgnFile fresh;
+  const std::string target = dir_ / "out.dgn";
+  EXPECT_FALSE(fresh.SaveAs(std::u16string(target.begin(), target.end()).c_str()));
+  {
+    V8FixtureWriter writer(path_);
+    writer.Stream("Dgn~H", HeaderStream(1596, false, 95));
+  }
+  DgnFile* file = Open(path_);
+  ASSERT_NE(file, nullptr);
+  const std::string nowhere = dir_ / "no/such/folder.dgn";
+  EXPECT_FALSE(file->SaveAs(std::u16string(nowhere.begin(), nowhere.end()).c_str()));
+  EXPECT_TRUE(file->SaveAs(std::u16string(target.begin(), target.end()).c_str()));
+  file->Close();
 }
 
 }  // namespace
