@@ -5,6 +5,7 @@
 #include "core/dgn_byte_buffer.h"
 #include "core/dgn_element.h"
 #include "core/dgn_element_stream.h"
+#include "core/dgn_entry_points.h"
 #include "core/dgn_file.h"
 #include "core/dgn_record_array.h"
 #include "core/dgn_stream.h"

@@ -95,6 +95,7 @@ class DgnElement : public DgnNode {
   double GetLastModified() const { return last_modified_; }
   void SetModelIndex(int32_t index) { model_index_ = index; }
   void SetList(int32_t list) { list_ = list; }
+  void AddFlags(uint16_t flags) { flags_ |= flags; }
 
  protected:
   // The copy steps every Clone takes after constructing its object.

@@ -131,6 +131,12 @@ class DgnFile : public DgnElement {
 
 }  // namespace dgn
 
+namespace dgn {
+// The grouping pass: each header's announced components become its child list, closed by an end
+// marker; the order of the elements stays.
+void dgn_group_complex_elements(DgnFile* file);
+}  // namespace dgn
+
 // Opens a V8 design file (a compound file); null when it cannot be read. The caller releases it with
 // DgnFile::Close.
 dgn::DgnFile* dgn_open_file_wide(const char16_t* path);

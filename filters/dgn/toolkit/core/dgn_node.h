@@ -42,6 +42,9 @@ class DgnNode {
   // The last node of the subtree: the end marker, or the node itself without children.
   DgnNode* GetLast() const { return end_marker_ ? end_marker_ : const_cast<DgnNode*>(this); }
   int32_t GetChildCount() const { return child_count_; }
+  // For the grouping pass, which turns component counts into child lists in place.
+  void SetOwner(DgnNode* owner) { owner_ = owner; }
+  void SetEndMarker(DgnNode* marker) { end_marker_ = marker; }
   void SetChildCount(int32_t count) { child_count_ = count; }
   uint32_t GetCreatedGeneration() const { return created_generation_; }
   uint32_t GetDeletedGeneration() const { return deleted_generation_; }

@@ -104,6 +104,7 @@ bool DgnFile::ReadV8Storage(CfbStorageStack* stack) {
   }
   ReadModels(stack);
   zstream_.reset();
+  dgn_group_complex_elements(this);
   failed_ = false;
   loaded_ = true;
   return true;

@@ -22,7 +22,11 @@ bool DgnGenericElement::ReadV8(DgnRecordReader& record) {
     if (!header) return false;
     std::memcpy(display_header_.data(), header, kDisplayHeaderBytes);
   }
-  if (flags_ & kFlagComplexHeader) component_count_ = record.U32();
+  if (flags_ & kFlagComplexHeader) {
+    component_count_ = record.U32();
+    // The component count is the header's nelems, which the grouping pass reads.
+    SetChildCount(static_cast<int32_t>(std::min<uint32_t>(component_count_, 0x7FFFFFFF)));
+  }
   return record.IsOk() && ReadBody(record, GetRecordSize(), data_);
 }
 
