@@ -117,6 +117,9 @@ int32_t cfb_attach_property_set(CfbFile* file, CfbPropertySet* set, CfbStream* s
 class CfbStorageStack {
  public:
   virtual void Destroy();
+  // Closes every storage and the file, writing a created or changed file back; false when that
+  // write-back failed. The stack stays to be destroyed.
+  bool CloseFile();
   virtual bool IsOpen();
   virtual bool CreateStorage(const char16_t* name);
   virtual bool CreateStorageA(const char* name);

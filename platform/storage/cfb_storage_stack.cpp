@@ -35,6 +35,14 @@ void CfbStorageStack::Destroy() {
   delete this;
 }
 
+bool CfbStorageStack::CloseFile() {
+  CloseStream();
+  while (depth_ > 0) CloseStorage();
+  const bool written = !file_ || cfb_close_file(&file_) == CFB_OK;
+  open_ = false;
+  return written;
+}
+
 bool CfbStorageStack::IsOpen() { return open_; }
 
 bool CfbStorageStack::CreateStorage(const char16_t* name) {

@@ -1,0 +1,106 @@
+// The element factory: a record's type and dimension choose its class.
+#include <iterator>
+#include <new>
+
+#include "core/dgn_file.h"
+#include "elements/dgn_application_elements.h"
+#include "elements/dgn_generic_element.h"
+#include "elements/dgn_model_header.h"
+#include "kernel/little_endian.h"
+
+namespace dgn {
+namespace le = lumen::little_endian;
+
+namespace {
+
+// Keys 2 to 105 are 2D, 1000 + type 3D. Classes not built here are held by the generic element,
+// which keeps the record whole.
+constexpr DgnClassKey kClassKeys[] = {
+    {2, "cell header"}, {3, "line"}, {4, "line string"}, {5, "group data"}, {6, "shape"}, {7, "text node"},
+    {9, "design file header"}, {11, "curve"}, {12, "complex chain"}, {13, "conic"}, {14, "complex shape"},
+    {15, "ellipse"}, {16, "arc"}, {17, "text"}, {21, "B-spline pole"}, {22, "point string"},
+    {26, "B-spline knot"}, {27, "B-spline curve header"}, {28, "B-spline weight factors"}, {33, "dimension"},
+    {34, "shared cell definition"}, {35, "shared cell instance"}, {36, "multiline"}, {37, "tag"},
+    {38, "DgnStore component"}, {39, "tag set definition or DgnStore header"}, {56, "type 56 application element"},
+    {57, "type 57 application element"}, {66, "model header or type 66 application element"},
+    {87, "raster header"}, {88, "raster data"}, {90, "raster reference"}, {91, "raster component"},
+    {95, "table entry"}, {96, "table header"}, {97, "view group"}, {98, "view"}, {99, "level mask"},
+    {100, "reference attachment"}, {101, "matrix header"}, {102, "matrix integer data"},
+    {103, "matrix double data"}, {105, "mesh header"},
+    {1002, "cell header"}, {1003, "line"}, {1004, "line string"}, {1005, "group data"}, {1006, "shape"},
+    {1007, "text node"}, {1009, "design file header"}, {1011, "curve"}, {1012, "complex chain"},
+    {1013, "conic"}, {1014, "complex shape"}, {1015, "ellipse"}, {1016, "arc"}, {1017, "text"},
+    {1018, "surface header"}, {1019, "solid header"}, {1021, "B-spline pole"}, {1022, "point string"},
+    {1023, "cone"}, {1024, "B-spline surface header"}, {1025, "B-spline surface boundary"},
+    {1026, "B-spline knot"}, {1027, "B-spline curve header"}, {1028, "B-spline weight factors"},
+    {1033, "dimension"}, {1034, "shared cell definition"}, {1035, "shared cell instance"}, {1036, "multiline"},
+    {1037, "tag"}, {1038, "DgnStore component"}, {1039, "tag set definition or DgnStore header"},
+    {1056, "type 56 application element"}, {1057, "type 57 application element"},
+    {1066, "model header or type 66 application element"}, {1087, "raster header"}, {1088, "raster data"},
+    {1090, "raster reference"}, {1091, "raster component"}, {1095, "table entry"}, {1096, "table header"},
+    {1097, "view group"}, {1098, "view"}, {1099, "level mask"}, {1100, "reference attachment"},
+    {1101, "matrix header"}, {1102, "matrix integer data"}, {1103, "matrix double data"}, {1105, "mesh header"},
+};
+
+DgnElement* ConstructFor(DgnFile* file, uint32_t key, uint32_t level) {
+  switch (key % 1000) {
+    case 56: return new (std::nothrow) DgnType56Element(file);
+    case 57: return new (std::nothrow) DgnType57Element(file);
+    case 66:
+      if (level == 32) return new (std::nothrow) DgnModelHeader(file);
+      return new (std::nothrow) DgnApplicationElement(file);
+    default: return new (std::nothrow) DgnGenericElement(file);
+  }
+}
+
+DgnElement* Finish(DgnFile* file, DgnElement* element, DgnRecordReader& record, bool v7, DgnElement** out,
+                   uint32_t* read) {
+  if (!element) return nullptr;
+  element->SetModelIndex(file->GetCurrentModel());
+  const bool ok = v7 ? element->ReadV7(record) : element->ReadV8(record);
+  if (!ok) {
+    element->Destroy(1);
+    return nullptr;
+  }
+  if (out) *out = element;
+  ++*read;
+  return element;
+}
+
+}  // namespace
+
+const DgnClassKey* dgn_class_keys(size_t* count) {
+  if (count) *count = std::size(kClassKeys);
+  return kClassKeys;
+}
+
+DgnElement* DgnFile::NewElement(const uint8_t* record, uint32_t available, bool is_3d, DgnElement** out) {
+  if (out) *out = nullptr;
+  if (!record || available < kCommonHeaderBytes) return nullptr;
+  const uint16_t type = le::U16(record + 4);
+  const uint16_t flags = le::U16(record + 6);
+  const uint64_t size = le::U32(record + 8);
+  const uint32_t linkage_offset = le::U32(record + 12);
+  if (flags & kFlagDeleted) return nullptr;
+  const uint64_t length = size * 2 + 4;
+  if (size < kMinRecordWords || length > available || linkage_offset > size) return nullptr;
+  // The dimension of a graphic record lies in its display header's properties word.
+  if ((flags & kFlagGraphics) && length < 46) return nullptr;
+  const bool three_d = (flags & kFlagGraphics) ? (le::U16(record + 44) & 0x0800) != 0 : is_3d;
+  const uint32_t key = type + (three_d ? 1000u : 0u);
+  DgnRecordReader reader(record, static_cast<uint32_t>(length));
+  return Finish(this, ConstructFor(this, key, le::U32(record + 16)), reader, false, out, &elements_read_);
+}
+
+DgnElement* DgnFile::NewElementV7(const uint8_t* record, uint32_t available, DgnElement** out) {
+  if (out) *out = nullptr;
+  if (!record || available < 28 || (record[1] & 0x80)) return nullptr;
+  const uint64_t length = uint64_t(le::U16(record + 2)) * 2 + 4;
+  if (length > available) return nullptr;
+  const uint32_t key = (record[1] & 0x7F) + (is_3d_ ? 1000u : 0u);
+  const uint32_t level = (record[0] & 0x3F) ? (record[0] & 0x3F) : 64;
+  DgnRecordReader reader(record, static_cast<uint32_t>(length));
+  return Finish(this, ConstructFor(this, key, level), reader, true, out, &elements_read_);
+}
+
+}  // namespace dgn

@@ -1,0 +1,154 @@
+// DgnFile: the open file, owner of its elements. It holds the id index, the next element id, the
+// model headers and the unit values elements convert their coordinates with, and builds elements
+// from records through the element factory.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/dgn_element.h"
+#include "core/dgn_id_index.h"
+
+class CfbStorageStack;
+
+namespace dgn {
+
+class DgnByteBuffer;
+class DgnModelHeader;
+class DgnString;
+class DgnZStream;
+
+class DgnFile : public DgnElement {
+ public:
+  DgnFile();
+  ~DgnFile() override;
+
+  int GetNodeKind() const override { return kFileNode; }
+  // Elements join the file's list without becoming components.
+  bool AddChild(DgnNode* node) override { return DgnNode::AddChild(node); }
+
+  // The element factory: builds the element of the record's class (`is_3d` decides the dimension of
+  // records without the GRAPHICS flag) and reads it. Null for a deleted record, and for a record
+  // refused as damaged: shorter than its header, longer than `available`, or with its linkages
+  // outside it.
+  DgnElement* NewElement(const uint8_t* record, uint32_t available, bool is_3d, DgnElement** out = nullptr);
+  // The same for a V7 record.
+  DgnElement* NewElementV7(const uint8_t* record, uint32_t available, DgnElement** out = nullptr);
+
+  // Enters an element read in the id index and advances the next element id past it.
+  void RegisterElement(DgnElement* element);
+  DgnElement* FindElement(uint64_t id) const;
+  // Drops an element being destroyed from the index and the model headers.
+  void ForgetElement(const DgnElement* element);
+  uint64_t NewElementId() { return next_element_id_++; }
+  uint64_t GetNextElementId() const { return next_element_id_; }
+  DgnIdIndex& GetIdIndex() { return id_index_; }
+  uint32_t GetElementsRead() const { return elements_read_; }
+
+  bool IsV8() const { return v8_; }
+  void SetV8(bool v8) { v8_ = v8; }
+  bool Is3D() const { return is_3d_; }
+  void Set3D(bool is_3d) { is_3d_ = is_3d; }
+  int32_t GetCurrentModel() const { return current_model_; }
+  void SetCurrentModel(int32_t model) { current_model_ = model; }
+
+  using DgnElement::GetLevel;
+  using DgnElement::GetModelFields;
+  using DgnElement::GetStorageScale;
+  // Level entries are not indexed by this file object: every level answers null.
+  DgnElement* GetLevel(uint32_t) const { return nullptr; }
+  DgnModelHeader* GetModelHeader(int32_t model) const;
+  void SetModelHeader(int32_t model, DgnModelHeader* header);
+  const uint8_t* GetModelFields(int32_t model) const;
+  bool IsModel3D(int32_t model) const;
+  double GetStorageScale(int32_t model) const;
+  // Internal units per master unit.
+  double GetModelValue(int32_t model) const;
+  DgnPoint3 GetGlobalOrigin(int32_t model) const;
+  void SetUnitValues(int32_t a, int32_t b, int32_t c) { unit_a_ = a, unit_b_ = b, unit_c_ = c; }
+
+  static constexpr int32_t kMaxModels = 1024;
+  int32_t GetModelCount() const;
+  // The first model header at or after *position; the position moves past it.
+  DgnModelHeader* NextModel(int32_t* position) const;
+  // String linkage 1 (2) of the model's header, at most 256 characters; empty without a header.
+  void GetModelName(int32_t model, DgnString* out) const;
+  void GetModelDescription(int32_t model, DgnString* out) const;
+  int32_t FindModelByName(const char* name) const;
+
+  // Reads a V8 design file's storages and streams from an open storage stack; false when its
+  // header stream is missing, does not inflate or is too short to hold its fields.
+  bool ReadV8Storage(CfbStorageStack* stack);
+  bool IsLoaded() const { return loaded_; }
+  bool IsFailed() const { return failed_; }
+  // Element streams that ended early or were damaged: their last records are lost.
+  uint32_t GetDamagedStreams() const { return damaged_streams_; }
+  const DgnByteBuffer* GetHeaderBuffer() const { return header_.get(); }
+  const DgnByteBuffer* GetModelBuffer(int32_t model) const;
+  uint32_t GetHeaderValue312() const { return value_312_; }
+  uint32_t GetHeaderValue332() const { return value_332_; }
+  void SetHeaderValue332(uint32_t value) { value_332_ = value; }
+
+  // Writes the file as a V8 design file; false when the file was not read whole or any step of the
+  // write fails.
+  bool SaveAs(const char16_t* path);
+  uint32_t GetElementsWritten() const { return elements_written_; }
+
+  void AddRef() { ++use_count_; }
+  // Drops one user; the last one destroys the file. Answers the users left.
+  int32_t Close();
+
+ private:
+  void ReadElementStreams(CfbStorageStack* stack, const char* storage, int32_t list, bool is_3d);
+  void ReadModels(CfbStorageStack* stack);
+  void ReadModel(CfbStorageStack* stack, const std::string& name, int32_t model);
+  bool WriteV8Storage(CfbStorageStack* stack);
+  bool WriteElementList(CfbStorageStack* stack, DgnZStream& zstream, int32_t list, int32_t model);
+  bool WriteModel(CfbStorageStack* stack, DgnZStream& zstream, int32_t model, DgnModelHeader* header);
+
+
+  DgnIdIndex id_index_;
+  uint64_t next_element_id_ = 100;
+  uint32_t elements_read_ = 0;
+  int32_t current_model_ = 0;
+  bool v8_ = true;
+  bool is_3d_ = false;
+  int32_t unit_a_ = 10000, unit_b_ = 10000, unit_c_ = 1;
+  DgnPoint3 default_origin_{0, 0, 0};
+  std::map<int32_t, DgnModelHeader*> model_headers_;
+  std::map<int32_t, std::unique_ptr<DgnByteBuffer>> model_buffers_;
+  std::unique_ptr<DgnByteBuffer> header_, s_, mf_, summary_, document_summary_, index_;
+  std::unique_ptr<DgnZStream> zstream_;
+  uint32_t value_312_ = 0, value_332_ = 0;
+  uint32_t damaged_streams_ = 0;
+  uint32_t elements_written_ = 0;
+  int32_t use_count_ = 1;
+  bool failed_ = true;
+  bool loaded_ = false;
+};
+
+}  // namespace dgn
+
+namespace dgn {
+// The grouping pass: each header's announced components become its child list, closed by an end
+// marker; the order of the elements stays.
+void dgn_group_complex_elements(DgnFile* file);
+}  // namespace dgn
+
+// Opens a V8 design file (a compound file); null when it cannot be read. The caller releases it with
+// DgnFile::Close.
+dgn::DgnFile* dgn_open_file_wide(const char16_t* path);
+dgn::DgnFile* dgn_open_file(const char* ansi_path);
+
+namespace dgn {
+
+// The factory's class table: one key per class choice, the type plus 1000 for 3D.
+struct DgnClassKey {
+  uint16_t key;
+  const char* kind;
+};
+const DgnClassKey* dgn_class_keys(size_t* count);
+
+}  // namespace dgn

@@ -1,0 +1,33 @@
+// DgnIdIndex: elements by the low 20 bits of their id, with the keys in the order they were stored.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace dgn {
+
+class DgnElement;
+
+class DgnIdIndex {
+ public:
+  static constexpr uint32_t kKeyMask = 0xFFFFF;
+
+  DgnIdIndex() : entries_(kInitialCapacity, nullptr) {}
+  DgnElement* Get(uint32_t key) const { return key < entries_.size() ? entries_[key] : nullptr; }
+  bool Set(uint32_t key, DgnElement* element);
+  bool Reserve(uint32_t key);
+  const std::vector<uint32_t>& GetKeys() const { return keys_; }
+  uint32_t GetCapacity() const { return static_cast<uint32_t>(entries_.size()); }
+  // Forgets an element (one being destroyed).
+  void Forget(uint32_t key, const DgnElement* element) {
+    if (key < entries_.size() && entries_[key] == element) entries_[key] = nullptr;
+  }
+
+ private:
+  static constexpr uint32_t kInitialCapacity = 65536;
+  static constexpr uint32_t kStep = 4096;
+  std::vector<DgnElement*> entries_;
+  std::vector<uint32_t> keys_;
+};
+
+}  // namespace dgn

@@ -1,0 +1,117 @@
+#include "core/dgn_node.h"
+
+#include <new>
+
+namespace dgn {
+namespace {
+uint32_t g_generation = 1;
+}
+
+uint32_t CurrentGeneration() { return g_generation; }
+void SetCurrentGeneration(uint32_t generation) { g_generation = generation; }
+
+DgnNode::~DgnNode() {
+  DestroyChildren();
+  Unlink();
+}
+
+void DgnNode::Destroy(uint32_t flags) {
+  DestroyChildren();
+  Unlink();
+  if (flags & 1) delete this;
+}
+
+void DgnNode::Unlink() {
+  DgnNode* last = GetLast();
+  if (previous_) previous_->next_ = last->next_;
+  if (last->next_) last->next_->previous_ = previous_;
+  previous_ = nullptr;
+  last->next_ = nullptr;
+}
+
+void DgnNode::InsertRunAfter(DgnNode* anchor) {
+  DgnNode* last = GetLast();
+  DgnNode* after = anchor->next_;
+  anchor->next_ = this;
+  previous_ = anchor;
+  last->next_ = after;
+  if (after) after->previous_ = last;
+  created_generation_ = CurrentGeneration();
+}
+
+void DgnNode::LinkAfter(DgnNode* node) {
+  Unlink();
+  owner_ = node ? node->owner_ : nullptr;
+  if (node) InsertRunAfter(node->GetLast());
+}
+
+void DgnNode::LinkBefore(DgnNode* node) {
+  Unlink();
+  owner_ = node ? node->owner_ : nullptr;
+  if (!node) return;
+  if (node->previous_) {
+    InsertRunAfter(node->previous_);
+    return;
+  }
+  DgnNode* last = GetLast();
+  last->next_ = node;
+  node->previous_ = last;
+  created_generation_ = CurrentGeneration();
+}
+
+void DgnNode::LinkAfterNode(DgnNode* node) {
+  Unlink();
+  owner_ = node ? node->owner_ : nullptr;
+  if (node) InsertRunAfter(node);
+}
+
+void DgnNode::DestroyChildren() {
+  if (!end_marker_) return;
+  while (next_ && next_ != end_marker_) {
+    DgnNode* child = next_;
+    child->destroying_ = true;
+    child->Destroy(1);
+  }
+  DgnNode* marker = end_marker_;
+  end_marker_ = nullptr;
+  if (next_ == marker) {
+    next_ = marker->next_;
+    if (next_) next_->previous_ = this;
+    marker->previous_ = marker->next_ = nullptr;
+  }
+  delete marker;
+}
+
+bool DgnNode::EnsureChildList() {
+  if (end_marker_) return true;
+  auto* marker = new (std::nothrow) DgnEndMarker(1);
+  if (!marker) return false;
+  marker->owner_ = this;
+  DgnNode* after = next_;
+  next_ = marker;
+  marker->previous_ = this;
+  marker->next_ = after;
+  if (after) after->previous_ = marker;
+  marker->created_generation_ = CurrentGeneration();
+  end_marker_ = marker;
+  return true;
+}
+
+bool DgnNode::AddChild(DgnNode* node) {
+  if (!node || node == this || !EnsureChildList()) return false;
+  node->LinkBefore(end_marker_);
+  ++child_count_;
+  return true;
+}
+
+void DgnNode::MarkDeleted() {
+  deleted_ = true;
+  deleted_generation_ = CurrentGeneration();
+}
+
+void DgnNode::Undelete() {
+  deleted_ = false;
+  deleted_generation_ = kAlive;
+}
+
+}  // namespace dgn

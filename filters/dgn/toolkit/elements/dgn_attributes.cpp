@@ -1,0 +1,198 @@
+#include "elements/dgn_attributes.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/dgn_byte_buffer.h"
+#include "elements/dgn_attribute_kinds.h"
+#include "kernel/little_endian.h"
+
+namespace dgn {
+
+uint32_t LinkageWords(uint8_t mantissa, uint8_t flags) {
+  const uint8_t exponent = flags & 0x0F;
+  const uint32_t words = (exponent && (flags & kLinkageExponent)) ? ((2u * mantissa) ^ exponent) : mantissa + 1u;
+  return std::max(words, 4u);
+}
+
+bool EncodeLinkageSize(uint32_t data_size, uint8_t* mantissa, uint8_t* flags) {
+  uint32_t words = (data_size + 5) / 2;
+  uint8_t exponent = 0;
+  while (words >= 256) {
+    words = (words + 1) / 2;
+    ++exponent;
+  }
+  // From an exponent of 2 on, (2m) XOR e words are fewer than the data: such linkages are refused.
+  if (exponent > 1) return false;
+  if (exponent == 0) {
+    *mantissa = static_cast<uint8_t>(words - 1);
+    *flags = static_cast<uint8_t>(*flags & 0xF0);
+  } else {
+    *mantissa = static_cast<uint8_t>(words);
+    *flags = static_cast<uint8_t>((*flags & 0xF0) | kLinkageExponent | exponent);
+  }
+  return true;
+}
+
+DgnAttribute::DgnAttribute(DgnAttributeList* list, uint16_t id, uint8_t flags)
+    : id_(id), flags_(flags), file_(list ? list->GetFile() : nullptr) {}
+
+uint32_t DgnAttribute::GetByteSize() {
+  if (!(flags_ & kLinkageUserData)) return 8;
+  const uint32_t needed = GetDataSize() + 4;
+  if (read_words_ && read_words_ * 2 >= needed) return read_words_ * 2;
+  read_words_ = 0;
+  if (!EncodeLinkageSize(GetDataSize(), &mantissa_, &flags_)) return 0;
+  return LinkageWords(mantissa_, flags_) * 2;
+}
+
+bool DgnAttribute::Write(uint8_t* destination) {
+  if (GetByteSize() == 0) return false;
+  destination[0] = (flags_ & kLinkageUserData) ? mantissa_ : 0;
+  destination[1] = flags_;
+  lumen::little_endian::PutU16(destination + 2, id_);
+  WriteData(destination + 4);
+  return true;
+}
+
+void DgnAttribute::Dump(const DgnLineWriter& write) {
+  WriteLine(write, "Attribute type: 0x%04x, size: 0x%02x, flags: 0x%02x", id_, mantissa_, flags_);
+}
+
+void DgnAttribute::CopyHeaderTo(DgnAttribute* copy) const {
+  copy->mantissa_ = mantissa_;
+  copy->read_words_ = read_words_;
+}
+
+DgnGenericAttribute::DgnGenericAttribute(DgnAttributeList* list, uint16_t id, uint8_t flags, const uint8_t* data,
+                                         uint32_t size)
+    : DgnAttribute(list, id, flags), data_(dgn_new_byte_buffer(16)) {
+  if (data_ && size) data_->Append(data, static_cast<int32_t>(size));
+}
+
+DgnGenericAttribute::~DgnGenericAttribute() {
+  if (data_) data_->Destroy();
+}
+
+uint32_t DgnGenericAttribute::GetDataSize() const { return data_ ? static_cast<uint32_t>(data_->GetLength()) : 0; }
+
+void DgnGenericAttribute::WriteData(uint8_t* data) const {
+  if (data_ && data_->GetLength()) std::memcpy(data, data_->GetData(), static_cast<size_t>(data_->GetLength()));
+}
+
+void DgnGenericAttribute::Dump(const DgnLineWriter& write) { DgnAttribute::Dump(write); }
+
+DgnAttribute* DgnGenericAttribute::Clone(DgnAttributeList* list) const {
+  auto* copy = new (std::nothrow) DgnGenericAttribute(list, id_, flags_, data_ ? data_->GetData() : nullptr,
+                                                      GetDataSize());
+  if (copy) CopyHeaderTo(copy);
+  return copy ? list->Append(copy) : nullptr;
+}
+
+DgnAttributeList::~DgnAttributeList() = default;
+
+DgnAttribute* DgnAttributeList::Append(DgnAttribute* attribute) {
+  if (!attribute) return nullptr;
+  members_.emplace_back(attribute);
+  return attribute;
+}
+
+bool DgnAttributeList::Remove(DgnAttribute* attribute) {
+  auto it = std::find_if(members_.begin(), members_.end(), [&](const auto& m) { return m.get() == attribute; });
+  if (it == members_.end()) return false;
+  members_.erase(it);
+  return true;
+}
+
+void DgnAttributeList::Clear() { members_.clear(); }
+
+DgnAttribute* DgnAttributeList::FromData(uint16_t id, uint8_t flags, const uint8_t* linkage, uint32_t bytes) {
+  if (!(flags & kLinkageUserData)) return bytes >= 8 ? DgnDMRSAttribute::FromData(this, flags, linkage + 2) : nullptr;
+  const uint8_t* data = linkage + 4;
+  const uint32_t size = bytes - 4;
+  switch (id) {
+    case 20: return DgnSpecialStringAttribute::FromData(this, flags, data, size);
+    case 32: case 3969: case 6513: case 14664: case 14967: case 20312: case 22528: case 24162: case 24721:
+    case 29179:
+      if (size >= 12) return DgnDBLinkAttribute::FromData(this, id, flags, data);
+      break;
+    case 1001: case 22226: return DgnStringAttribute::FromData(this, id, flags, data, size);
+    case 22237: return DgnLFilterAttribute::FromData(this, flags, data, size);
+    case 32047:
+      if (size >= 4) return DgnV7EntityIdAttribute::FromData(this, flags, data);
+      break;
+    default: break;
+  }
+  return Append(new (std::nothrow) DgnGenericAttribute(this, id, flags, data, size));
+}
+
+bool DgnAttributeList::Parse(const uint8_t* area, uint32_t length) {
+  uint32_t at = 0;
+  while (area && at + 4 <= length) {
+    const uint8_t mantissa = area[at];
+    const uint8_t flags = area[at + 1];
+    const uint16_t id = lumen::little_endian::U16(area + at + 2);
+    const uint32_t words = LinkageWords(mantissa, flags);
+    // A linkage that reaches past the area is bounded by it.
+    const uint32_t bytes = std::min(words * 2, length - at);
+    DgnAttribute* attribute = FromData(id, flags, area + at, bytes);
+    if (attribute && bytes == words * 2 && id != 1001) {
+      attribute->SetReadSize(words, mantissa);
+    }
+    at += bytes;
+  }
+  return true;
+}
+
+uint32_t DgnAttributeList::GetSize() {
+  uint32_t total = 0;
+  for (auto& member : members_) total += member->GetByteSize();
+  return total;
+}
+
+bool DgnAttributeList::Write(DgnRecordWriter& out) {
+  if (members_.empty()) return true;
+  if (out.GetOffset() & 1) out.U8(0);
+  bool ok = true;
+  for (auto& member : members_) {
+    const uint32_t bytes = member->GetByteSize();
+    if (bytes == 0) {
+      ok = false;
+      continue;
+    }
+    const uint32_t at = out.GetOffset();
+    out.Zeros(bytes);
+    if (!out.IsOk()) return false;
+    member->Write(out.At(at));
+  }
+  return ok && out.IsOk();
+}
+
+DgnAttribute* DgnAttributeList::NextWithId(const DgnAttribute* after, uint16_t id) const {
+  for (DgnAttribute* member = Next(after); member; member = Next(member)) {
+    if (member->GetId() == id) return member;
+  }
+  return nullptr;
+}
+
+DgnAttribute* DgnAttributeList::Next(const DgnAttribute* after) const {
+  if (!after) return members_.empty() ? nullptr : members_.front().get();
+  for (size_t i = 0; i + 1 < members_.size(); ++i) {
+    if (members_[i].get() == after) return members_[i + 1].get();
+  }
+  return nullptr;
+}
+
+void DgnAttributeList::DumpAll(const DgnLineWriter& write) const {
+  for (const auto& member : members_) member->Dump(write);
+}
+
+bool DgnAttributeList::CopyFrom(const DgnAttributeList& other) {
+  if (&other == this) return true;
+  Clear();
+  bool ok = true;
+  for (const auto& member : other.members_) ok = member->Clone(this) && ok;
+  return ok;
+}
+
+}  // namespace dgn

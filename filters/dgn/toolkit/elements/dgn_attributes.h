@@ -1,0 +1,155 @@
+// Element linkages ("attributes" in dumps): tagged records after an element's own data. The list
+// parses a linkage area into one object per linkage and writes them back in order.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/dgn_element.h"
+
+namespace dgn {
+
+class DgnByteBuffer;
+class DgnAttributeList;
+class DgnString;
+class DgnDMRSAttribute;
+class DgnDBLinkAttribute;
+class DgnStringAttribute;
+class DgnSpecialStringAttribute;
+class DgnLFilterAttribute;
+class DgnV7EntityIdAttribute;
+class DgnByteArrayAttribute;
+
+inline constexpr uint8_t kLinkageUserData = 0x10;
+inline constexpr uint8_t kLinkageExponent = 0x40;
+// The largest linkage the size rule can hold without overlapping the next: an exponent of 1.
+inline constexpr uint32_t kMaxLinkageWords = 511;
+
+// Words a header claims: (2m) XOR e with an exponent in use, else m + 1; at least 4.
+uint32_t LinkageWords(uint8_t mantissa, uint8_t flags);
+// Encodes a data size (bytes after the 4-byte header); false when it needs more than 511 words.
+bool EncodeLinkageSize(uint32_t data_size, uint8_t* mantissa, uint8_t* flags);
+
+class DgnAttribute {
+ public:
+  DgnAttribute(DgnAttributeList* list, uint16_t id, uint8_t flags);
+  virtual ~DgnAttribute() = default;
+
+  uint16_t GetId() const { return id_; }
+  uint8_t GetFlags() const { return flags_; }
+  uint8_t GetMantissa() const { return mantissa_; }
+  void SetId(uint16_t id) { id_ = id; }
+  void SetFlags(uint8_t flags) { flags_ = flags; }
+  virtual uint32_t GetDataSize() const = 0;
+  // Bytes the linkage occupies when written; 0 when it is too large to be written.
+  virtual uint32_t GetByteSize();
+  // Writes the header and the data into GetByteSize() bytes, which the caller has zeroed.
+  virtual bool Write(uint8_t* destination);
+  virtual void Dump(const DgnLineWriter& write);
+  virtual DgnAttribute* Clone(DgnAttributeList* list) const = 0;
+  virtual bool IsDBLink() const { return false; }
+  virtual bool IsDMRS() const { return false; }
+  virtual DgnByteBuffer* GetDataBuffer() { return nullptr; }
+  DgnFile* GetFile() const { return file_; }
+  // The words the linkage took in the record it was read from (0 for a new one). A linkage whose
+  // data still fit keeps that size, and with it the padding its writer chose.
+  void SetReadSize(uint32_t words, uint8_t mantissa) {
+    read_words_ = words;
+    mantissa_ = mantissa;
+  }
+
+ protected:
+  virtual void WriteData(uint8_t* data) const = 0;
+  void CopyHeaderTo(DgnAttribute* copy) const;
+
+  uint16_t id_;
+  uint8_t mantissa_ = 0;
+  uint8_t flags_;
+  uint32_t read_words_ = 0;
+  DgnFile* file_;
+};
+
+// A linkage whose id has no class of its own: its data bytes are kept as they are.
+class DgnGenericAttribute : public DgnAttribute {
+ public:
+  DgnGenericAttribute(DgnAttributeList* list, uint16_t id, uint8_t flags, const uint8_t* data, uint32_t size);
+  ~DgnGenericAttribute() override;
+  uint32_t GetDataSize() const override;
+  void Dump(const DgnLineWriter& write) override;
+  DgnAttribute* Clone(DgnAttributeList* list) const override;
+  DgnByteBuffer* GetDataBuffer() override { return data_; }
+
+ protected:
+  void WriteData(uint8_t* data) const override;
+
+ private:
+  DgnByteBuffer* data_;
+};
+
+class DgnAttributeList {
+ public:
+  explicit DgnAttributeList(DgnFile* file) : file_(file) {}
+  DgnAttributeList(const DgnAttributeList&) = delete;
+  DgnAttributeList& operator=(const DgnAttributeList&) = delete;
+  ~DgnAttributeList();
+
+  DgnFile* GetFile() const { return file_; }
+  // Takes ownership; the linkage is appended.
+  DgnAttribute* Append(DgnAttribute* attribute);
+  // Destroys one member.
+  bool Remove(DgnAttribute* attribute);
+  void Clear();
+  bool IsEmpty() const { return members_.empty(); }
+  size_t GetCount() const { return members_.size(); }
+  DgnAttribute* At(size_t index) const { return index < members_.size() ? members_[index].get() : nullptr; }
+
+  // One linkage object per linkage of the area; each is bounded by the area.
+  bool Parse(const uint8_t* area, uint32_t length);
+  uint32_t GetSize();
+  // Writes every member (after one zero byte when the record's length so far is odd).
+  bool Write(DgnRecordWriter& out);
+  DgnAttribute* NextWithId(const DgnAttribute* after, uint16_t id) const;
+  DgnAttribute* Next(const DgnAttribute* after) const;
+  DgnAttribute* FindId(uint16_t id) const { return NextWithId(nullptr, id); }
+  void DumpAll(const DgnLineWriter& write) const;
+  // Replaces the members by copies of another list's.
+  bool CopyFrom(const DgnAttributeList& other);
+
+  // Database linkages.
+  DgnDMRSAttribute* CreateDMRS(uint16_t id, uint32_t mslink, uint8_t ltype);
+  DgnDMRSAttribute* FindDMRS(uint16_t id) const;
+  DgnDBLinkAttribute* CreateDBLink(uint16_t linkage_id, uint16_t id, uint32_t mslink, uint8_t ltype);
+  // String linkages (id 22226) by key. Texts are marked texts of `length` bytes (0: up to the
+  // terminator); null or false for a text too long for one linkage.
+  DgnStringAttribute* CreateString(uint32_t key, const uint8_t* text, uint32_t length);
+  DgnStringAttribute* FindString(uint32_t key) const;
+  bool GetString(uint32_t key, DgnString* out) const;
+  bool GetStringWide(uint32_t key, char16_t* out, size_t capacity) const;
+  bool GetStringNarrow(uint32_t key, char* out, size_t capacity) const;
+  bool SetString(uint32_t key, DgnString& text);
+  bool SetString(uint32_t key, const uint8_t* text, uint32_t length);
+  bool RemoveString(uint32_t key);
+  // Special strings (id 20) hold at most 255 bytes.
+  DgnSpecialStringAttribute* CreateSpecialString(uint8_t key, const uint8_t* text, uint32_t length);
+  // Filter linkages (id 22237) by key.
+  DgnLFilterAttribute* CreateLFilter(uint32_t key, uint16_t type, const uint8_t* text, uint32_t length);
+  DgnLFilterAttribute* FindLFilter(uint32_t key) const;
+  bool GetLFilterText(uint32_t key, DgnString* out) const;
+  DgnLFilterAttribute* SetLFilterText(uint32_t key, DgnString& text);
+  bool RemoveLFilter(uint32_t key);
+  DgnV7EntityIdAttribute* CreateV7EntityId(uint32_t entity_id);
+  DgnV7EntityIdAttribute* FindV7EntityId() const;
+  uint32_t GetLastV7EntityId() const;
+  DgnByteArrayAttribute* CreateByteArray(uint16_t id, uint16_t word, uint32_t count, const uint8_t* bytes);
+  DgnByteArrayAttribute* FindByteArray() const;
+  uint16_t GetLastByteArrayId() const;
+
+ private:
+  DgnAttribute* FromData(uint16_t id, uint8_t flags, const uint8_t* linkage, uint32_t bytes);
+
+  DgnFile* file_;
+  std::vector<std::unique_ptr<DgnAttribute>> members_;
+};
+
+}  // namespace dgn

@@ -1,0 +1,86 @@
+// Builds V8 element records and linkages byte by byte for the toolkit's tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dgn::testing {
+
+using Bytes = std::vector<uint8_t>;
+
+inline void PutLe(Bytes& out, uint64_t value, int width) {
+  for (int i = 0; i < width; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+inline Bytes FromHex(const std::string& hex) {
+  Bytes out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return out;
+}
+
+// A user-data linkage: header (mantissa from the size rule unless given) and data.
+// Above 255 words the size takes an exponent of 1: (2m) XOR 1 words.
+inline Bytes Linkage(uint16_t id, const Bytes& data, int mantissa = -1, uint8_t flags = 0x10) {
+  Bytes out;
+  uint32_t words = (static_cast<uint32_t>(data.size()) + 5) / 2;
+  if (mantissa < 0 && words >= 256) {
+    mantissa = static_cast<int>(words / 2);
+    flags |= 0x41;
+    words = 2 * mantissa + 1;
+  } else if (mantissa >= 0) {
+    words = mantissa + 1;
+  } else {
+    mantissa = static_cast<int>(words - 1);
+  }
+  out.push_back(static_cast<uint8_t>(mantissa));
+  out.push_back(flags);
+  PutLe(out, id, 2);
+  out.insert(out.end(), data.begin(), data.end());
+  const uint32_t total = std::max<uint32_t>(4, words) * 2;
+  out.resize(std::max<size_t>(out.size(), total), 0);
+  return out;
+}
+
+inline Bytes StringLinkage(uint32_t key, const std::string& text, int mantissa = -1) {
+  Bytes data;
+  PutLe(data, key, 4);
+  PutLe(data, text.size(), 4);
+  data.insert(data.end(), text.begin(), text.end());
+  return Linkage(22226, data, mantissa);
+}
+
+struct RecordSpec {
+  uint16_t type = 20;
+  uint16_t flags = 0;
+  uint32_t level = 0;
+  uint64_t id = 1;
+  double time = 0;
+  uint32_t header_word = 0;
+  Bytes body;      // after the 36-byte common header
+  Bytes linkages;  // after the body
+  int64_t linkage_offset = -1;  // words; -1: where the linkages begin
+  int64_t size = -1;            // words; -1: the record's real size
+};
+
+inline Bytes Record(const RecordSpec& spec) {
+  Bytes out;
+  const uint32_t body_end = 36 + static_cast<uint32_t>(spec.body.size());
+  const uint32_t total = body_end + static_cast<uint32_t>(spec.linkages.size());
+  PutLe(out, spec.header_word, 4);
+  PutLe(out, spec.type, 2);
+  PutLe(out, spec.flags, 2);
+  PutLe(out, spec.size >= 0 ? spec.size : (total - 4) / 2, 4);
+  PutLe(out, spec.linkage_offset >= 0 ? spec.linkage_offset : (body_end - 4) / 2, 4);
+  PutLe(out, spec.level, 4);
+  PutLe(out, spec.id, 8);
+  uint64_t time_bits;
+  static_assert(sizeof time_bits == sizeof spec.time);
+  __builtin_memcpy(&time_bits, &spec.time, 8);
+  PutLe(out, time_bits, 8);
+  out.insert(out.end(), spec.body.begin(), spec.body.end());
+  out.insert(out.end(), spec.linkages.begin(), spec.linkages.end());
+  return out;
+}
+
+}  // namespace dgn::testing

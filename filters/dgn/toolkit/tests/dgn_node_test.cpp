@@ -1,0 +1,123 @@
+// Nodes and elements: linking, child lists, destruction, generations, Prepare and unit formatting.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/dgn_file.h"
+#include "elements/dgn_generic_element.h"
+#include "elements/dgn_model_header.h"
+
+namespace dgn {
+namespace {
+
+std::vector<DgnNode*> ListOf(DgnNode* head) {
+  std::vector<DgnNode*> nodes;
+  for (DgnNode* n = head; n; n = n->GetNext()) nodes.push_back(n);
+  return nodes;
+}
+
+TEST(DgnNodeTest, ChildrenFollowTheirHeaderUpToItsEndMarker) {
+  DgnFile file;
+  auto* before = new DgnGenericElement(&file);
+  auto* header = new DgnGenericElement(&file);
+  auto* after = new DgnGenericElement(&file);
+  auto* first = new DgnGenericElement(&file);
+  auto* second = new DgnGenericElement(&file);
+  first->SetFlags(0);
+  ASSERT_TRUE(header->AddChild(first));
+  ASSERT_TRUE(header->AddChild(second));
+  EXPECT_TRUE(header->GetFlags() & kFlagComplexHeader);
+  EXPECT_TRUE(first->GetFlags() & kFlagComplex);
+  EXPECT_EQ(header->GetChildCount(), 2);
+  EXPECT_EQ(first->GetOwner(), header);
+  ASSERT_NE(header->GetEndMarker(), nullptr);
+  EXPECT_EQ(header->GetEndMarker()->GetNodeKind(), DgnNode::kEndMarkerNode);
+  const std::vector<DgnNode*> expected = {&file, before, header, first, second, header->GetEndMarker(), after,
+                                          file.GetEndMarker()};
+  EXPECT_EQ(ListOf(&file), expected);
+
+  // Destroying the header takes its components and its end marker; the neighbours join.
+  header->Destroy(1);
+  EXPECT_EQ(ListOf(&file), (std::vector<DgnNode*>{&file, before, after, file.GetEndMarker()}));
+  EXPECT_EQ(after->GetPrevious(), before);
+}
+
+TEST(DgnNodeTest, LinkOperationsMoveWholeSubtrees) {
+  DgnFile file;
+  auto* a = new DgnGenericElement(&file);
+  auto* b = new DgnGenericElement(&file);
+  auto* child = new DgnGenericElement(&file);
+  a->AddChild(child);
+  // a's subtree (a, child, end marker) moves behind b.
+  a->LinkAfter(b);
+  EXPECT_EQ(ListOf(&file), (std::vector<DgnNode*>{&file, b, a, child, a->GetEndMarker(), file.GetEndMarker()}));
+  b->LinkAfterNode(a);  // directly after a, before its children
+  EXPECT_EQ(a->GetNext(), b);
+  EXPECT_EQ(b->GetNext(), child);
+  EXPECT_EQ(b->GetOwner(), &file);
+}
+
+TEST(DgnNodeTest, GenerationsRecordLinkingAndDeletion) {
+  SetCurrentGeneration(7);
+  DgnFile file;
+  auto* element = new DgnGenericElement(&file);
+  EXPECT_EQ(element->GetCreatedGeneration(), 7u);
+  EXPECT_EQ(element->GetDeletedGeneration(), DgnNode::kAlive);
+  SetCurrentGeneration(9);
+  element->SetFlags(0x8000);
+  EXPECT_TRUE(element->IsDeleted());
+  EXPECT_EQ(element->GetDeletedGeneration(), 9u);
+  element->SetFlags(0);
+  EXPECT_FALSE(element->IsDeleted());
+  EXPECT_EQ(element->GetDeletedGeneration(), DgnNode::kAlive);
+  EXPECT_EQ(element->GetFlags() & kFlagDeleted, 0);
+  SetCurrentGeneration(1);
+}
+
+TEST(DgnNodeTest, PrepareCountsNestedComponentsAndStampsTheClock) {
+  SetClock([]() -> int64_t { return 1700000000; });
+  DgnFile file;
+  auto* outer = new DgnGenericElement(&file);
+  auto* inner = new DgnGenericElement(&file);
+  outer->AddChild(new DgnGenericElement(&file));
+  outer->AddChild(inner);
+  for (int i = 0; i < 3; ++i) inner->AddChild(new DgnGenericElement(&file));
+  outer->Prepare();
+  EXPECT_EQ(outer->GetChildCount(), 5);
+  EXPECT_DOUBLE_EQ(outer->GetLastModified(), 1700000000000.0);
+  SetClock(nullptr);
+}
+
+TEST(DgnNodeTest, CloneCopiesTheSubtreeIntoATargetFile) {
+  DgnFile source, target;
+  auto* header = new DgnGenericElement(&source);
+  header->SetId(5);
+  header->AddChild(new DgnGenericElement(&source));
+  DgnElement* copy = header->Clone(&target, 0);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetFile(), &target);
+  EXPECT_EQ(copy->GetChildCount(), 1);
+  uint64_t id = 0;
+  EXPECT_EQ(*copy->GetId(&id), 100u);  // a new id from the target file
+  EXPECT_EQ(target.GetIdIndex().Get(5), copy);
+  EXPECT_EQ(copy->GetEndMarker()->GetNext(), target.GetEndMarker());
+}
+
+TEST(DgnNodeTest, MasterUnitsFollowTheModelsDivisorAndOrigin) {
+  DgnFile file;
+  auto* element = new DgnGenericElement(&file);
+  char out[256];
+  element->FormatPoint2D({20000, 10000}, "at ", out);
+  EXPECT_STREQ(out, "at 2.000000,1.000000");
+  element->FormatDistance(5000, nullptr, out);
+  EXPECT_STREQ(out, "0.500000");
+  char small[8];
+  element->FormatPoint3D({1e30, 1e30, 1e30}, "label:", small, sizeof small);
+  EXPECT_EQ(std::strlen(small), 7u);
+  EXPECT_DOUBLE_EQ(file.GetModelValue(0), 10000.0);
+}
+
+}  // namespace
+}  // namespace dgn
