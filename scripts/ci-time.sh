@@ -18,7 +18,9 @@ fi
 commit=$(git -C "$root" rev-parse "${1:-HEAD}")
 cores=${LUMEN_CI_CORES:-0,1}
 jobs=$(taskset -c "$cores" nproc)
-scratch=$(mktemp -d "$root/../.ci-time.XXXXXX")
+scratch=$(mktemp -d "$root/../ci-time-XXXXXX")
+# Tests run tools as another user too, who must reach the clones as in any checkout.
+chmod 755 "$scratch"
 trap 'rm -rf "$scratch"' EXIT
 if [ $warm_only -eq 0 ]; then
   export CCACHE_DIR="$scratch/ccache"

@@ -12,11 +12,13 @@ drawing=$2
 . "$(dirname "$0")/x11_test_lib.sh"
 
 # The markup file goes beside the drawing: a copy of its own in the scratch folder.
-if [ -x "$drawing" ] && [ ! -d "$drawing" ] && [ "${drawing##*.}" = "${drawing}" ]; then
+# A program without an extension writes the drawing; the extension is the file name's, not a folder's.
+name=${drawing##*/}
+if [ -x "$drawing" ] && [ ! -d "$drawing" ] && [ "${name##*.}" = "$name" ]; then
   doc="$work/drawing.kvc"
   "$drawing" "$doc" || { echo "the drawing could not be written"; exit 1; }
 else
-  doc="$work/drawing.${drawing##*.}"
+  doc="$work/drawing.${name##*.}"
   cp "$drawing" "$doc"
 fi
 
