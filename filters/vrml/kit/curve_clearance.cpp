@@ -6,16 +6,6 @@
 #include "geometry/geom.h"
 #include "oxu_kit_private.h"
 
-constexpr int kSamples = 25;
-
-struct CurveSample {
-  GraphicsEntity* entity;
-  double t0, t1;
-  double points[kSamples][3];
-  OxuMatrix* placements;
-  int32_t placement_count;
-  CurveSample* next;
-};
 
 namespace {
 const GraphicsEntityRecord* record_of(const GraphicsEntity* e) { return oxu_record_of<GraphicsEntityRecord>(e); }

@@ -25,3 +25,14 @@ void oxu_pointer_array_clear(OxuPointerArray* array);
 // Report of an operation a base class declares but does not implement (message 41659).
 inline constexpr int32_t kMessageNotImplemented = 41659;
 inline constexpr uint32_t kSeverityReport = 1024;
+
+// One sampled curve of the clearance measurement: evaluated once, however often it is placed.
+inline constexpr int kSamples = 25;
+struct CurveSample {
+  GraphicsEntity* entity;
+  double t0, t1;
+  double points[kSamples][3];
+  OxuMatrix* placements;
+  int32_t placement_count;
+  CurveSample* next;
+};

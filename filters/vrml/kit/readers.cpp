@@ -1,5 +1,6 @@
 // GraphicsInput, the base of every model reader: its base answers, the attached file, picture labels,
 // index conversion between levels, and the note-text search of IGES models.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,7 +20,8 @@ constexpr int32_t kMessageLevelName = 41402;
 GraphicsInputRecord reader_record;
 bool reader_ready = false;
 std::string current_file_name;
-std::string labels[4];
+// Labels stay valid until four more are made; a long level name is cut, never written past the buffer.
+char labels[4][512];
 int32_t label_ring = 0;
 
 const GraphicsInputRecord* record_of(const R* r) { return oxu_record_of<GraphicsInputRecord>(r); }
@@ -69,8 +71,8 @@ int32_t reader_picture_count(R*, int32_t level) { return level < 1 ? 1 : 0; }
 const char* reader_picture_label(R* r, int32_t level, int32_t index) {
   label_ring = (label_ring + 1) % 4;
   const char* name = record_of(r)->level_name(r, level);
-  labels[label_ring] = std::string(name != nullptr ? name : "") + " " + std::to_string(index + 1);
-  return labels[label_ring].c_str();
+  std::snprintf(labels[label_ring], sizeof labels[label_ring], "%s %d", name != nullptr ? name : "", index + 1);
+  return labels[label_ring];
 }
 Picture* reader_open_picture(R*, int32_t, int32_t) {
   oxu_not_implemented("GraphicsInput_open_picture");
