@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "iges/iges_model.h"
 #include "oxu_kit_private.h"
@@ -215,21 +216,30 @@ double oxu_angle_unit_factor(int32_t index) { return index == 0 || index == 1 ? 
 
 // ---- Temporary names --------------------------------------------------------------------------------------------
 namespace {
-std::string private_folder;
+struct PrivateFolder {
+  std::string base;    // the kit's temporary folder it was made in
+  std::string folder;  // "" until made
+};
+PrivateFolder private_folder;
+std::vector<std::string> made_folders;
 
-void remove_private_folder() {
-  if (!private_folder.empty()) rmdir(private_folder.c_str());
+void remove_private_folders() {
+  for (const std::string& folder : made_folders) rmdir(folder.c_str());  // only when left empty
 }
 
-// The process's own folder for temporary files, 0700, made on first use inside the kit's temporary folder.
+// The process's own folder for temporary files, 0700, made on first use inside the kit's temporary
+// folder (again when that folder changes).
 const std::string& temp_folder_of_process() {
-  if (!private_folder.empty()) return private_folder;
-  std::string pattern = std::string(oxu_temp_folder()) + "/oxu-XXXXXX";
+  std::string base = oxu_temp_folder();
+  if (!private_folder.folder.empty() && private_folder.base == base) return private_folder.folder;
+  std::string pattern = base + "/oxu-XXXXXX";
+  private_folder = PrivateFolder{base, ""};
   if (mkdtemp(pattern.data()) != nullptr) {
-    private_folder = pattern;
-    std::atexit(remove_private_folder);
+    private_folder.folder = pattern;
+    if (made_folders.empty()) std::atexit(remove_private_folders);
+    made_folders.push_back(pattern);
   }
-  return private_folder;
+  return private_folder.folder;
 }
 }  // namespace
 
