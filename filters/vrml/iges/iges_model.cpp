@@ -117,7 +117,12 @@ int32_t DataMatrix_init(DataMatrix* matrix, const DataType* element, int32_t row
   matrix->rows = table;
   for (int32_t r = 0; r < rows; ++r) {
     table[r] = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(columns), static_cast<size_t>(element->size)));
-    if (table[r] == nullptr) return OXU_E_MEMORY;
+    if (table[r] == nullptr) {
+      for (int32_t k = 0; k < r; ++k) std::free(table[k]);
+      std::free(table);
+      matrix->rows = nullptr;
+      return OXU_E_MEMORY;
+    }
     for (int32_t c = 0; c < columns; ++c) DataType_init_value(table[r] + c * element->size, element);
   }
   return OXU_OK;
