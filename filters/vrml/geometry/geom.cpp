@@ -4,11 +4,7 @@
 #include <cmath>
 
 #include "iges/iges_model.h"
-#include "kit/oxu_kit.h"
-
-namespace {
-double segment_density = 1.0;
-}
+#include "kit/oxu_drawing.h"
 
 void geom_transform_point(const double point[3], const OxuMatrix* m, double out[3]) {
   double x = point[0], y = point[1], z = point[2];
@@ -61,11 +57,10 @@ void geom_entity_matrix(const IgesEntity* entity, OxuMatrix* out) {
 }
 
 int32_t geom_segment_count(double length, int32_t minimum, int32_t maximum) {
-  double v = segment_density * length;
+  double v = oxu_drawing_state().segment_density * length;
   if (minimum > v) v = minimum;
   if (v > maximum) v = maximum;
   return static_cast<int32_t>(v + 0.5);
 }
 
-void geom_set_segment_density(double density) { segment_density = density; }
 void geom_free_cache() {}

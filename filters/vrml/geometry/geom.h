@@ -17,7 +17,6 @@ double geom_length(const double vector[3]);
 double geom_length_squared(const double vector[3]);
 // The matrix of a transformation-matrix entity (type 124); a null entity gives the identity.
 void geom_entity_matrix(const IgesEntity* entity, OxuMatrix* out);
-// segment_density x length, raised to minimum, lowered to maximum, rounded.
+// the drawing state's segment_density x length, raised to minimum, lowered to maximum, rounded.
 int32_t geom_segment_count(double length, int32_t minimum, int32_t maximum);
-void geom_set_segment_density(double density);
 void geom_free_cache();

@@ -1,0 +1,129 @@
+// The exchange kit's drawing layer: the one drawing state every drawing routine reads, the transform
+// stack and attribute frames, and the colour table. Process-wide and unguarded: one drawing at a time.
+#pragma once
+
+#include <cstdint>
+
+#include "kit/oxu_kit.h"
+
+struct IgesEntity;
+struct IgesModel;
+
+// ---- Transform stack and attribute frames ---------------------------------------------------------
+struct TransformFrame {
+  OxuMatrix composite;  // local coordinates to world coordinates
+  OxuMatrix local;      // as pushed
+  TransformFrame* below;
+  uint8_t kind;  // 0 when pushed; a caller may mark a frame, which oxu_transform_unmarked leaves out
+};
+
+struct OxuTaggedLevel {
+  uint8_t tag;  // 6: the value is an entity pointer
+  intptr_t value;
+};
+struct DrawAttributes {
+  IgesEntity* entity;
+  int32_t reserved;
+  int32_t line_weight;
+  double line_width;
+  int32_t color;
+  int32_t reserved2;
+  int32_t line_font;  // 0-4: solid, dashed, phantom, centerline, dotted
+  OxuTaggedLevel level;
+  int32_t blank_status;
+  IgesEntity* view;
+  int32_t hierarchy;
+  int32_t transform_depth;
+  DrawAttributes* previous;
+  int32_t heap_allocated;  // 0 pool frame, 1 heap frame, 2 reserve frame (handed out when the heap fails)
+};
+using AttributeList = DrawAttributes*;
+
+int32_t oxu_transform_push(const OxuMatrix* m);  // 0, or -101 with the stack unchanged
+int32_t oxu_transform_pop();
+int32_t oxu_transform_pop_to(int32_t depth);
+int32_t oxu_transform_depth();
+int32_t oxu_transform_unmarked(OxuMatrix* out);
+
+int32_t oxu_attributes_pool_init();
+void oxu_attributes_pool_free();
+int32_t oxu_attributes_pool_count();
+// Pushes a frame for the caller to fill at once. Past the 15 pool frames a heap frame; when the heap
+// fails, one of a few reserve frames, with -101 and the kit's abort flag set so that the draw stops.
+// The head is always a frame to fill unless -101 comes with the reserves used up too.
+int32_t oxu_attributes_push(AttributeList* list);
+void oxu_attributes_pop(AttributeList* list);
+void oxu_attributes_init(DrawAttributes* frame);
+
+// ---- Drawing state ---------------------------------------------------------------------------------
+struct DrawingState {
+  GraphicsOutput* current_device = nullptr;
+  int32_t draw_flags = 0;  // 1 extents, 2 STEP draw list, 16 output on, 32 surfaces
+  int32_t output_mode = 3;
+  int32_t device_dimension = 2;
+  TransformFrame* transform_top = nullptr;
+  int32_t transform_depth = 0;
+  AttributeList current_attributes = nullptr;
+  int32_t point_count = 0;
+  int32_t flush_suppressed = 0;
+  int32_t perspective_on = 0;
+  double eye_point[3] = {0, 0, 0};
+  OxuMatrix view_matrix = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+  OxuBox extent_box = {{1e30, -1e30, 1e30, -1e30, 1e30, -1e30}};
+  int32_t fixed_color = -1;
+  int32_t base_color = 0;
+  int32_t color_mode = 0;
+  int32_t line_weights_on = 1;
+  int32_t text_mode = 1;
+  double char_spacing = 0.0;
+  IgesEntity* current_view = nullptr;
+  int32_t screen_points = 1;
+  int32_t render_method = 0;
+  int32_t u_segments = 6, v_segments = 6;
+  int32_t max_segments = 50;
+  double segment_density = 6.0;
+  double min_arc_radius = 1e-6;
+  double min_point_spacing_sq = 1e-12;
+  double arc_tolerance = 1e-6;
+  double model_unit_scale = 1.0;
+  int32_t line_weight_gradations = 1;
+  double max_line_width = 0.1;
+  int32_t fill_polygons = 0;
+  int32_t surface_strip_state = 0;
+  int32_t system_color[3] = {0, 128, 128};
+  int32_t background_color[3] = {128, 128, 128};
+  int32_t clip_slots_enabled = 3;
+  // The IGES entity drawing's pending label, its anchor and its three mode words.
+  const char* pending_label = nullptr;
+  double label_anchor[3] = {0, 0, 0};
+  int32_t iges_modes[3] = {0, 0, 0};
+};
+
+DrawingState& oxu_drawing_state();
+// Every field back to its start value (drawing start-up).
+void oxu_drawing_state_start();
+int32_t oxu_draw_reset();
+
+// ---- Colour table ------------------------------------------------------------------------------------
+int32_t oxu_color_add(int16_t red, int16_t green, int16_t blue);  // index, or -101 with the table unchanged
+int32_t oxu_color_find(int16_t red, int16_t green, int16_t blue);
+int32_t oxu_color_nearest(int16_t red, int16_t green, int16_t blue);
+int32_t oxu_color_get(int32_t index, int16_t* red, int16_t* green, int16_t* blue);
+int32_t oxu_color_release(int32_t index);
+int32_t oxu_color_release_rgb(int16_t red, int16_t green, int16_t blue);
+// The index under the mode; fixed_color wins. Under NEGATIVE a complement that cannot be added leaves
+// the colour as it was.
+int32_t oxu_color_map(int32_t index, int32_t mode);
+void oxu_rgb_from_fractions(double scale, double a, double b, double c, int16_t out[3]);
+void oxu_rgb_from_vector(double scale, const double v[3], int16_t out[3]);
+// The "Color index" property kind; registered once, on first use.
+int32_t oxu_color_index_kind();
+int32_t oxu_entity_color_index(IgesEntity* entity);
+int32_t oxu_model_register_colors(IgesModel* model);
+int32_t oxu_model_release_colors(IgesModel* model);
+int32_t oxu_color_replace(IgesModel* model, int16_t old_red, int16_t old_green, int16_t old_blue, int16_t red,
+                          int16_t green, int16_t blue);
+int32_t oxu_color_table_free();
+int32_t oxu_color_table_reset();
+int32_t oxu_color_table_capacity();
+int32_t oxu_color_references(int32_t index);
