@@ -56,6 +56,12 @@ void oxu_attributes_pop(AttributeList* list);
 void oxu_attributes_init(DrawAttributes* frame);
 
 // ---- Drawing state ---------------------------------------------------------------------------------
+// Six axis planes in the order left, top, right, bottom, back, front; flag -1 absent, 1 present.
+struct ClipSlot {
+  int32_t flags[6] = {-1, -1, -1, -1, -1, -1};
+  double values[6] = {0, 0, 0, 0, 0, 0};
+};
+
 struct DrawingState {
   GraphicsOutput* current_device = nullptr;
   int32_t draw_flags = 0;  // 1 extents, 2 STEP draw list, 16 output on, 32 surfaces
@@ -92,6 +98,7 @@ struct DrawingState {
   int32_t surface_strip_state = 0;
   int32_t system_color[3] = {0, 128, 128};
   int32_t background_color[3] = {128, 128, 128};
+  ClipSlot clip_slots[2];
   int32_t clip_slots_enabled = 3;
   // The IGES entity drawing's pending label, its anchor and its three mode words.
   const char* pending_label = nullptr;
@@ -127,3 +134,28 @@ int32_t oxu_color_table_free();
 int32_t oxu_color_table_reset();
 int32_t oxu_color_table_capacity();
 int32_t oxu_color_references(int32_t index);
+
+// ---- Point buffer ------------------------------------------------------------------------------------
+inline constexpr int32_t kPointRun = 4000;
+int32_t oxu_add_point(double x, double y, double z);
+int32_t oxu_add_point_normal(const double point[3], const double normal[3]);
+int32_t oxu_add_point_reversed_normal(const double point[3], const double normal[3]);
+int32_t oxu_add_point_2d(double x, double y);
+int32_t oxu_transform_point(double x, double y, double z, double* ox, double* oy, double* oz, int32_t add_to_extents);
+void oxu_perspective_point(double point[3], const double eye[3]);
+void oxu_perspective_xy(double* x, double* y, double* z, const double eye[3]);
+int32_t oxu_flush_points();
+// The buffer's normal arrays, by the index of the point they belong to.
+double* oxu_point_normals(int axis);
+int32_t oxu_point_capacity();
+
+// ---- View clipping and emission ------------------------------------------------------------------------
+int32_t oxu_clip_polyline_2d(int32_t slot, int32_t count, double* x, double* y, double* z);
+int32_t oxu_clip_polyline_3d(int32_t slot, int32_t count, double* x, double* y, double* z);
+int32_t oxu_clip_polygon(int32_t slot, int32_t count, double* x, double* y, double* z);
+int32_t oxu_polygon_cut_plane(int32_t* count, double** x, double** y, double** z, const double point[3],
+                              const double normal[3]);
+int32_t oxu_polygon_normal(int32_t count, const double* x, const double* y, const double* z, double out[3]);
+int32_t oxu_clip_test_points(int32_t count, double* x, double* y, double* z);
+int32_t oxu_emit_run(int32_t segments, double* x, double* y, double* z);
+int32_t oxu_line_font_stroke(int32_t line_font, int32_t segments, const double* x, const double* y, const double* z);
