@@ -2,6 +2,8 @@
 // conversion, the two-dimensional typed array and entity drawing through a handler table.
 #include "iges_model.h"
 
+#include "kit/oxu_drawing.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -141,11 +143,37 @@ std::map<int32_t, IgesDrawHandler>& draw_handlers() {
 void iges_set_draw_handler(int32_t type, IgesDrawHandler handler) { draw_handlers()[type] = handler; }
 void iges_clear_draw_handlers() { draw_handlers().clear(); }
 
+int32_t iges_region_kind() {
+  static int32_t kind = -1;
+  if (kind < 0 && oxu_property_kind_register("Filled Region", nullptr, &kind) != OXU_OK) kind = -1;
+  return kind;
+}
+
+namespace {
+int32_t send_region() {
+  DrawingState& s = oxu_drawing_state();
+  s.flush_suppressed = 0;
+  GraphicsOutput* d = s.current_device;
+  const GraphicsOutputRecord* r = d != nullptr ? oxu_record_of<GraphicsOutputRecord>(d) : nullptr;
+  if (r != nullptr) r->begin_group(d, 19);
+  int32_t rc = oxu_flush_points();
+  if (r != nullptr) r->end_group(d, 19);
+  return rc;
+}
+}  // namespace
+
 int32_t iges_draw_entity(IgesEntity* entity) {
   if (entity == nullptr) return 0;
   auto found = draw_handlers().find(entity->type);
   if (found == draw_handlers().end() || found->second == nullptr) return 0;
-  return found->second(entity);
+  int32_t depth = oxu_transform_depth();
+  int32_t rc = found->second(entity);
+  oxu_transform_pop_to(depth);
+  if (oxudb_entity_property_get(entity, iges_region_kind(), nullptr) == OXU_OK) {
+    int32_t sent = send_region();
+    if (rc >= 0 && sent < 0) rc = sent;
+  }
+  return rc;
 }
 
 int32_t iges_push_entity_transform(IgesEntity* matrix_entity) { return matrix_entity == nullptr ? 1 : 0; }

@@ -100,5 +100,9 @@ void oxudb_free_params(intptr_t value);
 using IgesDrawHandler = int32_t (*)(IgesEntity* entity);
 void iges_set_draw_handler(int32_t type, IgesDrawHandler handler);
 void iges_clear_draw_handlers();
+// The prologue pushes nothing yet; the epilogue restores the transform stack and, for an entity with
+// the region property, sends the held run as a filled region (group 19) and clears the hold.
 int32_t iges_draw_entity(IgesEntity* entity);
+// The property kind that marks an entity drawn as one filled region.
+int32_t iges_region_kind();
 int32_t iges_push_entity_transform(IgesEntity* matrix_entity);

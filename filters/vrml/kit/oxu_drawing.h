@@ -159,3 +159,16 @@ int32_t oxu_polygon_normal(int32_t count, const double* x, const double* y, cons
 int32_t oxu_clip_test_points(int32_t count, double* x, double* y, double* z);
 int32_t oxu_emit_run(int32_t segments, double* x, double* y, double* z);
 int32_t oxu_line_font_stroke(int32_t line_font, int32_t segments, const double* x, const double* y, const double* z);
+
+// ---- Work buffer, boxes, composite curves, planar solvers -----------------------------------------
+int32_t oxu_work_buffer_init();
+void oxu_work_buffer_get(int32_t* capacity, int32_t** tags, double** values);
+// 500 entries more, the contents kept; -101 with the buffer as it was.
+int32_t oxu_work_buffer_grow(int32_t* capacity, int32_t** tags, double** values);
+void oxu_work_buffer_free();
+int32_t oxu_box_clear(OxuBox* box);
+int32_t oxu_box_add_point(OxuBox* box, double x, double y, double z);
+int32_t oxu_draw_composite_curve(IgesEntity* entity);
+int32_t geom_cross_2d(double a, double b, double c, double d, double* out);
+int32_t geom_line_segment_intersect(const double a[3], const double b[3], const double c[3], const double d[3],
+                                    double out[3]);
