@@ -194,6 +194,7 @@ int32_t walk(const Run& r, int32_t count) {
 }
 
 int32_t clip_run(int32_t slot, int32_t count, double* x, double* y, double* z, bool three_d) {
+  if (x == nullptr || y == nullptr || (three_d && z == nullptr) || slot < 0 || slot > 1) return 0;
   const DrawingState& st = oxu_drawing_state();
   if (slot == 1) {
     if (three_d) view_transform_3d(count, x, y, z, true);
@@ -311,7 +312,7 @@ double* copy_of(const double* v, int32_t count, int32_t extra) {
 }  // namespace
 
 int32_t oxu_clip_polygon(int32_t slot, int32_t count, double* x, double* y, double* z) {
-  if (z == nullptr) return 0;  // a polygon has three coordinates
+  if (x == nullptr || y == nullptr || z == nullptr || slot < 0 || slot > 1) return 0;
   if (slot == 1) view_transform_3d(count, x, y, z, false);
   if (count <= 3) return 0;
   if (!slot_clips(slot, 6)) return slot == 0 ? oxu_clip_polygon(1, count, x, y, z) : oxu_emit_run(count - 1, x, y, z);

@@ -42,6 +42,11 @@ TEST_F(ColorTableTest, NegativeComplementsPairAndAreFreedTogether) {
   EXPECT_EQ(oxu_color_references(4), 2);
   EXPECT_EQ(oxu_color_map(3, 5), 4);
   EXPECT_EQ(oxu_color_references(4), 2);
+  oxu_color_release(3);  // the table's own holds go: each is then held only by the other
+  oxu_color_release(4);
+  EXPECT_EQ(oxu_color_references(3), 0);
+  EXPECT_EQ(oxu_color_references(4), 0);
+  ASSERT_EQ(oxu_color_table_reset(), OXU_OK);
 
   int32_t c = oxu_color_add(10, 20, 30);
   int32_t complement = oxu_color_map(c, 5);

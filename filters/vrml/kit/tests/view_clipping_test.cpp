@@ -1,9 +1,11 @@
+#include <cmath>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "drawing_fixture.h"
+#include "kit/oxu_kit_private.h"
 #include "testing/test_support.h"
 
 namespace {
@@ -160,6 +162,62 @@ for line in open(sys.argv[1]):
   double w, g;
   std::string c;
   while (want >> w && got >> g && std::getline(cases, c)) EXPECT_NEAR(g, w, 1e-9) << c;
+}
+
+double shoelace(const oxu_testing::Primitive& p) {
+  double area = 0;
+  for (size_t i = 0; i + 1 < p.x.size(); ++i) area += p.x[i] * p.y[i + 1] - p.x[i + 1] * p.y[i];
+  return std::fabs(area) / 2;
+}
+
+// Random convex polygons filled and cut by the box, against shapely's intersection areas.
+TEST_F(ViewClippingTest, RandomPolygonsAgreeWithShapely) {
+  DrawingState& s = oxu_drawing_state();
+  s.fill_polygons = 1;
+  set_box(0, -1, 1.5, 2, -0.5);
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> centre(-2, 3), radius(0.3, 2.5);
+  std::ostringstream input, ours;
+  input.precision(17);
+  ours.precision(17);
+  for (int r = 0; r < 100; ++r) {
+    int corners = 3 + r % 4;
+    double cx = centre(random), cy = centre(random), rr = radius(random);
+    std::vector<double> x, y, z;
+    for (int i = 0; i <= corners; ++i) {
+      double a = 2 * 3.141592653589793 * (i % corners) / corners + 0.1 * r;
+      x.push_back(cx + rr * std::cos(a)), y.push_back(cy + rr * std::sin(a)), z.push_back(0);
+    }
+    for (int i = 0; i < corners; ++i) input << x[i] << ' ' << y[i] << ' ';
+    input << '\n';
+    oxu_testing::ClearLog(device);
+    oxu_clip_polygon(0, corners + 1, x.data(), y.data(), z.data());
+    ours << (log().empty() ? 0.0 : shoelace(log()[0])) << '\n';
+  }
+  lumen::testing::TempDir dir;
+  lumen::testing::WriteText(dir / "polygons.txt", input.str());
+  const char* script = R"(
+import sys
+from shapely.geometry import Polygon, box
+for line in open(sys.argv[1]):
+    v = [float(t) for t in line.split()]
+    print(repr(Polygon(list(zip(v[0::2], v[1::2]))).intersection(box(-1, -0.5, 2, 1.5)).area))
+)";
+  auto result = lumen::testing::RunCommand({LUMEN_SYSTEM_PYTHON, "-c", script, dir / "polygons.txt"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::istringstream want(result.out), got(ours.str()), cases(input.str());
+  double w, g;
+  std::string c;
+  while (want >> w && got >> g && std::getline(cases, c)) EXPECT_NEAR(g, w, 1e-9) << c;
+}
+
+TEST_F(ViewClippingTest, APolygonWhoseCutRunsOutOfMemoryIsDroppedNotDrawnUncut) {
+  set_box(0, 0, 1, 1, 0);
+  std::vector<double> x = {0.5, 1.5, 1.5, 0.5, 0.5}, y = {0.2, 0.2, 0.6, 0.6, 0.2}, z(5, 0.0);
+  oxu_fail_allocations_after(3);  // the copies, then not the cut
+  EXPECT_EQ(oxu_clip_polygon(0, 5, x.data(), y.data(), z.data()), OXU_E_MEMORY);
+  oxu_fail_allocations_after(-1);
+  EXPECT_TRUE(log().empty());
 }
 
 }  // namespace
