@@ -172,3 +172,38 @@ int32_t oxu_draw_composite_curve(IgesEntity* entity);
 int32_t geom_cross_2d(double a, double b, double c, double d, double* out);
 int32_t geom_line_segment_intersect(const double a[3], const double b[3], const double c[3], const double d[3],
                                     double out[3]);
+
+// ---- Arcs ----------------------------------------------------------------------------------------------
+struct ArcRecord {
+  int32_t full_circle;
+  double depth;
+  double centre_x, centre_y;
+  double start_x, start_y;
+  double end_x, end_y;
+  double mid_x, mid_y;
+};
+struct EllipseRecord {
+  double centre_x, centre_y, centre_z;
+  double rotation;
+  double semi_axis_a, semi_axis_b;
+  double start_x, start_y;
+  double end_x, end_y;
+};
+// Widens range_i and range_j (minimum, maximum) by the arc's reach on axes i and j after the matrix
+// (null: none); the mid point tells the arc's direction.
+int32_t oxu_arc_axis_extremes(double cx, double cy, double cz, double sx, double sy, double ex, double ey, double mx,
+                              double my, int32_t i, int32_t j, int32_t k, double a, double b, const OxuMatrix* m,
+                              double range_i[2], double range_j[2], int32_t* settled_i, int32_t* settled_j);
+int32_t oxu_arc_extent_box(double cx, double cy, double cz, double sx, double sy, double ex, double ey, double mx,
+                           double my, double a, double b, const OxuMatrix* m, double x[2], double y[2], double z[2]);
+int32_t oxu_arc_record_extent(const ArcRecord* record, double radius, const OxuMatrix* m, double x[2], double y[2],
+                              double z[2]);
+int32_t oxu_arc_extent(const EllipseRecord* record, const OxuMatrix* m, double x[2], double y[2], double z[2]);
+int32_t oxu_view_has_clip(int32_t slot);
+int32_t oxu_arc_clip_test_box(double cx, double cy, double cz, double sx, double sy, double ex, double ey, double mx,
+                              double my, double a, double b, const OxuMatrix* m, int32_t slot);
+int32_t oxu_arc_record_clip_test(int32_t slot, const ArcRecord* record, double radius, const OxuMatrix* m);
+int32_t oxu_arc_clip_test(int32_t slot, const EllipseRecord* record, const OxuMatrix* m);
+int32_t oxu_is_negligible(double length);
+int32_t oxu_draw_arc_record(ArcRecord* record);
+int32_t oxu_arc_output(ArcRecord* record);

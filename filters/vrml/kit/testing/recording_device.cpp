@@ -54,6 +54,14 @@ int32_t line_3d(GraphicsOutput* d, int32_t f, double w, int32_t c, double x1, do
                 double y2, double z2) {
   return keep(d, Primitive{53, f, w, c, {x1, x2}, {y1, y2}, {z1, z2}, 0});
 }
+// Circles and arcs keep their centre and end points in x, y and their radius (and angles) in z.
+int32_t circle_2d(GraphicsOutput* d, int32_t f, double w, int32_t c, double cx, double cy, double r) {
+  return keep(d, Primitive{40, f, w, c, {cx}, {cy}, {r}, 0});
+}
+int32_t arc_2d(GraphicsOutput* d, int32_t f, double w, int32_t c, const double* x, const double* y, double r,
+               double start, double end) {
+  return keep(d, Primitive{41, f, w, c, {x, x + 4}, {y, y + 4}, {r, start, end}, 0});
+}
 int32_t point_2d(GraphicsOutput* d, double w, int32_t c, int32_t marker, double x, double y) {
   return keep(d, Primitive{37, 0, w, c, {x}, {y}, {}, marker});
 }
@@ -98,6 +106,8 @@ const GraphicsOutputRecord* RecordingDevice_class() {
   record.polyline_3d = polyline_3d;
   record.line_3d = line_3d;
   record.point_2d = point_2d;
+  record.circle_2d = circle_2d;
+  record.arc_2d = arc_2d;
   record.point_3d = point_3d;
   record.begin_group = begin_group;
   record.end_group = end_group;
