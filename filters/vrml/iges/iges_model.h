@@ -49,9 +49,19 @@ struct IgesParameters {
   char* text;                  // 406 forms 3 and 15: level function or name
   double drawing_size[2];      // 406 form 16
   int32_t drawing_units;       // 406 form 17
+  int32_t string_integers[3];  // 406 form 8303, the kit's string table
+  char** strings;
+  int32_t string_count;
   int32_t view_number;         // 410 form 0
   double view_scale;
-  IgesEntity* clip_planes[6];
+  IgesEntity* clip_planes[6];  // 410 form 0: left, top, right, bottom, back, front plane entities
+  struct {                     // 410 form 1
+    double normal[3], up[3], reference[3], centre[3];
+    double view_plane_distance;
+    double window[4];  // x minimum, x maximum, y minimum, y maximum
+    int32_t depth_clipping;  // bit value 1 back, 2 front
+    double back_distance, front_distance;
+  } perspective;
   OxuMatrix matrix;            // 124
 };
 struct IgesGlobal {
