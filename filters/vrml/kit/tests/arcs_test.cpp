@@ -255,4 +255,46 @@ print(worst)
   EXPECT_LT(std::stod(result.out), 1e-12) << result.out;
 }
 
+// A page for a person to look at: concentric circles, quarter arcs in each quadrant, a circle
+// stretched into an ellipse by its transform, and circles clipped by the box drawn around them (the
+// one wholly outside it is not drawn).
+TEST_F(ArcTest, TestPagePicture) {
+  DrawingState& s = oxu_drawing_state();
+  s.device_dimension = 2;
+  for (int word : {40, 41, 42, 43}) oxu_testing::SetAnswer(device, word, 1);
+  attributes().line_width = 0.03;
+  attributes().color = 1;
+  for (double r : {0.5, 1.0, 1.5}) {
+    ArcRecord circle = arc(2, 8, 2 + r, 8, 2 + r, 8);
+    oxu_draw_arc_record(&circle);
+  }
+  attributes().color = 2;
+  const double quadrants[4][4] = {{1, 0, 0, 1}, {0, 1, -1, 0}, {-1, 0, 0, -1}, {0, -1, 1, 0}};
+  for (int q = 0; q < 4; ++q) {
+    const double* d = quadrants[q];
+    double r = 0.6 + 0.3 * q;
+    ArcRecord quarter = arc(6, 8, 6 + r * d[0], 8 + r * d[1], 6 + r * d[2], 8 + r * d[3]);
+    oxu_draw_arc_record(&quarter);
+  }
+  attributes().color = 4;
+  OxuMatrix stretch = matrix({2, 0, 0, 9, 0, 0.7, 0, 8, 0, 0, 1, 0});
+  ASSERT_EQ(oxu_transform_push(&stretch), OXU_OK);
+  ArcRecord ellipse = arc(0, 0, 0.8, 0, 0.8, 0);
+  oxu_draw_arc_record(&ellipse);
+  oxu_transform_pop_to(0);
+  attributes().color = 3;
+  std::vector<double> x = {1, 7, 7, 1, 1}, y = {1, 1, 5, 5, 1};
+  oxu_emit_run(4, x.data(), y.data(), nullptr);
+  set_box(0, 1, 5, 7, 1);
+  attributes().color = 5;
+  for (double cx : {1.5, 4.0, 7.5, 9.5}) {
+    ArcRecord circle = arc(cx, 3, cx + 1.2, 3, cx + 1.2, 3);
+    oxu_draw_arc_record(&circle);
+  }
+  s.clip_slots[0] = ClipSlot{};
+  std::string path = lumen::testing::PictureFolder("oxu_kit") + "/arcs_test_page.png";
+  ASSERT_TRUE(oxu_testing::PaintPng(log(), path, 0, 0, 12, 10, 1200, 1000));
+  EXPECT_GT(lumen::testing::ReadBytes(path).size(), 1000u);
+}
+
 }  // namespace
