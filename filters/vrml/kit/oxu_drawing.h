@@ -207,3 +207,9 @@ int32_t oxu_arc_clip_test(int32_t slot, const EllipseRecord* record, const OxuMa
 int32_t oxu_is_negligible(double length);
 int32_t oxu_draw_arc_record(ArcRecord* record);
 int32_t oxu_arc_output(ArcRecord* record);
+// The arc from angle a to angle b (radians) when direction is 1 or more, else from b to a, drawn
+// counterclockwise and flushed. 0.
+int32_t oxu_draw_arc(double z, double cx, double cy, double radius, double a, double b, int32_t direction);
+// A device point with a cross ("+" for kind 0, "x" for kind 1) when the device answers it is not
+// provided: 1 when screen points are off, else the last device answer, 0 when nothing was sent.
+int32_t oxu_draw_points(int32_t kind, double x, double y, double z);
