@@ -213,3 +213,6 @@ int32_t oxu_draw_arc(double z, double cx, double cy, double radius, double a, do
 // A device point with a cross ("+" for kind 0, "x" for kind 1) when the device answers it is not
 // provided: 1 when screen points are off, else the last device answer, 0 when nothing was sent.
 int32_t oxu_draw_points(int32_t kind, double x, double y, double z);
+// Pushes and fills the attribute frame of an entity about to be drawn (its drawing pops it): 0, -1
+// for no entity, -101 when the frame is a reserve frame.
+int32_t oxu_entity_attributes_begin(IgesEntity* entity);
