@@ -1,0 +1,66 @@
+// The kit's affine transforms and vector helpers.
+#include "geom.h"
+
+#include <cmath>
+
+#include "iges/iges_model.h"
+#include "kit/oxu_drawing.h"
+
+void geom_transform_point(const double point[3], const OxuMatrix* m, double out[3]) {
+  double x = point[0], y = point[1], z = point[2];
+  for (int i = 0; i < 3; ++i) out[i] = m->m[i][0] * x + m->m[i][1] * y + m->m[i][2] * z + m->m[i][3];
+}
+
+void geom_transform_xyz(double x, double y, double z, const OxuMatrix* m, double* ox, double* oy, double* oz) {
+  double p[3] = {x, y, z};
+  geom_transform_point(p, m, p);
+  *ox = p[0];
+  *oy = p[1];
+  *oz = p[2];
+}
+
+void geom_transform_vector(const double vector[3], const OxuMatrix* m, double out[3]) {
+  double x = vector[0], y = vector[1], z = vector[2];
+  for (int i = 0; i < 3; ++i) out[i] = m->m[i][0] * x + m->m[i][1] * y + m->m[i][2] * z;
+}
+
+void geom_transform_xyz_vector(double x, double y, double z, const OxuMatrix* m, double* ox, double* oy, double* oz) {
+  double v[3] = {x, y, z};
+  geom_transform_vector(v, m, v);
+  *ox = v[0];
+  *oy = v[1];
+  *oz = v[2];
+}
+
+void geom_cross(const double a[3], const double b[3], double out[3]) {
+  double x = a[1] * b[2] - a[2] * b[1], y = a[2] * b[0] - a[0] * b[2], z = a[0] * b[1] - a[1] * b[0];
+  out[0] = x;
+  out[1] = y;
+  out[2] = z;
+}
+
+double geom_length_squared(const double v[3]) { return v[0] * v[0] + v[1] * v[1] + v[2] * v[2]; }
+double geom_length(const double v[3]) { return std::sqrt(geom_length_squared(v)); }
+
+void geom_normalize(double v[3]) {
+  double length = geom_length(v);
+  if (length == 0.0) return;
+  for (int i = 0; i < 3; ++i) v[i] /= length;
+}
+
+void geom_entity_matrix(const IgesEntity* entity, OxuMatrix* out) {
+  if (entity == nullptr || entity->pd == nullptr) {
+    oxu_matrix_identity(out);
+    return;
+  }
+  *out = entity->pd->matrix;
+}
+
+int32_t geom_segment_count(double length, int32_t minimum, int32_t maximum) {
+  double v = oxu_drawing_state().segment_density * length;
+  if (minimum > v) v = minimum;
+  if (v > maximum) v = maximum;
+  return static_cast<int32_t>(v + 0.5);
+}
+
+void geom_free_cache() {}

@@ -1,0 +1,21 @@
+// The one drawing state of the kit, its start values and the reset between drawings.
+#include "oxu_drawing.h"
+
+namespace {
+DrawingState state;
+}
+
+DrawingState& oxu_drawing_state() { return state; }
+
+void oxu_drawing_state_start() { state = DrawingState{}; }
+
+int32_t oxu_draw_reset() {
+  state.point_count = 0;
+  state.current_attributes = nullptr;
+  state.transform_top = nullptr;  // the stacks are balanced between drawings: nothing to free
+  state.transform_depth = 0;
+  state.pending_label = nullptr;
+  for (double& v : state.label_anchor) v = 0;
+  for (int32_t& v : state.iges_modes) v = 0;
+  return OXU_OK;
+}

@@ -1,0 +1,218 @@
+// The exchange kit's drawing layer: the one drawing state every drawing routine reads, the transform
+// stack and attribute frames, and the colour table. Process-wide and unguarded: one drawing at a time.
+#pragma once
+
+#include <cstdint>
+
+#include "kit/oxu_kit.h"
+
+struct IgesEntity;
+struct IgesModel;
+
+// ---- Transform stack and attribute frames ---------------------------------------------------------
+struct TransformFrame {
+  OxuMatrix composite;  // local coordinates to world coordinates
+  OxuMatrix local;      // as pushed
+  TransformFrame* below;
+  uint8_t kind;  // 0 when pushed; a caller may mark a frame, which oxu_transform_unmarked leaves out
+};
+
+struct OxuTaggedLevel {
+  uint8_t tag;  // 6: the value is an entity pointer
+  intptr_t value;
+};
+struct DrawAttributes {
+  IgesEntity* entity;
+  int32_t reserved;
+  int32_t line_weight;
+  double line_width;
+  int32_t color;
+  int32_t reserved2;
+  int32_t line_font;  // 0-4: solid, dashed, phantom, centerline, dotted
+  OxuTaggedLevel level;
+  int32_t blank_status;
+  IgesEntity* view;
+  int32_t hierarchy;
+  int32_t transform_depth;
+  DrawAttributes* previous;
+  int32_t heap_allocated;  // 0 pool frame, 1 heap frame, 2 reserve frame (handed out when the heap fails)
+};
+using AttributeList = DrawAttributes*;
+
+int32_t oxu_transform_push(const OxuMatrix* m);  // 0, or -101 with the stack unchanged
+int32_t oxu_transform_pop();
+int32_t oxu_transform_pop_to(int32_t depth);
+int32_t oxu_transform_depth();
+int32_t oxu_transform_unmarked(OxuMatrix* out);
+
+int32_t oxu_attributes_pool_init();
+void oxu_attributes_pool_free();
+int32_t oxu_attributes_pool_count();
+// Pushes a frame for the caller to fill at once. Past the 15 pool frames a heap frame; when the heap
+// fails, one of a few reserve frames, with -101 and the kit's abort flag set so that the draw stops.
+// The head is always a frame to fill unless -101 comes with the reserves used up too.
+int32_t oxu_attributes_push(AttributeList* list);
+void oxu_attributes_pop(AttributeList* list);
+void oxu_attributes_init(DrawAttributes* frame);
+
+// ---- Drawing state ---------------------------------------------------------------------------------
+// Six axis planes in the order left, top, right, bottom, back, front; flag -1 absent, 1 present.
+struct ClipSlot {
+  int32_t flags[6] = {-1, -1, -1, -1, -1, -1};
+  double values[6] = {0, 0, 0, 0, 0, 0};
+};
+
+struct DrawingState {
+  GraphicsOutput* current_device = nullptr;
+  int32_t draw_flags = 0;  // 1 extents, 2 STEP draw list, 16 output on, 32 surfaces
+  int32_t output_mode = 3;
+  int32_t device_dimension = 2;
+  TransformFrame* transform_top = nullptr;
+  int32_t transform_depth = 0;
+  AttributeList current_attributes = nullptr;
+  int32_t point_count = 0;
+  int32_t flush_suppressed = 0;
+  int32_t perspective_on = 0;
+  double eye_point[3] = {0, 0, 0};
+  OxuMatrix view_matrix = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+  OxuBox extent_box = {{1e30, -1e30, 1e30, -1e30, 1e30, -1e30}};
+  int32_t fixed_color = -1;
+  int32_t base_color = 0;
+  int32_t color_mode = 0;
+  int32_t line_weights_on = 1;
+  int32_t text_mode = 1;
+  double char_spacing = 0.0;
+  IgesEntity* current_view = nullptr;
+  int32_t screen_points = 1;
+  int32_t render_method = 0;
+  int32_t u_segments = 6, v_segments = 6;
+  int32_t max_segments = 50;
+  double segment_density = 6.0;
+  double min_arc_radius = 1e-6;
+  double min_point_spacing_sq = 1e-12;
+  double arc_tolerance = 1e-6;
+  double model_unit_scale = 1.0;
+  int32_t line_weight_gradations = 1;
+  double max_line_width = 0.1;
+  int32_t fill_polygons = 0;
+  int32_t surface_strip_state = 0;
+  int32_t system_color[3] = {0, 128, 128};
+  int32_t background_color[3] = {128, 128, 128};
+  ClipSlot clip_slots[2];
+  int32_t clip_slots_enabled = 3;
+  // The IGES entity drawing's pending label, its anchor and its three mode words.
+  const char* pending_label = nullptr;
+  double label_anchor[3] = {0, 0, 0};
+  int32_t iges_modes[3] = {0, 0, 0};
+};
+
+DrawingState& oxu_drawing_state();
+// Every field back to its start value (drawing start-up).
+void oxu_drawing_state_start();
+int32_t oxu_draw_reset();
+
+// ---- Colour table ------------------------------------------------------------------------------------
+int32_t oxu_color_add(int16_t red, int16_t green, int16_t blue);  // index, or -101 with the table unchanged
+int32_t oxu_color_find(int16_t red, int16_t green, int16_t blue);
+int32_t oxu_color_nearest(int16_t red, int16_t green, int16_t blue);
+int32_t oxu_color_get(int32_t index, int16_t* red, int16_t* green, int16_t* blue);
+int32_t oxu_color_release(int32_t index);
+int32_t oxu_color_release_rgb(int16_t red, int16_t green, int16_t blue);
+// The index under the mode; fixed_color wins. Under NEGATIVE a complement that cannot be added leaves
+// the colour as it was.
+int32_t oxu_color_map(int32_t index, int32_t mode);
+void oxu_rgb_from_fractions(double scale, double a, double b, double c, int16_t out[3]);
+void oxu_rgb_from_vector(double scale, const double v[3], int16_t out[3]);
+// The "Color index" property kind; registered once, on first use.
+int32_t oxu_color_index_kind();
+int32_t oxu_entity_color_index(IgesEntity* entity);
+int32_t oxu_model_register_colors(IgesModel* model);
+int32_t oxu_model_release_colors(IgesModel* model);
+int32_t oxu_color_replace(IgesModel* model, int16_t old_red, int16_t old_green, int16_t old_blue, int16_t red,
+                          int16_t green, int16_t blue);
+int32_t oxu_color_table_free();
+int32_t oxu_color_table_reset();
+int32_t oxu_color_table_capacity();
+int32_t oxu_color_references(int32_t index);
+
+// ---- Point buffer ------------------------------------------------------------------------------------
+inline constexpr int32_t kPointRun = 4000;
+int32_t oxu_add_point(double x, double y, double z);
+int32_t oxu_add_point_normal(const double point[3], const double normal[3]);
+int32_t oxu_add_point_reversed_normal(const double point[3], const double normal[3]);
+int32_t oxu_add_point_2d(double x, double y);
+int32_t oxu_transform_point(double x, double y, double z, double* ox, double* oy, double* oz, int32_t add_to_extents);
+void oxu_perspective_point(double point[3], const double eye[3]);
+void oxu_perspective_xy(double* x, double* y, double* z, const double eye[3]);
+int32_t oxu_flush_points();
+// The buffer's normal arrays, by the index of the point they belong to.
+double* oxu_point_normals(int axis);
+int32_t oxu_point_capacity();
+
+// ---- View clipping and emission ------------------------------------------------------------------------
+int32_t oxu_clip_polyline_2d(int32_t slot, int32_t count, double* x, double* y, double* z);
+int32_t oxu_clip_polyline_3d(int32_t slot, int32_t count, double* x, double* y, double* z);
+int32_t oxu_clip_polygon(int32_t slot, int32_t count, double* x, double* y, double* z);
+int32_t oxu_polygon_cut_plane(int32_t* count, double** x, double** y, double** z, const double point[3],
+                              const double normal[3]);
+int32_t oxu_polygon_normal(int32_t count, const double* x, const double* y, const double* z, double out[3]);
+int32_t oxu_clip_test_points(int32_t count, double* x, double* y, double* z);
+int32_t oxu_emit_run(int32_t segments, double* x, double* y, double* z);
+int32_t oxu_line_font_stroke(int32_t line_font, int32_t segments, const double* x, const double* y, const double* z);
+
+// ---- Work buffer, boxes, composite curves, planar solvers -----------------------------------------
+int32_t oxu_work_buffer_init();
+void oxu_work_buffer_get(int32_t* capacity, int32_t** tags, double** values);
+// 500 entries more, the contents kept; -101 with the buffer as it was.
+int32_t oxu_work_buffer_grow(int32_t* capacity, int32_t** tags, double** values);
+void oxu_work_buffer_free();
+int32_t oxu_box_clear(OxuBox* box);
+int32_t oxu_box_add_point(OxuBox* box, double x, double y, double z);
+int32_t oxu_draw_composite_curve(IgesEntity* entity);
+int32_t geom_cross_2d(double a, double b, double c, double d, double* out);
+int32_t geom_line_segment_intersect(const double a[3], const double b[3], const double c[3], const double d[3],
+                                    double out[3]);
+
+// ---- Arcs ----------------------------------------------------------------------------------------------
+struct ArcRecord {
+  int32_t full_circle;
+  double depth;
+  double centre_x, centre_y;
+  double start_x, start_y;
+  double end_x, end_y;
+  double mid_x, mid_y;
+};
+struct EllipseRecord {
+  double centre_x, centre_y, centre_z;
+  double rotation;
+  double semi_axis_a, semi_axis_b;
+  double start_x, start_y;
+  double end_x, end_y;
+};
+// Widens range_i and range_j (minimum, maximum) by the arc's reach on axes i and j after the matrix
+// (null: none); the mid point tells the arc's direction.
+int32_t oxu_arc_axis_extremes(double cx, double cy, double cz, double sx, double sy, double ex, double ey, double mx,
+                              double my, int32_t i, int32_t j, int32_t k, double a, double b, const OxuMatrix* m,
+                              double range_i[2], double range_j[2], int32_t* settled_i, int32_t* settled_j);
+int32_t oxu_arc_extent_box(double cx, double cy, double cz, double sx, double sy, double ex, double ey, double mx,
+                           double my, double a, double b, const OxuMatrix* m, double x[2], double y[2], double z[2]);
+int32_t oxu_arc_record_extent(const ArcRecord* record, double radius, const OxuMatrix* m, double x[2], double y[2],
+                              double z[2]);
+int32_t oxu_arc_extent(const EllipseRecord* record, const OxuMatrix* m, double x[2], double y[2], double z[2]);
+int32_t oxu_view_has_clip(int32_t slot);
+int32_t oxu_arc_clip_test_box(double cx, double cy, double cz, double sx, double sy, double ex, double ey, double mx,
+                              double my, double a, double b, const OxuMatrix* m, int32_t slot);
+int32_t oxu_arc_record_clip_test(int32_t slot, const ArcRecord* record, double radius, const OxuMatrix* m);
+int32_t oxu_arc_clip_test(int32_t slot, const EllipseRecord* record, const OxuMatrix* m);
+int32_t oxu_is_negligible(double length);
+int32_t oxu_draw_arc_record(ArcRecord* record);
+int32_t oxu_arc_output(ArcRecord* record);
+// The arc from angle a to angle b (radians) when direction is 1 or more, else from b to a, drawn
+// counterclockwise and flushed. 0.
+int32_t oxu_draw_arc(double z, double cx, double cy, double radius, double a, double b, int32_t direction);
+// A device point with a cross ("+" for kind 0, "x" for kind 1) when the device answers it is not
+// provided: 1 when screen points are off, else the last device answer, 0 when nothing was sent.
+int32_t oxu_draw_points(int32_t kind, double x, double y, double z);
+// Pushes and fills the attribute frame of an entity about to be drawn (its drawing pops it): 0, -1
+// for no entity, -101 when the frame is a reserve frame.
+int32_t oxu_entity_attributes_begin(IgesEntity* entity);
