@@ -48,6 +48,11 @@ class ArchiveObject {
   bool IsKindOf(const ArchiveClass* c) const { return Class()->IsKindOf(c); }
 };
 
+template <class T>
+ArchiveObject* CreateArchiveObject() {
+  return new T;
+}
+
 // The classes the reader creates by name; null for a name it does not know.
 const ArchiveClass* FindArchiveClass(std::string_view name);
 
