@@ -3,7 +3,12 @@
 // display lists decode to what Python's zlib inflates; swdump reads each.
 #include <dirent.h>
 
+#include <algorithm>
+#include <optional>
 #include <sstream>
+
+#include "com/activation.h"
+#include "oleauto/error_info.h"
 
 #include "solidworks_fixture.h"
 #include "storage_access.h"
@@ -180,6 +185,53 @@ open(sys.argv[2], 'wb').write(out)
     EXPECT_EQ(dump.status, 0) << dump.err;
     EXPECT_NE(dump.out.find("display lists: DisplayLists__ZLB, "), std::string::npos) << dump.out;
     EXPECT_NE(dump.out.find("uiLineFontMgr_c"), std::string::npos);
+  }
+}
+
+// A corpus part with one byte of its display lists' zlib data flipped, and the same part cut short.
+TEST_F(SolidWorksCorpus, DamagedFilesAnswerEFailWithAReason) {
+  const std::string source = files_.back();
+  Bytes bytes = lumen::testing::ReadBytes(source);
+  Bytes head;
+  {
+    suStorageAccess_c access;
+    ASSERT_TRUE(access.OpenFile(source));
+    ComPtr<IStorage> contents;
+    ComPtr<IStream> stored;
+    ASSERT_EQ(access.Root()->OpenStorage(u"Contents", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0,
+                                         contents.put()),
+              S_OK);
+    ASSERT_EQ(contents->OpenStream(u"DisplayLists__ZLB", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stored.put()), S_OK);
+    head.resize(64);
+    ULONG read = 0;
+    stored->Read(head.data(), 64, &read);
+    ASSERT_EQ(read, 64u);
+  }
+  const auto at = std::search(bytes.begin(), bytes.end(), head.begin(), head.end());
+  ASSERT_NE(at, bytes.end());
+  at[40] ^= 0x5A;
+  const std::string flipped = dir_ / "flipped.SLDPRT";
+  lumen::testing::WriteBytes(flipped, bytes);
+  ASSERT_EQ(Open(flipped), S_OK);
+  ComPtr<IDispatch> node;
+  EXPECT_EQ(GetNode(Variant(), true, &node), E_FAIL);
+  const std::optional<ErrorDetails> why = TakeErrorDetails();
+  ASSERT_TRUE(why);
+  EXPECT_EQ(why->description.rfind("DisplayLists__ZLB: zlib data at byte 16: ", 0), 0u) << why->description;
+  EXPECT_EQ(Attribute(node.get(), kv::kLoaded), Variant(false));
+
+  // Cut short, the file is no compound file the storage layer opens: the data object or the filter
+  // refuses it.
+  const std::string cut = dir_ / "cut.SLDPRT";
+  lumen::testing::WriteBytes(cut, Bytes(bytes.begin(), bytes.begin() + bytes.size() * 3 / 5));
+  ComPtr<IKvDataObject> data;
+  ASSERT_EQ(CreateInstanceByProgID(kv::kDataObjectProgId, CLSCTX_ALL, &data), S_OK);
+  ASSERT_EQ(CreateInstanceByProgID(kv::kDocumentProgId, CLSCTX_INPROC_SERVER, &document_), S_OK);
+  ASSERT_EQ(CreateInstanceByProgID("Kestrel.KvFilterSolidWorks", CLSCTX_INPROC_SERVER, &filter_), S_OK);
+  Bstr name(cut);
+  if (SUCCEEDED(data->BindToStorage(name.get(), VARIANT_FALSE))) {
+    const HRESULT opened = filter_->OpenDocument(data.get(), document_.get(), nullptr);
+    if (SUCCEEDED(opened)) EXPECT_EQ(GetNode(Variant(), true), E_FAIL);
   }
 }
 
