@@ -16,12 +16,6 @@ namespace {
 
 constexpr char kProgId[] = "Kestrel.KvFilterSolidWorks";
 
-// The readers of the document kinds, each given the filter object.
-const DisplayListReaders& Readers() {
-  static const DisplayListReaders readers{};
-  return readers;
-}
-
 }  // namespace
 
 void CKvFilterSolidWorks::PutCreationDefaults(IKvNode* node) {
@@ -45,8 +39,11 @@ HRESULT CKvFilterSolidWorks::GetNode(VARIANT spec, VARIANT_BOOL load, IDispatch*
 
 HRESULT CKvFilterSolidWorks::LoadNode(IKvNode* node) {
   node_ = ComPtr<IKvNode>(node);
+  // The readers of the document kinds, each given the filter object.
+  DisplayListReaders readers;
+  readers.context = this;
   DisplayListLoad result;
-  const bool read = LoadDisplayLists(StoragePath(), Readers(), &result);
+  const bool read = LoadDisplayLists(StoragePath(), readers, &result);
   if (result.opened) fileVersion_ = result.fileVersion;
   if (abort_) return E_ABORT;
   // The document's properties come from their own property sets, which a damaged display-list stream
