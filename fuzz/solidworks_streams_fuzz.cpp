@@ -12,6 +12,7 @@
 #include "filters/solidworks/archive_containers.h"
 #include "filters/solidworks/archive_context.h"
 #include "filters/solidworks/component_properties.h"
+#include "filters/solidworks/display_items.h"
 #include "filters/solidworks/geometry_values.h"
 #include "filters/solidworks/line_fonts.h"
 #include "filters/solidworks/model_environment.h"

@@ -101,7 +101,7 @@ void ArchiveReader::RequireElements(uint64_t count, uint64_t size) {
                                            " bytes, " + std::to_string(Remaining()) + " bytes left");
 }
 
-std::string ArchiveReader::ReadString() {
+std::string ArchiveReader::ReadString(uint32_t* storedLength) {
   auto length = [this]() -> uint32_t {
     const uint8_t b = ReadByte();
     if (b < 0xFF) return b;
@@ -124,6 +124,7 @@ std::string ArchiveReader::ReadString() {
       n = w == 0xFFFF ? ReadDword() : w;
     }
   }
+  if (storedLength) *storedLength = n;
   if (wide) {
     RequireElements(n, 2);
     const uint8_t* p = Take(uint64_t{n} * 2);

@@ -91,8 +91,9 @@ class ArchiveReader {
   double ReadDouble();
   // A WORD, or 0xFFFF and the DWORD that follows.
   uint32_t ReadCount();
-  // 8-bit texts of the ANSI code page and UTF-16 texts, both as UTF-8.
-  std::string ReadString();
+  // 8-bit texts of the ANSI code page and UTF-16 texts, both as UTF-8; `storedLength` gets the
+  // characters as stored.
+  std::string ReadString(uint32_t* storedLength = nullptr);
   std::span<const uint8_t> ReadBytes(uint64_t count);
   void Skip(uint64_t count) { ReadBytes(count); }
   // `count` elements of `size` bytes each, checked against the bytes left before anything is made.

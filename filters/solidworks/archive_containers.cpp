@@ -72,22 +72,4 @@ DynArray ReadDynArray(ArchiveReader& ar) {
   return array;
 }
 
-void suDynList::Serialize(ArchiveReader& ar) {
-  const uint32_t count = ar.ReadCount();
-  ar.RequireElements(count, 8);
-  items_.reserve(count);
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint64_t start = ar.Offset();
-    const int32_t size = ar.ReadLong();
-    DisplayItemRecord item;
-    item.kind = ar.ReadLong();
-    if (size < 8 || uint64_t(size) - 8 > ar.Remaining())
-      ar.Fail(ArchiveErrorKind::kEndOfFile, "display item at byte " + std::to_string(start) + " of record size " +
-                                                std::to_string(size));
-    const auto payload = ar.ReadBytes(uint64_t(size) - 8);
-    item.payload.assign(payload.begin(), payload.end());
-    items_.push_back(std::move(item));
-  }
-}
-
 }  // namespace lumen::solidworks

@@ -1,5 +1,5 @@
 // The containers of archive streams: the class library's own arrays and lists, suObArray (as an
-// object and held by value), the display-item list suDynList and the dynamic-array record.
+// object and held by value) and the dynamic-array record.
 #pragma once
 
 #include <cstdint>
@@ -57,20 +57,5 @@ std::unique_ptr<suObArray> ReadObArrayMember(ArchiveReader& ar);
 // the elements. A record that no array can take (element size above the array limit, a negative
 // grow-by or count, a kind other than 1 and 2) and elements past the end of the stream fail the read.
 DynArray ReadDynArray(ArchiveReader& ar);
-
-// One display item as stored: its kind and the bytes after its 8-byte header.
-struct DisplayItemRecord {
-  int32_t kind = 0;
-  std::vector<uint8_t> payload;
-};
-
-// suDynList<uoDisplayItem_c>: a count, then items, each a 32-bit record size (the 8 header bytes
-// included) and a 32-bit kind before its fields. The items are kept as stored; a record size below 8
-// or past the end of the stream fails the read.
-class suDynList {
- public:
-  void Serialize(ArchiveReader& ar);
-  std::vector<DisplayItemRecord> items_;
-};
 
 }  // namespace lumen::solidworks

@@ -201,34 +201,6 @@ TEST(Archive, DynamicArrayRecordsAreCheckedAgainstTheBytesLeft) {
   }
 }
 
-TEST(Archive, DisplayItemListsKeepTheirItemsAndRefuseBadRecordSizes) {
-  ArchiveWriter empty;
-  empty.Count(0).Byte(1);
-  ArchiveReader ar(empty.bytes());
-  suDynList list;
-  list.Serialize(ar);
-  EXPECT_TRUE(list.items_.empty());
-  EXPECT_EQ(ar.Offset(), 2u);
-
-  ArchiveWriter two;
-  two.Count(2).Long(12).Long(25).Long(7).Long(8).Long(3);
-  ArchiveReader ok(two.bytes());
-  suDynList items;
-  items.Serialize(ok);
-  ASSERT_EQ(items.items_.size(), 2u);
-  EXPECT_EQ(items.items_[0].kind, 25);
-  EXPECT_EQ(items.items_[0].payload.size(), 4u);
-  EXPECT_TRUE(ok.AtEnd());
-
-  for (int32_t size : {7, 100}) {
-    ArchiveWriter bad;
-    bad.Count(1).Long(size).Long(1).Long(0);
-    ArchiveReader in(bad.bytes());
-    suDynList l;
-    EXPECT_THROW(l.Serialize(in), ArchiveError) << size;
-  }
-}
-
 TEST(Archive, ContextsGiveTheFileVersionAndZeroReadsAs3800) {
   const Bytes none;
   ArchiveReader ar(none);
