@@ -1,5 +1,5 @@
 // The SolidWorks toolkit's readers of outside bytes. The first byte picks the reader: the archive
-// object stream (objects, dynamic-array records, display-item lists and the records read by value,
+// object stream (objects, dynamic-array records, display-item lists, buckets and the records read by value,
 // at the file version of the next two bytes), the zlib layouts, explode, or the preview DIB.
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "filters/solidworks/archive_containers.h"
 #include "filters/solidworks/archive_context.h"
 #include "filters/solidworks/component_properties.h"
+#include "filters/solidworks/display_item_bucket.h"
 #include "filters/solidworks/display_items.h"
 #include "filters/solidworks/geometry_values.h"
 #include "filters/solidworks/line_fonts.h"
@@ -32,7 +33,7 @@ void ReadArchive(std::span<const uint8_t> bytes) {
   context.Register();
   try {
     while (!ar.AtEnd()) {
-      switch (ar.ReadByte() % 8) {
+      switch (ar.ReadByte() % 9) {
         case 0: ar.ReadObject(); break;
         case 1: ReadDynArray(ar); break;
         case 2: suDynList().Serialize(ar); break;
@@ -40,6 +41,7 @@ void ReadArchive(std::span<const uint8_t> bytes) {
         case 4: moLineViz_c().Read(ar); break;
         case 5: mgXform_c().Read(ar); break;
         case 6: ReadObArrayMember(ar); break;
+        case 7: gcBucket_c().Serialize(ar); break;
         default: uoMaterialProperties().Serialize(ar); break;
       }
     }

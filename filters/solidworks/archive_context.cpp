@@ -40,10 +40,10 @@ suArchiveContext_c* suArchiveContext_c::Lookup(const ArchiveReader* archive) {
   return found == Contexts().end() ? nullptr : found->second;
 }
 
-int32_t FileVersionOf(const ArchiveReader& ar) {
-  const suArchiveContext_c* context = suArchiveContext_c::Lookup(&ar);
+suArchiveContext_c& ContextOf(const ArchiveReader& ar) {
+  suArchiveContext_c* context = suArchiveContext_c::Lookup(&ar);
   if (!context) ar.Fail(ArchiveErrorKind::kGeneric, "no file version registered for the stream");
-  return context->FileVersion();
+  return *context;
 }
 
 }  // namespace lumen::solidworks
