@@ -7,6 +7,7 @@
 #include "component_properties.h"
 #include "line_fonts.h"
 #include "model_environment.h"
+#include "view_bucket.h"
 
 namespace lumen::solidworks {
 
@@ -18,6 +19,8 @@ const ArchiveClass* FindArchiveClass(std::string_view name) {
       &moComponentProperty::kClass, &uiLFConfig_c::kClass,
       &moLineStyle_c::kClass,   &uiLineFontMgr_c::kClass,
       &uiUserModelEnv_c::kClass, &uiSplitterInfo_c::kClass,
+      &uiViewBucket_c::kClass,  &moViewerComponentData_c::kClass,
+      &moVisualProperties_c::kClass,
   };
   for (const ArchiveClass* cls : kClasses)
     if (name == cls->name) return cls;
