@@ -1,5 +1,6 @@
 // The SolidWorks toolkit's readers of outside bytes. The first byte picks the reader: the archive
-// object stream (objects, dynamic-array records, display-item lists, buckets and the records read by value,
+// object stream (objects, dynamic-array records, display-item lists, buckets, face tessellations and the records read by
+// value,
 // at the file version of the next two bytes), the zlib layouts, explode, or the preview DIB.
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "filters/solidworks/component_properties.h"
 #include "filters/solidworks/display_item_bucket.h"
 #include "filters/solidworks/display_items.h"
+#include "filters/solidworks/face_tessellation.h"
 #include "filters/solidworks/geometry_values.h"
 #include "filters/solidworks/line_fonts.h"
 #include "filters/solidworks/model_environment.h"
@@ -33,7 +35,7 @@ void ReadArchive(std::span<const uint8_t> bytes) {
   context.Register();
   try {
     while (!ar.AtEnd()) {
-      switch (ar.ReadByte() % 9) {
+      switch (ar.ReadByte() % 10) {
         case 0: ar.ReadObject(); break;
         case 1: ReadDynArray(ar); break;
         case 2: suDynList().Serialize(ar); break;
@@ -42,6 +44,7 @@ void ReadArchive(std::span<const uint8_t> bytes) {
         case 5: mgXform_c().Read(ar); break;
         case 6: ReadObArrayMember(ar); break;
         case 7: gcBucket_c().Serialize(ar); break;
+        case 8: uoFaceTessellation_c().Serialize(ar); break;
         default: uoMaterialProperties().Serialize(ar); break;
       }
     }
