@@ -1,7 +1,7 @@
 // The SolidWorks toolkit's readers of outside bytes. The first byte picks the reader: the archive
-// object stream (objects, dynamic-array records, display-item lists, buckets, face tessellations and the records read by
-// value,
-// at the file version of the next two bytes), the zlib layouts, explode, or the preview DIB.
+// object stream (objects, dynamic-array records, display-item lists, buckets, face tessellations and
+// the records read by value, at the file version of the next two bytes), the zlib layouts, explode,
+// or the preview DIB.
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -60,18 +60,21 @@ ArchiveWriter& FaceRecord(ArchiveWriter& w, int32_t v, const Face& f) {
   return w;
 }
 
-uoFaceTessellation_c Read(int32_t v, const Face& f) {
+std::unique_ptr<uoFaceTessellation_c> ReadRecord(int32_t v, const Face& f) {
   ArchiveWriter w;
   FaceRecord(w, v, f);
   ArchiveReader ar(w.bytes());
   suArchiveContext_c context(&ar);
   context.SetFileVersion(v);
   context.Register();
-  uoFaceTessellation_c face;
-  face.Serialize(ar);
+  auto face = std::make_unique<uoFaceTessellation_c>();
+  face->Serialize(ar);
   EXPECT_TRUE(ar.AtEnd()) << ar.Remaining() << " bytes left at version " << v;
-  return uoFaceTessellation_c(face);  // the loader's copy
+  return face;
 }
+
+// The loader's copy of the record read.
+uoFaceTessellation_c Read(int32_t v, const Face& f) { return uoFaceTessellation_c(*ReadRecord(v, f)); }
 
 TEST(FaceTessellation, EveryVersionGateKeepsTheStreamInStep) {
   for (int32_t v : {700, 800, 989, 990, 1300, 1700, 2000, 2500, 3000, 3195, 3196, 6000}) {
@@ -90,16 +93,9 @@ TEST(FaceTessellation, StripCodesAreRewrittenWhileTheyStartWithTheKnownCodes) {
     f.lengths = {2, 2};
     f.codes = codes;
     f.codeLengths = lengths;
-    ArchiveWriter w;
-    FaceRecord(w, v, f);
-    ArchiveReader ar(w.bytes());
-    suArchiveContext_c context(&ar);
-    context.SetFileVersion(v);
-    context.Register();
-    uoFaceTessellation_c face;
-    face.Serialize(ar);
-    const int32_t* p = face.stripCodes_.as<int32_t>();
-    return std::make_pair(std::vector<int32_t>(p, p + face.stripCodes_.count()), face.codesPresent_);
+    const auto face = ReadRecord(v, f);
+    const int32_t* p = face->stripCodes_.as<int32_t>();
+    return std::make_pair(std::vector<int32_t>(p, p + face->stripCodes_.count()), face->codesPresent_);
   };
   EXPECT_EQ(codesAfter(3000, {2024, 5, 6, 2016, 7}, {3, 2}).first, (std::vector<int32_t>{1, 5, 6, 0, 7}));
   EXPECT_EQ(codesAfter(3000, {7, 5, 6, 2016, 7}, {3, 2}).first, (std::vector<int32_t>{7, 5, 6, 2016, 7}));
@@ -113,17 +109,8 @@ TEST(FaceTessellation, StripCodesAreRewrittenWhileTheyStartWithTheKnownCodes) {
 TEST(FaceTessellation, ArrayCParameterListsAndTheCopy) {
   Face c;
   c.arrayC = {0x100, 0, 0, 0};
-  for (auto [v, first] : {std::pair{1700, 1}, std::pair{1750, 0}}) {
-    ArchiveWriter w;
-    FaceRecord(w, v, c);
-    ArchiveReader ar(w.bytes());
-    suArchiveContext_c context(&ar);
-    context.SetFileVersion(v);
-    context.Register();
-    uoFaceTessellation_c face;
-    face.Serialize(ar);
-    EXPECT_EQ(*face.arrayC_.as<uint8_t>(), first) << v;
-  }
+  for (auto [v, first] : {std::pair{1700, 1}, std::pair{1750, 0}})
+    EXPECT_EQ(*ReadRecord(v, c)->arrayC_.as<uint8_t>(), first) << v;
 
   EXPECT_FALSE(Read(700, Face{}).listPresent_);
   const uoFaceTessellation_c old = Read(800, Face{});
