@@ -89,18 +89,26 @@ struct ExplodeBuffers {
   std::vector<uint8_t>* out;
   uint64_t limit;
   bool overflow = false;
+  bool cut = false;
 };
 
+// The decoder asks again and again when told that the input has ended: past the end it gets zeros,
+// which decode to literals, and its next write fails, so that a stream cut short ends as an error.
 size_t ExplodeRead(void* buffer, size_t size, void* cookie) {
   auto* b = static_cast<ExplodeBuffers*>(cookie);
   const size_t n = std::min(size, b->in.size() - b->pos);
   std::memcpy(buffer, b->in.data() + b->pos, n);
   b->pos += n;
-  return n;
+  if (n < size) {
+    b->cut = true;
+    std::memset(static_cast<uint8_t*>(buffer) + n, 0, size - n);
+  }
+  return size;
 }
 
 size_t ExplodeWrite(void* buffer, size_t size, void* cookie) {
   auto* b = static_cast<ExplodeBuffers*>(cookie);
+  if (b->cut) return 0;
   if (b->out->size() + size > b->limit) {
     b->overflow = true;
     return 0;
@@ -133,8 +141,9 @@ bool ExplodeStream(std::span<const uint8_t> in, std::vector<uint8_t>* out, std::
   }
   ExplodeBuffers buffers{in, 0, out, MaxDecodedSize(in.size())};
   const DynamiteResult rc = dynamite_explode(&ExplodeRead, &ExplodeWrite, &buffers);
-  if (rc != DYNAMITE_SUCCESS) {
+  if (rc != DYNAMITE_SUCCESS || buffers.cut) {
     *why = buffers.overflow ? "decoded size passes " + std::to_string(buffers.limit) + " bytes"
+           : buffers.cut    ? "imploded stream cut short"
                             : "bad imploded data (explode error " + std::to_string(rc) + ")";
     return false;
   }

@@ -126,5 +126,17 @@ TEST(StreamDecoders, ImplodedStreamsOfEachDictionarySize) {
   EXPECT_FALSE(DecodeStream(StreamMethod::kImploded, Bytes{2, 4, 1, 2, 3}, &out, &why));
 }
 
+// Inputs that once kept a reader of the fuzz target busy: the byte that picked the reader, then the
+// input. An imploded stream that ends without its end code once made the decoder wait for more input
+// for ever.
+TEST(StreamDecoders, FuzzFixturesEndWithAnError) {
+  const Bytes fixture = lumen::testing::ReadBytes(LUMEN_SOLIDWORKS_TESTS_DIR "/fuzz_fixtures/explode_cut_short");
+  ASSERT_EQ(fixture[0] % 4, 2);
+  Bytes out;
+  std::string why;
+  EXPECT_FALSE(ExplodeStream(Bytes(fixture.begin() + 1, fixture.end()), &out, &why));
+  EXPECT_EQ(why, "imploded stream cut short");
+}
+
 }  // namespace
 }  // namespace lumen::solidworks
