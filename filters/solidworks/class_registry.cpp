@@ -2,6 +2,7 @@
 // listed: a stream that names it fails with a bad-class error that names it.
 #include <string_view>
 
+#include "analytic_data.h"
 #include "archive.h"
 #include "archive_containers.h"
 #include "component_properties.h"
@@ -20,7 +21,12 @@ const ArchiveClass* FindArchiveClass(std::string_view name) {
       &moLineStyle_c::kClass,   &uiLineFontMgr_c::kClass,
       &uiUserModelEnv_c::kClass, &uiSplitterInfo_c::kClass,
       &uiViewBucket_c::kClass,  &moViewerComponentData_c::kClass,
-      &moVisualProperties_c::kClass,
+      &moVisualProperties_c::kClass, &gcFCAnalyticData_c::kClass,
+      &gcFCPlane_c::kClass,     &gcFCCylinder_c::kClass,
+      &gcFCCone_c::kClass,      &gcFCSphere_c::kClass,
+      &gcFCTorus_c::kClass,     &gcFCEdgeData_c::kClass,
+      &gcFCLine_c::kClass,      &gcFCCircle_c::kClass,
+      &gcFCEllipse_c::kClass,
   };
   for (const ArchiveClass* cls : kClasses)
     if (name == cls->name) return cls;

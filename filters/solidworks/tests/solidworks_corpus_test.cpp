@@ -231,7 +231,9 @@ TEST_F(SolidWorksCorpus, DamagedFilesAnswerEFailWithAReason) {
   Bstr name(cut);
   if (SUCCEEDED(data->BindToStorage(name.get(), VARIANT_FALSE))) {
     const HRESULT opened = filter_->OpenDocument(data.get(), document_.get(), nullptr);
-    if (SUCCEEDED(opened)) EXPECT_EQ(GetNode(Variant(), true), E_FAIL);
+    if (SUCCEEDED(opened)) {
+      EXPECT_EQ(GetNode(Variant(), true), E_FAIL);
+    }
   }
 }
 

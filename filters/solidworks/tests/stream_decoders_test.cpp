@@ -70,8 +70,11 @@ TEST(StreamDecoders, ZlibBlocksAndChunksAsPythonWritesThem) {
     Bytes out;
     std::string why;
     EXPECT_EQ(DecodeZlibStream(Python(c.expression), &out, &why), c.decodes) << c.what << ": " << why;
-    if (c.decodes) EXPECT_EQ(out, c.expected) << c.what;
-    if (!c.decodes) EXPECT_FALSE(why.empty()) << c.what;
+    if (c.decodes) {
+      EXPECT_EQ(out, c.expected) << c.what;
+    } else {
+      EXPECT_FALSE(why.empty()) << c.what;
+    }
   }
 }
 
