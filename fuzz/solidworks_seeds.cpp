@@ -57,6 +57,15 @@ void WriterSeeds(const fs::path& folder) {
   for (int i = 0; i < 6; ++i) mixed.Word(0);
   mixed.Transform({}, 0, 0, 0, 1).Transform({}, 0, 0, 0, 1).Word(0).Word(0).Double(1).String("");
   Put(folder, "mixed", 0, Archive(3800, mixed));
+
+  ArchiveWriter exact;
+  exact.Byte(0);
+  exact.Object("gcFCTorus_c");
+  exact.Count(1);
+  exact.Object("gcFCEllipse_c");
+  exact.Doubles({0, 0, 0, 1, 0, 0}).Long(0).Doubles({0, 0, 0, 1, 1, 1, -1, -1, -1, 2}).Long(0);
+  exact.Doubles({0, 0, 0, 2, 1, 1, 0, 0, 0, 1, 0}).Doubles({0, 0, 0, 5, 0, 0, 1, 2});
+  Put(folder, "exact_faces", 0, Archive(3800, exact));
 }
 
 void SampleSeeds(const fs::path& folder, const fs::path& samples) {
