@@ -426,6 +426,8 @@ void Symbols() {
   Put("symbol_socket_replies", "session.bin", Bytes(reply.begin(), reply.end()));
 }
 
+void SolidWorksSeeds(const fs::path& root, const char* samples);
+
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 3) {
     std::fprintf(stderr, "usage: fuzz_seed_writer FOLDER [SAMPLE_FOLDER]\n");
@@ -437,6 +439,7 @@ int main(int argc, char** argv) {
   Metafiles();
   Storage();
   Symbols();
+  SolidWorksSeeds(g_root, argc == 3 ? argv[2] : nullptr);
   if (argc == 3) SampleSets(argv[2]);
   return 0;
 }

@@ -44,7 +44,8 @@ fi
 all=(cfb_file property_set registry_hive translation_file calibration_file xml_parser xml_configuration server_replies
      content_stream vector_block text_block grid_block triangle_block metafile_block raster_block fax_g4
      emf_player wmf_player bmp_file pen_table stl_reader stl_open html_test kv_unzip markup_file markup_xml
-     stellent_readers visio_drawing symbol_library_file symbol_socket_replies dgn_records)
+     stellent_readers visio_drawing symbol_library_file symbol_socket_replies dgn_records solidworks_streams
+     oxu_kit_text)
 if [ $list = 1 ]; then printf '%s\n' "${all[@]}"; exit 0; fi
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then targets=("${all[@]}"); fi

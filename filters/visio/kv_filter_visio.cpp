@@ -122,7 +122,7 @@ HRESULT KvFilterVisio::OpenViewer(const std::string& path) {
 void KvFilterVisio::PutSummary() {
   ComPtr<IKvAttributes> set;
   if (FAILED(CreateInstanceByProgID(kv::kAttributeProgId, CLSCTX_ALL, &set)) || !set) return;
-  if (visio::CopySummaryProperties(storage_.get(), set.get()) > 0)
+  if (CopySummaryProperties(storage_.get(), set.get()) > 0)
     Put(document_.get(), kv::kSummaryInformation, Variant(static_cast<IDispatch*>(set.get())));
 }
 

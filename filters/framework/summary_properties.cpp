@@ -5,7 +5,7 @@
 #include "oleauto/variant.h"
 #include "storage/property_storage.h"
 
-namespace lumen::visio {
+namespace lumen {
 
 namespace {
 
@@ -23,16 +23,17 @@ constexpr Property kSummary[] = {
 };
 constexpr Property kDocumentSummary[] = {{2, "Category"}, {15, "Company"}, {14, "Manager"}};
 
+using Take = std::function<void(const char* name, const Variant& value)>;
+
 template <size_t N>
-int CopySet(IPropertySetStorage* sets, REFFMTID fmtid, const Property (&properties)[N], IKvAttributes* set) {
+void ReadSet(IPropertySetStorage* sets, REFFMTID fmtid, const Property (&properties)[N], const Take& take) {
   ComPtr<IPropertyStorage> section;
-  if (FAILED(sets->Open(fmtid, STGM_READ | STGM_SHARE_EXCLUSIVE, section.put())) || !section) return 0;
+  if (FAILED(sets->Open(fmtid, STGM_READ | STGM_SHARE_EXCLUSIVE, section.put())) || !section) return;
   // The properties by their ids in one call; texts come out of the set's code page as UTF-8.
   PROPSPEC specs[N];
   PROPVARIANT values[N] = {};
   for (size_t i = 0; i < N; ++i) specs[i] = PROPSPEC{PRSPEC_PROPID, {properties[i].id}};
-  if (FAILED(section->ReadMultiple(N, specs, values))) return 0;
-  int put = 0;
+  if (FAILED(section->ReadMultiple(N, specs, values))) return;
   for (size_t i = 0; i < N; ++i) {
     Variant value;
     if (values[i].vt == VT_LPSTR && values[i].pszVal)
@@ -41,20 +42,27 @@ int CopySet(IPropertySetStorage* sets, REFFMTID fmtid, const Property (&properti
       value = Variant(static_cast<int32_t>(values[i].lVal));
     else
       continue;
-    Bstr key(properties[i].name);
-    if (SUCCEEDED(set->PutAttribute(key.get(), value, 2))) ++put;
+    take(properties[i].name, value);
   }
   FreePropVariantArray(N, values);
-  return put;
 }
 
 }  // namespace
 
-int CopySummaryProperties(IStorage* storage, IKvAttributes* set) {
+void ReadSummaryProperties(IStorage* storage, const Take& take) {
   ComPtr<IPropertySetStorage> sets;
-  if (!storage || FAILED(storage->QueryInterface(IPropertySetStorage::kIid, sets.put_void())) || !sets) return 0;
-  return CopySet(sets.get(), FMTID_SummaryInformation, kSummary, set) +
-         CopySet(sets.get(), FMTID_DocSummaryInformation, kDocumentSummary, set);
+  if (!storage || FAILED(storage->QueryInterface(IPropertySetStorage::kIid, sets.put_void())) || !sets) return;
+  ReadSet(sets.get(), FMTID_SummaryInformation, kSummary, take);
+  ReadSet(sets.get(), FMTID_DocSummaryInformation, kDocumentSummary, take);
 }
 
-}  // namespace lumen::visio
+int CopySummaryProperties(IStorage* storage, IKvAttributes* set) {
+  int put = 0;
+  ReadSummaryProperties(storage, [&](const char* name, const Variant& value) {
+    Bstr key(name);
+    if (SUCCEEDED(set->PutAttribute(key.get(), value, 2))) ++put;
+  });
+  return put;
+}
+
+}  // namespace lumen

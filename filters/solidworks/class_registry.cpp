@@ -1,0 +1,36 @@
+// The classes an archive stream may create by name. A class the filter does not read yet is not
+// listed: a stream that names it fails with a bad-class error that names it.
+#include <string_view>
+
+#include "analytic_data.h"
+#include "archive.h"
+#include "archive_containers.h"
+#include "component_properties.h"
+#include "line_fonts.h"
+#include "model_environment.h"
+#include "view_bucket.h"
+
+namespace lumen::solidworks {
+
+const ArchiveClass* FindArchiveClass(std::string_view name) {
+  static const ArchiveClass* const kClasses[] = {
+      &suObArray::kClass,       &CObArray::kClass,
+      &CObList::kClass,         &CByteArray::kClass,
+      &CDWordArray::kClass,     &moComponentPropertyHolder::kClass,
+      &moComponentProperty::kClass, &uiLFConfig_c::kClass,
+      &moLineStyle_c::kClass,   &uiLineFontMgr_c::kClass,
+      &uiUserModelEnv_c::kClass, &uiSplitterInfo_c::kClass,
+      &uiViewBucket_c::kClass,  &moViewerComponentData_c::kClass,
+      &moVisualProperties_c::kClass, &gcFCAnalyticData_c::kClass,
+      &gcFCPlane_c::kClass,     &gcFCCylinder_c::kClass,
+      &gcFCCone_c::kClass,      &gcFCSphere_c::kClass,
+      &gcFCTorus_c::kClass,     &gcFCEdgeData_c::kClass,
+      &gcFCLine_c::kClass,      &gcFCCircle_c::kClass,
+      &gcFCEllipse_c::kClass,
+  };
+  for (const ArchiveClass* cls : kClasses)
+    if (name == cls->name) return cls;
+  return nullptr;
+}
+
+}  // namespace lumen::solidworks

@@ -1,0 +1,250 @@
+// The SolidWorks files of the corpus: each opens with its kind and release, its summary information
+// equals what olefile and gsf read, its thumbnail equals Pillow's decode of the same preview, and its
+// display lists decode to what Python's zlib inflates; swdump reads each.
+#include <dirent.h>
+
+#include <algorithm>
+#include <optional>
+#include <sstream>
+
+#include "com/activation.h"
+#include "oleauto/error_info.h"
+
+#include "solidworks_fixture.h"
+#include "storage_access.h"
+#include "display_lists.h"
+
+namespace lumen::solidworks::testing {
+namespace {
+
+using lumen::testing::RunCommand;
+
+std::vector<std::string> CorpusFiles() {
+  std::vector<std::string> files;
+  const std::string folder = lumen::testing::CorpusDir() + "/solidworks";
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') files.push_back(folder + "/" + e->d_name);
+    closedir(d);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string Python(const std::string& script, const std::vector<std::string>& args) {
+  lumen::testing::TempDir dir;
+  lumen::testing::WriteText(dir / "oracle.py", script);
+  std::vector<std::string> argv = {"/usr/bin/python3", dir / "oracle.py"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const auto run = RunCommand(argv);
+  EXPECT_EQ(run.status, 0) << run.err;
+  return run.out;
+}
+
+class SolidWorksCorpus : public SolidWorksFilterTest {
+ protected:
+  void SetUp() override {
+    SolidWorksFilterTest::SetUp();
+    files_ = CorpusFiles();
+    if (files_.empty()) GTEST_SKIP() << "no corpus at " << lumen::testing::CorpusDir();
+  }
+  std::vector<std::string> files_;
+};
+
+TEST_F(SolidWorksCorpus, EveryFileOpensWithItsKindReleaseAndTheVersionOlefileNames) {
+  const std::string versions = Python(
+      "import olefile, sys\nfor f in sys.argv[1:]:\n  o = olefile.OleFileIO(f)\n"
+      "  print([e[0] for e in o.listdir(streams=False, storages=True) if e[0].startswith('_DL_VERSION_')][0][12:])\n",
+      files_);
+  std::istringstream lines(versions);
+  for (const std::string& path : files_) {
+    std::string version;
+    std::getline(lines, version);
+    EXPECT_TRUE(version == "6000" || version == "7000") << version;
+    EXPECT_EQ(path.find("2013SP2") != std::string::npos ? "6000" : "7000", version) << path;
+    suStorageAccess_c access;
+    ASSERT_TRUE(access.OpenFile(path));
+    EXPECT_EQ(std::to_string(access.FileVersion()), version) << path;
+
+    ASSERT_EQ(Open(path), S_OK) << path;
+    const bool drawing = path.find(".SLDDRW") != std::string::npos;
+    const char* kind = drawing ? "Drawing" : path.find(".SLDASM") != std::string::npos ? "Assembly" : "Part";
+    EXPECT_EQ(Attribute(document_.get(), kv::kDocType).lVal, drawing ? 3 : 4) << path;
+    EXPECT_EQ(Attribute(document_.get(), kv::kFormat), Variant(std::string("SolidWorks 2008 ") + kind)) << path;
+    ComPtr<IDispatch> node;
+    EXPECT_EQ(GetNode(Variant(), true, &node), S_OK) << path;
+  }
+}
+
+// olefile's properties by id and gsf's props of the same names, as "Key = value" lines.
+constexpr char kSummaryOracle[] = R"(
+import olefile, subprocess, sys
+summary = {4: 'Author', 2: 'Title', 7: 'Template', 5: 'Keywords', 18: 'AppName', 9: 'RevNumber', 3: 'Subject',
+           6: 'Comments', 8: 'LastAuthor', 15: 'WordCount', 16: 'CharCount', 14: 'PageCount'}
+document = {2: 'Category', 15: 'Company', 14: 'Manager'}
+gsfnames = {'Author': 'dc:creator', 'Title': 'dc:title', 'Keywords': 'dc:keywords', 'Subject': 'dc:subject',
+            'Comments': 'dc:description', 'LastAuthor': 'gsf:last-saved-by', 'Category': 'gsf:category',
+            'Company': 'dc:publisher', 'Manager': 'gsf:manager', 'Template': 'msole:template',
+            'AppName': 'meta:generator', 'WordCount': 'gsf:word-count', 'CharCount': 'gsf:character-count',
+            'PageCount': 'gsf:page-count'}
+o = olefile.OleFileIO(sys.argv[1])
+listed = subprocess.run(['gsf', 'listprops', sys.argv[1]], capture_output=True, text=True).stdout.split()
+for stream, table in (('\x05SummaryInformation', summary), ('\x05DocumentSummaryInformation', document)):
+  props = o.getproperties(stream) if o.exists(stream) else {}
+  for pid, key in table.items():
+    v = props.get(pid)
+    counts = key.endswith('Count')
+    if isinstance(v, bytes) and not counts:
+      text = v.decode('cp1252')
+    elif isinstance(v, int) and counts:
+      text = str(v)
+    else:
+      continue
+    name = gsfnames[key]
+    if name not in listed: print('gsf does not list', name)
+    out = subprocess.run(['gsf', 'props', sys.argv[1], name], capture_output=True, text=True).stdout
+    gsftext = out.split('= ', 1)[1].strip().strip('"') if '= ' in out else '?'
+    if gsftext != text: print('gsf gives', name, repr(gsftext))
+    print('%s = "%s"' % (key, text) if not counts else '%s = %s' % (key, text))
+)";
+
+TEST_F(SolidWorksCorpus, SummaryInformationEqualsOlefileAndGsfKeyByKey) {
+  for (const std::string& path : files_) {
+    const std::string expected = Python(kSummaryOracle, {path});
+    const auto dump = RunCommand({LUMEN_KVDUMP_PATH, path});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    // The set's lines as kvdump indents them, without their flags.
+    std::string ours;
+    std::istringstream lines(dump.out);
+    bool inSet = false;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("  SummaryInformation = ", 0) == 0) {
+        inSet = true;
+        continue;
+      }
+      if (inSet && line.rfind("    ", 0) != 0) break;
+      if (inSet) ours += line.substr(4, line.rfind(" [flags") - 4) + "\n";
+    }
+    EXPECT_EQ(ours, expected) << path;
+  }
+}
+
+TEST_F(SolidWorksCorpus, ThumbnailsEqualPillowsDecodeOfThePreview) {
+  const std::string oracle = R"(
+import io, olefile, struct, sys
+from PIL import Image
+dib = olefile.OleFileIO(sys.argv[1]).openstream('Preview').read()
+dib = dib[4:4 + struct.unpack('<I', dib[:4])[0]]
+size, = struct.unpack('<I', dib[:4])
+bits, = struct.unpack('<H', dib[14:16])
+colours, = struct.unpack('<I', dib[32:36])
+colours = colours or (1 << bits if bits <= 8 else 0)
+image = Image.open(io.BytesIO(b'BM' + struct.pack('<IHHI', 14 + len(dib), 0, 0, 14 + size + 4 * colours) + dib))
+open(sys.argv[2], 'wb').write(image.tobytes())
+print(image.size[0], image.size[1], image.mode)
+)";
+  for (const std::string& path : files_) {
+    lumen::testing::TempDir dir;
+    const std::string size = Python(oracle, {path, dir / "rows"});
+    const Bytes expected = lumen::testing::ReadBytes(dir / "rows");
+    ASSERT_EQ(Open(path), S_OK);
+    const kv::ContentRaster* raster = Thumbnail();
+    ASSERT_NE(raster, nullptr) << path;
+    EXPECT_EQ(size, std::to_string(raster->width) + " " + std::to_string(raster->height) + " P\n") << path;
+    Bytes ours;
+    for (LONG r = 0; r < raster->height; ++r)
+      ours.insert(ours.end(), raster->pixels.begin() + r * raster->stride,
+                  raster->pixels.begin() + r * raster->stride + raster->width);
+    EXPECT_TRUE(ours == expected) << path;
+  }
+}
+
+TEST_F(SolidWorksCorpus, DisplayListsDecodeToWhatPythonsZlibInflates) {
+  const std::string oracle = R"(
+import olefile, struct, sys, zlib
+data = olefile.OleFileIO(sys.argv[1]).openstream('Contents/DisplayLists__ZLB').read()
+out, pos = b'', 16
+while pos + 8 <= len(data):
+  raw, packed = struct.unpack('<II', data[pos:pos + 8])
+  pos += 8
+  if raw == 0 or packed == 0: break
+  out += zlib.decompress(data[pos:pos + packed])
+  pos += packed
+open(sys.argv[2], 'wb').write(out)
+)";
+  for (const std::string& path : files_) {
+    lumen::testing::TempDir dir;
+    Python(oracle, {path, dir / "inflated"});
+    suStorageAccess_c access;
+    ASSERT_TRUE(access.OpenFile(path));
+    ASSERT_TRUE(OpenDisplayListStream(access)) << access.Failure();
+    EXPECT_EQ(access.Method(), StreamMethod::kZlib);
+    EXPECT_TRUE(access.StreamBytes() == lumen::testing::ReadBytes(dir / "inflated")) << path;
+
+    const auto dump = RunCommand({LUMEN_SWDUMP_PATH, path});
+    EXPECT_EQ(dump.status, 0) << dump.err;
+    EXPECT_NE(dump.out.find("display lists: DisplayLists__ZLB, "), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("uiLineFontMgr_c"), std::string::npos);
+  }
+}
+
+// A corpus part with one byte of its display lists' zlib data flipped, and the same part cut short.
+TEST_F(SolidWorksCorpus, DamagedFilesAnswerEFailWithAReason) {
+  const std::string source = files_.back();
+  Bytes bytes = lumen::testing::ReadBytes(source);
+  Bytes head;
+  {
+    suStorageAccess_c access;
+    ASSERT_TRUE(access.OpenFile(source));
+    ComPtr<IStorage> contents;
+    ComPtr<IStream> stored;
+    ASSERT_EQ(access.Root()->OpenStorage(u"Contents", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0,
+                                         contents.put()),
+              S_OK);
+    ASSERT_EQ(contents->OpenStream(u"DisplayLists__ZLB", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stored.put()), S_OK);
+    head.resize(64);
+    ULONG read = 0;
+    stored->Read(head.data(), 64, &read);
+    ASSERT_EQ(read, 64u);
+  }
+  const auto at = std::search(bytes.begin(), bytes.end(), head.begin(), head.end());
+  ASSERT_NE(at, bytes.end());
+  at[40] ^= 0x5A;
+  const std::string flipped = dir_ / "flipped.SLDPRT";
+  lumen::testing::WriteBytes(flipped, bytes);
+  ASSERT_EQ(Open(flipped), S_OK);
+  ComPtr<IDispatch> node;
+  EXPECT_EQ(GetNode(Variant(), true, &node), E_FAIL);
+  const std::optional<ErrorDetails> why = TakeErrorDetails();
+  ASSERT_TRUE(why);
+  EXPECT_EQ(why->description.rfind("DisplayLists__ZLB: zlib data at byte 16: ", 0), 0u) << why->description;
+  EXPECT_EQ(Attribute(node.get(), kv::kLoaded), Variant(false));
+
+  // Cut short, the file is no compound file the storage layer opens: the data object or the filter
+  // refuses it.
+  const std::string cut = dir_ / "cut.SLDPRT";
+  lumen::testing::WriteBytes(cut, Bytes(bytes.begin(), bytes.begin() + bytes.size() * 3 / 5));
+  ComPtr<IKvDataObject> data;
+  ASSERT_EQ(CreateInstanceByProgID(kv::kDataObjectProgId, CLSCTX_ALL, &data), S_OK);
+  ASSERT_EQ(CreateInstanceByProgID(kv::kDocumentProgId, CLSCTX_INPROC_SERVER, &document_), S_OK);
+  ASSERT_EQ(CreateInstanceByProgID("Kestrel.KvFilterSolidWorks", CLSCTX_INPROC_SERVER, &filter_), S_OK);
+  Bstr name(cut);
+  if (SUCCEEDED(data->BindToStorage(name.get(), VARIANT_FALSE))) {
+    const HRESULT opened = filter_->OpenDocument(data.get(), document_.get(), nullptr);
+    if (SUCCEEDED(opened)) {
+      EXPECT_EQ(GetNode(Variant(), true), E_FAIL);
+    }
+  }
+}
+
+TEST(SwDump, AnswersHelpAndRefusesBadArguments) {
+  EXPECT_EQ(RunCommand({LUMEN_SWDUMP_PATH, "--help"}).status, 0);
+  EXPECT_EQ(RunCommand({LUMEN_SWDUMP_PATH, "--bogus"}).status, 2);
+  EXPECT_EQ(RunCommand({LUMEN_SWDUMP_PATH}).status, 2);
+  const auto missing = RunCommand({LUMEN_SWDUMP_PATH, "/nonexistent/x.sldprt"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("swdump: /nonexistent/x.sldprt: "), std::string::npos) << missing.err;
+}
+
+}  // namespace
+}  // namespace lumen::solidworks::testing

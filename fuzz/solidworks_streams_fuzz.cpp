@@ -1,0 +1,73 @@
+// The SolidWorks toolkit's readers of outside bytes. The first byte picks the reader: the archive
+// object stream (objects, dynamic-array records, display-item lists, buckets, face tessellations and
+// the records read by value, at the file version of the next two bytes), the zlib layouts, explode,
+// or the preview DIB.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "filters/framework/dib_raster.h"
+#include "filters/solidworks/archive.h"
+#include "filters/solidworks/archive_containers.h"
+#include "filters/solidworks/archive_context.h"
+#include "filters/solidworks/component_properties.h"
+#include "filters/solidworks/display_item_bucket.h"
+#include "filters/solidworks/display_items.h"
+#include "filters/solidworks/face_tessellation.h"
+#include "filters/solidworks/geometry_values.h"
+#include "filters/solidworks/line_fonts.h"
+#include "filters/solidworks/model_environment.h"
+#include "filters/solidworks/stream_decoders.h"
+
+using namespace lumen::solidworks;
+
+namespace {
+
+// Reads until the stream ends or fails, each step chosen by a byte of the stream.
+void ReadArchive(std::span<const uint8_t> bytes) {
+  if (bytes.size() < 2) return;
+  const int32_t version = bytes[0] | bytes[1] << 8;
+  ArchiveReader ar(bytes.subspan(2));
+  suArchiveContext_c context(&ar);
+  context.SetFileVersion(version);
+  context.Register();
+  try {
+    while (!ar.AtEnd()) {
+      switch (ar.ReadByte() % 10) {
+        case 0: ar.ReadObject(); break;
+        case 1: ReadDynArray(ar); break;
+        case 2: suDynList().Serialize(ar); break;
+        case 3: ReadLineStyleTable(ar); break;
+        case 4: moLineViz_c().Read(ar); break;
+        case 5: mgXform_c().Read(ar); break;
+        case 6: ReadObArrayMember(ar); break;
+        case 7: gcBucket_c().Serialize(ar); break;
+        case 8: uoFaceTessellation_c().Serialize(ar); break;
+        default: uoMaterialProperties().Serialize(ar); break;
+      }
+    }
+  } catch (const ArchiveError&) {
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const std::span<const uint8_t> rest(data + 1, size - 1);
+  std::vector<uint8_t> out;
+  std::string why;
+  switch (data[0] % 4) {
+    case 0: ReadArchive(rest); break;
+    case 1: DecodeZlibStream(rest, &out, &why); break;
+    case 2: ExplodeStream(rest, &out, &why); break;
+    default: {
+      lumen::DibPicture picture;
+      lumen::ExpandDib(rest, &picture, &why);
+      break;
+    }
+  }
+  return 0;
+}
