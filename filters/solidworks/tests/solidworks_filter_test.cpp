@@ -31,7 +31,7 @@ TEST_F(SolidWorksFilterTest, RegistrationWritesTheClassAndTheFilterRow) {
   EXPECT_EQ(RegReadString(HKEY_CLASSES_ROOT, "Kestrel.KvFilterSolidWorks.1\\CLSID"),
             "{8D3CA7CF-F4EF-11D3-BFAF-00A0C9442C18}");
   // The build tree's registry (a hive text with CR LF line ends) holds the same row.
-  const std::string hive = lumen::testing::ReadText(LUMEN_BINARY_DIR "/registry/HKEY_LOCAL_MACHINE.reg");
+  const std::string hive = lumen::testing::ReadText(std::string(LUMEN_BINARY_DIR) + "/registry/HKEY_LOCAL_MACHINE.reg");
   const size_t section = hive.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvanto\\KvFilters\\KvFilterSolidWorks]\r\n");
   ASSERT_NE(section, std::string::npos);
   const std::string rows = hive.substr(section, hive.find("\r\n\r\n", section) - section);

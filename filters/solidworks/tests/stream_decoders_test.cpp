@@ -133,7 +133,7 @@ TEST(StreamDecoders, ImplodedStreamsOfEachDictionarySize) {
 // input. An imploded stream that ends without its end code once made the decoder wait for more input
 // for ever.
 TEST(StreamDecoders, FuzzFixturesEndWithAnError) {
-  const Bytes fixture = lumen::testing::ReadBytes(LUMEN_SOLIDWORKS_TESTS_DIR "/fuzz_fixtures/explode_cut_short");
+  const Bytes fixture = lumen::testing::ReadBytes(std::string(LUMEN_SOLIDWORKS_TESTS_DIR) + "/fuzz_fixtures/explode_cut_short");
   ASSERT_EQ(fixture[0] % 4, 2);
   Bytes out;
   std::string why;
