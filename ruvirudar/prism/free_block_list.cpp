@@ -1,5 +1,7 @@
 #include "free_block_list.h"
 
+#include <iterator>
+
 #include "memory_section.h"
 
 namespace prism {
@@ -15,7 +17,7 @@ int32_t FreeBlockList::NewNode(uint32_t size, uint8_t* header) {
     nodes_.push_back({});
     index = static_cast<int32_t>(nodes_.size() - 1);
   }
-  nodes_[index] = {size, header, -1, -1};
+  nodes_[index] = {size, header, -1, -1, {}, false};
   byHeader_[header] = index;
   ++count_;
   return index;
@@ -46,6 +48,8 @@ void FreeBlockList::Unlink(int32_t node) {
   else last_ = n.previous;
   auto it = byHeader_.find(n.header);
   if (it != byHeader_.end() && it->second == node) byHeader_.erase(it);
+  if (n.inIndex) index_.erase(n.indexed);
+  n.inIndex = false;
   spare_.push_back(node);
   --count_;
 }
@@ -53,15 +57,34 @@ void FreeBlockList::Unlink(int32_t node) {
 void FreeBlockList::InsertSorted(uint32_t size, uint8_t* header) {
   int32_t node = NewNode(size, header);
   int32_t at = first_;
-  while (at >= 0 && nodes_[at].size > size) at = nodes_[at].next;
+  if (sorted_) {
+    // Before the first node whose size is at most this one's.
+    auto place = index_.lower_bound(size);
+    at = place == index_.end() ? -1 : place->second;
+    nodes_[node].indexed = index_.emplace_hint(place, size, node);
+    nodes_[node].inIndex = true;
+  } else {
+    while (at >= 0 && nodes_[at].size > size) at = nodes_[at].next;
+  }
   Link(node, at);
   clean_ = false;
 }
 
+void FreeBlockList::RebuildIndex() {
+  index_.clear();
+  for (int32_t at = first_; at >= 0; at = nodes_[at].next) {
+    nodes_[at].indexed = sorted_ ? index_.emplace_hint(index_.end(), nodes_[at].size, at) : SizeIndex::iterator();
+    nodes_[at].inIndex = sorted_;
+  }
+}
+
 void FreeBlockList::Append(uint32_t size, uint8_t* header) {
+  if (sorted_) {
+    sorted_ = false;
+    RebuildIndex();
+  }
   Link(NewNode(size, header), -1);
   clean_ = false;
-  sorted_ = false;
 }
 
 bool FreeBlockList::Remove(uint8_t* header) {
@@ -72,6 +95,13 @@ bool FreeBlockList::Remove(uint8_t* header) {
 }
 
 int32_t FreeBlockList::BestFitNode(uint32_t n) const {
+  if (sorted_) {
+    // The last node of at least n bytes: the one before the first smaller than n.
+    if (first_ < 0 || nodes_[first_].size < n) return -1;
+    auto smaller = n ? index_.lower_bound(n - 1) : index_.end();
+    if (smaller == index_.begin()) return -1;
+    return std::prev(smaller)->second;
+  }
   int32_t chosen = -1;
   for (int32_t at = first_; at >= 0 && nodes_[at].size >= n; at = nodes_[at].next) chosen = at;
   return chosen;
@@ -118,6 +148,7 @@ void FreeBlockList::MergeAdjacent(const std::vector<std::pair<uint8_t*, uint8_t*
   }
   if (merged) Purge();
   SortIfNeeded();
+  RebuildIndex();
   clean_ = true;
 }
 
@@ -147,6 +178,7 @@ void FreeBlockList::SortIfNeeded() {
     }
   }
   sorted_ = true;
+  RebuildIndex();
 }
 
 uint32_t FreeBlockList::LargestFit(uint32_t n) const {
@@ -171,6 +203,7 @@ void FreeBlockList::Clear() {
   nodes_.clear();
   spare_.clear();
   byHeader_.clear();
+  index_.clear();
   first_ = last_ = -1;
   count_ = 0;
   sorted_ = clean_ = true;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -29,11 +31,17 @@ class FreeBlockList {
   bool sorted() const { return sorted_; }
 
  private:
+  // While the list is sorted, an index by size (in the list's own order) finds where a node goes
+  // and which node fits best without walking the list.
+  using SizeIndex = std::multimap<uint32_t, int32_t, std::greater<uint32_t>>;
   struct Node {
     uint32_t size;
     uint8_t* header;
     int32_t previous, next;
+    SizeIndex::iterator indexed;
+    bool inIndex;
   };
+  void RebuildIndex();
   int32_t NewNode(uint32_t size, uint8_t* header);
   void Link(int32_t node, int32_t before);  // before -1: at the end
   void Unlink(int32_t node);
@@ -42,6 +50,7 @@ class FreeBlockList {
   std::vector<Node> nodes_;
   std::vector<int32_t> spare_;
   std::unordered_map<uint8_t*, int32_t> byHeader_;
+  SizeIndex index_;
   int32_t first_ = -1, last_ = -1;
   uint32_t count_ = 0;
   bool sorted_ = true, clean_ = true;

@@ -56,17 +56,6 @@ uint8_t* FindTopDownBase(uint32_t size) {
 
 void SetMappingFailureHook(MappingFailureHook hook) { g_failureHook = std::move(hook); }
 
-BlockHeader ReadHeader(const uint8_t* at) {
-  BlockHeader h;
-  std::memcpy(&h, at, sizeof h);
-  return h;
-}
-
-void WriteHeader(uint8_t* at, uint32_t size, uint32_t tag) {
-  BlockHeader h{size, tag};
-  std::memcpy(at, &h, sizeof h);
-}
-
 HRESULT CheckBlockHeader(const uint8_t* header, uint32_t expected_size) {
   if (!header) return kNoHeader;
   BlockHeader h = ReadHeader(header);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -29,8 +30,15 @@ struct BlockHeader {
   uint32_t size;
   uint32_t tag;
 };
-BlockHeader ReadHeader(const uint8_t* at);
-void WriteHeader(uint8_t* at, uint32_t size, uint32_t tag);
+inline BlockHeader ReadHeader(const uint8_t* at) {
+  BlockHeader h;
+  std::memcpy(&h, at, sizeof h);
+  return h;
+}
+inline void WriteHeader(uint8_t* at, uint32_t size, uint32_t tag) {
+  BlockHeader h{size, tag};
+  std::memcpy(at, &h, sizeof h);
+}
 // expected_size 0: no size expected.
 HRESULT CheckBlockHeader(const uint8_t* header, uint32_t expected_size);
 

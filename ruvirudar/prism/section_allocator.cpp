@@ -43,7 +43,6 @@ std::string PrivateMappingFolder() {
 
 JMemAllocator::JMemAllocator(uint32_t section_size, const char* name)
     : sectionSize_(section_size ? section_size : (name ? 0x200000 : 0x8000)) {
-  InitializeCriticalSection(&lock_);
   passThrough_ = CurrentMemorySettings().disableMMF;
   if (name && !passThrough_) {
     name_ = name;
@@ -60,7 +59,6 @@ JMemAllocator::~JMemAllocator() {
   }
   delete freeList_;
   UnregisterAllocator(this);
-  DeleteCriticalSection(&lock_);
 }
 
 HRESULT JMemAllocator::QueryInterface(REFIID riid, void** out) {
@@ -144,7 +142,7 @@ void* JMemAllocator::Alloc(SIZE_T size) {
   if (passThrough_) return std::malloc(size ? size : 1);
   if (size > 0xFFFFFF00u) return nullptr;
   uint32_t cb = static_cast<uint32_t>(size);
-  lumen::CriticalSectionLock hold(lock_);
+  std::lock_guard<std::recursive_mutex> hold(lock_);
   uint32_t n = RoundUp8(cb);
   uint8_t* block = current_ ? current_->Bump(cb) : nullptr;
   if (!block) block = BumpAny(cb);
@@ -195,7 +193,7 @@ void* JMemAllocator::Realloc(void* pv, SIZE_T size) {
   if (!pv) return Alloc(size);
   if (size > 0xFFFFFF00u) return nullptr;
   auto* p = static_cast<uint8_t*>(pv);
-  lumen::CriticalSectionLock hold(lock_);
+  std::lock_guard<std::recursive_mutex> hold(lock_);
   MemorySection* section = SectionOf(p);
   if (!section || ReadHeader(p - 8).tag != kTagGranted) return nullptr;
   uint32_t cb = static_cast<uint32_t>(size);
@@ -222,7 +220,7 @@ void JMemAllocator::Free(void* pv) {
   }
   if (!pv) return;
   auto* p = static_cast<uint8_t*>(pv);
-  lumen::CriticalSectionLock hold(lock_);
+  std::lock_guard<std::recursive_mutex> hold(lock_);
   if (!SectionOf(p)) return;
   BlockHeader h = ReadHeader(p - 8);
   if (h.tag != kTagGranted) return;
@@ -242,13 +240,13 @@ SIZE_T JMemAllocator::GetSize(void* p) {
   if (passThrough_) return 0;
   if (!p) return reservedTotal_;
   if (p == reinterpret_cast<void*>(~uintptr_t(0))) return static_cast<uint32_t>(bytesInUse_);
-  lumen::CriticalSectionLock hold(lock_);
+  std::lock_guard<std::recursive_mutex> hold(lock_);
   if (!SectionOf(p)) return 0;
   return ReadHeader(static_cast<uint8_t*>(p) - 8).size;
 }
 
 void JMemAllocator::Compact() {
-  lumen::CriticalSectionLock hold(lock_);
+  std::lock_guard<std::recursive_mutex> hold(lock_);
   if (freeList_) {
     std::vector<std::pair<uint8_t*, uint8_t*>> bounds;
     for (MemorySection* s = first_; s; s = s->next)
@@ -261,7 +259,7 @@ void JMemAllocator::Compact() {
 }
 
 MemorySection* JMemAllocator::Reset() {
-  lumen::CriticalSectionLock hold(lock_);
+  std::lock_guard<std::recursive_mutex> hold(lock_);
   current_ = first_;
   for (MemorySection** link = &first_; *link;) {
     MemorySection* s = *link;
@@ -279,7 +277,7 @@ MemorySection* JMemAllocator::Reset() {
 }
 
 void JMemAllocator::ReleaseEmptySections(bool all) {
-  lumen::CriticalSectionLock hold(lock_);
+  std::lock_guard<std::recursive_mutex> hold(lock_);
   Compact();
   MemorySection* previous = first_;
   for (MemorySection* s = first_ ? first_->next : nullptr; s;) {
@@ -304,7 +302,7 @@ void JMemAllocator::ReleaseEmptySections(bool all) {
 }
 
 HRESULT JMemAllocator::Verify() {
-  lumen::CriticalSectionLock hold(lock_);
+  std::lock_guard<std::recursive_mutex> hold(lock_);
   HRESULT last = S_OK;
   if (freeList_) {
     last = freeList_->Verify();
@@ -346,7 +344,7 @@ TagCounts CountTags(const MemorySection& s) {
 }  // namespace
 
 void JMemAllocator::Dump(void*, std::string* text, const char* prefix) {
-  lumen::CriticalSectionLock hold(lock_);
+  std::lock_guard<std::recursive_mutex> hold(lock_);
   std::string own;
   std::string& out = text ? *text : own;
   const char* p = prefix ? prefix : "";

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "com/malloc.h"
-#include "kernel/synchronization.h"
+#include <mutex>
 
 namespace prism {
 
@@ -66,7 +66,7 @@ class JMemAllocator final : public IJMemAllocator {
   std::string MappingFileName();
   void* GrowInPlace(uint8_t* p, uint32_t cb);
 
-  CRITICAL_SECTION lock_;
+  std::recursive_mutex lock_;
   uint32_t sectionSize_;
   uint32_t reservedTotal_ = 0;
   uint64_t bytesInUse_ = 0;
