@@ -38,19 +38,22 @@ std::string FormatDouble(double x) {
   return error == std::errc() ? std::string(buffer, end) : std::string("0.000000");
 }
 
-double ParseDouble(const std::string& text) {
+// Where a number starts, as scanf skips to it: past white space and a plus sign.
+const char* NumberStart(const std::string& text) {
   const char* p = text.c_str();
   while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
-  if (*p == '+') ++p;
+  return *p == '+' ? p + 1 : p;
+}
+
+double ParseDouble(const std::string& text) {
+  const char* p = NumberStart(text);
   double x = 0;
   std::from_chars(p, text.c_str() + text.size(), x);
   return x;
 }
 
 int32_t ParseInteger(const std::string& text) {
-  const char* p = text.c_str();
-  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
-  if (*p == '+') ++p;
+  const char* p = NumberStart(text);
   int64_t x = 0;
   std::from_chars(p, text.c_str() + text.size(), x);
   return static_cast<int32_t>(x);

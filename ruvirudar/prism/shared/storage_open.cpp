@@ -5,6 +5,7 @@
 
 #include "kernel/files.h"
 #include "kernel/handles.h"
+#include "kernel/paths.h"
 #include "kernel/system_time.h"
 #include "kernel/text_case.h"
 #include "kernel/unicode.h"
@@ -330,7 +331,11 @@ struct JChildStorage final : lumen::ComObject<IStorage, IJChildStorage> {
 };
 
 bool NamesSameFile(const std::u16string& parent_name, const std::u16string& file) {
-  if (lumen::EqualsNoCase(lumen::Utf16ToUtf8(parent_name), lumen::Utf16ToUtf8(file))) return true;
+  std::string a = lumen::Utf16ToUtf8(parent_name), b = lumen::Utf16ToUtf8(file);
+  if (lumen::EqualsNoCase(a, b)) return true;
+  // The storage names its file by its full path, the caller perhaps by another spelling of it.
+  std::string nativeA = lumen::NativePath(a), nativeB = lumen::NativePath(b);
+  if (!nativeA.empty() && lumen::EqualsNoCase(nativeA, nativeB)) return true;
   lumen::ComPtr<IMoniker> moniker;
   lumen::ComPtr<IBindCtx> bind;
   if (FAILED(CreateFileMoniker(parent_name.c_str(), moniker.put())) || FAILED(CreateBindCtx(0, bind.put())))

@@ -85,6 +85,30 @@ TEST_F(StorageOpenTest, ItemPathOpensTheDisplayStorageAsGsfListsIt) {
   EXPECT_EQ(LiveChildStorageCount(), 0u);
 }
 
+TEST_F(StorageOpenTest, LockedDocumentOpensThroughTheParentOfAnEarlierChild) {
+  std::u16string path = CorpusPart() + u"!Display";
+  ComPtr<IStorage> first;
+  ASSERT_EQ(JStgOpenStorage(path.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, first.put(), 0), S_OK);
+  ComPtr<IStorage> plain;
+  HRESULT locked = StgOpenStorage(CorpusPart().c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0,
+                                  plain.put());
+  if (locked != STG_E_SHAREVIOLATION && locked != STG_E_LOCKVIOLATION) GTEST_SKIP() << "no share modes here";
+  ComPtr<IStorage> second;
+  ASSERT_EQ(JStgOpenStorage(path.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, second.put(), 1),
+            S_OK);
+  EXPECT_EQ(ElementNames(second.get()), ElementNames(first.get()));
+  EXPECT_EQ(LiveChildStorageCount(), 2u);
+  // Without a live child of the same file, the share violation is the answer.
+  ComPtr<IJChildStorage> child;
+  ASSERT_EQ(first.As(&child), S_OK);
+  second = nullptr;
+  ComPtr<IStorage> parent;
+  ASSERT_EQ(child->GetParent(parent.put()), S_OK);
+  parent = nullptr;
+  child->DetachAll();
+  EXPECT_EQ(child->GetParent(parent.put()), S_FALSE);
+}
+
 TEST_F(StorageOpenTest, BadPathsAnswerTheirErrors) {
   ComPtr<IStorage> storage;
   for (const char16_t* web : {u"http://host/a.par", u"HTTPS://host/a.par!Display"})
