@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <map>
+#include <vector>
 
 #include "dual_string.h"
 #include "kernel/paths.h"
+#include "kernel/text_case.h"
 #include "kernel/unicode.h"
 #include "path_list.h"
 #include "settings_readers.h"
@@ -60,9 +62,10 @@ std::string FindInTree(const std::string& dir, const std::string& name, int max_
   if (dir.empty() || name.empty() || max_depth < 0) return {};
   std::string candidate = dir + "/" + name;
   if (IsReadableFile(candidate)) return candidate;
-  if (max_depth == 0) return {};
   DIR* listing = ::opendir(dir.c_str());
   if (!listing) return {};
+  // File names compare without regard to case, as the documents that name them expect.
+  std::vector<std::string> folders;
   std::string found;
   while (dirent* entry = ::readdir(listing)) {
     std::string child = entry->d_name;
@@ -70,11 +73,16 @@ std::string FindInTree(const std::string& dir, const std::string& name, int max_
     std::string path = dir + "/" + child;
     struct stat st {};
     // lstat: a link to a folder is not followed, so a loop of links cannot keep the search going.
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
-    found = FindInTree(path, name, max_depth - 1);
-    if (!found.empty()) break;
+    if (::lstat(path.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) folders.push_back(path);
+    else if (found.empty() && lumen::EqualsNoCase(child, name) && IsReadableFile(path)) found = path;
   }
   ::closedir(listing);
+  if (!found.empty() || max_depth == 0) return found;
+  for (const auto& folder : folders) {
+    found = FindInTree(folder, name, max_depth - 1);
+    if (!found.empty()) break;
+  }
   return found;
 }
 

@@ -97,7 +97,9 @@ TEST_F(ImageLocatorTest, SearchesConfiguredFoldersOnceAndOnlyByBareName) {
     if (c == '/') c = '\\';
   EXPECT_EQ(found, expected);
   EXPECT_EQ(ImageSearchCount(), 1u);
-  EXPECT_EQ(FindImageFile("OAK.BMP"), std::string());  // another name: searched, and found under it
+  EXPECT_EQ(FindImageFile("c:\\program files\\old\\OAK.BMP"), expected);  // the same name: from the cache
+  EXPECT_EQ(ImageSearchCount(), 1u);
+  EXPECT_EQ(FindImageFile("Oak.Bmp"), expected);  // another name: searched, found without regard to case
   EXPECT_EQ(ImageSearchCount(), 2u);
 
   EXPECT_EQ(FindImageFile("missing.bmp"), "");
