@@ -75,7 +75,9 @@ TEST_F(StartupTest, StoredValuesTakeEffect) {
   EXPECT_TRUE(StartupSettings().allocateConservatively);
   EXPECT_TRUE(ProcessMemoryState().conservativeMode);
   EXPECT_TRUE(CurrentMemorySettings().disableMMF);
-  EXPECT_EQ(GDataAllocator()->GetSize(GDataAllocator()->Alloc(10)), 0u);  // passed to the run-time heap
+  void* block = GDataAllocator()->Alloc(10);
+  EXPECT_EQ(GDataAllocator()->GetSize(block), 0u);  // passed to the run-time heap
+  GDataAllocator()->Free(block);
 }
 
 }  // namespace
