@@ -1105,4 +1105,9 @@ bool WriteAllToDescriptor(int fd, const void* data, size_t size) {
   return FullWrite(fd, static_cast<const char*>(data), size, &done);
 }
 
+int DescriptorOfFile(HANDLE file) {
+  auto object = FindKernelObjectOf<FileObject>(file);
+  return object ? object->fd() : -1;
+}
+
 }  // namespace lumen

@@ -238,5 +238,7 @@ std::string CreateTempFolder(std::string_view prefix);
 int CreateUniqueFile(const std::string& stem, const std::string& suffix, int mode, std::string* path);
 // Writes all of `size` bytes to a descriptor, going on after short writes and interruptions.
 bool WriteAllToDescriptor(int fd, const void* data, size_t size);
+// The descriptor under a file handle of CreateFile (owned by the handle), or -1.
+int DescriptorOfFile(HANDLE file);
 
 }  // namespace lumen
