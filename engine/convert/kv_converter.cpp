@@ -70,7 +70,7 @@ class KvConverter final : public ComObject<NoDispatchMembers<IKvConverter>> {
     page.backColor = RGB(255, 255, 255);
     auto draw = [&](HDC dc, int w, int h, const VectorPlacement& placement) {
       DrawEnginePage(page, dc, document, 0, 0, 0, w, h, 0, 0, placement.scale, placement.scale);
-      if (markups) PlayExportCalls(dc, *markups, placement);
+      if (markups) PlayExportCalls(dc, *markups, placement, height);
     };
     return WriteVectorFile(vector, path, width, height, units_to_mm, draw, &error_) ? S_OK : E_FAIL;
   }
@@ -92,7 +92,8 @@ class KvConverter final : public ComObject<NoDispatchMembers<IKvConverter>> {
     return WriteRasterFile(kind, pages, path, &error_) ? S_OK : E_FAIL;
   }
 
-  // The markups alone, on a page of the size the document was told, or of their own extent.
+  // The markups alone, on a page of the size the document was told, or of their own extent (their y
+  // runs up from the page's foot).
   HRESULT ConvertMarkup(BSTR output_path, IKvEngineDocument* document, BSTR format) override {
     const std::string path = Utf8FromBstr(output_path);
     if (path.empty()) return E_INVALIDARG;
@@ -103,7 +104,7 @@ class KvConverter final : public ComObject<NoDispatchMembers<IKvConverter>> {
     double width = output->pageWidth, height = output->pageHeight;
     if ((width <= 0 || height <= 0) && !MarkupBounds(output->markups, &width, &height)) width = height = 1.0;
     auto draw = [&](HDC dc, int, int, const VectorPlacement& placement) {
-      PlayExportCalls(dc, output->markups, placement);
+      PlayExportCalls(dc, output->markups, placement, height);
     };
     // Markup coordinates are whole document units, taken at the screen's 96 a inch.
     return WriteVectorFile(vector, path, width, height, 25.4 / 96, draw, &error_) ? S_OK : E_FAIL;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -310,6 +311,22 @@ class EngineExportTest : public ::testing::Test {
         .out;
   }
 
+  // The box of the reddish pixels of a picture, in hundredths of its width and height, as Pillow reads it.
+  std::vector<double> RedBox(const std::string& path) {
+    std::istringstream box(
+        RunCommand({"/usr/bin/python3", "-c",
+                    "import sys\nfrom PIL import Image\ni = Image.open(sys.argv[1]).convert('RGB'); w, h = i.size\n"
+                    "d = i.load(); p = [(x, y) for x in range(w) for y in range(h)\n"
+                    "     if d[x, y][0] > 120 and d[x, y][1] < 80 and d[x, y][2] < 80]\n"
+                    "xs = [q[0] for q in p] or [0]; ys = [q[1] for q in p] or [0]\n"
+                    "print(100 * min(xs) / w, 100 * min(ys) / h, 100 * (max(xs) + 1) / w, 100 * (max(ys) + 1) / h)",
+                    path})
+            .out);
+    std::vector<double> values;
+    for (double v; box >> v;) values.push_back(v);
+    return values;
+  }
+
   std::vector<HMODULE> modules_;
   ComPtr<IKvEngine> engine_;
   lumen::control::CControlState state_;
@@ -427,6 +444,7 @@ TEST_F(EngineExportTest, LocalSaveAsOfARasterFormatAsksForTheSizeAndWritesThePag
 TEST_F(EngineExportTest, ThePagesMarkupsGoIntoVectorSavesAndMarkupExports) {
   CMarkupFacade facade(nullptr, nullptr);
   document_.DocumentKey = dir_ / "wide.ltx";
+  document_.PageWidth = 1000, document_.PageHeight = 500;
   ASSERT_EQ(facade.CreateMarkupDocument(document_.DocumentKey), S_OK);
   CMarkupManager* markups = facade.Context.ActiveManager();
   ASSERT_NE(markups, nullptr);
@@ -452,6 +470,23 @@ TEST_F(EngineExportTest, ThePagesMarkupsGoIntoVectorSavesAndMarkupExports) {
   EXPECT_THAT(svg_of(alone), ::testing::HasSubstr("#C80000"));
   ASSERT_EQ(lumen::control::SaveVectorDocument(state_, document_, page, "EMF", true), S_OK);
   EXPECT_THAT(svg_of(page), ::testing::HasSubstr("#C80000"));
+  // The box stands where the view shows it: x 100 to 400 and y 100 to 300 of the 1000 x 500 page, from
+  // its top, in the PDF as pdftoppm draws it and in the EMF's picture of 4999 x 2500 as emf2svg-conv
+  // reads its path.
+  const std::string alone_pdf = dir_ / "markups.pdf";
+  ASSERT_EQ(lumen::control::ConvertMarkupFile(state_, document_, alone_pdf, "PDF", &converted), 1);
+  EXPECT_EQ(converted, S_OK);
+  const std::string pictures = lumen::testing::PictureFolder("markup_export");
+  ASSERT_EQ(RunCommand({"pdftoppm", "-png", "-r", "60", "-singlefile", alone_pdf, pictures + "/markups"}).status, 0);
+  EXPECT_THAT(RedBox(pictures + "/markups.png"), ::testing::Pointwise(::testing::DoubleNear(1.0), {10.0, 20.0, 40.0, 60.0}));
+  auto path_box = RunCommand({"/usr/bin/python3", "-c",
+                              "import re, sys\nd = re.search(r'<path d=\"([^\"]*)\" stroke=\"#C80000\"', open(sys.argv[1]).read())\n"
+                              "n = [float(v) for v in re.findall(r'[-0-9.]+', d.group(1))]\n"
+                              "xs, ys = n[0::2], n[1::2]\n"
+                              "print(round(100 * min(xs) / 4999), round(100 * min(ys) / 2500), round(100 * max(xs) / 4999),"
+                              " round(100 * max(ys) / 2500))",
+                              alone + ".svg"});
+  EXPECT_EQ(path_box.out, "10 20 40 60\n") << path_box.err;
   // With Markup > No Markups the page goes alone, and the markup data object is gone afterwards.
   ASSERT_EQ(lumen::control::SaveVectorDocument(state_, document_, bare, "EMF", false), S_OK);
   EXPECT_THAT(svg_of(bare), ::testing::Not(::testing::HasSubstr("#C80000")));
