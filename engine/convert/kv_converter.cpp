@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "component_module.h"
+#include "control/content/content_page.h"
 #include "engine_content.h"
 #include "interfaces/converter.h"
 #include "oleauto/bstr.h"
@@ -64,6 +65,10 @@ class KvConverter final : public ComObject<NoDispatchMembers<IKvConverter>> {
     CDocumentFile& doc = content->Document();
     if (doc.Is3DModel) return E_NOTIMPL;
     const double width = std::max(doc.PageWidth, 1.0), height = std::max(doc.PageHeight, 1.0);
+    // A page that knows its lines per inch is its paper; the caller's unit serves any other.
+    if (const lumen::control::CContentPage* page = doc.ContentPage(doc.CurrentLayout, doc.CurrentPage);
+        page && page->Header.HorzResolution > 0)
+      units_to_mm = 25.4 / page->Header.HorzResolution;
     const OutputPages* output = OutputPagesOf(document);
     const RecordingExportSink* markups = output && output->hasMarkupData ? &output->markups : nullptr;
     PageDrawOptions page = o_;

@@ -495,6 +495,47 @@ TEST_F(EngineExportTest, ThePagesMarkupsGoIntoVectorSavesAndMarkupExports) {
   state_.Facade = nullptr;
 }
 
+// A Visio plan of 2200 x 1500 units at 200 lines per inch: its vector PDF is a sheet of 11 x 7.5 inches
+// (792 x 540 points; the extent's far edge adds a unit),
+// and a markup box over the left part of the plan stands there on the sheet pdftoppm draws.
+TEST_F(EngineExportTest, AVectorPdfOfAPlanIsThePlansPaperWithTheMarkupsWhereTheViewShowsThem) {
+  const std::string plan = lumen::testing::CorpusDir() + "/visio/lv_Visio6PlanWithDimensions.vsd";
+  if (!std::filesystem::exists(plan)) GTEST_SKIP() << "no corpus at " << plan;
+  for (const char* path : {LUMEN_VISIO_VIEWER_PATH, LUMEN_DUNLIN_PATH}) {
+    HMODULE module = lumen::testing::LoadRegisteredModule(path);
+    ASSERT_NE(module, nullptr) << path;
+    modules_.push_back(module);
+  }
+  state_.Engine = engine_;
+  CDocumentFile opened;
+  opened.SetOwner(&state_);
+  ASSERT_EQ(opened.OpenEngineDocument(plan), 1);
+  opened.DocumentKey = plan;
+  CMarkupFacade facade(nullptr, nullptr);
+  ASSERT_EQ(facade.CreateMarkupDocument(opened.DocumentKey), S_OK);
+  CMarkupManager* markups = facade.Context.ActiveManager();
+  ASSERT_NE(markups, nullptr);
+  markups->TakeDocumentGeometry(&opened);
+  EXPECT_EQ(markups->SizeX, 2201);  // the extent's both edges included
+  EXPECT_EQ(markups->SizeY, 1501);
+  CMarkupUserSet* user = markups->ActiveSet() ? markups->ActiveSet() : markups->AddUser("tester");
+  auto* box = user->AddElement(new CMarkupEntity(user, &facade.Context));
+  box->Type = 3, box->Alternative = 1, box->Color = RGB(200, 0, 0), box->Width = 6;
+  box->Corner1 = {220, 150, 0}, box->Corner2 = {880, 600, 0};
+  box->Layout = "Default", box->View = "Default";
+  state_.Facade = &facade;
+  const std::string pdf = dir_ / "plan.pdf";
+  ASSERT_EQ(lumen::control::SaveVectorDocument(state_, opened, pdf, "PDF", true), S_OK);
+  auto info = RunCommand({"pdfinfo", pdf});
+  EXPECT_THAT(info.out, ::testing::ContainsRegex("Page size: +79[23] x 54[01] pts")) << info.out;
+  const std::string pictures = lumen::testing::PictureFolder("plan_pdf");
+  ASSERT_EQ(RunCommand({"pdftoppm", "-png", "-r", "50", "-singlefile", pdf, pictures + "/plan"}).status, 0);
+  EXPECT_THAT(RedBox(pictures + "/plan.png"), ::testing::Pointwise(::testing::DoubleNear(1.0), {10.0, 10.0, 40.0, 40.0}));
+  state_.Facade = nullptr;
+  opened.EngineDocument = nullptr;
+  state_.Engine = nullptr;
+}
+
 TEST_F(EngineExportTest, AOneBitBitmapPacksIntoRowsOf128Bytes) {
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP mono = CreateBitmap(1000, 500, 1, 1, nullptr);
