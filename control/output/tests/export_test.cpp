@@ -364,6 +364,50 @@ TEST_F(EngineExportTest, RasterSavesCentreThePageInBitmapsOfTheDepthAsked) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "nowhere"));
 }
 
+// A 1-bit save splits the page into paper and ink: a magenta markup is ink and comes out black, where a
+// split by brightness would send it to white with the paper.
+TEST_F(EngineExportTest, AOneBitSaveKeepsColouredMarkupsAsBlackInk) {
+  const std::string white = dir_ / "white.ltx";
+  lumen::testing::WriteText(white, "LUMENTEXT\n@color 0 0 0\n@line 0 0 1000 500\n");
+  CDocumentFile opened;
+  state_.Engine = engine_;
+  opened.SetOwner(&state_);
+  ASSERT_EQ(opened.OpenEngineDocument(white), 1);
+  opened.DocumentKey = white;
+  CMarkupFacade facade(nullptr, nullptr);
+  ASSERT_EQ(facade.CreateMarkupDocument(opened.DocumentKey), S_OK);
+  CMarkupManager* markups = facade.Context.ActiveManager();
+  markups->TakeDocumentGeometry(&opened);
+  CMarkupUserSet* user = markups->ActiveSet() ? markups->ActiveSet() : markups->AddUser("tester");
+  auto* cloud = user->AddElement(new CMarkupEntity(user, &facade.Context));
+  cloud->Type = 3, cloud->Alternative = 3, cloud->Color = RGB(255, 0, 255), cloud->Width = 6;
+  cloud->Corner1 = {100, 100, 0}, cloud->Corner2 = {600, 400, 0};
+  cloud->Layout = markups->LayoutName, cloud->View = markups->ViewName;
+  state_.Facade = &facade;
+  lumen::control::RasterSaveRequest request;
+  request.format = "BMP";
+  request.width = 1000, request.height = 500, request.bitsPerPixel = 1;
+  request.markupsShown = true;
+  const std::string pictures = lumen::testing::PictureFolder("one_bit");
+  for (int bits : {24, 1}) {
+    request.bitsPerPixel = bits;
+    request.path = pictures + "/cloud" + std::to_string(bits) + ".bmp";
+    ASSERT_EQ(lumen::control::SaveRaster(state_, opened, request), S_OK);
+  }
+  auto count = [&](const std::string& path) {
+    return RunCommand({"/usr/bin/python3", "-c",
+                       "import sys\nfrom PIL import Image\ni = Image.open(sys.argv[1]).convert('L')\n"
+                       "print(sum(1 for v in i.getdata() if v < 128))",
+                       path}).out;
+  };
+  const int coloured = std::stoi(count(pictures + "/cloud24.bmp")), black = std::stoi(count(pictures + "/cloud1.bmp"));
+  EXPECT_GT(black, 1000) << "the cloud is there";
+  EXPECT_NEAR(black, coloured, coloured / 10 + 50) << "every dot of the cloud's ink, no more";
+  state_.Facade = nullptr;
+  opened.EngineDocument = nullptr;
+  state_.Engine = nullptr;
+}
+
 TEST_F(EngineExportTest, VectorSavesOfThePageArePdfAndEmfFilesOtherToolsRead) {
   const std::string pdf = dir_ / "page.pdf", emf = dir_ / "page.emf", svg = dir_ / "page.svg";
   ASSERT_EQ(lumen::control::SaveVectorDocument(state_, document_, pdf, "PDF", true), S_OK);
