@@ -15,6 +15,7 @@
 #include "control/output/whole_drawing_copy.h"
 #include "control/view/panorel_view.h"
 #include "interfaces/engine.h"
+#include "kernel/ascii_text.h"
 #include "oleauto/bstr.h"
 #include "ui/common_dialogs.h"
 
@@ -206,17 +207,39 @@ void CPanorelView::GetMarkupExportFormatName(int index, std::string* name) {
   *name = index >= 0 && index < State->MarkupExportCount ? State->MarkupExportNames[size_t(index)] : std::string();
 }
 
+// 1 only when the markups were written; the reason is kept for the user otherwise.
 int CPanorelView::ConvertMarkupFile(const std::string& path, const std::string& format) {
   if (!State || !Document) return 0;
   HRESULT hr = S_OK;
   const int ran = lumen::control::ConvertMarkupFile(*State, *Document, path, format, &hr);
-  LastSaveError = ran && FAILED(hr) ? path : std::string();
-  return ran;
+  const bool written = ran && SUCCEEDED(hr);
+  LastSaveError = written ? std::string() : path + ": the markups could not be converted to " + format;
+  return written ? 1 : 0;
+}
+
+std::optional<std::string> CPanorelView::EngineExportFormat(const std::string& format) const {
+  LONG count = 0;
+  if (!State || !State->Engine || FAILED(State->Engine->GetExportFormatCount(&count))) return std::nullopt;
+  for (LONG i = 0; i < std::min<LONG>(count, 1000); ++i) {
+    Bstr identifier, name;
+    if (FAILED(State->Engine->GetExportFormat(i, identifier.put(), nullptr, name.put(), nullptr, nullptr, nullptr)))
+      continue;
+    if (EqualsAsciiNoCase(identifier.Utf8(), format) || name.Utf8() == format) return identifier.Utf8();
+  }
+  return std::nullopt;
 }
 
 int CPanorelView::ExportMarkup(const std::string& path, const std::string& format) {
   if (!State || !Document) return 0;
-  if (Document->UsesEngine()) return ConvertMarkupFile(path, format);
+  if (Document->UsesEngine()) {
+    // The engine's name of a format, or the name MarkupExportFormatName gives for it.
+    const std::optional<std::string> identifier = EngineExportFormat(format);
+    if (!identifier) {
+      LastSaveError = "\"" + format + "\" is not a format the markups can be exported to";
+      return 0;
+    }
+    return ConvertMarkupFile(path, *identifier);
+  }
   std::string file_name = Document->ServerFileName, markup_file;
   if (State->XmlConfigActive) {
     file_name = Document->Path;

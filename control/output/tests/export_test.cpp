@@ -580,6 +580,46 @@ TEST_F(EngineExportTest, AVectorPdfOfAPlanIsThePlansPaperWithTheMarkupsWhereTheV
   state_.Engine = nullptr;
 }
 
+// MarkupExport answers 1 only for a file written: a missing folder or a format the engine has not is
+// a failure with its reason; the display name MarkupExportFormatName gives names its format.
+TEST_F(EngineExportTest, AMarkupExportThatWritesNothingIsAFailure) {
+  state_.Engine = engine_;
+  CDocumentFile opened;
+  opened.SetOwner(&state_);
+  ASSERT_EQ(opened.OpenEngineDocument(dir_ / "wide.ltx"), 1);
+  opened.Path = opened.DocumentKey = dir_ / "wide.ltx";
+  CMarkupFacade facade(nullptr, nullptr);
+  ASSERT_EQ(facade.CreateMarkupDocument(opened.DocumentKey), S_OK);
+  state_.Facade = &facade;
+  lumen::control::CPanorelView view;
+  view.SetControlState(&state_);
+  view.SetDocument(&opened);
+  struct Case {
+    const char* file;
+    const char* format;
+    int answer;
+  } cases[] = {
+      {"markups.emf", "EMF", 1},
+      {"shown.pdf", "Portable Document Format (*.pdf)", 1},
+      {"nowhere/markups.emf", "EMF", 0},
+      {"markups.dwf", "DWF", 0},
+      {"markups.xyz", "No Such Format", 0},
+  };
+  std::string pdf_name;
+  view.GetMarkupExportFormatName(0, &pdf_name);
+  EXPECT_EQ(pdf_name, "Portable Document Format (*.pdf)");
+  for (const Case& c : cases) {
+    const std::string path = dir_ / c.file;
+    const std::string format = std::string(c.format).find("Portable") == 0 ? pdf_name : c.format;
+    EXPECT_EQ(view.ExportMarkup(path, format), c.answer) << c.file << " " << format;
+    EXPECT_EQ(std::filesystem::exists(path), c.answer == 1) << c.file;
+    EXPECT_EQ(view.LastSaveError.empty(), c.answer == 1) << c.file << ": " << view.LastSaveError;
+  }
+  state_.Facade = nullptr;
+  opened.EngineDocument = nullptr;
+  state_.Engine = nullptr;
+}
+
 TEST_F(EngineExportTest, AOneBitBitmapPacksIntoRowsOf128Bytes) {
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP mono = CreateBitmap(1000, 500, 1, 1, nullptr);
