@@ -100,7 +100,7 @@ void CPanorelView::OnSaveAs() {
       return;
     const ServerFormat& format = (*formats)[size_t(index)];
     std::string why;
-    if (!ServerRequestToFile(*State, FileConvertBody(format.name, "0", Document->ServerFileName, 1, 0), path, &why))
+    if (!ServerRequestToFile(*State, FileConvertBody(format.name, "0", ServerConvertName(Document->ServerFileName), 1, 0), path, &why))
       fail(why);
     return;
   }

@@ -169,6 +169,10 @@ TEST(SaveAsNames, ExtensionsFiltersAndTheServersFormatList) {
   EXPECT_EQ(lumen::control::ReplaceExtension("C:\\v1.2\\plan", "pdf"), "C:\\v1.2\\plan.pdf");
   EXPECT_EQ(lumen::control::FolderOfChoice("/home/u/out.png"), "/home/u/");
   EXPECT_EQ(lumen::control::FolderOfChoice("out.png"), "");
+  // A cached server name asks for the file itself.
+  EXPECT_EQ(lumen::control::ServerConvertName("Plans/Site.DWG?cacheid=4711"), "plans/site.dwg");
+  EXPECT_EQ(lumen::control::ServerConvertName("Plans/Site.DWG?CacheID=4711"), "plans/site.dwg");
+  EXPECT_EQ(lumen::control::ServerConvertName("Plans/Site.DWG"), "Plans/Site.DWG");
 
   auto three = lumen::control::ParseExportFormats("3|AutoCAD DXF|dxf|Adobe PDF|pdf");
   ASSERT_TRUE(three.has_value());
