@@ -119,6 +119,16 @@ void CPanorelView::OnSaveAs() {
   for (const CExportFormat& f : formats) extensions.push_back(f.Extension);
   std::string path;
   int index = selected;
+  // "Options..." opens the engine's settings of the type shown, for a type that has them.
+  lumen::ui::ScopedFileDialogButton options({TextOr(*State, kSaveAsSection, 12, "Options..."),
+                                             [&formats](int type) {
+                                               return type >= 1 && type <= static_cast<int>(formats.size()) &&
+                                                      formats[size_t(type - 1)].FlagA != 0;
+                                             },
+                                             [this, &formats](HWND owner, int type) {
+                                               if (type < 1 || type > static_cast<int>(formats.size())) return;
+                                               State->ShowFilterSettingsDialog(owner, formats[size_t(type - 1)].Identifier.c_str(), 0, 0);
+                                             }});
   if (!AskSavePath(m_hWnd, SaveAsFilter(formats), extensions, selected, proposed, State->SavePath, title, &path,
                    &index))
     return;

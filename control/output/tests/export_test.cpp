@@ -473,6 +473,7 @@ TEST_F(EngineExportTest, LocalSaveAsOfARasterFormatAsksForTheSizeAndWritesThePag
   EXPECT_TRUE(driver.Unexpected().empty()) << "no message: the save worked";
   EXPECT_EQ(asked.filterIndex, 3);
   EXPECT_EQ(asked.fileName, "wide.tif");
+  EXPECT_EQ(asked.extraButton, "Options...");
   ASSERT_GE(asked.filters.size(), 6u);
   EXPECT_EQ(asked.filters[0].description, "Portable Network Graphics (*.png) - Raster");
   EXPECT_EQ(asked.filters[4].patterns, "*.pdf");
