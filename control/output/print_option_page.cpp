@@ -39,9 +39,10 @@ const ResourceTable kPrintPageResources{
                       GroupBox("Scale", 202, 7, 101, 165, 54),
                       AutoRadioButton("Scaled to fit &the paper", P::IDC_FIT, 14, 112, 150, 10, WS_GROUP | WS_TABSTOP),
                       AutoRadioButton("Scaled &from:", P::IDC_SCALED_FROM, 14, 126, 60, 10),
+                      AutoRadioButton("Pan / &Scale in preview", P::IDC_PAN_SCALE, 14, 140, 150, 10),
+                      // After the group's last button: the label starts a group of its own.
                       EditText(P::IDC_SCALE_FROM, 76, 124, 32, 12), LText("to:", P::IDC_TO_LABEL, 112, 126, 12, 8),
                       EditText(P::IDC_SCALE_TO, 126, 124, 32, 12),
-                      AutoRadioButton("Pan / &Scale in preview", P::IDC_PAN_SCALE, 14, 140, 150, 10),
                       AutoCheckBox("C&entre the printout", P::IDC_CENTRE, 7, 159, 90, 10, WS_GROUP | WS_TABSTOP),
                       AutoCheckBox("Print &Monochrome", P::IDC_MONOCHROME, 100, 159, 72, 10),
                       AutoCheckBox("P&oster:", P::IDC_POSTER, 7, 173, 40, 10),

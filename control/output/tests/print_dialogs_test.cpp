@@ -143,6 +143,18 @@ TEST_F(PrintDialogsTest, AllPagesClearsPoster) {
   EXPECT_FALSE(sheet_->PrintPage.Preview()->PanScaleMode());
 }
 
+// The scale choices are one group: a click on any of them leaves it the only one checked.
+TEST_F(PrintDialogsTest, OneScaleChoiceIsCheckedAtATime) {
+  OpenPages(1);
+  Sheet();
+  for (int clicked : {P::IDC_FIT, P::IDC_SCALED_FROM, P::IDC_PAN_SCALE, P::IDC_FIT, P::IDC_PAN_SCALE}) {
+    ASSERT_TRUE(driver_.ClickButton(Page(), clicked));
+    for (int id : {P::IDC_FIT, P::IDC_SCALED_FROM, P::IDC_PAN_SCALE})
+      EXPECT_EQ(Checked(Page(), id), id == clicked) << "after " << clicked << ": " << id;
+    EXPECT_EQ(state_.ScaleType, clicked - P::IDC_FIT);
+  }
+}
+
 // Columns (or rows) of the picture where a navy line crosses the middle row (column).
 std::vector<int> NavyLines(const CDibCanvas& canvas, bool vertical) {
   std::vector<int> at;
