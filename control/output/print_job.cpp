@@ -74,7 +74,8 @@ void CPrintJob::PrintPortion(HDC dc) {
       GoToPage(remembered);
       break;
     case 2:
-      Layout();
+      // A placement panned and scaled by hand in the preview is what prints; any other is laid out anew.
+      if (state_.ScaleType != 2) Layout();
       PrintPage(PosterWanted(), dc);
       break;
     default:

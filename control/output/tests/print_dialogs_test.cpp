@@ -454,6 +454,36 @@ TEST_F(PrintDialogsTest, SheetOkPrintsOnTheChosenPrinter) {
   EXPECT_NE(info.out.find("Pages:           2"), std::string::npos) << info.out;
 }
 
+// A pan in the preview, then OK: the page prints where the preview shows it, not back at the margin.
+TEST_F(PrintDialogsTest, APanInThePreviewIsWhatPrints) {
+  OpenPages(1);
+  state_.Portion = 2;
+  int panned_x = 0, panned_y = 0;
+  driver_.Expect(ModalKind::kPropertySheet, [&](const ModalRequest& r) {
+    auto* sheet = dynamic_cast<CPrintPropSheet*>(CWnd::FromHandlePermanent(r.window));
+    if (!sheet) return ModalAnswer{};
+    HWND page = sheet->PrintPage.m_hWnd;
+    EXPECT_TRUE(driver_.ClickButton(page, P::IDC_PAN_SCALE));
+    CPreviewWnd* preview = sheet->PrintPage.Preview();
+    preview->UpdateWindow();
+    const int x0 = state_.PrintOriginX, y0 = state_.PrintOriginY;
+    driver_.MouseDown(preview->m_hWnd, 30, 30);
+    driver_.MouseMove(preview->m_hWnd, 60, 50);
+    driver_.MouseUp(preview->m_hWnd, 60, 50);
+    panned_x = state_.PrintOriginX, panned_y = state_.PrintOriginY;
+    EXPECT_GT(panned_x, x0);
+    EXPECT_GT(panned_y, y0);
+    if (const char* keep = getenv("LUMEN_TEST_PICTURES")) driver_.SavePng(preview->m_hWnd, std::string(keep) + "/panned_preview.png");
+    EXPECT_TRUE(driver_.ClickButton(r.window, IDOK));
+    return ModalAnswer{.answered = true, .result = IDOK};
+  });
+  RunPrintCommand(&state_, document_.get(), nullptr);
+  EXPECT_TRUE(driver_.Unexpected().empty());
+  ASSERT_EQ(Pdfs().size(), 1u);
+  EXPECT_EQ(state_.PrintOriginX, panned_x) << "the job kept the preview's placement";
+  EXPECT_EQ(state_.PrintOriginY, panned_y);
+}
+
 TEST_F(PrintDialogsTest, PrinterSetupAndRotationStayOnTheState) {
   OpenPages(1);
   Sheet();
