@@ -21,7 +21,7 @@ using namespace lumen::ui;
 using P = CPrintOptionPage;
 
 constexpr int kSection = 18;
-constexpr int kMaxPosters = 99;
+constexpr int kMaxPosters = CControlState::kMostPosterSheets;
 constexpr DWORD kPageStyle = WS_CHILD | WS_CAPTION | DS_SETFONT;
 
 const ResourceTable kPrintPageResources{
@@ -311,8 +311,8 @@ void CPrintOptionPage::OnPostersChanged() {
   ReadNumber(IDC_POSTERS_ACROSS, &across);
   ReadNumber(IDC_POSTERS_DOWN, &down);
   // Counts outside 1 to 99 are refused by the page's validation; the job never sees them.
-  State->HPosters = std::clamp(int(across), 1, kMaxPosters);
-  State->VPosters = std::clamp(int(down), 1, kMaxPosters);
+  State->HPosters = int(std::clamp(across, 1.0, double(kMaxPosters)));
+  State->VPosters = int(std::clamp(down, 1.0, double(kMaxPosters)));
   Layout();
   Refresh();
 }

@@ -155,6 +155,17 @@ TEST_F(PrintDialogsTest, OneScaleChoiceIsCheckedAtATime) {
   }
 }
 
+// Poster counts typed beyond 1 to 99 sheets are held at the bounds, however large the number.
+TEST_F(PrintDialogsTest, TypedPosterCountsStayWithinOneTo99) {
+  OpenPages(1);
+  Sheet();
+  ASSERT_TRUE(driver_.ClickButton(Page(), P::IDC_POSTER));
+  ASSERT_TRUE(driver_.TypeText(Page(), P::IDC_POSTERS_ACROSS, "99999999999"));
+  ASSERT_TRUE(driver_.TypeText(Page(), P::IDC_POSTERS_DOWN, "0"));
+  EXPECT_EQ(state_.HPosters, 99);
+  EXPECT_EQ(state_.VPosters, 1);
+}
+
 // Columns (or rows) of the picture where a navy line crosses the middle row (column).
 std::vector<int> NavyLines(const CDibCanvas& canvas, bool vertical) {
   std::vector<int> at;
