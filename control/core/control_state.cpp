@@ -361,6 +361,8 @@ void CControlState::SerializePreferences(bool save) {
   ExchangeProfileInt(s, pr, "Orientation", &Orientation);
   ExchangeProfileInt(s, pr, "HPosters", &HPosters);
   ExchangeProfileInt(s, pr, "VPosters", &VPosters);
+  HPosters = std::clamp(HPosters, 1, kMostPosterSheets);
+  VPosters = std::clamp(VPosters, 1, kMostPosterSheets);
   ExchangeProfileInt(s, pr, "Copies", &Copies);
   ExchangeProfileInt(s, pr, "WaterMarkType", &WaterMarkType);
   ExchangeProfileInt(s, pr, "EnableWaterMark", &EnableWaterMark);

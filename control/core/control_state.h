@@ -326,6 +326,8 @@ class CControlState {
   double PrMargL = 0.0, PrMargT = 0.0, PrMargR = 0.0, PrMargB = 0.0;
   int Portion = 2, ScaleType = 0;
   double ScaleFrom = 1.0, ScaleTo = 1.0;
+  // Sheets across and down a poster: 1 to kMostPosterSheets each.
+  static constexpr int kMostPosterSheets = 99;
   int Collate = 0, Center = 1, Copies = 1, Keep = 1, Poster = 0, HPosters = 2, VPosters = 2, Orientation = 0;
   std::string PagesToPrint = "1";
   std::string PreviewFile;

@@ -1,6 +1,6 @@
 // The frame's Print Report command: the markup report dialog, the printer dialog, and the chosen
 // template printed on that printer. A printer that refuses the job is told to the user.
-#include <cstring>
+#include <string>
 
 #include "control/content/document_file.h"
 #include "control/core/control_state.h"
@@ -8,7 +8,11 @@
 #include "control/frame/markup_report_dlg.h"
 #include "control/frame/markup_report_print.h"
 #include "control/view/panorel_view.h"
+#include "control/output/print_printer_choice.h"
+#include "print/printer_devices.h"
+#include "print/printer_setup_dialog.h"
 #include "print/winspool.h"
+#include "ui/common_dialogs.h"
 
 namespace lumen::control {
 
@@ -26,24 +30,21 @@ void CMainFrame::OnPrintReport() {
   const int chosen = dialog.m_nSelected;
   if (chosen != 0 && chosen != 1) return;
 
-  PRINTDLGA printer{};
-  printer.lStructSize = sizeof printer;
-  printer.Flags = PD_RETURNDC | PD_PRINTSETUP | PD_NOPAGENUMS | PD_NOSELECTION;
-  if (!PrintDlgA(&printer)) return;
-  auto* mode = static_cast<DEVMODEA*>(GlobalLock(printer.hDevMode));
-  HDC dc = nullptr;
-  if (mode) {
-    const auto* name = reinterpret_cast<const char*>(mode->dmDeviceName);
-    dc = lumen::print::CreatePrinterDC(std::string(name, strnlen(name, CCHDEVICENAME)), mode);
+  // The printer dialog File > Print shows, on the printer chosen last (or the default one).
+  std::string name = State->PrinterDeviceName;
+  if (name.empty() || !lumen::print::DescribePrinter(name)) {
+    const std::optional<lumen::ui::PrinterDescription> fallback = lumen::ui::DefaultPrinter();
+    name = fallback ? fallback->name : lumen::print::DefaultPrinterName();
   }
+  DEVMODEA mode = DialogPrinterMode(*State);
+  mode.dmSize = sizeof mode;
+  if (!lumen::print::RunPrinterSetupDialog(m_hWnd, &name, &mode)) return;
+  HDC dc = lumen::print::CreatePrinterDC(name, &mode);
   bool printed = false;
   if (dc) {
     printed = chosen == 0 ? PrintReportDrawingAboveTable(*State, *document, dc)
-                          : PrintReportDrawingThenTable(*State, *document, dc, mode);
+                          : PrintReportDrawingThenTable(*State, *document, dc, &mode);
   }
-  if (mode) GlobalUnlock(printer.hDevMode);
-  GlobalFree(printer.hDevMode);
-  GlobalFree(printer.hDevNames);
   if (!printed) MessageBoxA(m_hWnd, kReportFailedText, State->MessageCaption.c_str(), MB_OK | MB_ICONERROR);
   if (view->m_hWnd) view->RedrawAll();
 }

@@ -14,6 +14,7 @@
 #include "control/markup/markup_facade.h"
 #include "interfaces/converter.h"
 #include "interfaces/engine_document.h"
+#include "kernel/ascii_text.h"
 #include "kernel/file_replace.h"
 #include "kernel/paths.h"
 #include "oleauto/bstr.h"
@@ -85,6 +86,12 @@ std::string ReplaceExtension(std::string_view name, std::string_view extension) 
 std::string FolderOfChoice(std::string_view path) {
   const size_t end = path.find_last_of("\\:/");
   return end == std::string_view::npos ? std::string() : std::string(path.substr(0, end + 1));
+}
+
+std::string ServerConvertName(std::string_view server_name) {
+  const std::string lowered = AsciiLowered(server_name);
+  const size_t tail = lowered.find("?cacheid=");
+  return tail == std::string::npos ? std::string(server_name) : lowered.substr(0, tail);
 }
 
 std::optional<std::vector<ServerFormat>> ParseExportFormats(std::string_view reply) {

@@ -23,6 +23,9 @@ int SelectedSaveFormat(const std::vector<CExportFormat>& formats, std::string_vi
 // The name with its extension replaced by `extension`, or "." and it appended when it has none.
 std::string ReplaceExtension(std::string_view name, std::string_view extension);
 // The folder of a chosen file: up to and including its last "\", ":" or "/" (empty without one).
+// The name FileConvert asks for: a server name with a cache identifier tail ("?cacheid=...") goes
+// lower-cased and cut before it, as the server's cache keeps it; any other name as it is.
+std::string ServerConvertName(std::string_view server_name);
 std::string FolderOfChoice(std::string_view path);
 
 // A format of the server's "ListExportFormats" list.

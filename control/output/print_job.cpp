@@ -74,7 +74,8 @@ void CPrintJob::PrintPortion(HDC dc) {
       GoToPage(remembered);
       break;
     case 2:
-      Layout();
+      // A placement panned and scaled by hand in the preview is what prints; any other is laid out anew.
+      if (state_.ScaleType != 2) Layout();
       PrintPage(PosterWanted(), dc);
       break;
     default:
@@ -164,8 +165,8 @@ void CPrintJob::PrintPage(bool poster, HDC dc) {
     });
     return;
   }
-  state_.HPosters = std::max(1, state_.HPosters);
-  state_.VPosters = std::max(1, state_.VPosters);
+  state_.HPosters = std::clamp(state_.HPosters, 1, CControlState::kMostPosterSheets);
+  state_.VPosters = std::clamp(state_.VPosters, 1, CControlState::kMostPosterSheets);
   const int64_t sheet_w = state_.PrintPageWidth, sheet_h = state_.PrintPageHeight;
   for (int row = 0; row < state_.VPosters; ++row)
     for (int column = 0; column < state_.HPosters; ++column) {

@@ -21,7 +21,7 @@ using namespace lumen::ui;
 using P = CPrintOptionPage;
 
 constexpr int kSection = 18;
-constexpr int kMaxPosters = 99;
+constexpr int kMaxPosters = CControlState::kMostPosterSheets;
 constexpr DWORD kPageStyle = WS_CHILD | WS_CAPTION | DS_SETFONT;
 
 const ResourceTable kPrintPageResources{
@@ -39,9 +39,10 @@ const ResourceTable kPrintPageResources{
                       GroupBox("Scale", 202, 7, 101, 165, 54),
                       AutoRadioButton("Scaled to fit &the paper", P::IDC_FIT, 14, 112, 150, 10, WS_GROUP | WS_TABSTOP),
                       AutoRadioButton("Scaled &from:", P::IDC_SCALED_FROM, 14, 126, 60, 10),
+                      AutoRadioButton("Pan / &Scale in preview", P::IDC_PAN_SCALE, 14, 140, 150, 10),
+                      // After the group's last button: the label starts a group of its own.
                       EditText(P::IDC_SCALE_FROM, 76, 124, 32, 12), LText("to:", P::IDC_TO_LABEL, 112, 126, 12, 8),
                       EditText(P::IDC_SCALE_TO, 126, 124, 32, 12),
-                      AutoRadioButton("Pan / &Scale in preview", P::IDC_PAN_SCALE, 14, 140, 150, 10),
                       AutoCheckBox("C&entre the printout", P::IDC_CENTRE, 7, 159, 90, 10, WS_GROUP | WS_TABSTOP),
                       AutoCheckBox("Print &Monochrome", P::IDC_MONOCHROME, 100, 159, 72, 10),
                       AutoCheckBox("P&oster:", P::IDC_POSTER, 7, 173, 40, 10),
@@ -310,8 +311,8 @@ void CPrintOptionPage::OnPostersChanged() {
   ReadNumber(IDC_POSTERS_ACROSS, &across);
   ReadNumber(IDC_POSTERS_DOWN, &down);
   // Counts outside 1 to 99 are refused by the page's validation; the job never sees them.
-  State->HPosters = std::clamp(int(across), 1, kMaxPosters);
-  State->VPosters = std::clamp(int(down), 1, kMaxPosters);
+  State->HPosters = int(std::clamp(across, 1.0, double(kMaxPosters)));
+  State->VPosters = int(std::clamp(down, 1.0, double(kMaxPosters)));
   Layout();
   Refresh();
 }

@@ -65,24 +65,32 @@ void SetDrawingOptions(IKvDisplay* display, const CControlState& state, const CD
   display->put_MonoColor(0);
 }
 
-// A memory DC with its bitmap and colour table, freed together.
+// Whether a pixel of a 1-bit save is paper: the background, or a colour a shade away from it. Every
+// other colour is ink and prints black, light and coloured inks too.
+bool IsPaper(const uint8_t* bgr, COLORREF background) {
+  auto near = [](int a, int b) { return std::abs(a - b) <= 31; };
+  return near(bgr[2], GetRValue(background)) && near(bgr[1], GetGValue(background)) &&
+         near(bgr[0], GetBValue(background));
+}
+
+// A memory DC with its bitmap and colour table, freed together. A 1-bit page is drawn in colour and
+// split into paper (white) and ink (black) when it is packed.
 class RasterCanvas {
  public:
-  RasterCanvas(const BITMAPINFOHEADER& header, const std::vector<RGBQUAD>& colors) : header_(header), colors_(colors) {
+  RasterCanvas(const BITMAPINFOHEADER& header, const std::vector<RGBQUAD>& colors, COLORREF background)
+      : header_(header), colors_(colors), background_(background) {
     dc_ = CreateCompatibleDC(nullptr);
     if (!dc_) return;
     SetStretchBltMode(dc_, COLORONCOLOR);
-    if (header.biBitCount == 1) {
-      bitmap_ = CreateBitmap(header.biWidth, header.biHeight, 1, 1, nullptr);
-    } else {
-      std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
-      std::memcpy(info.data(), &header, sizeof header);
-      std::memcpy(info.data() + sizeof header, colors.data(), colors.size() * sizeof(RGBQUAD));
-      bitmap_ = CreateDIBSection(dc_, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits_, nullptr, 0);
-    }
+    BITMAPINFOHEADER drawn = header;
+    if (header.biBitCount == 1) drawn.biBitCount = 24;
+    std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+    std::memcpy(info.data(), &drawn, sizeof drawn);
+    if (drawn.biBitCount != 24) std::memcpy(info.data() + sizeof drawn, colors.data(), colors.size() * sizeof(RGBQUAD));
+    bitmap_ = CreateDIBSection(dc_, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits_, nullptr, 0);
     if (!bitmap_) return;
     old_ = SelectObject(dc_, bitmap_);
-    if (!colors.empty()) {
+    if (!colors.empty() && drawn.biBitCount != 24) {
       SetDIBColorTable(dc_, 0, static_cast<UINT>(colors.size()), colors.data());
       std::vector<uint8_t> log(sizeof(LOGPALETTE) + colors.size() * sizeof(PALETTEENTRY));
       auto* lp = reinterpret_cast<LOGPALETTE*>(log.data());
@@ -112,11 +120,40 @@ class RasterCanvas {
     FillRect(dc_, &all, brush);
     DeleteObject(brush);
   }
-  HGLOBAL Pack() const { return PackBitmap(bitmap_, header_, colors_, bits_); }
+  HGLOBAL Pack() const {
+    if (header_.biBitCount != 1) return PackBitmap(bitmap_, header_, colors_, bits_);
+    GdiFlush();
+    return PackInk(header_, static_cast<const uint8_t*>(bits_), background_);
+  }
 
  private:
+  // The 24-bit rows, bottom row first as the DIB section keeps them, as paper and ink bits.
+  static HGLOBAL PackInk(const BITMAPINFOHEADER& header, const uint8_t* bits, COLORREF background) {
+    const size_t width = static_cast<size_t>(header.biWidth), height = static_cast<size_t>(header.biHeight);
+    const size_t stride = (width + 31) / 32 * 4, colour_stride = DibStride(header.biWidth, 24);
+    const std::vector<RGBQUAD> table = RasterColorTable(1, {});
+    BITMAPINFOHEADER h = header;
+    h.biClrUsed = 2;
+    h.biSizeImage = static_cast<DWORD>(stride * height);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof h + 2 * sizeof(RGBQUAD) + stride * height);
+    auto* out = memory ? static_cast<uint8_t*>(GlobalLock(memory)) : nullptr;
+    if (!out) return memory ? GlobalFree(memory) : nullptr;
+    std::memcpy(out, &h, sizeof h);
+    std::memcpy(out + sizeof h, table.data(), 2 * sizeof(RGBQUAD));
+    uint8_t* rows = out + sizeof h + 2 * sizeof(RGBQUAD);
+    for (size_t y = 0; y < height && bits; ++y) {
+      const uint8_t* in = bits + y * colour_stride;
+      uint8_t* row = rows + y * stride;
+      for (size_t x = 0; x < width; ++x)
+        if (IsPaper(in + 3 * x, background)) row[x / 8] |= static_cast<uint8_t>(0x80u >> (x % 8));
+    }
+    GlobalUnlock(memory);
+    return memory;
+  }
+
   BITMAPINFOHEADER header_;
   std::vector<RGBQUAD> colors_;
+  COLORREF background_;
   HDC dc_ = nullptr;
   HBITMAP bitmap_ = nullptr;
   HGDIOBJ old_ = nullptr;
@@ -254,7 +291,7 @@ HRESULT SaveRaster(CControlState& state, CDocumentFile& document, const RasterSa
   header.biCompression = BI_RGB;
   header.biXPelsPerMeter = header.biYPelsPerMeter = static_cast<LONG>(request.dotsPerInch / 25.4 * 1000);
   const std::vector<RGBQUAD> colors = RasterColorTable(bits, DocumentPalette(engine));
-  RasterCanvas canvas(header, colors);
+  RasterCanvas canvas(header, colors, request.background);
   if (!canvas.dc()) return E_FAIL;
   if (!canvas.HasBitmap()) return E_OUTOFMEMORY;
 

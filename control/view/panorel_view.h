@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,8 @@ class CPanorelView : public CScrollView {
   int LoadMarkupExportFormats();
   void GetMarkupExportFormatName(int index, std::string* name);
   int ConvertMarkupFile(const std::string& path, const std::string& format);
+  // The engine's name of an export format given by that name or by its display name.
+  std::optional<std::string> EngineExportFormat(const std::string& format) const;
   HRESULT SaveRaster(const std::string& path, const std::string& format, int width, int height, int bits, int dpi,
                      bool all_pages);
   void OnCopyWholeDrawingMetafileFormat();

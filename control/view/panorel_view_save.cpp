@@ -15,6 +15,7 @@
 #include "control/output/whole_drawing_copy.h"
 #include "control/view/panorel_view.h"
 #include "interfaces/engine.h"
+#include "kernel/ascii_text.h"
 #include "oleauto/bstr.h"
 #include "ui/common_dialogs.h"
 
@@ -99,7 +100,7 @@ void CPanorelView::OnSaveAs() {
       return;
     const ServerFormat& format = (*formats)[size_t(index)];
     std::string why;
-    if (!ServerRequestToFile(*State, FileConvertBody(format.name, "0", Document->ServerFileName, 1, 0), path, &why))
+    if (!ServerRequestToFile(*State, FileConvertBody(format.name, "0", ServerConvertName(Document->ServerFileName), 1, 0), path, &why))
       fail(why);
     return;
   }
@@ -118,6 +119,16 @@ void CPanorelView::OnSaveAs() {
   for (const CExportFormat& f : formats) extensions.push_back(f.Extension);
   std::string path;
   int index = selected;
+  // "Options..." opens the engine's settings of the type shown, for a type that has them.
+  lumen::ui::ScopedFileDialogButton options({TextOr(*State, kSaveAsSection, 12, "Options..."),
+                                             [&formats](int type) {
+                                               return type >= 1 && type <= static_cast<int>(formats.size()) &&
+                                                      formats[size_t(type - 1)].FlagA != 0;
+                                             },
+                                             [this, &formats](HWND owner, int type) {
+                                               if (type < 1 || type > static_cast<int>(formats.size())) return;
+                                               State->ShowFilterSettingsDialog(owner, formats[size_t(type - 1)].Identifier.c_str(), 0, 0);
+                                             }});
   if (!AskSavePath(m_hWnd, SaveAsFilter(formats), extensions, selected, proposed, State->SavePath, title, &path,
                    &index))
     return;
@@ -206,17 +217,39 @@ void CPanorelView::GetMarkupExportFormatName(int index, std::string* name) {
   *name = index >= 0 && index < State->MarkupExportCount ? State->MarkupExportNames[size_t(index)] : std::string();
 }
 
+// 1 only when the markups were written; the reason is kept for the user otherwise.
 int CPanorelView::ConvertMarkupFile(const std::string& path, const std::string& format) {
   if (!State || !Document) return 0;
   HRESULT hr = S_OK;
   const int ran = lumen::control::ConvertMarkupFile(*State, *Document, path, format, &hr);
-  LastSaveError = ran && FAILED(hr) ? path : std::string();
-  return ran;
+  const bool written = ran && SUCCEEDED(hr);
+  LastSaveError = written ? std::string() : path + ": the markups could not be converted to " + format;
+  return written ? 1 : 0;
+}
+
+std::optional<std::string> CPanorelView::EngineExportFormat(const std::string& format) const {
+  LONG count = 0;
+  if (!State || !State->Engine || FAILED(State->Engine->GetExportFormatCount(&count))) return std::nullopt;
+  for (LONG i = 0; i < std::min<LONG>(count, 1000); ++i) {
+    Bstr identifier, name;
+    if (FAILED(State->Engine->GetExportFormat(i, identifier.put(), nullptr, name.put(), nullptr, nullptr, nullptr)))
+      continue;
+    if (EqualsAsciiNoCase(identifier.Utf8(), format) || name.Utf8() == format) return identifier.Utf8();
+  }
+  return std::nullopt;
 }
 
 int CPanorelView::ExportMarkup(const std::string& path, const std::string& format) {
   if (!State || !Document) return 0;
-  if (Document->UsesEngine()) return ConvertMarkupFile(path, format);
+  if (Document->UsesEngine()) {
+    // The engine's name of a format, or the name MarkupExportFormatName gives for it.
+    const std::optional<std::string> identifier = EngineExportFormat(format);
+    if (!identifier) {
+      LastSaveError = "\"" + format + "\" is not a format the markups can be exported to";
+      return 0;
+    }
+    return ConvertMarkupFile(path, *identifier);
+  }
   std::string file_name = Document->ServerFileName, markup_file;
   if (State->XmlConfigActive) {
     file_name = Document->Path;

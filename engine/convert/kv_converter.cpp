@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "component_module.h"
+#include "control/content/content_page.h"
 #include "engine_content.h"
 #include "interfaces/converter.h"
 #include "oleauto/bstr.h"
@@ -64,13 +65,17 @@ class KvConverter final : public ComObject<NoDispatchMembers<IKvConverter>> {
     CDocumentFile& doc = content->Document();
     if (doc.Is3DModel) return E_NOTIMPL;
     const double width = std::max(doc.PageWidth, 1.0), height = std::max(doc.PageHeight, 1.0);
+    // A page that knows its lines per inch is its paper; the caller's unit serves any other.
+    if (const lumen::control::CContentPage* page = doc.ContentPage(doc.CurrentLayout, doc.CurrentPage);
+        page && page->Header.HorzResolution > 0)
+      units_to_mm = 25.4 / page->Header.HorzResolution;
     const OutputPages* output = OutputPagesOf(document);
     const RecordingExportSink* markups = output && output->hasMarkupData ? &output->markups : nullptr;
     PageDrawOptions page = o_;
     page.backColor = RGB(255, 255, 255);
     auto draw = [&](HDC dc, int w, int h, const VectorPlacement& placement) {
       DrawEnginePage(page, dc, document, 0, 0, 0, w, h, 0, 0, placement.scale, placement.scale);
-      if (markups) PlayExportCalls(dc, *markups, placement);
+      if (markups) PlayExportCalls(dc, *markups, placement, height);
     };
     return WriteVectorFile(vector, path, width, height, units_to_mm, draw, &error_) ? S_OK : E_FAIL;
   }
@@ -92,7 +97,8 @@ class KvConverter final : public ComObject<NoDispatchMembers<IKvConverter>> {
     return WriteRasterFile(kind, pages, path, &error_) ? S_OK : E_FAIL;
   }
 
-  // The markups alone, on a page of the size the document was told, or of their own extent.
+  // The markups alone, on a page of the size the document was told, or of their own extent (their y
+  // runs up from the page's foot).
   HRESULT ConvertMarkup(BSTR output_path, IKvEngineDocument* document, BSTR format) override {
     const std::string path = Utf8FromBstr(output_path);
     if (path.empty()) return E_INVALIDARG;
@@ -103,7 +109,7 @@ class KvConverter final : public ComObject<NoDispatchMembers<IKvConverter>> {
     double width = output->pageWidth, height = output->pageHeight;
     if ((width <= 0 || height <= 0) && !MarkupBounds(output->markups, &width, &height)) width = height = 1.0;
     auto draw = [&](HDC dc, int, int, const VectorPlacement& placement) {
-      PlayExportCalls(dc, output->markups, placement);
+      PlayExportCalls(dc, output->markups, placement, height);
     };
     // Markup coordinates are whole document units, taken at the screen's 96 a inch.
     return WriteVectorFile(vector, path, width, height, 25.4 / 96, draw, &error_) ? S_OK : E_FAIL;

@@ -229,7 +229,7 @@ struct JpegError {
   std::longjmp(e->jump, 1);
 }
 
-// Every depth goes in as RGB: a JPEG keeps no colour table.
+// A JPEG keeps no colour table: every depth goes in as colours.
 bool WriteJpeg(const DibPage& page, const FileReplacement& file, std::string* error) {
   File stream = StreamOver(file);
   if (!stream) return false;
@@ -248,7 +248,9 @@ bool WriteJpeg(const DibPage& page, const FileReplacement& file, std::string* er
   info.image_width = static_cast<JDIMENSION>(page.width());
   info.image_height = static_cast<JDIMENSION>(page.height());
   info.input_components = 3;
-  info.in_color_space = JCS_RGB;
+  // 24-bit rows go in as they are stored, blue first; other depths through their colour table.
+  const bool bgr = page.bits() == 24;
+  info.in_color_space = bgr ? JCS_EXT_BGR : JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, 90, TRUE);
   if (page.Dpi(false) > 0 && page.Dpi(true) > 0) {
@@ -258,8 +260,12 @@ bool WriteJpeg(const DibPage& page, const FileReplacement& file, std::string* er
   }
   jpeg_start_compress(&info, TRUE);
   for (int y = 0; y < page.height(); ++y) {
-    page.RgbRow(y, row.data());
     JSAMPROW rows[1] = {row.data()};
+    if (bgr) {
+      rows[0] = const_cast<JSAMPLE*>(page.Row(y));
+    } else {
+      page.RgbRow(y, row.data());
+    }
     jpeg_write_scanlines(&info, rows, 1);
   }
   jpeg_finish_compress(&info);

@@ -23,7 +23,8 @@ namespace {
 // The GDI state the recorded calls build up, turned into pens and brushes as shapes need them.
 class ExportPlayer {
  public:
-  ExportPlayer(HDC dc, const VectorPlacement& placement) : dc_(dc), p_(placement) {
+  ExportPlayer(HDC dc, const VectorPlacement& placement, double page_height)
+      : dc_(dc), p_(placement), pageHeight_(page_height) {
     SetBkMode(dc_, TRANSPARENT);
   }
   ~ExportPlayer() {
@@ -80,7 +81,9 @@ class ExportPlayer {
       const POINT a = Map(at(0), at(1)), b = Map(at(2), at(3));
       const auto* info = reinterpret_cast<const BITMAPINFO*>(call.Picture.data());
       const int w = info->bmiHeader.biWidth, h = std::abs(info->bmiHeader.biHeight);
-      StretchDIBits(dc_, a.x, a.y, b.x - a.x, b.y - a.y, 0, 0, w, h, call.Picture.data() + 40, info, DIB_RGB_COLORS,
+      // The corners come as the picture's foot and head: it stands upright between them.
+      const LONG top = std::min(a.y, b.y), height = std::abs(b.y - a.y);
+      StretchDIBits(dc_, a.x, top, b.x - a.x, height, 0, 0, w, h, call.Picture.data() + 40, info, DIB_RGB_COLORS,
                     SRCCOPY);
     }
   }
@@ -88,7 +91,7 @@ class ExportPlayer {
  private:
   POINT Map(int32_t x, int32_t y) const {
     return {static_cast<LONG>(std::lround((x - p_.originX) * p_.scale)),
-            static_cast<LONG>(std::lround((y - p_.originY) * p_.scale))};
+            static_cast<LONG>(std::lround((pageHeight_ - y - p_.originY) * p_.scale))};
   }
   void Select(bool filled) {
     SelectObject(dc_, GetStockObject(BLACK_PEN));
@@ -140,6 +143,7 @@ class ExportPlayer {
 
   HDC dc_;
   VectorPlacement p_;
+  double pageHeight_;
   COLORREF line_ = 0, fill_ = 0;
   bool background_ = false;
   int hatch_ = -1, width_ = 1;
@@ -223,10 +227,10 @@ VectorFormat VectorFormatOf(std::string_view name) {
   return VectorFormat::kNone;
 }
 
-void PlayExportCalls(HDC dc, const RecordingExportSink& calls, const VectorPlacement& placement) {
+void PlayExportCalls(HDC dc, const RecordingExportSink& calls, const VectorPlacement& placement, double page_height) {
   const int saved = SaveDC(dc);
   {
-    ExportPlayer player(dc, placement);
+    ExportPlayer player(dc, placement, page_height);
     for (const ExportSinkCall& call : calls.Calls()) player.Play(call);
   }
   RestoreDC(dc, saved);

@@ -23,8 +23,9 @@ struct VectorPlacement {
   double scale = 1.0;
 };
 
-// Plays recorded export calls onto a DC (document units, y from the top) through the placement.
-void PlayExportCalls(HDC dc, const RecordingExportSink& calls, const VectorPlacement& placement);
+// Plays recorded export calls onto a DC through the placement. The calls' y runs up from the foot
+// of a page `page_height` document units high, as markup export draws them; the DC's runs down.
+void PlayExportCalls(HDC dc, const RecordingExportSink& calls, const VectorPlacement& placement, double page_height);
 
 // The drawing of one page: the DC to draw on, its size in its units, and the placement of document
 // units that fits a drawing of the given extent into it.

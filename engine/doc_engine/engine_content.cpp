@@ -362,6 +362,13 @@ bool EngineContent::BuildPage(int layout, int page) {
     if (auto d = NumberOf(direction)) p.Header.DirectionY = *d != 0 ? 1 : 0;
     if (auto scaling = NumberOf(Attribute(node.get(), kv::kOriginalScaling)); scaling && *scaling > 0)
       p.Header.UnitScale = *scaling;
+    // Lines per inch: how large the page's paper is.
+    auto lines_per_inch = [&](const char* name) {
+      auto lpi = NumberOf(Attribute(node.get(), name));
+      return lpi && *lpi > 0 && *lpi < 1e6 ? static_cast<int32_t>(std::lround(*lpi)) : 0;
+    };
+    p.Header.HorzResolution = lines_per_inch(kv::kLpiX);
+    p.Header.VertResolution = lines_per_inch(kv::kLpiY);
     AddNodeContent(node.get(), NodeTransform(), p.Header.DirectionY != 0, 0, &p, &texts, &extent);
   }
   if (p.GetName().empty()) p.SetName(slot == 0 ? "Default" : "Page " + std::to_string(slot + 1));

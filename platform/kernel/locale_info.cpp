@@ -527,7 +527,8 @@ std::string FormatTime(const LocaleData& d, const SYSTEMTIME& st, std::string_vi
   DropPictures(elements, [flags](const Element& e) {
     if ((flags & TIME_NOMINUTESORSECONDS) && (e.letter == 'm' || e.letter == 's')) return true;
     if ((flags & TIME_NOSECONDS) && e.letter == 's') return true;
-    return (flags & TIME_NOTIMEMARKER) && e.letter == 't';
+    // A 24-hour time carries no AM/PM marker.
+    return (flags & (TIME_NOTIMEMARKER | TIME_FORCE24HOURFORMAT)) && e.letter == 't';
   });
   std::string out;
   int hour12 = st.wHour % 12 == 0 ? 12 : st.wHour % 12;

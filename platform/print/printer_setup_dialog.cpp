@@ -54,9 +54,11 @@ bool RunPrinterSetupDialog(HWND owner, std::string* name, DEVMODEA* mode) {
     request.fileName = *name;
     request.type = PD_PRINTSETUP | PD_NOSELECTION | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE | PD_USEDEVMODECOPIESANDCOLLATE;
     const lumen::ui::ModalAnswer answer = lumen::ui::AskModalHook(request);
-    if (!answer.answered || answer.result == 0) return false;
-    if (!answer.files.empty() && DescribePrinter(answer.files[0])) *name = answer.files[0];
-    return true;
+    if (answer.answered) {
+      if (answer.result == 0) return false;
+      if (!answer.files.empty() && DescribePrinter(answer.files[0])) *name = answer.files[0];
+      return true;
+    }
   }
   return RunQtDialog(owner, name, mode);
 }

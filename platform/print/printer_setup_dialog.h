@@ -1,7 +1,8 @@
 // The printer setup dialog: Qt's print dialog over the spooler's printers (the CUPS queues and, as
 // Qt's print to a PDF file, the built-in printer "PDF"), with page ranges, selection, copies and
 // print-to-file left out. A test's modal hook answers it as ModalKind::kPrint: result 1 with the
-// printer's name as files[0] (none keeps the printer), or 0 for Cancel.
+// printer's name as files[0] (none keeps the printer), or 0 for Cancel; a hook that leaves it
+// unanswered gets the real dialog, as a host without a hook does.
 #pragma once
 
 #include <string>

@@ -5,6 +5,8 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QPushButton>
 #include <QPrinterInfo>
 #include <QUrl>
 
@@ -21,6 +23,26 @@ namespace {
 
 thread_local DWORD g_lastDialogError = 0;
 DefaultPrinterSource g_printerSource;
+thread_local const FileDialogButton* g_fileDialogButton = nullptr;
+
+// Adds the file dialog's extra button under its file types, enabled as the type shown allows.
+void AddExtraButton(QFileDialog& dialog, HWND owner, const QStringList& filters, const FileDialogButton& extra) {
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  auto* button = new QPushButton(QString::fromStdString(extra.text), &dialog);
+  button->setObjectName("extraButton");
+  auto index = [&dialog, filters] { return static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1; };
+  auto update = [button, index, &extra] { button->setEnabled(!extra.enabled || extra.enabled(index())); };
+  QObject::connect(&dialog, &QFileDialog::filterSelected, button, update);
+  QObject::connect(button, &QPushButton::clicked, &dialog, [owner, index, &extra] {
+    if (extra.pressed) extra.pressed(owner, index());
+  });
+  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+    grid->addWidget(button, grid->rowCount(), 0, 1, -1, Qt::AlignRight);
+  } else if (dialog.layout()) {
+    dialog.layout()->addWidget(button);
+  }
+  update();
+}
 
 // Filter strings are bounded so that a list without its final double NUL cannot run on for ever.
 constexpr size_t kMaxFilterBytes = 64 * 1024;
@@ -117,6 +139,7 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
   request.fileName = std::string(ofn->lpstrFile, BoundedLength(ofn->lpstrFile, ofn->nMaxFile));
   request.initialDir = ofn->lpstrInitialDir ? ofn->lpstrInitialDir : "";
   request.multiSelect = (ofn->Flags & OFN_ALLOWMULTISELECT) != 0;
+  if (g_fileDialogButton) request.extraButton = g_fileDialogButton->text;
   ModalAnswer answer = AskModalHook(request);
   std::vector<std::string> files;
   int filterIndex = 0;
@@ -140,6 +163,7 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
     if (save && !(ofn->Flags & OFN_OVERWRITEPROMPT)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!request.fileName.empty()) dialog.selectFile(QString::fromStdString(request.fileName));
     if (ofn->lpstrDefExt) dialog.setDefaultSuffix(QString::fromUtf8(ofn->lpstrDefExt));
+    if (g_fileDialogButton) AddExtraButton(dialog, ofn->hwndOwner, qfilters, *g_fileDialogButton);
     if (dialog.exec() != QDialog::Accepted) return FALSE;
     for (const QString& f : dialog.selectedFiles()) files.push_back(f.toStdString());
     filterIndex = static_cast<int>(qfilters.indexOf(dialog.selectedNameFilter())) + 1;
@@ -153,6 +177,13 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
 }
 
 }  // namespace
+
+ScopedFileDialogButton::ScopedFileDialogButton(FileDialogButton button)
+    : button_(std::make_unique<FileDialogButton>(std::move(button))), outer_(g_fileDialogButton) {
+  g_fileDialogButton = button_.get();
+}
+
+ScopedFileDialogButton::~ScopedFileDialogButton() { g_fileDialogButton = outer_; }
 
 std::vector<FileFilter> ParseFileFilters(LPCSTR filters) {
   std::vector<FileFilter> out;

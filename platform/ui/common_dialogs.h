@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -264,6 +265,27 @@ void SetDefaultPrinterSource(DefaultPrinterSource source);
 std::optional<PrinterDescription> DefaultPrinter();
 // Filters of an OPENFILENAME, read with a bound on their length.
 std::vector<FileFilter> ParseFileFilters(LPCSTR filters);
+
+// A push button the file dialogs add beside the file types while an instance lives (the
+// "Options..." button of a save dialog): enabled while `enabled` accepts the type shown (its 1-based
+// filter index); pressing it calls `pressed` with the dialog's owner and that index. A modal hook
+// sees it as the request's `extraButton`.
+struct FileDialogButton {
+  std::string text;
+  std::function<bool(int filter_index)> enabled;
+  std::function<void(HWND owner, int filter_index)> pressed;
+};
+class ScopedFileDialogButton {
+ public:
+  explicit ScopedFileDialogButton(FileDialogButton button);
+  ~ScopedFileDialogButton();
+  ScopedFileDialogButton(const ScopedFileDialogButton&) = delete;
+  ScopedFileDialogButton& operator=(const ScopedFileDialogButton&) = delete;
+
+ private:
+  std::unique_ptr<FileDialogButton> button_;
+  const FileDialogButton* outer_;
+};
 }  // namespace lumen::ui
 
 // The class library's file dialog. Filters are "desc|*.x;*.y|desc|*.z||".

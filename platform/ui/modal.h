@@ -47,6 +47,7 @@ struct ModalRequest {
   bool multiSelect = false;
   COLORREF color = 0;
   LOGFONTA font{};
+  std::string extraButton;  // a file dialog's added button, empty when it has none
 };
 
 struct ModalAnswer {

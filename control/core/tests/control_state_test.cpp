@@ -187,8 +187,13 @@ TEST(ControlStatePreferences, WrongTypesCountAsMissingAndValuesAreTakenApart) {
   profile.WriteProfileString("Stamp", "Custom", std::string(600, 's').c_str());
   // Members set after loading ignore the profile.
   profile.WriteProfileString("Preferences", "RasterSuffix", "x");
+  // Poster counts are 1 to 99 sheets, whatever the profile says.
+  profile.WriteProfileInt("Print", "HPosters", 199999);
+  profile.WriteProfileInt("Print", "VPosters", -4);
 
   CControlState state;
+  EXPECT_EQ(state.HPosters, 99);
+  EXPECT_EQ(state.VPosters, 1);
   EXPECT_EQ(state.FillPolygons, 1);
   EXPECT_EQ(state.FileExt, "xcm");
   EXPECT_EQ(state.HeaderFont.lfItalic, 1);

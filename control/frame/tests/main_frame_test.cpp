@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <filesystem>
@@ -454,6 +457,44 @@ TEST_F(FrameTest, PrintReportPrintsTheChosenTemplateOnThePrinterOfThePrintDialog
   frame_->SendMessage(WM_COMMAND, ID_PRINT_REPORT, 0);
   lumen::ui::SetDefaultPrinterSource(nullptr);
   EXPECT_EQ(told, "The markup report could not be printed.");
+  EXPECT_TRUE(driver_.Unexpected().empty());
+}
+
+// Without an answer from the host, Print Report shows Qt's print dialog, as File > Print does; the
+// person confirms it and the report comes out of the printer with the headings of the shipped texts.
+TEST_F(FrameTest, PrintReportShowsThePrintDialogAndPrintsWhatThePersonConfirms) {
+  const std::string folder = dir_ / "printed";
+  lumen::testing::ScopedEnv pdf_folder("LUMEN_PDF_FOLDER", folder.c_str());
+  control_->State.PrinterDeviceName = "PDF";
+  CPanorelView* view = OpenOnTab("plan.kvc");
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->Document->SetActiveLayout(0));
+  driver_.Expect(ModalKind::kDialog, [&](const ModalRequest& r) {
+    EXPECT_TRUE(driver_.ClickListViewItem(r.window, 1534, 0));
+    driver_.ClickButton(r.window, 1513);
+    return ModalAnswer{};
+  });
+  std::string shown;
+  driver_.Expect(ModalKind::kPrint, [&](const ModalRequest&) {
+    QTimer::singleShot(300, [&] {
+      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        shown = dialog->metaObject()->className();
+        dialog->accept();
+      }
+    });
+    return ModalAnswer{};  // the real dialog
+  });
+  frame_->SendMessage(WM_COMMAND, ID_PRINT_REPORT, 0);
+  EXPECT_EQ(shown, "QPrintDialog");
+  std::vector<std::string> files;
+  if (std::filesystem::exists(folder))
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path().string());
+  ASSERT_EQ(files.size(), 1u) << "the report was printed";
+  const std::string text = lumen::print::testing::PdfLayoutText(files[0], 1);
+  lumen::testing::RunCommand({"pdftoppm", "-r", "40", "-f", "1", "-l", "1", "-png", files[0],
+                              lumen::testing::PictureFolder("markup_report") + "/from_the_dialog"});
+  for (const char* heading : {"plan.kvc Markup Report", "Markup List"})
+    EXPECT_NE(text.find(heading), std::string::npos) << heading << " in\n" << text;
   EXPECT_TRUE(driver_.Unexpected().empty());
 }
 

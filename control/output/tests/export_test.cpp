@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,10 @@ TEST(SaveAsNames, ExtensionsFiltersAndTheServersFormatList) {
   EXPECT_EQ(lumen::control::ReplaceExtension("C:\\v1.2\\plan", "pdf"), "C:\\v1.2\\plan.pdf");
   EXPECT_EQ(lumen::control::FolderOfChoice("/home/u/out.png"), "/home/u/");
   EXPECT_EQ(lumen::control::FolderOfChoice("out.png"), "");
+  // A cached server name asks for the file itself.
+  EXPECT_EQ(lumen::control::ServerConvertName("Plans/Site.DWG?cacheid=4711"), "plans/site.dwg");
+  EXPECT_EQ(lumen::control::ServerConvertName("Plans/Site.DWG?CacheID=4711"), "plans/site.dwg");
+  EXPECT_EQ(lumen::control::ServerConvertName("Plans/Site.DWG"), "Plans/Site.DWG");
 
   auto three = lumen::control::ParseExportFormats("3|AutoCAD DXF|dxf|Adobe PDF|pdf");
   ASSERT_TRUE(three.has_value());
@@ -310,6 +315,22 @@ class EngineExportTest : public ::testing::Test {
         .out;
   }
 
+  // The box of the reddish pixels of a picture, in hundredths of its width and height, as Pillow reads it.
+  std::vector<double> RedBox(const std::string& path) {
+    std::istringstream box(
+        RunCommand({"/usr/bin/python3", "-c",
+                    "import sys\nfrom PIL import Image\ni = Image.open(sys.argv[1]).convert('RGB'); w, h = i.size\n"
+                    "d = i.load(); p = [(x, y) for x in range(w) for y in range(h)\n"
+                    "     if d[x, y][0] > 120 and d[x, y][1] < 80 and d[x, y][2] < 80]\n"
+                    "xs = [q[0] for q in p] or [0]; ys = [q[1] for q in p] or [0]\n"
+                    "print(100 * min(xs) / w, 100 * min(ys) / h, 100 * (max(xs) + 1) / w, 100 * (max(ys) + 1) / h)",
+                    path})
+            .out);
+    std::vector<double> values;
+    for (double v; box >> v;) values.push_back(v);
+    return values;
+  }
+
   std::vector<HMODULE> modules_;
   ComPtr<IKvEngine> engine_;
   lumen::control::CControlState state_;
@@ -345,6 +366,50 @@ TEST_F(EngineExportTest, RasterSavesCentreThePageInBitmapsOfTheDepthAsked) {
   request.path = dir_ / "nowhere/x.png";
   EXPECT_EQ(lumen::control::SaveRaster(state_, document_, request), E_FAIL);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "nowhere"));
+}
+
+// A 1-bit save splits the page into paper and ink: a magenta markup is ink and comes out black, where a
+// split by brightness would send it to white with the paper.
+TEST_F(EngineExportTest, AOneBitSaveKeepsColouredMarkupsAsBlackInk) {
+  const std::string white = dir_ / "white.ltx";
+  lumen::testing::WriteText(white, "LUMENTEXT\n@color 0 0 0\n@line 0 0 1000 500\n");
+  CDocumentFile opened;
+  state_.Engine = engine_;
+  opened.SetOwner(&state_);
+  ASSERT_EQ(opened.OpenEngineDocument(white), 1);
+  opened.DocumentKey = white;
+  CMarkupFacade facade(nullptr, nullptr);
+  ASSERT_EQ(facade.CreateMarkupDocument(opened.DocumentKey), S_OK);
+  CMarkupManager* markups = facade.Context.ActiveManager();
+  markups->TakeDocumentGeometry(&opened);
+  CMarkupUserSet* user = markups->ActiveSet() ? markups->ActiveSet() : markups->AddUser("tester");
+  auto* cloud = user->AddElement(new CMarkupEntity(user, &facade.Context));
+  cloud->Type = 3, cloud->Alternative = 3, cloud->Color = RGB(255, 0, 255), cloud->Width = 6;
+  cloud->Corner1 = {100, 100, 0}, cloud->Corner2 = {600, 400, 0};
+  cloud->Layout = markups->LayoutName, cloud->View = markups->ViewName;
+  state_.Facade = &facade;
+  lumen::control::RasterSaveRequest request;
+  request.format = "BMP";
+  request.width = 1000, request.height = 500, request.bitsPerPixel = 1;
+  request.markupsShown = true;
+  const std::string pictures = lumen::testing::PictureFolder("one_bit");
+  for (int bits : {24, 1}) {
+    request.bitsPerPixel = bits;
+    request.path = pictures + "/cloud" + std::to_string(bits) + ".bmp";
+    ASSERT_EQ(lumen::control::SaveRaster(state_, opened, request), S_OK);
+  }
+  auto count = [&](const std::string& path) {
+    return RunCommand({"/usr/bin/python3", "-c",
+                       "import sys\nfrom PIL import Image\ni = Image.open(sys.argv[1]).convert('L')\n"
+                       "print(sum(1 for v in i.getdata() if v < 128))",
+                       path}).out;
+  };
+  const int coloured = std::stoi(count(pictures + "/cloud24.bmp")), black = std::stoi(count(pictures + "/cloud1.bmp"));
+  EXPECT_GT(black, 1000) << "the cloud is there";
+  EXPECT_NEAR(black, coloured, coloured / 10 + 50) << "every dot of the cloud's ink, no more";
+  state_.Facade = nullptr;
+  opened.EngineDocument = nullptr;
+  state_.Engine = nullptr;
 }
 
 TEST_F(EngineExportTest, VectorSavesOfThePageArePdfAndEmfFilesOtherToolsRead) {
@@ -408,6 +473,7 @@ TEST_F(EngineExportTest, LocalSaveAsOfARasterFormatAsksForTheSizeAndWritesThePag
   EXPECT_TRUE(driver.Unexpected().empty()) << "no message: the save worked";
   EXPECT_EQ(asked.filterIndex, 3);
   EXPECT_EQ(asked.fileName, "wide.tif");
+  EXPECT_EQ(asked.extraButton, "Options...");
   ASSERT_GE(asked.filters.size(), 6u);
   EXPECT_EQ(asked.filters[0].description, "Portable Network Graphics (*.png) - Raster");
   EXPECT_EQ(asked.filters[4].patterns, "*.pdf");
@@ -427,6 +493,7 @@ TEST_F(EngineExportTest, LocalSaveAsOfARasterFormatAsksForTheSizeAndWritesThePag
 TEST_F(EngineExportTest, ThePagesMarkupsGoIntoVectorSavesAndMarkupExports) {
   CMarkupFacade facade(nullptr, nullptr);
   document_.DocumentKey = dir_ / "wide.ltx";
+  document_.PageWidth = 1000, document_.PageHeight = 500;
   ASSERT_EQ(facade.CreateMarkupDocument(document_.DocumentKey), S_OK);
   CMarkupManager* markups = facade.Context.ActiveManager();
   ASSERT_NE(markups, nullptr);
@@ -452,12 +519,110 @@ TEST_F(EngineExportTest, ThePagesMarkupsGoIntoVectorSavesAndMarkupExports) {
   EXPECT_THAT(svg_of(alone), ::testing::HasSubstr("#C80000"));
   ASSERT_EQ(lumen::control::SaveVectorDocument(state_, document_, page, "EMF", true), S_OK);
   EXPECT_THAT(svg_of(page), ::testing::HasSubstr("#C80000"));
+  // The box stands where the view shows it: x 100 to 400 and y 100 to 300 of the 1000 x 500 page, from
+  // its top, in the PDF as pdftoppm draws it and in the EMF's picture of 4999 x 2500 as emf2svg-conv
+  // reads its path.
+  const std::string alone_pdf = dir_ / "markups.pdf";
+  ASSERT_EQ(lumen::control::ConvertMarkupFile(state_, document_, alone_pdf, "PDF", &converted), 1);
+  EXPECT_EQ(converted, S_OK);
+  const std::string pictures = lumen::testing::PictureFolder("markup_export");
+  ASSERT_EQ(RunCommand({"pdftoppm", "-png", "-r", "60", "-singlefile", alone_pdf, pictures + "/markups"}).status, 0);
+  EXPECT_THAT(RedBox(pictures + "/markups.png"), ::testing::Pointwise(::testing::DoubleNear(1.0), {10.0, 20.0, 40.0, 60.0}));
+  auto path_box = RunCommand({"/usr/bin/python3", "-c",
+                              "import re, sys\nd = re.search(r'<path d=\"([^\"]*)\" stroke=\"#C80000\"', open(sys.argv[1]).read())\n"
+                              "n = [float(v) for v in re.findall(r'[-0-9.]+', d.group(1))]\n"
+                              "xs, ys = n[0::2], n[1::2]\n"
+                              "print(round(100 * min(xs) / 4999), round(100 * min(ys) / 2500), round(100 * max(xs) / 4999),"
+                              " round(100 * max(ys) / 2500))",
+                              alone + ".svg"});
+  EXPECT_EQ(path_box.out, "10 20 40 60\n") << path_box.err;
   // With Markup > No Markups the page goes alone, and the markup data object is gone afterwards.
   ASSERT_EQ(lumen::control::SaveVectorDocument(state_, document_, bare, "EMF", false), S_OK);
   EXPECT_THAT(svg_of(bare), ::testing::Not(::testing::HasSubstr("#C80000")));
   IUnknown* target = nullptr;
   EXPECT_EQ(document_.EngineDocument->GetMarkupTarget(&target), E_UNEXPECTED);
   state_.Facade = nullptr;
+}
+
+// A Visio plan of 2200 x 1500 units at 200 lines per inch: its vector PDF is a sheet of 11 x 7.5 inches
+// (792 x 540 points; the extent's far edge adds a unit),
+// and a markup box over the left part of the plan stands there on the sheet pdftoppm draws.
+TEST_F(EngineExportTest, AVectorPdfOfAPlanIsThePlansPaperWithTheMarkupsWhereTheViewShowsThem) {
+  const std::string plan = lumen::testing::CorpusDir() + "/visio/lv_Visio6PlanWithDimensions.vsd";
+  if (!std::filesystem::exists(plan)) GTEST_SKIP() << "no corpus at " << plan;
+  for (const char* path : {LUMEN_VISIO_VIEWER_PATH, LUMEN_DUNLIN_PATH}) {
+    HMODULE module = lumen::testing::LoadRegisteredModule(path);
+    ASSERT_NE(module, nullptr) << path;
+    modules_.push_back(module);
+  }
+  state_.Engine = engine_;
+  CDocumentFile opened;
+  opened.SetOwner(&state_);
+  ASSERT_EQ(opened.OpenEngineDocument(plan), 1);
+  opened.DocumentKey = plan;
+  CMarkupFacade facade(nullptr, nullptr);
+  ASSERT_EQ(facade.CreateMarkupDocument(opened.DocumentKey), S_OK);
+  CMarkupManager* markups = facade.Context.ActiveManager();
+  ASSERT_NE(markups, nullptr);
+  markups->TakeDocumentGeometry(&opened);
+  EXPECT_EQ(markups->SizeX, 2201);  // the extent's both edges included
+  EXPECT_EQ(markups->SizeY, 1501);
+  CMarkupUserSet* user = markups->ActiveSet() ? markups->ActiveSet() : markups->AddUser("tester");
+  auto* box = user->AddElement(new CMarkupEntity(user, &facade.Context));
+  box->Type = 3, box->Alternative = 1, box->Color = RGB(200, 0, 0), box->Width = 6;
+  box->Corner1 = {220, 150, 0}, box->Corner2 = {880, 600, 0};
+  box->Layout = "Default", box->View = "Default";
+  state_.Facade = &facade;
+  const std::string pdf = dir_ / "plan.pdf";
+  ASSERT_EQ(lumen::control::SaveVectorDocument(state_, opened, pdf, "PDF", true), S_OK);
+  auto info = RunCommand({"pdfinfo", pdf});
+  EXPECT_THAT(info.out, ::testing::ContainsRegex("Page size: +79[23] x 54[01] pts")) << info.out;
+  const std::string pictures = lumen::testing::PictureFolder("plan_pdf");
+  ASSERT_EQ(RunCommand({"pdftoppm", "-png", "-r", "50", "-singlefile", pdf, pictures + "/plan"}).status, 0);
+  EXPECT_THAT(RedBox(pictures + "/plan.png"), ::testing::Pointwise(::testing::DoubleNear(1.0), {10.0, 10.0, 40.0, 40.0}));
+  state_.Facade = nullptr;
+  opened.EngineDocument = nullptr;
+  state_.Engine = nullptr;
+}
+
+// MarkupExport answers 1 only for a file written: a missing folder or a format the engine has not is
+// a failure with its reason; the display name MarkupExportFormatName gives names its format.
+TEST_F(EngineExportTest, AMarkupExportThatWritesNothingIsAFailure) {
+  state_.Engine = engine_;
+  CDocumentFile opened;
+  opened.SetOwner(&state_);
+  ASSERT_EQ(opened.OpenEngineDocument(dir_ / "wide.ltx"), 1);
+  opened.Path = opened.DocumentKey = dir_ / "wide.ltx";
+  CMarkupFacade facade(nullptr, nullptr);
+  ASSERT_EQ(facade.CreateMarkupDocument(opened.DocumentKey), S_OK);
+  state_.Facade = &facade;
+  lumen::control::CPanorelView view;
+  view.SetControlState(&state_);
+  view.SetDocument(&opened);
+  struct Case {
+    const char* file;
+    const char* format;
+    int answer;
+  } cases[] = {
+      {"markups.emf", "EMF", 1},
+      {"shown.pdf", "Portable Document Format (*.pdf)", 1},
+      {"nowhere/markups.emf", "EMF", 0},
+      {"markups.dwf", "DWF", 0},
+      {"markups.xyz", "No Such Format", 0},
+  };
+  std::string pdf_name;
+  view.GetMarkupExportFormatName(0, &pdf_name);
+  EXPECT_EQ(pdf_name, "Portable Document Format (*.pdf)");
+  for (const Case& c : cases) {
+    const std::string path = dir_ / c.file;
+    const std::string format = std::string(c.format).find("Portable") == 0 ? pdf_name : c.format;
+    EXPECT_EQ(view.ExportMarkup(path, format), c.answer) << c.file << " " << format;
+    EXPECT_EQ(std::filesystem::exists(path), c.answer == 1) << c.file;
+    EXPECT_EQ(view.LastSaveError.empty(), c.answer == 1) << c.file << ": " << view.LastSaveError;
+  }
+  state_.Facade = nullptr;
+  opened.EngineDocument = nullptr;
+  state_.Engine = nullptr;
 }
 
 TEST_F(EngineExportTest, AOneBitBitmapPacksIntoRowsOf128Bytes) {

@@ -143,6 +143,29 @@ TEST_F(PrintDialogsTest, AllPagesClearsPoster) {
   EXPECT_FALSE(sheet_->PrintPage.Preview()->PanScaleMode());
 }
 
+// The scale choices are one group: a click on any of them leaves it the only one checked.
+TEST_F(PrintDialogsTest, OneScaleChoiceIsCheckedAtATime) {
+  OpenPages(1);
+  Sheet();
+  for (int clicked : {P::IDC_FIT, P::IDC_SCALED_FROM, P::IDC_PAN_SCALE, P::IDC_FIT, P::IDC_PAN_SCALE}) {
+    ASSERT_TRUE(driver_.ClickButton(Page(), clicked));
+    for (int id : {P::IDC_FIT, P::IDC_SCALED_FROM, P::IDC_PAN_SCALE})
+      EXPECT_EQ(Checked(Page(), id), id == clicked) << "after " << clicked << ": " << id;
+    EXPECT_EQ(state_.ScaleType, clicked - P::IDC_FIT);
+  }
+}
+
+// Poster counts typed beyond 1 to 99 sheets are held at the bounds, however large the number.
+TEST_F(PrintDialogsTest, TypedPosterCountsStayWithinOneTo99) {
+  OpenPages(1);
+  Sheet();
+  ASSERT_TRUE(driver_.ClickButton(Page(), P::IDC_POSTER));
+  ASSERT_TRUE(driver_.TypeText(Page(), P::IDC_POSTERS_ACROSS, "99999999999"));
+  ASSERT_TRUE(driver_.TypeText(Page(), P::IDC_POSTERS_DOWN, "0"));
+  EXPECT_EQ(state_.HPosters, 99);
+  EXPECT_EQ(state_.VPosters, 1);
+}
+
 // Columns (or rows) of the picture where a navy line crosses the middle row (column).
 std::vector<int> NavyLines(const CDibCanvas& canvas, bool vertical) {
   std::vector<int> at;
@@ -440,6 +463,36 @@ TEST_F(PrintDialogsTest, SheetOkPrintsOnTheChosenPrinter) {
   ASSERT_EQ(pdfs.size(), 2u);  // one document a copy
   const auto info = lumen::testing::RunCommand({"pdfinfo", pdfs[0].string()});
   EXPECT_NE(info.out.find("Pages:           2"), std::string::npos) << info.out;
+}
+
+// A pan in the preview, then OK: the page prints where the preview shows it, not back at the margin.
+TEST_F(PrintDialogsTest, APanInThePreviewIsWhatPrints) {
+  OpenPages(1);
+  state_.Portion = 2;
+  int panned_x = 0, panned_y = 0;
+  driver_.Expect(ModalKind::kPropertySheet, [&](const ModalRequest& r) {
+    auto* sheet = dynamic_cast<CPrintPropSheet*>(CWnd::FromHandlePermanent(r.window));
+    if (!sheet) return ModalAnswer{};
+    HWND page = sheet->PrintPage.m_hWnd;
+    EXPECT_TRUE(driver_.ClickButton(page, P::IDC_PAN_SCALE));
+    CPreviewWnd* preview = sheet->PrintPage.Preview();
+    preview->UpdateWindow();
+    const int x0 = state_.PrintOriginX, y0 = state_.PrintOriginY;
+    driver_.MouseDown(preview->m_hWnd, 30, 30);
+    driver_.MouseMove(preview->m_hWnd, 60, 50);
+    driver_.MouseUp(preview->m_hWnd, 60, 50);
+    panned_x = state_.PrintOriginX, panned_y = state_.PrintOriginY;
+    EXPECT_GT(panned_x, x0);
+    EXPECT_GT(panned_y, y0);
+    if (const char* keep = getenv("LUMEN_TEST_PICTURES")) driver_.SavePng(preview->m_hWnd, std::string(keep) + "/panned_preview.png");
+    EXPECT_TRUE(driver_.ClickButton(r.window, IDOK));
+    return ModalAnswer{.answered = true, .result = IDOK};
+  });
+  RunPrintCommand(&state_, document_.get(), nullptr);
+  EXPECT_TRUE(driver_.Unexpected().empty());
+  ASSERT_EQ(Pdfs().size(), 1u);
+  EXPECT_EQ(state_.PrintOriginX, panned_x) << "the job kept the preview's placement";
+  EXPECT_EQ(state_.PrintOriginY, panned_y);
 }
 
 TEST_F(PrintDialogsTest, PrinterSetupAndRotationStayOnTheState) {

@@ -131,7 +131,7 @@ TEST_F(ConverterTest, RasterPagesOfEveryDepthAreFilesOtherToolsRead) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    auto page = MakeDib(37, 23, c.bits, c.bits == 24 ? +[](int x, int) { return uint32_t(x * 6) << 8; } : Checker);
+    auto page = MakeDib(37, 23, c.bits, c.bits == 24 ? +[](int x, int) { return uint32_t(x * 6) << 16; } : Checker);
     ComPtr<IKvEngineDocument> document = PagesDocument({page});
     const std::string path = dir_ / c.file;
     ASSERT_EQ(Raster(document.get(), path, c.format), S_OK);
@@ -142,6 +142,15 @@ TEST_F(ConverterTest, RasterPagesOfEveryDepthAreFilesOtherToolsRead) {
       auto decoded = RunCommand({"djpeg", "-pnm", path});
       EXPECT_EQ(decoded.status, 0) << decoded.err;
       EXPECT_THAT(decoded.out, ::testing::StartsWith("P6\n37 23\n255\n"));
+      if (c.bits == 24) {
+        // Red rising to the right, green and blue nil: no channels swapped on the way in.
+        const std::string rgb = decoded.out.substr(std::string("P6\n37 23\n255\n").size());
+        const size_t right = (11 * 37 + 30) * 3;
+        ASSERT_GT(rgb.size(), right + 2);
+        EXPECT_NEAR(uint8_t(rgb[right]), 180, 12);
+        EXPECT_LT(uint8_t(rgb[right + 1]), 24);
+        EXPECT_LT(uint8_t(rgb[right + 2]), 24);
+      }
     } else {
       auto checked = RunCommand({c.check[0], path});
       EXPECT_EQ(checked.status, 0) << checked.err;

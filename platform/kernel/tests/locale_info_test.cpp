@@ -129,6 +129,8 @@ TEST(LocaleInfo, FormatsDatesAndTimes) {
   EXPECT_EQ(time(LOCALE_USER_DEFAULT, TIME_NOSECONDS, nullptr, st), "2:07 PM");
   EXPECT_EQ(time(LOCALE_USER_DEFAULT, TIME_NOMINUTESORSECONDS, nullptr, st), "2 PM");
   EXPECT_EQ(time(LOCALE_USER_DEFAULT, TIME_NOTIMEMARKER | TIME_FORCE24HOURFORMAT, nullptr, st), "14:07:09");
+  EXPECT_EQ(time(LOCALE_USER_DEFAULT, TIME_FORCE24HOURFORMAT, nullptr, st), "14:07:09");  // no "PM" after 14
+  EXPECT_EQ(time(0x0404, TIME_FORCE24HOURFORMAT, nullptr, st), "14:07:09");
   EXPECT_EQ(time(0x0404, TIME_NOTIMEMARKER, nullptr, st), "02:07:09");  // a leading marker goes with its space
   EXPECT_EQ(time(0x0407, 0, nullptr, st), "14:07:09");
   EXPECT_EQ(time(LOCALE_USER_DEFAULT, 0, "hh 't' t", SYSTEMTIME{2024, 1, 0, 1, 0, 0, 0, 0}), "12 t A");

@@ -2,6 +2,11 @@
 // caller's buffer with its size checked, colours, folders and the default printer.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTimer>
+
 #include <cstring>
 
 #include "com/task_memory.h"
@@ -100,6 +105,40 @@ TEST(CommonDialogsTest, ABufferTooSmallFailsAndTellsTheSizeNeeded) {
   ofn = Ofn(buffer, sizeof(buffer), OFN_OVERWRITEPROMPT);
   EXPECT_FALSE(GetSaveFileNameA(&ofn));
   EXPECT_EQ(CommDlgExtendedError(), 0u);
+}
+
+// The save dialog a person sees carries the added button beside the file types: enabled for the types
+// that allow it, and pressed for the type shown.
+TEST(CommonDialogsTest, TheAddedButtonFollowsTheFileTypeShown) {
+  TestDriver driver;
+  std::string seen;
+  driver.Expect(ModalKind::kFileSave, [&](const ModalRequest& r) {
+    seen = r.extraButton;
+    return ModalAnswer{};  // the real dialog
+  });
+  std::vector<int> pressed;
+  lumen::ui::ScopedFileDialogButton options(
+      {"Options...", [](int type) { return type == 2; }, [&](HWND, int type) { pressed.push_back(type); }});
+  std::vector<bool> enabled;
+  QTimer::singleShot(200, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    auto* button = dialog ? dialog->findChild<QPushButton*>("extraButton") : nullptr;
+    if (!button) return dialog ? dialog->reject() : void();
+    enabled.push_back(button->isEnabled());
+    button->click();
+    const QStringList filters = dialog->nameFilters();
+    dialog->selectNameFilter(filters.value(1));
+    emit dialog->filterSelected(filters.value(1));
+    enabled.push_back(button->isEnabled());
+    button->click();
+    dialog->reject();
+  });
+  char buffer[MAX_PATH] = "plan.dgn";
+  OPENFILENAMEA ofn = Ofn(buffer, sizeof(buffer), OFN_EXPLORER | OFN_OVERWRITEPROMPT);
+  EXPECT_FALSE(GetSaveFileNameA(&ofn));
+  EXPECT_EQ(seen, "Options...");
+  EXPECT_EQ(enabled, (std::vector<bool>{false, true}));
+  EXPECT_EQ(pressed, (std::vector<int>{2})) << "a disabled button presses nothing";
 }
 
 TEST(CommonDialogsTest, SavedNamesGetTheDefaultExtension) {
