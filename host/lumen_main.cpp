@@ -1,6 +1,8 @@
 #include "host/lumen_main.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QCompleter>
 #include <QMenuBar>
 
@@ -59,6 +61,11 @@ bool TLumen_main::CreateControl(const QString& translation_file) {
 void TLumen_main::SetDialogs(TLayersDialog* layers, TPenTableDialog* pens) {
   layers_ = layers;
   pens_ = pens;
+}
+
+void TLumen_main::closeEvent(QCloseEvent* event) {
+  QMainWindow::closeEvent(event);
+  if (event->isAccepted()) QApplication::quit();
 }
 
 QAction* TLumen_main::Item(const char* name) const {
@@ -212,7 +219,7 @@ void TLumen_main::mnuPenTableClick() {
   if (!pens_) return;
   pens_->LoadPens(lumen_);
   if (show_modal(pens_) == QDialog::Accepted) pens_->StorePens(lumen_);
-  else TPenTableDialog::CancelPens(lumen_);
+  else pens_->CancelPens(lumen_);
 }
 
 void TLumen_main::SetRasterScaleType(int32_t type) {
