@@ -112,7 +112,8 @@ void TLumen_main::BuildViewMenu() {
   AddToggle(gui, "Native Menu", "mnuMenu", true, [this] { ToggleCommandBar(kMenuBar); });
   AddToggle(gui, "Status Bar", "mnuStatusBar", true, [this] { ToggleProperty(kStatusBar); });
   AddToggle(gui, "Control toolbar", "mnuControlBar", true, [this] { ToggleCommandBar(kToolBar); });
-  AddToggle(gui, "Markup toolbar", "mnuMarkupToolbar", false, [this] { ToggleCommandBar(kMarkupBar); });
+  // The markup bar shows at start, as the control bar does: its item starts checked.
+  AddToggle(gui, "Markup toolbar", "mnuMarkupToolbar", true, [this] { ToggleCommandBar(kMarkupBar); });
   AddToggle(gui, "Measure Toolbar", "MeasureToolbar1", true, [this] { ToggleCommandBar(kMeasureBar); });
   const std::pair<const char*, const char*> panes[] = {{"Pages List Bar", "mnuPagesListBar"},
                                                        {"Blocks List Bar", "mnuBlocksListBar"},

@@ -645,6 +645,35 @@ TEST_F(FrameTest, TheRecentFilesLastInTheProfileAndKeepTheirCase) {
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(frame_->RecentFileList[i], expected[i]) << i;
 }
 
+// View > Toolbars > Layouts shows its pane; Markup > Print Report waits for markup elements.
+TEST_F(FrameTest, LayoutsShowsItsPaneAndPrintReportWaitsForMarkups) {
+  ASSERT_NE(OpenOnTab("first.kvc"), nullptr);
+  IdleUpdate();
+  auto entry = [this](int popup, const char* path_first, const char* text) -> QAction* {
+    QMenu* menu = frame_->CommandBars->GetAt(0)->OpenMenuAt(popup);
+    if (!menu) return nullptr;
+    for (QAction* a : menu->actions()) {
+      if (!path_first && a->text() == text) return a;
+      if (path_first && a->menu() && a->text() == path_first) {
+        for (QAction* inner : a->menu()->actions()) {
+          if (inner->text() == text) return inner;
+        }
+      }
+    }
+    return nullptr;
+  };
+  QAction* layouts = entry(2, "&Toolbars", "La&youts");
+  ASSERT_NE(layouts, nullptr);
+  EXPECT_TRUE(layouts->isEnabled());
+  layouts->trigger();
+  CDockingPane* pane = frame_->PaneManager.FindPane(ID_PANE_LAYOUT_LIST);
+  ASSERT_NE(pane, nullptr);
+  EXPECT_TRUE(pane->IsShown()) << "the pane slides out";
+  QAction* report = entry(3, nullptr, "Print &Report...");
+  ASSERT_NE(report, nullptr);
+  EXPECT_FALSE(report->isEnabled()) << "no markup element to report";
+}
+
 // The names of the frame's commands as the view's and the frame's command tables give them: what a
 // menu item or a button of that id must say, whatever the resource's own text.
 const std::map<UINT, std::string>& CommandNames() {
