@@ -391,8 +391,6 @@ class CMainFrame : public CFrameWnd {
   // rendered again after OK. Print Report: the markup report of the active document.
   void OnOptions();
   void OnPrintReport();
-  // Enabled while markup mode is on and the active document has markup elements.
-  void OnUpdatePrintReport(CCmdUI* cmd);
   // The drawing-scale entry: the Drawing Scale dialog, its scale applied to the active view.
   void OnDrawingScale();
 

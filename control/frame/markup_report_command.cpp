@@ -16,11 +16,6 @@ namespace {
 constexpr const char* kReportFailedText = "The markup report could not be printed.";
 }  // namespace
 
-void CMainFrame::OnUpdatePrintReport(CCmdUI* cmd) {
-  CPanorelView* view = GetActiveDocView();
-  if (cmd) cmd->Enable(view && view->IsMarkupMode() && view->HasMarkupElements());
-}
-
 void CMainFrame::OnPrintReport() {
   CPanorelView* view = GetActiveDocView();
   CDocumentFile* document = view ? view->Document : nullptr;

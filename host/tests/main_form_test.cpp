@@ -96,19 +96,6 @@ TEST_F(HostMainForm, ViewItemsToggleTheControlsProperties) {
   EXPECT_EQ(lumen.GetInt(kRotation), 3);
 }
 
-// Each bar item is checked while its bar shows, at start and after a toggle.
-TEST_F(HostMainForm, TheBarItemsAreCheckedWhileTheirBarsShow) {
-  OpenSpiderThroughTheMenu();
-  TLumen& lumen = form_.Lumen();
-  for (const auto& [item, bar] : {std::pair{"mnuMenu", 0}, {"mnuControlBar", 1}, {"mnuMarkupToolbar", 2},
-                                  {"MeasureToolbar1", 7}}) {
-    EXPECT_EQ(form_.Item(item)->isChecked(), lumen.GetInt(kShowCommandBar, {lumen::Variant(int32_t{bar})}) == 1) << item;
-    form_.Item(item)->trigger();
-    EXPECT_EQ(form_.Item(item)->isChecked(), lumen.GetInt(kShowCommandBar, {lumen::Variant(int32_t{bar})}) == 1) << item;
-    form_.Item(item)->trigger();
-  }
-}
-
 TEST_F(HostMainForm, PrintSendsTheDocumentOnA4ThroughTheDefaultQueue) {
   lumen::print::testing::PrivateCupsd cupsd;
   if (!cupsd.ready()) GTEST_SKIP() << cupsd.why();

@@ -645,8 +645,8 @@ TEST_F(FrameTest, TheRecentFilesLastInTheProfileAndKeepTheirCase) {
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(frame_->RecentFileList[i], expected[i]) << i;
 }
 
-// View > Toolbars > Layouts shows its pane; Markup > Print Report waits for markup elements.
-TEST_F(FrameTest, LayoutsShowsItsPaneAndPrintReportWaitsForMarkups) {
+// View > Toolbars > Layouts shows its pane.
+TEST_F(FrameTest, LayoutsShowsItsPane) {
   ASSERT_NE(OpenOnTab("first.kvc"), nullptr);
   IdleUpdate();
   auto entry = [this](int popup, const char* path_first, const char* text) -> QAction* {
@@ -669,9 +669,6 @@ TEST_F(FrameTest, LayoutsShowsItsPaneAndPrintReportWaitsForMarkups) {
   CDockingPane* pane = frame_->PaneManager.FindPane(ID_PANE_LAYOUT_LIST);
   ASSERT_NE(pane, nullptr);
   EXPECT_TRUE(pane->IsShown()) << "the pane slides out";
-  QAction* report = entry(3, nullptr, "Print &Report...");
-  ASSERT_NE(report, nullptr);
-  EXPECT_FALSE(report->isEnabled()) << "no markup element to report";
 }
 
 // The names of the frame's commands as the view's and the frame's command tables give them: what a
