@@ -1,6 +1,8 @@
 #include "host/lumen_main.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QCompleter>
 #include <QMenuBar>
 
@@ -61,6 +63,11 @@ void TLumen_main::SetDialogs(TLayersDialog* layers, TPenTableDialog* pens) {
   pens_ = pens;
 }
 
+void TLumen_main::closeEvent(QCloseEvent* event) {
+  QMainWindow::closeEvent(event);
+  if (event->isAccepted()) QApplication::quit();
+}
+
 QAction* TLumen_main::Item(const char* name) const {
   auto it = items_.find(name);
   return it == items_.end() ? nullptr : it->second;
@@ -105,7 +112,8 @@ void TLumen_main::BuildViewMenu() {
   AddToggle(gui, "Native Menu", "mnuMenu", true, [this] { ToggleCommandBar(kMenuBar); });
   AddToggle(gui, "Status Bar", "mnuStatusBar", true, [this] { ToggleProperty(kStatusBar); });
   AddToggle(gui, "Control toolbar", "mnuControlBar", true, [this] { ToggleCommandBar(kToolBar); });
-  AddToggle(gui, "Markup toolbar", "mnuMarkupToolbar", false, [this] { ToggleCommandBar(kMarkupBar); });
+  // The markup bar shows at start, as the control bar does: its item starts checked.
+  AddToggle(gui, "Markup toolbar", "mnuMarkupToolbar", true, [this] { ToggleCommandBar(kMarkupBar); });
   AddToggle(gui, "Measure Toolbar", "MeasureToolbar1", true, [this] { ToggleCommandBar(kMeasureBar); });
   const std::pair<const char*, const char*> panes[] = {{"Pages List Bar", "mnuPagesListBar"},
                                                        {"Blocks List Bar", "mnuBlocksListBar"},
@@ -212,7 +220,7 @@ void TLumen_main::mnuPenTableClick() {
   if (!pens_) return;
   pens_->LoadPens(lumen_);
   if (show_modal(pens_) == QDialog::Accepted) pens_->StorePens(lumen_);
-  else TPenTableDialog::CancelPens(lumen_);
+  else pens_->CancelPens(lumen_);
 }
 
 void TLumen_main::SetRasterScaleType(int32_t type) {

@@ -48,6 +48,10 @@ class TLumen_main : public QMainWindow {
   void mnuPenTableClick();
   void SetRasterScaleType(int32_t type);
 
+ protected:
+  // Closing the main form ends the program, also while the control's tool windows are shown.
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   QAction* Add(QMenu* menu, const char* caption, const char* name, std::function<void()> handler);
   QAction* AddToggle(QMenu* menu, const char* caption, const char* name, bool checked, std::function<void()> handler);

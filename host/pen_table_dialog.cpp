@@ -114,6 +114,7 @@ TPenTableDialog::TPenTableDialog(QWidget* parent) : QDialog(parent) {
 
 void TPenTableDialog::LoadPens(const TLumen& lumen) {
   PenView->Clear();
+  enabled_before_ = lumen.GetInt(kPenTableEnable) != 0 ? 1 : 0;
   const int32_t n = lumen.GetInt(kPenTablePens);
   for (int32_t i = 0; i < n; ++i) {
     int32_t colour = -1;
@@ -140,9 +141,9 @@ void TPenTableDialog::StorePens(const TLumen& lumen) const {
   lumen.Call(kRedraw);
 }
 
-void TPenTableDialog::CancelPens(const TLumen& lumen) {
+void TPenTableDialog::CancelPens(const TLumen& lumen) const {
   lumen.Call(kPenTableRestore);
-  lumen.Put(kPenTableEnable, Variant(int32_t{0}));
+  lumen.Put(kPenTableEnable, Variant(enabled_before_));
   lumen.Call(kRedraw);
 }
 

@@ -41,8 +41,9 @@ class TPenTableDialog : public QDialog {
   // After OK: each row's style, width and colour to the pen of its position, the pen table on and a
   // redraw. A text that is not a number leaves that value of the pen as it is.
   void StorePens(const TLumen& lumen) const;
-  // After Cancel: the pens restored, the pen table off and a redraw.
-  static void CancelPens(const TLumen& lumen);
+  // After Cancel: the pens restored, the pen table on or off as it was before the dialog, and a
+  // redraw.
+  void CancelPens(const TLumen& lumen) const;
 
   // The colour dialog: answers the chosen colour, or an invalid one when cancelled. Tests replace it.
   std::function<QColor(const QColor& initial)> choose_colour;
@@ -62,6 +63,7 @@ class TPenTableDialog : public QDialog {
 
  private:
   bool showing_row_ = false;  // the edit fields follow a row: their change events write nothing
+  int32_t enabled_before_ = 0;  // PenTableEnable when the dialog was filled
 };
 
 }  // namespace lumen::host

@@ -234,6 +234,11 @@ void CControlState::SetUserName(std::string_view name) {
 
 // --- Preferences ---
 
+double CControlState::BoundMagnifierScale(double scale) {
+  if (!std::isfinite(scale)) return 3.0;
+  return std::clamp(scale, 1.0, kMaxMagnifierScale);
+}
+
 void CControlState::ExchangeProfileInt(bool save, const char* section, const char* value, int* member) {
   if (save) {
     profile_.WriteProfileInt(section, value, *member);
@@ -419,6 +424,8 @@ void CControlState::SerializePreferences(bool save) {
   for (int i = 0; i < 4; ++i) ExchangeProfileInt(s, "BirdEye", kRectNames[i], &BirdEyeRect[i]);
   for (int i = 0; i < 4; ++i) ExchangeProfileInt(s, "Magnifier", kRectNames[i], &MagnifierRect[i]);
   ExchangeProfileDouble(s, "Magnifier", "Scale", &MagnifierScale);
+  // A factor saved out of range would make every repaint of the magnifier draw a huge page.
+  MagnifierScale = BoundMagnifierScale(MagnifierScale);
 
   ExchangeProfileInt(s, "Stamp", "Date", &StampDate);
   ExchangeProfileInt(s, "Stamp", "Time", &StampTime);

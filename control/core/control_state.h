@@ -305,6 +305,9 @@ class CControlState {
   int UseLocalCopy = 0, StoreISAPI = 0, MagnifierEnable = 0;
   std::array<int, 4> MagnifierRect{0, 0, 200, 200};
   double MagnifierScale = 3.0;
+  // The magnifier's factor stays within 1 and this (1.5 to the tenth is about 57.7).
+  static constexpr double kMaxMagnifierScale = 64.0;
+  static double BoundMagnifierScale(double scale);
   int ZoomInLimit = 0, ZoomOutLimit = 0, LastError = 0, EngineReady = 0;
   LOGFONT MeasureFont{}, TextFont{};
   int UploadXRefs = 1;

@@ -597,6 +597,9 @@ int32_t CLumenCtrl::MarkupAttachCaption(int32_t handle, std::string caption) {
 int32_t CLumenCtrl::MarkupSelectElement(int32_t handle) {
   CMarkupFacade* facade = DocumentFacade();
   if (!facade || FAILED(facade->SelectElement(handle))) return E_FAIL;
+  // The element commands (Edit, Delete, Copy ...) act on the one element selected here.
+  State.MarkupOneSelected = 1;
+  State.MarkupManySelected = 0;
   RedrawActiveView();
   return 0;
 }

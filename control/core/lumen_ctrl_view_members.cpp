@@ -13,6 +13,7 @@
 #include "control/core/number_conversions.h"
 #include "control/frame/main_frame.h"
 #include "control/view/panorel_view.h"
+#include "control/view/view_services.h"
 #include "oleauto/bstr.h"
 #include "oleauto/dispatch_table.h"
 #include "oleauto/ole_color.h"
@@ -406,7 +407,12 @@ void CLumenCtrl::SetBirdseyeEnable(int32_t on) {
 int32_t CLumenCtrl::GetMagnifierEnable() { return State.MagnifierEnable; }
 
 void CLumenCtrl::SetMagnifierEnable(int32_t on) {
-  if (ActiveDocument()) State.MagnifierEnable = on ? 1 : 0;
+  // The window follows the flag: shown with the active view, or hidden.
+  if (ActiveDocument()) {
+    State.MagnifierEnable = on ? 1 : 0;
+    const auto& show = GetViewServices().show_magnifier;
+    if (show) show(&State, ActiveView(), on != 0);
+  }
   SetModifiedFlag();
 }
 

@@ -20,7 +20,9 @@ constexpr double kMagnifyStep = 1.5;
 
 // --- The preview ---
 
-double CMagnifierPreview::DrawScale() const { return (State ? State->MagnifierScale : 3.0) * Zoom; }
+double CMagnifierPreview::DrawScale() const {
+  return (State ? CControlState::BoundMagnifierScale(State->MagnifierScale) : 3.0) * Zoom;
+}
 
 void CMagnifierPreview::DrawOrigin(int width, int height, double* x, double* y) const {
   const double scale = DrawScale();
@@ -78,7 +80,7 @@ void CMagnifierWnd::SetPosition(double x, double y, double zoom, CDocumentFile* 
 }
 
 void CMagnifierWnd::MagnifyIn() {
-  if (state_) state_->MagnifierScale *= kMagnifyStep;
+  if (state_) state_->MagnifierScale = CControlState::BoundMagnifierScale(state_->MagnifierScale * kMagnifyStep);
   if (Preview.m_hWnd) Preview.Invalidate(FALSE);
 }
 

@@ -31,6 +31,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND(ID_FILE_PRINT, &CMainFrame::OnFilePrint)
   ON_UPDATE_COMMAND_UI(ID_FILE_PRINT, &CMainFrame::OnUpdatePrint)
   ON_COMMAND_RANGE(ID_PANE_MARKUP_LIST, ID_PANE_PAGE_LIST, &CMainFrame::OnShowPane)
+  ON_COMMAND_RANGE(ID_PANE_LAYOUT_LIST, ID_PANE_LAYOUT_LIST, &CMainFrame::OnShowPane)
   ON_COMMAND(ID_FRAME_IGNORED, &CMainFrame::OnIgnoredCommand)
   ON_MESSAGE(WM_DOCKINGPANE_NOTIFY, &CMainFrame::OnDockingPaneNotify)
   ON_COMMAND(CMainFrame::ID_COLLAB_JOIN, &CMainFrame::OnJoinASession)
@@ -41,6 +42,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_UPDATE_COMMAND_UI(CMainFrame::ID_COLLAB_LEAVE, &CMainFrame::OnUpdateLeaveActiveSession)
   ON_COMMAND(CMainFrame::ID_MARKUP_PREFERENCES, &CMainFrame::OnMarkupPreferences)
   ON_UPDATE_COMMAND_UI(CMainFrame::ID_MARKUP_PREFERENCES, &CMainFrame::OnUpdateMarkupPreferences)
+  ON_UPDATE_COMMAND_UI(33335, &CMainFrame::OnUpdateMeasureCombo)
+  ON_UPDATE_COMMAND_UI(33338, &CMainFrame::OnUpdateMeasureCombo)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() : BarTable(DefaultBarTable()) {}
@@ -139,11 +142,16 @@ void CMainFrame::SendServerRequest(HINTERNET internet, const std::string& object
   lumen::control::SendServerRequest(server, internet, object, body, reply);
 }
 
+CTabbedView* CMainFrame::FileTabsView() const {
+  if (TabbedView) return TabbedView;
+  // The frame's one view, which the document template made as its first pane.
+  return dynamic_cast<CTabbedView*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST)));
+}
+
 CPanorelView* CMainFrame::GetActiveDocView() const {
-  CView* active = GetActiveView();
-  if (auto* view = dynamic_cast<CPanorelView*>(active)) return view;
-  if (auto* tabs = dynamic_cast<CTabbedView*>(active)) return tabs->GetActiveView();
-  return TabbedView ? TabbedView->GetActiveView() : nullptr;
+  // Only the view the user sees: a view clicked before another tab was shown is not active.
+  if (CTabbedView* tabs = FileTabsView()) return tabs->GetActiveView();
+  return dynamic_cast<CPanorelView*>(GetActiveView());
 }
 
 void CMainFrame::RedrawActiveView() {

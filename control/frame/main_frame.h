@@ -135,7 +135,12 @@ class CMainFrame : public CFrameWnd {
   void ToggleOrthoMode();
   // The recent-file list: the newest first, at most kRecentFiles entries, empty ones included.
   static constexpr int kRecentFiles = 8;
+  // A profile entry longer than this is no path of ours and is left out.
+  static constexpr size_t kMaxRecentPath = 4096;
   void AddToRecentFileList(const std::string& path);
+  // The list from and to the profile ("Recently Viewed Files", "File 1" to "File 8").
+  void LoadRecentFiles();
+  void SaveRecentFiles();
   void RemoveRecentFile(int index);
   std::array<std::string, kRecentFiles> RecentFileList;
 
@@ -346,6 +351,10 @@ class CMainFrame : public CFrameWnd {
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   int OnCreate(LPCREATESTRUCT cs) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // The colour popup and the combo boxes of the Markup and Measure Tools bars: what the user chose
+  // there goes to the active document view. False for other commands.
+  bool HandOverBarChoice(UINT id, UINT code);
+  void OnUpdateMeasureCombo(CCmdUI* cmd);
   void OnContextMenu(CWnd* wnd, CPoint point) override;
   void LayoutClientArea(RECT* area) override;
   // The pane manager's notice that a pane is about to be shown: its window is made and filled the
@@ -361,6 +370,10 @@ class CMainFrame : public CFrameWnd {
   CPanorelView* GetActiveDocView() const;
   // Renders the active view's page again and repaints it, when there is an active view.
   void RedrawActiveView();
+  // The polygon a view finished after Add Hole becomes a hole of the element.
+  void AddHoleToElement(CPanorelView* view, int element, const std::vector<POINT>& points);
+  // The file tabs view, also before the frame has taken it as its own.
+  CTabbedView* FileTabsView() const;
   // 0 and 1 choose the two visual themes of the command bars and panes; other values keep them.
   // The file tabs change their look with any value.
   void SelectGUI(int style);
@@ -447,6 +460,8 @@ class CMainFrame : public CFrameWnd {
   void ReleaseDocument(CDocumentFile* document);
   // Keeps ActiveDocument on a slot that exists after a close.
   void RepairActiveDocument();
+  // After a close: the document of the tab now shown becomes the active one.
+  void ActivateShownDocument();
   // The attach step's parts: false when the markup component could not be made (and the user was
   // told); the start-up image and the welcome document shown as the state's start-up document.
   bool AttachLocalMarkupComponent();

@@ -73,6 +73,7 @@ void CMainFrame::AttachControlState(CControlState* state) {
   State = state;
   if (!state) return;
   state->Frame = this;
+  LoadRecentFiles();
   if (state->IsapiUrl.empty() && !AttachLocalMarkupComponent()) return;
   if (state->Facade) state->Facade->SetZoomLimits(state->ScreenWidth, state->ScreenHeight);
 
@@ -134,7 +135,7 @@ bool CMainFrame::ShowStartDocument(HINTERNET session, const std::string& path, c
     delete State->StartupDocument;
   }
   State->StartupDocument = document;
-  if (CWnd* tabs = GetActiveView()) tabs->Invalidate();
+  if (CWnd* tabs = FileTabsView()) tabs->Invalidate();
   return true;
 }
 

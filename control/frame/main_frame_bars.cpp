@@ -6,6 +6,7 @@
 #include "control/frame/tool_windows.h"
 #include "control/frame/main_frame.h"
 #include "control/view/measure_units.h"
+#include "control/view/panorel_view.h"
 #include "control/view/view_services.h"
 
 namespace lumen::control {
@@ -16,6 +17,7 @@ constexpr int kMenuSection = 39;
 constexpr int kTooltipSection = 53;
 // The nested popups of the menu bar's popups are numbered from here, in menu order.
 constexpr int kFirstNestedPopup = 20;
+constexpr int kMarkupBar = 2;
 constexpr int kMeasureToolsBar = 7;
 constexpr UINT ID_UNIT_COMBO = 33335;
 constexpr UINT ID_SCALE_COMBO = 33338;
@@ -124,6 +126,30 @@ void CMainFrame::FillUnitList(int system, int index, const std::string& name) {
     names.push_back(name);
   }
   bar->SetComboItems(ID_UNIT_COMBO, std::move(names), index);
+}
+
+bool CMainFrame::HandOverBarChoice(UINT id, UINT code) {
+  const bool colour = id == CPanorelView::kCmdMarkupColor;
+  const bool markup_combo = id == CPanorelView::kCmdWidthCombo || id == CPanorelView::kCmdLineStyleCombo;
+  const bool measure_combo = id == ID_UNIT_COMBO || id == ID_SCALE_COMBO;
+  if (!colour && !((markup_combo || measure_combo) && code == CBN_SELCHANGE)) return false;
+  CCommandBar* bar = CommandBars ? CommandBars->GetAt(measure_combo ? kMeasureToolsBar : kMarkupBar) : nullptr;
+  const CommandBarControl* control = bar ? bar->FindControl(id) : nullptr;
+  CPanorelView* view = GetActiveDocView();
+  if (!control || !view) return false;
+  const int selected = control->Selected;
+  if (colour) view->OnMarkupColorChosen(control->Colour);
+  if (id == CPanorelView::kCmdWidthCombo) view->OnWidthSelected(selected);
+  if (id == CPanorelView::kCmdLineStyleCombo) view->OnLineStyleSelected(selected);
+  if (id == ID_UNIT_COMBO) view->OnUnitSelected(selected);
+  if (id == ID_SCALE_COMBO && selected >= 0 && selected < static_cast<int>(control->Items.size())) {
+    view->OnScaleSelected(control->Items[static_cast<size_t>(selected)]);
+  }
+  return true;
+}
+
+void CMainFrame::OnUpdateMeasureCombo(CCmdUI* cmd) {
+  if (cmd) cmd->Enable(GetActiveDocView() != nullptr);
 }
 
 void CMainFrame::InstallCommandBarServices(ViewServices* services) {

@@ -30,6 +30,7 @@
 #include "interfaces/printer.h"
 #include "interfaces/printer_3d.h"
 #include "interfaces/text.h"
+#include "kernel/paths.h"
 #include "kernel/ascii_text.h"
 #include "kernel/files.h"
 #include "kernel/module.h"
@@ -184,6 +185,9 @@ void InstallDocumentServices() {
     view_services.toggle_ortho_mode = [](CControlState* state) {
       if (state && state->Frame) state->Frame->ToggleOrthoMode();
     };
+    view_services.add_hole = [](CControlState* state, CPanorelView* view, int element, const std::vector<POINT>& points) {
+      if (state && state->Frame && view) state->Frame->AddHoleToElement(view, element, points);
+    };
     view_services.fill_markup_list = [](CControlState* state, CPanorelView*, CDocumentFile*) {
       if (state && state->Frame) state->Frame->MarkupListPane.Refresh();
     };
@@ -245,7 +249,7 @@ int CMainFrame::SetupEngine() {
     State->EngineCreated = 1;
     if (State->LoadSettings) engine->SetLoadSettings(State->LoadSettings.get());
     State->LocalMode = 1;
-    if (!TabbedView) TabbedView = dynamic_cast<CTabbedView*>(GetActiveView());
+    if (!TabbedView) TabbedView = FileTabsView();
   }
   State->LoadCalibrationFile();
   FillScaleList();
@@ -277,7 +281,7 @@ int CMainFrame::OpenDocumentFile(const std::string& path, int add_to_recent, int
   if (State->SingleDoc) CloseAllDocuments();
   // Streamed documents (from the server, or local content streams while no engine runs) take the
   // file tabs view at their first open; the engine set-up takes it otherwise.
-  if (!State->LocalMode && !TabbedView) TabbedView = dynamic_cast<CTabbedView*>(GetActiveView());
+  if (!State->LocalMode && !TabbedView) TabbedView = FileTabsView();
 
   const std::string name = DocumentNameOf(path);
   if (CDocumentFile* open = FindOpenDocument(path)) {
@@ -541,16 +545,14 @@ void CMainFrame::OnFileClose() {
   if (State->Control && !State->Control->NotifyFileClose(document ? document->Path : std::string())) return;
   TabbedView->RemoveTab(tab);
   if (!document) {
-    ActivateDocument(nullptr, nullptr);
-    RepairActiveDocument();
+    ActivateShownDocument();
     return;
   }
   if (State->Facade) State->Facade->CloseMarkupDocument(document->Path);
   // Inside an engine call the document closes when the engine has returned.
   document->Close();
   ReleaseDocument(document);
-  ActivateDocument(nullptr, nullptr);
-  RepairActiveDocument();
+  ActivateShownDocument();
 }
 
 void CMainFrame::OnUpdateFileClose(CCmdUI* cmd) {
@@ -572,7 +574,7 @@ void CMainFrame::CloseDocumentByName(const std::string& name) {
   CurrentDocument = nullptr;
   CDocumentFile* document = nullptr;
   for (int i = 0; i < State->DocumentCount && !document; ++i) {
-    if (State->DocumentSlots[i] && EqualsAsciiNoCase(State->DocumentSlots[i]->TabName, name)) {
+    if (State->DocumentSlots[i] && lumen::SameFileName(State->DocumentSlots[i]->TabName, name)) {
       document = State->DocumentSlots[i];
     }
   }
@@ -581,7 +583,39 @@ void CMainFrame::CloseDocumentByName(const std::string& name) {
   TabbedView->RemoveTab(tab);
   if (State->Facade) State->Facade->CloseMarkupDocument(document->Path);
   ReleaseDocument(document);
+  ActivateShownDocument();
+}
+
+// The polygon finished after Add Hole, in drawing units, becomes a hole of the element (markup
+// text command 22: handle, point count, then x and y of each point, y from the page's bottom when
+// the page counts upwards).
+void CMainFrame::AddHoleToElement(CPanorelView* view, int element, const std::vector<POINT>& points) {
+  CDocumentFile* document = view->Document;
+  if (!State || !State->Facade || !document || element == 0 || points.empty()) return;
+  double box[6]{};
+  document->GetPageMediaBox(&box[0], &box[1], &box[2], &box[3], &box[4], &box[5]);
+  std::string text = "22;" + std::to_string(element) + ";" + std::to_string(points.size()) + ";";
+  for (const POINT& point : points) {
+    const int32_t y = document->DirectionY ? static_cast<int32_t>(box[4] - point.y) : point.y;
+    text += std::to_string(point.x) + ";" + std::to_string(y) + ";";
+  }
+  int32_t result = 0;
+  State->Facade->ExecuteCommand(text, &result);
+  view->RedrawAll();
+}
+
+void CMainFrame::ActivateShownDocument() {
   ActivateDocument(nullptr, nullptr);
+  // The tab shown after a close is the document that members and commands act on next; the host
+  // hears of no activation, as the user chose none.
+  CPanorelView* shown = TabbedView ? TabbedView->GetActiveView() : nullptr;
+  if (shown && shown->Document && State) {
+    SetActiveView(shown, FALSE);
+    shown->ViewActive = true;
+    for (int i = 0; i < State->DocumentCount; ++i) {
+      if (State->DocumentSlots[i] == shown->Document) State->ActiveDocument = i;
+    }
+  }
   RepairActiveDocument();
 }
 
@@ -605,7 +639,7 @@ void CMainFrame::ActivateDocumentByName(const std::string& name) {
   CurrentDocument = nullptr;
   for (int i = 0; i < State->DocumentCount; ++i) {
     CDocumentFile* document = State->DocumentSlots[i];
-    if (!document || !EqualsAsciiNoCase(document->TabName, name)) continue;
+    if (!document || !lumen::SameFileName(document->TabName, name)) continue;
     int tab = -1;
     CPanorelView* view = FindDocumentView(document, &tab);
     if (!view) return;
@@ -638,23 +672,47 @@ void CMainFrame::UpdatePageThumbnail(int page) { PageListPane.UpdatePageThumbnai
 
 // --- Recent files ---
 
+namespace {
+constexpr const char* kRecentFilesSection = "Recently Viewed Files";
+std::string RecentFileEntry(int index) { return "File " + std::to_string(index + 1); }
+}  // namespace
+
+void CMainFrame::LoadRecentFiles() {
+  if (!State) return;
+  int count = 0;
+  for (int i = 0; i < kRecentFiles; ++i) {
+    std::string path = State->Profile().GetProfileString(kRecentFilesSection, RecentFileEntry(i).c_str(), "");
+    if (!path.empty() && path.size() <= kMaxRecentPath) RecentFileList[count++] = std::move(path);
+  }
+  for (int i = count; i < kRecentFiles; ++i) RecentFileList[i].clear();
+}
+
+void CMainFrame::SaveRecentFiles() {
+  if (!State) return;
+  for (int i = 0; i < kRecentFiles; ++i) {
+    State->Profile().WriteProfileString(kRecentFilesSection, RecentFileEntry(i).c_str(), RecentFileList[i].c_str());
+  }
+}
+
 void CMainFrame::AddToRecentFileList(const std::string& path) {
   if (path.empty()) return;
   int found = kRecentFiles - 1;
   for (int i = 0; i < kRecentFiles; ++i) {
-    if (EqualsAsciiNoCase(RecentFileList[i], path)) {
+    if (lumen::SameFileName(RecentFileList[i], path)) {
       found = i;
       break;
     }
   }
   for (int i = found; i > 0; --i) RecentFileList[i] = RecentFileList[i - 1];
   RecentFileList[0] = path;
+  SaveRecentFiles();
 }
 
 void CMainFrame::RemoveRecentFile(int index) {
   if (index < 0 || index >= kRecentFiles) return;
   for (int i = index; i + 1 < kRecentFiles; ++i) RecentFileList[i] = RecentFileList[i + 1];
   RecentFileList[kRecentFiles - 1].clear();
+  SaveRecentFiles();
 }
 
 void CMainFrame::OnOpenRecentFile(UINT id) {

@@ -222,6 +222,7 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
     OnOpenRecentFile(id);
     return TRUE;
   }
+  if (HandOverBarChoice(id, HIWORD(wParam))) return TRUE;
   if (id == ID_DRAWING_ENTITIES) {
     // The face of the Drawing Entities split button starts the first drawing entity.
     if (CPanorelView* view = GetActiveDocView()) view->PostMessage(WM_COMMAND, ID_DRAWING_FIRST_ENTITY, 0);
@@ -237,7 +238,7 @@ void CMainFrame::SelectGUI(int style) {
     if (CommandBars) CommandBars->SetTheme(style == 0 ? 2 : 3);
     PaneManager.SetTheme(style == 0 ? 2 : 3);
   }
-  if (CTabbedView* tabs = TabbedView ? TabbedView : dynamic_cast<CTabbedView*>(GetActiveView())) {
+  if (CTabbedView* tabs = FileTabsView()) {
     tabs->SetTabAppearance(style);
   }
   PaneManager.RedrawPanes();

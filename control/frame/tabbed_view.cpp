@@ -71,6 +71,8 @@ CPanorelView* CTabbedView::AddTab(const CRuntimeClass* view_class, const std::st
   view->SendMessage(WM_INITIALUPDATE, 0, 0);
   view->SetOwner(this);
   if (tabs) SelectTab(tabs_.GetItemCount() - 1);
+  // Commands and input go to the view just shown, not to the one clicked last.
+  if (CFrameWnd* frame = GetParentFrame()) frame->SetActiveView(view);
   return view;
 }
 

@@ -177,11 +177,13 @@ bool CPanorelView::PrepareNewElement() {
   return true;
 }
 
+bool CPanorelView::MarkupToolSnaps(int tool) const {
+  return (tool == kToolPolyline && State && State->MarkupToolSubtypes[0] != 0) || tool == kToolShape ||
+         tool == kToolArrow;
+}
+
 CPoint CPanorelView::MarkupPointFor(CPoint point) const {
-  const int tool = State->MarkupTool;
-  const bool snaps = (tool == kToolPolyline && State->MarkupToolSubtypes[0] != 0) || tool == kToolShape ||
-                     tool == kToolArrow;
-  if (!snaps || !State->EnableSnap || !SnapFound) return point;
+  if (!MarkupToolSnaps(State->MarkupTool) || !State->EnableSnap || !SnapFound) return point;
   return CPoint(TruncToInt(SnappedX), TruncToInt(SnappedY));
 }
 

@@ -198,6 +198,8 @@ void CPanorelView::ActivateDocument() {
     StartPageLoadTimer();
   }
   if (const auto& activate = GetViewServices().activate_document) activate(State, Document, this);
+  // The view whose document is active takes the frame's commands and input.
+  if (CFrameWnd* frame = GetParentFrame()) frame->SetActiveView(this);
 }
 
 bool CPanorelView::WaitForCurrentPage() {

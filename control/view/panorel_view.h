@@ -524,6 +524,8 @@ class CPanorelView : public CScrollView {
   void HandleMarkupInput(CDC* dc, int key, int left_event, int right_event, CPoint point);
   // The dialogs a new link icon, note or text needs before its first press: false when cancelled.
   bool PrepareNewElement();
+  // Polylines of a subtype other than 0, shapes and arrows take the snapped point.
+  bool MarkupToolSnaps(int tool) const;
   CPoint MarkupPointFor(CPoint point) const;
   void ReactToMarkupAction(int action, CPoint point);
   HCURSOR MarkupToolCursor() const;

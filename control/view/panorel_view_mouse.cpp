@@ -571,8 +571,9 @@ void CPanorelView::ShowContextMenu(CPoint point) {
   constexpr UINT kContextMenu = 246;
   constexpr int kMenuSection = 40;
   CMenu menu;
-  // Without the frame's menu resources there is no context menu to show.
-  if (!menu.LoadMenu(kContextMenu)) return;
+  // The menu is the frame's resource, in whichever module holds the frame; without a frame's
+  // menu resources there is no context menu to show.
+  if (!menu.LoadMenu(kContextMenu) && !menu.Attach(::LoadMenuA(nullptr, MAKEINTRESOURCE(kContextMenu)))) return;
   CMenu* popup = menu.GetSubMenu(0);
   if (!popup) return;
   State->TranslateMenu(popup->m_hMenu, kMenuSection, 0);
@@ -635,7 +636,7 @@ void CPanorelView::UpdateSnap(CPoint point) {
   int16_t tool = 0;
   if (State->Facade) State->Facade->GetType(&tool);
   const bool measuring = MouseMode == kModeMeasure || MouseMode == kModeCalibrate;
-  if (!measuring && !(MouseMode != kModeMarkupCommand && (tool == 3 || tool == 4))) return;
+  if (!measuring && !(MouseMode != kModeMarkupCommand && MarkupToolSnaps(tool))) return;
   CClientDC dc(this);
   DrawSnapMarker(&dc, false, 0, 0, 0, 0);
   const int kinds = (State->SnapNearest ? 1 : 0) | (State->SnapEnd ? 2 : 0) | (State->SnapMiddle ? 4 : 0) |

@@ -154,6 +154,19 @@ void AddNodeContent(IDispatch* node, const NodeTransform& xf, bool yUp, int dept
   });
 }
 
+// Filters of documents drawn as pages (drawings, PostScript) call them text documents; the view
+// treats a document by what its pages hold: pictures only make a raster, any drawing a 2D drawing.
+int DocTypeOfContent(const lumen::control::CContentPage* page) {
+  using namespace lumen::control;
+  if (!page || page->Blocks.empty()) return kv::Text;
+  bool rasters_only = true;
+  for (const auto& [type, block] : page->Blocks) {
+    if (type == kTriangleBlockType) return kv::Text;
+    if (type != kRasterBlockType) rasters_only = false;
+  }
+  return rasters_only ? kv::Raster : kv::Vector_2D;
+}
+
 }  // namespace
 
 // Carries the filter's events to the handlers of the open.
@@ -259,6 +272,7 @@ int32_t EngineContent::Open(const std::string& path, const std::string& settings
     Close();
     return aborted ? kOpenAborted : unreadable ? kOpenUnreadable : kOpenFailed;
   }
+  if (document_.DocType == kv::Text) document_.DocType = DocTypeOfContent(document_.CurrentContentPage());
   return kOpenOk;
 }
 

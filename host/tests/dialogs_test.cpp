@@ -91,18 +91,23 @@ TEST_F(HostDialogs, StyleAndWidthChangesGoToEverySelectedPen) {
   EXPECT_EQ(lumen_->pens[2].width, 2);
 }
 
-TEST_F(HostDialogs, CancelRestoresThePensAndTurnsThePenTableOff) {
-  lumen_->pens = {{1, 0, 0.5, 0}};
-  lumen_->restored_pens = {{1, 3, 0.75, 255}};
-  lumen_->pen_table_enable = 1;
-  Run(&TLumen_main::mnuPenTableClick, [&](QDialog*) {
-    Select(pens_.PenView, {0});
-    pens_.EdtWidth->setText("9");
-    return QDialog::Rejected;
-  });
-  EXPECT_EQ(lumen_->log, (std::vector<std::string>{"call 163", "call 163", "put 72=0", "call 196"}));
-  EXPECT_EQ(lumen_->pens[0].width, 0.75);
-  EXPECT_EQ(lumen_->pen_table_enable, 0);
+// Cancel undoes the dialog: the pens restored and the pen table on or off as it was before.
+TEST_F(HostDialogs, CancelRestoresThePensAndLeavesThePenTableAsItWas) {
+  for (int32_t enabled : {1, 0}) {
+    lumen_->log.clear();
+    lumen_->pens = {{1, 0, 0.5, 0}};
+    lumen_->restored_pens = {{1, 3, 0.75, 255}};
+    lumen_->pen_table_enable = enabled;
+    Run(&TLumen_main::mnuPenTableClick, [&](QDialog*) {
+      Select(pens_.PenView, {0});
+      pens_.EdtWidth->setText("9");
+      return QDialog::Rejected;
+    });
+    const std::string put = "put 72=" + std::to_string(enabled);
+    EXPECT_EQ(lumen_->log, (std::vector<std::string>{"call 163", "call 163", put, "call 196"})) << enabled;
+    EXPECT_EQ(lumen_->pens[0].width, 0.75);
+    EXPECT_EQ(lumen_->pen_table_enable, enabled);
+  }
 }
 
 TEST_F(HostDialogs, LayerStatesShowAndOkWritesZeroForUnknownStates) {

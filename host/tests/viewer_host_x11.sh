@@ -10,43 +10,11 @@ set -u
 host=$1
 model=$(readlink -f "$2")
 second=$(readlink -f "$3")
-for tool in xvfb-run xdotool import; do
-  command -v "$tool" >/dev/null || { echo "no $tool"; exit 77; }
-done
-/usr/bin/python3 -c 'import PIL' 2>/dev/null || { echo "no python3-pil"; exit 77; }
 [ -f "$model" ] && [ -f "$second" ] || { echo "no corpus models $2 $3"; exit 77; }
-
-if [ -z "${LUMEN_IN_XVFB:-}" ]; then
-  LUMEN_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
-
-work=$(mktemp -d)
-host_pid=
-trap '[ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null; rm -rf "$work"' EXIT
-# The control keeps its preferences in the user's hive: a scratch one here.
-export XDG_CONFIG_HOME="$work/config"
-"$host" "$model" >"$work/out.txt" 2>&1 &
-host_pid=$!
-
-fail() { echo "$1"; cat "$work/out.txt"; exit 1; }
-window=
-for _ in $(seq 300); do
-  window=$(xdotool search --name '^Lumen Sample$' 2>/dev/null | head -1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no Lumen Sample window"
-sleep 4
+. "$(dirname "$0")/viewer_host_x11_lib.sh"
+start_viewer_host "$model"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 shot() { import -window root "$work/$1.png"; }
-# Opens the menu whose title lies at x in the menu bar and presses the keys given.
-menu() {
-  xdotool mousemove $((X + $1)) $((Y + 8)) click 1
-  sleep 0.5
-  shift
-  xdotool key "$@"
-  sleep 0.3
-}
 shot started
 
 menu 20 Down Return   # File > Open

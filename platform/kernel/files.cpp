@@ -483,6 +483,11 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES
       SetLastError(ERROR_FILE_EXISTS);
       return INVALID_HANDLE_VALUE;
     }
+    // A pipe, socket or device is no file: opening a FIFO would wait for a writer for ever.
+    if (exists && !S_ISREG(st.st_mode)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return INVALID_HANDLE_VALUE;
+    }
     if (!exists && (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING)) {
       SetLastError(MissingError(path));
       return INVALID_HANDLE_VALUE;
@@ -496,6 +501,8 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES
     if (!exists) oflags |= O_CREAT | O_EXCL;
   }
   mode_t mode = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+  // Never waits in open, also when a FIFO took the file's place since the look above.
+  oflags |= O_NONBLOCK;
   int fd = open(path.c_str(), oflags, mode);
   if (fd < 0 && errno == EEXIST && !exists && disposition != CREATE_NEW) {
     exists = stat(path.c_str(), &st) == 0;  // made by someone else meanwhile: open it as it is
@@ -507,6 +514,12 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES
     return INVALID_HANDLE_VALUE;
   }
   fstat(fd, &st);
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    close(fd);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   auto file = std::make_shared<FileObject>(fd, st, OpenRecord{bits, share}, path,
                                            (flags & FILE_FLAG_DELETE_ON_CLOSE) != 0, append);
   if (!file->Admit()) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ascii_text.h"
 #include "text_case.h"
 #include "unicode.h"
 
@@ -200,6 +201,21 @@ std::string_view FileNamePart(std::string_view path) {
   size_t cut = path.find_last_of("\\/");
   if (cut == std::string_view::npos && path.size() >= 2 && path[1] == ':') cut = 1;
   return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+namespace {
+
+bool IsWindowsForm(std::string_view path) {
+  const bool drive = path.size() >= 2 && path[1] == ':' &&
+                     ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  return drive || path.find('\\') != std::string_view::npos;
+}
+
+}  // namespace
+
+bool SameFileName(std::string_view a, std::string_view b) {
+  if (IsWindowsForm(a) || IsWindowsForm(b)) return EqualsAsciiNoCase(a, b);
+  return a == b;
 }
 
 namespace {

@@ -53,6 +53,11 @@ std::string MakePath(std::string_view drive, std::string_view dir, std::string_v
 // The part after the last "\", "/" or drive colon.
 std::string_view FileNamePart(std::string_view path);
 
+// Whether two names of a file name the same file as their file systems compare them: a Windows
+// path (with a drive letter or a backslash) without regard to case, a native path or a bare name
+// exactly, as this machine's file system does.
+bool SameFileName(std::string_view a, std::string_view b);
+
 // FindFirstFile's matching of a file name against a pattern of "*" and "?", without regard to case
 // and with the DOS rules ("*.*" matches every name, "*." names without an extension, a "?" before a
 // dot or at the end may match nothing). Runs in time proportional to pattern times name length.

@@ -46,6 +46,10 @@ HRESULT Report(const UrlReadResult& result) {
 UrlReadOptions DownloadOptions() {
   UrlReadOptions options;
   options.size_limit = kUrlDownloadLimit;
+  // The callers wait on the user-interface thread: a server that never answers must not hold the
+  // window for long.
+  options.connect_timeout = kUrlDownloadTimeoutMs;
+  options.receive_timeout = kUrlDownloadTimeoutMs;
   return options;
 }
 

@@ -23,6 +23,8 @@ inline constexpr HRESULT INET_E_SECURITY_PROBLEM = ComCode(0x800C000E);
 
 // Downloads may be at most this large.
 inline constexpr uint64_t kUrlDownloadLimit = uint64_t(1) << 30;
+// A download gives up when the server takes longer than this to connect or to send the next data.
+inline constexpr DWORD kUrlDownloadTimeoutMs = 5000;
 
 // Writes the content of `url` (http, https, file URL or path) to `file_name`, replacing it only
 // when the whole content has arrived. HTTP statuses outside 200-299 fail (INET_E_OBJECT_NOT_FOUND

@@ -109,6 +109,24 @@ TEST_F(ScriptHost, MarkupMadeThroughTheControlFiresTheComponentsEvents) {
     EXPECT_TRUE(Has(run.out, std::string("event ") + event + "(Handle=" + handle + ")")) << event << "\n" << run.out;
 }
 
+// An element a script selects is the one the element commands act on: Edit opens its dialog.
+TEST_F(ScriptHost, EditActsOnTheElementAScriptSelected) {
+  if (!std::filesystem::exists(spider_)) GTEST_SKIP() << "no corpus at " << spider_;
+  const std::string note =
+      "<Entity><Type>5</Type><Color>#008000</Color><Text>Third leg</Text><Rect x1='1' y1='1' x2='9' y2='4'/></Entity>";
+  const CommandResult run = Run("LocalSource = \"" + spider_ + "\"\n"
+                                "wait LoadComplete 60\n"
+                                "MarkupCreateElementFromXML(\"" + note + "\")\n"
+                                "&note = MarkupElementHandleIndex(0, 0)\n"
+                                "MarkupSelectElement(&note)\n"
+                                "command 32814\n"
+                                "MarkupElements(0)\n");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const size_t selected = run.out.find("MarkupSelectElement(");
+  const size_t dialog = run.out.find("dialog: ", selected == std::string::npos ? 0 : selected);
+  EXPECT_NE(dialog, std::string::npos) << "Edit opened no dialog\n" << run.out;
+}
+
 // The markup list pane follows the markup a script makes and deletes, row for row: its rows as the
 // script host reads them from the pane's list.
 TEST_F(ScriptHost, TheMarkupListFollowsTheMarkupRowForRow) {
@@ -393,6 +411,27 @@ TEST_F(ScriptHost, MeasuresASegmentInMillimetresAndInchesAndPrintsTheCopyText) {
 // inches from 2.4 to 3.9 inches below the top edge; in drawing units (y up from the page's foot) from
 // 1076.47 to 811.76, and the clicks land on the drawing units that hold those ends, 1076 and 811. One
 // drawing unit is 0.144 mm, so millimetres are shown to one decimal and inches to two.
+// A drawing of our own engine is a 2D drawing to the view: the wheel zooms it and it turns.
+TEST_F(ScriptHost, AnEngineDrawingIsATwoDimensionalDocument) {
+  const std::string plan = lumen::testing::CorpusDir() + "/visio/lv_Visio6PlanWithDimensions.vsd";
+  if (!std::filesystem::exists(plan)) GTEST_SKIP() << "no corpus at " << plan;
+  const CommandResult run = Run(kBareView + "LocalSource = \"" + plan + "\"\n"
+                                "wait LoadComplete 60\n"
+                                "FileType\nexpect 3\n"
+                                "ZoomScale\n"
+                                "wheel 200 150 120\n"
+                                "ZoomScale\n"
+                                "command 264\n"
+                                "Rotation\nexpect 1\n");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  std::vector<double> zooms;
+  for (size_t at = run.out.find("ZoomScale = "); at != std::string::npos; at = run.out.find("ZoomScale = ", at + 1)) {
+    zooms.push_back(std::stod(run.out.substr(at + 12)));
+  }
+  ASSERT_EQ(zooms.size(), 2u) << run.out;
+  EXPECT_GT(zooms[1], zooms[0] * 1.05) << "the wheel zooms a drawing";
+}
+
 TEST_F(ScriptHost, MeasuresAPlansWallAsLongAsItsDimensionSays) {
   const std::string plan = lumen::testing::CorpusDir() + "/visio/lv_Visio6PlanWithDimensions.vsd";
   if (!std::filesystem::exists(plan)) GTEST_SKIP() << "no corpus at " << plan;

@@ -318,6 +318,8 @@ TEST_F(DocumentOpenTest, ClosingSlotZeroOfThreeShiftsTheSlotsAndFiresInOrder) {
   EXPECT_EQ(State().ActiveDocument, 1);
   log_.clear();
   Ctrl()->FileClose("/DATA/C.DWG");
+  EXPECT_EQ(Ctrl()->GetLoadedFiles(), 2) << "a local name in another case names another file";
+  Ctrl()->FileClose("/data/c.dwg");
   EXPECT_TRUE(log_.empty()) << "a close the host asked for is not offered to it";
   EXPECT_EQ(Ctrl()->GetLoadedFiles(), 1);
   EXPECT_EQ(State().GetActiveDocument(), b);

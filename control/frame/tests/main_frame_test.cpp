@@ -3,25 +3,30 @@
 // tabs, the two looks, commands from buttons and menus reaching the document view, and the offer to
 // save changed markups when the control goes; the Options sheet, the markup report and the
 // drawing-scale entry that the frame's commands open.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QComboBox>
 #include <QMenu>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "control/core/tests/hosted_control.h"
+#include "control/frame/frame_resources.h"
 #include "control/frame/main_frame.h"
 #include "control/frame/markup_changed_dlg.h"
 #include "control/frame/tabbed_view.h"
+#include "control/frame/tool_windows.h"
 #include "control/markup/markup_facade.h"
 #include "control/markup/markup_manager.h"
 #include "control/view/panorel_view.h"
@@ -593,6 +598,179 @@ TEST_F(FrameTest, ElementCommandsOpenTheFramesMarkupDialogs) {
     EXPECT_EQ(driver_.PendingAnswers(), 0u);
   }
   EXPECT_TRUE(driver_.Unexpected().empty());
+}
+
+// What a person picks on the Markup and Measure Tools bars reaches the markup tools and the view.
+TEST_F(FrameTest, TheBarsColourWidthStyleUnitAndScaleReachTheView) {
+  CPanorelView* view = OpenOnTab("first.kvc");
+  ASSERT_NE(view, nullptr);
+  CCommandBar* markup_bar = frame_->CommandBars->GetAt(2);
+  auto* colour_button = dynamic_cast<QToolButton*>(markup_bar->ControlWidget(CPanorelView::kCmdMarkupColor));
+  ASSERT_NE(colour_button, nullptr);
+  ASSERT_NE(colour_button->menu(), nullptr);
+  auto* cell = colour_button->menu()->findChild<QToolButton*>("colour-12");
+  ASSERT_NE(cell, nullptr);
+  cell->click();
+  const COLORREF chosen = markup_bar->FindControl(CPanorelView::kCmdMarkupColor)->Colour;
+  EXPECT_NE(chosen, RGB(255, 0, 0));
+  EXPECT_EQ(control_->State.MarkupColor, chosen);
+
+  auto pick = [](CCommandBar* bar, UINT id, int row) {
+    auto* combo = dynamic_cast<QComboBox*>(bar->ControlWidget(id));
+    ASSERT_NE(combo, nullptr) << id;
+    ASSERT_GT(combo->count(), row) << id;
+    combo->setCurrentIndex(row);
+    emit combo->activated(row);
+  };
+  pick(markup_bar, CPanorelView::kCmdWidthCombo, 3);
+  EXPECT_EQ(control_->State.MarkupWidth, 4) << "the fourth entry is width 4";
+  pick(markup_bar, CPanorelView::kCmdLineStyleCombo, 2);
+  EXPECT_EQ(control_->State.MarkupDrawParam, 2);
+
+  CCommandBar* measure_bar = frame_->CommandBars->GetAt(7);
+  IdleUpdate();
+  for (UINT id : {33335u, 33338u}) EXPECT_TRUE(measure_bar->ControlWidget(id)->isEnabled()) << id;
+  frame_->FillUnitList(1, 0, "");
+  pick(measure_bar, 33335, 2);
+  EXPECT_EQ(view->UnitIndex, 2);
+  measure_bar->SetComboItems(33338, {"1:1", "1:50"}, 0);
+  pick(measure_bar, 33338, 1);
+  EXPECT_DOUBLE_EQ(view->DrawingScale, 50.0) << "scales are inverted by default";
+}
+
+// A right click beside the markup shows the view's context menu, whose commands act on that view.
+TEST_F(FrameTest, TheViewsContextMenuZoomsTheView) {
+  CPanorelView* view = OpenOnTab("first.kvc");
+  ASSERT_NE(view, nullptr);
+  control_->State.EnableContextMenu = 1;
+  std::vector<UINT> items;
+  driver_.Expect(ModalKind::kPopupMenu, [&](const ModalRequest& r) {
+    for (int i = 0; i < GetMenuItemCount(r.menu); ++i) items.push_back(GetMenuItemID(r.menu, i));
+    ModalAnswer answer;
+    answer.answered = true;
+    answer.result = 32774;
+    return answer;
+  });
+  const double zoom = view->ZoomFactor;
+  driver_.MouseDown(view->m_hWnd, 60, 60, lumen::ui::testing::Button::kRight);
+  driver_.MouseUp(view->m_hWnd, 60, 60, lumen::ui::testing::Button::kRight);
+  driver_.ProcessEvents();
+  EXPECT_THAT(items, ::testing::Contains(32774u));
+  EXPECT_NEAR(view->ZoomFactor, zoom * 1.5, zoom * 1e-9) << "Zoom In chosen from the menu";
+}
+
+// MagnifierEnable shows the magnifier and hides it again, as the host's menu item asks.
+TEST_F(FrameTest, MagnifierEnableShowsAndHidesTheMagnifier) {
+  ASSERT_NE(OpenOnTab("first.kvc"), nullptr);
+  CToolWindows* tools = ToolWindowsOf(&control_->State);
+  ASSERT_NE(tools, nullptr);
+  Host().Put("MagnifierEnable", {Variant(1)});
+  EXPECT_TRUE(tools->Magnifier.IsWindowVisible());
+  Host().Put("MagnifierEnable", {Variant(0)});
+  EXPECT_FALSE(tools->Magnifier.IsWindowVisible());
+  EXPECT_EQ(control_->State.MagnifierEnable, 0);
+}
+
+// The recent files are kept in the profile; local names differing in case are two files, Windows
+// paths differing in case one.
+TEST_F(FrameTest, TheRecentFilesLastInTheProfileAndKeepTheirCase) {
+  for (const char* path : {"/data/Part.stl", "/data/part.stl", "C:\\Data\\A.DWG", "c:\\data\\a.dwg"}) {
+    frame_->AddToRecentFileList(path);
+  }
+  const std::vector<std::string> expected = {"c:\\data\\a.dwg", "/data/part.stl", "/data/Part.stl", ""};
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(frame_->RecentFileList[i], expected[i]) << i;
+  EXPECT_EQ(control_->State.Profile().GetProfileString("Recently Viewed Files", "File 2", ""), "/data/part.stl");
+  // As the next start reads them.
+  for (std::string& entry : frame_->RecentFileList) entry.clear();
+  frame_->LoadRecentFiles();
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(frame_->RecentFileList[i], expected[i]) << i;
+}
+
+// View > Toolbars > Layouts shows its pane.
+TEST_F(FrameTest, LayoutsShowsItsPane) {
+  ASSERT_NE(OpenOnTab("first.kvc"), nullptr);
+  IdleUpdate();
+  auto entry = [this](int popup, const char* path_first, const char* text) -> QAction* {
+    QMenu* menu = frame_->CommandBars->GetAt(0)->OpenMenuAt(popup);
+    if (!menu) return nullptr;
+    for (QAction* a : menu->actions()) {
+      if (!path_first && a->text() == text) return a;
+      if (path_first && a->menu() && a->text() == path_first) {
+        for (QAction* inner : a->menu()->actions()) {
+          if (inner->text() == text) return inner;
+        }
+      }
+    }
+    return nullptr;
+  };
+  QAction* layouts = entry(2, "&Toolbars", "La&youts");
+  ASSERT_NE(layouts, nullptr);
+  EXPECT_TRUE(layouts->isEnabled());
+  layouts->trigger();
+  CDockingPane* pane = frame_->PaneManager.FindPane(ID_PANE_LAYOUT_LIST);
+  ASSERT_NE(pane, nullptr);
+  EXPECT_TRUE(pane->IsShown()) << "the pane slides out";
+}
+
+// The names of the frame's commands as the view's and the frame's command tables give them: what a
+// menu item or a button of that id must say, whatever the resource's own text.
+const std::map<UINT, std::string>& CommandNames() {
+  static const std::map<UINT, std::string> names = {
+      {263, "Open"}, {32780, "Close"}, {57607, "Print"}, {32937, "Save As"}, {32830, "Overlay"},
+      {57616, "Recent Files"}, {57636, "Find"}, {32898, "Find Next"}, {32896, "Metafile Format"},
+      {32897, "Bitmap Format"}, {33328, "Copy Whole Drawing"}, {32899, "Extract Text"},
+      {32842, "Markup List"}, {32843, "Layers"}, {32844, "Blocks"}, {32846, "Pages"}, {32916, "Layouts"},
+      {32768, "Zoom All"}, {32773, "Zoom 1 : 1"}, {32774, "Zoom In"}, {32775, "Zoom Out"},
+      {32776, "Zoom Width"}, {32894, "Zoom Height"}, {32777, "Zoom Window"}, {32895, "Pan"},
+      {32784, "Flip X"}, {32785, "Flip Y"}, {32788, "Page Up"}, {32787, "Page Down"}, {264, "Rotate"},
+      {32789, "Calibrate"}, {32771, "Measure"}, {32790, "File Information"}, {32889, "Magnifying Window"},
+      {32890, "Birdseye"}, {32831, "No Markups"}, {32797, "Preferences"}, {32837, "Print Report"},
+      {32793, "Layers"}, {32914, "Users"}, {32903, "Users and Layers"}, {32904, "Pick Entities"},
+      {32905, "Pick Options"}, {32936, "Export"}, {32791, "Save"}, {32795, "Undo"}, {32832, "Push"},
+      {32835, "Copy"}, {32836, "Paste"}, {32772, "Options"}, {32915, "File Format Filter Settings"},
+      {32893, "Pen Table"}, {32900, "Search Block Attributes"}, {33325, "Entity Information"},
+      {32779, "About"}, {32920, "0"}, {32921, "90"}, {32922, "180"}, {32923, "270"},
+      {33343, "Metric"}, {33344, "Imperial"}, {33345, "System"}, {33346, "Custom"},
+      {32928, "Approved"}, {32933, "Draft"}, {32932, "Received"}, {32929, "Rejected"},
+      {32930, "Reviewed"}, {32931, "Revised"}, {270, "Custom"}};
+  return names;
+}
+
+// A caption as the user reads it: no access-key ampersands, no trailing dots.
+std::string Plain(std::string text) {
+  std::erase(text, '&');
+  while (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
+
+void ExpectNamedCommands(const std::vector<lumen::ui::MenuResourceItem>& items, const std::string& where) {
+  for (const lumen::ui::MenuResourceItem& item : items) {
+    if (!item.items.empty()) {
+      ExpectNamedCommands(item.items, where + " > " + Plain(item.text));
+    } else if (item.id != 0) {
+      auto named = CommandNames().find(item.id);
+      ASSERT_NE(named, CommandNames().end()) << where << " > " << item.text << " sends " << item.id;
+      EXPECT_EQ(Plain(item.text), named->second) << where << " sends " << item.id;
+    }
+  }
+}
+
+TEST(FrameResourcesTest, EveryMenuItemAndButtonSendsTheCommandItNames) {
+  for (UINT menu : {201u, 246u, 263u, 264u, 270u, 280u}) {
+    const lumen::ui::MenuResource* resource = lumen::ui::FindMenuResource(FrameResourceModule(), menu);
+    ASSERT_NE(resource, nullptr) << menu;
+    ExpectNamedCommands(resource->items, "menu " + std::to_string(menu));
+  }
+}
+
+TEST_F(FrameTest, TheButtonsTellTheCommandsTheySend) {
+  for (int bar = 1; bar < frame_->CommandBars->GetCount(); ++bar) {
+    for (const CommandBarControl& control : frame_->CommandBars->GetAt(bar)->Controls) {
+      auto named = CommandNames().find(control.Id);
+      if (named == CommandNames().end() || control.Tooltip.empty()) continue;
+      EXPECT_EQ(Plain(control.Tooltip), named->second) << "bar " << bar << " button " << control.Id;
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // platform over a real document view, worked with the mouse and read back from their pixels.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QToolButton>
 
 #include "control/content/dib_canvas.h"
@@ -165,6 +167,25 @@ TEST_F(ToolWindowsTest, MagnifierFactorAndScale) {
   magnifier_.Preview.DrawOrigin(150, 120, &x, &y);
   EXPECT_DOUBLE_EQ(x, 0);
   EXPECT_DOUBLE_EQ(y, 0);
+}
+
+// "+" pressed on and on stops at the highest factor, and a factor saved beyond it is read bounded,
+// so no repaint draws a page thousands of times its size.
+TEST_F(ToolWindowsTest, TheMagnifierFactorHasAnUpperBound) {
+  ASSERT_TRUE(magnifier_.CreateEx(WS_EX_TOOLWINDOW, nullptr, "mv", kToolStyle, 0, 0, 200, 200, top_.m_hWnd, nullptr));
+  magnifier_.SetControlState(&state_);
+  QToolButton* in = magnifier_.ToolBar.ButtonWidget(0);
+  ASSERT_NE(in, nullptr);
+  for (int i = 0; i < 30; ++i) in->click();
+  EXPECT_DOUBLE_EQ(state_.MagnifierScale, lumen::control::CControlState::kMaxMagnifierScale);
+  for (double saved : {1e12, -5.0, std::nan("")}) {
+    state_.MagnifierScale = saved;
+    state_.SerializePreferences(true);
+    state_.MagnifierScale = 3.5;
+    state_.SerializePreferences(false);
+    EXPECT_GE(state_.MagnifierScale, 1.0) << saved;
+    EXPECT_LE(state_.MagnifierScale, lumen::control::CControlState::kMaxMagnifierScale) << saved;
+  }
 }
 
 TEST_F(ToolWindowsTest, MagnifierShowsTheDrawingAroundTheCursorWithACrossHair) {

@@ -81,6 +81,23 @@ TEST_F(FilesTest, DispositionsCreateOpenAndTruncateAsWindowsDoes) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
+// A FIFO, a socket or a device is refused at once, for reading and writing, where an open would
+// wait for a writer (or a reader) for ever.
+TEST_F(FilesTest, WhatIsNoFileOrFolderIsRefusedWithoutWaiting) {
+  const std::string fifo = Path("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/null")}) {
+    for (DWORD access : {GENERIC_READ, GENERIC_WRITE}) {
+      for (DWORD disposition : {OPEN_EXISTING, OPEN_ALWAYS}) {
+        HANDLE file = CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, disposition, 0, nullptr);
+        EXPECT_EQ(file, INVALID_HANDLE_VALUE) << path << " " << access << " " << disposition;
+        EXPECT_EQ(GetLastError(), DWORD{ERROR_ACCESS_DENIED}) << path;
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+      }
+    }
+  }
+}
+
 TEST_F(FilesTest, ReadsWritesAndMovesThePointer) {
   HANDLE file = Open(Path("data.bin"), GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <chrono>
+#include <unistd.h>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -50,6 +55,27 @@ class UrlCacheTest : public ::testing::Test {
   ScopedEnv cache_home_{"XDG_CACHE_HOME", home_.path().c_str()};
   LoopbackServer server_;
 };
+
+// A server that takes the connection and never answers: the download gives up after its timeout,
+// not after the session's half minute.
+TEST(UrlDownloadTest, AServerThatNeverAnswersFailsWithinTheTimeout) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/button.bmp";
+  char path[MAX_PATH] = {};
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(FAILED(URLDownloadToCacheFileA(nullptr, url.c_str(), path, MAX_PATH, 0, nullptr)));
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_LT(waited.count(), kUrlDownloadTimeoutMs + 3000);
+  close(listener);
+}
 
 TEST_F(UrlCacheTest, DownloadsFindsAndDeletesAnEntry) {
   const std::string url = server_.Url("/icons/tool.bmp");

@@ -1,0 +1,43 @@
+# What the tests of ViewerHost in a real X server share: the check for their tools (exit 77,
+# skipped, when one is missing), the re-run inside xvfb-run, a scratch folder and hive removed at the
+# end with the program stopped, the start of ViewerHost on the files given and the wait for its form,
+# whose geometry is then in X, Y, WIDTH and HEIGHT. Sourced after `set -u` with $host set; the
+# arguments of the script are passed on to xvfb-run's re-run.
+for tool in xvfb-run xdotool import; do
+  command -v "$tool" >/dev/null || { echo "no $tool"; exit 77; }
+done
+/usr/bin/python3 -c 'import PIL' 2>/dev/null || { echo "no python3-pil"; exit 77; }
+if [ -z "${LUMEN_IN_XVFB:-}" ]; then
+  LUMEN_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+
+work=$(mktemp -d)
+host_pid=
+trap '[ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null; rm -rf "$work"' EXIT
+# The control keeps its preferences in the user's hive: a scratch one here.
+export XDG_CONFIG_HOME="$work/config"
+
+fail() { echo "$1"; cat "$work/out.txt"; exit 1; }
+
+# Starts ViewerHost on the files given and waits for its form to show.
+start_viewer_host() {
+  "$host" "$@" >"$work/out.txt" 2>&1 &
+  host_pid=$!
+  window=
+  for _ in $(seq 300); do
+    window=$(xdotool search --name '^Lumen Sample$' 2>/dev/null | head -1)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no Lumen Sample window"
+  sleep 4
+}
+
+# Opens the menu whose title lies at x in the menu bar and presses the keys given.
+menu() {
+  xdotool mousemove $((X + $1)) $((Y + 8)) click 1
+  sleep 0.5
+  shift
+  xdotool key "$@"
+  sleep 0.3
+}
