@@ -8,8 +8,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDialog>
 #include <QComboBox>
+#include <QDialog>
 #include <QMenu>
 #include <QTabBar>
 #include <QTimer>
