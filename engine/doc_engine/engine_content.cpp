@@ -58,6 +58,15 @@ int32_t ClampInt(double v) {
   return static_cast<int32_t>(std::clamp(std::floor(v + 0.5), -2147483647.0, 2147483647.0));
 }
 
+// The paper a 2D page's node describes (its media box, edges inclusive as page rectangles are), or
+// nothing when the node gives no media box with an area.
+std::optional<CContentPage::IntRect> MediaBoxOf(IDispatch* node) {
+  const auto min_x = NumberOf(Attribute(node, kv::kMediaMinX)), min_y = NumberOf(Attribute(node, kv::kMediaMinY));
+  const auto max_x = NumberOf(Attribute(node, kv::kMediaMaxX)), max_y = NumberOf(Attribute(node, kv::kMediaMaxY));
+  if (!min_x || !min_y || !max_x || !max_y || !(*max_x - *min_x >= 1) || !(*max_y - *min_y >= 1)) return std::nullopt;
+  return CContentPage::IntRect{ClampInt(*min_x), ClampInt(*min_y), ClampInt(*max_x) - 1, ClampInt(*max_y) - 1};
+}
+
 // The blocks of a loaded node: its block list, else the blocks among its children.
 std::vector<ComPtr<IDispatch>> NodeBlocks(IDispatch* node) {
   std::vector<ComPtr<IDispatch>> blocks;
@@ -370,6 +379,7 @@ bool EngineContent::BuildPage(int layout, int page) {
   p.Header.UnitScale = 1.0;
   std::vector<PageText> texts;
   PageExtent extent;
+  std::optional<CContentPage::IntRect> media;
   if (node) {
     p.SetName(TextOf(Attribute(node.get(), kv::kNodeID)));
     Variant direction = Attribute(node.get(), kv::kDirectionY);
@@ -384,13 +394,18 @@ bool EngineContent::BuildPage(int layout, int page) {
     p.Header.HorzResolution = lines_per_inch(kv::kLpiX);
     p.Header.VertResolution = lines_per_inch(kv::kLpiY);
     AddNodeContent(node.get(), NodeTransform(), p.Header.DirectionY != 0, 0, &p, &texts, &extent);
+    if (!document_.Is3DModel) media = MediaBoxOf(node.get());
   }
   if (p.GetName().empty()) p.SetName(slot == 0 ? "Default" : "Page " + std::to_string(slot + 1));
   if (extent.any) {
     p.HasModelBox = document_.Is3DModel;
     p.ModelBox = {extent.lo[0], extent.hi[0], extent.lo[1], extent.hi[1], extent.lo[2], extent.hi[2]};
     p.Header.PageRect = {ClampInt(extent.lo[0]), ClampInt(extent.lo[1]), ClampInt(extent.hi[0]), ClampInt(extent.hi[1])};
-  } else {
+  }
+  // A page whose node describes its paper is that paper, whatever its drawing reaches.
+  if (media) {
+    p.Header.PageRect = *media;
+  } else if (!extent.any) {
     p.Header.PageRect = {0, 0, 4800, 6600};
   }
   p.Header.FirstRect = p.Header.PageRect;

@@ -1,6 +1,7 @@
 #include "kv_filter_visio.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -181,13 +182,28 @@ HRESULT KvFilterVisio::LoadNode(IKvNode* node) {
 
   Put(node, kv::kNodeID, Variant(static_cast<int32_t>(page_)));
   Put(node, kv::kLoaded, Variant(true));
-  Put(node, kv::kLpiX, Variant(kLinesPerInch));
-  Put(node, kv::kLpiY, Variant(kLinesPerInch));
+  PutPaper(node, pageWidth, pageHeight, width, height);
+  return S_OK;
+}
+
+// The viewer fits the whole page into the area it draws in, so the page's paper lies in the area's top
+// left corner at the fitted lines per inch. A viewer that gives no page size leaves the paper the
+// area, described at the nominal lines per inch.
+void KvFilterVisio::PutPaper(IKvNode* node, double pageWidth, double pageHeight, LONG areaWidth, LONG areaHeight) {
+  double linesPerInch = kLinesPerInch, paperWidth = areaWidth, paperHeight = areaHeight;
+  if (pageWidth > 0 && pageHeight > 0 && std::isfinite(pageWidth) && std::isfinite(pageHeight)) {
+    const LONG fitWidth = pageWidth > pageHeight ? kAreaHeight : kAreaWidth;
+    const LONG fitHeight = pageWidth > pageHeight ? kAreaWidth : kAreaHeight;
+    linesPerInch = std::min(fitWidth / pageWidth, fitHeight / pageHeight);
+    paperWidth = pageWidth * linesPerInch;
+    paperHeight = pageHeight * linesPerInch;
+  }
+  Put(node, kv::kLpiX, Variant(linesPerInch));
+  Put(node, kv::kLpiY, Variant(linesPerInch));
   Put(node, kv::kMediaMinX, Variant(0.0));
   Put(node, kv::kMediaMinY, Variant(0.0));
-  Put(node, kv::kMediaMaxX, Variant(static_cast<double>(width)));
-  Put(node, kv::kMediaMaxY, Variant(static_cast<double>(height)));
-  return S_OK;
+  Put(node, kv::kMediaMaxX, Variant(paperWidth));
+  Put(node, kv::kMediaMaxY, Variant(paperHeight));
 }
 
 }  // namespace lumen

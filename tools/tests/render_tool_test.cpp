@@ -3,6 +3,7 @@
 // (python3-pil) at pixels whose colours the sample fixes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -173,6 +174,52 @@ TEST_F(RenderTool, BadArgumentsAndFilesGiveAMessageAndAStatus) {
   const CommandResult cut = Render({"--wait", "2", "--out", out_, broken});
   EXPECT_NE(cut.status, 0) << cut.out;
   EXPECT_NE(cut.err.find("lumenrender: "), std::string::npos) << cut.err;
+}
+
+// A Visio page on the sheet as libvisio lays it out: the plan's yellow background shape sits where it
+// sits on libvisio's own picture of the page (vsd2xhtml, rasterised by rsvg-convert at the sheet's
+// width), since the 11 x 8.5 inch page fills the width of the portrait sheet from the top.
+TEST_F(RenderTool, AVisioPageLiesOnTheSheetWhereLibvisioDrawsIt) {
+  const std::string plan = lumen::testing::CorpusDir() + "/visio/lv_Visio6PlanWithDimensions.vsd";
+  if (!std::filesystem::exists(plan)) GTEST_SKIP() << "no corpus at " << plan;
+  if (!lumen::control::test::HavePillow() || lumen::testing::FindProgram("vsd2xhtml").empty() ||
+      lumen::testing::FindProgram("rsvg-convert").empty())
+    GTEST_SKIP() << "needs python3-pil, libvisio-tools and librsvg2-bin";
+  RegisterEngine();
+  const CommandResult run = Render({"--size", "630x891", "--out", out_, plan});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const std::string ours = out_ + "/lv_Visio6PlanWithDimensions-1.png", svg = dir_ / "plan.svg";
+  const CommandResult xhtml = RunCommand({"vsd2xhtml", plan});
+  ASSERT_EQ(xhtml.status, 0) << xhtml.err;
+  const size_t begin = xhtml.out.find("<svg:svg"), end = xhtml.out.find("</svg:svg>");
+  ASSERT_TRUE(begin != std::string::npos && end != std::string::npos);
+  std::string picture = xhtml.out.substr(begin, end + 10 - begin);
+  // A plain SVG file: the elements without their namespace prefix.
+  for (const std::string from : {"<svg:", "</svg:", "xmlns:svg="})
+    for (size_t at = picture.find(from); at != std::string::npos; at = picture.find(from, at))
+      picture.replace(at, from.size(), from == "<svg:" ? "<" : from == "</svg:" ? "</" : "xmlns="), ++at;
+  lumen::testing::WriteBytes(svg, std::vector<uint8_t>(picture.begin(), picture.end()));
+  const std::string theirs = dir_ / "libvisio.png";
+  const CommandResult raster = RunCommand({"rsvg-convert", "-w", "630", "-b", "white", svg, "-o", theirs});
+  ASSERT_EQ(raster.status, 0) << raster.err;
+  // The box of the yellow pixels of each picture, as left, top, right, bottom.
+  const std::string boxes = lumen::control::test::Pillow(
+      "for path in sys.argv[1:]:\n"
+      "  im = Image.open(path).convert('RGB')\n"
+      "  px = im.load(); xs = []; ys = []\n"
+      "  for y in range(im.size[1]):\n"
+      "    for x in range(im.size[0]):\n"
+      "      r, g, b = px[x, y]\n"
+      "      if r > 200 and g > 200 and b < 80: xs.append(x); ys.append(y)\n"
+      "  print(min(xs), min(ys), max(xs), max(ys))\n",
+      {ours, theirs});
+  int box[2][4] = {};
+  ASSERT_EQ(std::sscanf(boxes.c_str(), "%d %d %d %d %d %d %d %d", &box[0][0], &box[0][1], &box[0][2], &box[0][3],
+                        &box[1][0], &box[1][1], &box[1][2], &box[1][3]),
+            8)
+      << boxes;
+  // Within 2% of the sheet's width (a stroke's width and the texts' ink aside).
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(box[0][i], box[1][i], 13) << boxes;
 }
 
 }  // namespace

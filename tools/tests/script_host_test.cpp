@@ -2,7 +2,11 @@
 // registry, scripts written to files, a corpus STL opened and the window's picture read by Pillow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -489,6 +493,74 @@ TEST_F(ScriptHost, MeasuresAPlansWallAsLongAsItsDimensionSays) {
                                   "Area\t0.00\tSq. Inch\r\n"
                                   "Accumulated Distance\t" + inches + "\tInch\r\n"
                                   "Accumulated Area\t0.00\tSq. Inch");
+}
+
+
+// The value a script printed for a variable ("  &name = value"), NaN when it printed none.
+double PrintedValue(const std::string& out, const std::string& name) {
+  const std::string mark = "  " + name + " = ";
+  const size_t at = out.rfind(mark);
+  return at == std::string::npos ? std::nan("") : std::strtod(out.c_str() + at + mark.size(), nullptr);
+}
+
+// Without a calibration, a page measures by the resolution it is drawn at. The Visio plan's wall
+// (libvisio puts it at x = 4.25 in, 2.4 to 3.9 in below the top of the 11 x 8.5 in page, which the
+// filter fits by its height, 1500 / 8.5 drawing units to the inch) and a PostScript Letter page with
+// a line 144 points long are measured in inches, and each page's far corner reads as the paper's size.
+// Within 1%: the document's resolution is whole dots per inch.
+TEST_F(ScriptHost, MeasuresAPageByTheResolutionItIsDrawnAt) {
+  const std::string postscript = dir_ / "line.ps";
+  const std::string ps = "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 612 792\n%%Pages: 1\n%%EndComments\n%%Page: 1 1\n"
+                         "<< /PageSize [612 792] >> setpagedevice\n2 setlinewidth\n"
+                         "72 648 moveto 216 648 lineto stroke\nshowpage\n%%EOF\n";
+  lumen::testing::WriteBytes(postscript, std::vector<uint8_t>(ps.begin(), ps.end()));
+  const double visio_upi = 1500.0 / 8.5;
+  struct Case {
+    std::string file;
+    double top, x1, y1, x2, y2;   // drawing units, y up from the paper's foot to its top
+    double length, width, height;  // inches
+  } const cases[] = {
+      {lumen::testing::CorpusDir() + "/visio/lv_Visio6PlanWithDimensions.vsd", 1500, 4.25 * visio_upi,
+       (8.5 - 3.9) * visio_upi, 4.25 * visio_upi, (8.5 - 2.4) * visio_upi, 1.5, 11.0, 8.5},
+      {postscript, 792, 72, 648, 216, 648, 2.0, 8.5, 11.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    if (!std::filesystem::exists(c.file)) continue;
+    char points[160];
+    // WorldToScreen takes whole drawing units.
+    std::snprintf(points, sizeof points, "&x1 = %.0f\n&y1 = %.0f\n&x2 = %.0f\n&y2 = %.0f\n", c.x1, c.y1, c.x2, c.y2);
+    const CommandResult run = Run(kBareView + "LocalSource = \"" + c.file + "\"\n"
+                                  "wait LoadComplete 60\n"
+                                  "MeasurePrecision = 4\n"
+                                  "MeasureType = 2\n"
+                                  "&w = DocWidth\n&h = DocHeight\n&p = 4\n&u = \"\"\n"
+                                  "WorldToOriginal(&w, &h, &p, &u)\n"
+                                  // Zoomed to the segment, given from the paper's top.
+                                  "ZoomToCoordinates(" + std::to_string(c.x1 - 50) + ", " +
+                                  std::to_string(c.top - std::max(c.y1, c.y2) - 50) + ", " + std::to_string(c.x2 + 50) +
+                                  ", " + std::to_string(c.top - std::min(c.y1, c.y2) + 50) + ")\n" +
+                                  points +
+                                  "WorldToScreen(&x1, &y1)\nWorldToScreen(&x2, &y2)\n"
+                                  "SetMouseActionType(3, 0, 0)\n"
+                                  "mouse click &x1 &y1\nmouse move &x2 &y2\nmouse click &x2 &y2\n"
+                                  "press 425\n"
+                                  "mouse click &x2 &y2 right\n"
+                                  "clipboard\n",
+                                  {"--size", "400x700"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NEAR(PrintedValue(run.out, "&w"), c.width, c.width * 0.01) << run.out;
+    EXPECT_NEAR(PrintedValue(run.out, "&h"), c.height, c.height * 0.01);
+    const std::vector<std::string> texts = ClipboardTexts(run.out);
+    ASSERT_EQ(texts.size(), 1u) << run.out;
+    const std::string second = "\n 2\t";
+    const size_t row = texts[0].find(second);
+    ASSERT_NE(row, std::string::npos) << run.out;
+    // The row holds the angle, then the length.
+    const char* angle = texts[0].c_str() + row + second.size();
+    const double length = std::strtod(std::strchr(angle, '\t') + 1, nullptr);
+    EXPECT_NEAR(length, c.length, c.length * 0.01) << texts[0];
+  }
 }
 
 }  // namespace

@@ -544,9 +544,10 @@ TEST_F(EngineExportTest, ThePagesMarkupsGoIntoVectorSavesAndMarkupExports) {
   state_.Facade = nullptr;
 }
 
-// A Visio plan of 2200 x 1500 units at 200 lines per inch: its vector PDF is a sheet of 11 x 7.5 inches
-// (792 x 540 points; the extent's far edge adds a unit),
-// and a markup box over the left part of the plan stands there on the sheet pdftoppm draws.
+// A Visio plan on its 11 x 8.5 inch paper, fitted at 1500 / 8.5 units an inch into 1941 x 1500 units:
+// its vector PDF is a sheet of 11 x 8.5 inches (794 x 613 points at the whole 176 dots per inch the
+// document keeps), and a markup box over the left part of the plan stands there on the sheet pdftoppm
+// draws (220 to 880 units across of 1941, 150 to 600 down of 1500).
 TEST_F(EngineExportTest, AVectorPdfOfAPlanIsThePlansPaperWithTheMarkupsWhereTheViewShowsThem) {
   const std::string plan = lumen::testing::CorpusDir() + "/visio/lv_Visio6PlanWithDimensions.vsd";
   if (!std::filesystem::exists(plan)) GTEST_SKIP() << "no corpus at " << plan;
@@ -565,8 +566,8 @@ TEST_F(EngineExportTest, AVectorPdfOfAPlanIsThePlansPaperWithTheMarkupsWhereTheV
   CMarkupManager* markups = facade.Context.ActiveManager();
   ASSERT_NE(markups, nullptr);
   markups->TakeDocumentGeometry(&opened);
-  EXPECT_EQ(markups->SizeX, 2201);  // the extent's both edges included
-  EXPECT_EQ(markups->SizeY, 1501);
+  EXPECT_EQ(markups->SizeX, 1940);  // from the page's first unit to its last
+  EXPECT_EQ(markups->SizeY, 1499);
   CMarkupUserSet* user = markups->ActiveSet() ? markups->ActiveSet() : markups->AddUser("tester");
   auto* box = user->AddElement(new CMarkupEntity(user, &facade.Context));
   box->Type = 3, box->Alternative = 1, box->Color = RGB(200, 0, 0), box->Width = 6;
@@ -576,10 +577,11 @@ TEST_F(EngineExportTest, AVectorPdfOfAPlanIsThePlansPaperWithTheMarkupsWhereTheV
   const std::string pdf = dir_ / "plan.pdf";
   ASSERT_EQ(lumen::control::SaveVectorDocument(state_, opened, pdf, "PDF", true), S_OK);
   auto info = RunCommand({"pdfinfo", pdf});
-  EXPECT_THAT(info.out, ::testing::ContainsRegex("Page size: +79[23] x 54[01] pts")) << info.out;
+  EXPECT_THAT(info.out, ::testing::ContainsRegex("Page size: +79[2-4](\\.[0-9]+)? x 61[2-4](\\.[0-9]+)? pts")) << info.out;
   const std::string pictures = lumen::testing::PictureFolder("plan_pdf");
   ASSERT_EQ(RunCommand({"pdftoppm", "-png", "-r", "50", "-singlefile", pdf, pictures + "/plan"}).status, 0);
-  EXPECT_THAT(RedBox(pictures + "/plan.png"), ::testing::Pointwise(::testing::DoubleNear(1.0), {10.0, 10.0, 40.0, 40.0}));
+  EXPECT_THAT(RedBox(pictures + "/plan.png"),
+              ::testing::Pointwise(::testing::DoubleNear(1.0), {100.0 * 220 / 1941, 10.0, 100.0 * 880 / 1941, 40.0}));
   state_.Facade = nullptr;
   opened.EngineDocument = nullptr;
   state_.Engine = nullptr;

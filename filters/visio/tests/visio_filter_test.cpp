@@ -95,9 +95,13 @@ TEST_F(VisioFilter, LoadsEachPageIntoAMetafileOfItsArea) {
   EXPECT_EQ(Attribute(first.get(), "NodeID").lVal, 1);
   EXPECT_EQ(Attribute(first.get(), "Loaded", &flags).boolVal, VARIANT_TRUE);
   EXPECT_EQ(flags, 2);
-  EXPECT_DOUBLE_EQ(Attribute(first.get(), "LpiX").dblVal, 200.0);
+  // The page is its paper at the lines per inch it is fitted at: 8.5 x 11 inches into 1500 x 2200 fit
+  // by the width, 1500 / 8.5 lines an inch, 11 inches down.
+  constexpr double kFitted = 1500.0 / 8.5;
+  EXPECT_DOUBLE_EQ(Attribute(first.get(), "LpiX").dblVal, kFitted);
+  EXPECT_DOUBLE_EQ(Attribute(first.get(), "LpiY").dblVal, kFitted);
   EXPECT_DOUBLE_EQ(Attribute(first.get(), "MediaMaxX").dblVal, 1500.0);
-  EXPECT_DOUBLE_EQ(Attribute(first.get(), "MediaMaxY").dblVal, 2200.0);
+  EXPECT_DOUBLE_EQ(Attribute(first.get(), "MediaMaxY").dblVal, 11 * kFitted);
   const kv::ContentMetafile* metafile = Metafile(first.get());
   ASSERT_NE(metafile, nullptr);
   EXPECT_EQ(metafile->format, 8);
@@ -115,10 +119,11 @@ TEST_F(VisioFilter, LoadsEachPageIntoAMetafileOfItsArea) {
   EXPECT_EQ(header.rclBounds.left, 0);
   EXPECT_EQ(header.rclBounds.right, 1499);
 
-  // A landscape page is drawn into 2200 x 1500.
+  // A landscape page is drawn into 2200 x 1500, fitted by its height.
   ComPtr<IDispatch> second;
   ASSERT_EQ(GetNode(Variant(int32_t{2}), true, &second), S_OK);
-  EXPECT_DOUBLE_EQ(Attribute(second.get(), "MediaMaxX").dblVal, 2200.0);
+  EXPECT_DOUBLE_EQ(Attribute(second.get(), "LpiX").dblVal, kFitted);
+  EXPECT_DOUBLE_EQ(Attribute(second.get(), "MediaMaxX").dblVal, 11 * kFitted);
   EXPECT_DOUBLE_EQ(Attribute(second.get(), "MediaMaxY").dblVal, 1500.0);
   EXPECT_EQ(Metafile(second.get())->bounds.right, 2200);
   EXPECT_EQ(Attribute(second.get(), "Default").vt, VT_EMPTY);
