@@ -87,6 +87,8 @@ void uiUserModelEnv_c::Serialize(ArchiveReader& ar) {
   if (v >= 1301) second_.Serialize(ar);
   if (v >= 2278)
     for (int32_t& value : values2_) value = ar.ReadLong();
+  // Files of version 6000 and 7000 add an int32 (0 in every one seen).
+  if (v >= kCorpusFieldsVersion) value3_ = ar.ReadLong();
 }
 
 }  // namespace lumen::solidworks

@@ -78,6 +78,7 @@ class uiUserModelEnv_c : public ArchiveObject {
   int32_t values1_[2] = {-1, -1};
   uiSplitterInfo_c second_;
   int32_t values2_[2] = {};
+  int32_t value3_ = 0;
 };
 
 }  // namespace lumen::solidworks
