@@ -77,6 +77,8 @@ void moLight_c::Serialize(ArchiveReader& ar) {
 void moDirectionLight_c::Serialize(ArchiveReader& ar) {
   moLight_c::Serialize(ar);
   if (FileVersionOf(ar) >= kLightFormVersion) direction_ = ReadVector(ar);
+  // Files of version 6000 and 7000 add a double (0 seen).
+  if (FileVersionOf(ar) >= kCorpusFieldsVersion) laterDouble_ = ar.ReadDouble();
 }
 
 void moPointLight_c::Serialize(ArchiveReader& ar) {

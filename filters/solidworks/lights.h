@@ -47,6 +47,7 @@ class moDirectionLight_c : public moLight_c {
     direction_ = v1;
   }
   mgVector_c direction_;
+  double laterDouble_ = 0;  // of files of version 6000 and later
 };
 
 class moSpotLight_c : public moLight_c {

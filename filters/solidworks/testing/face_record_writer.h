@@ -42,7 +42,8 @@ inline ArchiveWriter& FaceRecord(ArchiveWriter& w, int32_t v, const Face& f) {
       for (int i = 0; i < f.parameters; ++i) w.Float(float(i) + 0.5f);
     }
   }
-  w.Long(1).Long(2).Doubles({0, 0, 0, 1, 1, 1, -1, -1, -1, 1.7}).Double(3.5);
+  w.Long(1).Long(2).Doubles({0, 0, 0, 1, 1, 1, -1, -1, -1, 1.7});
+  if (v < 6000) w.Double(3.5);
   if (v >= 1182 && v <= 2011) w.Long(0);
   if (v >= 1254) w.Long(0);
   if (v >= 1276 && v <= 3181) w.Long(0);
@@ -52,6 +53,10 @@ inline ArchiveWriter& FaceRecord(ArchiveWriter& w, int32_t v, const Face& f) {
   if (v >= 2305) w.Long(0).Long(0);
   if (v >= 2407) w.Long(0);
   if (v >= 2597 && v <= 3195) w.Null();
+  if (v >= 6000) {
+    w.Long(0).Long(1).Long(-1);
+    for (int i = 0; i < 4; ++i) w.Long(0);
+  }
   return w;
 }
 

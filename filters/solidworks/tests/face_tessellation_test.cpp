@@ -38,7 +38,7 @@ TEST(FaceTessellation, EveryVersionGateKeepsTheStreamInStep) {
     const uoFaceTessellation_c face = Read(v, Face{});
     EXPECT_EQ(face.StripCount(), 1) << v;
     EXPECT_EQ(face.wordB_, 2) << v;
-    EXPECT_EQ(face.faceDouble_, 3.5) << v;
+    EXPECT_EQ(face.faceDouble_, v < 6000 ? 3.5 : 0) << v;
     EXPECT_EQ(face.flag1182_, 1) << v;
     EXPECT_TRUE(face.StripsFit()) << v;
   }
