@@ -61,6 +61,13 @@ void uoTempBodyTessData_c::Serialize(ArchiveReader& ar) {
   value1_ = ReadLongFrom(ar, v, 1287, 0);
   value2_ = ReadLongFrom(ar, v, 2091, -1);
   value3_ = ReadLongFrom(ar, v, 2131, 0);
+  if (v >= kCorpusFieldsVersion) {
+    // Files of version 6000 and 7000: two int32 (1 and -1 seen), then a uoBodyPropInfo_c, whose form
+    // is not known yet (a stream that holds one fails on its class).
+    value4_ = ar.ReadLong();
+    value5_ = ar.ReadLong();
+    properties_ = ar.ReadObject();
+  }
   if (v >= 2891) visual_ = ar.ReadObjectOf<moVisualProperties_c>();
 }
 

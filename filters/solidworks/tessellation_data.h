@@ -31,6 +31,8 @@ class uoTempBodyTessData_c : public suObArray {
   void Serialize(ArchiveReader& ar) override;
 
   int32_t value1_ = 0, value2_ = -1, value3_ = 0;
+  int32_t value4_ = 0, value5_ = 0;          // of files of version 6000 and later
+  ArchiveObject* properties_ = nullptr;      // the same
   moVisualProperties_c* visual_ = nullptr;
 };
 
