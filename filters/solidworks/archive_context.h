@@ -8,6 +8,12 @@ namespace lumen::solidworks {
 
 class ArchiveReader;
 
+// Files of versions 6000 and 7000 store fields that the forms of earlier versions do not have; the
+// version each came with is not known, so they are read from 6000 on.
+inline constexpr int32_t kCorpusFieldsVersion = 6000;
+// Fields seen in files of version 7000 and not in those of 6000.
+inline constexpr int32_t kLaterCorpusFieldsVersion = 7000;
+
 class suArchiveContext_c {
  public:
   explicit suArchiveContext_c(ArchiveReader* archive) : archive_(archive) {}

@@ -6,8 +6,10 @@
 #include "archive.h"
 #include "archive_containers.h"
 #include "component_properties.h"
+#include "lights.h"
 #include "line_fonts.h"
 #include "model_environment.h"
+#include "tessellation_data.h"
 #include "view_bucket.h"
 
 namespace lumen::solidworks {
@@ -26,7 +28,14 @@ const ArchiveClass* FindArchiveClass(std::string_view name) {
       &gcFCCone_c::kClass,      &gcFCSphere_c::kClass,
       &gcFCTorus_c::kClass,     &gcFCEdgeData_c::kClass,
       &gcFCLine_c::kClass,      &gcFCCircle_c::kClass,
-      &gcFCEllipse_c::kClass,
+      &gcFCEllipse_c::kClass,   &uoTempFaceTessData_c::kClass,
+      &uoTempBodyTessData_c::kClass, &uoTempPartTessData_c::kClass,
+      &uoTempAssemblySHDData_c::kClass, &uoTempSubAssemblySHDData_c::kClass,
+      &uoTempAssemblySHDDataArray_c::kClass, &uoTempAssemblyWFRData_c::kClass,
+      &uoTempAssemblyWFRDataArray_c::kClass, &moLight_c::kClass,
+      &moAmbientLight_c::kClass, &moDirectionLight_c::kClass,
+      &moSpotLight_c::kClass,   &moPointLight_c::kClass,
+      &moEyeLight_c::kClass,
   };
   for (const ArchiveClass* cls : kClasses)
     if (name == cls->name) return cls;

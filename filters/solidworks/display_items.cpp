@@ -94,6 +94,11 @@ void uoDisplayItem_c::ReadSymbol(ArchiveReader& ar, int32_t v) {
   ReadText(ar);
 }
 
+void uoDisplayItem_c::ReadWeight(ArchiveReader& ar) {
+  integers_.push_back(ar.ReadShort());
+  reals_.push_back(ar.ReadFloat());
+}
+
 void uoDisplayItem_c::ReadKind(ArchiveReader& ar, int32_t v) {
   auto ints = [&](int n) {
     for (int i = 0; i < n; ++i) integers_.push_back(ar.ReadLong());
@@ -127,12 +132,24 @@ void uoDisplayItem_c::ReadKind(ArchiveReader& ar, int32_t v) {
       reals_.push_back(v >= 1326 ? ar.ReadDouble() : 1.0);
       ReadText(ar);
       break;
-    case 9: ints(6), integers_.push_back(v >= 3238 ? ar.ReadLong() : 0); break;
+    case 9:
+      if (v >= kCorpusFieldsVersion) {
+        // Files of version 6000 and 7000: four int32, a WORD weight and a float (-1.0 seen) like a
+        // line-font setting's, then two int32, and one more from 7000.
+        ints(4), ReadWeight(ar), ints(v >= kLaterCorpusFieldsVersion ? 3 : 2);
+        break;
+      }
+      ints(6), integers_.push_back(v >= 3238 ? ar.ReadLong() : 0);
+      break;
     case 10:
     case 14: ReadFont(ar, v); break;
     case 11: ReadText(ar); break;
     case 12:
-      ints(2);
+      // Files of version 6000 and 7000 store the second int32 as a WORD weight and a float.
+      if (v >= kCorpusFieldsVersion)
+        ints(1), ReadWeight(ar);
+      else
+        ints(2);
       integers_.push_back(v >= 3160 ? ar.ReadLong() : -1);
       integers_.push_back(v >= 3238 ? ar.ReadLong() : 0);
       ReadText(ar);

@@ -40,6 +40,8 @@ class uoDisplayItem_c {
   void ReadKind(ArchiveReader& ar, int32_t v);
   void ReadPoints(ArchiveReader& ar, int count);
   void ReadText(ArchiveReader& ar);
+  // A 16-bit weight and a float.
+  void ReadWeight(ArchiveReader& ar);
   void ReadCharacters(ArchiveReader& ar, int64_t count);
   void ReadTextItem(ArchiveReader& ar, int32_t v);
   void ReadFont(ArchiveReader& ar, int32_t v);

@@ -54,10 +54,11 @@ bool uoFaceTessellation_c::StripsFit() const {
     if (StripLengths()[i] < 0) return false;
     vertices += StripLengths()[i];
   }
+  // Floats one by one, or (files of version 6000 and 7000) points of three floats.
   auto holds = [&](const DynArray& a) {
     int growBy = 0, kind = 0, size = 0;
     if (a.get()) suDynamicGetStats(a.get(), &growBy, &kind, &size);
-    return vertices == 0 || (a.get() && size == 4 && vertices * 3 <= a.count());
+    return vertices == 0 || (a.get() && (size == 4 || size == 12) && vertices * 3 <= int64_t(a.count()) * (size / 4));
   };
   return holds(vertices_) && holds(normals_);
 }
@@ -138,7 +139,8 @@ void uoFaceTessellation_c::Serialize(ArchiveReader& ar) {
   wordA_ = ar.ReadLong();
   wordB_ = ar.ReadLong();
   box_.Read(ar);
-  faceDouble_ = ar.ReadDouble();
+  // Files of version 6000 and 7000 store no face double.
+  if (v < kCorpusFieldsVersion) faceDouble_ = ar.ReadDouble();
   if (v >= 1182 && v <= 2011) ar.ReadLong();
   flag1182_ = 1;
   if (v >= 1254) extraWord_ = ar.ReadLong();
@@ -169,6 +171,12 @@ void uoFaceTessellation_c::Serialize(ArchiveReader& ar) {
   }
   // The object belongs to the stream's table, which frees it with the stream.
   if (v >= 2597 && v <= 3195) ar.ReadObject();
+  if (v >= kCorpusFieldsVersion) {
+    // Files of version 6000 and 7000 end the record with three int32 (0, 1 and -1 seen) and 16 bytes
+    // whose form is not known.
+    for (int32_t& word : laterWords_) word = ar.ReadLong();
+    ar.Skip(kLaterBytes);
+  }
 }
 
 }  // namespace lumen::solidworks

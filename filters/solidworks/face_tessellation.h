@@ -59,6 +59,8 @@ class uoFaceTessellation_c {
   uint32_t word2090_ = 0;
   int32_t words2107_[2] = {0, 1};
   float floats2107_[4] = {};
+  int32_t laterWords_[3] = {};  // of files of version 6000 and later
+  static constexpr uint64_t kLaterBytes = 16;
 
  private:
   void RewriteStripCodes();

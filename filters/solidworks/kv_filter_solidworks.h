@@ -6,6 +6,9 @@
 
 #include <string>
 
+#include "archive.h"
+#include "interfaces/kv_blocks.h"
+#include "tessellation_data.h"
 #include "kv_filter_object.h"
 #include "oleauto/error_info.h"
 
@@ -13,6 +16,10 @@ namespace lumen {
 
 inline constexpr CLSID CLSID_KvFilterSolidWorks = MakeGuid("{8D3CA7CF-F4EF-11D3-BFAF-00A0C9442C18}");
 inline constexpr GUID LIBID_KESTRELLib = MakeGuid("{8D3CA7C2-F4EF-11D3-BFAF-00A0C9442C18}");
+
+// The block name of an assembly component: its name cut before its last at sign and after a last "/"
+// that is not its first character, else its third name, else "Part" and its index.
+std::string ComponentBlockName(const solidworks::moViewerComponentData_c& component, size_t index);
 
 class CKvFilterSolidWorks final
     : public KvFilterObject<CKvFilterSolidWorks, SupportErrorInfoImpl<IKvFilter>> {
@@ -29,6 +36,11 @@ class CKvFilterSolidWorks final
   // follow unless the load was aborted.
   HRESULT LoadNode(IKvNode* node);
 
+  // The readers of parts and assemblies, given the filter object: one shaded 3D block for a part, one
+  // placed block per component for an assembly, listed in BlockRefs.
+  static void ReadPart(solidworks::ArchiveReader& ar, void* filter);
+  static void ReadAssembly(solidworks::ArchiveReader& ar, void* filter);
+
   // Raised by the drawing reader.
   bool searchable_ = false;
   LONG nodeTotal_ = 0;
@@ -38,6 +50,15 @@ class CKvFilterSolidWorks final
   std::string StoragePath() const;
   void PutSummaryInformation();
   HRESULT Fail(const std::string& why);
+  // Clears the abort flag, fires Progress and answers whether the sinks asked to abort.
+  bool ReportProgress(LONG percent);
+  // A child 3D block of the current node at `index`, or null.
+  ComPtr<IKvBlock3D> CreateBlock(const Variant& index);
+  // The face's own colour when it has one, then its strips; a face that claims more than it holds is
+  // skipped and logged.
+  // One component's block: named, listed, placed and ended; false when no block could be made.
+  bool DrawComponent(const solidworks::uoTempAssemblySHDData_c& record, size_t index, IKvBlockRefs* list);
+  void SendFace(IKvBlock3D* block, const solidworks::uoTempFaceTessData_c& face, const solidworks::mgXform_c* placement);
 
   ComPtr<IStorage> root_;
   ComPtr<IKvNode> node_;

@@ -83,6 +83,8 @@ void uiLFConfig_c::Serialize(ArchiveReader& ar) {
   typeName_ = ar.ReadString();
   weight_ = ar.ReadShort();
   secondValue_ = FileVersionOf(ar) >= 3231 ? ar.ReadShort() : 0;
+  // Files of version 6000 and 7000 add a float (-1.0 in every setting seen).
+  if (FileVersionOf(ar) >= kCorpusFieldsVersion) thirdValue_ = ar.ReadFloat();
 }
 
 const ArchiveClass uiLineFontMgr_c::kClass{"uiLineFontMgr_c", nullptr, &CreateArchiveObject<uiLineFontMgr_c>};

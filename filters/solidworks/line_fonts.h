@@ -59,6 +59,7 @@ class uiLFConfig_c : public ArchiveObject {
   std::string typeName_ = "Visible";
   int32_t weight_ = 0;
   int32_t secondValue_ = 0;
+  float thirdValue_ = -1.0f;
 };
 
 class uiLineFontMgr_c : public ArchiveObject {

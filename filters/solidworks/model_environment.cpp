@@ -10,6 +10,8 @@ void moUserProperty_c::ReadUserProperties(ArchiveReader& ar) {
   for (uint32_t i = 0; i < n; ++i) {
     UserPropertyValue value;
     value.tag = ar.ReadLong();
+    // Files of version 6000 and 7000 store an int32 after the tag (0 seen).
+    if (FileVersionOf(ar) >= kCorpusFieldsVersion) value.later = ar.ReadLong();
     if (value.tag == 0)
       value.real = ar.ReadFloat();
     else if (value.tag == 1)
@@ -25,6 +27,9 @@ void uoMaterialTextureProperties::Read(ArchiveReader& ar) {
   name = ar.ReadString();
   shortValue = ar.ReadShort();
   last = ar.ReadLong();
+  // Files of version 6000 and 7000 add two doubles (equal, about 0.0117, seen).
+  if (FileVersionOf(ar) >= kCorpusFieldsVersion)
+    for (double& value : later) value = ar.ReadDouble();
 }
 
 const ArchiveClass uoMaterialProperties::kClass{"uoMaterialProperties", nullptr, &CreateArchiveObject<uoMaterialProperties>};
@@ -87,6 +92,8 @@ void uiUserModelEnv_c::Serialize(ArchiveReader& ar) {
   if (v >= 1301) second_.Serialize(ar);
   if (v >= 2278)
     for (int32_t& value : values2_) value = ar.ReadLong();
+  // Files of version 6000 and 7000 add an int32 (0 in every one seen).
+  if (v >= kCorpusFieldsVersion) value3_ = ar.ReadLong();
 }
 
 }  // namespace lumen::solidworks

@@ -18,6 +18,7 @@ struct UserPropertyValue {
   float real = 0;
   int32_t integer = 0;
   std::string text;
+  int32_t later = 0;  // of files of version 6000 and later
 };
 
 // The list of tagged values that materials and lights carry beside their own fields.
@@ -32,6 +33,7 @@ struct uoMaterialTextureProperties {
   std::string name;
   int16_t shortValue = 0;
   int32_t last = 1;
+  double later[2] = {};  // of files of version 6000 and later
   void Read(ArchiveReader& ar);
 };
 
@@ -78,6 +80,7 @@ class uiUserModelEnv_c : public ArchiveObject {
   int32_t values1_[2] = {-1, -1};
   uiSplitterInfo_c second_;
   int32_t values2_[2] = {};
+  int32_t value3_ = 0;
 };
 
 }  // namespace lumen::solidworks

@@ -41,6 +41,8 @@ HRESULT CKvFilterSolidWorks::LoadNode(IKvNode* node) {
   node_ = ComPtr<IKvNode>(node);
   // The readers of the document kinds, each given the filter object.
   DisplayListReaders readers;
+  readers.part = &CKvFilterSolidWorks::ReadPart;
+  readers.assembly = &CKvFilterSolidWorks::ReadAssembly;
   readers.context = this;
   DisplayListLoad result;
   const bool read = LoadDisplayLists(StoragePath(), readers, &result);

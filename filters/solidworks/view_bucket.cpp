@@ -23,6 +23,7 @@ void moVisualProperties_c::Serialize(ArchiveReader& ar) {
   if (v >= 212) secondColour_ = ar.ReadDword();
   if (v >= 173) thirdColour_ = ar.ReadDword();
   material_.Serialize(ar);
+  if (v >= kCorpusFieldsVersion) ReadAppearance(ar);
   if (v < 174) {
     thirdColour_ = 0xC0C0C0;
     if (colour_ == thirdColour_) colour_ = 0;
@@ -35,6 +36,27 @@ void moVisualProperties_c::Serialize(ArchiveReader& ar) {
   if (v >= 2902) secondName_ = ar.ReadString();
   if (v >= 3506) value4_ = ar.ReadLong();
   if (v >= 3669) value5_ = ar.ReadLong();
+  if (v >= kCorpusFieldsVersion) {
+    // Files of version 6000 and 7000 end with a string and three int32 ("", 0, 0 and -1 seen).
+    thirdName_ = ar.ReadString();
+    for (int32_t& value : laterValues_) value = ar.ReadLong();
+  }
+}
+
+// The appearance that files of version 6000 and 7000 store after the material, as far as it is known:
+// a byte (3 seen), a colour and 19 words (floats and one int32), the appearance file's path, a second
+// colour and two floats, the surface-finish picture's path and 19 more words.
+void moVisualProperties_c::ReadAppearance(ArchiveReader& ar) {
+  constexpr int kWords = 19;
+  ar.ReadByte();
+  ar.ReadDword();
+  ar.Skip(kWords * 4);
+  appearancePath_ = ar.ReadString();
+  ar.ReadDword();
+  ar.ReadFloat();
+  ar.ReadFloat();
+  finishPath_ = ar.ReadString();
+  ar.Skip(kWords * 4);
 }
 
 const ArchiveClass uiViewBucket_c::kClass{"uiViewBucket_c", nullptr, &CreateArchiveObject<uiViewBucket_c>};

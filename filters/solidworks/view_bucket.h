@@ -29,6 +29,12 @@ class moVisualProperties_c : public ArchiveObject {
   int32_t value2_ = 0, value3_ = 0;
   std::string secondName_;
   int32_t value4_ = 0, value5_ = 0;
+  // Of files of version 6000 and 7000.
+  std::string appearancePath_, finishPath_, thirdName_;
+  int32_t laterValues_[3] = {};
+
+ private:
+  void ReadAppearance(ArchiveReader& ar);
 };
 
 class uiViewBucket_c : public ArchiveObject {

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "com/activation.h"
+#include "interfaces/kv_block_content.h"
+#include "interfaces/kv_child_walk.h"
 #include "interfaces/kv_document_tree.h"
 #include "interfaces/kv_filter.h"
 #include "oleauto/bstr.h"
@@ -53,6 +56,20 @@ inline Variant NodeAttribute(IUnknown* object, const char* name, LONG* flags = n
   if (attributes) attributes->GetAttribute(key.get(), &type, &value);
   if (flags) *flags = type.vt == VT_I4 ? type.lVal : -1;
   return value;
+}
+
+// The 3D blocks of a node, in order, with their child objects when asked.
+inline std::vector<const kv::Content3D*> Blocks3D(IDispatch* node, std::vector<ComPtr<IDispatch>>* objects = nullptr) {
+  std::vector<const kv::Content3D*> blocks;
+  kv::ForEachChild(node, [&](IKvChildren*, LONG, const VARIANT&, LONG type, IDispatch* child) {
+    ComPtr<IKvBlockData> data;
+    if (type == kv::kChild3DBlock && SUCCEEDED(child->QueryInterface(IID_IKvBlockData, data.put_void()))) {
+      blocks.push_back(data->Get3D());
+      if (objects) objects->emplace_back(child);
+    }
+    return true;
+  });
+  return blocks;
 }
 
 }  // namespace lumen::testing

@@ -22,16 +22,7 @@ using lumen::testing::NodeAttribute;
 
 // The 3D blocks of a node, in order.
 std::vector<const kv::Content3D*> Blocks(IDispatch* node, std::vector<ComPtr<IDispatch>>* objects = nullptr) {
-  std::vector<const kv::Content3D*> blocks;
-  kv::ForEachChild(node, [&](IKvChildren*, LONG, const VARIANT&, LONG type, IDispatch* child) {
-    ComPtr<IKvBlockData> data;
-    if (type == kv::kChild3DBlock && SUCCEEDED(child->QueryInterface(IID_IKvBlockData, data.put_void()))) {
-      blocks.push_back(data->Get3D());
-      if (objects) objects->emplace_back(child);
-    }
-    return true;
-  });
-  return blocks;
+  return lumen::testing::Blocks3D(node, objects);
 }
 
 std::vector<uint32_t> Counts(const kv::Content3D& block) {

@@ -9,6 +9,7 @@
 #include "archive.h"
 #include "archive_context.h"
 #include "archive_writer.h"
+#include "read_at.h"
 #include "component_properties.h"
 #include "line_fonts.h"
 #include "model_environment.h"
@@ -17,16 +18,7 @@ namespace lumen::solidworks {
 namespace {
 
 using testing::ArchiveWriter;
-
-// Reads `w`'s bytes at `version` with `read`, which must take them all.
-void ReadAt(int32_t version, const ArchiveWriter& w, const std::function<void(ArchiveReader&)>& read) {
-  ArchiveReader ar(w.bytes());
-  suArchiveContext_c context(&ar);
-  context.SetFileVersion(version);
-  context.Register();
-  read(ar);
-  EXPECT_TRUE(ar.AtEnd()) << "version " << version << ": " << ar.Remaining() << " bytes left";
-}
+using testing::ReadAt;
 
 TEST(LineFonts, LayerNamesAndTheirDefaultLineTypes) {
   EXPECT_STREQ(DefaultLineType("TanHidden"), "PHANTOM");

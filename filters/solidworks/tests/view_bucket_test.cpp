@@ -6,21 +6,14 @@
 
 #include "archive_context.h"
 #include "archive_writer.h"
+#include "read_at.h"
 #include "view_bucket.h"
 
 namespace lumen::solidworks {
 namespace {
 
 using testing::ArchiveWriter;
-
-void ReadAt(int32_t version, const ArchiveWriter& w, const std::function<void(ArchiveReader&)>& read) {
-  ArchiveReader ar(w.bytes());
-  suArchiveContext_c context(&ar);
-  context.SetFileVersion(version);
-  context.Register();
-  read(ar);
-  EXPECT_TRUE(ar.AtEnd()) << "version " << version << ": " << ar.Remaining() << " bytes left";
-}
+using testing::ReadAt;
 
 // An empty bucket at `v` (no 2D flag set), with `twoD` when the version stores it.
 ArchiveWriter& EmptyBucket(ArchiveWriter& w, int32_t v, int32_t twoD = 0) {
