@@ -19,6 +19,8 @@ struct Primitive {
   std::vector<double> x, y, z;  // the points as received
   int32_t code = 0;             // group code, marker kind
   int32_t answer = 0;           // what the device answered: only what it drew (0) is painted
+  TextRecord text{};            // 44 text 2D, 55 text 3D: the record as received
+  OxuMatrix placement{};        // 55: the placement matrix; 44: the angle in m[0][0]
 };
 
 struct RecordingDevice {
