@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "kit/oxu_kit.h"
 
@@ -259,3 +260,19 @@ double oxu_text_width(const char* text, double height, double width_factor, doub
 int32_t oxu_draw_text(const TextLayout* layout, const char* text);
 // The top attribute frame, or the defaults when none is pushed.
 const DrawAttributes& oxu_current_attributes();
+
+// ---- Drawing start-up, settings keywords and shutdown -------------------------------------------------
+// The stroke-font load result (0, -108, -100); everything else is set up all the same.
+int32_t oxu_drawing_init();
+void oxu_drawing_shutdown();
+void oxu_free_curve_2d(intptr_t value);
+void oxu_free_loop_edges(intptr_t value);
+// 0 handled, 1 not recognised; the keyword is read already and the stream stands after it.
+int32_t oxu_settings_read(const char* keyword, FILE* in);
+int32_t oxu_settings_write(FILE* out);
+// The colours are stored, then the hook list "After Sys Color Change" or "After Back Color Change"
+// is called with them (three int32).
+void oxu_set_system_color(int32_t red, int32_t green, int32_t blue);
+void oxu_set_background_color(int32_t red, int32_t green, int32_t blue);
+void oxu_get_system_color(int32_t rgb[3]);
+void oxu_get_background_color(int32_t rgb[3]);
