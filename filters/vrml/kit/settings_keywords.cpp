@@ -1,66 +1,17 @@
 // The drawing's settings lines (RENDER, SCREEN, SYSTEM, BACKGROUND and BASE), read after their
 // keyword and written in a fixed order, and the system and background colours with their hooks.
-// Words are read up to 49 characters; a longer word leaves its rest for the next read, and a missing
-// number leaves what stands in its place.
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "oxu_drawing.h"
+#include "settings_words.h"
 
 namespace {
-constexpr size_t kWordLimit = 49;
+using oxu_settings::read_integer;
+using oxu_settings::read_word;
+using oxu_settings::rest_of_line;
 const char* const kColorNames[] = {"BLACK", "RED", "GREEN", "BLUE", "YELLOW", "MAGENTA", "CYAN", "WHITE"};
-
-void skip_blanks(FILE* in) {
-  int c;
-  while ((c = std::getc(in)) == ' ' || c == '\t') {
-  }
-  if (c != EOF) std::ungetc(c, in);
-}
-
-std::string read_word(FILE* in) {
-  skip_blanks(in);
-  std::string word;
-  int c;
-  while (word.size() < kWordLimit && (c = std::getc(in)) != EOF) {
-    if (std::isspace(c)) {
-      std::ungetc(c, in);
-      break;
-    }
-    word += static_cast<char>(c);
-  }
-  return word;
-}
-
-std::string rest_of_line(FILE* in) {
-  skip_blanks(in);
-  std::string rest;
-  int c;
-  while ((c = std::getc(in)) != EOF && c != '\n') rest += static_cast<char>(c);
-  while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back()))) rest.pop_back();
-  return rest;
-}
-
-// A decimal integer: an optional sign and digits, nothing else taken from the stream.
-bool read_integer(FILE* in, int32_t* value) {
-  skip_blanks(in);
-  int c = std::getc(in);
-  bool negative = c == '-';
-  if (c == '-' || c == '+') c = std::getc(in);
-  if (c == EOF || !std::isdigit(c)) {
-    if (c != EOF) std::ungetc(c, in);
-    return false;
-  }
-  int64_t n = 0;
-  for (; c != EOF && std::isdigit(c); c = std::getc(in))
-    if (n < 1000000000000LL) n = n * 10 + (c - '0');
-  if (c != EOF) std::ungetc(c, in);
-  n = negative ? -n : n;
-  *value = static_cast<int32_t>(n < INT32_MIN ? INT32_MIN : n > INT32_MAX ? INT32_MAX : n);
-  return true;
-}
 
 void read_segments(FILE* in, int32_t* a, int32_t* b) {
   int32_t n;
