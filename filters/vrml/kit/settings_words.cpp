@@ -37,8 +37,6 @@ std::string read_word(FILE* in, size_t limit) {
 std::string rest_of_line(FILE* in, size_t limit) {
   skip_blanks(in);
   std::string rest = take_while(in, limit, [](int c, const std::string&) { return c != '\n'; });
-  int c = std::getc(in);
-  if (c != '\n' && c != EOF) std::ungetc(c, in);
   while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back()))) rest.pop_back();
   return rest;
 }

@@ -9,7 +9,7 @@
 
 namespace oxu_settings {
 std::string read_word(FILE* in, size_t limit = 49);
-std::string rest_of_line(FILE* in, size_t limit = 999);  // trailing blanks dropped
+std::string rest_of_line(FILE* in, size_t limit = 999);  // up to the line break; trailing blanks dropped
 bool read_integer(FILE* in, int32_t* value);
 bool read_real(FILE* in, double* value);
 std::string real_text(double value);  // as "%lf" writes it in the "C" locale

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kit/oxu_drawing.h"
+#include "settings_streams.h"
 #include "testing/test_support.h"
 
 namespace {
@@ -23,16 +24,7 @@ int32_t read_line(const char* keyword, const std::string& rest, std::string* lef
   return rc;
 }
 
-std::string written() {
-  char* buffer = nullptr;
-  size_t size = 0;
-  FILE* out = open_memstream(&buffer, &size);
-  oxu_settings_write(out);
-  std::fclose(out);
-  std::string text(buffer, size);
-  std::free(buffer);
-  return text;
-}
+std::string written() { return WrittenBy(oxu_settings_write); }
 
 class DrawingStart : public ::testing::Test {
  protected:
@@ -78,7 +70,7 @@ TEST_F(DrawingStart, SettingsLinesSetTheirValuesAndLeaveTheNextWord) {
                         {"RENDER", "SEGMENTS X\n", 0, "X\n"},
                         {"RENDER", "METHOD TESSELLATE\n", 0, "\n"},
                         {"RENDER", "SPEED 3\n", 1, " 3\n"},
-                        {"SCREEN", "POINT DON'T DISPLAY  \nNEXT", 0, "NEXT"},
+                        {"SCREEN", "POINT DON'T DISPLAY  \nNEXT", 0, "\nNEXT"},
                         {"SYSTEM", "COLOR 1 2 3\n", 0, "\n"},
                         {"BACKGROUND", "COLOR 9 x\n", 0, "x\n"},
                         {"LIGHTS", "ON\n", 1, "ON\n"}};
