@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "kit/oxu_kit.h"
 
@@ -38,3 +39,25 @@ int32_t oxu_plot_read(const char* keyword, FILE* in, int32_t version);
 int32_t oxu_plot_write(FILE* out);
 int32_t oxu_plot_before_config_read();
 int32_t oxu_plot_after_config_read();  // the pre-version-4 width and length fix-up
+
+// A value list of a device option: entries ended by one whose name_number is -1. Entries made from
+// settings lines carry -255 and are owned by the kit. Their data is the name's text, or for a text
+// "name@hex" an int32 byte count followed by the bytes (data_is_bytes 1).
+struct ValueEntry {
+  intptr_t name_number;
+  char* name;
+  void* data;
+  intptr_t value;
+  intptr_t data_is_bytes;
+  intptr_t reserved[2];
+};
+// An int32 byte count and the bytes of the hexadecimal pairs of `text` (a last odd digit is left
+// out); null on a character that is not a hexadecimal digit, or without memory.
+void* oxu_hex_bytes_parse(const char* text);
+// Appends an entry for `text` (value = its position) and a new end entry; the list may move. The
+// new entry, or null without memory (the list as it was).
+ValueEntry* oxu_value_list_add(ValueEntry** list, const char* text);
+void oxu_value_list_free(ValueEntry** list);
+int32_t oxu_value_list_count(const ValueEntry* list);
+// The entry as a settings line carries it: "name@hex" for byte data, else the name.
+std::string oxu_value_entry_text(const ValueEntry* entry);

@@ -3,8 +3,10 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "kit/oxu_plot_settings.h"
 #include "settings_streams.h"
@@ -115,6 +117,48 @@ TEST_F(PlotSettingsTest, WrittenSettingsReadBackTheSameInAnyLocale) {
   EXPECT_EQ(written(), text);
   std::setlocale(LC_NUMERIC, "C");
   if (german == nullptr) std::printf("no German locale here: the C locale was used\n");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<unsigned char> bytes_of(const ValueEntry* e) {
+  int32_t count;
+  std::memcpy(&count, e->data, sizeof count);
+  const auto* b = static_cast<const unsigned char*>(e->data) + sizeof count;
+  return std::vector<unsigned char>(b, b + count);
+}
+
+TEST(ValueLists, HexDataIsKeptAndWrittenBackSoItReadsTheSameAgain) {
+  ValueEntry* list = nullptr;
+  ValueEntry* a4 = oxu_value_list_add(&list, "A4@0aFF10");
+  ASSERT_NE(a4, nullptr);
+  EXPECT_STREQ(a4->name, "A4");
+  EXPECT_EQ(a4->name_number, -255);
+  EXPECT_EQ(bytes_of(a4), (std::vector<unsigned char>{0x0A, 0xFF, 0x10}));
+  ASSERT_NE(oxu_value_list_add(&list, "Letter"), nullptr);
+  ASSERT_NE(oxu_value_list_add(&list, "Empty@"), nullptr);
+  EXPECT_EQ(oxu_value_list_add(&list, "Bad@0x12"), nullptr);  // not hexadecimal: the list as it was
+  ASSERT_EQ(oxu_value_list_count(list), 3);
+  EXPECT_EQ(list[1].value, 1);
+  EXPECT_STREQ(static_cast<const char*>(list[1].data), "Letter");
+  EXPECT_EQ(list[3].name_number, -1);
+  const std::string texts[3] = {oxu_value_entry_text(&list[0]), oxu_value_entry_text(&list[1]),
+                                oxu_value_entry_text(&list[2])};
+  EXPECT_EQ(texts[0], "A4@0AFF10");
+  EXPECT_EQ(texts[1], "Letter");
+  EXPECT_EQ(texts[2], "Empty@");
+  ValueEntry* again = nullptr;
+  for (const std::string& t : texts) ASSERT_NE(oxu_value_list_add(&again, t.c_str()), nullptr);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_STREQ(again[i].name, list[i].name);
+    EXPECT_EQ(oxu_value_entry_text(&again[i]), texts[i]);
+  }
+  EXPECT_EQ(bytes_of(&again[0]), bytes_of(&list[0]));
+  oxu_value_list_free(&list);
+  oxu_value_list_free(&again);
+  EXPECT_EQ(list, nullptr);
 }
 
 }  // namespace
