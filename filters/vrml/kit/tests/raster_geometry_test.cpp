@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "drawing_fixture.h"
 #include "kit/oxu_raster.h"
 
 namespace {
@@ -77,6 +79,57 @@ TEST(RasterGeometry, FixedPointScaleKeepsTheLargestImageWithinTwoToThe25th) {
     EXPECT_EQ(oxu_raster_fixed_scale(0, 0, 0.5, 0.5, &m, &scale), c.answer) << c.factor;
     EXPECT_EQ(scale, c.scale) << c.factor;
   }
+}
+
+}  // namespace
+
+
+namespace {
+
+class RasterRuns : public DrawingTest {
+ protected:
+  // 10 x 2 pixels at 1 dpi: row 0 changes colour at columns 2 and 5, row 1 never.
+  void SetUp() override {
+    DrawingTest::SetUp();
+    picture.raster = raster(10, 2, 1.0);
+    rows[0] = {2, columns};
+    rows[1] = {0, nullptr};
+    picture.rows = rows;
+  }
+  // The rectangles drawn as (first column, last column, top, bottom).
+  std::vector<std::vector<double>> rectangles() const {
+    std::vector<std::vector<double>> out;
+    for (const auto& p : log())
+      if (p.word == 47) out.push_back({p.x[0], p.x[1], p.y[0], p.y[1]});
+    return out;
+  }
+  int32_t columns[2] = {2, 5};
+  MonoImageRow rows[2];
+  MonoImage picture{};
+};
+
+TEST_F(RasterRuns, RunsOfColourBecomeRectanglesInsideTheWindow) {
+  const OxuMatrix m = identity();
+  using Boxes = std::vector<std::vector<double>>;
+  struct Case {
+    int32_t inverted;
+    double window[4];
+    Boxes want;
+  };
+  const Case cases[] = {
+      {0, {0, 0, 0, 0}, Boxes{{2, 5, 0, -1}}},  // no window set: the picture's own area
+      {1, {0, 0, 0, 0}, Boxes{{0, 2, 0, -1}, {5, 10, 0, -1}, {0, 10, -1, -2}}},
+      {0, {3, -5, 20, 5}, Boxes{{3, 5, 0, -1}}},
+      {1, {-5, -1.2, 4, 5}, Boxes{{0, 2, 0, -1}}},  // the second row is outside
+  };
+  for (const Case& c : cases) {
+    oxu_testing::ClearLog(device);
+    oxu_raster_window_set(c.window);
+    ASSERT_EQ(MonoImage_draw_runs(&picture, 4, c.inverted, &m), 0);
+    EXPECT_EQ(rectangles(), c.want) << c.inverted << " " << c.window[0];
+  }
+  const double none[4] = {0, 0, 0, 0};
+  oxu_raster_window_set(none);
 }
 
 }  // namespace
