@@ -42,3 +42,6 @@ void oxu_raster_visible_range(const double window[4], const OxuMatrix* placement
                               int32_t* last_column, int32_t* last_row, double* scale);
 // One filled rectangle per visible "on" run, to the current device. 0.
 int32_t MonoImage_draw_runs(const MonoImage* picture, int32_t colour, int32_t inverted, const OxuMatrix* placement);
+// Each row's transitions replaced by those of the inverted row (columns are malloc'd). 0, or -101 with
+// the rows not yet inverted left as they were.
+int32_t MonoImage_invert_runs(MonoImage* picture);

@@ -2,6 +2,8 @@
 // filled rectangle for each visible run of colour.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 #include "oxu_drawing.h"
 #include "oxu_raster.h"
@@ -89,6 +91,34 @@ int32_t MonoImage_draw_runs(const MonoImage* picture, int32_t colour, int32_t in
       if (end >= last_column) break;
       start = end;
     }
+  }
+  return 0;
+}
+
+int32_t MonoImage_invert_runs(MonoImage* picture) {
+  const int32_t width = picture->raster.width;
+  for (int32_t r = 0; picture->rows != nullptr && r < picture->raster.height; ++r) {
+    MonoImageRow& row = picture->rows[r];
+    const int32_t* old = row.columns;
+    const int32_t n = old != nullptr ? row.count : 0;
+    std::vector<int32_t> inverted;
+    if (n == 0) {
+      inverted = {0, width};
+    } else if (!(n == 2 && old[0] == 0 && old[1] == width)) {
+      if (old[0] != 0) inverted.push_back(0);
+      for (int32_t i = old[0] == 0 ? 1 : 0; i < n; ++i)
+        if (!(i == n - 1 && old[i] == width)) inverted.push_back(old[i]);
+      if (old[n - 1] != width) inverted.push_back(width);
+    }
+    int32_t* columns = nullptr;
+    if (!inverted.empty()) {
+      columns = static_cast<int32_t*>(std::malloc(inverted.size() * sizeof(int32_t)));
+      if (columns == nullptr) return OXU_E_MEMORY;
+      std::copy(inverted.begin(), inverted.end(), columns);
+    }
+    std::free(row.columns);
+    row.columns = columns;
+    row.count = static_cast<int32_t>(inverted.size());
   }
   return 0;
 }

@@ -173,9 +173,14 @@ bool PaintPng(const std::vector<Primitive>& log, const std::string& path, double
   };
   double pixels_per_unit = width / (x1 - x0);
   for (const Primitive& p : log) {
-    if (p.answer != 0 || p.x.size() < 2 || (p.word != 38 && p.word != 39 && p.word != 52 && p.word != 53)) continue;
+    const bool line = p.word == 38 || p.word == 39 || p.word == 52 || p.word == 53;
+    if (p.answer != 0 || p.x.size() < 2 || (!line && p.word != 47)) continue;
     int16_t r = 0, g = 0, b = 0;
     if (oxu_color_get(p.colour, &r, &g, &b) != OXU_OK) r = g = b = 0;
+    if (p.word == 47) {  // filled rectangles: two corners
+      painter.fillRect(QRectF(map(p.x[0], p.y[0]), map(p.x[1], p.y[1])).normalized(), QColor(r, g, b));
+      continue;
+    }
     QPen pen(QColor(r, g, b));
     pen.setWidthF(std::max(1.0, p.width * pixels_per_unit));
     pen.setCapStyle(Qt::FlatCap);

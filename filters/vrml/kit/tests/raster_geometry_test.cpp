@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "drawing_fixture.h"
 #include "kit/oxu_raster.h"
+#include "testing/test_support.h"
 
 namespace {
 
@@ -130,6 +134,58 @@ TEST_F(RasterRuns, RunsOfColourBecomeRectanglesInsideTheWindow) {
   }
   const double none[4] = {0, 0, 0, 0};
   oxu_raster_window_set(none);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MonoImageRuns, InvertingARowGivesTheTransitionsOfItsComplement) {
+  using Row = std::vector<int32_t>;
+  struct Case {
+    Row before, after;
+  };
+  const Case cases[] = {{Row{}, Row{0, 10}},     {Row{0, 10}, Row{}},     {Row{2, 5}, Row{0, 2, 5, 10}},
+                        {Row{0, 2, 5, 10}, Row{2, 5}}, {Row{0, 4}, Row{4, 10}}, {Row{3, 10}, Row{0, 3}},
+                        {Row{3}, Row{0, 3, 10}}};
+  for (const Case& c : cases) {
+    MonoImage picture{};
+    picture.raster = raster(10, 1, 1.0);
+    MonoImageRow row{static_cast<int32_t>(c.before.size()), nullptr};
+    if (!c.before.empty()) {
+      row.columns = static_cast<int32_t*>(std::malloc(c.before.size() * sizeof(int32_t)));
+      std::copy(c.before.begin(), c.before.end(), row.columns);
+    }
+    picture.rows = &row;
+    ASSERT_EQ(MonoImage_invert_runs(&picture), 0);
+    EXPECT_EQ(Row(row.columns, row.columns + row.count), c.after) << c.before.size();
+    std::free(row.columns);
+  }
+}
+
+TEST_F(RasterRuns, TestPageOfARasterDrawnAsRuns) {
+  // A ring of 60 x 60 pixels at 10 dpi, its rows as runs.
+  const int n = 60;
+  std::vector<std::vector<int32_t>> lists(n);
+  std::vector<MonoImageRow> ring(n);
+  for (int r = 0; r < n; ++r) {
+    bool inside = false;
+    for (int c = 0; c <= n; ++c) {
+      double dx = c + 0.5 - n / 2.0, dy = r + 0.5 - n / 2.0, d = std::sqrt(dx * dx + dy * dy);
+      bool now = c < n && d > 18 && d < 28;
+      if (now != inside) lists[r].push_back(c), inside = now;
+    }
+    ring[r] = {static_cast<int32_t>(lists[r].size()), lists[r].data()};
+  }
+  MonoImage image{};
+  image.raster = raster(n, n, 10.0);
+  image.rows = ring.data();
+  OxuMatrix m = identity();
+  m.m[0][3] = 1, m.m[1][3] = 7;
+  ASSERT_EQ(MonoImage_draw_runs(&image, 3, 0, &m), 0);
+  EXPECT_GT(rectangles().size(), 60u);
+  std::string path = lumen::testing::PictureFolder("oxu_kit") + "/raster_test_page.png";
+  ASSERT_TRUE(oxu_testing::PaintPng(log(), path, 0, 0, 8, 8, 800, 800));
 }
 
 }  // namespace
