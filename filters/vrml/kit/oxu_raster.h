@@ -45,3 +45,5 @@ int32_t MonoImage_draw_runs(const MonoImage* picture, int32_t colour, int32_t in
 // Each row's transitions replaced by those of the inverted row (columns are malloc'd). 0, or -101 with
 // the rows not yet inverted left as they were.
 int32_t MonoImage_invert_runs(MonoImage* picture);
+const PictureRecord* RasterImage_class();
+const PictureRecord* MonoImage_class();

@@ -85,6 +85,9 @@ int32_t text_3d(GraphicsOutput* d, int32_t f, double w, int32_t c, const OxuMatr
   as_recorder(d)->log->push_back(p);
   return p.answer;
 }
+int32_t raster_picture(GraphicsOutput* d, RasterImage*, int32_t c, int32_t inverted, const OxuMatrix*) {
+  return keep(d, Primitive{48, 0, 0, c, {}, {}, {}, inverted});
+}
 int32_t begin_group(GraphicsOutput* d, int32_t code) { return keep(d, Primitive{45, 0, 0, 0, {}, {}, {}, code}); }
 int32_t end_group(GraphicsOutput* d, int32_t code) { return keep(d, Primitive{46, 0, 0, 0, {}, {}, {}, code}); }
 int32_t fill_rectangle(GraphicsOutput* d, int32_t c, const double* k) {
@@ -130,6 +133,7 @@ const GraphicsOutputRecord* RecordingDevice_class() {
   record.end_group = end_group;
   record.fill_rectangle = fill_rectangle;
   record.text_2d = text_2d;
+  record.raster_picture = raster_picture;
   record.text_3d = text_3d;
   ready = true;
   return &record;

@@ -189,3 +189,40 @@ TEST_F(RasterRuns, TestPageOfARasterDrawnAsRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RasterRuns, AMonoImageIsOfferedWholeAndDrawnAsRunsWhenTheDeviceDeclines) {
+  const PictureRecord* record = MonoImage_class();
+  ASSERT_NE(record, nullptr);
+  auto* image = reinterpret_cast<MonoImage*>(record->root.new_object());
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->raster.resolution, 200.0);
+  EXPECT_EQ(image->colour, -1);
+  EXPECT_EQ(record->add_ref(&image->raster.picture), -1);  // no rows yet
+  image->raster.width = 10, image->raster.height = 1, image->raster.resolution = 1.0;
+  image->rows = static_cast<MonoImageRow*>(std::calloc(1, sizeof(MonoImageRow)));
+  image->rows[0].count = 2;
+  image->rows[0].columns = static_cast<int32_t*>(std::malloc(2 * sizeof(int32_t)));
+  image->rows[0].columns[0] = 2, image->rows[0].columns[1] = 5;
+  OxuBox box;
+  const OxuMatrix m = identity();
+  ASSERT_EQ(record->extents(&image->raster.picture, &m, &box), 0);
+  EXPECT_DOUBLE_EQ(box.v[1], 10);
+  EXPECT_DOUBLE_EQ(box.v[2], -1);
+  struct Case {
+    int32_t device_answer, result;
+    size_t rectangles;
+  };
+  for (const Case& c : {Case{1, 0, 1}, Case{0, 0, 0}, Case{-3, -3, 0}}) {
+    oxu_testing::ClearLog(device);
+    oxu_testing::SetAnswer(device, 48, c.device_answer);
+    EXPECT_EQ(record->draw(&image->raster.picture, &m), c.result) << c.device_answer;
+    EXPECT_EQ(rectangles().size(), c.rectangles) << c.device_answer;
+  }
+  EXPECT_EQ(record->item_count(&image->raster.picture, 1), -1);
+  EXPECT_EQ(record->info(&image->raster.picture, 12), 5);
+  image->raster.picture.object.klass->delete_object(&image->raster.picture.object);  // frees the rows
+}
+
+}  // namespace
