@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/bench_timing.h"
+#include "bench/exchange_kit/counting_device.h"
 #include "geometry/geom.h"
 #include "kit/oxu_drawing.h"
 
@@ -16,33 +17,7 @@ namespace {
 constexpr int kRuns = 100000;
 constexpr int kRunLength = 100;
 
-struct CountingDevice {
-  GraphicsOutput device;
-  long long points;
-};
-GraphicsOutputRecord counting_record;
-
-const GraphicsOutputRecord* counting_class() {
-  static bool ready = false;
-  if (!ready) {
-    GraphicsOutput_class_begin(counting_record, GraphicsOutput_class(), "CountingOutput", sizeof(CountingDevice),
-                               "Counting");
-    counting_record.root.new_object = [] { return oxu_object_new(&counting_record.root); };
-    counting_record.root.init = [](OxuObject* o) {
-      int32_t rc = GraphicsOutput_init(o);
-      oxu_object_set_class(o, &counting_record.root);
-      reinterpret_cast<CountingDevice*>(o)->points = 0;
-      return rc;
-    };
-    counting_record.polyline_3d = [](GraphicsOutput* d, int32_t, double, int32_t, int32_t n, const double*,
-                                     const double*, const double*) {
-      reinterpret_cast<CountingDevice*>(d)->points += n + 1;
-      return 0;
-    };
-    ready = true;
-  }
-  return &counting_record;
-}
+using lumen::bench::CountingDevice;
 
 OxuMatrix run_matrix(int run) {
   const double axis[3] = {0.3, 0.5, 0.8};
@@ -62,12 +37,8 @@ void set_up() {
   oxu_drawing_state_start();
   oxu_attributes_pool_init();
   oxu_color_table_reset();
+  device = lumen::bench::install_counting_device();
   DrawingState& s = oxu_drawing_state();
-  device = reinterpret_cast<CountingDevice*>(GraphicsOutput_new(counting_class()));
-  s.current_device = &device->device;
-  s.draw_flags = 16;
-  s.output_mode = 3;
-  s.device_dimension = 3;
   const double axis[3] = {0, 0, 1};
   oxu_matrix_rotation(axis, 0.7, &s.view_matrix);
   oxu_attributes_push(&s.current_attributes);

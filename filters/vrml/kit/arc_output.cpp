@@ -10,11 +10,7 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kDegrees = 57.29577951308;
 
-const DrawAttributes& frame() {
-  static DrawAttributes defaults{nullptr, 0, 0, 0.0, 2, 0, 0, {6, 0}, 0, nullptr, 0, 0, nullptr, 0};
-  const DrawAttributes* top = oxu_drawing_state().current_attributes;
-  return top != nullptr ? *top : defaults;
-}
+const DrawAttributes& frame() { return oxu_current_attributes(); }
 
 struct Projected {
   double c[3], s[3], m[3], e[3];

@@ -19,3 +19,9 @@ int32_t oxu_draw_reset() {
   for (int32_t& v : state.iges_modes) v = 0;
   return OXU_OK;
 }
+
+const DrawAttributes& oxu_current_attributes() {
+  static DrawAttributes defaults{nullptr, 0, 0, 0.0, 2, 0, 0, {6, 0}, 0, nullptr, 0, 0, nullptr, 0};
+  const DrawAttributes* top = oxu_drawing_state().current_attributes;
+  return top != nullptr ? *top : defaults;
+}

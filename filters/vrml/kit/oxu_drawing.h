@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "kit/oxu_kit.h"
 
@@ -216,3 +217,62 @@ int32_t oxu_draw_points(int32_t kind, double x, double y, double z);
 // Pushes and fills the attribute frame of an entity about to be drawn (its drawing pops it): 0, -1
 // for no entity, -101 when the frame is a reserve frame.
 int32_t oxu_entity_attributes_begin(IgesEntity* entity);
+
+// ---- Stroke fonts and text -------------------------------------------------------------------------------
+struct StrokeFont {
+  int32_t code;
+  uint8_t range_count;
+  int16_t first_range;
+};
+struct PenMove {
+  uint8_t code;  // 1: pen up, a new polyline starts at this point; else draw to it
+  int16_t x, y;  // font units, y up, origin at the glyph's lower left
+};
+struct GlyphHeader {
+  int32_t offset;  // of the pen moves, in moves from the start of the stroke data
+  int16_t moves;
+  uint16_t advance, height;
+  PenMove* loaded;  // null until first use
+};
+// A string's layout as its note gives it: the box, the font code, angles in radians (slant pi/2 is
+// upright), mirror 0 none, 1 across the upright axis, 2 across the baseline; vertical strings stack
+// their characters downward.
+struct TextLayout {
+  double box_width, box_height;
+  int32_t font;
+  double slant, rotation;
+  int32_t mirror, vertical;
+  double start[3];
+  int32_t string_index;
+};
+// 0; -108 when no file is found, -100 when it cannot be read, -104 when it is short or damaged.
+int32_t oxu_fonts_load(const char* path);
+void oxu_fonts_release();
+int32_t oxu_fonts_loaded();
+// 0, or -108 with the first font of the file (null when no fonts are loaded).
+int32_t oxu_font_find(int32_t code, const StrokeFont** font);
+int32_t oxu_glyph_lookup(const StrokeFont* font, const char* text, GlyphHeader** glyph, int32_t* used);
+int32_t oxu_glyph_strokes(GlyphHeader* glyph, const PenMove** moves);
+int32_t oxu_stroke_glyph(double x, double y, double z, int32_t count, const PenMove* moves, double y_scale,
+                         double x_scale, double slant);
+double oxu_text_width(const char* text, double height, double width_factor, double spacing, int32_t font_code);
+// >= 0 done; < 0 a device or stroking error.
+int32_t oxu_draw_text(const TextLayout* layout, const char* text);
+// The top attribute frame, or the defaults when none is pushed.
+const DrawAttributes& oxu_current_attributes();
+
+// ---- Drawing start-up, settings keywords and shutdown -------------------------------------------------
+// The stroke-font load result (0, -108, -100); everything else is set up all the same.
+int32_t oxu_drawing_init();
+void oxu_drawing_shutdown();
+void oxu_free_curve_2d(intptr_t value);
+void oxu_free_loop_edges(intptr_t value);
+// 0 handled, 1 not recognised; the keyword is read already and the stream stands after it.
+int32_t oxu_settings_read(const char* keyword, FILE* in);
+int32_t oxu_settings_write(FILE* out);
+// The colours are stored, then the hook list "After Sys Color Change" or "After Back Color Change"
+// is called with them (three int32).
+void oxu_set_system_color(int32_t red, int32_t green, int32_t blue);
+void oxu_set_background_color(int32_t red, int32_t green, int32_t blue);
+void oxu_get_system_color(int32_t rgb[3]);
+void oxu_get_background_color(int32_t rgb[3]);

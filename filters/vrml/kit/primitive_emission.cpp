@@ -19,11 +19,7 @@ constexpr Pattern kPatterns[5] = {
     {3, 1, {1, 2, -1}},
 };
 
-const DrawAttributes& frame() {
-  static DrawAttributes defaults{nullptr, 0, 0, 0.0, 2, 0, 0, {6, 0}, 0, nullptr, 0, 0, nullptr, 0};
-  const DrawAttributes* top = oxu_drawing_state().current_attributes;
-  return top != nullptr ? *top : defaults;
-}
+const DrawAttributes& frame() { return oxu_current_attributes(); }
 const GraphicsOutputRecord* device_record(GraphicsOutput* d) { return oxu_record_of<GraphicsOutputRecord>(d); }
 
 int32_t polyline(int32_t font, int32_t segments, const double* x, const double* y, const double* z) {

@@ -16,10 +16,10 @@ bool ready = false;
 
 RecordingDevice* as_recorder(GraphicsOutput* d) { return reinterpret_cast<RecordingDevice*>(d); }
 
-int32_t answer(GraphicsOutput* d, int word) {
+int32_t answer(GraphicsOutput* d, int word, int32_t unset = 0) {
   auto* r = as_recorder(d);
   auto found = r->answers->find(word);
-  return found != r->answers->end() ? found->second : 0;
+  return found != r->answers->end() ? found->second : unset;
 }
 
 int32_t keep(GraphicsOutput* d, Primitive p) {
@@ -68,6 +68,26 @@ int32_t point_2d(GraphicsOutput* d, double w, int32_t c, int32_t marker, double 
 int32_t point_3d(GraphicsOutput* d, double w, int32_t c, int32_t marker, double x, double y, double z) {
   return keep(d, Primitive{56, 0, w, c, {x}, {y}, {z}, marker});
 }
+// Text words keep their record and answer 2 (stroke it) unless the test sets another answer.
+int32_t text_2d(GraphicsOutput* d, int32_t f, double w, int32_t c, const TextRecord* t, double angle) {
+  Primitive p{44, f, w, c, {t->x}, {t->y}, {t->z}, t->count};
+  p.text = *t;
+  p.placement.m[0][0] = angle;
+  p.answer = answer(d, 44, 2);
+  as_recorder(d)->log->push_back(p);
+  return p.answer;
+}
+int32_t text_3d(GraphicsOutput* d, int32_t f, double w, int32_t c, const OxuMatrix* m, const TextRecord* t) {
+  Primitive p{55, f, w, c, {m->m[0][3]}, {m->m[1][3]}, {m->m[2][3]}, t->count};
+  p.text = *t;
+  p.placement = *m;
+  p.answer = answer(d, 55, 2);
+  as_recorder(d)->log->push_back(p);
+  return p.answer;
+}
+int32_t raster_picture(GraphicsOutput* d, RasterImage*, int32_t c, int32_t inverted, const OxuMatrix*) {
+  return keep(d, Primitive{48, 0, 0, c, {}, {}, {}, inverted});
+}
 int32_t begin_group(GraphicsOutput* d, int32_t code) { return keep(d, Primitive{45, 0, 0, 0, {}, {}, {}, code}); }
 int32_t end_group(GraphicsOutput* d, int32_t code) { return keep(d, Primitive{46, 0, 0, 0, {}, {}, {}, code}); }
 int32_t fill_rectangle(GraphicsOutput* d, int32_t c, const double* k) {
@@ -112,6 +132,9 @@ const GraphicsOutputRecord* RecordingDevice_class() {
   record.begin_group = begin_group;
   record.end_group = end_group;
   record.fill_rectangle = fill_rectangle;
+  record.text_2d = text_2d;
+  record.raster_picture = raster_picture;
+  record.text_3d = text_3d;
   ready = true;
   return &record;
 }
@@ -154,9 +177,14 @@ bool PaintPng(const std::vector<Primitive>& log, const std::string& path, double
   };
   double pixels_per_unit = width / (x1 - x0);
   for (const Primitive& p : log) {
-    if (p.answer != 0 || p.x.size() < 2 || (p.word != 38 && p.word != 39 && p.word != 52 && p.word != 53)) continue;
+    const bool line = p.word == 38 || p.word == 39 || p.word == 52 || p.word == 53;
+    if (p.answer != 0 || p.x.size() < 2 || (!line && p.word != 47)) continue;
     int16_t r = 0, g = 0, b = 0;
     if (oxu_color_get(p.colour, &r, &g, &b) != OXU_OK) r = g = b = 0;
+    if (p.word == 47) {  // filled rectangles: two corners
+      painter.fillRect(QRectF(map(p.x[0], p.y[0]), map(p.x[1], p.y[1])).normalized(), QColor(r, g, b));
+      continue;
+    }
     QPen pen(QColor(r, g, b));
     pen.setWidthF(std::max(1.0, p.width * pixels_per_unit));
     pen.setCapStyle(Qt::FlatCap);

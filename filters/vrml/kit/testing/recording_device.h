@@ -19,6 +19,8 @@ struct Primitive {
   std::vector<double> x, y, z;  // the points as received
   int32_t code = 0;             // group code, marker kind
   int32_t answer = 0;           // what the device answered: only what it drew (0) is painted
+  TextRecord text{};            // 44 text 2D, 55 text 3D: the record as received
+  OxuMatrix placement{};        // 55: the placement matrix; 44: the angle in m[0][0]
 };
 
 struct RecordingDevice {
@@ -38,7 +40,7 @@ const std::vector<Primitive>& Log(const RecordingDevice* device);
 void ClearLog(RecordingDevice* device);
 // One line a primitive: "52 font 0 width 1 colour 2: (0,0,0) (1,0,0)".
 std::string LogText(const RecordingDevice* device);
-// Paints the lines and polylines received (x right, y up) over the given window of drawing
+// Paints the lines, polylines and filled rectangles received (x right, y up) over the given window of drawing
 // coordinates into a PNG; the colour table gives the pens, the width in pixels is at least 1.
 bool PaintPng(const std::vector<Primitive>& log, const std::string& path, double x0, double y0, double x1, double y1,
               int width, int height);
