@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "kernel/unicode.h"
 #include "lock_bytes.h"
 #include "stream_open.h"
+#include "system_python.h"
 #include "testing/test_support.h"
 
 namespace prism {
@@ -19,9 +18,6 @@ namespace {
 using lumen::ComPtr;
 using lumen::testing::RunCommand;
 using Bytes = std::vector<uint8_t>;
-
-// The system's python, which has olefile, before whatever else is on the path.
-std::string Python() { return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3"; }
 
 std::string Hex(const Bytes& bytes) {
   static const char digits[] = "0123456789abcdef";
@@ -59,7 +55,7 @@ for entry in outer.listdir():
             at += 8 + size
         print(entry[1], name, plain.hex())
 )";
-  auto result = RunCommand({Python(), "-c", script, part});
+  auto result = RunCommand({SystemPython(), "-c", script, part});
   EXPECT_EQ(result.status, 0) << result.err;
   return result.out;
 }
@@ -128,7 +124,7 @@ TEST(LockBytesTest, CompoundFileWrittenIntoAStreamIsReadByGsfAndOlefile) {
   EXPECT_NE(list.out.find("Info"), std::string::npos) << list.out;
   auto inner = RunCommand({gsf, "cat", dir / "inner.cfb", "Info"});
   EXPECT_EQ(inner.out, std::string(payload.begin(), payload.end()));
-  auto olefile = RunCommand({Python(), "-c",
+  auto olefile = RunCommand({SystemPython(), "-c",
                              "import olefile, sys\n"
                              "o = olefile.OleFileIO(olefile.OleFileIO(sys.argv[1]).openstream('Cache12').read())\n"
                              "print(o.listdir(), o.get_size('Info'))",
