@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "gradient_map.h"
+#include "image_map.h"
+#include "kernel/unicode.h"
+#include "testing/test_support.h"
+
+namespace prism {
+namespace {
+
+void ExpectColour(const MapColour& c, float r, float g, float b, float a, const char* what) {
+  EXPECT_NEAR(c.r, r, 1e-6) << what;
+  EXPECT_NEAR(c.g, g, 1e-6) << what;
+  EXPECT_NEAR(c.b, b, 1e-6) << what;
+  EXPECT_NEAR(c.a, a, 1e-6) << what;
+}
+
+TEST(GradientMapTest, NamesGiveTypeCentreAndColours) {
+  GradientMap sides = GradientMap::FromPath(u"C:\\maps\\$$GRAD_N_F00_00F$$");
+  EXPECT_EQ(sides.type, 1u);
+  ExpectColour(sides.colour1, 1, 0, 0, 0, "colour 1");
+  ExpectColour(sides.colour2, 0, 0, 1, 0, "colour 2");
+  ExpectColour(sides.ColourAt(0.3, 0.25), 0.75f, 0, 0.25f, 0, "at v = 0.25");
+
+  GradientMap square = GradientMap::FromPath(u"$$grad_sq8080_fff_000$$");
+  EXPECT_EQ(square.type, 9u);
+  EXPECT_EQ(square.centreX, 0);
+  EXPECT_EQ(square.centreY, 0);
+  ExpectColour(square.colour1, 1, 1, 1, 0, "square colour 1");
+  ExpectColour(square.ColourAt(0.5, 0.75), 0.5f, 0.5f, 0.5f, 0, "half way out");
+  GradientMap corner = GradientMap::FromPath(u"$$grad_se_0f0_f0f$$");
+  EXPECT_EQ(corner.type, 7u);
+  ExpectColour(corner.colour1, 0, 1, 0, 0, "corner colour 1");
+
+  // Names cut short keep the starting values where their characters are missing.
+  for (const char16_t* shortName : {u"$$grad_$$", u"$$grad_sq80$$", u"$$grad_n_f0$$"}) {
+    GradientMap g = GradientMap::FromPath(shortName);
+    ExpectColour(g.colour2, 1, 0, 0, 1, lumen::Utf16ToUtf8(shortName).c_str());
+  }
+  GradientMap other = GradientMap::FromPath(u"texture.bmp");
+  EXPECT_EQ(other.type, 0u);
+  ExpectColour(other.ColourAt(0.1, 0.9), 1, 0, 0, 1, "type 0 gives colour 2");
+  EXPECT_FALSE(IsGradientName(u"$$grad_n_f00_00f"));
+  EXPECT_TRUE(IsGradientName(u"dir\\$$Grad_x$$"));
+}
+
+TEST(GradientMapTest, GdfFilesSetTypeCentreAndColours) {
+  lumen::testing::TempDir dir;
+  lumen::testing::WriteText(dir / "a.GDF", "type=sp\ncenter=50,50\ncolor1=255, 0,51\ncolor2=1 2\nnoise\n");
+  GradientMap g = GradientMap::FromPath(lumen::Utf8ToUtf16(dir / "a.GDF"));
+  EXPECT_EQ(g.type, 10u);
+  EXPECT_NEAR(g.centreX, 0, 1e-7);
+  EXPECT_NEAR(g.centreY, 0, 1e-7);
+  ExpectColour(g.colour1, 1, 0, 0.2f, 1, "colour 1");
+  ExpectColour(g.colour2, 1, 0, 0, 1, "colour 2 keeps its start: two numbers");
+
+  lumen::testing::WriteText(dir / "b.gdf", "center=200,0\n");
+  GradientMap far = GradientMap::FromPath(lumen::Utf8ToUtf16(dir / "b.gdf"));
+  EXPECT_EQ(far.centreX, 0);  // 278 is out of range: unchanged
+  EXPECT_NEAR(far.centreY, -0.5, 1e-7);
+  GradientMap missing = GradientMap::FromPath(lumen::Utf8ToUtf16(dir / "none.gdf"));
+  EXPECT_EQ(missing.type, 0u);
+}
+
+TEST(ImageMapTest, TextureTransformIdentityMirrorAndPlacement) {
+  ImageMap plain;
+  EXPECT_EQ(TextureTransform(plain), (std::array<double, 6>{1, 0, 0, 0, 1, 0}));
+  ImageMap mirrored;
+  mirrored.flags = image_map_flags::kMirrorY;
+  auto m = TextureTransform(mirrored);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(m[i], (std::array<double, 6>{1, 0, 0, 0, -1, 0})[i]) << i;
+  ImageMap placed;
+  placed.rotation = 90;
+  placed.scaleX = 2;
+  placed.scaleY = 4;
+  placed.offsetX = 1;
+  m = TextureTransform(placed);
+  std::array<double, 6> expected{0, -0.25, 0.5, 0.5, 0, 0};
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(m[i], expected[i], 1e-12) << i;
+}
+
+}  // namespace
+}  // namespace prism
