@@ -196,6 +196,30 @@ void GradientMap::ComputeRadialExtents() {
   farDistance = std::sqrt(fx * fx + fy * fy);
 }
 
+void GradientMap::ComputeAngles() {
+  if (!useAspect) aspect = 1.0f;
+  double f = aspect, x = (centreX + 0.5) * f, y = centreY + 0.5;
+  auto toward = [&](double cx, double cy) {
+    double a = std::atan2(cy - y, cx - x);
+    return a < 0 ? a + 2 * M_PI : a;
+  };
+  int column = x <= 0 ? 0 : x >= f ? 2 : 1, row = y <= 0 ? 0 : y >= 1 ? 2 : 1;
+  // Corners (x in units of f, y) toward which the start and end angles point, by column and row.
+  static const double kCorners[3][3][4] = {
+      {{1, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 1, 1}},
+      {{1, 0, 0, 0}, {0, 0, 0, 0}, {0, 1, 1, 1}},
+      {{1, 1, 0, 0}, {1, 1, 1, 0}, {0, 1, 1, 0}},
+  };
+  if (column == 1 && row == 1) {
+    startAngle = 0, endAngle = 10.0;
+  } else {
+    const double* c = kCorners[column][row];
+    startAngle = toward(c[0] * f, c[1]);
+    endAngle = toward(c[2] * f, c[3]);
+  }
+  while (endAngle < startAngle) endAngle += 2 * M_PI;
+}
+
 MapColour GradientMap::ColourAt(double u, double v) {
   double f2 = double(aspect) * aspect, t = 0;
   switch (type) {

@@ -32,6 +32,9 @@ struct GradientMap {
   MapColour ColourAt(double u, double v);
   void ComputeSquareExtents();
   void ComputeRadialExtents();
+  // The angles from the centre toward the corners that bound the rectangle as seen from it (start 0
+  // and end 10 from inside), each in 0 to 2 pi, the end raised past the start.
+  void ComputeAngles();
 };
 
 // The file name (after the last backslash) begins with "$$grad_" and ends with "$$", in any case.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 
 #include "gradient_map.h"
 #include "image_map.h"
@@ -62,6 +63,32 @@ TEST(GradientMapTest, GdfFilesSetTypeCentreAndColours) {
   EXPECT_NEAR(far.centreY, -0.5, 1e-7);
   GradientMap missing = GradientMap::FromPath(lumen::Utf8ToUtf16(dir / "none.gdf"));
   EXPECT_EQ(missing.type, 0u);
+}
+
+TEST(GradientMapTest, AnglesTowardTheBoundingCorners) {
+  struct Case {
+    double x, y, start, end;
+  } cases[] = {
+      {0, 0, 0, 10},                             // inside
+      {0, 1, M_PI * 5 / 4, M_PI * 7 / 4},        // above the middle: toward (0, 1) then (1, 1)
+      {-1, 0, M_PI * 7 / 4, M_PI * 2 + M_PI / 4},  // left: toward (0, 0) then (0, 1)
+      {1, -1, std::atan2(1.5, -0.5), std::atan2(0.5, -1.5)},  // below right: toward (1, 1) then (0, 0)
+  };
+  for (const auto& c : cases) {
+    GradientMap g;
+    g.centreX = c.x, g.centreY = c.y;
+    g.ComputeAngles();
+    EXPECT_EQ(g.aspect, 1.0f);
+    if (c.start == 0) {
+      EXPECT_EQ(g.startAngle, 0);
+      EXPECT_EQ(g.endAngle, 10);
+      continue;
+    }
+    double sx = c.x + 0.5, sy = c.y + 0.5;
+    EXPECT_GE(g.endAngle, g.startAngle);
+    EXPECT_NEAR(std::cos(g.startAngle), std::cos(c.start), 1e-9) << sx << "," << sy;
+    EXPECT_NEAR(g.endAngle - g.startAngle, c.end - c.start, 1e-9) << sx << "," << sy;
+  }
 }
 
 TEST(ImageMapTest, TextureTransformIdentityMirrorAndPlacement) {
