@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "block_pools.h"
+#include "level_choice.h"
 #include "render_cache.h"
 
 namespace prism {
@@ -82,6 +83,31 @@ TEST_F(RenderCacheTest, DerivedEdgesBoxAndPurge) {
   EXPECT_FALSE(cache->Slot(0)->derivedEdges);
   cache->Box(box, false);  // the stored box outlives the lists
   EXPECT_EQ(box[2], -2);
+}
+
+TEST_F(RenderCacheTest, LevelChoiceFallsBackThroughTheSlots) {
+  auto cache = ComPtr<RenderCacheInfo>::Adopt(new RenderCacheInfo());
+  cache->Slot(0)->faces = FaceNode(0, 0);
+  cache->Slot(2)->edges = FaceNode(1, 0);
+  EXPECT_EQ(ChooseLevel(*cache.get(), 1, kFaceList), cache->Slot(0));
+  EXPECT_EQ(ChooseLevel(*cache.get(), 0, kEdgeList), cache->Slot(2));
+  EXPECT_EQ(ChooseLevel(*cache.get(), 7, kFaceList), cache->Slot(0));  // past the end: the last slot first
+  EXPECT_EQ(ChooseLevel(*cache.get(), 0, 3), nullptr);
+  // No derived edges anywhere: the first slot with faces gets them.
+  EXPECT_EQ(ListOf(*cache.get(), 1, kDerivedEdgeList), cache->Slot(0)->derivedEdges);
+  EXPECT_TRUE(cache->Slot(0)->derivedEdges);
+  EXPECT_EQ(ListOf(*cache.get(), 2, 8), cache->Slot(2)->edges);
+
+  // Drawing lists: flagged slots first, then 2, 1, 0 whatever the flags.
+  EXPECT_EQ(ChooseDrawingList(*cache.get(), 0x10 | 2), cache->Slot(2)->edges);
+  EXPECT_EQ(ChooseDrawingList(*cache.get(), 0x40), cache->Slot(0)->faces);
+  FreePrimitiveList(&cache->Slot(0)->derivedEdges, true);
+  EXPECT_EQ(ChooseDrawingList(*cache.get(), 0x10 | 4), cache->Slot(0)->derivedEdges);
+  EXPECT_TRUE(cache->Slot(0)->derivedEdges);
+  RenderCacheInfo* empty = new RenderCacheInfo();
+  EXPECT_EQ(ChooseDrawingList(*empty, 1), nullptr);
+  EXPECT_EQ(ChooseLevel(*empty, 0, kDerivedEdgeList), nullptr);
+  empty->Release();
 }
 
 }  // namespace
