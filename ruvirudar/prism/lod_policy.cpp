@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "memory_services.h"
+#include "render_cache.h"
 #include "startup_settings.h"
 
 namespace prism {
@@ -63,6 +64,10 @@ HRESULT ApplyMemoryPolicy(uint32_t* mask, const CachePurge& purge) {
   if (*mask == 0) return E_FAIL;
   g_purgeLatch = false;
   return S_OK;
+}
+
+HRESULT ApplyMemoryPolicy(uint32_t* mask) {
+  return ApplyMemoryPolicy(mask, [](uint32_t slot_bits) { PurgeCaches(slot_bits); });
 }
 
 bool PurgeLatched() { return g_purgeLatch; }

@@ -34,6 +34,8 @@ using CachePurge = std::function<void(uint32_t slot_bits)>;
 // below) and giving allocator memory back; under 512 MiB only the most detailed requested slot stays.
 // A mask left empty refuses; a load that passes clears the latch.
 HRESULT ApplyMemoryPolicy(uint32_t* mask, const CachePurge& purge);
+// The same, purging the live render caches.
+HRESULT ApplyMemoryPolicy(uint32_t* mask);
 bool PurgeLatched();
 void ClearPurgeLatch();
 

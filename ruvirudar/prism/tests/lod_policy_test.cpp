@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "lod_policy.h"
+#include "block_pools.h"
 #include "memory_services.h"
+#include "render_cache.h"
 
 namespace prism {
 namespace {
@@ -62,6 +64,18 @@ TEST_F(MemoryPolicyTest, PressureBandsPurgeOnceUntilALoadPasses) {
   Free(0x40000000);
   EXPECT_EQ(Load(&mask), E_FAIL);
   EXPECT_EQ(purges, (std::vector<uint32_t>{0x39, 0x7F}));
+}
+
+TEST_F(MemoryPolicyTest, RefusedLoadPurgesTheCoarseSlotsOfLiveCaches) {
+  CreatePrimitivePools();
+  auto cache = lumen::ComPtr<RenderCacheInfo>::Adopt(new RenderCacheInfo());
+  for (int s = 0; s < 3; ++s) cache->Slot(s)->faces = NewPrimitiveNode();
+  Free(0x08000000);
+  uint32_t mask = 127;
+  EXPECT_EQ(ApplyMemoryPolicy(&mask), E_FAIL);
+  EXPECT_FALSE(cache->Slot(0)->faces);  // 0x39: slots 0, 3, 4 and 5
+  EXPECT_TRUE(cache->Slot(1)->faces);
+  EXPECT_TRUE(cache->Slot(2)->faces);
 }
 
 TEST(LodMaskTest, SwitchesShapeTheLoadAndSaveMasks) {
