@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "gradient_map.h"
 
@@ -26,7 +28,23 @@ struct ImageMap {
   MapColour colour{1, 1, 1, 1};
   int32_t words[2] = {0, 0};
   int32_t limits[2] = {2147483647, 2147483647};
+
+  static constexpr size_t kNameUnits = 260;  // with the terminator
+
+  // False, leaving the name as it was, for a name of kNameUnits units or more.
+  bool SetName(std::u16string_view name);
+  std::u16string_view name() const { return name_; }
+  // A copy of the placement and the name (not of an embedded image); a name that is no gradient name,
+  // is longer than 6 characters and that the image locator does not find marks the copy missing.
+  ImageMap CopyChecked() const;
+
+ private:
+  std::u16string name_;
 };
+
+// Names equal ignoring case, equal flags, the six placement floats within 1.1920929e-7, the map
+// colours within 1/256 and the same words and limits.
+bool operator==(const ImageMap& a, const ImageMap& b);
 
 // The 2 x 3 texture-coordinate transform: rotation, mirroring, scale and offset.
 std::array<double, 6> TextureTransform(const ImageMap& map);

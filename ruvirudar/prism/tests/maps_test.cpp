@@ -108,5 +108,36 @@ TEST(ImageMapTest, TextureTransformIdentityMirrorAndPlacement) {
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(m[i], expected[i], 1e-12) << i;
 }
 
+TEST(ImageMapTest, EqualityNamesAndMissingImages) {
+  ImageMap a, b;
+  ASSERT_TRUE(a.SetName(u"Wood.BMP"));
+  ASSERT_TRUE(b.SetName(u"wood.bmp"));
+  b.scaleX = 1 + 1e-7f;
+  b.colour.r = 1 - 1.0f / 512;
+  EXPECT_TRUE(a == b);
+  ImageMap c = b;
+  c.rotation = 1e-5f;
+  EXPECT_FALSE(a == c);
+  c = b;
+  c.limits[1] = 0;
+  EXPECT_FALSE(a == c);
+  c = b;
+  c.SetName(u"");
+  EXPECT_FALSE(a == c);
+  EXPECT_FALSE(c.SetName(std::u16string(ImageMap::kNameUnits, u'x')));
+  EXPECT_TRUE(c.SetName(std::u16string(ImageMap::kNameUnits - 1, u'x')));
+
+  struct Case {
+    const char16_t* name;
+    bool missing;
+  } cases[] = {{u"nowhere_at_all.bmp", true}, {u"$$GRAD_n_f00_00f$$", false}, {u"a.bmp", false}};
+  for (const auto& k : cases) {
+    ImageMap map;
+    map.SetName(k.name);
+    EXPECT_EQ(bool(map.CopyChecked().flags & image_map_flags::kImageMissing), k.missing)
+        << lumen::Utf16ToUtf8(k.name);
+  }
+}
+
 }  // namespace
 }  // namespace prism
