@@ -5,6 +5,7 @@
 
 #include "gradient_map.h"
 #include "image_map.h"
+#include "skybox_map.h"
 #include "kernel/unicode.h"
 #include "testing/test_support.h"
 
@@ -137,6 +138,25 @@ TEST(ImageMapTest, EqualityNamesAndMissingImages) {
     EXPECT_EQ(bool(map.CopyChecked().flags & image_map_flags::kImageMissing), k.missing)
         << lumen::Utf16ToUtf8(k.name);
   }
+}
+
+TEST(SkyboxMapTest, OrientationDropsDerivedMapsAndEqualityComparesAll) {
+  SkyboxMap sky;
+  EXPECT_EQ(sky.direction.y, 1);
+  EXPECT_EQ(sky.up.z, 1);
+  EXPECT_EQ(sky.fieldOfView, 90);
+  sky.derived[0] = std::make_unique<ImageMap>();
+  SkyboxMap copy = sky;
+  EXPECT_TRUE(copy == sky);
+  EXPECT_TRUE(copy.derived[0]);
+  copy.SetOrientation(Triple{0, 1, 1e-12}, Triple{0, 0, 1}, 90);  // within 1e-10: kept
+  EXPECT_TRUE(copy.derived[0]);
+  copy.SetOrientation(Triple{0, 1, 0}, Triple{0, 0, 1}, 60);
+  EXPECT_FALSE(copy.derived[0]);
+  EXPECT_FALSE(copy == sky);
+  SkyboxMap face = sky;
+  face.faces[5].SetName(u"other.bmp");
+  EXPECT_FALSE(face == sky);
 }
 
 }  // namespace
