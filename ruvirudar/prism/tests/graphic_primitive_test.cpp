@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "graphic_primitive.h"
+#include "owned_primitive.h"
 #include "section_allocator.h"
 #include "testing/test_support.h"
 
@@ -10,13 +11,6 @@ namespace prism {
 namespace {
 
 using namespace primitive_flags;
-
-struct Owned {
-  Owned() : p(NewPrimitive(nullptr)) {}
-  ~Owned() { DeletePrimitive(p); }
-  GraphicPrimitive* operator->() const { return p; }
-  GraphicPrimitive* p;
-};
 
 void Add(GraphicPrimitive* p, double x, double y, double z, const float* normal = nullptr, uint8_t edge = 0,
          bool with_edge = false) {

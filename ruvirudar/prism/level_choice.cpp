@@ -1,0 +1,69 @@
+#include "level_choice.h"
+
+#include <algorithm>
+
+namespace prism {
+
+namespace {
+
+PrimitiveNode* CacheLevel::*MemberOf(int kind) {
+  return kind == kFaceList ? &CacheLevel::faces : kind == kEdgeList ? &CacheLevel::edges : &CacheLevel::derivedEdges;
+}
+
+}  // namespace
+
+CacheLevel* ChooseLevel(RenderCacheInfo& cache, int level, int kind) {
+  if (kind != kFaceList && kind != kEdgeList && kind != kDerivedEdgeList) return nullptr;
+  if (level >= cache.SlotCount()) level = cache.SlotCount() - 1;
+  const int candidates[] = {level, 2, 1, 0};
+  auto first_with = [&](PrimitiveNode* CacheLevel::*member) -> int {
+    for (int s : candidates)
+      if (cache.Slot(s) && cache.Slot(s)->*member) return s;
+    return -1;
+  };
+  if (kind == kFaceList) return cache.Slot(first_with(&CacheLevel::faces));
+  if (kind == kEdgeList) {
+    int s = first_with(&CacheLevel::edges);
+    if (s >= 0) return cache.Slot(s);
+  }
+  int s = first_with(&CacheLevel::derivedEdges);
+  if (s >= 0) return cache.Slot(s);
+  s = first_with(&CacheLevel::faces);
+  if (s < 0) return nullptr;
+  cache.RebuildDerivedEdges(s);
+  return cache.Slot(s);
+}
+
+PrimitiveNode* ListOf(RenderCacheInfo& cache, int level, int kind) {
+  if (kind == kFaceList || kind == kEdgeList || kind == kDerivedEdgeList) {
+    CacheLevel* row = ChooseLevel(cache, level, kind);
+    return row ? row->*MemberOf(kind) : nullptr;
+  }
+  CacheLevel* row = cache.Slot(std::min(level, cache.SlotCount() - 1));
+  if (!row) return nullptr;
+  return row->faces ? row->faces : row->edges ? row->edges : row->derivedEdges;
+}
+
+PrimitiveNode* ChooseDrawingList(RenderCacheInfo& cache, uint32_t flags) {
+  int kind = ((flags & 1) || !(flags & 6)) ? kFaceList : (flags & 4) ? kDerivedEdgeList : kEdgeList;
+  uint32_t slots = std::min<uint32_t>(flags & 0x7F0, 0x100);
+  if (flags & 4)
+    for (int s = 4; s >= 0; --s) {
+      CacheLevel* row = cache.Slot(s);
+      if ((slots & (0x10u << s)) && row && row->faces && !row->derivedEdges) cache.RebuildDerivedEdges(s);
+    }
+  struct Source {
+    int slot;
+    uint32_t flag;
+  };
+  const Source order[] = {{4, 0x100}, {3, 0x80}, {4, 0x80}, {2, 0x40}, {1, 0x20},
+                          {0, 0x10},  {2, 0},    {1, 0},    {0, 0}};
+  for (const Source& source : order) {
+    CacheLevel* row = cache.Slot(source.slot);
+    if (!row || (source.flag && !(slots & source.flag))) continue;
+    if (PrimitiveNode* list = row->*MemberOf(kind)) return list;
+  }
+  return nullptr;
+}
+
+}  // namespace prism

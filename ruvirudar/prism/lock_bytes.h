@@ -1,0 +1,19 @@
+// GLockBytes: a byte array over one stream of a storage, so that a whole compound file can live
+// inside a stream of another.
+#pragma once
+
+#include <cstdint>
+
+#include "storage/storage.h"
+
+namespace prism {
+
+// The byte array over the stream `name` of `storage` (created when `mode` holds STGM_CREATE), with
+// one reference; null only when out of memory. With a null name no stream is opened and every
+// transfer moves nothing. The storage must outlive the byte array.
+ILockBytes* CreateGLockBytes(IStorage* storage, const OLECHAR* name, DWORD mode);
+// Bytes read and written through a GLockBytes so far.
+uint64_t GLockBytesRead(ILockBytes* bytes);
+uint64_t GLockBytesWritten(ILockBytes* bytes);
+
+}  // namespace prism

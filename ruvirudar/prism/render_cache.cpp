@@ -1,0 +1,168 @@
+#include "render_cache.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <set>
+
+#include "edge_extraction.h"
+#include "kernel/debug_output.h"
+
+namespace prism {
+
+namespace {
+
+constexpr int32_t kCacheBytes = 184;
+constexpr int32_t kRowBytes = 40;
+
+std::mutex& RegistryLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::set<RenderCacheInfo*>& Registry() {
+  static std::set<RenderCacheInfo*> caches;
+  return caches;
+}
+
+int32_t NodeSize(const PrimitiveNode& node) {
+  int32_t data = node.primitive() ? static_cast<int32_t>(node.primitive()->Sizes(true, nullptr)) : 8;
+  return data + 48 + (node.box ? 48 : 0);
+}
+
+int32_t ListSize(const PrimitiveNode* list) {
+  int32_t total = 0;
+  for (; list; list = list->next) total += NodeSize(*list) + 52 + (list->box ? 48 : 0);
+  return total;
+}
+
+void UniteRange(double into[6], const double range[6], bool first) {
+  for (int i = 0; i < 3; ++i) {
+    into[i] = first ? range[i] : std::min(into[i], range[i]);
+    into[i + 3] = first ? range[i + 3] : std::max(into[i + 3], range[i + 3]);
+  }
+}
+
+}  // namespace
+
+RenderCacheInfo::RenderCacheInfo(int32_t kind, int32_t count, const double* box)
+    : kind_(kind), count_(count), slots_(3) {
+  if (box) {
+    box_ = NewNodeBox();
+    if (box_) std::copy(box, box + 6, box_);
+  }
+  std::lock_guard<std::mutex> hold(RegistryLock());
+  Registry().insert(this);
+}
+
+RenderCacheInfo::~RenderCacheInfo() {
+  for (int s = 0; s < SlotCount(); ++s) FreeSlot(s, kSlotFaces | kSlotEdges | kSlotDerivedEdges);
+  {
+    std::lock_guard<std::mutex> hold(RegistryLock());
+    Registry().erase(this);
+  }
+  delete[] box_;
+}
+
+void* RenderCacheInfo::QueryExtraInterface(REFIID) { return nullptr; }
+
+void RenderCacheInfo::FreeSlot(int s, uint32_t parts) {
+  CacheLevel* row = Slot(s);
+  if (!row) return;
+  if (parts & kSlotFaces) {
+    row->displayLists[0].Release();
+    FreePrimitiveList(&row->faces, true);
+    row->faceUsage = 0;
+  }
+  if (parts & kSlotDerivedEdges) {
+    row->displayLists[1].Release();
+    FreePrimitiveList(&row->derivedEdges, true);
+  }
+  if (parts & kSlotEdges) {
+    row->displayLists[2].Release();
+    FreePrimitiveList(&row->edges, true);
+    row->edgeUsage = 0;
+  }
+}
+
+void RenderCacheInfo::RebuildDerivedEdges(int s) {
+  CacheLevel* row = Slot(s);
+  if (!row) return;
+  FreeSlot(s, kSlotDerivedEdges);
+  GraphicPrimitive* scratch = NewPrimitive(nullptr);
+  if (!scratch) return;
+  PrimitiveNode** tail = &row->derivedEdges;
+  for (PrimitiveNode* node = row->faces; node; node = node->next) {
+    GraphicPrimitive* face = node->kind == kPrimitiveNodeKind ? node->primitive() : nullptr;
+    if (!face) continue;
+    GraphicPrimitive* lines = (face->flags & primitive_flags::kTypeMask) == 1 ? face : ExtractEdges(face, scratch);
+    if (!lines) continue;
+    GraphicPrimitive* copy = GraphicPrimitive::CompactCopy(*lines, nullptr);
+    PrimitiveNode* edge = copy ? NewPrimitiveNode() : nullptr;
+    if (!edge) {
+      DeletePrimitive(copy);
+      break;  // out of memory: the list stops here
+    }
+    edge->kind = kPrimitiveNodeKind;
+    edge->data = copy;
+    edge->styleMask = node->styleMask;
+    std::copy(node->styleIds, node->styleIds + 4, edge->styleIds);
+    *tail = edge;
+    tail = &edge->next;
+  }
+  DeletePrimitive(scratch);
+}
+
+void RenderCacheInfo::Box(double out[6], bool recompute) {
+  if (recompute && (kind_ == 0 || count_ == 0)) {
+    PrimitiveNode* list = nullptr;
+    for (auto member : {&CacheLevel::faces, &CacheLevel::edges, &CacheLevel::derivedEdges})
+      for (int s : {2, 1, 0})
+        if (!list && Slot(s) && Slot(s)->*member) list = Slot(s)->*member;
+    bool first = true;
+    double range[6], united[6] = {0, 0, 0, 0, 0, 0};
+    for (; list; list = list->next) {
+      if (list->kind != kPrimitiveNodeKind || !list->primitive()) continue;
+      list->primitive()->Range(range, false);
+      UniteRange(united, range, first);
+      first = false;
+    }
+    if (!first && (box_ || (box_ = NewNodeBox()))) std::copy(united, united + 6, box_);
+  }
+  for (int i = 0; i < 6; ++i) out[i] = box_ ? box_[i] : 0;
+}
+
+int32_t RenderCacheInfo::RowSize(const CacheLevel& row) const {
+  return kRowBytes + ListSize(row.edges) + ListSize(row.faces);
+}
+
+int32_t RenderCacheInfo::MemorySize(int code) {
+  if (code == 11) return kCacheBytes;
+  if ((code >= 0 && code <= 2) || code == 10) {
+    sizeTotal_ = kCacheBytes;
+    for (int s = 0; s < SlotCount(); ++s) sizeTotal_ += RowSize(slots_[s]);
+    if (code == 10) return sizeTotal_;
+    return Slot(code) ? RowSize(slots_[code]) - kRowBytes : 0;
+  }
+  return 0;
+}
+
+void PurgeCaches(uint32_t slot_bits, const void* owner) {
+  std::lock_guard<std::mutex> hold(RegistryLock());
+  for (RenderCacheInfo* cache : Registry()) {
+    if (owner && cache->ownerKey() != owner) continue;
+    for (int s = 0; s < cache->SlotCount(); ++s) {
+      if (!(slot_bits & (1u << s))) continue;
+      char text[32];
+      std::snprintf(text, sizeof text, "Purging %d ...\n", s);
+      OutputDebugStringA(text);
+      cache->FreeSlot(s, kSlotFaces | kSlotEdges | kSlotDerivedEdges);
+    }
+  }
+}
+
+size_t LiveCacheCount() {
+  std::lock_guard<std::mutex> hold(RegistryLock());
+  return Registry().size();
+}
+
+}  // namespace prism

@@ -1,0 +1,70 @@
+// RenderCacheInfo: the display cache of one body, a box and up to six detail slots, each with a
+// face list, an edge list and a derived edge list of primitive nodes. Every live cache is in a
+// process-wide registry, which the memory policy purges through.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "com/unknown.h"
+#include "primitive_node.h"
+
+namespace prism {
+
+// A display list made of a slot's list. The drawing layer here cannot delete display lists, so a
+// holder is never released (E_NOTIMPL) and stays as it is.
+struct DisplayListHolder {
+  uint32_t name = 0, vertexCount = 0, words[2] = {0, 0};
+  HRESULT Release() { return E_NOTIMPL; }
+};
+
+struct CacheLevel {
+  int32_t size = 0;
+  int32_t faceUsage = 0, edgeUsage = 0;
+  PrimitiveNode* faces = nullptr;
+  PrimitiveNode* derivedEdges = nullptr;
+  PrimitiveNode* edges = nullptr;
+  uint32_t words[2] = {0, 0};
+  DisplayListHolder displayLists[3];  // faces, derived edges, edges
+};
+
+// The parts of FreeSlot.
+inline constexpr uint32_t kSlotFaces = 1, kSlotEdges = 2, kSlotDerivedEdges = 4;
+
+class RenderCacheInfo final : public lumen::ComObject<IUnknown> {
+ public:
+  static constexpr IID kRefusedIid = lumen::MakeGuid("{19600806-1234-ABCD-1001-080036B4D602}");
+
+  RenderCacheInfo(int32_t kind = 0, int32_t count = 0, const double* box = nullptr);
+  ~RenderCacheInfo() override;
+
+  CacheLevel* Slot(int s) { return s >= 0 && s < SlotCount() ? &slots_[s] : nullptr; }
+  int SlotCount() const { return static_cast<int>(std::min<size_t>(slots_.size(), 6)); }
+  void SetOwnerKey(const void* key) { ownerKey_ = key; }
+  const void* ownerKey() const { return ownerKey_; }
+
+  // parts: kSlotFaces, kSlotEdges, kSlotDerivedEdges.
+  void FreeSlot(int s, uint32_t parts);
+  // The derived edge list of slot s made again from the outlines of its face primitives.
+  void RebuildDerivedEdges(int s);
+  // The box (recomputed from the first list found in slots 2, 1, 0 when asked), or six zeros.
+  void Box(double out[6], bool recompute);
+  // Code 11: the 184 bytes of the cache itself; 10: the whole estimate; 0 to 2: that slot's lists.
+  int32_t MemorySize(int code);
+
+ private:
+  void* QueryExtraInterface(REFIID riid) override;
+  int32_t RowSize(const CacheLevel& row) const;
+
+  int32_t kind_, count_;
+  double* box_ = nullptr;
+  const void* ownerKey_ = nullptr;
+  int32_t sizeTotal_ = 0;
+  std::vector<CacheLevel> slots_;
+};
+
+// Frees the slots whose bit 1 << s is set in every live cache of `owner` (every cache for null).
+void PurgeCaches(uint32_t slot_bits, const void* owner = nullptr);
+size_t LiveCacheCount();
+
+}  // namespace prism

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "block_pools.h"
+#include "level_choice.h"
+#include "render_cache.h"
+
+namespace prism {
+namespace {
+
+using lumen::ComPtr;
+
+// A face node holding one six-vertex strip at height z with every edge flagged.
+PrimitiveNode* FaceNode(double z, uint32_t style) {
+  PrimitiveNode* node = NewPrimitiveNode();
+  node->kind = kPrimitiveNodeKind;
+  auto* p = NewPrimitive(nullptr);
+  for (int i = 0; i < 6; ++i) {
+    const double at[3] = {double(i), double(i % 2), z};
+    const uint8_t flag = 1;
+    p->AppendVertex(2, at, nullptr, nullptr, nullptr, &flag);
+  }
+  node->data = p;
+  const uint32_t ids[] = {style};
+  SetAttributes(node, 1, ids);
+  return node;
+}
+
+class RenderCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override { CreatePrimitivePools(); }
+};
+
+TEST_F(RenderCacheTest, IdentitySizeAndRegistry) {
+  size_t before = LiveCacheCount();
+  {
+    auto cache = ComPtr<RenderCacheInfo>::Adopt(new RenderCacheInfo());
+    EXPECT_EQ(LiveCacheCount(), before + 1);
+    ComPtr<IUnknown> unknown;
+    EXPECT_EQ(cache->QueryInterface(IID_IUnknown, unknown.put_void()), S_OK);
+    void* refused = reinterpret_cast<void*>(1);
+    EXPECT_EQ(cache->QueryInterface(RenderCacheInfo::kRefusedIid, &refused), E_NOINTERFACE);
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_EQ(cache->MemorySize(11), 184);
+    EXPECT_EQ(cache->MemorySize(10), 184 + 3 * 40);
+    cache->Slot(1)->faces = FaceNode(0, 3);
+    int32_t face = 6 * 24 + 6 + 80;  // positions, edge flags and the header, as the primitive sizes them
+    EXPECT_EQ(cache->Slot(1)->faces->primitive()->Sizes(true, nullptr), uint32_t(face));
+    EXPECT_EQ(cache->MemorySize(1), face + 48 + 52);
+    EXPECT_EQ(cache->MemorySize(11), 184);
+    EXPECT_EQ(cache->MemorySize(5), 0);
+  }
+  EXPECT_EQ(LiveCacheCount(), before);
+}
+
+TEST_F(RenderCacheTest, DerivedEdgesBoxAndPurge) {
+  auto cache = ComPtr<RenderCacheInfo>::Adopt(new RenderCacheInfo());
+  int owner = 0;
+  cache->SetOwnerKey(&owner);
+  cache->Slot(0)->faces = FaceNode(1, 0);
+  cache->Slot(0)->faces->next = FaceNode(-2, 9);
+  cache->RebuildDerivedEdges(0);
+  std::vector<uint32_t> styles;
+  int nodes = 0;
+  for (PrimitiveNode* n = cache->Slot(0)->derivedEdges; n; n = n->next, ++nodes) {
+    styles.push_back(n->styleIds[0]);
+    EXPECT_EQ(n->primitive()->flags & primitive_flags::kTypeMask, 1u);
+    EXPECT_EQ(n->primitive()->vertices[3 * 2], 3);  // 0, 1, 3, ...
+  }
+  EXPECT_EQ(nodes, 2);
+  EXPECT_EQ(styles, (std::vector<uint32_t>{0, 9}));
+
+  double box[6];
+  cache->Box(box, true);
+  EXPECT_EQ(std::vector<double>(box, box + 6), (std::vector<double>{0, 0, -2, 5, 1, 1}));
+
+  int stranger = 0;
+  PurgeCaches(0x7F, &stranger);
+  EXPECT_TRUE(cache->Slot(0)->faces);
+  PurgeCaches(0x39, &owner);
+  EXPECT_FALSE(cache->Slot(0)->faces);
+  EXPECT_FALSE(cache->Slot(0)->derivedEdges);
+  cache->Box(box, false);  // the stored box outlives the lists
+  EXPECT_EQ(box[2], -2);
+}
+
+TEST_F(RenderCacheTest, LevelChoiceFallsBackThroughTheSlots) {
+  auto cache = ComPtr<RenderCacheInfo>::Adopt(new RenderCacheInfo());
+  cache->Slot(0)->faces = FaceNode(0, 0);
+  cache->Slot(2)->edges = FaceNode(1, 0);
+  EXPECT_EQ(ChooseLevel(*cache.get(), 1, kFaceList), cache->Slot(0));
+  EXPECT_EQ(ChooseLevel(*cache.get(), 0, kEdgeList), cache->Slot(2));
+  EXPECT_EQ(ChooseLevel(*cache.get(), 7, kFaceList), cache->Slot(0));  // past the end: the last slot first
+  EXPECT_EQ(ChooseLevel(*cache.get(), 0, 3), nullptr);
+  // No derived edges anywhere: the first slot with faces gets them.
+  EXPECT_EQ(ListOf(*cache.get(), 1, kDerivedEdgeList), cache->Slot(0)->derivedEdges);
+  EXPECT_TRUE(cache->Slot(0)->derivedEdges);
+  EXPECT_EQ(ListOf(*cache.get(), 2, 8), cache->Slot(2)->edges);
+
+  // Drawing lists: flagged slots first, then 2, 1, 0 whatever the flags.
+  EXPECT_EQ(ChooseDrawingList(*cache.get(), 0x10 | 2), cache->Slot(2)->edges);
+  EXPECT_EQ(ChooseDrawingList(*cache.get(), 0x40), cache->Slot(0)->faces);
+  FreePrimitiveList(&cache->Slot(0)->derivedEdges, true);
+  EXPECT_EQ(ChooseDrawingList(*cache.get(), 0x10 | 4), cache->Slot(0)->derivedEdges);
+  EXPECT_TRUE(cache->Slot(0)->derivedEdges);
+  RenderCacheInfo* empty = new RenderCacheInfo();
+  EXPECT_EQ(ChooseDrawingList(*empty, 1), nullptr);
+  EXPECT_EQ(ChooseLevel(*empty, 0, kDerivedEdgeList), nullptr);
+  empty->Release();
+}
+
+}  // namespace
+}  // namespace prism
