@@ -119,8 +119,14 @@ bool DgnFile::SaveAs(const char16_t* path) {
   CfbStorageStack* stack = cfb_stack_create(path);
   if (!stack) return false;
   const bool written = WriteV8Storage(stack);
-  // The file is written back at its close; a failure there fails the save too.
-  const bool closed = stack->CloseFile();
+  // The file is written back at its close; a failure there fails the save too. A write that failed
+  // earlier leaves what is at the path as it was.
+  bool closed = false;
+  if (written) {
+    closed = stack->CloseFile();
+  } else {
+    stack->AbandonFile();
+  }
   stack->Destroy();
   return written && closed;
 }
