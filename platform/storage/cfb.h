@@ -64,6 +64,9 @@ int32_t cfb_create_file(const char16_t* path, int32_t mode, CfbFile** file, uint
 // Writes a created or changed file back, closes every handle under it and frees it; *file becomes
 // null even when the write-back fails.
 int32_t cfb_close_file(CfbFile** file);
+// Closes every handle under a file and frees it without writing anything back: a file created over an
+// existing one leaves that file as it was, and one created where nothing was leaves nothing there.
+int32_t cfb_abandon_file(CfbFile** file);
 int32_t cfb_get_root_storage(CfbFile* file, CfbStorage** storage);
 
 // Storages. Names are zero-terminated UTF-16 of at most 31 units, found regardless of the case of a-z.
@@ -120,6 +123,8 @@ class CfbStorageStack {
   // Closes every storage and the file, writing a created or changed file back; false when that
   // write-back failed. The stack stays to be destroyed.
   bool CloseFile();
+  // Closes every storage and the file without writing it back (cfb_abandon_file).
+  void AbandonFile();
   virtual bool IsOpen();
   virtual bool CreateStorage(const char16_t* name);
   virtual bool CreateStorageA(const char* name);
@@ -147,6 +152,7 @@ class CfbStorageStack {
   virtual ~CfbStorageStack();
 
  private:
+  void CloseStoragesAboveRoot();
   friend CfbStorageStack* cfb_stack_open(const char16_t* path, int32_t writable);
   friend CfbStorageStack* cfb_stack_create(const char16_t* path);
   bool Push(CfbStorage* storage);

@@ -193,6 +193,13 @@ int32_t cfb_close_file(CfbFile** file) {
   return rc;
 }
 
+int32_t cfb_abandon_file(CfbFile** file) {
+  if (!file || !*file) return CFB_ERR_ARGUMENT;
+  AbandonFile(*file);
+  *file = nullptr;
+  return CFB_OK;
+}
+
 int32_t cfb_get_root_storage(CfbFile* file, CfbStorage** storage) {
   if (!file || !storage) return CFB_ERR_ARGUMENT;
   if (!file->root) return CFB_ERR_NOT_FOUND;

@@ -711,4 +711,16 @@ int32_t CloseFile(CfbFile* file) {
   return rc;
 }
 
+void AbandonFile(CfbFile* file) {
+  try {
+    CloseStorageHandle(file->root);
+  } catch (const std::bad_alloc&) {
+  }
+  file->root = nullptr;
+  for (auto& set : file->property_sets) FreePropertySet(set);
+  file->io.reset();
+  if (!file->temp_path.empty()) RemoveFile(file->temp_path);
+  delete file;
+}
+
 }  // namespace lumen::cfb

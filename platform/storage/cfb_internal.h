@@ -180,6 +180,8 @@ int32_t CreateOnIo(std::unique_ptr<CfbIo> io, int32_t mode, uint32_t sector_size
 int32_t FlushFile(CfbFile* file);
 // Write-back when changed, then frees every handle and the file.
 int32_t CloseFile(CfbFile* file);
+// Closes the handles and frees the file; a file being written under a temporary name is removed.
+void AbandonFile(CfbFile* file);
 // Marks the file changed; the first time, releases the sectors of the metadata on disk.
 void BeginChange(CfbFile* file);
 

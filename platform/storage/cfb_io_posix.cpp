@@ -210,11 +210,48 @@ std::unique_ptr<CfbIo> CreateTempFileIo(const std::string& near, std::string* pa
   return std::make_unique<PosixFileIo>(fd);
 }
 
+namespace {
+
+// The permissions a file created now gets: 0666 less the process's umask, read without changing it.
+mode_t NewFileMode() {
+  mode_t mask = 022;
+  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status)) {
+      unsigned value;
+      if (std::sscanf(line, "Umask: %o", &value) == 1) {
+        mask = static_cast<mode_t>(value & 0777);
+        break;
+      }
+    }
+    std::fclose(status);
+  }
+  return 0666 & ~mask;
+}
+
+// Where nothing is yet, the new file is written under a temporary name beside the target and renamed
+// into place once complete: a process killed mid-write leaves no half file at the target. Anything
+// already at the path (a folder, a link, a file this process may not write) is opened as it stands,
+// so that the refusal is the one a create there gives.
+std::unique_ptr<CfbIo> CreateNewFileIo(const std::string& path, std::string* temp, std::string* replace,
+                                       IoOpenError* error) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 || errno != ENOENT) return OpenFileIo(path, FileOpenMode::kCreate, error);
+  const std::string target = AbsolutePath(path);
+  auto io = CreateTempFileIo(target, temp);
+  if (!io) return OpenFileIo(path, FileOpenMode::kCreate, error);
+  ::chmod(temp->c_str(), NewFileMode());
+  *replace = target;
+  return io;
+}
+
+}  // namespace
+
 std::unique_ptr<CfbIo> CreateFileIo(const std::string& path, std::string* temp, std::string* replace,
                                     IoOpenError* error) {
   temp->clear();
   *replace = ExistingFileToReplace(path);
-  if (replace->empty()) return OpenFileIo(path, FileOpenMode::kCreate, error);
+  if (replace->empty()) return CreateNewFileIo(path, temp, replace, error);
   auto io = CreateTempFileIo(*replace, temp);
   if (!io && error) *error = IoOpenError::kAccessDenied;
   return io;

@@ -35,12 +35,24 @@ void CfbStorageStack::Destroy() {
   delete this;
 }
 
-bool CfbStorageStack::CloseFile() {
+// Closes the stream and every storage above the root; the root goes with the file.
+void CfbStorageStack::CloseStoragesAboveRoot() {
   CloseStream();
-  while (depth_ > 0) CloseStorage();
-  const bool written = !file_ || cfb_close_file(&file_) == CFB_OK;
+  while (depth_ > 1) CloseStorage();
+  if (depth_ == 1) storages_[--depth_] = nullptr;
+  stream_ = nullptr;
+  FreeListing();
   open_ = false;
-  return written;
+}
+
+bool CfbStorageStack::CloseFile() {
+  CloseStoragesAboveRoot();
+  return !file_ || cfb_close_file(&file_) == CFB_OK;
+}
+
+void CfbStorageStack::AbandonFile() {
+  CloseStoragesAboveRoot();
+  if (file_) cfb_abandon_file(&file_);
 }
 
 bool CfbStorageStack::IsOpen() { return open_; }

@@ -194,6 +194,42 @@ TEST(CfbWriter, CreatingOverAFileKeepsItWholeUntilTheNewOneIsClosed) {
   EXPECT_EQ(TempFilesIn(dir.path()), litter);
 }
 
+TEST(CfbWriter, ANewFileAppearsOnlyWhenCompleteAndAnAbandonedOneLeavesNothing) {
+  TempDir dir;
+  const std::string path = dir / "new.dgn";
+  const mode_t mask = ::umask(027);
+  CfbFile* f = nullptr;
+  CfbStorage* root = nullptr;
+  CfbStream* s = nullptr;
+  uint32_t n = 10;
+  ASSERT_EQ(cfb_create_file(Wide(path).c_str(), CFB_MODE_READWRITE, &f, 0), CFB_OK);
+  ::umask(mask);
+  ASSERT_EQ(cfb_get_root_storage(f, &root), CFB_OK);
+  ASSERT_EQ(cfb_create_stream(root, u"new", &s), CFB_OK);
+  ASSERT_EQ(cfb_write(s, "0123456789", &n), CFB_OK);
+  // Written under a temporary name until the close.
+  struct stat st {};
+  EXPECT_NE(::lstat(path.c_str(), &st), 0);
+  EXPECT_EQ(TempFilesIn(dir.path()), 1u);
+  ASSERT_EQ(cfb_close_file(&f), CFB_OK);
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(TempFilesIn(dir.path()), 0u);
+  const std::string dump = DumpWithLibrary(path);
+
+  // Abandoned: neither over the file now there nor at a new path does anything remain.
+  for (const std::string& target : {path, dir / "other.dgn"}) {
+    ASSERT_EQ(cfb_create_file(Wide(target).c_str(), CFB_MODE_READWRITE, &f, 0), CFB_OK);
+    ASSERT_EQ(cfb_get_root_storage(f, &root), CFB_OK);
+    ASSERT_EQ(cfb_create_stream(root, u"lost", &s), CFB_OK);
+    ASSERT_EQ(cfb_abandon_file(&f), CFB_OK);
+    EXPECT_EQ(f, nullptr);
+  }
+  EXPECT_EQ(DumpWithLibrary(path), dump);
+  EXPECT_NE(::lstat((dir / "other.dgn").c_str(), &st), 0);
+  EXPECT_EQ(TempFilesIn(dir.path()), 0u);
+}
+
 TEST(CfbWriter, StreamsBelowTheCutoffGoToTheMiniStream) {
   TempDir dir;
   struct Case {

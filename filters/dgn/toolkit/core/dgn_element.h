@@ -68,6 +68,12 @@ class DgnElement : public DgnNode {
   virtual int32_t GetModelIndex() const { return model_index_; }
   virtual bool IsGraphic() const { return false; }
   virtual bool IsHidden() const { return true; }
+  // The class of the display header (bits 0-3 of its properties).
+  virtual int32_t GetClass() const { return 0; }
+  // The display header's range in storage units: low corner and extent per axis; false without one.
+  virtual bool GetStoredRange(int64_t low[3], int64_t extent[3]) const { return false; }
+  // A reference attachment's display options; none until attachments have a class of their own.
+  virtual uint32_t GetDisplayOptions() const { return 0; }
   virtual uint32_t GetLevel() const { return level_; }
   virtual void SetLevel(uint32_t level) { level_ = level; }
   virtual uint16_t GetLevelValue() const { return 0; }

@@ -7,9 +7,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/dgn_element.h"
 #include "core/dgn_id_index.h"
+#include "core/dgn_kept_entries.h"
 
 class CfbStorageStack;
 
@@ -85,6 +87,10 @@ class DgnFile : public DgnElement {
   bool IsFailed() const { return failed_; }
   // Element streams that ended early or were damaged: their last records are lost.
   uint32_t GetDamagedStreams() const { return damaged_streams_; }
+  // The storages and streams the toolkit does not read, kept to be written back unchanged; false when
+  // some could not be kept (too large or unreadable), which a save refuses rather than drop them.
+  bool KeptEveryEntry() const { return kept_every_entry_; }
+  const std::vector<DgnKeptEntry>& GetKeptEntries() const { return kept_; }
   const DgnByteBuffer* GetHeaderBuffer() const { return header_.get(); }
   const DgnByteBuffer* GetModelBuffer(int32_t model) const;
   uint32_t GetHeaderValue312() const { return value_312_; }
@@ -103,6 +109,8 @@ class DgnFile : public DgnElement {
  private:
   void ReadElementStreams(CfbStorageStack* stack, const char* storage, int32_t list, bool is_3d);
   void ReadModels(CfbStorageStack* stack);
+  template <size_t N>
+  void KeepUnknownEntries(CfbStorageStack* stack, const char* const (&known)[N], std::vector<DgnKeptEntry>* out);
   void ReadModel(CfbStorageStack* stack, const std::string& name, int32_t model);
   bool WriteV8Storage(CfbStorageStack* stack);
   bool WriteElementList(CfbStorageStack* stack, DgnZStream& zstream, int32_t list, int32_t model);
@@ -123,6 +131,10 @@ class DgnFile : public DgnElement {
   std::unique_ptr<DgnZStream> zstream_;
   uint32_t value_312_ = 0, value_332_ = 0;
   uint32_t damaged_streams_ = 0;
+  std::vector<DgnKeptEntry> kept_;
+  std::map<int32_t, std::vector<DgnKeptEntry>> model_kept_;
+  DgnKeepBudget keep_budget_;
+  bool kept_every_entry_ = true;
   uint32_t elements_written_ = 0;
   int32_t use_count_ = 1;
   bool failed_ = true;

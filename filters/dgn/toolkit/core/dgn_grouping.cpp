@@ -14,10 +14,20 @@ DgnElement* NextElement(DgnNode* node, DgnNode* end) {
   return nullptr;
 }
 
+// The next element of the same list: a header's components never reach past the end marker of the
+// list the header is in, so that the lists nest and never cross.
+DgnElement* NextComponent(DgnNode* node, DgnNode* end) {
+  for (node = node->GetNext(); node && node != end; node = node->GetNext()) {
+    if (node->GetNodeKind() == DgnNode::kEndMarkerNode) return nullptr;
+    if (node->GetNodeKind() == DgnNode::kElementNode) return static_cast<DgnElement*>(node);
+  }
+  return nullptr;
+}
+
 void Group(DgnElement* header, DgnNode* end) {
   int32_t left = header->GetChildCount();
   DgnNode* last = nullptr;
-  for (DgnElement* e = NextElement(header, end); e && left > 0; e = NextElement(e, end)) {
+  for (DgnElement* e = NextComponent(header, end); e && left > 0; e = NextComponent(e, end)) {
     e->SetOwner(header);
     if (--left > 0) {
       e->AddFlags(kFlagComplex);

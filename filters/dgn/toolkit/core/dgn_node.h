@@ -7,6 +7,8 @@
 
 namespace dgn {
 
+class DgnElementIterator;
+
 uint32_t CurrentGeneration();
 void SetCurrentGeneration(uint32_t generation);
 
@@ -34,6 +36,9 @@ class DgnNode {
   virtual void ClearMark() { mark_ = false; }
   virtual int GetNodeKind() const { return kPlainNode; }
   virtual uint16_t GetType() const { return 0; }
+  // An iterator over the children, from the node after this one to the end marker; null without a
+  // child list. The caller deletes it.
+  virtual DgnElementIterator* NewIterator(const DgnElementIterator* from);
 
   DgnNode* GetPrevious() const { return previous_; }
   DgnNode* GetNext() const { return next_; }

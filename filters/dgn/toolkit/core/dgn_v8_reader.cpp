@@ -103,6 +103,10 @@ bool DgnFile::ReadV8Storage(CfbStorageStack* stack) {
     stack->CloseStorage();
   }
   ReadModels(stack);
+  static const char* const kRootEntries[] = {"Dgn~H", "Dgn~S", "Dgn~Mf", "\005SummaryInformation",
+                                             "\005DocumentSummaryInformation", "DgnTk", "Dgn^Ix", "Dgn^Nm",
+                                             "Dgn-Md"};
+  KeepUnknownEntries(stack, kRootEntries, &kept_);
   zstream_.reset();
   dgn_group_complex_elements(this);
   failed_ = false;
@@ -124,6 +128,17 @@ void DgnFile::ReadElementStreams(CfbStorageStack* stack, const char* storage, in
     if (read.damaged) ++damaged_streams_;
   }
   stack->CloseStorage();
+}
+
+template <size_t N>
+void DgnFile::KeepUnknownEntries(CfbStorageStack* stack, const char* const (&known)[N],
+                                 std::vector<DgnKeptEntry>* out) {
+  auto is_known = [&](const std::string& name) {
+    for (const char* one : known)
+      if (name == one) return true;
+    return false;
+  };
+  if (!dgn_keep_entries(stack, is_known, keep_budget_, out)) kept_every_entry_ = false;
 }
 
 void DgnFile::ReadModels(CfbStorageStack* stack) {
@@ -158,6 +173,8 @@ void DgnFile::ReadModel(CfbStorageStack* stack, const std::string& name, int32_t
   const bool is_3d = IsModel3D(model);
   ReadElementStreams(stack, "Dgn^G", kListGraphic, is_3d);
   ReadElementStreams(stack, "Dgn^C", kListControl, is_3d);
+  static const char* const kModelEntries[] = {"Dgn~Mh", "Dgn^G", "Dgn^C"};
+  KeepUnknownEntries(stack, kModelEntries, &model_kept_[model]);
   stack->CloseStorage();
 }
 

@@ -73,6 +73,7 @@ bool DgnFile::WriteModel(CfbStorageStack* stack, DgnZStream& zstream, int32_t mo
     DgnRecordWriter writer(contents);
     ok = ok && header->WriteV8(writer) && WriteDeflated(zstream, stack, "Dgn~Mh", contents);
   }
+  if (auto kept = model_kept_.find(model); ok && kept != model_kept_.end()) ok = dgn_write_kept_entries(stack, kept->second);
   return stack->CloseStorage() && ok;
 }
 
@@ -110,17 +111,24 @@ bool DgnFile::WriteV8Storage(CfbStorageStack* stack) {
   for (const auto& [model, header] : model_headers_) {
     if (ok && header) ok = WriteModel(stack, zstream, model, header);
   }
-  return ok && stack->CloseStorage();
+  ok = ok && stack->CloseStorage();
+  return ok && dgn_write_kept_entries(stack, kept_);
 }
 
 bool DgnFile::SaveAs(const char16_t* path) {
-  if (failed_ || !loaded_ || !path) return false;
+  if (failed_ || !loaded_ || !path || !kept_every_entry_) return false;
   elements_written_ = 0;
   CfbStorageStack* stack = cfb_stack_create(path);
   if (!stack) return false;
   const bool written = WriteV8Storage(stack);
-  // The file is written back at its close; a failure there fails the save too.
-  const bool closed = stack->CloseFile();
+  // The file is written back at its close; a failure there fails the save too. A write that failed
+  // earlier leaves what is at the path as it was.
+  bool closed = false;
+  if (written) {
+    closed = stack->CloseFile();
+  } else {
+    stack->AbandonFile();
+  }
   stack->Destroy();
   return written && closed;
 }

@@ -8,11 +8,32 @@
 #include "kernel/little_endian.h"
 
 namespace dgn {
+namespace {
+constexpr size_t kPropertiesAt = 44 - kCommonHeaderBytes;
+constexpr size_t kRangeAt = 60 - kCommonHeaderBytes;
+}  // namespace
 
 DgnGenericElement::DgnGenericElement(DgnFile* file) : DgnElement(file) { list_ = kListGraphic; }
 
 bool DgnGenericElement::Is3D() const {
-  return (flags_ & kFlagGraphics) && (lumen::little_endian::U16(display_header_.data() + 8) & 0x0800);
+  return (flags_ & kFlagGraphics) && (lumen::little_endian::U16(display_header_.data() + kPropertiesAt) & 0x0800);
+}
+
+bool DgnGenericElement::IsHidden() const {
+  return (flags_ & kFlagGraphics) && (lumen::little_endian::U16(display_header_.data() + kPropertiesAt) & 0x0080);
+}
+
+int32_t DgnGenericElement::GetClass() const {
+  return (flags_ & kFlagGraphics) ? lumen::little_endian::U16(display_header_.data() + kPropertiesAt) & 0x000F : 0;
+}
+
+bool DgnGenericElement::GetStoredRange(int64_t low[3], int64_t extent[3]) const {
+  if (!(flags_ & kFlagGraphics)) return false;
+  for (int axis = 0; axis < 3; ++axis) {
+    low[axis] = static_cast<int64_t>(lumen::little_endian::U64(display_header_.data() + kRangeAt + 8 * axis));
+    extent[axis] = static_cast<int64_t>(lumen::little_endian::U64(display_header_.data() + kRangeAt + 24 + 8 * axis));
+  }
+  return true;
 }
 
 bool DgnGenericElement::ReadV8(DgnRecordReader& record) {

@@ -20,7 +20,10 @@ class DgnGenericElement : public DgnElement {
   bool WriteV8(DgnRecordWriter& out) override;
   void Dump(const DgnLineWriter& write) override;
   bool IsGraphic() const override { return true; }
-  bool IsHidden() const override { return false; }
+  // Hidden by the INVISIBLE display property; no level entries are indexed to hide it by level.
+  bool IsHidden() const override;
+  int32_t GetClass() const override;
+  bool GetStoredRange(int64_t low[3], int64_t extent[3]) const override;
   virtual bool Is3D() const;
 
   uint32_t GetComponentCount() const { return component_count_; }

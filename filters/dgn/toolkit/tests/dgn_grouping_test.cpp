@@ -73,5 +73,17 @@ TEST(DgnGroupingTest, NestedHeadersInsideNestInTurn) {
   EXPECT_EQ(b.file.GetNext(), b[4]);
 }
 
+TEST(DgnGroupingTest, ANestedHeaderClaimingMoreThanItsListHoldsStopsAtTheListsEnd) {
+  // The outer header holds the inner one and one more; the inner one claims three.
+  Built b({2, 3, 0, 0, 0});
+  dgn_group_complex_elements(&b.file);
+  ASSERT_NE(b[0]->GetEndMarker(), nullptr);
+  EXPECT_EQ(b[2]->GetNext(), b[0]->GetEndMarker());
+  EXPECT_EQ(b[1]->GetEndMarker(), nullptr);
+  EXPECT_EQ(b[3]->GetOwner(), &b.file);
+  b[0]->Destroy(1);
+  EXPECT_EQ(b.file.GetNext(), b[3]);
+}
+
 }  // namespace
 }  // namespace dgn

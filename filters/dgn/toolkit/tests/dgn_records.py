@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Reads the element records of a V8 DGN file with olefile and zlib, independently of the toolkit.
 
-Usage: dgn_records.py FILE [--records | --models]
+Usage: dgn_records.py FILE [--records | --models | --kept]
 Prints "TYPE COUNT" lines, one per element type, counting the records of every element stream
 ("$1", "$2", ... of Dgn^Nm and of each model's Dgn^G and Dgn^C) and the model header record at
 byte 4096 of each model's Dgn~Mh. Deleted records are counted too. With --records it prints one
 line per record instead: "STREAM INDEX TYPE LENGTH HEX". With --models: "live COUNT" (the records
 not deleted), then one line "INDEX NAME" per model header, its name from string linkage 1 as UTF-8.
+With --kept: "PATH SIZE CRC32" for every stream the toolkit does not read, model storages named
+"model INDEX" whatever their name's base.
 """
 import struct
 import sys
@@ -71,8 +73,36 @@ def linkage_text(record, key):
     return ''
 
 
+ROOT_ENTRIES = {'Dgn~H', 'Dgn~S', 'Dgn~Mf', '\x05SummaryInformation', '\x05DocumentSummaryInformation', 'DgnTk',
+                'Dgn^Ix', 'Dgn^Nm', 'Dgn-Md'}
+MODEL_ENTRIES = {'Dgn~Mh', 'Dgn^G', 'Dgn^C'}
+
+
+def kept_streams(path):
+    ole = olefile.OleFileIO(path)
+    entries = ole.listdir(streams=True, storages=False)
+    models = {e[1] for e in entries if e[0] == 'Dgn-Md' and len(e) > 2}
+    base = 16 if any(not m[1:].isdigit() for m in models) else 10
+    lines = []
+    for entry in entries:
+        if entry[0] in ROOT_ENTRIES and entry[0] != 'Dgn-Md':
+            continue
+        shown = list(entry)
+        if entry[0] == 'Dgn-Md':
+            if len(entry) < 3 or entry[2] in MODEL_ENTRIES:
+                continue
+            shown[1] = 'model %d' % int(entry[1][1:], base)
+        data = ole.openstream(entry).read()
+        lines.append('%s %d %08x' % ('/'.join(shown), len(data), zlib.crc32(data)))
+    return sorted(lines)
+
+
 def main():
     path = sys.argv[1]
+    if '--kept' in sys.argv:
+        for line in kept_streams(path):
+            print(line)
+        return
     if '--models' in sys.argv:
         live = 0
         models = []

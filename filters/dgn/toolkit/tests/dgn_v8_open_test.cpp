@@ -84,6 +84,12 @@ TEST_P(DgnV8CorpusOpenTest, SavedFilesReopenWithTheSameModelsAndRecords) {
       {"/usr/bin/python3", std::string(DGN_TEST_SCRIPTS) + "/dgn_records.py", saved});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, CountsOf(file));
+  // The storages and streams the toolkit does not read come through unchanged.
+  const std::string script = std::string(DGN_TEST_SCRIPTS) + "/dgn_records.py";
+  const auto kept = lumen::testing::RunCommand({"/usr/bin/python3", script, path, "--kept"});
+  ASSERT_EQ(kept.status, 0) << kept.err;
+  EXPECT_EQ(lumen::testing::RunCommand({"/usr/bin/python3", script, saved, "--kept"}).out, kept.out);
+  EXPECT_TRUE(file->KeptEveryEntry());
   reopened->Close();
   file->Close();
 }

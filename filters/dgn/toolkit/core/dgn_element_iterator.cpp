@@ -1,0 +1,178 @@
+#include "core/dgn_element_iterator.h"
+
+#include <algorithm>
+#include <new>
+
+#include "core/dgn_element.h"
+#include "core/dgn_file.h"
+#include "core/dgn_level_mask.h"
+#include "core/dgn_node.h"
+
+namespace dgn {
+namespace {
+
+constexpr uint16_t kTypeCellHeader = 2;
+constexpr uint16_t kTypeRasterReference = 90;
+constexpr uint16_t kTypeReference = 100;
+constexpr uint32_t kReferenceDisplayed = 0x2;
+
+const DgnElement* AsElement(const DgnNode* node) {
+  int kind = node->GetNodeKind();
+  return kind == DgnNode::kElementNode || kind == DgnNode::kFileNode ? static_cast<const DgnElement*>(node)
+                                                                       : nullptr;
+}
+
+// True when the low end or the high end of the extent lies strictly inside (from, to); an extent of
+// 0 passes any box.
+bool EndInside(int64_t low, int64_t extent, double from, double to) {
+  if (extent == 0) return true;
+  double a = static_cast<double>(low), b = a + static_cast<double>(extent);
+  return (a > from && a < to) || (b > from && b < to);
+}
+
+}  // namespace
+
+DgnElementIterator* DgnNode::NewIterator(const DgnElementIterator* from) {
+  if (!GetEndMarker()) return nullptr;
+  return new (std::nothrow) DgnElementIterator(GetNext(), GetEndMarker(), from, false);
+}
+
+DgnElementIterator::DgnElementIterator(DgnNode* first, DgnNode* end, const DgnElementIterator* from,
+                                       bool allow_class_2)
+    : end_node_(end), cursor_(new DgnEndMarker(2)), first_node_(first), template_(from) {
+  if (from) {
+    set_ = from->set_;
+  } else {
+    set_.allow_class_2 = allow_class_2;
+  }
+  if (const DgnElement* element = first ? AsElement(first) : nullptr) file_ = element->GetFile();
+  if (first) cursor_->LinkBefore(first);
+}
+
+DgnElementIterator::~DgnElementIterator() { cursor_->Destroy(1); }
+
+void DgnElementIterator::Reset() {
+  done_ = false;
+  current_ = nullptr;
+  depth_ = 0;
+  enclosing_cell_ = nullptr;
+  if (first_node_) cursor_->LinkBefore(first_node_);
+}
+
+int32_t DgnElementIterator::GetDepth() const {
+  return current_ && set_.descend && current_->GetEndMarker() ? depth_ - 1 : depth_;
+}
+
+void DgnElementIterator::StepOver(DgnNode* node) {
+  DgnNode* subtree_end = set_.descend ? nullptr : node->GetEndMarker();
+  cursor_->LinkAfterNode(subtree_end ? subtree_end : node);
+  if (node == end_node_) done_ = true;
+  if (node->GetEndMarker() && set_.descend) ++depth_;
+}
+
+DgnNode* DgnElementIterator::Next() {
+  current_ = nullptr;
+  while (!done_) {
+    DgnNode* node = cursor_->GetNext();
+    if (!node) return nullptr;
+    current_ = node;
+    StepOver(node);
+    if (node->GetNodeKind() == DgnNode::kEndMarkerNode) {
+      if (static_cast<DgnEndMarker*>(node)->GetValue() == 1 && --depth_ == 0) enclosing_cell_ = nullptr;
+      continue;
+    }
+    const DgnElement* element = AsElement(node);
+    if (!element) {
+      if (set_.graphics_only) continue;
+      return node;
+    }
+    if (depth_ > 0 && element->GetType() == kTypeCellHeader) enclosing_cell_ = element;
+    if (!PassesFilters(*element)) continue;
+    if (element->GetType() == kTypeRasterReference || !element->IsGraphic()) return node;
+    if (set_.graphics_only && set_.displayable_only && !PassesBoxes(*element)) continue;
+    return node;
+  }
+  current_ = nullptr;
+  return nullptr;
+}
+
+bool DgnElementIterator::PassesFilters(const DgnElement& element) const {
+  uint16_t type = element.GetType();
+  if (type == kTypeReference) {
+    if (set_.displayable_only && !(element.GetDisplayOptions() & kReferenceDisplayed)) return false;
+  } else if (type != kTypeRasterReference && !PassesDisplay(element)) {
+    return false;
+  }
+  if (set_.skip_classed && type != kTypeRasterReference && element.IsGraphic() && element.GetClass() != 0) return false;
+  int32_t list = element.GetList();
+  if ((list == kListGraphic && set_.skip_list_1) || (list == kListControl && set_.skip_list_2)) return false;
+  if (set_.model_filter != kNoModelFilter) {
+    if (list == kListNonModel && set_.skip_non_model) return false;
+    if (element.GetModelIndex() != set_.model_filter) return false;
+  }
+  return true;
+}
+
+bool DgnElementIterator::PassesDisplay(const DgnElement& element) const {
+  bool graphic = element.IsGraphic();
+  if (set_.graphics_only && !graphic) return false;
+  if (set_.displayable_only && element.IsHidden()) return false;
+  if (set_.level_mask && !set_.level_mask->IsLevelOn(element.GetLevel())) return false;
+  if (!set_.displayable_only || !graphic) return true;
+  switch (element.GetClass()) {
+    case 5: if (!set_.allow_class_5) return false; break;
+    case 2: if (!set_.allow_class_2) return false; break;
+    case 6: if (!set_.allow_class_6) return false; break;
+    default: break;
+  }
+  return !(depth_ > 0 && enclosing_cell_ && enclosing_cell_->GetClass() == 2 && !set_.allow_class_2);
+}
+
+bool DgnElementIterator::PassesBoxes(const DgnElement& element) const {
+  int64_t low[3], extent[3];
+  if (!element.GetStoredRange(low, extent)) return true;
+  // No view table is read yet, so there is no view to ask: the view test lets every range through.
+  if (set_.view_box_on) return true;
+  if (set_.centre_box_on) {
+    const auto& box = set_.centre_box;
+    for (int axis = 0; axis < 2; ++axis) {
+      double half = box[3 + axis] / 2;
+      if (!EndInside(low[axis], extent[axis], box[axis] - half, box[axis] + half)) return false;
+    }
+    return true;
+  }
+  if (set_.min_max_box_on) {
+    const auto& box = set_.min_max_box;
+    for (int axis = 0; axis < 2; ++axis)
+      if (!EndInside(low[axis], extent[axis], box[axis], box[3 + axis])) return false;
+  }
+  return true;
+}
+
+void DgnElementIterator::SetView(int32_t view_number) {
+  set_.view_number = view_number;
+  set_.view_box_on = false;
+  set_.view = nullptr;
+  // A found view would give the view box here; views are not read yet, so none is found.
+}
+
+DgnElement* DgnElementIterator::GetView(DgnFile*) {
+  return set_.view_number == -1 ? nullptr : set_.view;
+}
+
+void DgnElementIterator::SetMinMaxBox(const double box[7]) {
+  std::copy(box, box + 7, set_.min_max_box.begin());
+  set_.min_max_box_on = true;
+}
+
+void DgnElementIterator::SetCentreBox(const double box[17]) {
+  std::copy(box, box + 17, set_.centre_box.begin());
+  set_.centre_box_on = true;
+}
+
+void DgnElementIterator::SetViewBox(const int64_t box[6]) {
+  std::copy(box, box + 6, set_.view_box.begin());
+  set_.view_box_on = true;
+}
+
+}  // namespace dgn
