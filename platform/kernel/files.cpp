@@ -444,6 +444,59 @@ std::string CreateTempFolder(std::string_view prefix) {
 using lumen::FileObject;
 using lumen::MapPath;
 
+namespace lumen {
+namespace {
+
+// The open(2) flags for a file or folder (`st` when it exists), or the error that refuses the open.
+DWORD OpenFlagsFor(const std::string& path, const struct stat* st, DWORD disposition, DWORD flags, DWORD bits,
+                   bool truncate, int* oflags) {
+  const bool exists = st != nullptr;
+  if (exists && S_ISDIR(st->st_mode)) {
+    if (disposition == CREATE_NEW) return ERROR_FILE_EXISTS;
+    if (!(flags & FILE_FLAG_BACKUP_SEMANTICS) || truncate || (bits & kWrite)) return ERROR_ACCESS_DENIED;
+    *oflags |= O_RDONLY | O_DIRECTORY;
+    return ERROR_SUCCESS;
+  }
+  if (exists && disposition == CREATE_NEW) return ERROR_FILE_EXISTS;
+  // A pipe, socket or device is no file: opening a FIFO would wait for a writer for ever.
+  if (exists && !S_ISREG(st->st_mode)) return ERROR_ACCESS_DENIED;
+  if (!exists && (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING)) return MissingError(path);
+  // The read-only attribute refuses writing even to root, as it does on Windows.
+  if (exists && ((bits & kWrite) || truncate) && !(st->st_mode & S_IWUSR)) return ERROR_ACCESS_DENIED;
+  *oflags |= (bits & kWrite) ? ((bits & kRead) ? O_RDWR : O_WRONLY) : O_RDONLY;
+  if (!exists) *oflags |= O_CREAT | O_EXCL;
+  return ERROR_SUCCESS;
+}
+
+// Opens without ever waiting in open, also when a FIFO took the file's place since the look before, and
+// hands back a blocking descriptor of a regular file or folder with its status in `st`; -1 with the
+// error set otherwise. A file someone else made meanwhile is opened as it is.
+int OpenNeverWaiting(const std::string& path, int oflags, mode_t mode, DWORD disposition, bool* exists,
+                     bool* truncate, struct stat* st) {
+  oflags |= O_NONBLOCK;
+  int fd = open(path.c_str(), oflags, mode);
+  if (fd < 0 && errno == EEXIST && !*exists && disposition != CREATE_NEW) {
+    *exists = stat(path.c_str(), st) == 0;
+    *truncate = *exists && disposition == CREATE_ALWAYS;
+    fd = open(path.c_str(), oflags & ~(O_CREAT | O_EXCL));
+  }
+  if (fd < 0) {
+    SetLastError(ErrnoError(errno, path));
+    return -1;
+  }
+  fstat(fd, st);
+  if (!S_ISREG(st->st_mode) && !S_ISDIR(st->st_mode)) {
+    close(fd);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+}  // namespace
+}  // namespace lumen
+
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD flags,
                    HANDLE) {
   using namespace lumen;
@@ -468,58 +521,13 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES
   bool exists = stat(path.c_str(), &st) == 0;
   bool truncate = exists && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING);
   int oflags = O_CLOEXEC;
-  if (exists && S_ISDIR(st.st_mode)) {
-    if (disposition == CREATE_NEW) {
-      SetLastError(ERROR_FILE_EXISTS);
-      return INVALID_HANDLE_VALUE;
-    }
-    if (!(flags & FILE_FLAG_BACKUP_SEMANTICS) || truncate || (bits & kWrite)) {
-      SetLastError(ERROR_ACCESS_DENIED);
-      return INVALID_HANDLE_VALUE;
-    }
-    oflags |= O_RDONLY | O_DIRECTORY;
-  } else {
-    if (exists && disposition == CREATE_NEW) {
-      SetLastError(ERROR_FILE_EXISTS);
-      return INVALID_HANDLE_VALUE;
-    }
-    // A pipe, socket or device is no file: opening a FIFO would wait for a writer for ever.
-    if (exists && !S_ISREG(st.st_mode)) {
-      SetLastError(ERROR_ACCESS_DENIED);
-      return INVALID_HANDLE_VALUE;
-    }
-    if (!exists && (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING)) {
-      SetLastError(MissingError(path));
-      return INVALID_HANDLE_VALUE;
-    }
-    // The read-only attribute refuses writing even to root, as it does on Windows.
-    if (exists && ((bits & kWrite) || truncate) && !(st.st_mode & S_IWUSR)) {
-      SetLastError(ERROR_ACCESS_DENIED);
-      return INVALID_HANDLE_VALUE;
-    }
-    oflags |= (bits & kWrite) ? ((bits & kRead) ? O_RDWR : O_WRONLY) : O_RDONLY;
-    if (!exists) oflags |= O_CREAT | O_EXCL;
+  if (DWORD refused = OpenFlagsFor(path, exists ? &st : nullptr, disposition, flags, bits, truncate, &oflags)) {
+    SetLastError(refused);
+    return INVALID_HANDLE_VALUE;
   }
   mode_t mode = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
-  // Never waits in open, also when a FIFO took the file's place since the look above.
-  oflags |= O_NONBLOCK;
-  int fd = open(path.c_str(), oflags, mode);
-  if (fd < 0 && errno == EEXIST && !exists && disposition != CREATE_NEW) {
-    exists = stat(path.c_str(), &st) == 0;  // made by someone else meanwhile: open it as it is
-    truncate = exists && disposition == CREATE_ALWAYS;
-    fd = open(path.c_str(), oflags & ~(O_CREAT | O_EXCL));
-  }
-  if (fd < 0) {
-    SetLastError(ErrnoError(errno, path));
-    return INVALID_HANDLE_VALUE;
-  }
-  fstat(fd, &st);
-  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-    close(fd);
-    SetLastError(ERROR_ACCESS_DENIED);
-    return INVALID_HANDLE_VALUE;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  int fd = OpenNeverWaiting(path, oflags, mode, disposition, &exists, &truncate, &st);
+  if (fd < 0) return INVALID_HANDLE_VALUE;
   auto file = std::make_shared<FileObject>(fd, st, OpenRecord{bits, share}, path,
                                            (flags & FILE_FLAG_DELETE_ON_CLOSE) != 0, append);
   if (!file->Admit()) {
