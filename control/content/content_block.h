@@ -19,6 +19,8 @@ inline constexpr int32_t kGridBlockType = 261;
 inline constexpr int32_t kTriangleBlockType = 262;
 inline constexpr int32_t kPreciseVectorBlockType = 263;
 
+inline bool IsVectorBlock(int32_t type) { return type == kVectorBlockType || type == kPreciseVectorBlockType; }
+
 // The content-block header. A page owns its blocks through this base and destroys each by its own
 // class.
 class CContentBlock {

@@ -17,9 +17,7 @@ using lumen::control::CVectorBlock;
 
 namespace {
 
-bool IsVectorBlock(int32_t type) {
-  return type == lumen::control::kVectorBlockType || type == lumen::control::kPreciseVectorBlockType;
-}
+using lumen::control::IsVectorBlock;
 
 // Loading the pages of a search or an extraction selects each of them in turn; the page the user
 // looks at, and where on it, is put back afterwards.

@@ -219,14 +219,6 @@ int FindVectorSnap(const CVectorBlock& block, int mode, double tolerance, double
 
 }  // namespace lumen::control
 
-namespace {
-
-bool IsVectorBlock(int32_t type) {
-  return type == lumen::control::kVectorBlockType || type == lumen::control::kPreciseVectorBlockType;
-}
-
-}  // namespace
-
 int CDocumentFile::SnapPoint(int mode, int tolerance, double* x, double* y, double* z) {
   if (!x || !y || !z) return 0;
   if (OverlayWindow) return OverlayBase && OverlayBase != this ? OverlayBase->SnapPoint(mode, tolerance, x, y, z) : 0;

@@ -3,6 +3,7 @@
 // drawn.
 #include <cmath>
 
+#include "control/content/angle_degrees.h"
 #include "control/content/content_page.h"
 #include "control/content/dib_routines.h"
 #include "control/content/document_file.h"
@@ -11,7 +12,8 @@
 
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
+using lumen::control::kRadiansPerDegree;
+
 
 double Trunc(double v) { return std::isfinite(v) ? std::trunc(v) : 0.0; }
 

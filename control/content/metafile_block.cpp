@@ -1,3 +1,4 @@
+#include "control/content/angle_degrees.h"
 #include "control/content/metafile_block.h"
 
 #include <algorithm>
@@ -18,7 +19,6 @@ using records::F64;
 using records::I32;
 using records::TruncToInt;
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 int32_t Round(double value) { return TruncToInt(std::floor(value + 0.5)); }
 

@@ -1,3 +1,4 @@
+#include "control/content/angle_degrees.h"
 #include "control/content/snap_geometry.h"
 
 #include <cmath>
@@ -13,7 +14,6 @@ namespace {
 
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kTwoPi = 6.283185307179586;
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 double Direction(double dx, double dy) {
   if (std::fabs(dx) < 1e-6 && std::fabs(dy) < 1e-6) return 0.0;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "control/content/angle_degrees.h"
 #include "control/content/vector_block.h"
 #include "control/content/vector_draw_pass.h"
 #include "control/content/dib_routines.h"
@@ -32,7 +33,6 @@ namespace vector_draw {
 
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kArcStep = 0.08726646259971647;  // 5 degrees
 constexpr double kTwoPi = 6.283185307179586;
 constexpr int kCurvePoints = 72;

@@ -9,26 +9,24 @@ namespace lumen::control {
 namespace {
 
 using namespace lumen::ui;
-using D = CMarkupTextDlg;
-
 const ResourceTable kMarkupTextResources{
-    .dialogs = {{D::IDD,
+    .dialogs = {{CMarkupTextDlg::IDD,
                  DialogTemplate(
                      "Markup Text", 0, 0, 250, 170,
-                     {LText("Enter Markup Text:", D::IDC_LABEL, 7, 7, 236, 8),
-                      EditText(D::IDC_TEXT, 7, 18, 236, 60,
+                     {LText("Enter Markup Text:", CMarkupTextDlg::IDC_LABEL, 7, 7, 236, 8),
+                      EditText(CMarkupTextDlg::IDC_TEXT, 7, 18, 236, 60,
                                ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_BORDER | WS_TABSTOP),
-                      GroupBox("Font:", D::IDC_FONT_GROUP, 7, 82, 236, 26),
+                      GroupBox("Font:", CMarkupTextDlg::IDC_FONT_GROUP, 7, 82, 236, 26),
                       LText("Name:", 1361, 13, 93, 24, 8),
-                      EditText(D::IDC_FONT_NAME, 40, 91, 174, 12, ES_AUTOHSCROLL | ES_READONLY | WS_BORDER),
-                      PushButton("...", D::IDC_FONT, 216, 91, 20, 12),
-                      GroupBox("Style:", D::IDC_STYLE_GROUP, 7, 110, 236, 36),
-                      AutoCheckBox("&Arrow pointed", D::IDC_ARROW_POINTED, 13, 120, 70, 10),
-                      AutoCheckBox("Frame&d", D::IDC_FRAMED, 13, 132, 70, 10),
-                      AutoRadioButton("&Rectangle frame", D::IDC_RECTANGLE_FRAME, 88, 120, 75, 10, WS_GROUP),
-                      AutoRadioButton("&Bubble frame", D::IDC_BUBBLE_FRAME, 88, 132, 75, 10),
-                      AutoRadioButton("&Outlined", D::IDC_OUTLINED, 170, 120, 65, 10, WS_GROUP),
-                      AutoRadioButton("&Filled", D::IDC_FILLED, 170, 132, 65, 10),
+                      EditText(CMarkupTextDlg::IDC_FONT_NAME, 40, 91, 174, 12, ES_AUTOHSCROLL | ES_READONLY | WS_BORDER),
+                      PushButton("...", CMarkupTextDlg::IDC_FONT, 216, 91, 20, 12),
+                      GroupBox("Style:", CMarkupTextDlg::IDC_STYLE_GROUP, 7, 110, 236, 36),
+                      AutoCheckBox("&Arrow pointed", CMarkupTextDlg::IDC_ARROW_POINTED, 13, 120, 70, 10),
+                      AutoCheckBox("Frame&d", CMarkupTextDlg::IDC_FRAMED, 13, 132, 70, 10),
+                      AutoRadioButton("&Rectangle frame", CMarkupTextDlg::IDC_RECTANGLE_FRAME, 88, 120, 75, 10, WS_GROUP),
+                      AutoRadioButton("&Bubble frame", CMarkupTextDlg::IDC_BUBBLE_FRAME, 88, 132, 75, 10),
+                      AutoRadioButton("&Outlined", CMarkupTextDlg::IDC_OUTLINED, 170, 120, 65, 10, WS_GROUP),
+                      AutoRadioButton("&Filled", CMarkupTextDlg::IDC_FILLED, 170, 132, 65, 10),
                       DefPushButton("OK", IDOK, 70, 151, 50, 14), PushButton("Cancel", IDCANCEL, 130, 151, 50, 14)},
                      WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT)}},
 };

@@ -17,7 +17,6 @@ namespace lumen::control {
 
 namespace {
 
-constexpr COLORREF kLightGrey = RGB(192, 192, 192);
 // The longest block name and file name the tree takes, as the engine's buffers hold them.
 constexpr size_t kNameBytes = 63, kFileBytes = 259;
 

@@ -13,19 +13,17 @@ namespace lumen::control {
 namespace {
 
 using namespace lumen::ui;
-using Dlg = CCalibrationDlg;
-
 const ResourceTable kCalibrationResources{
-    .dialogs = {{Dlg::IDD,
+    .dialogs = {{CCalibrationDlg::IDD,
                  DialogTemplate("Measurement Calibration", 0, 0, 220, 76,
-                                {LText("The measured line is:", Dlg::IDC_PROMPT, 7, 9, 80, 10),
-                                 EditText(Dlg::IDC_LENGTH, 90, 7, 60, 12),
-                                 LText("mm long", Dlg::IDC_UNIT, 154, 9, 60, 10),
-                                 AutoCheckBox("&Set as default for files of this type", Dlg::IDC_SET_DEFAULT, 7, 27,
+                                {LText("The measured line is:", CCalibrationDlg::IDC_PROMPT, 7, 9, 80, 10),
+                                 EditText(CCalibrationDlg::IDC_LENGTH, 90, 7, 60, 12),
+                                 LText("mm long", CCalibrationDlg::IDC_UNIT, 154, 9, 60, 10),
+                                 AutoCheckBox("&Set as default for files of this type", CCalibrationDlg::IDC_SET_DEFAULT, 7, 27,
                                               200, 10),
                                  DefPushButton("OK", IDOK, 50, 52, 50, 14),
                                  PushButton("Cancel", IDCANCEL, 106, 52, 50, 14),
-                                 PushButton("&Help", Dlg::IDC_HELP_BUTTON, 162, 52, 50, 14)})}},
+                                 PushButton("&Help", CCalibrationDlg::IDC_HELP_BUTTON, 162, 52, 50, 14)})}},
 };
 LUMEN_REGISTER_RESOURCES(kCalibrationResources);
 

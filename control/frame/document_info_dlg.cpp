@@ -16,19 +16,17 @@ namespace lumen::control {
 namespace {
 
 using namespace lumen::ui;
-using Dlg = CDocumentInfoDlg;
-
 const ResourceTable kDocumentInfoResources{
-    .dialogs = {{Dlg::IDD,
+    .dialogs = {{CDocumentInfoDlg::IDD,
                  DialogTemplate("Document Information", 0, 0, 300, 216,
-                                {GroupBox("Properties", Dlg::IDC_PROPERTIES, 7, 4, 286, 126),
-                                 Control("", Dlg::IDC_LIST, WC_LISTVIEWA,
+                                {GroupBox("Properties", CDocumentInfoDlg::IDC_PROPERTIES, 7, 4, 286, 126),
+                                 Control("", CDocumentInfoDlg::IDC_LIST, WC_LISTVIEWA,
                                          LVS_REPORT | LVS_SINGLESEL | LVS_NOSORTHEADER | WS_BORDER | WS_TABSTOP, 14,
                                          16, 272, 108),
-                                 GroupBox("KvContent Stream Information", Dlg::IDC_STREAM_GROUP, 7, 134, 200, 75),
-                                 LText("Stream Version:", Dlg::IDC_VERSION_LABEL, 14, 148, 60, 10),
-                                 LText("1.0.0.0", Dlg::IDC_VERSION, 76, 148, 80, 10),
-                                 Control("", Dlg::IDC_THUMBNAIL, kPictureBoxClassName, WS_BORDER, 214, 138, 79, 52),
+                                 GroupBox("KvContent Stream Information", CDocumentInfoDlg::IDC_STREAM_GROUP, 7, 134, 200, 75),
+                                 LText("Stream Version:", CDocumentInfoDlg::IDC_VERSION_LABEL, 14, 148, 60, 10),
+                                 LText("1.0.0.0", CDocumentInfoDlg::IDC_VERSION, 76, 148, 80, 10),
+                                 Control("", CDocumentInfoDlg::IDC_THUMBNAIL, kPictureBoxClassName, WS_BORDER, 214, 138, 79, 52),
                                  DefPushButton("Close", IDOK, 243, 195, 50, 14)})}},
 };
 LUMEN_REGISTER_RESOURCES(kDocumentInfoResources);

@@ -8,16 +8,14 @@ namespace lumen::control {
 namespace {
 
 using namespace lumen::ui;
-using Dlg = CDrawingScaleDlg;
-
 const ResourceTable kDrawingScaleResources{
-    .dialogs = {{Dlg::IDD,
+    .dialogs = {{CDrawingScaleDlg::IDD,
                  DialogTemplate("Drawing Scale", 0, 0, 186, 150,
-                                {GroupBox("Drawing Scale", Dlg::IDC_GROUP, 7, 4, 118, 139),
-                                 LText("Predefined Scales:", Dlg::IDC_PREDEFINED, 14, 16, 100, 10),
-                                 ListBox(Dlg::IDC_SCALES, 14, 28, 104, 80),
-                                 LText("Custom Scale:", Dlg::IDC_CUSTOM_LABEL, 14, 112, 100, 10),
-                                 EditText(Dlg::IDC_CUSTOM, 14, 124, 104, 12),
+                                {GroupBox("Drawing Scale", CDrawingScaleDlg::IDC_GROUP, 7, 4, 118, 139),
+                                 LText("Predefined Scales:", CDrawingScaleDlg::IDC_PREDEFINED, 14, 16, 100, 10),
+                                 ListBox(CDrawingScaleDlg::IDC_SCALES, 14, 28, 104, 80),
+                                 LText("Custom Scale:", CDrawingScaleDlg::IDC_CUSTOM_LABEL, 14, 112, 100, 10),
+                                 EditText(CDrawingScaleDlg::IDC_CUSTOM, 14, 124, 104, 12),
                                  DefPushButton("OK", IDOK, 130, 8, 50, 14),
                                  PushButton("Cancel", IDCANCEL, 130, 26, 50, 14)})}},
 };

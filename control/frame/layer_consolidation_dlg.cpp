@@ -16,7 +16,7 @@ using namespace lumen::ui;
 using L = CConsolidateLayersDlg;
 using O = CConsolidationOptionsDlg;
 
-constexpr int kTextSection = 106;
+constexpr int kLayerConsolidationTexts = 106;
 constexpr int kCopyToUser = 1;
 constexpr size_t kRowsGrowth = 10;
 
@@ -75,7 +75,7 @@ void CConsolidateLayersDlg::DoDataExchange(CDataExchange* dx) {
 
 BOOL CConsolidateLayersDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  RelabelDialog(State, m_hWnd, kTextSection,
+  RelabelDialog(State, m_hWnd, kLayerConsolidationTexts,
                 {{0, -1}, {1, IDC_SELECT_GROUP}, {2, IDC_OPTIONS_GROUP}, {3, IDC_KEEP_LAYER}, {4, IDC_LAYER_LABEL},
                  {5, IDC_HIDE}, {6, IDOK}, {7, IDCANCEL}});
   m_Rows.clear();
@@ -84,8 +84,8 @@ BOOL CConsolidateLayersDlg::OnInitDialog() {
   m_lcRows.GetWindowRect(&area);
   std::string user = "User", layer = "Layer";
   if (State) {
-    State->GetTranslatedString(kTextSection, 10, &user);
-    State->GetTranslatedString(kTextSection, 11, &layer);
+    State->GetTranslatedString(kLayerConsolidationTexts, 10, &user);
+    State->GetTranslatedString(kLayerConsolidationTexts, 11, &layer);
   }
   m_lcRows.InsertColumn(0, user.c_str(), LVCFMT_LEFT, area.Width() / 2);
   m_lcRows.InsertColumn(1, layer.c_str(), LVCFMT_LEFT, static_cast<int>(area.Width() * 0.4));

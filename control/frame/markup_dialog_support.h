@@ -15,6 +15,10 @@ namespace lumen::control {
 class CControlState;
 class CMarkupFacade;
 
+// The number fields of the markup dialogs, and the longest hyperlink they take.
+inline constexpr DWORD kNumberEdit = ES_AUTOHSCROLL | ES_NUMBER | WS_BORDER | WS_TABSTOP;
+inline constexpr int kHyperlinkChars = 256;
+
 // Text `number` of a section and the control it relabels (-1: the caption).
 struct DialogText {
   int number;

@@ -13,33 +13,30 @@ namespace lumen::control {
 namespace {
 
 using namespace lumen::ui;
-using D = CMarkupEditDlg;
 namespace kinds = markup_kinds;
 
-constexpr DWORD kNumberEdit = ES_AUTOHSCROLL | ES_NUMBER | WS_BORDER | WS_TABSTOP;
-constexpr int kHyperlinkChars = 256;
 
 const ResourceTable kMarkupEditResources{
-    .dialogs = {{D::IDD,
+    .dialogs = {{CMarkupEditDlg::IDD,
                  DialogTemplate(
                      "Markup Edit", 0, 0, 260, 160,
-                     {LText("-Enter Markup Text:", D::IDC_TEXT_LABEL, 7, 7, 246, 8),
-                      EditText(D::IDC_TEXT, 7, 18, 246, 48,
+                     {LText("-Enter Markup Text:", CMarkupEditDlg::IDC_TEXT_LABEL, 7, 7, 246, 8),
+                      EditText(CMarkupEditDlg::IDC_TEXT, 7, 18, 246, 48,
                                ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_BORDER | WS_TABSTOP),
-                      LText("Font:", D::IDC_FONT_LABEL, 7, 74, 40, 8),
-                      EditText(D::IDC_FONT_NAME, 50, 72, 170, 12, ES_AUTOHSCROLL | ES_READONLY | WS_BORDER),
-                      PushButton("...", D::IDC_FONT, 224, 72, 29, 12),
-                      LText("&Layer:", D::IDC_LAYER_LABEL, 7, 90, 40, 8), ComboBox(D::IDC_LAYER, 50, 88, 90, 100),
-                      LText("&Style:", D::IDC_STYLE_LABEL, 148, 90, 30, 8), ComboBox(D::IDC_STYLE, 180, 88, 73, 100),
-                      LText("&Rotation:", D::IDC_ROTATION_LABEL, 7, 106, 40, 8),
-                      EditText(D::IDC_ROTATION, 50, 104, 40, 12, kNumberEdit),
-                      LText("&Width:", D::IDC_WIDTH_LABEL, 98, 106, 28, 8),
-                      EditText(D::IDC_WIDTH, 128, 104, 30, 12, kNumberEdit),
-                      LText("&Colour:", D::IDC_COLOUR_LABEL, 166, 106, 30, 8),
-                      PushButton("", D::IDC_COLOUR, 198, 103, 55, 14),
-                      LText("Hyperlink:", D::IDC_HYPERLINK_LABEL, 7, 122, 40, 8),
-                      EditText(D::IDC_HYPERLINK, 50, 120, 170, 12),
-                      PushButton("...", D::IDC_BROWSE, 224, 120, 29, 12),
+                      LText("Font:", CMarkupEditDlg::IDC_FONT_LABEL, 7, 74, 40, 8),
+                      EditText(CMarkupEditDlg::IDC_FONT_NAME, 50, 72, 170, 12, ES_AUTOHSCROLL | ES_READONLY | WS_BORDER),
+                      PushButton("...", CMarkupEditDlg::IDC_FONT, 224, 72, 29, 12),
+                      LText("&Layer:", CMarkupEditDlg::IDC_LAYER_LABEL, 7, 90, 40, 8), ComboBox(CMarkupEditDlg::IDC_LAYER, 50, 88, 90, 100),
+                      LText("&Style:", CMarkupEditDlg::IDC_STYLE_LABEL, 148, 90, 30, 8), ComboBox(CMarkupEditDlg::IDC_STYLE, 180, 88, 73, 100),
+                      LText("&Rotation:", CMarkupEditDlg::IDC_ROTATION_LABEL, 7, 106, 40, 8),
+                      EditText(CMarkupEditDlg::IDC_ROTATION, 50, 104, 40, 12, kNumberEdit),
+                      LText("&Width:", CMarkupEditDlg::IDC_WIDTH_LABEL, 98, 106, 28, 8),
+                      EditText(CMarkupEditDlg::IDC_WIDTH, 128, 104, 30, 12, kNumberEdit),
+                      LText("&Colour:", CMarkupEditDlg::IDC_COLOUR_LABEL, 166, 106, 30, 8),
+                      PushButton("", CMarkupEditDlg::IDC_COLOUR, 198, 103, 55, 14),
+                      LText("Hyperlink:", CMarkupEditDlg::IDC_HYPERLINK_LABEL, 7, 122, 40, 8),
+                      EditText(CMarkupEditDlg::IDC_HYPERLINK, 50, 120, 170, 12),
+                      PushButton("...", CMarkupEditDlg::IDC_BROWSE, 224, 120, 29, 12),
                       DefPushButton("OK", IDOK, 149, 140, 50, 14), PushButton("Cancel", IDCANCEL, 203, 140, 50, 14)},
                      WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT)}},
 };

@@ -16,7 +16,7 @@ namespace {
 
 using namespace lumen::ui;
 
-constexpr int kTextSection = 12;
+constexpr int kMarkupLayerTexts = 12;
 constexpr COLORREF kSelectedBack = 0x800000;
 
 const ResourceTable kLayerDialogResources{
@@ -67,17 +67,17 @@ void CMarkupLayerDlg::SetVisible(int layer, bool visible) {
 BOOL CMarkupLayerDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   std::string text;
-  if (State && State->GetTranslatedString(kTextSection, 0, &text)) ::SetWindowTextA(m_hWnd, text.c_str());
+  if (State && State->GetTranslatedString(kMarkupLayerTexts, 0, &text)) ::SetWindowTextA(m_hWnd, text.c_str());
   const int buttons[] = {IDC_ON, IDC_OFF, IDC_TOGGLE, IDOK, IDCANCEL};
   for (int i = 0; i < 5; ++i)
-    if (State && State->GetTranslatedString(kTextSection, i + 1, &text)) ::SetDlgItemTextA(m_hWnd, buttons[i], text.c_str());
+    if (State && State->GetTranslatedString(kMarkupLayerTexts, i + 1, &text)) ::SetDlgItemTextA(m_hWnd, buttons[i], text.c_str());
   if (!list_.SubclassDlgItem(IDC_LAYERS, this)) return TRUE;
   list_.SetExtendedStyle(list_.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
   const char* headings[] = {"Layer", "Color", "State"};
   const int widths[] = {200, 100, 60};
   for (int c = 0; c < 3; ++c) {
     std::string heading = headings[c];
-    if (State) State->GetTranslatedString(kTextSection, 10 + c, &heading);
+    if (State) State->GetTranslatedString(kMarkupLayerTexts, 10 + c, &heading);
     list_.InsertColumn(c, heading.c_str(), LVCFMT_LEFT, widths[c]);
   }
   for (int i = 0; i < LayerCount(); ++i) {

@@ -19,7 +19,6 @@ namespace lumen::control {
 
 namespace {
 
-constexpr COLORREF kLightGrey = RGB(192, 192, 192);
 constexpr int kIconCount = 20;
 constexpr int kReferenceWidth = 600;
 

@@ -9,7 +9,6 @@ namespace lumen::control {
 namespace {
 namespace kinds = markup_kinds;
 constexpr int kHatchRead = 21, kHatchWrite = 20;
-constexpr int kHyperlinkChars = 256;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CMarkupPropertiesBase, CDialog)

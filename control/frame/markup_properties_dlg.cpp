@@ -10,27 +10,24 @@ namespace lumen::control {
 namespace {
 
 using namespace lumen::ui;
-using D = CMarkupPropertiesDlg;
-
-constexpr DWORD kNumberEdit = ES_AUTOHSCROLL | ES_NUMBER | WS_BORDER | WS_TABSTOP;
 
 const ResourceTable kMarkupPropertiesResources{
-    .dialogs = {{D::IDD,
+    .dialogs = {{CMarkupPropertiesDlg::IDD,
                  DialogTemplate(
                      "Markup Properties", 0, 0, 230, 150,
-                     {GroupBox("Entiy Properties", D::IDC_PROPERTIES_GROUP, 7, 7, 216, 116),
-                      LText("&Layer:", D::IDC_LAYER_LABEL, 14, 21, 50, 8), ComboBox(D::IDC_LAYER, 70, 19, 146, 100),
-                      LText("&Style:", D::IDC_STYLE_LABEL, 14, 37, 50, 8), ComboBox(D::IDC_STYLE, 70, 35, 146, 100),
-                      LText("&Hatch Style:", D::IDC_HATCH_LABEL, 14, 53, 50, 8),
-                      ComboBox(D::IDC_HATCH, 70, 51, 146, 100,
+                     {GroupBox("Entiy Properties", CMarkupPropertiesDlg::IDC_PROPERTIES_GROUP, 7, 7, 216, 116),
+                      LText("&Layer:", CMarkupPropertiesDlg::IDC_LAYER_LABEL, 14, 21, 50, 8), ComboBox(CMarkupPropertiesDlg::IDC_LAYER, 70, 19, 146, 100),
+                      LText("&Style:", CMarkupPropertiesDlg::IDC_STYLE_LABEL, 14, 37, 50, 8), ComboBox(CMarkupPropertiesDlg::IDC_STYLE, 70, 35, 146, 100),
+                      LText("&Hatch Style:", CMarkupPropertiesDlg::IDC_HATCH_LABEL, 14, 53, 50, 8),
+                      ComboBox(CMarkupPropertiesDlg::IDC_HATCH, 70, 51, 146, 100,
                                CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP),
-                      LText("&Rotation:", D::IDC_ROTATION_LABEL, 14, 69, 50, 8),
-                      EditText(D::IDC_ROTATION, 70, 67, 40, 12, kNumberEdit),
-                      LText("&Width:", D::IDC_WIDTH_LABEL, 120, 69, 40, 8),
-                      EditText(D::IDC_WIDTH, 170, 67, 46, 12, kNumberEdit),
-                      LText("Hyperlink:", D::IDC_HYPERLINK_LABEL, 14, 85, 50, 8),
-                      EditText(D::IDC_HYPERLINK, 70, 83, 122, 12), PushButton("...", D::IDC_BROWSE, 196, 83, 20, 12),
-                      LText("Name:", D::IDC_NAME_LABEL, 14, 101, 50, 8), EditText(D::IDC_NAME, 70, 99, 146, 12),
+                      LText("&Rotation:", CMarkupPropertiesDlg::IDC_ROTATION_LABEL, 14, 69, 50, 8),
+                      EditText(CMarkupPropertiesDlg::IDC_ROTATION, 70, 67, 40, 12, kNumberEdit),
+                      LText("&Width:", CMarkupPropertiesDlg::IDC_WIDTH_LABEL, 120, 69, 40, 8),
+                      EditText(CMarkupPropertiesDlg::IDC_WIDTH, 170, 67, 46, 12, kNumberEdit),
+                      LText("Hyperlink:", CMarkupPropertiesDlg::IDC_HYPERLINK_LABEL, 14, 85, 50, 8),
+                      EditText(CMarkupPropertiesDlg::IDC_HYPERLINK, 70, 83, 122, 12), PushButton("...", CMarkupPropertiesDlg::IDC_BROWSE, 196, 83, 20, 12),
+                      LText("Name:", CMarkupPropertiesDlg::IDC_NAME_LABEL, 14, 101, 50, 8), EditText(CMarkupPropertiesDlg::IDC_NAME, 70, 99, 146, 12),
                       DefPushButton("OK", IDOK, 119, 129, 50, 14), PushButton("Cancel", IDCANCEL, 173, 129, 50, 14)},
                      WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT)}},
 };

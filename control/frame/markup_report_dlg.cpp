@@ -8,20 +8,18 @@ namespace lumen::control {
 namespace {
 
 using namespace lumen::ui;
-using Dlg = CMarkupReportDlg;
-
 const ResourceTable kMarkupReportResources{
-    .dialogs = {{Dlg::IDD,
+    .dialogs = {{CMarkupReportDlg::IDD,
                  DialogTemplate("Dialog", 0, 0, 290, 160,
-                                {LText("Available Markup Report Templates", Dlg::IDC_TEMPLATES_LABEL, 7, 6, 150, 10),
-                                 Control("", Dlg::IDC_TEMPLATES, WC_LISTVIEWA,
+                                {LText("Available Markup Report Templates", CMarkupReportDlg::IDC_TEMPLATES_LABEL, 7, 6, 150, 10),
+                                 Control("", CMarkupReportDlg::IDC_TEMPLATES, WC_LISTVIEWA,
                                          LVS_LIST | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 7, 18,
                                          150, 70),
-                                 LText("Description", Dlg::IDC_DESCRIPTION_LABEL, 7, 94, 150, 10),
-                                 LText("Static", Dlg::IDC_DESCRIPTION, 7, 106, 150, 30),
-                                 LText("Preview", Dlg::IDC_PREVIEW_LABEL, 166, 6, 100, 10),
-                                 Control("", Dlg::IDC_PREVIEW, kPictureBoxClassName, WS_BORDER, 166, 18, 117, 118),
-                                 DefPushButton("Print...", Dlg::IDC_PRINT, 178, 140, 50, 14),
+                                 LText("Description", CMarkupReportDlg::IDC_DESCRIPTION_LABEL, 7, 94, 150, 10),
+                                 LText("Static", CMarkupReportDlg::IDC_DESCRIPTION, 7, 106, 150, 30),
+                                 LText("Preview", CMarkupReportDlg::IDC_PREVIEW_LABEL, 166, 6, 100, 10),
+                                 Control("", CMarkupReportDlg::IDC_PREVIEW, kPictureBoxClassName, WS_BORDER, 166, 18, 117, 118),
+                                 DefPushButton("Print...", CMarkupReportDlg::IDC_PRINT, 178, 140, 50, 14),
                                  PushButton("Cancel", IDCANCEL, 233, 140, 50, 14)})}},
 };
 LUMEN_REGISTER_RESOURCES(kMarkupReportResources);

@@ -10,10 +10,8 @@ namespace lumen::control {
 namespace {
 
 using namespace lumen::ui;
-using D = CMarkupTextPropertiesDlg;
 namespace kinds = markup_kinds;
 
-constexpr DWORD kNumberEdit = ES_AUTOHSCROLL | ES_NUMBER | WS_BORDER | WS_TABSTOP;
 // The facade's measurement-text display (0 always off, 1 default, 2 always on) for each radio button.
 constexpr int kDisplayOfButton[] = {1, 2, 0};
 
@@ -24,27 +22,27 @@ int ButtonOfDisplay(int32_t display) {
 }
 
 const ResourceTable kMarkupTextPropertiesResources{
-    .dialogs = {{D::IDD,
+    .dialogs = {{CMarkupTextPropertiesDlg::IDD,
                  DialogTemplate(
                      "Markup Properties", 0, 0, 230, 196,
-                     {GroupBox("Entiy Properties", D::IDC_PROPERTIES_GROUP, 7, 7, 216, 132),
-                      LText("Font:", D::IDC_FONT_LABEL, 14, 21, 50, 8),
-                      EditText(D::IDC_FONT_NAME, 70, 19, 122, 12, ES_AUTOHSCROLL | ES_READONLY | WS_BORDER),
-                      PushButton("...", D::IDC_FONT, 196, 19, 20, 12),
-                      LText("Layer:", D::IDC_LAYER_LABEL, 14, 37, 50, 8), ComboBox(D::IDC_LAYER, 70, 35, 146, 100),
-                      LText("Style:", D::IDC_STYLE_LABEL, 14, 53, 50, 8), ComboBox(D::IDC_STYLE, 70, 51, 146, 100),
-                      LText("&Hatch Style:", D::IDC_HATCH_LABEL, 14, 69, 50, 8),
-                      ComboBox(D::IDC_HATCH, 70, 67, 146, 100,
+                     {GroupBox("Entiy Properties", CMarkupTextPropertiesDlg::IDC_PROPERTIES_GROUP, 7, 7, 216, 132),
+                      LText("Font:", CMarkupTextPropertiesDlg::IDC_FONT_LABEL, 14, 21, 50, 8),
+                      EditText(CMarkupTextPropertiesDlg::IDC_FONT_NAME, 70, 19, 122, 12, ES_AUTOHSCROLL | ES_READONLY | WS_BORDER),
+                      PushButton("...", CMarkupTextPropertiesDlg::IDC_FONT, 196, 19, 20, 12),
+                      LText("Layer:", CMarkupTextPropertiesDlg::IDC_LAYER_LABEL, 14, 37, 50, 8), ComboBox(CMarkupTextPropertiesDlg::IDC_LAYER, 70, 35, 146, 100),
+                      LText("Style:", CMarkupTextPropertiesDlg::IDC_STYLE_LABEL, 14, 53, 50, 8), ComboBox(CMarkupTextPropertiesDlg::IDC_STYLE, 70, 51, 146, 100),
+                      LText("&Hatch Style:", CMarkupTextPropertiesDlg::IDC_HATCH_LABEL, 14, 69, 50, 8),
+                      ComboBox(CMarkupTextPropertiesDlg::IDC_HATCH, 70, 67, 146, 100,
                                CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP),
-                      LText("Width:", D::IDC_WIDTH_LABEL, 14, 85, 50, 8),
-                      EditText(D::IDC_WIDTH, 70, 83, 46, 12, kNumberEdit),
-                      LText("Hyperlink:", D::IDC_HYPERLINK_LABEL, 14, 101, 50, 8),
-                      EditText(D::IDC_HYPERLINK, 70, 99, 122, 12), PushButton("...", D::IDC_BROWSE, 196, 99, 20, 12),
-                      LText("Name:", D::IDC_NAME_LABEL, 14, 117, 50, 8), EditText(D::IDC_NAME, 70, 115, 146, 12),
-                      GroupBox("Measure Text Display State", D::IDC_MEASURE_GROUP, 7, 143, 216, 28),
-                      AutoRadioButton("&Default", D::IDC_MEASURE_DEFAULT, 14, 155, 60, 10, WS_GROUP | WS_TABSTOP),
-                      AutoRadioButton("Always &On", D::IDC_MEASURE_ON, 80, 155, 60, 10),
-                      AutoRadioButton("Always O&ff", D::IDC_MEASURE_OFF, 146, 155, 60, 10),
+                      LText("Width:", CMarkupTextPropertiesDlg::IDC_WIDTH_LABEL, 14, 85, 50, 8),
+                      EditText(CMarkupTextPropertiesDlg::IDC_WIDTH, 70, 83, 46, 12, kNumberEdit),
+                      LText("Hyperlink:", CMarkupTextPropertiesDlg::IDC_HYPERLINK_LABEL, 14, 101, 50, 8),
+                      EditText(CMarkupTextPropertiesDlg::IDC_HYPERLINK, 70, 99, 122, 12), PushButton("...", CMarkupTextPropertiesDlg::IDC_BROWSE, 196, 99, 20, 12),
+                      LText("Name:", CMarkupTextPropertiesDlg::IDC_NAME_LABEL, 14, 117, 50, 8), EditText(CMarkupTextPropertiesDlg::IDC_NAME, 70, 115, 146, 12),
+                      GroupBox("Measure Text Display State", CMarkupTextPropertiesDlg::IDC_MEASURE_GROUP, 7, 143, 216, 28),
+                      AutoRadioButton("&Default", CMarkupTextPropertiesDlg::IDC_MEASURE_DEFAULT, 14, 155, 60, 10, WS_GROUP | WS_TABSTOP),
+                      AutoRadioButton("Always &On", CMarkupTextPropertiesDlg::IDC_MEASURE_ON, 80, 155, 60, 10),
+                      AutoRadioButton("Always O&ff", CMarkupTextPropertiesDlg::IDC_MEASURE_OFF, 146, 155, 60, 10),
                       DefPushButton("OK", IDOK, 119, 176, 50, 14), PushButton("Cancel", IDCANCEL, 173, 176, 50, 14)},
                      WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT)}},
 };

@@ -13,7 +13,7 @@ namespace {
 
 using namespace lumen::ui;
 
-constexpr int kTextSection = 82;
+constexpr int kMarkupUserTexts = 82;
 // The markup engine's users per markup document.
 constexpr int16_t kMaxUsers = 1000;
 
@@ -72,15 +72,15 @@ void CMarkupUserDlg::SetVisible(int row, bool visible) {
 BOOL CMarkupUserDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   std::string text;
-  if (State && State->GetTranslatedString(kTextSection, 0, &text)) ::SetWindowTextA(m_hWnd, text.c_str());
+  if (State && State->GetTranslatedString(kMarkupUserTexts, 0, &text)) ::SetWindowTextA(m_hWnd, text.c_str());
   const int controls[] = {203, 202, IDC_DELETE, IDC_ON, IDC_OFF, IDC_TOGGLE, IDOK, IDCANCEL};
   for (int i = 0; i < 8; ++i)
-    if (State && State->GetTranslatedString(kTextSection, i + 1, &text)) ::SetDlgItemTextA(m_hWnd, controls[i], text.c_str());
+    if (State && State->GetTranslatedString(kMarkupUserTexts, i + 1, &text)) ::SetDlgItemTextA(m_hWnd, controls[i], text.c_str());
   deleted_ = false;
   if (!list_.SubclassDlgItem(IDC_USERS, this)) return TRUE;
   list_.SetExtendedStyle(list_.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
   std::string name = "User", state = "State";
-  if (State) State->GetTranslatedString(kTextSection, 20, &name), State->GetTranslatedString(kTextSection, 21, &state);
+  if (State) State->GetTranslatedString(kMarkupUserTexts, 20, &name), State->GetTranslatedString(kMarkupUserTexts, 21, &state);
   list_.InsertColumn(0, name.c_str(), LVCFMT_LEFT, 300);
   list_.InsertColumn(1, state.c_str(), LVCFMT_LEFT, 60);
   users_ = 0;

@@ -9,6 +9,9 @@
 
 namespace lumen::control {
 
+// The background the pane pictures are drawn on, transparent in their lists.
+inline constexpr COLORREF kLightGrey = RGB(192, 192, 192);
+
 // The rectangle filled with one colour and framed one pixel wide in another.
 void FillFramedRect(HDC dc, int left, int top, int right, int bottom, COLORREF fill, COLORREF frame);
 

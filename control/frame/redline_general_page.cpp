@@ -14,7 +14,7 @@ namespace {
 
 using namespace lumen::ui;
 
-constexpr int kTextSection = 84;
+constexpr int kRedlineGeneralTexts = 84;
 // ApplyToAll modes: colour, layer, the font of text elements, the font of the others.
 constexpr int16_t kApplyColour = 2, kApplyLayer = 3, kApplyTextFont = 5, kApplyMeasureFont = 6;
 constexpr size_t kSignatureBytes = CControlState::kUserNameBytes - 1;
@@ -73,7 +73,7 @@ BOOL CRedPrefGen::OnInitDialog() {
   const int controls[] = {203, 202, 292, 293, IDC_TEXT_FONT, 231, IDC_MEASURE_FONT, IDC_APPLY_ALL, 232, IDC_ABSOLUTE, IDC_DISPLAY};
   std::string text;
   for (int i = 0; i < 11; ++i)
-    if (State && State->GetTranslatedString(kTextSection, i, &text)) ::SetDlgItemTextA(m_hWnd, controls[i], text.c_str());
+    if (State && State->GetTranslatedString(kRedlineGeneralTexts, i, &text)) ::SetDlgItemTextA(m_hWnd, controls[i], text.c_str());
   text_changed_ = measure_changed_ = false;
   if (State) {
     m_Colour = State->MarkupColor;

@@ -13,7 +13,7 @@ namespace {
 
 using namespace lumen::ui;
 
-constexpr int kTextSection = 85;
+constexpr int kStatusStampsTexts = 85;
 constexpr int kPictureSize = 48;
 constexpr int kStampSize = 200;
 constexpr COLORREF kTransparent = RGB(192, 192, 192);
@@ -111,7 +111,7 @@ BOOL CStatusStamps::OnInitDialog() {
   const int controls[] = {203, 202, IDC_USER, IDC_UPPER, IDC_DATE, IDC_BACKGROUND, IDC_TIME, 292, IDC_INSERT};
   std::string text;
   for (int i = 0; i < 9; ++i)
-    if (state_ && state_->GetTranslatedString(kTextSection, i, &text)) ::SetDlgItemTextA(m_hWnd, controls[i], text.c_str());
+    if (state_ && state_->GetTranslatedString(kStatusStampsTexts, i, &text)) ::SetDlgItemTextA(m_hWnd, controls[i], text.c_str());
   pictures_.Create(kPictureSize, kPictureSize, ILC_COLOR24 | ILC_MASK, 0, 0);
   for (const StampRow& row : kStamps) {
     HBITMAP picture = StampPicture(row);

@@ -1,3 +1,4 @@
+#include "control/content/angle_degrees.h"
 #include "control/markup/markup_canvas.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@ namespace lumen::control {
 
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 // The turning angle of the software path, 360 - rotation degrees, as 16.16 sine and cosine.
 void FixedSineCosine(int rotation, int64_t* sine, int64_t* cosine) {

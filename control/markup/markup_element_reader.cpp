@@ -27,7 +27,6 @@ namespace bit = markup_record_bit;
 
 namespace {
 
-constexpr uint64_t kPointBytes = 24;
 // zlib cannot inflate beyond about 1032 bytes per stored byte; a claimed size above that, or above
 // what we would ever hold in memory, is damage.
 constexpr uint64_t kInflateRatio = 1032;
@@ -118,7 +117,7 @@ bool ReadPackedBlock(RecordReader& in, uint64_t size, std::vector<uint8_t>* out,
 // The raw block of a 28944 file is followed by as many bytes as a trial compression of it exceeded
 // its size by.
 bool SkipRawBlockFiller(RecordReader& in, const std::vector<uint8_t>& raw, int32_t point_count) {
-  const uint64_t outline = kPointBytes * uint64_t(point_count);
+  const uint64_t outline = kStoredPointBytes * uint64_t(point_count);
   uLongf trial = static_cast<uLongf>(1.1 * static_cast<double>(outline));
   std::vector<uint8_t> scratch(trial);
   uLongf packed = trial;
@@ -127,8 +126,8 @@ bool SkipRawBlockFiller(RecordReader& in, const std::vector<uint8_t>& raw, int32
 }
 
 std::vector<MarkupPoint> PointsFrom(const std::vector<uint8_t>& bytes) {
-  std::vector<MarkupPoint> points(bytes.size() / kPointBytes);
-  for (size_t i = 0; i < points.size(); ++i) points[i] = PointAt(bytes.data() + i * kPointBytes);
+  std::vector<MarkupPoint> points(bytes.size() / kStoredPointBytes);
+  for (size_t i = 0; i < points.size(); ++i) points[i] = PointAt(bytes.data() + i * kStoredPointBytes);
   return points;
 }
 
@@ -142,12 +141,12 @@ bool ReadPointBlock(RecordReader& in, uint16_t v, int32_t point_count, CMarkupEn
   }
   std::vector<uint8_t> bytes;
   if (v < kCompressedBlocks) {
-    if (!in.Has(n * kPointBytes)) return false;
-    bytes.resize(n * kPointBytes);
+    if (!in.Has(n * kStoredPointBytes)) return false;
+    bytes.resize(n * kStoredPointBytes);
     if (!in.Bytes(bytes.data(), bytes.size())) return false;
   } else {
     bool raw = false;
-    if (!ReadPackedBlock(in, n * kPointBytes, &bytes, &raw)) return false;
+    if (!ReadPackedBlock(in, n * kStoredPointBytes, &bytes, &raw)) return false;
     if (v == kCompressedBlocks && raw && !SkipRawBlockFiller(in, bytes, point_count)) return false;
   }
   e->Points = PointsFrom(bytes);
@@ -168,8 +167,8 @@ bool ReadBlocks(RecordReader& in, uint16_t v, const BlockCounts& c, bool scrambl
       if (!ReadPointBlock(in, v, c.PointCount, e)) return false;
     } else {
       std::vector<uint8_t> bytes;
-      if (!in.Has(kPointBytes * uint64_t(c.PointCount))) return false;
-      bytes.resize(kPointBytes * size_t(c.PointCount));
+      if (!in.Has(kStoredPointBytes * uint64_t(c.PointCount))) return false;
+      bytes.resize(kStoredPointBytes * size_t(c.PointCount));
       if (!in.Bytes(bytes.data(), bytes.size())) return false;
       e->Points = PointsFrom(bytes);
     }

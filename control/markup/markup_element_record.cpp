@@ -25,7 +25,6 @@ namespace bit = markup_record_bit;
 namespace {
 
 constexpr size_t kFixedBytes = 176;
-constexpr size_t kPointBytes = 24;
 
 // --- Writing ---
 
@@ -105,8 +104,8 @@ bool PutPackedBlock(RecordBuffer& out, const uint8_t* bytes, size_t size) {
 }
 
 std::vector<uint8_t> PointBytes(const std::vector<MarkupPoint>& points) {
-  std::vector<uint8_t> bytes(points.size() * kPointBytes);
-  for (size_t i = 0; i < points.size(); ++i) PutPoint(bytes.data() + i * kPointBytes, points[i]);
+  std::vector<uint8_t> bytes(points.size() * kStoredPointBytes);
+  for (size_t i = 0; i < points.size(); ++i) PutPoint(bytes.data() + i * kStoredPointBytes, points[i]);
   return bytes;
 }
 

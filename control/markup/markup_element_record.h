@@ -21,6 +21,9 @@ struct MarkupFileHeader;
 
 // Bits of the stored flags word: 0x1 marks a deleted element; the others say which optional
 // fields follow.
+// A stored point: three doubles.
+inline constexpr size_t kStoredPointBytes = 24;
+
 namespace markup_record_bit {
 inline constexpr uint32_t kDeleted = 0x1;
 inline constexpr uint32_t kHyperlink = 0x2, kSymbolName = 0x8, kLibraryName = 0x10, kSymbolID = 0x20;

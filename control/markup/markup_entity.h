@@ -22,6 +22,9 @@ class IKvExportSink;
 
 namespace lumen::control {
 
+// Whether the user holds Shift down.
+bool ShiftHeld();
+
 class CMarkupContext;
 class CMarkupUserSet;
 

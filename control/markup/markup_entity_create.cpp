@@ -17,7 +17,6 @@ namespace {
 constexpr int16_t kLeftPress = 1, kLeftRelease = 2, kDoubleClick = 3;
 constexpr int16_t kRightPress = 1;
 
-bool ShiftHeld() { return GetKeyState(VK_SHIFT) < 0; }
 
 void SaveBackground(const CMarkupEntity& e, HDC dc) {
   if (!dc) return;

@@ -10,9 +10,9 @@
 
 namespace lumen::control {
 
-namespace {
-
 bool ShiftHeld() { return GetKeyState(VK_SHIFT) < 0; }
+
+namespace {
 
 // The foot of the perpendicular from p on the line through a and b, also where it misses the
 // segment, so that the side the pointer is on decides a dimension offset's sign everywhere.

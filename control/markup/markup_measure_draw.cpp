@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "control/content/angle_degrees.h"
 #include "control/core/number_conversions.h"
 #include "control/markup/markup_entity_draw.h"
 #include "control/markup/markup_user_set.h"
@@ -13,7 +14,6 @@ namespace lumen::control {
 
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kTiny = 1e-6;
 
 MarkupPoint Middle(const MarkupPoint& a, const MarkupPoint& b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2, 0}; }

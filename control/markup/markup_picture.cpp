@@ -1,5 +1,6 @@
 // Pictures from the clipboard and from bitmaps, the picture operations of elements, and the
 // drawing of picture elements on a DC or into the export sink.
+#include "control/content/angle_degrees.h"
 #include "control/markup/markup_picture.h"
 
 #include <algorithm>
@@ -17,7 +18,6 @@ namespace lumen::control {
 
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 // The right and bottom of the metafile's bounds; false when it has no header.
 bool MetafileSize(HENHMETAFILE metafile, int32_t* width, int32_t* height) {

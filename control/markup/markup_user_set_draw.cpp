@@ -10,13 +10,13 @@ namespace lumen::control {
 
 namespace {
 
-int Trunc(double value) { return static_cast<int>(value); }
+int TruncTowardZero(double value) { return static_cast<int>(value); }
 
 // A box in view pixels grown by `margin` on every side, copied from the background picture.
 void CopyBoxFromBackground(CMarkupContext* context, HDC dc, const MarkupBox& box, int margin) {
-  const int x = Trunc(box.min.x) - margin, y = Trunc(box.min.y) - margin;
-  const int width = Trunc(box.max.x) - Trunc(box.min.x) + 2 * margin;
-  const int height = Trunc(box.max.y) - Trunc(box.min.y) + 2 * margin;
+  const int x = TruncTowardZero(box.min.x) - margin, y = TruncTowardZero(box.min.y) - margin;
+  const int width = TruncTowardZero(box.max.x) - TruncTowardZero(box.min.x) + 2 * margin;
+  const int height = TruncTowardZero(box.max.y) - TruncTowardZero(box.min.y) + 2 * margin;
   BitBlt(dc, x, y, width, height, context->BackgroundDC, x, y, SRCCOPY);
 }
 
@@ -24,7 +24,7 @@ void CopyBoxFromBackground(CMarkupContext* context, HDC dc, const MarkupBox& box
 
 void CMarkupUserSet::CopyDCToBackground(CMarkupContext* context, HDC source, const MarkupPoint& from,
                                         const MarkupPoint& to) {
-  const int x1 = Trunc(from.x), y1 = Trunc(from.y), x2 = Trunc(to.x), y2 = Trunc(to.y);
+  const int x1 = TruncTowardZero(from.x), y1 = TruncTowardZero(from.y), x2 = TruncTowardZero(to.x), y2 = TruncTowardZero(to.y);
   ++context->BackgroundWrites;
   BitBlt(context->BackgroundDC, 0, 0, x2 - x1, y2 - y1, source, x1, y1, SRCCOPY);
 }

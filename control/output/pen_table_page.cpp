@@ -19,8 +19,7 @@ namespace {
 using namespace lumen::ui;
 using T = CVectorPenTablePropPage;
 
-constexpr int kSection = 23;
-constexpr DWORD kPageStyle = WS_CHILD | WS_CAPTION | DS_SETFONT;
+constexpr int kPenTableTexts = 23;
 // Short lists: the drop-down needs no scroll bar of its own.
 constexpr DWORD kDropList = CBS_DROPDOWNLIST | WS_TABSTOP;
 constexpr char kFilter[] = "Pen Table Files (*.KPT)\0*.KPT\0";
@@ -44,7 +43,7 @@ const ResourceTable kPenTablePageResources{
                       PushButton("&Default", T::IDC_DEFAULT, 261, 146, 62, 14),
                       PushButton("&Load", T::IDC_LOAD, 195, 164, 62, 14),
                       PushButton("&Save", T::IDC_SAVE, 261, 164, 62, 14)},
-                     kPageStyle)}},
+                     kPropertyPageStyle)}},
 };
 LUMEN_REGISTER_RESOURCES(kPenTablePageResources);
 
@@ -85,15 +84,15 @@ void CVectorPenTablePropPage::DoDataExchange(CDataExchange* dx) {
 BOOL CVectorPenTablePropPage::OnInitDialog() {
   loading_ = true;
   CPropertyPage::OnInitDialog();
-  TranslateDialogTexts(State, m_hWnd, kSection, {388, 203, 202, 292, 293, 231, 232, 1456, 381, 382, 459, 460});
-  picker_.SetDefaultText(Translated(kSection, 20, "Default").c_str());
+  TranslateDialogTexts(State, m_hWnd, kPenTableTexts, {388, 203, 202, 292, 293, 231, 232, 1456, 381, 382, 459, 460});
+  picker_.SetDefaultText(Translated(kPenTableTexts, 20, "Default").c_str());
   Colour = COLORREF(-1);
   list_.SetExtendedStyle(list_.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-  list_.InsertColumn(0, Translated(kSection, 21, "Pen").c_str(), LVCFMT_LEFT, 50);
-  list_.InsertColumn(1, Translated(kSection, 22, "Width").c_str(), LVCFMT_LEFT, 50);
-  list_.InsertColumn(2, Translated(kSection, 23, "Style").c_str(), LVCFMT_LEFT, 60);
-  list_.InsertColumn(3, Translated(kSection, 24, "Color").c_str(), LVCFMT_LEFT, 65);
-  DefaultText = Translated(kSection, 31, "Default");
+  list_.InsertColumn(0, Translated(kPenTableTexts, 21, "Pen").c_str(), LVCFMT_LEFT, 50);
+  list_.InsertColumn(1, Translated(kPenTableTexts, 22, "Width").c_str(), LVCFMT_LEFT, 50);
+  list_.InsertColumn(2, Translated(kPenTableTexts, 23, "Style").c_str(), LVCFMT_LEFT, 60);
+  list_.InsertColumn(3, Translated(kPenTableTexts, 24, "Color").c_str(), LVCFMT_LEFT, 65);
+  DefaultText = Translated(kPenTableTexts, 31, "Default");
   PenCount = Document ? Document->GetPenCount() : 0;
   for (int i = 0; i < std::min(PenCount, kMaxPens); ++i) list_.InsertItem(i, std::to_string(i + 1).c_str());
   for (const char* entry : {"-1", "0", "1", "2", "3", "4"}) styles_.AddString(entry);
@@ -101,10 +100,10 @@ BOOL CVectorPenTablePropPage::OnInitDialog() {
   CComboBox units, scale;
   units.m_hWnd = ::GetDlgItem(m_hWnd, IDC_UNITS);
   scale.m_hWnd = ::GetDlgItem(m_hWnd, IDC_SCALE);
-  units.AddString(Translated(kSection, 25, "Millimetres").c_str());
-  units.AddString(Translated(kSection, 26, "Inches").c_str());
-  scale.AddString(Translated(kSection, 27, "Not scaled").c_str());
-  scale.AddString(Translated(kSection, 28, "Scaled").c_str());
+  units.AddString(Translated(kPenTableTexts, 25, "Millimetres").c_str());
+  units.AddString(Translated(kPenTableTexts, 26, "Inches").c_str());
+  scale.AddString(Translated(kPenTableTexts, 27, "Not scaled").c_str());
+  scale.AddString(Translated(kPenTableTexts, 28, "Scaled").c_str());
   units.m_hWnd = scale.m_hWnd = nullptr;
   UnitsIndex = Document && Document->PenTableUnit == 0 ? 1 : 0;
   ScaleIndex = Document && Document->PenTableScaled ? 1 : 0;
@@ -277,7 +276,7 @@ std::string CVectorPenTablePropPage::AskFile(bool save) {
   }
   std::vector<char> path(MAX_PATH, '\0');
   std::strncpy(path.data(), proposed.c_str(), MAX_PATH - 1);
-  const std::string title = Translated(kSection, save ? 30 : 29, save ? "Save Pen Table" : "Load Pen Table");
+  const std::string title = Translated(kPenTableTexts, save ? 30 : 29, save ? "Save Pen Table" : "Load Pen Table");
   const std::string folder = State ? State->PenTablePath : std::string();
   OPENFILENAMEA ofn{};
   ofn.lStructSize = sizeof ofn;

@@ -12,8 +12,7 @@ namespace {
 using namespace lumen::ui;
 using A = CPrintAdvanced;
 
-constexpr int kSection = 17;
-constexpr DWORD kPageStyle = WS_CHILD | WS_CAPTION | DS_SETFONT;
+constexpr int kPrintAdvancedTexts = 17;
 constexpr DWORD kReadOnly = ES_READONLY | ES_AUTOHSCROLL | WS_BORDER;
 
 const ResourceTable kAdvancedPageResources{
@@ -38,7 +37,7 @@ const ResourceTable kAdvancedPageResources{
                       LText("Text:", A::IDC_FOOTER_LABEL, 14, 146, 30, 8), EditText(A::IDC_FOOTER_TEXT, 48, 144, 266, 12),
                       EditText(A::IDC_FOOTER_FONT, 48, 161, 240, 12, kReadOnly),
                       PushButton("...", A::IDC_FOOTER_FONT_BUTTON, 294, 160, 20, 13)},
-                     kPageStyle)}},
+                     kPropertyPageStyle)}},
 };
 LUMEN_REGISTER_RESOURCES(kAdvancedPageResources);
 
@@ -70,7 +69,7 @@ double* CPrintAdvanced::MarginOf(int id) const {
 
 BOOL CPrintAdvanced::OnInitDialog() {
   CPropertyPage::OnInitDialog();
-  TranslateDialogTexts(State, m_hWnd, kSection, {203, 527, 521, 202, 292, 293, 231, 232, 1456, 502, 1519, 1520, 295, 1438});
+  TranslateDialogTexts(State, m_hWnd, kPrintAdvancedTexts, {203, 527, 521, 202, 292, 293, 231, 232, 1456, 502, 1519, 1520, 295, 1438});
   if (!State) return TRUE;
   char group[256] = {};
   ::GetDlgItemTextA(m_hWnd, IDC_MARGINS_GROUP, group, sizeof group);

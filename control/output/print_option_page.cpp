@@ -20,9 +20,8 @@ namespace {
 using namespace lumen::ui;
 using P = CPrintOptionPage;
 
-constexpr int kSection = 18;
+constexpr int kPrintOptionTexts = 18;
 constexpr int kMaxPosters = CControlState::kMostPosterSheets;
-constexpr DWORD kPageStyle = WS_CHILD | WS_CAPTION | DS_SETFONT;
 
 const ResourceTable kPrintPageResources{
     .dialogs = {{P::IDD,
@@ -52,7 +51,7 @@ const ResourceTable kPrintPageResources{
                       LText("No. of copies:", 232, 7, 189, 52, 8), EditText(P::IDC_COPIES, 62, 187, 30, 12),
                       GroupBox("Print preview:", P::IDC_PREVIEW_GROUP, 178, 4, 145, 196),
                       LText("", P::IDC_PREVIEW_FRAME, 184, 15, 133, 180)},
-                     kPageStyle)}},
+                     kPropertyPageStyle)}},
 };
 LUMEN_REGISTER_RESOURCES(kPrintPageResources);
 
@@ -103,7 +102,7 @@ void CPrintOptionPage::DoDataExchange(CDataExchange* dx) {
 BOOL CPrintOptionPage::OnInitDialog() {
   loading_ = true;
   CPropertyPage::OnInitDialog();
-  TranslateDialogTexts(State, m_hWnd, kSection,
+  TranslateDialogTexts(State, m_hWnd, kPrintOptionTexts,
                        {203, 503, 504, 505, 506, 202, 511, 512, 513, 292, 293, 518, 528, 707, 213, 231, 232, 1456});
   if (State && Document) {
     int count = -1;

@@ -11,11 +11,11 @@ namespace lumen::control {
 
 namespace {
 
-constexpr int kSection = 24;
+constexpr int kPrintSheetTexts = 24;
 
 std::string Translated(const CControlState* state, int number, const char* fallback) {
   std::string text;
-  return state && state->GetTranslatedString(kSection, number, &text) ? text : fallback;
+  return state && state->GetTranslatedString(kPrintSheetTexts, number, &text) ? text : fallback;
 }
 
 SIZE ClientSize(CPanorelView* view) {

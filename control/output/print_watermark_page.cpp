@@ -13,8 +13,7 @@ namespace {
 using namespace lumen::ui;
 using W = CPrintWatermark;
 
-constexpr int kSection = 19;
-constexpr DWORD kPageStyle = WS_CHILD | WS_CAPTION | DS_SETFONT;
+constexpr int kPrintWatermarkTexts = 19;
 // Short lists: the drop-down needs no scroll bar of its own.
 constexpr DWORD kDropList = CBS_DROPDOWNLIST | WS_TABSTOP;
 
@@ -32,7 +31,7 @@ const ResourceTable kWatermarkPageResources{
                       LText("Vertical Positon:", 232, 21, 97, 54, 8), ComboBox(W::IDC_POSITION, 76, 95, 120, 60, kDropList),
                       LText("Orientation:", 233, 21, 115, 54, 8), ComboBox(W::IDC_ORIENTATION, 76, 113, 60, 100, kDropList),
                       LText("Color:", 234, 150, 115, 30, 8), PushButton("", W::IDC_COLOUR, 180, 112, 40, 14)},
-                     kPageStyle)}},
+                     kPropertyPageStyle)}},
 };
 LUMEN_REGISTER_RESOURCES(kWatermarkPageResources);
 
@@ -47,7 +46,7 @@ CPrintWatermark::CPrintWatermark() : CPropertyPage(IDD) {}
 
 std::string CPrintWatermark::Translated(int number, const char* fallback) const {
   std::string text;
-  return State && State->GetTranslatedString(kSection, number, &text) ? text : fallback;
+  return State && State->GetTranslatedString(kPrintWatermarkTexts, number, &text) ? text : fallback;
 }
 
 void CPrintWatermark::DoDataExchange(CDataExchange* dx) {
@@ -62,7 +61,7 @@ void CPrintWatermark::DoDataExchange(CDataExchange* dx) {
 }
 
 BOOL CPrintWatermark::OnInitDialog() {
-  TranslateDialogTexts(State, m_hWnd, kSection, {203, 390, 202, 292, 293, 231, 232});
+  TranslateDialogTexts(State, m_hWnd, kPrintWatermarkTexts, {203, 390, 202, 292, 293, 231, 232});
   auto fill = [this](int id, std::initializer_list<std::string> entries) {
     for (const std::string& entry : entries)
       ::SendDlgItemMessageA(m_hWnd, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));

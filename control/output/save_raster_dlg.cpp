@@ -115,32 +115,30 @@ double RasterSizeModel::WidthForHeight(double h) const {
 namespace {
 
 using namespace lumen::ui;
-using D = CSaveRasterDlg;
-
-constexpr int kSection = 81, kSaveAsSection = 74;
+constexpr int kSaveRasterTexts = 81, kSaveAsSection = 74;
 
 const ResourceTable kSaveRasterResources{
-    .dialogs = {{D::IDD,
+    .dialogs = {{CSaveRasterDlg::IDD,
                  DialogTemplate(
                      "Save To Raster File", 0, 0, 300, 236,
-                     {LText("Raster type:", 478, 8, 10, 60, 8), ComboBox(D::IDC_RASTER_TYPE, 72, 8, 120, 80),
-                      LText("Format:", 1361, 8, 28, 60, 8), ComboBox(D::IDC_FORMAT, 72, 26, 120, 60),
-                      PushButton("Format Options...", D::IDC_FORMAT_OPTIONS, 200, 26, 90, 14),
-                      AutoCheckBox("&All Pages", D::IDC_ALL_PAGES, 200, 10, 90, 10),
+                     {LText("Raster type:", 478, 8, 10, 60, 8), ComboBox(CSaveRasterDlg::IDC_RASTER_TYPE, 72, 8, 120, 80),
+                      LText("Format:", 1361, 8, 28, 60, 8), ComboBox(CSaveRasterDlg::IDC_FORMAT, 72, 26, 120, 60),
+                      PushButton("Format Options...", CSaveRasterDlg::IDC_FORMAT_OPTIONS, 200, 26, 90, 14),
+                      AutoCheckBox("&All Pages", CSaveRasterDlg::IDC_ALL_PAGES, 200, 10, 90, 10),
                       GroupBox("Select image size:", 1496, 8, 46, 284, 150),
-                      ComboBox(D::IDC_SIZE, 16, 58, 200, 160),
-                      AutoRadioButton("&Dots", D::IDC_DOTS, 16, 80, 50, 10, WS_GROUP | WS_TABSTOP),
-                      AutoRadioButton("&mm", D::IDC_MM, 70, 80, 50, 10),
-                      AutoRadioButton("&Inch", D::IDC_INCH, 124, 80, 50, 10),
-                      AutoRadioButton("&Portrait", D::IDC_PORTRAIT, 16, 96, 60, 10, WS_GROUP | WS_TABSTOP),
-                      AutoRadioButton("&Landscape", D::IDC_LANDSCAPE, 80, 96, 60, 10),
-                      LText("Dots Per Inch:", 1376, 16, 114, 60, 8), EditText(D::IDC_DPI, 80, 112, 60, 12),
-                      AutoCheckBox("&Use DPI from source file (if available).", D::IDC_USE_DPI, 150, 112, 140, 10),
-                      LText("Size:", 1377, 16, 132, 30, 8), EditText(D::IDC_WIDTH, 50, 130, 60, 12),
-                      LText("x", 1378, 114, 132, 8, 8), EditText(D::IDC_HEIGHT, 124, 130, 60, 12),
-                      AutoCheckBox("&Maintain original aspect ratio", D::IDC_KEEP_ASPECT, 16, 150, 160, 10),
-                      LText("Note; size of file, if saved uncompressed:", D::IDC_NOTE_LABEL, 16, 172, 150, 8),
-                      EditText(D::IDC_NOTE, 170, 170, 100, 12, ES_READONLY | WS_BORDER),
+                      ComboBox(CSaveRasterDlg::IDC_SIZE, 16, 58, 200, 160),
+                      AutoRadioButton("&Dots", CSaveRasterDlg::IDC_DOTS, 16, 80, 50, 10, WS_GROUP | WS_TABSTOP),
+                      AutoRadioButton("&mm", CSaveRasterDlg::IDC_MM, 70, 80, 50, 10),
+                      AutoRadioButton("&Inch", CSaveRasterDlg::IDC_INCH, 124, 80, 50, 10),
+                      AutoRadioButton("&Portrait", CSaveRasterDlg::IDC_PORTRAIT, 16, 96, 60, 10, WS_GROUP | WS_TABSTOP),
+                      AutoRadioButton("&Landscape", CSaveRasterDlg::IDC_LANDSCAPE, 80, 96, 60, 10),
+                      LText("Dots Per Inch:", 1376, 16, 114, 60, 8), EditText(CSaveRasterDlg::IDC_DPI, 80, 112, 60, 12),
+                      AutoCheckBox("&Use DPI from source file (if available).", CSaveRasterDlg::IDC_USE_DPI, 150, 112, 140, 10),
+                      LText("Size:", 1377, 16, 132, 30, 8), EditText(CSaveRasterDlg::IDC_WIDTH, 50, 130, 60, 12),
+                      LText("x", 1378, 114, 132, 8, 8), EditText(CSaveRasterDlg::IDC_HEIGHT, 124, 130, 60, 12),
+                      AutoCheckBox("&Maintain original aspect ratio", CSaveRasterDlg::IDC_KEEP_ASPECT, 16, 150, 160, 10),
+                      LText("Note; size of file, if saved uncompressed:", CSaveRasterDlg::IDC_NOTE_LABEL, 16, 172, 150, 8),
+                      EditText(CSaveRasterDlg::IDC_NOTE, 170, 170, 100, 12, ES_READONLY | WS_BORDER),
                       DefPushButton("OK", IDOK, 180, 212, 50, 14), PushButton("Cancel", IDCANCEL, 240, 212, 50, 14)})}},
 };
 LUMEN_REGISTER_RESOURCES(kSaveRasterResources);
@@ -177,7 +175,7 @@ void CSaveRasterDlg::Translate() {
   if (!State) return;
   for (int i = 0; i < static_cast<int>(std::size(kControls)); ++i) {
     std::string text;
-    if (!State->GetTranslatedString(kSection, i, &text)) continue;
+    if (!State->GetTranslatedString(kSaveRasterTexts, i, &text)) continue;
     if (kControls[i] < 0) {
       ::SetWindowTextA(m_hWnd, text.c_str());
     } else {
@@ -269,7 +267,7 @@ void CSaveRasterDlg::UpdateSize() {
 
 void CSaveRasterDlg::UpdateNote() {
   ::EnableWindow(::GetDlgItem(m_hWnd, IDC_NOTE_LABEL), TRUE);
-  const std::string note = Model.UpdateNote(Text(kSection, 22, "unknown"));
+  const std::string note = Model.UpdateNote(Text(kSaveRasterTexts, 22, "unknown"));
   updating_ = true;
   ::SetDlgItemTextA(m_hWnd, IDC_NOTE, note.c_str());
   updating_ = false;

@@ -21,21 +21,19 @@ namespace lumen::control {
 namespace {
 
 using namespace lumen::ui;
-using Dlg = CSymbolLibrariesDlg;
-
 const ResourceTable kLibrariesResources{
-    .dialogs = {{Dlg::IDD,
+    .dialogs = {{CSymbolLibrariesDlg::IDD,
                  DialogTemplate("Symbol Libraries", 0, 0, 250, 236,
                                 {GroupBox("Symbol Libraries", -1, 7, 7, 236, 204),
                                  LText("Select Library:", -1, 14, 19, 120, 8),
-                                 ComboBox(Dlg::IDC_LIBRARIES, 14, 30, 222, 120),
+                                 ComboBox(CSymbolLibrariesDlg::IDC_LIBRARIES, 14, 30, 222, 120),
                                  LText("Available Symbols:", -1, 14, 48, 120, 8),
-                                 Control("List1", Dlg::IDC_SYMBOLS, WC_LISTVIEWA,
+                                 Control("List1", CSymbolLibrariesDlg::IDC_SYMBOLS, WC_LISTVIEWA,
                                          LVS_ICON | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 14, 59,
                                          222, 146),
                                  PushButton("&Close", IDOK, 7, 216, 50, 14),
-                                 PushButton("&Insert", Dlg::IDC_INSERT, 139, 216, 50, 14),
-                                 PushButton("&Setup...", Dlg::IDC_SETUP, 193, 216, 50, 14)})}},
+                                 PushButton("&Insert", CSymbolLibrariesDlg::IDC_INSERT, 139, 216, 50, 14),
+                                 PushButton("&Setup...", CSymbolLibrariesDlg::IDC_SETUP, 193, 216, 50, 14)})}},
 };
 LUMEN_REGISTER_RESOURCES(kLibrariesResources);
 
@@ -48,8 +46,8 @@ struct PictureCanvas {
   PictureCanvas() {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = Dlg::kPictureSize;
-    info.bmiHeader.biHeight = Dlg::kPictureSize;
+    info.bmiHeader.biWidth = CSymbolLibrariesDlg::kPictureSize;
+    info.bmiHeader.biHeight = CSymbolLibrariesDlg::kPictureSize;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 24;
     info.bmiHeader.biCompression = BI_RGB;
@@ -58,8 +56,8 @@ struct PictureCanvas {
     dc = CreateCompatibleDC(nullptr);
     if (!bitmap || !dc) return;
     old = SelectObject(dc, bitmap);
-    RECT all{0, 0, Dlg::kPictureSize, Dlg::kPictureSize};
-    HBRUSH mask = CreateSolidBrush(Dlg::kMaskColor);
+    RECT all{0, 0, CSymbolLibrariesDlg::kPictureSize, CSymbolLibrariesDlg::kPictureSize};
+    HBRUSH mask = CreateSolidBrush(CSymbolLibrariesDlg::kMaskColor);
     FillRect(dc, &all, mask);
     DeleteObject(mask);
   }

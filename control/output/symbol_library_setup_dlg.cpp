@@ -8,26 +8,24 @@ namespace lumen::control {
 namespace {
 
 using namespace lumen::ui;
-using Dlg = CSymbolLibrarySetupDlg;
-
 DialogItemResource Label(const char* text, int id, int x, int y, int cx, int cy) {
   return Control(text, id, "STATIC", SS_LEFT, x, y, cx, cy);
 }
 
 const ResourceTable kSetupResources{
-    .dialogs = {{Dlg::IDD,
+    .dialogs = {{CSymbolLibrarySetupDlg::IDD,
                  DialogTemplate("Symbol Libraries Setup", 0, 0, 262, 150,
-                                {GroupBox("Symbol Libary Location", Dlg::IDC_GROUP, 7, 7, 248, 116),
-                                 AutoRadioButton("Load Symbols From Local Folder", Dlg::IDC_LOCAL, 14, 20, 200, 10,
+                                {GroupBox("Symbol Libary Location", CSymbolLibrarySetupDlg::IDC_GROUP, 7, 7, 248, 116),
+                                 AutoRadioButton("Load Symbols From Local Folder", CSymbolLibrarySetupDlg::IDC_LOCAL, 14, 20, 200, 10,
                                                  WS_GROUP | WS_TABSTOP),
                                  // Labels inside the radio group must not start a group of their own.
-                                 Label("Select Symbol Library Folder :", Dlg::IDC_FOLDER_LABEL, 26, 33, 200, 8),
-                                 EditText(Dlg::IDC_FOLDER, 26, 44, 200, 12),
-                                 PushButton("...", Dlg::IDC_BROWSE, 230, 44, 18, 12),
-                                 AutoRadioButton("Load Symbols From Internet Server:", Dlg::IDC_INTERNET, 14, 62, 200, 10),
-                                 Label("Enter Symbol Library Server URL:", Dlg::IDC_URL_LABEL, 26, 75, 200, 8),
-                                 EditText(Dlg::IDC_URL, 26, 86, 222, 12),
-                                 AutoRadioButton("&Load Symbols from PanorelServer", Dlg::IDC_VIEWER_SERVER, 14, 104,
+                                 Label("Select Symbol Library Folder :", CSymbolLibrarySetupDlg::IDC_FOLDER_LABEL, 26, 33, 200, 8),
+                                 EditText(CSymbolLibrarySetupDlg::IDC_FOLDER, 26, 44, 200, 12),
+                                 PushButton("...", CSymbolLibrarySetupDlg::IDC_BROWSE, 230, 44, 18, 12),
+                                 AutoRadioButton("Load Symbols From Internet Server:", CSymbolLibrarySetupDlg::IDC_INTERNET, 14, 62, 200, 10),
+                                 Label("Enter Symbol Library Server URL:", CSymbolLibrarySetupDlg::IDC_URL_LABEL, 26, 75, 200, 8),
+                                 EditText(CSymbolLibrarySetupDlg::IDC_URL, 26, 86, 222, 12),
+                                 AutoRadioButton("&Load Symbols from PanorelServer", CSymbolLibrarySetupDlg::IDC_VIEWER_SERVER, 14, 104,
                                                  200, 10),
                                  DefPushButton("OK", IDOK, 151, 129, 50, 14, WS_GROUP | WS_TABSTOP),
                                  PushButton("Cancel", IDCANCEL, 205, 129, 50, 14)})}},

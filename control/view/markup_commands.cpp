@@ -16,7 +16,6 @@ namespace lumen::control {
 
 namespace {
 
-constexpr int kToolSelection = 10;
 constexpr int16_t kTypeText = 5, kTypeLinkIcon = 6, kTypePolyline = 2, kTypeArrow = 4;
 constexpr int16_t kSubtypeNote = 2, kSubtypeAreaMeasure = 3;
 // The host's markup file name: 255 characters without an XML start-up configuration, 259 with one.
@@ -92,8 +91,8 @@ bool CPanorelView::OnMarkupElementCommand(UINT id) {
     case kCmdMarkupPaste:
       ResetMouseMode();
       if (SUCCEEDED(facade->PasteFromClipboard())) {
-        State->MarkupTool = kToolSelection;
-        facade->SetType(kToolSelection);
+        State->MarkupTool = markup_type::kSelectionFrame;
+        facade->SetType(markup_type::kSelectionFrame);
         RedrawAll();
       }
       break;
@@ -259,7 +258,7 @@ void CPanorelView::AddStatusStamp(int code) {
   const int y = client.top + client.Height() / 2 - kStampSize / 2;
   int32_t handle = 0;
   if (SUCCEEDED(State->Facade->AddStampElement(x, y, kStampSize, metafile, stamp.GetText(), &handle))) {
-    if (State->MarkupTool != kToolSelection) SendMessage(WM_COMMAND, kCmdSelectionTool, 0);
+    if (State->MarkupTool != markup_type::kSelectionFrame) SendMessage(WM_COMMAND, kCmdSelectionTool, 0);
     RedrawAll();
   }
   DeleteEnhMetaFile(metafile);

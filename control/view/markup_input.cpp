@@ -22,8 +22,6 @@ namespace lumen::control {
 
 namespace {
 
-constexpr int kToolFreehand = 1, kToolPolyline = 2, kToolShape = 3, kToolArrow = 4, kToolText = 5, kToolLinkIcon = 6,
-              kToolSelection = 10;
 constexpr int16_t kNoteSubtype = 2;
 constexpr size_t kLinkTargetBytes = 1024;
 constexpr char kLayerMark[] = ", layer ";
@@ -91,7 +89,7 @@ bool CPanorelView::IsMarkupMode() const { return MarkupDisplay && State && State
 
 void CPanorelView::EndMarkupTool() {
   if (!State) return;
-  if (State->MarkupTool == kToolSelection && State->Facade) State->Facade->EndEdit();
+  if (State->MarkupTool == markup_type::kSelectionFrame && State->Facade) State->Facade->EndEdit();
   State->MarkupTool = 0;
   // A change of tool ends the engine's edit or creation whatever the tool was, so the flags that
   // follow it fall too: a text tool chosen next must open its dialog again.
@@ -151,13 +149,13 @@ void CPanorelView::HandleMarkupInput(CDC* dc, int key, int left_event, int right
 
 bool CPanorelView::PrepareNewElement() {
   CMarkupFacade* facade = State->Facade;
-  if (State->MarkupTool == kToolLinkIcon) {
+  if (State->MarkupTool == markup_type::kLinkIcon) {
     std::string path;
     if (!State->BrowseForFile(&path)) return false;
     facade->SetText(path);
     return true;
   }
-  if (State->MarkupTool != kToolText) return true;
+  if (State->MarkupTool != markup_type::kText) return true;
   if (NoteTool) {
     CMarkupNoteDlg dialog(this);
     if (dialog.DoModal() != IDOK) return false;
@@ -170,7 +168,7 @@ bool CPanorelView::PrepareNewElement() {
   if (dialog.DoModal() != IDOK) return false;
   facade->SetSubType(State->TextArrow ? 1 : 0);
   facade->SetAlternative(TextAlternative(*State));
-  State->ApplyMarkupPreferences(kToolText);
+  State->ApplyMarkupPreferences(markup_type::kText);
   const int rotation = Document->Rotation;
   if (rotation == 90 || rotation == 180 || rotation == 270) facade->SetRotation(rotation);
   facade->SetText(dialog.m_strText);
@@ -178,8 +176,8 @@ bool CPanorelView::PrepareNewElement() {
 }
 
 bool CPanorelView::MarkupToolSnaps(int tool) const {
-  return (tool == kToolPolyline && State && State->MarkupToolSubtypes[0] != 0) || tool == kToolShape ||
-         tool == kToolArrow;
+  return (tool == markup_type::kPolyline && State && State->MarkupToolSubtypes[0] != 0) || tool == markup_type::kShape ||
+         tool == markup_type::kArrow;
 }
 
 CPoint CPanorelView::MarkupPointFor(CPoint point) const {
@@ -224,15 +222,15 @@ void CPanorelView::ReactToMarkupAction(int action, CPoint point) {
 
 HCURSOR CPanorelView::MarkupToolCursor() const {
   switch (State->MarkupTool) {
-    case kToolFreehand:
-    case kToolShape: return LoadCursor(nullptr, IDC_CROSS);
-    case kToolPolyline:
+    case markup_type::kFreehand:
+    case markup_type::kShape: return LoadCursor(nullptr, IDC_CROSS);
+    case markup_type::kPolyline:
       return State->MarkupToolSubtypes[0] == 3 ? ViewCursor(kCursorMeasure) : LoadCursor(nullptr, IDC_CROSS);
-    case kToolArrow:
+    case markup_type::kArrow:
       return State->MarkupToolSubtypes[2] == 0 ? LoadCursor(nullptr, IDC_CROSS) : ViewCursor(kCursorMeasure);
-    case kToolText: return NoteTool ? ViewCursor(kCursorNote) : LoadCursor(nullptr, IDC_IBEAM);
-    case kToolLinkIcon: return ViewCursor(kCursorLinkIcon);
-    case kToolSelection: return ViewCursor(kCursorSelection);
+    case markup_type::kText: return NoteTool ? ViewCursor(kCursorNote) : LoadCursor(nullptr, IDC_IBEAM);
+    case markup_type::kLinkIcon: return ViewCursor(kCursorLinkIcon);
+    case markup_type::kSelectionFrame: return ViewCursor(kCursorSelection);
     default: return nullptr;
   }
 }
@@ -317,11 +315,11 @@ HMENU CPanorelView::BuildElementMenu() {
   facade->GetSelectedHandle(&handle);
   facade->IsPointEditMode(&point_edit);
   HoleElement = handle;  // the element of the hole commands
-  const bool polyline = type == kToolPolyline;
-  const bool fills = type == kToolShape || (polyline && subtype >= 0 && subtype <= 3);
+  const bool polyline = type == markup_type::kPolyline;
+  const bool fills = type == markup_type::kShape || (polyline && subtype >= 0 && subtype <= 3);
   auto item = [&](UINT id, const char* text) { AppendMenuA(menu, MF_STRING, id, text); };
   item(kCmdElementEdit, "&Edit");
-  if ((polyline || type == kToolArrow) && !point_edit) item(kCmdEditPoints, "Edit P&oints");
+  if ((polyline || type == markup_type::kArrow) && !point_edit) item(kCmdEditPoints, "Edit P&oints");
   if (polyline && point_edit) {
     HMENU insert = CreatePopupMenu();
     AppendMenuA(insert, MF_STRING, kCmdInsertAtStart, "At &Start");

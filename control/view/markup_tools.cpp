@@ -48,7 +48,6 @@ constexpr PointMarkTool kPointMarkTools[] = {{33315, 0}, {33316, 1}, {33318, 2},
 // The popup buttons of the markup bar, whose bars the frame opens.
 constexpr UINT kPopupButtons[] = {32872, 32851, 32882};
 
-constexpr int kToolFreehand = 1, kToolPolyline = 2, kToolText = 5, kToolSelection = 10, kToolPointMark = 12;
 
 const FamilyTool* FindFamilyTool(UINT id) {
   for (const FamilyTool& tool : kFamilyTools)
@@ -89,14 +88,14 @@ bool CPanorelView::ChosenToolIs(UINT id) const {
   if (const PointMarkTool* p = FindPointMarkTool(id)) {
     int16_t variant = -1;
     if (State->Facade) State->Facade->GetAlternative(&variant);
-    return tool == kToolPointMark && variant == p->variant;
+    return tool == markup_type::kPointMark && variant == p->variant;
   }
   switch (id) {
-    case kCmdSelectionTool: return tool == kToolSelection;
-    case kCmdFreehandTool: return tool == kToolFreehand;
-    case kCmdSketchTool: return tool == kToolPolyline && State->MarkupToolSubtypes[0] == 0;
-    case kCmdTextTool: return tool == kToolText && !NoteTool;
-    case kCmdNoteTool: return tool == kToolText && NoteTool;
+    case kCmdSelectionTool: return tool == markup_type::kSelectionFrame;
+    case kCmdFreehandTool: return tool == markup_type::kFreehand;
+    case kCmdSketchTool: return tool == markup_type::kPolyline && State->MarkupToolSubtypes[0] == 0;
+    case kCmdTextTool: return tool == markup_type::kText && !NoteTool;
+    case kCmdNoteTool: return tool == markup_type::kText && NoteTool;
     default: return false;
   }
 }
@@ -132,19 +131,19 @@ void CPanorelView::ChooseTool(UINT id) {
     if (facade) facade->SetType(static_cast<int16_t>(type));
   };
   if (const PointMarkTool* p = FindPointMarkTool(id)) {
-    set_type(kToolPointMark);
+    set_type(markup_type::kPointMark);
     if (facade) facade->SetAlternative(p->variant);
     PickCounter = 0;
     return;
   }
   switch (id) {
     case kCmdSelectionTool:
-      set_type(kToolSelection);
+      set_type(markup_type::kSelectionFrame);
       MouseMode = kModeMarkupCommand;
       break;
-    case kCmdFreehandTool: set_type(kToolFreehand); break;
+    case kCmdFreehandTool: set_type(markup_type::kFreehand); break;
     case kCmdSketchTool:
-      set_type(kToolPolyline);
+      set_type(markup_type::kPolyline);
       if (facade) {
         facade->SetSubType(0);
         facade->SetAlternative(0);
@@ -153,7 +152,7 @@ void CPanorelView::ChooseTool(UINT id) {
       break;
     case kCmdTextTool:
     case kCmdNoteTool:
-      set_type(kToolText);
+      set_type(markup_type::kText);
       NoteTool = id == kCmdNoteTool;
       MarkupCursor = NoteTool ? ViewCursor(kCursorNote) : LoadCursor(nullptr, IDC_IBEAM);
       break;

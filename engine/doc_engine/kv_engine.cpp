@@ -48,11 +48,6 @@ constexpr std::array<SaveFormat, 2> kExportFormats = {{
     {"EMF", "*.emf", "Enhanced Metafile (*.emf)", "emf"},
 }};
 
-void SetText(BSTR* out, std::string_view text) {
-  if (!out) return;
-  *out = BstrFromUtf8(text);
-}
-
 class KvEngine final : public ComObject<NoDispatchMembers<IKvEngine>> {
  public:
   HRESULT SetFilterKey(LONG, BSTR key) override {
@@ -85,11 +80,11 @@ class KvEngine final : public ComObject<NoDispatchMembers<IKvEngine>> {
     std::vector<RegisteredFilter> filters = ListRegisteredFilters(Settings().filterKey);
     if (index < 0 || static_cast<size_t>(index) >= filters.size()) return E_INVALIDARG;
     const RegisteredFilter& f = filters[static_cast<size_t>(index)];
-    SetText(name, f.key);
-    SetText(prog_id, f.progId);
-    SetText(format, f.format);
-    SetText(extensions, f.extensions);
-    SetText(version, f.version);
+    SetBstrOut(name, f.key);
+    SetBstrOut(prog_id, f.progId);
+    SetBstrOut(format, f.format);
+    SetBstrOut(extensions, f.extensions);
+    SetBstrOut(version, f.version);
     if (setup) *setup = f.setup;
     return S_OK;
   }
@@ -148,7 +143,7 @@ class KvEngine final : public ComObject<NoDispatchMembers<IKvEngine>> {
     if (!patterns) return E_POINTER;
     RegisteredFilter f;
     if (!FindRegisteredFilter(Utf8FromBstr(filter), &f, Settings().filterKey)) return E_INVALIDARG;
-    SetText(patterns, f.extensions);
+    SetBstrOut(patterns, f.extensions);
     return S_OK;
   }
   HRESULT SetLoadSettings(IDispatch* load_settings) override {
@@ -172,11 +167,11 @@ class KvEngine final : public ComObject<NoDispatchMembers<IKvEngine>> {
  private:
   static void Describe(const SaveFormat& f, BSTR* identifier, BSTR* pattern, BSTR* name, BSTR* extension,
                        BSTR* description) {
-    SetText(identifier, f.identifier);
-    SetText(pattern, f.pattern);
-    SetText(name, f.name);
-    SetText(extension, f.extension);
-    SetText(description, f.name);
+    SetBstrOut(identifier, f.identifier);
+    SetBstrOut(pattern, f.pattern);
+    SetBstrOut(name, f.name);
+    SetBstrOut(extension, f.extension);
+    SetBstrOut(description, f.name);
   }
 };
 

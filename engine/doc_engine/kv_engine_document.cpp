@@ -26,10 +26,6 @@ namespace {
 
 std::atomic<LONG> g_nextHandle{1};
 
-void SetText(BSTR* out, std::string_view text) {
-  if (out) *out = BstrFromUtf8(text);
-}
-
 class KvEngineDocument final
     : public ComObject<NoDispatchMembers<IKvEngineDocument>, IConnectionPointContainer, IKvEngineContent,
                        IKvOutputPages> {
@@ -97,7 +93,7 @@ class KvEngineDocument final
   }
   HRESULT GetLayoutInfo(BSTR* name, LONG* page_count, LONG* current_page) override {
     if (!Open()) return E_UNEXPECTED;
-    SetText(name, doc().LayoutName);
+    SetBstrOut(name, doc().LayoutName);
     if (page_count) *page_count = doc().LayoutPageCount;
     if (current_page) *current_page = doc().CurrentPage;
     return S_OK;
@@ -107,7 +103,7 @@ class KvEngineDocument final
     std::string text;
     int pages = 0;
     if (!doc().GetLayoutName(index, &text) || !doc().GetLayoutPages(index, &pages)) return E_INVALIDARG;
-    SetText(name, text);
+    SetBstrOut(name, text);
     if (page_count) *page_count = pages;
     if (reserved) *reserved = 0;
     return S_OK;
@@ -120,13 +116,13 @@ class KvEngineDocument final
   HRESULT GetFormatTitle(BSTR* title) override {
     if (!title) return E_POINTER;
     if (!Open()) return E_UNEXPECTED;
-    SetText(title, content_.FormatTitle());
+    SetBstrOut(title, content_.FormatTitle());
     return S_OK;
   }
   HRESULT GetFormatName(BSTR* name) override {
     if (!name) return E_POINTER;
     if (!Open()) return E_UNEXPECTED;
-    SetText(name, content_.FilterName());
+    SetBstrOut(name, content_.FilterName());
     return S_OK;
   }
   HRESULT GetFileSizeLow(LONG* size) override { return Out(size, static_cast<LONG>(doc().FileSizeLow)); }
@@ -145,7 +141,7 @@ class KvEngineDocument final
     if (!Open() || page < 0 || page >= doc().LayoutPageCount) return E_INVALIDARG;
     std::string name;
     doc().GetPageName(page, &name);
-    SetText(label, name);
+    SetBstrOut(label, name);
     return S_OK;
   }
   HRESULT SetActivePage(LONG page) override {
@@ -165,8 +161,8 @@ class KvEngineDocument final
     if (!object) return E_INVALIDARG;
     std::string page_name;
     doc().GetPageName(page, &page_name);
-    SetText(name, page_name);
-    SetText(compression, doc().Is3DModel ? "" : "None");
+    SetBstrOut(name, page_name);
+    SetBstrOut(compression, doc().Is3DModel ? "" : "None");
     if (resolution) *resolution = object->Header.VertResolution;
     if (unit_scale) *unit_scale = object->Header.UnitScale == 0 ? 1.0 : object->Header.UnitScale;
     if (origin_x) *origin_x = object->Header.OriginX;
@@ -197,7 +193,7 @@ class KvEngineDocument final
     std::string text;
     COLORREF colour = 0;
     if (!Open() || !doc().GetLayer(index, &text, &colour)) return E_INVALIDARG;
-    SetText(name, text);
+    SetBstrOut(name, text);
     if (color) *color = static_cast<LONG>(colour);
     if (reserved) *reserved = 0;
     return S_OK;
@@ -223,9 +219,9 @@ class KvEngineDocument final
                    double* reserved3, LONG* reserved4) override {
     std::string n, f, k;
     if (!Open() || !doc().GetBlockInfo(index, &n, &f, &k)) return E_INVALIDARG;
-    SetText(name, n);
-    SetText(kind, k);
-    SetText(file, f);
+    SetBstrOut(name, n);
+    SetBstrOut(kind, k);
+    SetBstrOut(file, f);
     if (reserved1) *reserved1 = 0;
     if (reserved2) *reserved2 = 0;
     if (reserved3) *reserved3 = 0;
@@ -256,8 +252,8 @@ class KvEngineDocument final
   HRESULT GetBlockAttribute(LONG block, LONG index, BSTR* name, BSTR* value) override {
     std::string n, v;
     if (!Open() || !doc().GetBlockAttribute(block, index, &n, &v)) return E_INVALIDARG;
-    SetText(name, n);
-    SetText(value, v);
+    SetBstrOut(name, n);
+    SetBstrOut(value, v);
     return S_OK;
   }
   HRESULT GetBlockExtent(LONG index, double, double, double, double, double* x1, double* y1, double* z1, double* x2,
@@ -354,7 +350,7 @@ class KvEngineDocument final
   HRESULT GetEntityLabel(LONG id, BSTR* label) override {
     std::string text;
     if (!Open() || FAILED(doc().GetEntityLabel(id, &text))) return E_FAIL;
-    SetText(label, text);
+    SetBstrOut(label, text);
     return S_OK;
   }
   HRESULT GetMediaBox(double* x1, double* y1, double* z1, double* x2, double* y2, double* z2) override {
@@ -415,8 +411,8 @@ class KvEngineDocument final
   HRESULT GetLinkTarget(LONG index, BSTR* target, BSTR* text) override {
     std::string t;
     if (!Open() || !doc().GetLinkTarget(index, &t)) return E_INVALIDARG;
-    SetText(target, t);
-    SetText(text, "");
+    SetBstrOut(target, t);
+    SetBstrOut(text, "");
     return S_OK;
   }
   HRESULT GetLinkDestination(LONG index, LONG* page, double* x1, double* y1, double* x2, double* y2) override {
@@ -439,11 +435,11 @@ class KvEngineDocument final
     return E_NOTIMPL;
   }
   HRESULT EntityHandle(LONG, BSTR* handle) override {
-    SetText(handle, "");
+    SetBstrOut(handle, "");
     return E_NOTIMPL;
   }
   HRESULT TextInsideEntity(LONG, BSTR, BSTR* text) override {
-    SetText(text, "");
+    SetBstrOut(text, "");
     return E_NOTIMPL;
   }
 

@@ -10,6 +10,7 @@
 #include "file_stream.h"
 #include "kernel/ascii_text.h"
 #include "kernel/paths.h"
+#include "kernel/system_time.h"
 #include "kernel/unicode.h"
 #include "net/urlmon.h"
 #include "oleauto/bstr.h"
@@ -44,11 +45,6 @@ struct FileTimes {
   uint64_t size = 0;
   FILETIME creation{}, access{}, write{};
 };
-
-FILETIME ToFileTime(const struct timespec& t) {
-  uint64_t ticks = (static_cast<uint64_t>(t.tv_sec) + 11644473600ull) * 10000000ull + static_cast<uint64_t>(t.tv_nsec) / 100;
-  return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
-}
 
 LONG Half(uint64_t value, VARIANT_BOOL high) {
   return static_cast<LONG>(static_cast<uint32_t>(high != VARIANT_FALSE ? value >> 32 : value & 0xFFFFFFFFu));
@@ -253,9 +249,9 @@ class KvDataObject final : public ComObject<DispatchImpl<KvDataObject, IKvDataOb
     if (::stat(local.c_str(), &st) != 0) return;
     times_.size = static_cast<uint64_t>(st.st_size);
     // Linux keeps no creation time in stat; the status-change time stands in for it.
-    times_.creation = ToFileTime(st.st_ctim);
-    times_.access = ToFileTime(st.st_atim);
-    times_.write = ToFileTime(st.st_mtim);
+    times_.creation = FileTimeOf(st.st_ctim);
+    times_.access = FileTimeOf(st.st_atim);
+    times_.write = FileTimeOf(st.st_mtim);
   }
 
   ComPtr<IUnknown> storage_;

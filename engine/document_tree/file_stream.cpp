@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 
+#include "kernel/system_time.h"
 #include "kernel/unicode.h"
 
 namespace lumen::engine {
@@ -24,12 +25,6 @@ struct FileHandle {
     if (fd >= 0) ::close(fd);
   }
 };
-
-FILETIME ToFileTime(const struct timespec& t) {
-  // 100-ns intervals since 1601-01-01.
-  uint64_t ticks = (static_cast<uint64_t>(t.tv_sec) + 11644473600ull) * 10000000ull + static_cast<uint64_t>(t.tv_nsec) / 100;
-  return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
-}
 
 HRESULT FromErrno(int error) {
   switch (error) {
@@ -165,9 +160,9 @@ class FileStream final : public ComObject<IStream> {
     if (::fstat(handle_->fd, &st) != 0) return STG_E_ACCESSDENIED;
     stat->type = STGTY_STREAM;
     stat->cbSize.QuadPart = static_cast<uint64_t>(st.st_size);
-    stat->mtime = ToFileTime(st.st_mtim);
-    stat->atime = ToFileTime(st.st_atim);
-    stat->ctime = ToFileTime(st.st_ctim);
+    stat->mtime = FileTimeOf(st.st_mtim);
+    stat->atime = FileTimeOf(st.st_atim);
+    stat->ctime = FileTimeOf(st.st_ctim);
     stat->grfMode = write_ ? STGM_READWRITE : STGM_READ;
     if (!(flags & STATFLAG_NONAME)) {
       std::u16string name = Utf8ToUtf16(path_);

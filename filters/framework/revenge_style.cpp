@@ -41,9 +41,9 @@ COLORREF ColourOf(const RVNGProperty* property, COLORREF fallback) {
   return RGB((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
 }
 
-namespace {
+bool PropertyIs(const RVNGProperty* property, const char* text) { return property && property->getStr() == text; }
 
-bool Is(const RVNGProperty* property, const char* text) { return property && property->getStr() == text; }
+namespace {
 
 // A dash length: inches, or a share of the line's width when given in percent.
 DWORD DashUnits(const RVNGProperty* property, double width, double unitsPerInch, double fallback) {
@@ -59,13 +59,13 @@ DWORD DashUnits(const RVNGProperty* property, double width, double unitsPerInch,
 Stroke StrokeOf(const RVNGPropertyList& style, double unitsPerInch) {
   Stroke stroke;
   const RVNGProperty* kind = style["draw:stroke"];
-  stroke.visible = kind ? !Is(kind, "none") : false;
+  stroke.visible = kind ? !PropertyIs(kind, "none") : false;
   const RVNGProperty* opacity = style["svg:stroke-opacity"];
   if (opacity && opacity->getDouble() <= 0) stroke.visible = false;
   stroke.colour = ColourOf(style["svg:stroke-color"], RGB(0, 0, 0));
   const double width = Inches(style["svg:stroke-width"]) * unitsPerInch;
   stroke.width = static_cast<DWORD>(std::clamp(DeviceUnit(width), 1, 100000));
-  if (Is(kind, "dash")) {
+  if (PropertyIs(kind, "dash")) {
     const double w = std::max(width, 1.0);
     const DWORD gap = DashUnits(style["draw:distance"], w, unitsPerInch, 3 * w);
     for (int part = 1; part <= 2; ++part) {
@@ -92,11 +92,11 @@ FillColour FillOf(const RVNGPropertyList& style) {
   FillColour fill;
   const RVNGProperty* kind = style["draw:fill"];
   const RVNGProperty* opacity = style["draw:opacity"];
-  if (!kind || Is(kind, "none") || Is(kind, "hatch") || Is(kind, "bitmap") || (opacity && opacity->getDouble() <= 0))
+  if (!kind || PropertyIs(kind, "none") || PropertyIs(kind, "hatch") || PropertyIs(kind, "bitmap") || (opacity && opacity->getDouble() <= 0))
     return fill;
   fill.visible = true;
   fill.colour = ColourOf(style["draw:fill-color"], RGB(255, 255, 255));
-  if (Is(kind, "gradient")) {
+  if (PropertyIs(kind, "gradient")) {
     std::vector<COLORREF> colours;
     if (const librevenge::RVNGPropertyListVector* stops = style.child("svg:linearGradient"))
       for (unsigned long i = 0; i < stops->count(); ++i)

@@ -15,6 +15,9 @@ namespace lumen::revenge {
 // take (and NaN) are held to its range.
 int DeviceUnit(double value);
 
+// Whether a property is there and reads `text`.
+bool PropertyIs(const librevenge::RVNGProperty* property, const char* text);
+
 // "#rrggbb" as a COLORREF; `fallback` for anything else.
 COLORREF ColourOf(const librevenge::RVNGProperty* property, COLORREF fallback);
 

@@ -33,7 +33,6 @@ struct Piece {
   int width = 0, ascent = 0, descent = 0;
 };
 
-bool Is(const RVNGProperty* property, const char* text) { return property && property->getStr() == text; }
 
 }  // namespace
 
@@ -69,12 +68,12 @@ HFONT MakeFont(const RVNGPropertyList& span, double unitsPerInch, double degrees
   font.lfHeight = -std::clamp(DeviceUnit((size ? Inches(size) : 12.0 / 72) * unitsPerInch), 1, 100000);
   font.lfEscapement = font.lfOrientation = DeviceUnit(std::fmod(degrees, 360.0) * 10);
   const RVNGProperty* weight = span["fo:font-weight"];
-  font.lfWeight = Is(weight, "bold") ? FW_BOLD : weight && weight->getInt() > 0 ? weight->getInt() : FW_NORMAL;
-  font.lfItalic = Is(span["fo:font-style"], "italic") || Is(span["fo:font-style"], "oblique");
+  font.lfWeight = PropertyIs(weight, "bold") ? FW_BOLD : weight && weight->getInt() > 0 ? weight->getInt() : FW_NORMAL;
+  font.lfItalic = PropertyIs(span["fo:font-style"], "italic") || PropertyIs(span["fo:font-style"], "oblique");
   const RVNGProperty* underline = span["style:text-underline-type"];
-  font.lfUnderline = underline && !Is(underline, "none");
+  font.lfUnderline = underline && !PropertyIs(underline, "none");
   const RVNGProperty* strike = span["style:text-line-through-type"];
-  font.lfStrikeOut = strike && !Is(strike, "none");
+  font.lfStrikeOut = strike && !PropertyIs(strike, "none");
   font.lfCharSet = DEFAULT_CHARSET;
   const RVNGProperty* face = span["style:font-name"];
   const std::u16string name = Utf8ToUtf16(face ? face->getStr().cstr() : "Arial");
@@ -244,8 +243,8 @@ void RevengeDcPainter::endTextObject() {
 
   double y = top;
   const RVNGProperty* vertical = box["draw:textarea-vertical-align"];
-  if (Is(vertical, "middle")) y = top + (height - total) / 2;
-  if (Is(vertical, "bottom")) y = top + height - total;
+  if (PropertyIs(vertical, "middle")) y = top + (height - total) / 2;
+  if (PropertyIs(vertical, "bottom")) y = top + height - total;
 
   const double theta = -degrees * std::numbers::pi / 180;
   const double ct = std::cos(theta), st = std::sin(theta);
@@ -259,8 +258,8 @@ void RevengeDcPainter::endTextObject() {
     if (!line.pieces.empty() && line.pieces.back().blankOnly) visible -= line.pieces.back().width;
     const RVNGProperty* align = (*line.paragraph)["fo:text-align"];
     double x = left + line.indent;
-    if (Is(align, "center")) x = left + (width - visible) / 2;
-    if (Is(align, "end") || Is(align, "right")) x = left + width - visible;
+    if (PropertyIs(align, "center")) x = left + (width - visible) / 2;
+    if (PropertyIs(align, "end") || PropertyIs(align, "right")) x = left + width - visible;
     for (const Piece& piece : line.pieces) {
       if (!piece.blankOnly) {
         const double px = x - centreX, py = baseline - centreY;

@@ -9,24 +9,24 @@ namespace lumen {
 
 namespace {
 
-struct Property {
+struct SummaryProperty {
   PROPID id;
   const char* name;
 };
 
 // Summary information, then document summary information.
-constexpr Property kSummary[] = {
+constexpr SummaryProperty kSummary[] = {
     {PIDSI_AUTHOR, "Author"},        {PIDSI_TITLE, "Title"},       {PIDSI_TEMPLATE, "Template"},
     {PIDSI_KEYWORDS, "Keywords"},    {PIDSI_APPNAME, "AppName"},   {PIDSI_REVNUMBER, "RevNumber"},
     {PIDSI_SUBJECT, "Subject"},      {PIDSI_COMMENTS, "Comments"}, {PIDSI_LASTAUTHOR, "LastAuthor"},
     {PIDSI_WORDCOUNT, "WordCount"},  {PIDSI_CHARCOUNT, "CharCount"}, {PIDSI_PAGECOUNT, "PageCount"},
 };
-constexpr Property kDocumentSummary[] = {{2, "Category"}, {15, "Company"}, {14, "Manager"}};
+constexpr SummaryProperty kDocumentSummary[] = {{2, "Category"}, {15, "Company"}, {14, "Manager"}};
 
 using Take = std::function<void(const char* name, const Variant& value)>;
 
 template <size_t N>
-void ReadSet(IPropertySetStorage* sets, REFFMTID fmtid, const Property (&properties)[N], const Take& take) {
+void ReadSet(IPropertySetStorage* sets, REFFMTID fmtid, const SummaryProperty (&properties)[N], const Take& take) {
   ComPtr<IPropertyStorage> section;
   if (FAILED(sets->Open(fmtid, STGM_READ | STGM_SHARE_EXCLUSIVE, section.put())) || !section) return;
   // The properties by their ids in one call; texts come out of the set's code page as UTF-8.

@@ -9,13 +9,13 @@
 
 namespace lumen {
 
+std::string ClassKeyOf(REFCLSID clsid) { return "CLSID\\" + FormatGuid(clsid); }
+
 namespace {
 
 // Version-independent ProgID -> CurVer -> ... is one hop in practice; a few more allow for odd
 // registrations, and the bound stops a circle.
 constexpr int kMaxCurVerHops = 4;
-
-std::string ClassKeyOf(REFCLSID clsid) { return "CLSID\\" + FormatGuid(clsid); }
 
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);

@@ -19,6 +19,9 @@ struct RegisteredClass {
   std::string description;  // CLSID\{clsid}, default value
 };
 
+// The key of a class under HKEY_CLASSES_ROOT: CLSID\{clsid}.
+std::string ClassKeyOf(REFCLSID clsid);
+
 // The module of an in-process class: the default value of CLSID\{clsid}\InprocServer32, with the quotes
 // some installers put around paths taken off. REGDB_E_CLASSNOTREG when the class key, the
 // InprocServer32 key or its value is missing or empty.

@@ -1,5 +1,6 @@
 #include "com/server_module.h"
 
+#include "com/class_registry.h"
 #include "com/registry_value.h"
 #include "kernel/module.h"
 
@@ -14,7 +15,6 @@ bool UsableProgId(const char* progId) {
   return std::string_view(progId).find('\\') == std::string_view::npos;
 }
 
-std::string ClassKeyOf(REFCLSID clsid) { return "CLSID\\" + FormatGuid(clsid); }
 
 }  // namespace
 

@@ -1092,8 +1092,6 @@ Recorder* RecorderOf(HDC handle) {
   return static_cast<Recorder*>(dc->hooks->recorder.get());
 }
 
-constexpr LONG kErrorCannotMake = 82;
-
 HDC NewMetafileDC(HDC reference, const std::string* file, const RECT* frame, std::u16string description) {
   DC* ref = nullptr;
   if (reference) {
@@ -1195,7 +1193,7 @@ HENHMETAFILE CloseEnhMetaFile(HDC handle) {
     return nullptr;
   }
   if (toFile && !WriteWholeFile(file, bits)) {
-    SetLastError(kErrorCannotMake);
+    SetLastError(ERROR_CANNOT_MAKE);
     return nullptr;
   }
   return NewEnhMetaFile(std::move(bits));

@@ -11,8 +11,6 @@ using namespace lumen::gdi;
 
 namespace {
 
-int Round(double v) { return int(std::floor(v + 0.5)); }
-
 TEXTMETRICA NarrowMetrics(const TEXTMETRICW& w) {
   TEXTMETRICA a{};
   a.tmHeight = w.tmHeight;
@@ -75,7 +73,7 @@ BOOL ForEachChar(HDC h, UINT first, UINT last, bool ansi, F&& f) {
 BOOL CharWidths(HDC h, UINT first, UINT last, LPINT widths, bool ansi) {
   if (!widths) return FALSE;
   return ForEachChar(h, first, last, ansi, [&](FontCall& c, const GlyphRef& g, UINT i) {
-    widths[i] = Round(c.font->Advance(g) / c.space.sx);
+    widths[i] = RoundHalfUp(c.font->Advance(g) / c.space.sx);
   });
 }
 
@@ -102,8 +100,8 @@ BOOL AbcWidths(HDC h, UINT first, UINT last, ABC* abc, bool ansi) {
       r = {a, UINT(std::max(b, 0)), advance - a - b};
     }
     double sx = c.space.sx;
-    int a = Round(r.abcA / sx), b = Round(int(r.abcB) / sx);
-    abc[i] = {a, UINT(b), Round(advance / sx) - a - b};
+    int a = RoundHalfUp(r.abcA / sx), b = RoundHalfUp(int(r.abcB) / sx);
+    abc[i] = {a, UINT(b), RoundHalfUp(advance / sx) - a - b};
   });
 }
 

@@ -39,8 +39,6 @@ FT_Library Library() {
   return library;
 }
 
-int Round(double v) { return int(std::floor(v + 0.5)); }
-
 bool InRange(long v, long lo, long hi) { return v >= lo && v <= hi; }
 
 std::u16string Lower(std::u16string_view s) {
@@ -617,7 +615,7 @@ int BoldUnitsOf(const FontInstance& font, const FontFace* face) {
 int FontInstance::Advance(const GlyphRef& g) const {
   FontFace* f = FaceOf(g);
   double units = f->Advance(g.index) + BoldUnitsOf(*this, f);
-  return Round(units * emX / f->unitsPerEm);
+  return RoundHalfUp(units * emX / f->unitsPerEm);
 }
 
 bool FontInstance::Outline(const GlyphRef& g, std::vector<GlyphShape::Point>* out, std::vector<int>* sizes) const {
@@ -765,25 +763,25 @@ std::shared_ptr<FontInstance> Build(const LOGFONTW& lf, double sy, double sx, in
   font->emY = em;
   if (cell) {
     cellHeight = em * (A + D) / U;
-    font->ascent = Round(cellHeight * A / (A + D));
-    font->descent = std::max(0, Round(cellHeight) - font->ascent);
+    font->ascent = RoundHalfUp(cellHeight * A / (A + D));
+    font->descent = std::max(0, RoundHalfUp(cellHeight) - font->ascent);
   } else {
-    font->ascent = Round(A * em / U);
-    font->descent = Round(D * em / U);
+    font->ascent = RoundHalfUp(A * em / U);
+    font->descent = RoundHalfUp(D * em / U);
   }
   double width = std::fabs(double(lf.lfWidth)) * sx;
   font->emX = lf.lfWidth == 0 ? em : std::clamp(width * U / face.avgCharWidth, 1.0, 4 * kMaxEm);
-  font->internalLeading = std::max(0, font->ascent + font->descent - Round(em));
+  font->internalLeading = std::max(0, font->ascent + font->descent - RoundHalfUp(em));
   double gap = face.hheaLineGap - ((A + D) - (face.hheaAscender - face.hheaDescender));
-  font->externalLeading = std::max(0, Round(gap * em / U));
+  font->externalLeading = std::max(0, RoundHalfUp(gap * em / U));
   double boldX = font->boldUnits * font->emX / U;
-  font->aveCharWidth = Round(face.avgCharWidth * font->emX / U);
-  font->maxCharWidth = Round(face.maxAdvance * font->emX / U + boldX);
+  font->aveCharWidth = RoundHalfUp(face.avgCharWidth * font->emX / U);
+  font->maxCharWidth = RoundHalfUp(face.maxAdvance * font->emX / U + boldX);
   font->weight = font->boldUnits ? FW_BOLD : face.weightClass;
-  font->underlineTop = Round(-face.underlinePosition * em / U);
-  font->underlineSize = std::max(1, Round(face.underlineThickness * em / U));
-  font->strikeoutTop = Round(face.strikeoutPosition * em / U);
-  font->strikeoutSize = std::max(1, Round(face.strikeoutSize * em / U));
+  font->underlineTop = RoundHalfUp(-face.underlinePosition * em / U);
+  font->underlineSize = std::max(1, RoundHalfUp(face.underlineThickness * em / U));
+  font->strikeoutTop = RoundHalfUp(face.strikeoutPosition * em / U);
+  font->strikeoutSize = std::max(1, RoundHalfUp(face.strikeoutSize * em / U));
   return font;
 }
 
@@ -874,8 +872,8 @@ char32_t DecodeAnsiChar(const FontInstance& font, UINT ch) {
 
 TEXTMETRICW MetricsOf(const FontInstance& font, const TextSpace& space, int dpiX, int dpiY) {
   TEXTMETRICW tm{};
-  auto vy = [&](int v) { return LONG(Round(v / space.sy)); };
-  auto vx = [&](int v) { return LONG(Round(v / space.sx)); };
+  auto vy = [&](int v) { return LONG(RoundHalfUp(v / space.sy)); };
+  auto vx = [&](int v) { return LONG(RoundHalfUp(v / space.sx)); };
   tm.tmAscent = vy(font.ascent);
   tm.tmDescent = vy(font.descent);
   tm.tmHeight = tm.tmAscent + tm.tmDescent;

@@ -7,6 +7,7 @@
 // graphics mode, logical units scaled to about a device pixel in the advanced mode.
 #pragma once
 
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,6 +22,9 @@ struct FT_FaceRec_;
 namespace lumen::gdi {
 
 class DC;
+
+// `v` rounded half up, as metrics are rounded in text space.
+inline int RoundHalfUp(double v) { return int(std::floor(v + 0.5)); }
 
 // Font calls share one FreeType library and the caches below; they hold this lock.
 std::recursive_mutex& FontLock();

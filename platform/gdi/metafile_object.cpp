@@ -187,13 +187,11 @@ UINT GetEnhMetaFileDescriptionA(HENHMETAFILE handle, UINT size, LPSTR descriptio
 
 namespace {
 
-constexpr LONG kErrorCannotMake = 82;
-
 HENHMETAFILE CopyTo(HENHMETAFILE handle, const std::string* file) {
   EnhMetaFileObj* mf = FindEnhMetaFile(handle);
   if (!mf) return nullptr;
   if (file && !WriteWholeFile(*file, mf->bits)) {
-    SetLastError(kErrorCannotMake);
+    SetLastError(ERROR_CANNOT_MAKE);
     return nullptr;
   }
   return NewEnhMetaFile(mf->bits);

@@ -173,15 +173,13 @@ DWORD AttributesOf(const struct stat& st, std::string_view name) {
   return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
-FILETIME ToFileTime(const timespec& ts) { return FileTimeFromUnix(ts.tv_sec, static_cast<uint32_t>(ts.tv_nsec)); }
-
 // Creation time from statx where the file system keeps it, else the last change.
 FILETIME CreationTime(int dirfd, const char* path, int flags, const struct stat& st) {
   struct statx sx;
   if (statx(dirfd, path, flags, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME)) {
     return FileTimeFromUnix(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec);
   }
-  return ToFileTime(st.st_ctim.tv_sec < st.st_mtim.tv_sec ? st.st_ctim : st.st_mtim);
+  return FileTimeOf(st.st_ctim.tv_sec < st.st_mtim.tv_sec ? st.st_ctim : st.st_mtim);
 }
 
 std::shared_ptr<FileObject> FileOf(HANDLE handle) { return FindKernelObjectOf<FileObject>(handle); }
@@ -313,7 +311,7 @@ HANDLE FindFirst(LPCSTR pattern, std::shared_ptr<FindObject>* object) {
       flags = AT_SYMLINK_NOFOLLOW;
     }
     FoundEntry entry{entry_name, ToUpperUtf16(Utf8ToUtf16(entry_name)), AttributesOf(st, entry_name),
-                     CreationTime(dfd, item->d_name, flags, st), ToFileTime(st.st_atim), ToFileTime(st.st_mtim),
+                     CreationTime(dfd, item->d_name, flags, st), FileTimeOf(st.st_atim), FileTimeOf(st.st_mtim),
                      S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size)};
     entries.push_back(std::move(entry));
   }
@@ -684,8 +682,8 @@ BOOL GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION info
   uint64_t index = static_cast<uint64_t>(st.st_ino);
   info->dwFileAttributes = lumen::AttributesOf(st, lumen::BaseName(file->path()));
   info->ftCreationTime = lumen::CreationTime(file->fd(), "", AT_EMPTY_PATH, st);
-  info->ftLastAccessTime = lumen::ToFileTime(st.st_atim);
-  info->ftLastWriteTime = lumen::ToFileTime(st.st_mtim);
+  info->ftLastAccessTime = lumen::FileTimeOf(st.st_atim);
+  info->ftLastWriteTime = lumen::FileTimeOf(st.st_mtim);
   info->dwVolumeSerialNumber = static_cast<DWORD>(st.st_dev);
   info->nFileSizeHigh = static_cast<DWORD>(size >> 32);
   info->nFileSizeLow = static_cast<DWORD>(size);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 #include "wintypes.h"
 
@@ -40,6 +41,8 @@ inline FILETIME FileTimeFromTicks(uint64_t ticks) {
 }
 // Times before 1601 give tick 0.
 FILETIME FileTimeFromUnix(int64_t seconds, uint32_t nanoseconds = 0);
+// A time of the file system (stat's st_mtim and its kin) as a FILETIME.
+inline FILETIME FileTimeOf(const timespec& t) { return FileTimeFromUnix(t.tv_sec, static_cast<uint32_t>(t.tv_nsec)); }
 int64_t UnixSecondsFromFileTime(const FILETIME& time);
 
 // Day of the week (0 = Sunday) of a date in the proleptic Gregorian calendar.

@@ -10,26 +10,26 @@
 
 namespace {
 
-constexpr size_t kPrefix = sizeof(uint32_t);
+constexpr size_t kLengthPrefix = sizeof(uint32_t);
 
-char* BlockOf(BSTR bstr) { return reinterpret_cast<char*>(bstr) - kPrefix; }
+char* BlockOf(BSTR bstr) { return reinterpret_cast<char*>(bstr) - kLengthPrefix; }
 
 // One block: the byte length, the bytes, and two zero bytes, so that a string of odd byte length still
 // ends in a wide NUL.
 BSTR AllocateBytes(const void* source, UINT bytes) {
   if (bytes > lumen::kMaxBstrBytes) return nullptr;
-  const size_t total = kPrefix + size_t{bytes} + 2 + (bytes & 1);
+  const size_t total = kLengthPrefix + size_t{bytes} + 2 + (bytes & 1);
   auto* block = static_cast<char*>(CoTaskMemAlloc(total));
   if (!block) return nullptr;
   const uint32_t length = bytes;
-  std::memcpy(block, &length, kPrefix);
+  std::memcpy(block, &length, kLengthPrefix);
   if (source) {
-    std::memcpy(block + kPrefix, source, bytes);
+    std::memcpy(block + kLengthPrefix, source, bytes);
   } else {
-    std::memset(block + kPrefix, 0, bytes);
+    std::memset(block + kLengthPrefix, 0, bytes);
   }
-  std::memset(block + kPrefix + bytes, 0, total - kPrefix - bytes);
-  return reinterpret_cast<BSTR>(block + kPrefix);
+  std::memset(block + kLengthPrefix + bytes, 0, total - kLengthPrefix - bytes);
+  return reinterpret_cast<BSTR>(block + kLengthPrefix);
 }
 
 bool CharsFit(UINT chars) { return chars <= lumen::kMaxBstrBytes / 2; }
@@ -79,7 +79,7 @@ void SysFreeString(BSTR bstr) {
 UINT SysStringByteLen(BSTR bstr) {
   if (!bstr) return 0;
   uint32_t length;
-  std::memcpy(&length, BlockOf(bstr), kPrefix);
+  std::memcpy(&length, BlockOf(bstr), kLengthPrefix);
   return length;
 }
 

@@ -37,6 +37,10 @@ std::u16string_view BstrView(BSTR bstr);
 // Null only when the text is too long.
 BSTR BstrFromUtf16(std::u16string_view text);
 BSTR BstrFromUtf8(std::string_view utf8);
+// An out parameter of text: `*out` becomes a new BSTR of `utf8`; nothing for a null `out`.
+inline void SetBstrOut(BSTR* out, std::string_view utf8) {
+  if (out) *out = BstrFromUtf8(utf8);
+}
 std::string Utf8FromBstr(BSTR bstr);
 
 // Through a code page of kernel/code_pages.h; the ANSI code page (CP_ACP) is 1252. Characters the page

@@ -11,7 +11,7 @@ namespace {
 
 // Every descriptor is preceded by 16 bytes that hold the element's IID (FADF_HAVEIID) or, in their
 // last four bytes, its VARTYPE (FADF_HAVEVARTYPE).
-constexpr size_t kPrefix = 16;
+constexpr size_t kDescriptorPrefix = 16;
 constexpr USHORT kOwnedKinds = FADF_BSTR | FADF_UNKNOWN | FADF_DISPATCH | FADF_VARIANT | FADF_RECORD;
 // Data that the array does not own the memory of.
 constexpr USHORT kForeignData = FADF_AUTO | FADF_STATIC | FADF_EMBEDDED;
@@ -20,16 +20,16 @@ constexpr ULONG kMaxLocks = 65535;
 SAFEARRAYBOUND* Bounds(SAFEARRAY* psa) { return psa->rgsabound; }
 const SAFEARRAYBOUND* Bounds(const SAFEARRAY* psa) { return psa->rgsabound; }
 
-unsigned char* PrefixOf(SAFEARRAY* psa) { return reinterpret_cast<unsigned char*>(psa) - kPrefix; }
+unsigned char* PrefixOf(SAFEARRAY* psa) { return reinterpret_cast<unsigned char*>(psa) - kDescriptorPrefix; }
 
 void StoreVartype(SAFEARRAY* psa, VARTYPE vt) {
   const DWORD value = vt;
-  std::memcpy(PrefixOf(psa) + kPrefix - sizeof(DWORD), &value, sizeof value);
+  std::memcpy(PrefixOf(psa) + kDescriptorPrefix - sizeof(DWORD), &value, sizeof value);
 }
 
 VARTYPE LoadVartype(SAFEARRAY* psa) {
   DWORD value;
-  std::memcpy(&value, PrefixOf(psa) + kPrefix - sizeof(DWORD), sizeof value);
+  std::memcpy(&value, PrefixOf(psa) + kDescriptorPrefix - sizeof(DWORD), sizeof value);
   return static_cast<VARTYPE>(value);
 }
 
@@ -158,10 +158,10 @@ HRESULT SafeArrayAllocDescriptor(UINT cDims, SAFEARRAY** ppsaOut) {
   if (!ppsaOut) return E_INVALIDARG;
   *ppsaOut = nullptr;
   if (cDims == 0 || cDims > 0xFFFF) return E_INVALIDARG;
-  const size_t size = kPrefix + sizeof(SAFEARRAY) + (cDims - 1) * sizeof(SAFEARRAYBOUND);
+  const size_t size = kDescriptorPrefix + sizeof(SAFEARRAY) + (cDims - 1) * sizeof(SAFEARRAYBOUND);
   void* block = std::calloc(1, size);
   if (!block) return E_OUTOFMEMORY;
-  auto* psa = new (static_cast<unsigned char*>(block) + kPrefix) SAFEARRAY{};
+  auto* psa = new (static_cast<unsigned char*>(block) + kDescriptorPrefix) SAFEARRAY{};
   psa->cDims = static_cast<USHORT>(cDims);
   *ppsaOut = psa;
   return S_OK;
@@ -432,7 +432,7 @@ HRESULT SafeArrayCopy(SAFEARRAY* psa, SAFEARRAY** ppsaOut) {
   SAFEARRAY* copy = nullptr;
   HRESULT hr = SafeArrayAllocDescriptor(psa->cDims, &copy);
   if (FAILED(hr)) return hr;
-  std::memcpy(PrefixOf(copy), PrefixOf(psa), kPrefix);
+  std::memcpy(PrefixOf(copy), PrefixOf(psa), kDescriptorPrefix);
   copy->fFeatures = psa->fFeatures & ~(kForeignData | FADF_FIXEDSIZE);
   copy->cbElements = psa->cbElements;
   for (USHORT i = 0; i < psa->cDims; ++i) Bounds(copy)[i] = Bounds(psa)[i];

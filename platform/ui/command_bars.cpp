@@ -36,7 +36,7 @@ std::string WithoutAccessKeys(const std::string& text) {
   return out;
 }
 
-QString ToQt(const std::string& text) { return QString::fromUtf8(text.c_str(), static_cast<int>(text.size())); }
+using lumen::ui::detail::ToQt;
 
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 

@@ -121,6 +121,9 @@ inline constexpr DWORD PSH_HASHELP = 0x0200;
 inline constexpr DWORD PSH_NOCONTEXTHELP = 0x02000000;
 inline constexpr int ID_APPLY_NOW = 0x3021;
 
+// The style of a property page's dialog template.
+inline constexpr DWORD kPropertyPageStyle = WS_CHILD | WS_CAPTION | DS_SETFONT;
+
 class CPropertyPage : public CDialog {
   DECLARE_DYNAMIC(CPropertyPage)
 

@@ -20,7 +20,7 @@ constexpr int kStripSize = 22;
 constexpr int kCaptionHeight = 20;
 constexpr int kSplitter = 3;
 
-QString ToQt(const std::string& text) { return QString::fromUtf8(text.c_str(), static_cast<int>(text.size())); }
+using lumen::ui::detail::ToQt;
 
 // A tab of an auto-hidden pane; on the left and right edges its text runs downwards.
 class PaneTab : public QToolButton {

@@ -31,11 +31,6 @@ Queue& TheQueue() {
 thread_local DWORD g_messageTime = 0;
 thread_local DWORD g_messagePos = 0;
 
-bool OnUiThread() {
-  QCoreApplication* app = QCoreApplication::instance();
-  return !app || QThread::currentThread() == app->thread();
-}
-
 void Dispatch(const MSG& msg);
 
 // Hands the queued messages to their windows whenever the event loop runs and nobody pumps.

@@ -14,7 +14,7 @@
 IMPLEMENT_DYNAMIC(CTabControl, CWnd)
 
 namespace {
-QString ToQt(const std::string& text) { return QString::fromUtf8(text.c_str(), static_cast<int>(text.size())); }
+using lumen::ui::detail::ToQt;
 }  // namespace
 
 CTabControl::CTabControl() = default;

@@ -14,11 +14,6 @@ using namespace lumen::ui::detail;
 
 namespace {
 
-bool OnUiThread() {
-  QCoreApplication* app = QCoreApplication::instance();
-  return !app || QThread::currentThread() == app->thread();
-}
-
 QRect WidgetRect(const Window* w, const RECT& client) {
   POINT o = ClientOrigin(w);
   return QRect(client.left + o.x, client.top + o.y, client.right - client.left, client.bottom - client.top);

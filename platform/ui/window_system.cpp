@@ -105,11 +105,6 @@ HBRUSH ResolveBrush(HBRUSH brush) {
 PreTranslateHook g_preTranslate = nullptr;
 std::function<bool(MSG*)> g_trackingHook;
 
-bool OnUiThread() {
-  QCoreApplication* app = QCoreApplication::instance();
-  return !app || QThread::currentThread() == app->thread();
-}
-
 // The window DCs that gdi hands out through GetDC.
 HDC ProvideWindowDC(HWND hwnd) {
   Window* w = Find(hwnd);
@@ -470,6 +465,14 @@ int GetClassNameA(HWND hwnd, LPSTR name, int size) {
 // --- Creation and destruction ---
 
 namespace lumen::ui::detail {
+
+bool OnUiThread() {
+  QCoreApplication* app = QCoreApplication::instance();
+  return !app || QThread::currentThread() == app->thread();
+}
+
+QString ToQt(const std::string& text) { return QString::fromUtf8(text.c_str(), static_cast<int>(text.size())); }
+
 // Set by the class library while it creates a window, so that the object is attached before the first
 // message reaches the window.
 thread_local CreationHook g_creationHook = nullptr;

@@ -17,6 +17,7 @@ class QPixmap;
 class QScrollBar;
 class QMenuBar;
 class QEvent;
+class QString;
 
 namespace lumen::ui {
 struct MenuResource;
@@ -24,6 +25,11 @@ struct CursorResource;
 }
 
 namespace lumen::ui::detail {
+
+// On the thread that runs the Qt event loop, or before there is an application.
+bool OnUiThread();
+// A UTF-8 text as Qt holds it.
+QString ToQt(const std::string& text);
 
 enum class ClassKind { kGeneric, kDialog, kButton, kEdit, kStatic, kComboBox, kListBox, kScrollBar, kTrackBar,
                        kListView, kProgress, kTreeView };

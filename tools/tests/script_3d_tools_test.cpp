@@ -10,17 +10,14 @@
 #include <vector>
 
 #include "testing/test_support.h"
+#include "tools/tests/bare_view.h"
 
 namespace {
 
 using lumen::testing::CommandResult;
 using lumen::testing::RunCommand;
 
-const std::string kBareView =
-    "StatusBar = false\n"
-    "ShowCommandBar(0) = 1\nShowCommandBar(1) = 1\nShowCommandBar(2) = 1\nShowCommandBar(7) = 1\n"
-    "ShowPane(0) = false\nShowPane(1) = false\nShowPane(2) = false\nShowPane(3) = false\nShowPane(4) = false\n"
-    "FileTabs = false\nSingleDocumentMode = true\n";
+using script_test::kBareView;
 
 // How much of each half of the picture is the red model.
 struct RedShare {

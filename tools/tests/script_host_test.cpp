@@ -13,6 +13,7 @@
 
 #include "control/content/tests/dib_test_util.h"
 #include "testing/test_support.h"
+#include "tools/tests/bare_view.h"
 
 namespace {
 
@@ -40,13 +41,7 @@ class ScriptHost : public ::testing::Test {
   std::string spider_;
 };
 
-// The statements that put the frame's bars, panes, tabs and status bar away, so that the document
-// view fills the control's window.
-const std::string kBareView =
-    "StatusBar = false\n"
-    "ShowCommandBar(0) = 1\nShowCommandBar(1) = 1\nShowCommandBar(2) = 1\nShowCommandBar(7) = 1\n"
-    "ShowPane(0) = false\nShowPane(1) = false\nShowPane(2) = false\nShowPane(3) = false\nShowPane(4) = false\n"
-    "FileTabs = false\nSingleDocumentMode = true\n";
+using script_test::kBareView;
 
 // Open, wait for the page, ask the page count and a by-reference answer, work the view with the
 // mouse, wheel and keys, and take a picture: the red spider shows in the window.

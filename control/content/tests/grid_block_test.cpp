@@ -17,8 +17,8 @@ using testing::ParamsFor;
 using testing::RecordWriter;
 
 constexpr COLORREF kGray = CGridBlock::kGridLineColor;
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
+using testing::kRed;
+using testing::kBlue;
 
 void Put(std::vector<uint8_t>& out, int32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
@@ -62,7 +62,7 @@ size_t Borders(const CGridBlock& g, bool row, int32_t line) {
   return e ? e->Borders.size() : 0;
 }
 
-const std::map<COLORREF, char> kLegend{{kWhite, '.'}, {kGray, '#'}, {kBlack, 'k'}, {kRed, 'r'}, {kBlue, 'b'}};
+const std::map<COLORREF, char> kGridLegend{{kWhite, '.'}, {kGray, '#'}, {kBlack, 'k'}, {kRed, 'r'}, {kBlue, 'b'}};
 
 TEST(GridBlockTest, LinesLieAtTheSumsOfTheSizes) {
   auto g = Grid({100, 100, 100}, {20, 30});
@@ -84,7 +84,7 @@ TEST(GridBlockTest, MergedRangesCutTheGridLinesInsideThem) {
   canvas.Save("grid_block_merge");
   // Row line 2 runs to column line 1 and again from column line 4; column lines 2 and 3 stop at row
   // line 1 and go on from row line 3; the outer lines are whole. LineTo leaves out each end point.
-  EXPECT_EQ(canvas.Picture(kLegend),
+  EXPECT_EQ(canvas.Picture(kGridLegend),
             "#####################\n"
             "#...#...#...#...#...#\n"
             "#...#...#...#...#...#\n"
@@ -205,7 +205,7 @@ TEST(GridBlockTest, FillsCoverTheirCellsSolidOrHatched) {
   // The solid cell, right and bottom edges included, and nothing beyond it.
   std::string solid;
   for (int y = 0; y < 12; ++y) solid += y < 10 ? "bbbbbbbbbbrr\n" : "rrrrrrrrrrrr\n";
-  EXPECT_EQ(canvas.Picture(kLegend, 0, 0, 12, 12), solid);
+  EXPECT_EQ(canvas.Picture(kGridLegend, 0, 0, 12, 12), solid);
   EXPECT_EQ(canvas.At(15, 5), kRed);  // type 8
   // Hatched cells: the lines are vertical, and between them the background shows or not.
   auto count_in = [&](int x0, int y0, COLORREF color) {
@@ -243,7 +243,7 @@ TEST(GridBlockTest, DrawingAgainDrawsTheSameAndAddsNothing) {
   EXPECT_EQ(Borders(*g, true, 0) + Borders(*g, false, 0), borders);
   EXPECT_EQ(g->MergedRanges().size(), merges);
   EXPECT_EQ(g->BorderRecords().size(), 1u);
-  EXPECT_EQ(first.Picture(kLegend), again.Picture(kLegend));
+  EXPECT_EQ(first.Picture(kGridLegend), again.Picture(kGridLegend));
 
   // A chunk that arrives later is compiled at the next drawing, on top of what is there.
   RecordWriter later;

@@ -22,9 +22,9 @@ using testing::kBlack;
 using testing::kWhite;
 using testing::ParamsFor;
 
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kGreen = RGB(0, 255, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
+using testing::kRed;
+using testing::kGreen;
+using testing::kBlue;
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 
 // A picture recorded by platform/gdi: width x height of blue with its right half red, drawn with
@@ -122,7 +122,7 @@ void PlayInto(const BlockCanvas& canvas, const std::vector<uint8_t>& bits, RECT 
   DeleteEnhMetaFile(metafile);
 }
 
-const std::map<COLORREF, char> kLegend{{kWhite, '.'}, {kBlack, 'k'}, {kRed, 'r'}, {kBlue, 'b'}, {kGreen, 'g'}};
+const std::map<COLORREF, char> kMetafileLegend{{kWhite, '.'}, {kBlack, 'k'}, {kRed, 'r'}, {kBlue, 'b'}, {kGreen, 'g'}};
 
 TEST(MetafileBlockTest, APictureAtTheOriginFillsItsFrameTimesTheViewScaleShiftedByTheOffsets) {
   const std::vector<uint8_t> bits = RecordPicture(50, 25);
@@ -136,7 +136,7 @@ TEST(MetafileBlockTest, APictureAtTheOriginFillsItsFrameTimesTheViewScaleShifted
   canvas.Save("metafile_block_origin");
   // x: 4 + trunc(5 x 2) = 14, size 50 x 2; y: 2 + trunc(3 x 2) = 8, size 25 x 2.
   PlayInto(reference, bits, RECT{14, 8, 114, 58});
-  EXPECT_EQ(canvas.Picture(kLegend), reference.Picture(kLegend));
+  EXPECT_EQ(canvas.Picture(kMetafileLegend), reference.Picture(kMetafileLegend));
   ASSERT_TRUE(canvas.PaintedBox());
   EXPECT_NEAR(canvas.PaintedBox()->left, 14, 2);
   EXPECT_NEAR(canvas.PaintedBox()->top, 8, 2);
@@ -240,7 +240,7 @@ TEST(MetafileBlockTest, AWindowsMetafileIgnoresTheViewRotation) {
   p.Rotation = 90;
   EXPECT_EQ(upright->Draw(p), S_OK);
   rotated.Save("metafile_block_wmf_rotated");
-  EXPECT_EQ(plain.Picture(kLegend), rotated.Picture(kLegend));
+  EXPECT_EQ(plain.Picture(kMetafileLegend), rotated.Picture(kMetafileLegend));
   // (20, 10) at half size: from (10, 5), 50 x 25.
   ASSERT_TRUE(plain.PaintedBox());
   EXPECT_EQ(plain.PaintedBox()->left, 10);
@@ -282,7 +282,7 @@ TEST(MetafileBlockTest, FlippedDocumentsMirrorThePictureAboutThePageMiddle) {
     EXPECT_EQ(block->Draw(p), S_OK);
     canvas.Save("metafile_block_flip_" + std::to_string(c.flip_x) + std::to_string(c.flip_y));
     PlayInto(reference, bits, c.rect);
-    EXPECT_EQ(canvas.Picture(kLegend), reference.Picture(kLegend)) << c.flip_x << c.flip_y;
+    EXPECT_EQ(canvas.Picture(kMetafileLegend), reference.Picture(kMetafileLegend)) << c.flip_x << c.flip_y;
     // The red half follows the mirror.
     const int mid = (c.rect.left + c.rect.right) / 2, row = (c.rect.top + c.rect.bottom) / 2;
     EXPECT_EQ(canvas.At(mid + (c.flip_x ? -5 : 5), row), kRed) << c.flip_x << c.flip_y;
@@ -502,7 +502,7 @@ TEST(MetafileBlockTest, TheRecordAndItsDataArriveAsThePageHandsThem) {
   BlockCanvas a(60, 40), b(60, 40);
   EXPECT_EQ(block.Draw(ParamsFor(a)), S_OK);
   EXPECT_EQ(plain->Draw(ParamsFor(b)), S_OK);
-  EXPECT_EQ(a.Picture(kLegend), b.Picture(kLegend));
+  EXPECT_EQ(a.Picture(kMetafileLegend), b.Picture(kMetafileLegend));
   EXPECT_TRUE(a.PaintedBox());
 }
 

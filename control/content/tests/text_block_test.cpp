@@ -22,9 +22,9 @@ using testing::ParamsFor;
 using testing::RecordWriter;
 using testing::Utf16Bytes;
 
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kGreen = RGB(0, 255, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
+using testing::kRed;
+using testing::kGreen;
+using testing::kBlue;
 
 std::unique_ptr<CTextBlock> BlockOf(const std::vector<std::vector<uint8_t>>& chunks) {
   auto block = std::make_unique<CTextBlock>();

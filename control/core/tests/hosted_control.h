@@ -89,6 +89,11 @@ inline std::string Double(double value) {
 }
 inline std::string Text(const std::string& value) { return "text [" + value + "]"; }
 
+// Arguments of a member call, short enough to read in a list of them.
+inline Variant L(int32_t value) { return Variant(value); }
+inline Variant D(double value) { return Variant(value); }
+inline Variant S(const char* value) { return Variant(value); }
+
 // The control in a host window in local mode; documents go into its slots as the frame puts them.
 class HostedControlTest : public ::testing::Test {
  protected:

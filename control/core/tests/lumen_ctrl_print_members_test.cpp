@@ -29,8 +29,8 @@ using hosted::Shown;
 using hosted::Text;
 using lumen::Variant;
 
-Variant L(int32_t value) { return Variant(value); }
-Variant D(double value) { return Variant(value); }
+using hosted::D;
+using hosted::L;
 
 // Files named like previews in the folder.
 int PreviewFiles(const std::string& folder) {

@@ -35,9 +35,9 @@ using lumen::testing::RunCommand;
 using vector_test::List;
 using vector_test::Rec;
 
-Variant L(int32_t value) { return Variant(value); }
-Variant D(double value) { return Variant(value); }
-Variant S(const char* value) { return Variant(value); }
+using hosted::D;
+using hosted::L;
+using hosted::S;
 
 // A text block record setting an Arial font of `height` drawing units (a LOGFONTA, 60 bytes).
 Rec ArialRecord(int32_t height) {

@@ -9,6 +9,7 @@
 #include "control/markup/markup_context.h"
 #include "control/markup/markup_entity.h"
 #include "control/markup/markup_facade.h"
+#include "control/markup/tests/markup_points.h"
 #include "ui/window_system.h"
 #include "ui/winuser.h"
 
@@ -29,12 +30,8 @@ class HalfView : public MarkupDocumentView {
   COLORREF PageBackground() const override { return 0xFFFFFF; }
 };
 
-struct XY {
-  double x, y;
-  bool operator==(const XY&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const XY& p) { return out << "(" << p.x << ", " << p.y << ")"; }
-XY Of(const MarkupPoint& p) { return {p.x, p.y}; }
+using test::Of;
+using test::XY;
 std::vector<XY> PointsOf(const CMarkupEntity& e) {
   std::vector<XY> all;
   for (const MarkupPoint& p : e.Points) all.push_back(Of(p));

@@ -11,6 +11,7 @@
 #include "control/content/dib_canvas.h"
 #include "control/markup/markup_context.h"
 #include "control/markup/markup_facade.h"
+#include "control/markup/tests/markup_points.h"
 #include "ui/window_system.h"
 #include "ui/winuser.h"
 
@@ -37,12 +38,8 @@ class TestView : public MarkupDocumentView {
   COLORREF background = 0xFFFFFF;
 };
 
-struct XY {
-  double x, y;
-  bool operator==(const XY&) const = default;
-};
-XY Of(const MarkupPoint& p) { return {p.x, p.y}; }
-std::ostream& operator<<(std::ostream& out, const XY& p) { return out << "(" << p.x << ", " << p.y << ")"; }
+using test::Of;
+using test::XY;
 
 class MarkupEntityTest : public ::testing::Test {
  protected:

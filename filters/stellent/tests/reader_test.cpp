@@ -21,7 +21,7 @@ namespace {
 using testing::OutputOf;
 using testing::Words;
 
-std::string PageText(const TextLayout& layout, size_t page) {
+std::string TextOfPage(const TextLayout& layout, size_t page) {
   std::string all;
   for (const LaidOutLine& line : layout.pages[page].lines) {
     for (const PlacedText& p : line.pieces) all += Utf16ToUtf8(p.text);
@@ -32,7 +32,7 @@ std::string PageText(const TextLayout& layout, size_t page) {
 
 std::string LaidOutText(const TextLayout& layout) {
   std::string all;
-  for (size_t i = 0; i < layout.pages.size(); ++i) all += PageText(layout, i);
+  for (size_t i = 0; i < layout.pages.size(); ++i) all += TextOfPage(layout, i);
   return all;
 }
 
@@ -171,7 +171,7 @@ TEST(WordPerfectReader, ReadsTheTextWpd2textReadsAndBreaksItsPages) {
     EXPECT_EQ(Words(LaidOutText(layout)), Words(*expected));
   }
   ASSERT_EQ(layout.pages.size(), 2u);
-  EXPECT_EQ(PageText(layout, 1), "After the page break.\n");
+  EXPECT_EQ(TextOfPage(layout, 1), "After the page break.\n");
   ASSERT_GE(doc.paragraphs.size(), 1u);
   bool boldWord = false;
   for (const TextRun& r : doc.paragraphs[0].runs) boldWord = boldWord || (r.text == u"bold" && r.style.bold);

@@ -1,13 +1,13 @@
 // Circular arcs: the record completed (full circle, mid point), offered to the device as a native
 // circle, arc, ellipse or elliptic arc after the transform and the view, else stroked into the point
 // buffer.
+#include <numbers>
 #include <cmath>
 
 #include "geometry/geom.h"
 #include "oxu_drawing.h"
 
 namespace {
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kDegrees = 57.29577951308;
 
 const DrawAttributes& frame() { return oxu_current_attributes(); }
@@ -80,9 +80,9 @@ int32_t native_2d(const ArcRecord* r, double radius, Projected& p, int32_t statu
     double u = dx * std::cos(-theta) - dy * std::sin(-theta), v = dx * std::sin(-theta) + dy * std::cos(-theta);
     return std::atan2(v / eb, u / ea);
   };
-  double t0 = parameter(p.s), t1 = parameter(p.e) + (r->full_circle ? kTwoPi : 0);
-  while (t0 < 0) t0 += kTwoPi;
-  while (t1 < t0) t1 += kTwoPi;
+  double t0 = parameter(p.s), t1 = parameter(p.e) + (r->full_circle ? (2 * std::numbers::pi) : 0);
+  while (t0 < 0) t0 += (2 * std::numbers::pi);
+  while (t1 < t0) t1 += (2 * std::numbers::pi);
   return dev->elliptic_arc_2d(d, a.line_font, a.line_width, a.color, p.c[0], p.c[1], ea, eb, theta, t0, t1);
 }
 
@@ -107,10 +107,10 @@ int32_t stroke(ArcRecord* r, double radius) {
   if (r->full_circle) {
     r->end_x = r->start_x;
     r->end_y = r->start_y;
-    a1 = a0 + kTwoPi;
+    a1 = a0 + (2 * std::numbers::pi);
   } else {
     a1 = std::atan2(r->end_y - r->centre_y, r->end_x - r->centre_x);
-    if (a1 <= a0) a1 += kTwoPi;
+    if (a1 <= a0) a1 += (2 * std::numbers::pi);
   }
   int32_t n = geom_segment_count(radius * (a1 - a0), 12, oxu_drawing_state().max_segments);
   if (n < 1) n = 1;
@@ -141,7 +141,7 @@ int32_t oxu_draw_arc_record(ArcRecord* r) {
   r->full_circle = oxu_is_negligible(std::hypot(r->end_x - r->start_x, r->end_y - r->start_y));
   double a0 = std::atan2(r->start_y - r->centre_y, r->start_x - r->centre_x);
   double a1 = std::atan2(r->end_y - r->centre_y, r->end_x - r->centre_x);
-  if (a1 <= a0 || r->full_circle) a1 += kTwoPi;
+  if (a1 <= a0 || r->full_circle) a1 += (2 * std::numbers::pi);
   double sweep = a1 - a0;
   r->mid_x = r->centre_x + radius * std::cos(a0 + 2 * sweep / 5);
   r->mid_y = r->centre_y + radius * std::sin(a0 + 2 * sweep / 5);

@@ -6,7 +6,7 @@
 
 namespace {
 constexpr uint8_t kPointerTag = 6;
-enum Switch { kFont, kView, kLevel, kBlank, kWeight, kColour, kSwitches };
+enum Switch { kFontSwitch, kViewSwitch, kLevelSwitch, kBlankSwitch, kWeightSwitch, kColourSwitch, kSwitches };
 
 // Which attributes come from the parent: all, none, or by the parent's hierarchy property.
 void inherited(const DrawAttributes* parent, bool out[kSwitches]) {
@@ -75,15 +75,15 @@ int32_t oxu_entity_attributes_begin(IgesEntity* entity) {
   const IgesViewEntry* entry = view_entry(entity);
   bool from_parent[kSwitches];
   inherited(parent, from_parent);
-  f.line_font = from_parent[kFont] ? parent->line_font : own_font(entity, entry);
-  f.view = from_parent[kView] ? parent->view : entity->de.view;
-  if (from_parent[kLevel]) f.level = parent->level;
+  f.line_font = from_parent[kFontSwitch] ? parent->line_font : own_font(entity, entry);
+  f.view = from_parent[kViewSwitch] ? parent->view : entity->de.view;
+  if (from_parent[kLevelSwitch]) f.level = parent->level;
   else f.level = {entity->de.level.tag, entity->de.level.value};
-  f.blank_status = from_parent[kBlank] ? parent->blank_status : entity->de.blank_status;
+  f.blank_status = from_parent[kBlankSwitch] ? parent->blank_status : entity->de.blank_status;
   const IgesGlobal global = entity->model != nullptr ? entity->model->global : IgesGlobal{};
   if (s.line_weights_on == 0) {
     f.line_weight = 0;
-  } else if (from_parent[kWeight]) {
+  } else if (from_parent[kWeightSwitch]) {
     f.line_weight = parent->line_weight;
   } else {
     int32_t weight = entry != nullptr ? entry->line_weight : entity->de.line_weight;
@@ -93,7 +93,7 @@ int32_t oxu_entity_attributes_begin(IgesEntity* entity) {
   f.line_width = global.weight_gradations < 1 ? f.line_weight / scale
                                               : f.line_weight * global.max_weight / global.weight_gradations / scale;
   if (s.fixed_color >= 0) f.color = s.fixed_color;
-  else if (from_parent[kColour]) f.color = parent->color;
+  else if (from_parent[kColourSwitch]) f.color = parent->color;
   else f.color = oxu_color_map(own_colour(entry != nullptr ? entry->colour : entity->de.colour), s.color_mode);
   return pushed;
 }

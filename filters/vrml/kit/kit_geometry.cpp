@@ -1,11 +1,11 @@
 // OxuMatrix and OxuBox, distances, the projection of a point on a segment, quadratic roots and angles.
+#include <numbers>
 #include <cmath>
 
 #include "geometry/geom.h"
 #include "oxu_kit_private.h"
 
 namespace {
-constexpr double kTwoPi = 6.283185307179586;
 }
 
 void oxu_matrix_identity(OxuMatrix* m) {
@@ -169,8 +169,8 @@ void geom_quadratic_roots(double a, double b, double c, int32_t* count, double r
 }
 
 void oxu_angle_normalize(double* angle) {
-  *angle = std::fmod(*angle, kTwoPi);
-  if (*angle < 0.0) *angle += kTwoPi;
+  *angle = std::fmod(*angle, (2 * std::numbers::pi));
+  if (*angle < 0.0) *angle += (2 * std::numbers::pi);
 }
 
 int32_t oxu_angle_in_range(double a, double start, double end) {

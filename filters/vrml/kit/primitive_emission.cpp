@@ -20,20 +20,20 @@ constexpr Pattern kPatterns[5] = {
 };
 
 const DrawAttributes& frame() { return oxu_current_attributes(); }
-const GraphicsOutputRecord* device_record(GraphicsOutput* d) { return oxu_record_of<GraphicsOutputRecord>(d); }
+const GraphicsOutputRecord* record_of_device(GraphicsOutput* d) { return oxu_record_of<GraphicsOutputRecord>(d); }
 
 int32_t polyline(int32_t font, int32_t segments, const double* x, const double* y, const double* z) {
   GraphicsOutput* d = oxu_drawing_state().current_device;
   const DrawAttributes& a = frame();
-  return z != nullptr ? device_record(d)->polyline_3d(d, font, a.line_width, a.color, segments, x, y, z)
-                      : device_record(d)->polyline_2d(d, font, a.line_width, a.color, segments, x, y);
+  return z != nullptr ? record_of_device(d)->polyline_3d(d, font, a.line_width, a.color, segments, x, y, z)
+                      : record_of_device(d)->polyline_2d(d, font, a.line_width, a.color, segments, x, y);
 }
 
 int32_t line(int32_t font, const double* p, const double* q, bool three_d) {
   GraphicsOutput* d = oxu_drawing_state().current_device;
   const DrawAttributes& a = frame();
-  return three_d ? device_record(d)->line_3d(d, font, a.line_width, a.color, p[0], p[1], p[2], q[0], q[1], q[2])
-                 : device_record(d)->line_2d(d, font, a.line_width, a.color, p[0], p[1], q[0], q[1]);
+  return three_d ? record_of_device(d)->line_3d(d, font, a.line_width, a.color, p[0], p[1], p[2], q[0], q[1], q[2])
+                 : record_of_device(d)->line_2d(d, font, a.line_width, a.color, p[0], p[1], q[0], q[1]);
 }
 
 int32_t lines(int32_t font, int32_t segments, const double* x, const double* y, const double* z) {

@@ -12,7 +12,7 @@ constexpr int32_t kMessageNotFormat = 41770;
 constexpr int32_t kMessageLoadFailed = 41617;
 constexpr int32_t kQuietDecline = -3;
 
-const GraphicsInputRecord* reader_record(const OxuClassRecord* record) {
+const GraphicsInputRecord* record_of_reader(const OxuClassRecord* record) {
   return reinterpret_cast<const GraphicsInputRecord*>(record);
 }
 const char* display_name(InputFile* file) {
@@ -35,7 +35,7 @@ int32_t check_readable(InputFile* file) {
 int32_t try_reader(const OxuClassRecord* reader_class, InputFile* file, GraphicsInput** reader) {
   auto* candidate = reinterpret_cast<GraphicsInput*>(reader_class->new_object());
   if (candidate == nullptr) return OXU_E_MEMORY;
-  int32_t rc = reader_record(reader_class)->load(candidate, file);
+  int32_t rc = record_of_reader(reader_class)->load(candidate, file);
   if (rc < 0) candidate->object.klass->delete_object(&candidate->object);
   else *reader = candidate;
   return rc;
@@ -61,7 +61,7 @@ void oxu_readers_get(int32_t* count, const OxuClassRecord* const** array) {
 const OxuClassRecord* oxu_reader_find(const char* name) {
   for (int32_t i = 0; i < readers.count; ++i) {
     auto* record = static_cast<const OxuClassRecord*>(readers.items[i]);
-    const char* short_name = reader_record(record)->short_name;
+    const char* short_name = record_of_reader(record)->short_name;
     if (record != nullptr && short_name != nullptr && name != nullptr && oxu_strcasecmp(short_name, name) == 0)
       return record;
   }
@@ -80,7 +80,7 @@ int32_t oxu_reader_open(const OxuClassRecord* reader_class, InputFile* file, Gra
     if (rc == OXU_E_NOT_FOUND) {
       oxu_message_printf(kSeverityReport, oxu_message_text(kMessageNotFormat), display_name(file));
     } else if (rc < 0 && rc != kQuietDecline) {
-      const char* short_name = reader_record(reader_class)->short_name;
+      const char* short_name = record_of_reader(reader_class)->short_name;
       oxu_message_printf(kSeverityReport, oxu_message_text(kMessageLoadFailed), display_name(file),
                          short_name != nullptr ? short_name : "");
     }

@@ -1,5 +1,6 @@
 // Text strings: offered to the device whole (a 3D placement matrix or a projected 2D box), then, as
 // the device asks, stroked with the stroke fonts into the point buffer and outlined by their box.
+#include <numbers>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -7,7 +8,6 @@
 #include "oxu_drawing.h"
 
 namespace {
-constexpr double kTwoPi = 6.283185307179586;
 
 int32_t character_count(const char* text, int32_t font) {
   int32_t n = static_cast<int32_t>(std::strlen(text));
@@ -104,10 +104,10 @@ int32_t offer_2d(const TextLayout* t, const char* text, const TextBox& box, int3
   r.width = width, r.height = height, r.x = box.x[0], r.y = box.y[0], r.z = box.z[0];
   r.rotation = std::atan2(dy, dx);
   double up = std::atan2(uy, ux);
-  if (up < r.rotation) up += kTwoPi;
+  if (up < r.rotation) up += (2 * std::numbers::pi);
   double delta = up - r.rotation;
   r.mirror = delta > M_PI ? 2 : 0;
-  r.slant = delta > M_PI ? kTwoPi - delta : delta;
+  r.slant = delta > M_PI ? (2 * std::numbers::pi) - delta : delta;
   int32_t answer = text_2d(s.current_device, 0, a.line_width, a.color, &r, r.rotation);
   if (answer < 0) return *mode = 0, answer;
   *mode |= answer;

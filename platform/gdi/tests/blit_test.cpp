@@ -9,7 +9,6 @@
 namespace lumen::gdi::test {
 namespace {
 
-const COLORREF kBlack = RGB(0, 0, 0), kWhite = RGB(255, 255, 255);
 
 void Put(Canvas& c, int x, int y, COLORREF color) { SetPixel(c.dc(), x, y, color); }
 

@@ -11,8 +11,6 @@
 namespace lumen::gdi::test {
 namespace {
 
-const COLORREF kBlack = RGB(0, 0, 0);
-const COLORREF kWhite = RGB(255, 255, 255);
 const COLORREF kRed = RGB(255, 0, 0);
 const COLORREF kGrey = RGB(128, 128, 128);
 

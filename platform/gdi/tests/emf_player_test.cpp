@@ -13,7 +13,6 @@
 namespace lumen::gdi::test {
 namespace {
 
-const COLORREF kWhite = RGB(255, 255, 255);
 const std::set<uint32_t> kTextRecords = {EMR_EXTTEXTOUTA, EMR_EXTTEXTOUTW, EMR_POLYTEXTOUTA, EMR_POLYTEXTOUTW,
                                          EMR_SMALLTEXTOUT};
 

@@ -12,7 +12,6 @@
 namespace lumen::gdi::test {
 namespace {
 
-const COLORREF kWhite = RGB(255, 255, 255);
 
 // A drawing with most of what the recorder writes: pens of both kinds, brushes, figures, bitmaps,
 // clipping, saved states, mapping modes and world transforms, a path. The copy for emf2svg-conv

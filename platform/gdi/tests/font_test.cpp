@@ -18,7 +18,6 @@
 namespace lumen::gdi::test {
 namespace {
 
-int Round(double v) { return int(std::floor(v + 0.5)); }
 
 TEST(TextMetrics, AgreeWithTheFacesOwnOs2AndHheaTables) {
   // A negative height is the em; a positive one the cell (Windows ascent + descent). External leading

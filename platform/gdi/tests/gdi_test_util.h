@@ -1,12 +1,19 @@
 // Helpers for the GDI tests: a memory DC over a fresh DIB section, and pictures of its pixels.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "gdi/gdi.h"
 
 namespace lumen::gdi::test {
+
+inline constexpr COLORREF kWhite = RGB(255, 255, 255);
+inline constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+// `v` rounded half up, as the rasteriser places a coordinate.
+inline int Round(double v) { return int(std::floor(v + 0.5)); }
 
 // A memory DC with a width x height DIB section of `bpp` bits selected, filled white.
 class Canvas {

@@ -12,7 +12,6 @@
 namespace lumen::gdi::test {
 namespace {
 
-const COLORREF kWhite = RGB(255, 255, 255);
 const COLORREF kBlue = RGB(0, 0, 255);
 
 const POINT kStar[5] = {{30, 2}, {48, 56}, {2, 22}, {58, 22}, {12, 56}};

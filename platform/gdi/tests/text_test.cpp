@@ -16,11 +16,9 @@
 namespace lumen::gdi::test {
 namespace {
 
-const COLORREF kWhite = RGB(255, 255, 255);
 const COLORREF kRed = RGB(255, 0, 0);
 const COLORREF kBlue = RGB(0, 0, 255);
 
-int Round(double v) { return int(std::floor(v + 0.5)); }
 
 struct Box {
   int l = 0, t = 0, r = 0, b = 0;  // half-open

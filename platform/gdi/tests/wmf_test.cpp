@@ -7,7 +7,6 @@
 namespace lumen::gdi::test {
 namespace {
 
-const COLORREF kWhite = RGB(255, 255, 255);
 
 // Writes 16-bit metafile records; the placeable header is optional.
 class WmfBuilder {

@@ -12,11 +12,11 @@ namespace {
 
 using lumen::ComPtr;
 
-constexpr IID kEventsIid = lumen::MakeGuid("{F617FF74-0000-4000-8000-0000000000B1}");
+constexpr IID kFiringEventsIid = lumen::MakeGuid("{F617FF74-0000-4000-8000-0000000000B1}");
 
 class EventSource : public lumen::ComObject<IConnectionPointContainer> {
  public:
-  EventSource() : point_(this, kEventsIid) { list_.Add(&point_); }
+  EventSource() : point_(this, kFiringEventsIid) { list_.Add(&point_); }
   HRESULT EnumConnectionPoints(IEnumConnectionPoints** points) override { return list_.EnumConnectionPoints(points); }
   HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint** point) override {
     return list_.FindConnectionPoint(iid, point);
@@ -57,7 +57,7 @@ class Recorder : public lumen::ComObject<IDispatch> {
   std::vector<VARTYPE> vts;
 
  protected:
-  void* QueryExtraInterface(REFIID riid) override { return riid == kEventsIid ? static_cast<IDispatch*>(this) : nullptr; }
+  void* QueryExtraInterface(REFIID riid) override { return riid == kFiringEventsIid ? static_cast<IDispatch*>(this) : nullptr; }
 };
 
 class EventFiringTest : public ::testing::Test {
@@ -67,7 +67,7 @@ class EventFiringTest : public ::testing::Test {
     EXPECT_EQ(source->point()->Advise(sink, &cookie), S_OK);
     return cookie;
   }
-  ComPtr<lumen::DispatchSink> NewSink() { return lumen::MakeComObject<lumen::DispatchSink>(kEventsIid); }
+  ComPtr<lumen::DispatchSink> NewSink() { return lumen::MakeComObject<lumen::DispatchSink>(kFiringEventsIid); }
 
   ComPtr<EventSource> source = lumen::MakeComObject<EventSource>();
 };
@@ -182,7 +182,7 @@ TEST_F(EventFiringTest, StockEventsAndShortReferences) {
 
   // The sink answers the event interface it was made for, which Advise asks for.
   ComPtr<IDispatch> as_events;
-  EXPECT_EQ(sink->QueryInterface(kEventsIid, as_events.put_void()), S_OK);
+  EXPECT_EQ(sink->QueryInterface(kFiringEventsIid, as_events.put_void()), S_OK);
 }
 
 }  // namespace

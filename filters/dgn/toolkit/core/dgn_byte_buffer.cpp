@@ -8,7 +8,6 @@
 
 namespace dgn {
 namespace {
-constexpr int64_t kMaxBytes = 0x7FFFFF00;
 }
 
 DgnByteBuffer::DgnByteBuffer(int32_t growth_step) : step_(growth_step > 0 ? growth_step : 1024) {
@@ -33,10 +32,10 @@ uint8_t DgnByteBuffer::ByteAt(int32_t offset) const {
 }
 
 bool DgnByteBuffer::Reserve(int64_t bytes) {
-  if (bytes < 0 || bytes > kMaxBytes) return false;
+  if (bytes < 0 || bytes > kMaxBufferBytes) return false;
   if (data_ && capacity_ >= bytes) return true;
   const int64_t capacity = (bytes + step_ + step_ - 1) / step_ * step_;
-  if (capacity > kMaxBytes) return false;
+  if (capacity > kMaxBufferBytes) return false;
   auto* grown = static_cast<uint8_t*>(std::realloc(data_, static_cast<size_t>(capacity)));
   if (!grown) return false;
   data_ = grown;

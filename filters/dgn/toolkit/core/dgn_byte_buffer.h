@@ -6,6 +6,9 @@
 
 namespace dgn {
 
+// The most bytes a buffer, a string or a record array of the toolkit holds.
+inline constexpr int64_t kMaxBufferBytes = 0x7FFFFF00;
+
 class DgnByteBuffer {
  public:
   // A step of 0 becomes 1024. The first block of one step is allocated at once; IsValid() tells

@@ -17,6 +17,9 @@ class CfbStorageStack;
 
 namespace dgn {
 
+// Where a model's header record starts in its model stream.
+inline constexpr uint32_t kModelRecordOffset = 4096;
+
 class DgnByteBuffer;
 class DgnModelHeader;
 class DgnString;

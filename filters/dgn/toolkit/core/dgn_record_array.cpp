@@ -5,10 +5,9 @@
 #include <cstring>
 #include <new>
 
+#include "core/dgn_byte_buffer.h"
+
 namespace dgn {
-namespace {
-constexpr int64_t kMaxBytes = 0x7FFFFF00;
-}
 
 DgnRecordArray::DgnRecordArray(int32_t record_size, int32_t growth_step, int32_t alignment)
     : record_size_(std::max(1, record_size)),
@@ -16,7 +15,7 @@ DgnRecordArray::DgnRecordArray(int32_t record_size, int32_t growth_step, int32_t
       step_(growth_step > 0 ? growth_step : std::max(1, 1024 / std::max(1, record_size))),
       alignment_(alignment > 0 ? alignment : 1),
       stride_((record_size_ + alignment_ - 1) / alignment_ * alignment_) {
-  if (static_cast<int64_t>(step_) * stride_ > kMaxBytes) return;
+  if (static_cast<int64_t>(step_) * stride_ > kMaxBufferBytes) return;
   data_ = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(step_) * stride_));
   if (data_) capacity_ = step_;
 }
@@ -37,7 +36,7 @@ bool DgnRecordArray::Reserve(int64_t n) {
   if (n < 0) return false;
   if (n <= capacity_) return true;
   const int64_t capacity = (n + step_ + step_ - 1) / step_ * step_;
-  if (capacity * stride_ > kMaxBytes) return false;
+  if (capacity * stride_ > kMaxBufferBytes) return false;
   auto* grown = static_cast<uint8_t*>(std::realloc(data_, static_cast<size_t>(capacity * stride_)));
   if (!grown) return false;
   data_ = grown;

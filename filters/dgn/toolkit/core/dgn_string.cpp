@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "core/dgn_byte_buffer.h"
 #include "core/dgn_marked_text.h"
 #include "kernel/files.h"
 #include "kernel/text_case.h"
@@ -14,7 +15,6 @@
 namespace dgn {
 namespace {
 
-constexpr int64_t kMaxBytes = 0x7FFFFF00;
 
 char16_t FoldAscii(uint32_t c) { return static_cast<char16_t>(c >= 'A' && c <= 'Z' ? c + 32 : c); }
 
@@ -60,14 +60,14 @@ DgnString* DgnString::Clone() const {
 }
 
 bool DgnString::Reserve(int64_t bytes) {
-  if (bytes < 0 || bytes > kMaxBytes) return false;
+  if (bytes < 0 || bytes > kMaxBufferBytes) return false;
   int64_t request = bytes <= 1 ? 2 : bytes + 1;
   if (buffer_ && capacity_ >= request) return true;
   int64_t capacity = request;
   if (step_) {
     capacity = capacity_;
     if (capacity < request) capacity += (request - capacity + step_ - 1) / step_ * static_cast<int64_t>(step_);
-    if (capacity > kMaxBytes + static_cast<int64_t>(step_)) return false;
+    if (capacity > kMaxBufferBytes + static_cast<int64_t>(step_)) return false;
   }
   auto* grown = static_cast<uint8_t*>(std::realloc(buffer_, static_cast<size_t>(capacity)));
   if (!grown) return false;
@@ -445,7 +445,7 @@ bool DgnString::LoadFileWide(const char16_t* path) {
   HANDLE file = OpenForRead(path);
   if (file == INVALID_HANDLE_VALUE) return false;
   LARGE_INTEGER size{};
-  bool ok = GetFileSizeEx(file, &size) && size.QuadPart >= 0 && size.QuadPart < kMaxBytes &&
+  bool ok = GetFileSizeEx(file, &size) && size.QuadPart >= 0 && size.QuadPart < kMaxBufferBytes &&
             Reserve(size.QuadPart + 1);
   DWORD read = 0;
   if (ok && size.QuadPart) {

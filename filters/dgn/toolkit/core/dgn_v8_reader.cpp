@@ -24,7 +24,6 @@ namespace le = lumen::little_endian;
 constexpr int32_t kHeaderPlainBytes = 20;
 // The header's last field read ends at byte 336.
 constexpr int32_t kMinHeaderBytes = 336;
-constexpr uint32_t kModelRecordOffset = 4096;
 // Plain streams are read whole, up to this bound.
 constexpr uint64_t kMaxPlainStream = 64u << 20;
 

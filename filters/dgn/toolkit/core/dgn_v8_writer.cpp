@@ -16,8 +16,6 @@ namespace {
 
 namespace le = lumen::little_endian;
 
-constexpr uint32_t kModelRecordOffset = 4096;
-
 bool WritePlain(CfbStorageStack* stack, const char* name, const uint8_t* data, uint32_t size) {
   DgnStorageStream stream(stack, name, true);
   return !stream.HasFailed() && (size == 0 || stream.Write(data, size));

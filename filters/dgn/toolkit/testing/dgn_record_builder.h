@@ -9,6 +9,9 @@ namespace dgn::testing {
 
 using Bytes = std::vector<uint8_t>;
 
+// A text's bytes as the toolkit's byte-string calls take them.
+inline const uint8_t* U(const char* text) { return reinterpret_cast<const uint8_t*>(text); }
+
 inline void PutLe(Bytes& out, uint64_t value, int width) {
   for (int i = 0; i < width; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }

@@ -15,7 +15,7 @@ using testing::Bytes;
 using testing::Linkage;
 using testing::StringLinkage;
 
-const uint8_t* U(const char* text) { return reinterpret_cast<const uint8_t*>(text); }
+using testing::U;
 
 Bytes Written(DgnAttributeList& list, uint32_t start_offset = 0) {
   DgnByteBuffer out(64);

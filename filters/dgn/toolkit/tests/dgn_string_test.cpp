@@ -8,11 +8,12 @@
 
 #include "core/dgn_marked_text.h"
 #include "core/dgn_string.h"
+#include "dgn_record_builder.h"
 
 namespace dgn {
 namespace {
 
-const uint8_t* U(const char* text) { return reinterpret_cast<const uint8_t*>(text); }
+using testing::U;
 
 std::vector<uint8_t> BufferOf(DgnString& s, size_t extra) {
   const uint8_t* b = s.GetBuffer();

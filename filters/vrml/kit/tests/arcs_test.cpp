@@ -1,3 +1,4 @@
+#include <numbers>
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 ArcRecord arc(double cx, double cy, double sx, double sy, double ex, double ey) {
   ArcRecord r{};
@@ -72,8 +72,8 @@ TEST_F(ArcTest, FullCircleGetsItsMidAndEndPointsAtTwoAndFourFifths) {
   ArcRecord a = arc(0, 0, 1, 0, 1, 0);
   ASSERT_EQ(oxu_draw_arc_record(&a), 0);
   EXPECT_EQ(a.full_circle, 1);
-  EXPECT_NEAR(std::atan2(a.mid_y, a.mid_x), 144 * kPi / 180, 1e-12);
-  EXPECT_NEAR(std::atan2(a.end_y, a.end_x), -72 * kPi / 180, 1e-12);  // 288°
+  EXPECT_NEAR(std::atan2(a.mid_y, a.mid_x), 144 * std::numbers::pi / 180, 1e-12);
+  EXPECT_NEAR(std::atan2(a.end_y, a.end_x), -72 * std::numbers::pi / 180, 1e-12);  // 288°
   const OxuBox& box = oxu_drawing_state().extent_box;
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(box.v[i], i % 2 == 0 ? -1 : 1, 1e-12) << i;
 
@@ -151,7 +151,7 @@ TEST_F(ArcTest, ClipTestAgainstARightPlane) {
 
 // The reach of arcs under transforms against a dense sampling of the transformed arc.
 TEST_F(ArcTest, ExtentBoxMatchesSampledArcs) {
-  const double c30 = std::cos(kPi / 6), s30 = std::sin(kPi / 6), h = std::sqrt(0.5);
+  const double c30 = std::cos(std::numbers::pi / 6), s30 = std::sin(std::numbers::pi / 6), h = std::sqrt(0.5);
   const std::vector<OxuMatrix> transforms = {
       matrix({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}),
       matrix({h, -h, 0, 1, h, h, 0, 2, 0, 0, 1, 3}),                   // 45° about z, moved
@@ -164,9 +164,9 @@ TEST_F(ArcTest, ExtentBoxMatchesSampledArcs) {
     double from, sweep;             // angles for the sampling
   };
   const std::vector<Shape> shapes = {
-      {1.5, -0.25, 0.5, 0.75, 0.5 + h, -0.25 + h, 0, kPi / 2},           // quarter, counterclockwise
-      {1.5, -0.25, 0.5, 0.75, 0.5 - h, -0.25 - h, 0, -3 * kPi / 2},      // three quarters, clockwise
-      {0.5 + h, -0.25 - h, 0.5 + h, -0.25 - h, -0.5, -0.25, 0, 2 * kPi},  // whole
+      {1.5, -0.25, 0.5, 0.75, 0.5 + h, -0.25 + h, 0, std::numbers::pi / 2},           // quarter, counterclockwise
+      {1.5, -0.25, 0.5, 0.75, 0.5 - h, -0.25 - h, 0, -3 * std::numbers::pi / 2},      // three quarters, clockwise
+      {0.5 + h, -0.25 - h, 0.5 + h, -0.25 - h, -0.5, -0.25, 0, 2 * std::numbers::pi},  // whole
   };
   for (size_t t = 0; t < transforms.size(); ++t)
     for (size_t s = 0; s < shapes.size(); ++s) {

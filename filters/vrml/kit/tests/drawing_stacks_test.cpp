@@ -1,3 +1,4 @@
+#include <numbers>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 class DrawingStacksTest : public ::testing::Test {
  protected:
@@ -43,7 +43,7 @@ OxuMatrix translation(double x, double y, double z) {
 }
 
 TEST_F(DrawingStacksTest, TranslationOverARotationComposesToTheRotatedOffset) {
-  OxuMatrix r = rotation_z(kPi / 2), t = translation(1, 0, 0);
+  OxuMatrix r = rotation_z(std::numbers::pi / 2), t = translation(1, 0, 0);
   ASSERT_EQ(oxu_transform_push(&r), OXU_OK);
   const TransformFrame* bottom = oxu_drawing_state().transform_top;
   for (int i = 0; i < 3; ++i)

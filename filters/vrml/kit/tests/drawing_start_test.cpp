@@ -24,7 +24,7 @@ int32_t read_line(const char* keyword, const std::string& rest, std::string* lef
   return rc;
 }
 
-std::string written() { return WrittenBy(oxu_settings_write); }
+std::string written_settings() { return WrittenBy(oxu_settings_write); }
 
 class DrawingStart : public ::testing::Test {
  protected:
@@ -86,7 +86,7 @@ TEST_F(DrawingStart, SettingsLinesSetTheirValuesAndLeaveTheNextWord) {
   EXPECT_EQ(s.render_method, 1);
   EXPECT_EQ(s.screen_points, 0);
   EXPECT_EQ(s.background_color[0], 128);  // an incomplete colour changes nothing
-  EXPECT_EQ(written(),
+  EXPECT_EQ(written_settings(),
             "BASE COLOR CYAN\nSCREEN POINT DON'T DISPLAY\nRENDER METHOD TESSELLATE\nRENDER QUALITY 2\n"
             "RENDER SEGMENTS 50\nSYSTEM COLOR 1 2 3\nBACKGROUND COLOR 128 128 128\n");
   std::string left;
@@ -98,7 +98,7 @@ TEST_F(DrawingStart, SettingsLinesSetTheirValuesAndLeaveTheNextWord) {
 }
 
 TEST_F(DrawingStart, TheStartValuesAreWrittenInTheirOrder) {
-  EXPECT_EQ(written(),
+  EXPECT_EQ(written_settings(),
             "BASE COLOR NORMAL\nSCREEN POINT DISPLAY\nRENDER METHOD WIREFRAME\nRENDER QUALITY 6\n"
             "RENDER SEGMENTS 50\nSYSTEM COLOR 0 128 128\nBACKGROUND COLOR 128 128 128\n");
 }

@@ -1,3 +1,4 @@
+#include <numbers>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 // A test circle of radius `radius` in the xy plane, parameter 0..2 pi; optionally a group of two
 // placements of itself (kind-1 children) to test the sampling cache.
@@ -32,7 +32,7 @@ const GraphicsEntityRecord* circle_class() {
   };
   circle_record.param_range = [](GraphicsEntity*, double* t0, double* t1, double* s) {
     *t0 = 0;
-    *t1 = 2 * kPi;
+    *t1 = 2 * std::numbers::pi;
     *s = 1;
     return 0;
   };
@@ -66,12 +66,12 @@ TEST(Entities, TangentByCentralDifferenceAndOneSidedAtTheStart) {
   OxuMatrix identity;
   oxu_matrix_identity(&identity);
   double p[3], t[3];
-  EXPECT_EQ(circle_class()->point_tangent_at(&c->entity, &identity, kPi / 2, p, t), 1);
+  EXPECT_EQ(circle_class()->point_tangent_at(&c->entity, &identity, std::numbers::pi / 2, p, t), 1);
   EXPECT_NEAR(p[1], 2.0, 1e-12);
   EXPECT_NEAR(t[0], -2.0, 1e-4);
   EXPECT_NEAR(t[1], 0.0, 1e-9);
   circle_class()->point_tangent_at(&c->entity, &identity, 0.0, p, t);
-  double dt = 2 * kPi * 0.001;
+  double dt = 2 * std::numbers::pi * 0.001;
   EXPECT_NEAR(t[0], (2 * std::cos(dt) - 2) / dt, 1e-12);  // between t0 and t0 + dt
   EXPECT_NEAR(t[1], 2 * std::sin(dt) / dt, 1e-12);
   EXPECT_EQ(GraphicsEntity_class()->point_tangent_at(&c->entity, &identity, 0, p, t), 1);  // the subclass's range

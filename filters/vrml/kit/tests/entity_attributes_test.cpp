@@ -1,11 +1,12 @@
 #include <deque>
 
 #include "drawing_fixture.h"
+#include "test_classes.h"
 #include "iges/iges_model.h"
 
 namespace {
 
-const DataType kPointer{6, 0, sizeof(void*), 0, nullptr};
+using oxu_test::kPointer;
 const DataType kViewEntry{3, 0, sizeof(IgesViewEntry), 0, nullptr};
 
 class EntityAttributesTest : public DrawingTest {

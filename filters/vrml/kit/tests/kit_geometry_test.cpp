@@ -1,3 +1,4 @@
+#include <numbers>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 OxuMatrix translation(double x, double y, double z) {
   OxuMatrix m;
@@ -24,7 +24,7 @@ OxuMatrix translation(double x, double y, double z) {
 TEST(KitGeometry, TranslationThenRotationAboutZ) {
   OxuMatrix t = translation(1, 0, 0), r, out;
   const double z[3] = {0, 0, 1};
-  oxu_matrix_rotation(z, kPi / 2, &r);
+  oxu_matrix_rotation(z, std::numbers::pi / 2, &r);
   oxu_matrix_multiply(&t, &r, &out);
   EXPECT_NEAR(out.m[0][3], 0.0, 1e-15);
   EXPECT_NEAR(out.m[1][3], 1.0, 1e-15);
@@ -88,12 +88,12 @@ TEST(KitGeometry, AnglesAndRanges) {
     int32_t expected;
   } cases[] = {{0.5, 6.0, 1.0, 1}, {3.0, 6.0, 1.0, 0}, {4.0, 2.0, 2.0, 1}, {1.5, 1.0, 2.0, 1}, {2.5, 1.0, 2.0, 0}};
   for (const Case& c : cases) EXPECT_EQ(oxu_angle_in_range(c.a, c.start, c.end), c.expected) << c.a;
-  double angle = -kPi / 2;
+  double angle = -std::numbers::pi / 2;
   oxu_angle_normalize(&angle);
-  EXPECT_NEAR(angle, 3 * kPi / 2, 1e-15);
-  angle = 7 * kPi;
+  EXPECT_NEAR(angle, 3 * std::numbers::pi / 2, 1e-15);
+  angle = 7 * std::numbers::pi;
   oxu_angle_normalize(&angle);
-  EXPECT_NEAR(angle, kPi, 1e-12);
+  EXPECT_NEAR(angle, std::numbers::pi, 1e-12);
 }
 
 TEST(KitGeometry, BoxesMatricesAndSmallSolvers) {
@@ -109,7 +109,7 @@ TEST(KitGeometry, BoxesMatricesAndSmallSolvers) {
   EXPECT_EQ(empty.v[1], -1e30);
   OxuMatrix t = translation(10, 0, 0), r;
   const double z[3] = {0, 0, 2};
-  oxu_matrix_rotation(z, kPi / 2, &r);
+  oxu_matrix_rotation(z, std::numbers::pi / 2, &r);
   OxuBox moved;
   oxu_box_transform(&b, &r, &moved);
   EXPECT_NEAR(moved.v[0], -2, 1e-12);

@@ -9,10 +9,11 @@
 #include "kit/oxu_kit_private.h"
 #include "kit/oxu_model_levels.h"
 #include "kit/oxu_model_views.h"
+#include "test_classes.h"
 
 namespace {
 
-const DataType kPointer{6, 0, sizeof(void*), 0, nullptr};
+using oxu_test::kPointer;
 const DataType kPair{3, 0, 2 * sizeof(double), 0, nullptr};
 
 // A model built entity by entity; entities and their parameters live as long as the model.

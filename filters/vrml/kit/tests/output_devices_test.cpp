@@ -1,3 +1,4 @@
+#include <numbers>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +7,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 TEST(OutputDevices, BaseDeviceDeclinesEveryPrimitive) {
   const GraphicsOutputRecord* r = GraphicsOutput_class();
@@ -78,7 +78,7 @@ TEST(OutputDevices, FitOutputGathersTheBoxOfWhatItIsOffered) {
 
   fit = new_fit();
   d = &fit->device;
-  r->ellipse_2d(d, 0, 1, 0, 0, 0, 2, 1, kPi / 2);
+  r->ellipse_2d(d, 0, 1, 0, 0, 0, 2, 1, std::numbers::pi / 2);
   expect_box(fit->box, {-1, 1, -2, 2, 0, 0});
   r->release(r->add_ref(d));
 
@@ -87,7 +87,7 @@ TEST(OutputDevices, FitOutputGathersTheBoxOfWhatItIsOffered) {
   TextRecord text{};
   text.width = 4;
   text.height = 1;
-  text.rotation = kPi / 2;
+  text.rotation = std::numbers::pi / 2;
   text.x = 1;
   text.y = 1;
   EXPECT_EQ(r->text_2d(d, 0, 1, 0, &text, 0), 0);

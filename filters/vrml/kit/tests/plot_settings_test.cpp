@@ -32,7 +32,7 @@ std::string read_lines(const std::string& text, int32_t version, int32_t* last_a
   return rest;
 }
 
-std::string written() { return WrittenBy(oxu_plot_write); }
+std::string written_plot() { return WrittenBy(oxu_plot_write); }
 
 std::string line_of(const std::string& text, const std::string& start) {
   std::istringstream lines(text);
@@ -52,7 +52,7 @@ class PlotSettingsTest : public ::testing::Test {
 TEST_F(PlotSettingsTest, DestinationTokensAndCopiesLeaveTheNextWord) {
   read_lines("DESTINATION +FILE+QUEUE\n", 4);
   EXPECT_EQ(oxu_plot_settings().destination, 3);
-  EXPECT_EQ(line_of(written(), "PLOT DESTINATION"), "PLOT DESTINATION +FILE+QUEUE");
+  EXPECT_EQ(line_of(written_plot(), "PLOT DESTINATION"), "PLOT DESTINATION +FILE+QUEUE");
   int32_t answer = 0;
   read_lines("DESTINATION +PAPER\n", 4, &answer);
   EXPECT_EQ(answer, 1);
@@ -68,7 +68,7 @@ TEST_F(PlotSettingsTest, DestinationTokensAndCopiesLeaveTheNextWord) {
   EXPECT_EQ(oxu_plot_settings().copies, 2);
   EXPECT_EQ(oxu_plot_settings().collated, 0);
   read_lines("COPIES 3 COLLATED\n", 4);
-  EXPECT_EQ(line_of(written(), "PLOT COPIES"), "PLOT COPIES 3 COLLATED");
+  EXPECT_EQ(line_of(written_plot(), "PLOT COPIES"), "PLOT COPIES 3 COLLATED");
 }
 
 TEST_F(PlotSettingsTest, OldFilesGetTheirWidthAndLengthTurnedIntoPageAndImage) {
@@ -107,14 +107,14 @@ TEST_F(PlotSettingsTest, WrittenSettingsReadBackTheSameInAnyLocale) {
   EXPECT_EQ(p.text, 6);
   EXPECT_STREQ(p.range, "1-4, 7");
   const char* german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-  std::string text = written();
+  std::string text = written_plot();
   EXPECT_EQ(line_of(text, "PLOT MARGIN"), "PLOT MARGIN 0.125000");
   std::string lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines += line.substr(5) + "\n";  // without "PLOT "
   oxu_plot_init();
   read_lines(lines, 4);
-  EXPECT_EQ(written(), text);
+  EXPECT_EQ(written_plot(), text);
   std::setlocale(LC_NUMERIC, "C");
   if (german == nullptr) std::printf("no German locale here: the C locale was used\n");
 }

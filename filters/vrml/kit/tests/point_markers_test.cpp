@@ -1,3 +1,4 @@
+#include <numbers>
 #include <cmath>
 #include <vector>
 
@@ -5,7 +6,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 using MarkerTest = DrawingTest;
 
@@ -17,7 +17,7 @@ TEST_F(MarkerTest, ArcDirectionChoosesWhichAngleStarts) {
   } cases[] = {{0, {1, 4}, {3, 2}, 51}, {1, {3, 2}, {1, 4}, 20}};  // 3/4 turn from π/2 (50 segments); 1/4 turn from 0 (19)
   for (const Case& c : cases) {
     oxu_testing::ClearLog(device);
-    EXPECT_EQ(oxu_draw_arc(0.5, 1, 2, 2, 0, kPi / 2, c.direction), 0);
+    EXPECT_EQ(oxu_draw_arc(0.5, 1, 2, 2, 0, std::numbers::pi / 2, c.direction), 0);
     ASSERT_EQ(log().size(), 1u);
     const oxu_testing::Primitive& run = log()[0];
     ASSERT_EQ(run.x.size(), c.points) << c.direction;

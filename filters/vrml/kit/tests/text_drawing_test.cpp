@@ -1,3 +1,4 @@
+#include <numbers>
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -8,11 +9,10 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 TextLayout layout(double width, double height, double x = 0, double y = 0) {
   TextLayout t{};
-  t.box_width = width, t.box_height = height, t.font = 1, t.slant = kPi / 2;
+  t.box_width = width, t.box_height = height, t.font = 1, t.slant = std::numbers::pi / 2;
   t.start[0] = x, t.start[1] = y;
   return t;
 }
@@ -114,9 +114,9 @@ TEST_F(TextDrawing, TwoDimensionalRecordsCarryTheProjectedBaselineAndUpwardSide)
     double want_rotation, want_slant;
     int32_t want_mirror;
   };
-  for (const Case& c : {Case{kPi / 2, 0, 0, 0, kPi / 2, 0}, Case{kPi / 2, kPi / 2, 0, kPi / 2, kPi / 2, 0},
-                        Case{kPi / 2, 0, 2, 0, kPi / 2, 2}, Case{kPi / 2, 0, 1, kPi, kPi / 2, 2},
-                        Case{kPi / 3, 0, 0, 0, kPi / 3, 0}}) {
+  for (const Case& c : {Case{std::numbers::pi / 2, 0, 0, 0, std::numbers::pi / 2, 0}, Case{std::numbers::pi / 2, std::numbers::pi / 2, 0, std::numbers::pi / 2, std::numbers::pi / 2, 0},
+                        Case{std::numbers::pi / 2, 0, 2, 0, std::numbers::pi / 2, 2}, Case{std::numbers::pi / 2, 0, 1, std::numbers::pi, std::numbers::pi / 2, 2},
+                        Case{std::numbers::pi / 3, 0, 0, 0, std::numbers::pi / 3, 0}}) {
     oxu_testing::ClearLog(device);
     TextLayout t = layout(18, 21, 50, 50);
     t.slant = c.slant, t.rotation = c.rotation, t.mirror = c.mirror;
@@ -165,14 +165,14 @@ TEST_F(TextDrawing, TestPageOfTheStandardFont) {
   std::string all;
   for (int c = 32; c <= 126; ++c) all += static_cast<char>(c);
   attributes().color = 0;
-  line(all.substr(0, 48), 2, 56, kPi / 2, 0, 0);
-  line(all.substr(48), 2, 52, kPi / 2, 0, 0);
+  line(all.substr(0, 48), 2, 56, std::numbers::pi / 2, 0, 0);
+  line(all.substr(48), 2, 52, std::numbers::pi / 2, 0, 0);
   attributes().color = 3;
-  line("Slanted 60 degrees", 2, 46, kPi / 3, 0, 0);
-  line("Rotated 15 degrees", 2, 36, kPi / 2, kPi / 12, 0);
+  line("Slanted 60 degrees", 2, 46, std::numbers::pi / 3, 0, 0);
+  line("Rotated 15 degrees", 2, 36, std::numbers::pi / 2, std::numbers::pi / 12, 0);
   attributes().color = 5;
-  line("Mirrored across the upright", 62, 30, kPi / 2, 0, 1);
-  line("Mirrored across the baseline", 42, 24, kPi / 2, 0, 2);
+  line("Mirrored across the upright", 62, 30, std::numbers::pi / 2, 0, 1);
+  line("Mirrored across the baseline", 42, 24, std::numbers::pi / 2, 0, 2);
   TextLayout v = layout(8 * 1.6, h, 94, 56);  // cells of 1.6
   v.vertical = 1;
   ASSERT_EQ(oxu_draw_text(&v, "VERTICAL"), 0);
