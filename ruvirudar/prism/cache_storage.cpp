@@ -85,30 +85,34 @@ bool ReadInfo(RenderCacheInfo& cache, IStorage* storage) {
 }
 
 // The list of one level stream: a type-4 record, or a run of type-2 records to the end of the stream.
-// Null when the stream is missing, empty or damaged.
-PrimitiveNode* ReadLevelList(IStorage* storage, const std::string& name, IMalloc* allocator) {
+// S_FALSE with no list when the stream is missing; a failure when it is there but damaged.
+HRESULT ReadLevelList(IStorage* storage, const std::string& name, IMalloc* allocator, PrimitiveNode** out) {
+  *out = nullptr;
+  const std::u16string wide = Wide(name.c_str());
+  if (!GStreamExists(storage, wide.c_str())) return S_FALSE;
   ComPtr<GCompressedStream> stream;
-  stream.Attach(CreateGCompressedStream(storage, name.c_str(), false));
-  if (!stream) return nullptr;
+  stream.Attach(CreateGCompressedStream(storage, wide.c_str(), false));
+  if (!stream) return E_OUTOFMEMORY;
   RecordHolder record;
-  if (FAILED(ReadRecord(stream.get(), allocator, &record))) return nullptr;
-  if (record.type == record_type::kList) return record.TakeList();
-  if (record.type != record_type::kPrimitive) return nullptr;
-  PrimitiveNode* head = nullptr;
-  PrimitiveNode** tail = &head;
+  if (HRESULT hr = ReadRecord(stream.get(), allocator, &record); FAILED(hr)) return hr;
+  if (record.type == record_type::kList) {
+    *out = record.TakeList();
+    return S_OK;
+  }
+  if (record.type != record_type::kPrimitive) return E_FAIL;
+  PrimitiveNode** tail = out;
   do {
-    if (record.type != record_type::kPrimitive) break;
-    PrimitiveNode* node = NewPrimitiveNode();
+    PrimitiveNode* node = record.type == record_type::kPrimitive ? NewPrimitiveNode() : nullptr;
     if (!node) {
-      FreePrimitiveList(&head, true);
-      return nullptr;
+      FreePrimitiveList(out, true);
+      return E_FAIL;
     }
     node->kind = kPrimitiveNodeKind;
     node->data = record.TakePrimitive();
     *tail = node;
     tail = &node->next;
   } while (SUCCEEDED(ReadRecord(stream.get(), allocator, &record)));
-  return head;
+  return S_OK;
 }
 
 void UniteFirstBoxes(RenderCacheInfo& cache) {
@@ -219,7 +223,12 @@ HRESULT LoadCache(RenderCacheInfo& cache, IStorage* parent, const std::u16string
     for (Part part : {Part{0, &edgesWanted, kCacheEdges, kSlotEdges, &CacheLevel::edges},
                       Part{1, &facesWanted, kCacheFaces, kSlotFaces, &CacheLevel::faces}}) {
       if (!*part.wanted || !(content & part.flag)) continue;
-      PrimitiveNode* list = ReadLevelList(storage.get(), LevelName(level, part.list), cache.allocator());
+      PrimitiveNode* list = nullptr;
+      if (FAILED(ReadLevelList(storage.get(), LevelName(level, part.list), cache.allocator(), &list))) {
+        // A damaged level refuses the whole cache rather than showing what was read before it.
+        for (int s = 0; s < 3; ++s) cache.FreeSlot(s, kSlotFaces | kSlotEdges | kSlotDerivedEdges);
+        return E_FAIL;
+      }
       if (list) {
         if (effective == kFirstLevelFound) *part.wanted = false;
         loaded = true;

@@ -21,7 +21,7 @@ std::u16string CacheElementName(uint32_t id);
 // Fills the slots that `mask` selects (bits 1, 2, 4; 127 all; 128 the first level found of each list)
 // from the cache storage `name` of `parent`. S_OK when a list was loaded, S_FALSE when the storage
 // opened but held none, E_FAIL when the memory policy refused, the storage is missing or it holds no
-// level stream. A level stream that is damaged leaves its list empty.
+// level stream. A level stream that is there but damaged refuses the whole cache (E_FAIL, no lists).
 HRESULT LoadCache(RenderCacheInfo& cache, IStorage* parent, const std::u16string& name, uint32_t mask,
                   uint32_t content);
 HRESULT LoadCacheById(RenderCacheInfo& cache, IStorage* parent, uint32_t id, uint32_t mask, uint32_t content);
