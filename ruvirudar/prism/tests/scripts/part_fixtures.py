@@ -155,8 +155,11 @@ def damage(src, prefix):
         return bytes(data)
 
     def count_past(plain):
+        # The byte count of the first node's primitive, made to reach far past the stream.
         data = bytearray(plain)
-        at = plain.index(struct.pack('<HH', 2, struct.unpack_from('<H', plain, plain.index(b'\x02\x00', 4) + 2)[0]))
+        k = min(max((struct.unpack_from('<I', plain, 8)[0] - 61) // 4, 0), 3)
+        at = 4 + 16 + 4 * k + 4 + 48
+        assert struct.unpack_from('<H', plain, at)[0] == 2
         struct.pack_into('<I', data, at + 4, 0x3FFFFFF0)
         return blocks(bytes(data))
 
