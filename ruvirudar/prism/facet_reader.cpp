@@ -149,6 +149,13 @@ HRESULT CFacetReader::Open(BSTR szFilename) {
   if (!szFilename || !szFilename[0]) return E_INVALIDARG;
   ComPtr<IStorage> root;
   if (FAILED(StgOpenStorage(szFilename, nullptr, kRootMode, nullptr, 0, root.put())) || !root) return E_FAIL;
+  return OpenRoot(root.get());
+}
+
+HRESULT CFacetReader::OpenRoot(IStorage* storage) {
+  Close();
+  if (!storage) return E_INVALIDARG;
+  ComPtr<IStorage> root(storage);
   std::vector<std::u16string> names = BodyStreamNames(root.get());
   if (!Allocate(bodies_, names.size())) return E_OUTOFMEMORY;
   for (size_t b = 0; b < names.size(); ++b) bodies_[b].id = ParseBodyId(names[b]);

@@ -34,6 +34,8 @@ class CFacetReader final : public lumen::ComObject<lumen::DispatchImpl<CFacetRea
   static const lumen::DispatchTable<CFacetReader>& GetDispatchTable();
 
   HRESULT Open(BSTR szFilename) override;
+  // Open on a compound file already opened (the reader keeps a reference).
+  HRESULT OpenRoot(IStorage* root);
   HRESULT Close() override;
   HRESULT get_FaceCount(LONG* pVal) override;
   HRESULT get_BodyCount(LONG* pVal) override;

@@ -9,6 +9,7 @@
 #include "cache_storage.h"
 #include "com/activation.h"
 #include "facet_test_support.h"
+#include "testing/part_writer.h"
 #include "oleauto/bstr.h"
 #include "storage/storage.h"
 #include "system_python.h"
@@ -159,65 +160,45 @@ void FillCache(RenderCacheInfo& cache, const BodyData& body) {
   CacheLevel* row = cache.Slot(2);
   PrimitiveNode** tail = &row->faces;
   for (const FaceData& face : testing::FacesOf(body)) {
-    GraphicPrimitive* p = NewPrimitive(nullptr);
-    for (size_t s = 0; s < face.strips.size(); ++s) {
-      if (s) p->AppendVertex(2, nullptr, nullptr, nullptr, nullptr, nullptr);
-      for (const auto& v : face.strips[s].vertices) {
-        const float normal[3] = {float(v[3]), float(v[4]), float(v[5])}, uv[2] = {float(v[6]), float(v[7])};
-        const uint8_t edge = 3;
-        p->AppendVertex(2, v.data(), normal, uv, nullptr, &edge);
-      }
-    }
+    std::vector<std::vector<testing::Vertex>> strips;
+    for (const auto& strip : face.strips) strips.push_back(strip.vertices);
     PrimitiveNode* node = NewPrimitiveNode();
     node->kind = kPrimitiveNodeKind;
-    node->data = p;
+    node->data = testing::StripPrimitive(strips);
     node->tag = face.strips[0].face;
     uint32_t ids[3] = {face.style == 5 ? 5u : 0u, face.style == 5 ? 0u : face.style, 0};
     SetAttributes(node, 3, ids);
     *tail = node;
     tail = &node->next;
   }
-  GraphicPrimitive* line = NewPrimitive(nullptr);
-  const double ends[2][3] = {{0, 0, 0}, {2, 3, 1.25}};
-  for (const auto& end : ends) line->AppendVertex(1, end, nullptr, nullptr, nullptr, nullptr);
   row->edges = NewPrimitiveNode();
   row->edges->kind = kPrimitiveNodeKind;
-  row->edges->data = line;
+  row->edges->data = testing::StripPrimitive({{{0, 0, 0, 0, 0, 1, 0, 0}, {2, 3, 1.25, 0, 0, 1, 0, 0}}});
   cache.SetBox(body.box);
   cache.info() = CacheInfoValues{7, 100.0, 12.0, 2.5, 12.0};
-}
-
-void WriteStream(IStorage* parent, const char16_t* name, const std::string& bytes) {
-  ComPtr<IStream> stream;
-  ASSERT_EQ(parent->CreateStream(name, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, stream.put()), S_OK);
-  ULONG written = 0;
-  ASSERT_EQ(stream->Write(bytes.data(), ULONG(bytes.size()), &written), S_OK);
 }
 
 TEST_F(FacetReaderTest, PartOfOurSaverReadsBackAndPythonReadsItToo) {
   std::vector<BodyData> expected;
   MakePart(&expected);
   const std::string part = dir / "saved.par";
+  ComPtr<RenderCacheInfo> cache;
+  cache.Attach(new RenderCacheInfo());
+  FillCache(*cache.get(), expected[0]);
+  const uint32_t words[3] = {1, 0x80000011, 0x80000022};
+  ASSERT_EQ(testing::WritePart(part, 12, *cache.get(), words), S_OK);
   {
-    ComPtr<IStorage> root, solids, display, styles;
-    const std::u16string path = lumen::Utf8ToUtf16(part);
-    const DWORD create = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
-    ASSERT_EQ(StgCreateDocfile(path.c_str(), create, 0, root.put()), S_OK);
-    ASSERT_EQ(root->CreateStorage(u"PARASOLID", create, 0, 0, solids.put()), S_OK);
-    WriteStream(solids.get(), u"Body12_p_b", "body");
-    ASSERT_EQ(root->CreateStorage(u"Display", create, 0, 0, display.put()), S_OK);
-    ASSERT_EQ(display->CreateStorage(u"Styles", create, 0, 0, styles.put()), S_OK);
-    const uint32_t words[3] = {1, 0x80000011, 0x80000022};
-    WriteStream(styles.get(), u"DefaultStyles", std::string(reinterpret_cast<const char*>(words), 12));
-    ComPtr<RenderCacheInfo> cache;
-    cache.Attach(new RenderCacheInfo());
-    FillCache(*cache.get(), expected[0]);
-    ASSERT_EQ(SaveCacheById(*cache.get(), display.get(), 12, 127, kCacheFaces | kCacheEdges), S_OK);
     // A cache without lists leaves nothing behind.
+    ComPtr<IStorage> root, display;
+    const std::u16string path = lumen::Utf8ToUtf16(part);
+    ASSERT_EQ(StgOpenStorage(path.c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0, root.put()), S_OK);
+    ASSERT_EQ(root->OpenStorage(u"Display", nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0, display.put()),
+              S_OK);
     ComPtr<RenderCacheInfo> empty;
     empty.Attach(new RenderCacheInfo());
     ASSERT_EQ(SaveCacheById(*empty.get(), display.get(), 13, 127, kCacheFaces | kCacheEdges), S_OK);
-    for (IStorage* s : {styles.get(), display.get(), solids.get(), root.get()}) ASSERT_EQ(s->Commit(STGC_DEFAULT), S_OK);
+    ASSERT_EQ(display->Commit(STGC_DEFAULT), S_OK);
+    ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
   }
   auto listing = RunCommand({SystemPython(), "-c",
                              "import olefile, sys\n"
