@@ -45,8 +45,11 @@ void AddStripTriangles(const std::vector<double>& p, const std::vector<double>& 
       t.a[k] = static_cast<float>(p[3 * a + k]);
       t.b[k] = static_cast<float>(p[3 * b + k]);
       t.c[k] = static_cast<float>(p[3 * c + k]);
-      t.normal[k] = static_cast<float>((n[3 * a + k] + n[3 * b + k] + n[3 * c + k]) / 3);
+      t.normal[k] = static_cast<float>(n[3 * a + k] + n[3 * b + k] + n[3 * c + k]);
     }
+    const float length = std::sqrt(t.normal[0] * t.normal[0] + t.normal[1] * t.normal[1] + t.normal[2] * t.normal[2]);
+    for (float& component : t.normal)
+      if (length > 0) component /= length;
     out->push_back(t);
   }
 }

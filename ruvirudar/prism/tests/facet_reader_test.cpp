@@ -255,6 +255,27 @@ TEST_F(FacetReaderTest, DamagedCopiesOpenWithoutFacesOrFail) {
   }
 }
 
+// prismdump's STL file as admesh reads it: a facet for every strip triangle, within the body's range.
+TEST_F(FacetReaderTest, PrismdumpWritesTheStripsAsStl) {
+  const std::string file = Corpus("se_Part2.par"), stl = dir / "part2.stl";
+  auto dump = RunCommand({LUMEN_PRISMDUMP_PATH, "--stl", stl, file});
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  EXPECT_NE(dump.out.find("body 1: stream STREAM0.P_B id 0 style 0x80000098 construction 0x80000020 faces 1"),
+            std::string::npos)
+      << dump.out;
+  EXPECT_NE(dump.out.find("strips 131 vertices 3232"), std::string::npos);
+  size_t facets = 0;
+  for (const BodyData& body : IndependentRead(file))
+    for (const auto& strip : body.strips) facets += strip.count > 2 ? strip.count - 2 : 0;
+  auto admesh = RunCommand({lumen::testing::FindProgram("admesh"), stl});
+  ASSERT_EQ(admesh.status, 0) << admesh.err;
+  EXPECT_NE(admesh.out.find("Number of facets                 :  " + std::to_string(facets)), std::string::npos)
+      << admesh.out;
+  EXPECT_NE(admesh.out.find("Min Z = -0.012700, Max Z =  0.012700"), std::string::npos) << admesh.out;
+  EXPECT_EQ(RunCommand({LUMEN_PRISMDUMP_PATH, "--bogus"}).status, 2);
+  EXPECT_EQ(RunCommand({LUMEN_PRISMDUMP_PATH, dir / "missing.par"}).status, 1);
+}
+
 TEST_F(FacetReaderTest, OpenRefusesWhatIsNoPart) {
   lumen::Bstr empty("");
   EXPECT_EQ(reader->Open(empty.get()), E_INVALIDARG);
