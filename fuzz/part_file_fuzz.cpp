@@ -1,10 +1,13 @@
 // Part files: a compound file from memory opened by the facet reader, every strip of every face of
 // every body read with its normals and parameters, and one vertex of each, as the part filter reads
-// a file it was given.
+// a file it was given. Inputs that are no compound file are the plain records of one level stream
+// (what the compressed stream hands out), read into a cache and enumerated strip by strip.
 #include <cstdint>
 #include <cstring>
 
 #include "facet_reader_object.h"
+#include "graphic_enum.h"
+#include "graphic_records.h"
 #include "fuzz/fuzz_support.h"
 #include "oleauto/safearray.h"
 #include "storage/storage.h"
@@ -38,9 +41,38 @@ void ReadBody(prism::CFacetReader& reader, LONG b) {
     if (array) SafeArrayDestroy(array);
 }
 
+constexpr uint8_t kCompoundSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+void ReadRecords(const uint8_t* data, size_t size) {
+  ComPtr<IStream> stream = lumen::fuzz::OnGlobalMemory<IStream>(data, size, CreateStreamOnHGlobal);
+  if (!stream) return;
+  ComPtr<prism::RenderCacheInfo> cache;
+  cache.Attach(new prism::RenderCacheInfo());
+  prism::RecordHolder record;
+  for (int i = 0; i < 64 && SUCCEEDED(prism::ReadRecord(stream.get(), nullptr, &record)); ++i) {
+    if (record.type != prism::record_type::kList) continue;
+    prism::CacheLevel* row = cache->Slot(2);
+    prism::FreePrimitiveList(&row->faces, true);
+    row->faces = record.TakeList();
+  }
+  cache->RebuildDerivedEdges(2);
+  ComPtr<prism::IEnumCACHEDATA> strips;
+  if (FAILED(prism::CreateGraphicEnum(cache.get(), strips.put()))) return;
+  prism::CacheDataItem item;
+  ULONG fetched = 0;
+  double sum = 0;
+  while (strips->Next(1, &item, &fetched) == S_OK && fetched == 1)
+    for (uint32_t v = 0; v < item.block->vertexCount; ++v) sum += item.block->normals[3 * v] + item.block->u[v];
+  (void)sum;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < sizeof kCompoundSignature || std::memcmp(data, kCompoundSignature, sizeof kCompoundSignature) != 0) {
+    ReadRecords(data, size);
+    return 0;
+  }
   ComPtr<ILockBytes> bytes;
   if (FAILED(CreateILockBytesOnHGlobal(nullptr, TRUE, bytes.put()))) return 0;
   ULARGE_INTEGER zero{};
