@@ -238,7 +238,9 @@ HRESULT LoadCache(RenderCacheInfo& cache, IStorage* parent, const std::u16string
     }
   }
   UniteFirstBoxes(cache);
-  for (int s = 0; s < 3; ++s) cache.RebuildDerivedEdges(s);
+  // Derived edges of the old lists are dropped; the level choice makes them again from the new face
+  // lists when a consumer first asks, so a load for the facets alone does not pay for them.
+  for (int s = 0; s < 3; ++s) cache.FreeSlot(s, kSlotDerivedEdges);
   return loaded ? S_OK : S_FALSE;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -18,6 +19,8 @@ constexpr uint32_t kMaxRecordBytes = 0x40000000;
 // than the stream really holds.
 constexpr size_t kReadPiece = 1 << 20;
 constexpr uint32_t kNodeFixedBytes = 61;
+// Scratch storage larger than this is given back after the record that needed it.
+constexpr size_t kKeptScratch = 64 << 20;
 
 HRESULT ReadExact(IStream* stream, void* to, size_t n) {
   auto* at = static_cast<uint8_t*>(to);
@@ -36,6 +39,43 @@ template <class T>
 HRESULT ReadValue(IStream* stream, T* value) {
   return ReadExact(stream, value, sizeof(T));
 }
+
+// Bytes read so far into storage that only grows as the bytes arrive, so a count that lies costs
+// at most one piece more than the stream holds. Kept from record to record: no zeroing, no new
+// allocation once it is large enough.
+class ScratchBytes {
+ public:
+  void clear() {
+    size_ = 0;
+    if (capacity_ > kKeptScratch) {
+      data_.reset();
+      capacity_ = 0;
+    }
+  }
+  size_t size() const { return size_; }
+  uint8_t* data() { return data_.get(); }
+  HRESULT Append(IStream* stream, uint64_t n) {
+    while (n > 0) {
+      size_t piece = static_cast<size_t>(std::min<uint64_t>(n, kReadPiece));
+      if (size_ + piece > capacity_) {
+        size_t grown = std::max(size_ + piece, capacity_ * 2);
+        std::unique_ptr<uint8_t[]> bigger(new (std::nothrow) uint8_t[grown]);
+        if (!bigger) return E_OUTOFMEMORY;
+        if (size_) std::memcpy(bigger.get(), data_.get(), size_);
+        data_ = std::move(bigger);
+        capacity_ = grown;
+      }
+      if (HRESULT hr = ReadExact(stream, data_.get() + size_, piece); FAILED(hr)) return hr;
+      size_ += piece;
+      n -= piece;
+    }
+    return S_OK;
+  }
+
+ private:
+  std::unique_ptr<uint8_t[]> data_;
+  size_t size_ = 0, capacity_ = 0;
+};
 
 // Appends n bytes of the stream to `buffer`, growing it only as the bytes arrive.
 HRESULT ReadAppend(IStream* stream, std::vector<uint8_t>& buffer, uint64_t n) {
@@ -102,10 +142,11 @@ HRESULT ReadPrimitiveBody(IStream* stream, IMalloc* allocator, RecordHolder* out
   if (byteCount < 13 || byteCount > kMaxRecordBytes) return E_FAIL;
   const uint64_t room = byteCount - 13;
   const int components = (flags & kTypeMask) == 0 ? 2 : 3;
-  std::vector<uint8_t> data;
+  thread_local ScratchBytes data;
+  data.clear();
   uint64_t vertexBytes = ArraySizes(flags, n, 0).vertices;
   if (vertexBytes > room) return E_FAIL;
-  if (HRESULT hr = ReadAppend(stream, data, vertexBytes); FAILED(hr)) return hr;
+  if (HRESULT hr = data.Append(stream, vertexBytes); FAILED(hr)) return hr;
   uint64_t separators = 0;
   for (uint32_t i = 0; i < n; ++i) {
     double x;
@@ -114,7 +155,7 @@ HRESULT ReadPrimitiveBody(IStream* stream, IMalloc* allocator, RecordHolder* out
   }
   const ArrayBytes sizes = ArraySizes(flags, n, separators);
   if (sizes.total() > room) return E_FAIL;
-  if (HRESULT hr = ReadAppend(stream, data, sizes.total() - vertexBytes); FAILED(hr)) return hr;
+  if (HRESULT hr = data.Append(stream, sizes.total() - vertexBytes); FAILED(hr)) return hr;
   // Newer writers put fields of their own after the arrays; the byte count tells where they end.
   if (HRESULT hr = Skip(stream, room - sizes.total()); FAILED(hr)) return hr;
   if (HRESULT hr = ReadTrailer(stream); FAILED(hr)) return hr;
