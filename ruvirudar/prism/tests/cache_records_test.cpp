@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "cache_storage.h"
 #include "compressed_stream.h"
+#include "graphic_enum.h"
 #include "graphic_records.h"
 #include "lod_policy.h"
 #include "storage/storage.h"
+#include "testing/test_support.h"
 
 namespace prism {
 namespace {
@@ -213,6 +216,36 @@ TEST(CacheStorage, LevelsTheMasksReach) {
   cache->Box(box, false);
   EXPECT_EQ(box[3], 0.0);
   cache->Release();
+}
+
+// Inputs that once broke the reading of level-stream records, read the way the fuzz target reads
+// them: every record, the last list as the finest face list, its derived edges and its strips.
+TEST(FuzzFixtures, LevelRecordsReadWithoutFault) {
+  const std::string folder = std::string(LUMEN_SOURCE_DIR) + "/ruvirudar/prism/tests/fuzz_fixtures";
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    SCOPED_TRACE(entry.path().string());
+    ++files;
+    std::vector<uint8_t> bytes = lumen::testing::ReadBytes(entry.path().string());
+    ComPtr<IStream> stream = StreamOf(std::string(bytes.begin(), bytes.end()));
+    ComPtr<RenderCacheInfo> cache;
+    cache.Attach(new RenderCacheInfo());
+    RecordHolder record;
+    while (SUCCEEDED(ReadRecord(stream.get(), nullptr, &record)))
+      if (record.type == record_type::kList) {
+        FreePrimitiveList(&cache->Slot(2)->faces, true);
+        cache->Slot(2)->faces = record.TakeList();
+      }
+    cache->RebuildDerivedEdges(2);
+    ComPtr<IEnumCACHEDATA> strips;
+    ASSERT_EQ(CreateGraphicEnum(cache.get(), strips.put()), S_OK);
+    CacheDataItem item;
+    ULONG fetched = 0;
+    while (strips->Next(1, &item, &fetched) == S_OK) {
+    }
+    EXPECT_EQ(strips->Next(1, &item, &fetched), E_FAIL);
+  }
+  EXPECT_GT(files, 0);
 }
 
 }  // namespace
