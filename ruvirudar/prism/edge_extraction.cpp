@@ -70,8 +70,9 @@ GraphicPrimitive* ExtractEdges(GraphicPrimitive* face, GraphicPrimitive* target)
   int32_t start = 0, strip = 0;
   for (int32_t i = 0; i <= face->vertexCount; ++i) {
     if (i < face->vertexCount && !face->IsSeparator(i)) {
-      const float* normal = face->normals + (perStrip ? size_t(strip) * 6 : size_t(i) * 3);
-      if (planar && (!perStrip || i == start) && !SameNormal(normal, face->normals)) planar = false;
+      if (planar && (!perStrip || i == start) &&
+          !SameNormal(face->normals + (perStrip ? size_t(strip) * 6 : size_t(i) * 3), face->normals))
+        planar = false;
       continue;
     }
     if (i - start > 2) writer.Strip(start, i - start);
