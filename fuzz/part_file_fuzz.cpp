@@ -1,13 +1,15 @@
 // Part files: a compound file from memory opened by the facet reader, every strip of every face of
 // every body read with its normals and parameters, and one vertex of each, as the part filter reads
 // a file it was given. Inputs that are no compound file are the plain records of one level stream
-// (what the compressed stream hands out), read into a cache and enumerated strip by strip.
+// (what the compressed stream hands out), read into a cache, enumerated strip by strip and welded
+// into a mesh.
 #include <cstdint>
 #include <cstring>
 
 #include "facet_reader_object.h"
 #include "graphic_enum.h"
 #include "graphic_records.h"
+#include "mesh_builder.h"
 #include "fuzz/fuzz_support.h"
 #include "oleauto/safearray.h"
 #include "storage/storage.h"
@@ -56,6 +58,8 @@ void ReadRecords(const uint8_t* data, size_t size) {
     row->faces = record.TakeList();
   }
   cache->RebuildDerivedEdges(2);
+  prism::MeshData mesh = prism::BuildMeshFromCache(*cache.get(), 0);
+  (void)mesh;
   ComPtr<prism::IEnumCACHEDATA> strips;
   if (FAILED(prism::CreateGraphicEnum(cache.get(), strips.put()))) return;
   prism::CacheDataItem item;
