@@ -8,6 +8,7 @@
 
 #include "cache_storage.h"
 #include "compressed_stream.h"
+#include "entity_footprint.h"
 #include "graphic_enum.h"
 #include "graphic_records.h"
 #include "lod_policy.h"
@@ -216,6 +217,22 @@ TEST(CacheStorage, LevelsTheMasksReach) {
   cache->Box(box, false);
   EXPECT_EQ(box[3], 0.0);
   cache->Release();
+}
+
+// Footprints worked out by hand from the rules of the table.
+TEST(EntityFootprint, RulesOfTheTable) {
+  GeometryEntity points{.kind = 4, .points = 10};
+  GeometryEntity wrapped{.kind = 72, .members = {points}};
+  EXPECT_EQ(EntityFootprint(wrapped), 24u * 10 + 12 + 8);  // 260
+  GeometryEntity curve{.kind = 27, .rational = true, .poles = 5, .knots = 9};
+  EXPECT_EQ(EntityFootprint(curve), 32u * 5 + 8 * 9 + 48);
+  // A composite counts its members of kinds 3, 4, 12, 15, 16 and 27 whole, others as 8.
+  GeometryEntity composite{.kind = 12, .members = {points, GeometryEntity{.kind = 40}, curve}};
+  EXPECT_EQ(EntityFootprint(composite), 12u + (8 + 252) + 8 + (8 + 280));
+  GeometryEntity face{.kind = 14, .loops = {{points}, {}}};
+  EXPECT_EQ(EntityFootprint(face), 12u * 2 + (8 + 252) + 120);
+  EXPECT_EQ(EntityFootprint(GeometryEntity{.kind = 999}), 8u);
+  EXPECT_EQ(EntityFootprint(GeometryEntity{.kind = 145}), 0u);
 }
 
 // Inputs that once broke the reading of level-stream records, read the way the fuzz target reads
