@@ -296,6 +296,56 @@ HRESULT ReadCacheInfoBody(IStream* stream, RecordHolder* out) {
   return S_OK;
 }
 
+// Entries are kept as they arrive: an index or a count read from the stream sizes nothing, so the
+// entries are bounded by the bytes the stream holds. Entries past the last index are read and dropped.
+HRESULT ReadKeyTrackBody(IStream* stream, RecordHolder* out) {
+  uint32_t byteCount = 0;
+  if (HRESULT hr = ReadValue(stream, &byteCount); FAILED(hr)) return hr;
+  if (byteCount == 0) return E_FAIL;
+  auto track = std::make_unique<KeyTrackRecord>();
+  HRESULT hr = ReadValue(stream, &track->transformFlag);
+  if (SUCCEEDED(hr)) hr = ReadValue(stream, &track->sweepFlag);
+  if (SUCCEEDED(hr)) hr = ReadValue(stream, &track->rate);
+  if (SUCCEEDED(hr)) hr = ReadValue(stream, &track->lastIndex);
+  if (SUCCEEDED(hr)) hr = ReadValue(stream, &track->firstIndex);
+  if (SUCCEEDED(hr)) hr = ReadValue(stream, &track->keyCount);
+  if (SUCCEEDED(hr)) hr = ReadValue(stream, &track->reserved);
+  if (SUCCEEDED(hr)) hr = ReadExact(stream, track->transform, sizeof track->transform);
+  while (SUCCEEDED(hr)) {
+    int32_t index = 0;
+    hr = ReadValue(stream, &index);
+    if (FAILED(hr) || index < 0) break;
+    KeyTrackRecord::Entry entry;
+    entry.index = static_cast<uint32_t>(index);
+    hr = ReadExact(stream, entry.bytes, sizeof entry.bytes);
+    std::memset(entry.bytes + 144, 0, 64);
+    if (SUCCEEDED(hr) && entry.index <= track->lastIndex) track->entries.push_back(entry);
+  }
+  if (SUCCEEDED(hr)) hr = ReadTrailer(stream);
+  if (FAILED(hr)) return hr;
+  out->keyTrack = track.release();
+  return S_OK;
+}
+
+HRESULT WriteKeyTrackBody(IStream* stream, const KeyTrackRecord& t) {
+  const uint64_t bytes = 80 + 212 * uint64_t(t.entries.size());
+  if (bytes > kMaxRecordBytes) return E_INVALIDARG;
+  HRESULT hr = PutValue(stream, static_cast<uint32_t>(bytes));
+  if (SUCCEEDED(hr)) hr = PutValue(stream, t.transformFlag);
+  if (SUCCEEDED(hr)) hr = PutValue(stream, t.sweepFlag);
+  if (SUCCEEDED(hr)) hr = PutValue(stream, t.rate);
+  if (SUCCEEDED(hr)) hr = PutValue(stream, t.lastIndex);
+  if (SUCCEEDED(hr)) hr = PutValue(stream, t.firstIndex);
+  if (SUCCEEDED(hr)) hr = PutValue(stream, static_cast<int32_t>(t.entries.size()));
+  if (SUCCEEDED(hr)) hr = PutValue(stream, t.reserved);
+  if (SUCCEEDED(hr)) hr = Put(stream, t.transform, sizeof t.transform);
+  for (const KeyTrackRecord::Entry& entry : t.entries) {
+    if (SUCCEEDED(hr)) hr = PutValue(stream, entry.index);
+    if (SUCCEEDED(hr)) hr = Put(stream, entry.bytes, sizeof entry.bytes);
+  }
+  return SUCCEEDED(hr) ? PutValue(stream, int32_t(-1)) : hr;
+}
+
 HRESULT ReadBody(IStream* stream, IMalloc* allocator, RecordHolder* out) {
   switch (out->type) {
     case record_type::kRaw: {
@@ -313,8 +363,9 @@ HRESULT ReadBody(IStream* stream, IMalloc* allocator, RecordHolder* out) {
     case record_type::kCacheInfo:
       return ReadCacheInfoBody(stream, out);
     case record_type::kKeyTrack:
+      return ReadKeyTrackBody(stream, out);
     case record_type::kStyle:
-      // Key tracks and display styles have no reader here yet.
+      // Display styles have no reader here yet.
       return E_NOTIMPL;
     default:
       return S_OK;
@@ -378,6 +429,8 @@ HRESULT WriteBody(IStream* stream, uint16_t type, const void* object) {
       return S_OK;
     case record_type::kCacheInfo:
       return WriteCacheInfoBody(stream, *static_cast<const RenderCacheInfo*>(object));
+    case record_type::kKeyTrack:
+      return WriteKeyTrackBody(stream, *static_cast<const KeyTrackRecord*>(object));
     default:
       return E_NOTIMPL;
   }
@@ -390,6 +443,8 @@ void RecordHolder::Clear() {
   FreePrimitiveList(&node, true);
   FreePrimitiveList(&list, true);
   if (cacheInfo) cacheInfo->Release();
+  delete keyTrack;
+  keyTrack = nullptr;
   primitive = nullptr;
   cacheInfo = nullptr;
   raw.clear();
@@ -398,6 +453,7 @@ void RecordHolder::Clear() {
 
 GraphicPrimitive* RecordHolder::TakePrimitive() { return std::exchange(primitive, nullptr); }
 PrimitiveNode* RecordHolder::TakeList() { return std::exchange(list, nullptr); }
+KeyTrackRecord* RecordHolder::TakeKeyTrack() { return std::exchange(keyTrack, nullptr); }
 
 HRESULT ReadRecord(IStream* stream, IMalloc* allocator, RecordHolder* out) {
   if (!stream || !out) return E_INVALIDARG;

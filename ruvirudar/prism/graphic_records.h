@@ -26,6 +26,23 @@ inline constexpr uint8_t kRecordTrailer = 0xED;
 // detail factor and density only.
 inline constexpr uint32_t kInfoLetterFull = 85, kInfoLetterNoTessellation = 81, kInfoLetterShort = 65;
 
+// A key track as its record carries it: the track's words and its key entries, each a frame index
+// and the 208 bytes of the entry (key flag, 4 unused bytes, the 136-byte view record, 64 extra bytes,
+// which reading zeroes).
+struct KeyTrackRecord {
+  int32_t transformFlag = 0, sweepFlag = 0;
+  double rate = 15.0;
+  uint32_t lastIndex = 0;
+  int32_t firstIndex = 0, keyCount = 0;
+  uint32_t reserved = 0;
+  double transform[6] = {0, 0, 0, 0, 0, 0};
+  struct Entry {
+    uint32_t index;
+    uint8_t bytes[208];
+  };
+  std::vector<Entry> entries;  // in stream order; only what the stream holds
+};
+
 // What one record read gives back. Types 3 and 5 stay the holder's (released with it); the caller
 // takes the primitive (2) and the list (4) with Take*.
 class RecordHolder {
@@ -42,9 +59,11 @@ class RecordHolder {
   PrimitiveNode* node = nullptr;            // type 3
   PrimitiveNode* list = nullptr;            // type 4
   RenderCacheInfo* cacheInfo = nullptr;     // type 5
+  KeyTrackRecord* keyTrack = nullptr;       // type 6
 
   GraphicPrimitive* TakePrimitive();
   PrimitiveNode* TakeList();
+  KeyTrackRecord* TakeKeyTrack();
 };
 
 // One record from `stream`; primitives take their memory from `allocator` (null: the shared heap).
@@ -53,7 +72,8 @@ class RecordHolder {
 HRESULT ReadRecord(IStream* stream, IMalloc* allocator, RecordHolder* out);
 
 // Writes the header and the body of one record. `object` is the type's object (a std::vector<uint8_t>
-// for type 1, GraphicPrimitive, PrimitiveNode, the head PrimitiveNode of a list, RenderCacheInfo). When
+// for type 1, GraphicPrimitive, PrimitiveNode, the head PrimitiveNode of a list, RenderCacheInfo,
+// KeyTrackRecord). When
 // the body cannot be written a 4-byte 0 follows and the answer is that failure.
 HRESULT WriteRecord(IStream* stream, uint16_t type, uint16_t version, const void* object);
 

@@ -147,6 +147,53 @@ TEST(GraphicRecords, ListsEndAtTheirTrailerOrTheStreamsEnd) {
   }
 }
 
+TEST(GraphicRecords, KeyTracksKeepOnlyTheEntriesTheStreamHolds) {
+  KeyTrackRecord track;
+  track.lastIndex = 80;
+  track.sweepFlag = 1;
+  for (uint32_t index : {0u, 40u, 80u}) {
+    KeyTrackRecord::Entry entry{index, {}};
+    entry.bytes[0] = 1;
+    entry.bytes[8] = uint8_t(index);
+    entry.bytes[200] = 9;  // in the extra block, which reading zeroes
+    track.entries.push_back(entry);
+  }
+  ComPtr<IStream> stream = StreamOf("");
+  ASSERT_EQ(WriteRecord(stream.get(), record_type::kKeyTrack, kRecordVersion, &track), S_OK);
+  // Header, byte count, 80 bytes of members and transform, 212 a key, the end word and the trailer.
+  STATSTG stat{};
+  stream->Stat(&stat, STATFLAG_NONAME);
+  EXPECT_EQ(stat.cbSize.QuadPart, 4u + 4 + 80 + 212 * 3 + 4 + 1);
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  RecordHolder record;
+  ASSERT_EQ(ReadRecord(stream.get(), nullptr, &record), S_OK);
+  ASSERT_TRUE(record.keyTrack);
+  ASSERT_EQ(record.keyTrack->entries.size(), 3u);
+  EXPECT_EQ(record.keyTrack->entries[1].bytes[8], 40);
+  EXPECT_EQ(record.keyTrack->entries[1].bytes[200], 0);
+  EXPECT_EQ(record.keyTrack->sweepFlag, 1);
+  // A last index of four thousand million sizes nothing: a cut stream fails, an entry past it goes.
+  Bytes huge;
+  huge.Header(6, 0x200).Put(uint32_t(292)).Put(int32_t(0)).Put(int32_t(0)).Put(15.0).Put(uint32_t(0xFFFFFFF0));
+  huge.Put(int32_t(0)).Put(int32_t(1)).Put(uint32_t(0)).Box(0).Put(uint32_t(7));
+  std::string cut = huge.data + std::string(100, '\0');
+  stream = StreamOf(cut);
+  EXPECT_EQ(ReadRecord(stream.get(), nullptr, &record), E_FAIL);
+  Bytes past;
+  past.Header(6, 0x200).Put(uint32_t(292)).Put(int32_t(0)).Put(int32_t(0)).Put(15.0).Put(uint32_t(3));
+  past.Put(int32_t(0)).Put(int32_t(1)).Put(uint32_t(0)).Box(0).Put(uint32_t(7));
+  past.data += std::string(208, '\1');
+  past.Put(int32_t(-1)).Put(uint8_t(0xED));
+  stream = StreamOf(past.data);
+  ASSERT_EQ(ReadRecord(stream.get(), nullptr, &record), S_OK);
+  EXPECT_TRUE(record.keyTrack->entries.empty());
+  Bytes none;
+  none.Header(6, 0x200).Put(uint32_t(0));
+  stream = StreamOf(none.data);
+  EXPECT_EQ(ReadRecord(stream.get(), nullptr, &record), E_FAIL);
+}
+
 TEST(GraphicRecords, CacheInformationLetters) {
   Bytes shortForm, oldForm;
   shortForm.Header(5, 0x200).Put(uint32_t(65)).Box(3).Put(40.0).Put(2.0).Put(uint8_t(0xED));
