@@ -12,6 +12,7 @@
 #include "graphic_enum.h"
 #include "graphic_records.h"
 #include "lod_policy.h"
+#include "mesh_builder.h"
 #include "storage/storage.h"
 #include "testing/test_support.h"
 
@@ -283,7 +284,8 @@ TEST(EntityFootprint, RulesOfTheTable) {
 }
 
 // Inputs that once broke the reading of level-stream records, read the way the fuzz target reads
-// them: every record, the last list as the finest face list, its derived edges and its strips.
+// them: every record, the last list as the finest face list, its derived edges, its strips and its
+// mesh.
 TEST(FuzzFixtures, LevelRecordsReadWithoutFault) {
   const std::string folder = std::string(LUMEN_SOURCE_DIR) + "/ruvirudar/prism/tests/fuzz_fixtures";
   int files = 0;
@@ -301,6 +303,8 @@ TEST(FuzzFixtures, LevelRecordsReadWithoutFault) {
         cache->Slot(2)->faces = record.TakeList();
       }
     cache->RebuildDerivedEdges(2);
+    MeshData mesh = BuildMeshFromCache(*cache.get(), 0);
+    EXPECT_LE(size_t(mesh.vertexCount) * 3, mesh.positions.size());
     ComPtr<IEnumCACHEDATA> strips;
     ASSERT_EQ(CreateGraphicEnum(cache.get(), strips.put()), S_OK);
     CacheDataItem item;
