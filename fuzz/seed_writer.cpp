@@ -427,6 +427,7 @@ void Symbols() {
 }
 
 void SolidWorksSeeds(const fs::path& root, const char* samples);
+void PrismSeeds(const fs::path& root, const char* samples);
 
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 3) {
@@ -440,6 +441,7 @@ int main(int argc, char** argv) {
   Storage();
   Symbols();
   SolidWorksSeeds(g_root, argc == 3 ? argv[2] : nullptr);
+  PrismSeeds(g_root, argc == 3 ? argv[2] : nullptr);
   if (argc == 3) SampleSets(argv[2]);
   return 0;
 }

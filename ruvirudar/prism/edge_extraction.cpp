@@ -64,14 +64,20 @@ GraphicPrimitive* ExtractEdges(GraphicPrimitive* face, GraphicPrimitive* target)
   OutlineWriter writer(*face, target);
   const bool hasNormals = face->normals && (face->flags & kNormals);
   bool planar = hasNormals && face->vertexCount > 2;
-  int32_t start = 0;
+  // Normals per strip are two for each separator and one for the last strip: only the first normal
+  // of each strip is compared then.
+  const bool perStrip = face->flags & kPerStrip;
+  int32_t start = 0, strip = 0;
   for (int32_t i = 0; i <= face->vertexCount; ++i) {
     if (i < face->vertexCount && !face->IsSeparator(i)) {
-      if (planar && !SameNormal(face->normals + size_t(i) * 3, face->normals)) planar = false;
+      if (planar && (!perStrip || i == start) &&
+          !SameNormal(face->normals + (perStrip ? size_t(strip) * 6 : size_t(i) * 3), face->normals))
+        planar = false;
       continue;
     }
     if (i - start > 2) writer.Strip(start, i - start);
     start = i + 1;
+    ++strip;
   }
   if (planar)
     face->flags |= kPlanar;

@@ -50,7 +50,8 @@ PrimitiveNode* ChooseDrawingList(RenderCacheInfo& cache, uint32_t flags) {
   if (flags & 4)
     for (int s = 4; s >= 0; --s) {
       CacheLevel* row = cache.Slot(s);
-      if ((slots & (0x10u << s)) && row && row->faces && !row->derivedEdges) cache.RebuildDerivedEdges(s);
+      // A load leaves derived edges to be made here: the flagged slots, and the three a load fills.
+      if (((slots & (0x10u << s)) || s <= 2) && row && row->faces && !row->derivedEdges) cache.RebuildDerivedEdges(s);
     }
   struct Source {
     int slot;

@@ -7,6 +7,7 @@
 namespace prism {
 
 PrimitiveNode* NewPrimitiveNode() {
+  CreatePrimitivePools();  // a node may be the first thing a process makes
   void* block = AllocPrimitiveNode();
   return block ? new (block) PrimitiveNode() : nullptr;
 }

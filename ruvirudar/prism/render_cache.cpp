@@ -63,6 +63,17 @@ RenderCacheInfo::~RenderCacheInfo() {
   delete[] box_;
 }
 
+bool RenderCacheInfo::SetBox(const double* box) {
+  if (!box) {
+    delete[] box_;
+    box_ = nullptr;
+    return true;
+  }
+  if (!box_ && !(box_ = NewNodeBox())) return false;
+  std::copy(box, box + 6, box_);
+  return true;
+}
+
 void* RenderCacheInfo::QueryExtraInterface(REFIID) { return nullptr; }
 
 void RenderCacheInfo::FreeSlot(int s, uint32_t parts) {

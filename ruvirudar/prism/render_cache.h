@@ -31,6 +31,15 @@ struct CacheLevel {
 // The parts of FreeSlot.
 inline constexpr uint32_t kSlotFaces = 1, kSlotEdges = 2, kSlotDerivedEdges = 4;
 
+// The tessellation values a cache was built with, as its "Info" record keeps them.
+struct CacheInfoValues {
+  int32_t tessellation = 0;
+  double detailFactor = 0;
+  double step1 = 0;
+  double density = 0;
+  double step2 = 0;
+};
+
 class RenderCacheInfo final : public lumen::ComObject<IUnknown> {
  public:
   static constexpr IID kRefusedIid = lumen::MakeGuid("{19600806-1234-ABCD-1001-080036B4D602}");
@@ -41,6 +50,14 @@ class RenderCacheInfo final : public lumen::ComObject<IUnknown> {
   CacheLevel* Slot(int s) { return s >= 0 && s < SlotCount() ? &slots_[s] : nullptr; }
   int SlotCount() const { return static_cast<int>(std::min<size_t>(slots_.size(), 6)); }
   void SetOwnerKey(const void* key) { ownerKey_ = key; }
+  // Where the primitives made for this cache take their memory from (null: the shared heap).
+  void SetAllocator(IMalloc* allocator) { allocator_ = allocator; }
+  IMalloc* allocator() const { return allocator_; }
+  CacheInfoValues& info() { return info_; }
+  const CacheInfoValues& info() const { return info_; }
+  // The stored box (null when the cache has none); SetBox with null drops it. False when out of memory.
+  const double* box() const { return box_; }
+  bool SetBox(const double* box);
   const void* ownerKey() const { return ownerKey_; }
 
   // parts: kSlotFaces, kSlotEdges, kSlotDerivedEdges.
@@ -58,6 +75,8 @@ class RenderCacheInfo final : public lumen::ComObject<IUnknown> {
 
   int32_t kind_, count_;
   double* box_ = nullptr;
+  IMalloc* allocator_ = nullptr;
+  CacheInfoValues info_;
   const void* ownerKey_ = nullptr;
   int32_t sizeTotal_ = 0;
   std::vector<CacheLevel> slots_;

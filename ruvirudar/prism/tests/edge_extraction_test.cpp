@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,22 @@ TEST(EdgeExtractionTest, NoFlagsNoEdgesAndTheNormalsDecidePlanarity) {
   const double at[3] = {0, 0, 0};
   for (int i = 0; i < 4; ++i) bare.p->AppendVertex(2, at, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(ExtractEdges(bare.p, target.p), nullptr);  // no edge flags: not a face to outline
+}
+
+// Normals kept per strip are two for each separator and one for the last strip; only each strip's
+// first normal tells planarity, and nothing past the array is read.
+TEST(EdgeExtractionTest, NormalsPerStripAreReadPerStrip) {
+  for (bool same : {true, false}) {
+    Owned face, target;
+    Strips(face.p, {3, -1, 3}, {1, 1, 1, 1, 1, 1});
+    face.p->flags |= kPerStrip;
+    for (int i = 0; i < 21; ++i) face.p->normals[i] = i % 3 == 0 ? 1.0f : 0.0f;  // what per vertex would see
+    const float up[3] = {0, 0, 1}, side[3] = {1, 0, 0};
+    std::copy(up, up + 3, face.p->normals);
+    std::copy(same ? up : side, (same ? up : side) + 3, face.p->normals + 6);
+    EXPECT_EQ(Outline(ExtractEdges(face.p, target.p)), "0120|3453|");
+    EXPECT_EQ((face.p->flags & kPlanar) != 0, same);
+  }
 }
 
 TEST(GraphicsCounterTest, CountsByPrimitiveTypeAndReports) {
