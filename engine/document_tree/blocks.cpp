@@ -199,7 +199,9 @@ class DisplayList {
         content_.texts.push_back(*text);
         record.text = static_cast<int32_t>(content_.texts.size() - 1);
       }
-      content_.points.reserve(content_.points.size() + static_cast<size_t>(count) * 2);
+      // Room grows by doubling: room made to measure on every call would copy the whole list each time.
+      const size_t needed = content_.points.size() + static_cast<size_t>(count) * 2;
+      if (needed > content_.points.capacity()) content_.points.reserve(std::max(needed, content_.points.capacity() * 2));
       for (LONG i = 0; i < count * 2; ++i) content_.points.push_back(static_cast<double>(points[i]));
       content_.records.push_back(record);
     } catch (const std::bad_alloc&) {
