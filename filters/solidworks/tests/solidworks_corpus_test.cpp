@@ -10,6 +10,7 @@
 #include "com/activation.h"
 #include "oleauto/error_info.h"
 
+#include "glyph_oracle.h"
 #include "solidworks_fixture.h"
 #include "storage_access.h"
 #include "display_lists.h"
@@ -75,6 +76,41 @@ TEST_F(SolidWorksCorpus, EveryFileOpensWithItsKindReleaseAndTheVersionOlefileNam
     // Drawings load; the display lists of these parts and assemblies hold classes the toolkit does
     // not read yet (uoBodyPropInfo_c in their bodies), which fail the load with a reason.
     EXPECT_EQ(GetNode(Variant(), true, &node), drawing ? S_OK : E_FAIL) << path;
+  }
+}
+
+// The sheet of each drawing: loaded, with the dimension texts of its "PreviewPNG" as text boxes, their
+// glyphs as the oracle works them out for the face that stands for Tahoma (3.5 mm, placed as notes
+// are: 0.15 of the height above the anchor).
+TEST_F(SolidWorksCorpus, DrawingsShowTheirDimensionTextsAsTheFontsOutlines) {
+  struct Expected {
+    const char* file;
+    std::vector<std::string> texts;
+  };
+  const std::string degree = "\u00B0";
+  for (const Expected& e : {Expected{"tika_testsolidworksDrawing2013SP2.SLDDRW", {" 34,800 ", " 2,34" + degree + " "}},
+                            Expected{"tika_testsolidworksDrawing2014SP0.SLDDRW", {" 2,34" + degree + " "}}}) {
+    const std::string path = lumen::testing::CorpusDir() + "/solidworks/" + e.file;
+    ASSERT_EQ(Open(path), S_OK) << path;
+    ComPtr<IDispatch> node;
+    ASSERT_EQ(GetNode(Variant(), true, &node), S_OK) << path;
+    EXPECT_EQ(Attribute(node.get(), kv::kLoaded), Variant(true)) << path;
+    EXPECT_EQ(Attribute(node.get(), kv::kSearchAble), Variant(true)) << path;
+    const std::vector<const kv::Content2D*> sheets = SheetBlocksOf(node.get());
+    ASSERT_EQ(sheets.size(), 1u) << path;
+    const kv::Content2D& c = *sheets[0];
+    std::vector<std::string> texts;
+    for (const kv::Record2D& r : c.records)
+      if (r.kind == kv::Record2DKind::Text) texts.push_back(c.texts[size_t(r.text)]);
+    ASSERT_EQ(texts, e.texts) << path;
+    // The last text, " 2,34°", lies flat at (0.0886532, 0.0228607) m: its glyphs are the records
+    // after the text before it.
+    size_t from = 0;
+    for (size_t i = 0, seen = 0; i < c.records.size(); ++i)
+      if (c.records[i].kind == kv::Record2DKind::Text && ++seen == texts.size() - 1) from = i + 1;
+    const double h = 350, x = 0.0886532 * 100000.0, y = 0.0228607 * 100000.0 + 0.15 * h;
+    Polygons ours = FilledOf(c, from);
+    ExpectSamePolygons(ours, GlyphOracle("Liberation Sans", h, x, y, e.texts.back()), path);
   }
 }
 

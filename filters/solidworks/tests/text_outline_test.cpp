@@ -3,12 +3,12 @@
 // and flattens the curves itself; line breaks, tags and their marks, centring and the outline box.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "com/activation.h"
 #include "engine/document_tree/testing/server_registration.h"
+#include "glyph_oracle.h"
 #include "interfaces/kv_block_content.h"
 #include "oleauto/variant.h"
 #include "sheet_items.h"
@@ -18,7 +18,9 @@
 namespace lumen::solidworks {
 namespace {
 
-using Polygons = std::vector<std::vector<std::vector<std::pair<long, long>>>>;  // glyph, contour, point
+using testing::ExpectSamePolygons;
+using testing::GlyphOracle;
+using testing::Polygons;
 
 class SheetText : public ::testing::Test {
  protected:
@@ -47,48 +49,11 @@ class SheetText : public ::testing::Test {
     block->QueryInterface(IKvBlockData::kIid, data.put_void());
     return *data->Get2D();
   }
-  // The filled polygons of a block, one entry a poly-polygon call.
-  static Polygons FilledOf(IKvSheetBlock* block) {
-    const kv::Content2D& c = Content(block);
-    Polygons out;
-    for (const kv::Record2D& r : c.records) {
-      if (r.kind != kv::Record2DKind::FilledPolygons) continue;
-      auto& glyph = out.emplace_back();
-      size_t point = r.first;
-      for (uint32_t k = 0; k < r.rings; ++k) {
-        auto& ring = glyph.emplace_back();
-        for (uint32_t i = 0; i < c.ringCounts[r.firstRing + k]; ++i, ++point)
-          ring.emplace_back(long(c.points[2 * point]), long(c.points[2 * point + 1]));
-      }
-    }
-    return out;
-  }
+  static Polygons FilledOf(IKvSheetBlock* block) { return testing::FilledOf(Content(block)); }
   static size_t CountOf(IKvSheetBlock* block, kv::Record2DKind kind) {
     size_t n = 0;
     for (const kv::Record2D& r : Content(block).records) n += r.kind == kind;
     return n;
-  }
-
-  // One line as the oracle works it out.
-  static Polygons Oracle(const std::string& family, double height, double x, double y, const std::string& text) {
-    const std::string script = std::string(LUMEN_SOLIDWORKS_TESTS_DIR) + "/glyph_oracle.py";
-    const auto run = lumen::testing::RunCommand(
-        {"/usr/bin/python3", script, family, std::to_string(height), std::to_string(x), std::to_string(y), text});
-    EXPECT_EQ(run.status, 0) << run.err;
-    Polygons out;
-    std::istringstream words(run.out);
-    for (std::string word; words >> word;) {
-      if (word == "glyph") {
-        out.emplace_back();
-      } else if (word == "contour") {
-        out.back().emplace_back();
-      } else {
-        long px = 0, py = 0;
-        std::sscanf(word.c_str(), "%ld,%ld", &px, &py);
-        out.back().back().emplace_back(px, py);
-      }
-    }
-    return out;
   }
 
   static CTTF::Box Draw(IKvSheetBlock* block, const std::string& text, double x = 0, double y = 0, double h = 1000,
@@ -103,21 +68,6 @@ class SheetText : public ::testing::Test {
   ComPtr<IKvNode> node_;
   int next_ = 0;
 };
-
-// Every point within one unit of the oracle's (16.16 rounding against the exact curve).
-void ExpectSamePolygons(const Polygons& ours, const Polygons& oracle, const std::string& what) {
-  ASSERT_EQ(ours.size(), oracle.size()) << what;
-  for (size_t g = 0; g < ours.size(); ++g) {
-    ASSERT_EQ(ours[g].size(), oracle[g].size()) << what << " glyph " << g;
-    for (size_t c = 0; c < ours[g].size(); ++c) {
-      ASSERT_EQ(ours[g][c].size(), oracle[g][c].size()) << what << " glyph " << g << " contour " << c;
-      for (size_t i = 0; i < ours[g][c].size(); ++i) {
-        EXPECT_NEAR(ours[g][c][i].first, oracle[g][c][i].first, 1) << what << " " << g << "/" << c << "/" << i;
-        EXPECT_NEAR(ours[g][c][i].second, oracle[g][c][i].second, 1) << what << " " << g << "/" << c << "/" << i;
-      }
-    }
-  }
-}
 
 TEST_F(SheetText, TagsAndTextsAreTheOutlinesOfTheFontFile) {
   struct Case {
@@ -138,7 +88,7 @@ TEST_F(SheetText, TagsAndTextsAreTheOutlinesOfTheFontFile) {
     auto block = NewBlock();
     Draw(block.get(), c.text, c.x, c.y, c.height, false, c.face);
     // The platform's table of Windows faces gives Liberation Sans for both names.
-    ExpectSamePolygons(FilledOf(block.get()), Oracle("Liberation Sans", c.height, c.x, c.y, c.drawn), c.text);
+    ExpectSamePolygons(FilledOf(block.get()), GlyphOracle("Liberation Sans", c.height, c.x, c.y, c.drawn), c.text);
   }
 }
 
@@ -243,17 +193,12 @@ TEST_F(SheetText, SpacesSendNothingAndLongTextsAreDrawnWhole) {
 }
 
 TEST_F(SheetText, TallTextsAreAskedForSmallerAndScaledBack) {
-  // 60000 units is asked for at 7500 and scaled by 8: the outline is the oracle's at 60000.
+  // 60000 units is asked for at 7500 and its 16.16 values scaled by 8 before they are cut: the outline
+  // is the oracle's at 60000.
   auto block = NewBlock();
-  Draw(block.get(), "I", 0, 0, 60000);
-  const Polygons ours = FilledOf(block.get()), oracle = Oracle("Liberation Sans", 60000, 0, 0, "I");
-  ASSERT_EQ(ours.size(), 1u);
-  ASSERT_EQ(oracle.size(), 1u);
-  ASSERT_EQ(ours[0].size(), oracle[0].size());
-  for (size_t i = 0; i < ours[0][0].size() && i < oracle[0][0].size(); ++i) {
-    EXPECT_NEAR(ours[0][0][i].first, oracle[0][0][i].first, 8);
-    EXPECT_NEAR(ours[0][0][i].second, oracle[0][0][i].second, 8);
-  }
+  Draw(block.get(), "O", 0, 0, 60000);
+  const Polygons ours = FilledOf(block.get()), oracle = GlyphOracle("Liberation Sans", 60000, 0, 0, "O");
+  ExpectSamePolygons(ours, oracle, "O at 60000");
 }
 
 TEST(SheetTextHeight, FontItemsSetTheHeightTextsAreDrawnAt) {
