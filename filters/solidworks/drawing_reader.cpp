@@ -18,6 +18,19 @@ namespace {
 constexpr COLORREF kHiddenEdgeGrey = 0xC0C0C0;
 const LONG kHiddenEdgeDashes[] = {50, 1, 50};
 
+// Ends a block when its scope is left, also by a failure while it is drawn, so that the engine
+// holds no open block.
+class EndedBlock {
+ public:
+  explicit EndedBlock(IKvSheetBlock* block) : block_(block) {}
+  ~EndedBlock() { block_->End(); }
+  EndedBlock(const EndedBlock&) = delete;
+  EndedBlock& operator=(const EndedBlock&) = delete;
+
+ private:
+  IKvSheetBlock* block_;
+};
+
 std::string SheetName(int32_t j, const std::string& stored) {
   if (!stored.empty()) return stored;
   char name[32];
@@ -104,13 +117,13 @@ bool CKvFilterSolidWorks::DrawView(const DrawingView& view, int32_t m, const std
   node_ = node;
   ComPtr<IKvSheetBlock> block = CreateSheetBlock(LONG(int64_t{m} + view.sheetIndex + 1));
   if (!block) return false;
+  EndedBlock ends(block.get());
   for (int set : {1, 2, 3}) DrawEdgeSet(block.get(), view, set, false);
   if (view.displayMode != 2) DrawEdgeSet(block.get(), view, 4, true);
   for (int set : {5, 6}) DrawEdgeSet(block.get(), view, set, false);
   if (view.extraEdges != 0)
     for (int set : {7, 8}) DrawEdgeSet(block.get(), view, set, false);
   DrawItems(view.bucket->bucket_.annotations_, block.get(), SheetMode::kView);
-  block->End();
   return true;
 }
 
@@ -126,9 +139,9 @@ void CKvFilterSolidWorks::LoadDrawing(ArchiveReader& ar) {
     sheet.Read(ar);
     ComPtr<IKvSheetBlock> block = PrepareSheet(j, sheet.name, &names);
     if (!block) return;
+    EndedBlock ends(block.get());
     DrawItems(sheet.items, block.get(), SheetMode::kSheet);
     DrawItems(sheet.laterItems, block.get(), SheetMode::kSheet);
-    block->End();
   }
   const int32_t views = ReadStreamCount(ar, 2, "views");
   for (int32_t m = 0; m < views; ++m) {
