@@ -214,9 +214,26 @@ TEST(SheetTextHeight, FontItemsSetTheHeightTextsAreDrawnAt) {
     state.height = c.height, state.size = c.size;
     EXPECT_DOUBLE_EQ(EffectiveTextHeight(state, c.diameter), c.expected);
   }
+  // Font items: height -1.0 with a size takes the size; -1.0 without one is the height itself.
+  auto font = [](double height, int32_t size, const char* face) {
+    uoDisplayItem_c item;
+    item.kind_ = 10;
+    item.reals_ = {height, 0, 0, 1, 0};
+    item.integers_ = {size, 0};
+    item.texts_ = {face};
+    return item;
+  };
+  suDynList list;
+  list.items_.push_back(font(-1.0, 12, "Tahoma"));
   SheetTextState state;
-  state.size = 12;
+  DrawSheetItems(list, nullptr, SheetMode::kSheet, &state);  // fonts draw nothing
+  EXPECT_EQ(state.face, "Tahoma");
   EXPECT_NEAR(EffectiveTextHeight(state, false), 555.6, 0.05);
+  list.items_.clear();
+  list.items_.push_back(font(-1.0, 0, "Arial"));
+  DrawSheetItems(list, nullptr, SheetMode::kSheet, &state);
+  EXPECT_EQ(state.size, 12) << "the size is kept";
+  EXPECT_DOUBLE_EQ(EffectiveTextHeight(state, false), -100000);
 }
 
 }  // namespace
