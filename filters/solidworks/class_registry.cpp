@@ -39,6 +39,7 @@ const ArchiveClass* FindArchiveClass(std::string_view name) {
       &moEyeLight_c::kClass,    &moNodeName_c::kClass,
       &moFolder_c::kClass,      &moSketchBitmap_c::kClass,
       &moSketchBitmapData_c::kClass, &uiLayerMgr_c::kClass,
+      &uoBodyPropInfo_c::kClass,
   };
   for (const ArchiveClass* cls : kClasses)
     if (name == cls->name) return cls;

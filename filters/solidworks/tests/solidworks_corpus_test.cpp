@@ -4,6 +4,8 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <optional>
 #include <sstream>
 
@@ -73,9 +75,52 @@ TEST_F(SolidWorksCorpus, EveryFileOpensWithItsKindReleaseAndTheVersionOlefileNam
     EXPECT_EQ(Attribute(document_.get(), kv::kDocType).lVal, drawing ? 3 : 4) << path;
     EXPECT_EQ(Attribute(document_.get(), kv::kFormat), Variant(std::string("SolidWorks 2008 ") + kind)) << path;
     ComPtr<IDispatch> node;
-    // Drawings load; the display lists of these parts and assemblies hold classes the toolkit does
-    // not read yet (uoBodyPropInfo_c in their bodies), which fail the load with a reason.
-    EXPECT_EQ(GetNode(Variant(), true, &node), drawing ? S_OK : E_FAIL) << path;
+    // Drawings and parts load; the display lists of the assemblies hold records the toolkit does not
+    // read yet, which fail the load with a reason.
+    const bool assembly = path.find(".SLDASM") != std::string::npos;
+    EXPECT_EQ(GetNode(Variant(), true, &node), assembly ? E_FAIL : S_OK) << path;
+  }
+}
+
+// kvdump's box of each part (metres on its summary line) against the model box the file stores at
+// bytes 8 to 88 of its inflated display lists (centre, high, low): inside it grown by 1% of its
+// diagonal, and filling it within 2% of the diagonal on every side.
+TEST_F(SolidWorksCorpus, PartsFillTheModelBoxTheyStore) {
+  const std::string oracle = R"(
+import olefile, struct, sys, zlib
+data = olefile.OleFileIO(sys.argv[1]).openstream('Contents/DisplayLists__ZLB').read()
+out, pos = b'', 16
+while pos + 8 <= len(data):
+  raw, packed = struct.unpack('<II', data[pos:pos + 8])
+  pos += 8
+  if raw == 0 or packed == 0: break
+  out += zlib.decompress(data[pos:pos + packed])
+  pos += packed
+box = struct.unpack('<9d', out[8:80])
+print(' '.join('%.17g' % v for v in box[6:9] + box[3:6]))
+)";
+  for (const std::string& path : files_) {
+    if (path.find(".SLDPRT") == std::string::npos) continue;
+    std::istringstream stored(Python(oracle, {path}));
+    double low[3], high[3];
+    stored >> low[0] >> low[1] >> low[2] >> high[0] >> high[1] >> high[2];
+    const auto dump = RunCommand({LUMEN_KVDUMP_PATH, path});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    const size_t at = dump.out.find("summary: triangles=");
+    ASSERT_NE(at, std::string::npos) << dump.out;
+    double min[3], max[3];
+    ASSERT_EQ(std::sscanf(dump.out.c_str() + dump.out.find(" min=", at), " min=%lf,%lf,%lf max=%lf,%lf,%lf", &min[0],
+                          &min[1], &min[2], &max[0], &max[1], &max[2]),
+              6)
+        << dump.out.substr(at);
+    const double diagonal = std::hypot(high[0] - low[0], high[1] - low[1], high[2] - low[2]);
+    ASSERT_GT(diagonal, 0.1) << "about 127 x 34 x 68 mm";
+    for (int a = 0; a < 3; ++a) {
+      EXPECT_GE(min[a], low[a] - 0.01 * diagonal) << path << " axis " << a;
+      EXPECT_LE(max[a], high[a] + 0.01 * diagonal) << path << " axis " << a;
+      EXPECT_NEAR(min[a], low[a], 0.02 * diagonal) << path << " axis " << a;
+      EXPECT_NEAR(max[a], high[a], 0.02 * diagonal) << path << " axis " << a;
+    }
   }
 }
 
@@ -150,9 +195,9 @@ TEST_F(SolidWorksCorpus, SummaryInformationEqualsOlefileAndGsfKeyByKey) {
   for (const std::string& path : files_) {
     const std::string expected = Python(kSummaryOracle, {path});
     const auto dump = RunCommand({LUMEN_KVDUMP_PATH, path});
-    // A part or assembly whose display lists fail still gets its summary information.
-    const bool drawing = path.find(".SLDDRW") != std::string::npos;
-    ASSERT_EQ(dump.status, drawing ? 0 : 3) << dump.err;
+    // An assembly whose display lists fail still gets its summary information.
+    const bool assembly = path.find(".SLDASM") != std::string::npos;
+    ASSERT_EQ(dump.status, assembly ? 3 : 0) << dump.err;
     // The set's lines as kvdump indents them, without their flags.
     std::string ours;
     std::istringstream lines(dump.out);
