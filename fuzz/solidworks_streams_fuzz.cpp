@@ -30,6 +30,10 @@ namespace {
 // A sheet block that takes every call and keeps nothing: the items' drawing runs whole.
 class DiscardingSheetBlock final : public lumen::ComObject<IKvSheetBlock> {
  public:
+  HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
   HRESULT PutAttribute(BSTR, VARIANT, LONG) override { return S_OK; }
   HRESULT SetColor(COLORREF) override { return S_OK; }
   HRESULT SetFillColor(COLORREF) override { return S_OK; }

@@ -67,12 +67,12 @@ struct Items {
   }
 };
 
-struct DrawingSheetSpec {
+struct SheetFixture {
   std::string name;
   Items items;
 };
 
-struct DrawingViewSpec {
+struct ViewFixture {
   bool bucket = true;  // false: a null bucket
   int32_t sheetIndex = 0;
   int32_t displayMode = 0, extraEdges = 1;
@@ -84,10 +84,10 @@ struct DrawingViewSpec {
   Items annotations;
 };
 
-struct DrawingSpec {
+struct DrawingFixture {
   int32_t version = kDrawingVersion;
-  std::vector<DrawingSheetSpec> sheets;
-  std::vector<DrawingViewSpec> views;
+  std::vector<SheetFixture> sheets;
+  std::vector<ViewFixture> views;
 };
 
 inline void WritePolylines(ArchiveWriter& w, int32_t v, const std::vector<std::vector<Xy>>& set) {
@@ -104,7 +104,7 @@ inline void WritePolylines(ArchiveWriter& w, int32_t v, const std::vector<std::v
   }
 }
 
-inline void WriteViewBucket(ArchiveWriter& w, int32_t v, const DrawingViewSpec& view) {
+inline void WriteViewBucket(ArchiveWriter& w, int32_t v, const ViewFixture& view) {
   w.Object("uiViewBucket_c");
   w.Doubles({0, 0, 1}).Long(0).Long(0).Double(1).Long(25);
   if (v >= 1181) w.Long(0);
@@ -124,7 +124,7 @@ inline void WriteViewBucket(ArchiveWriter& w, int32_t v, const DrawingViewSpec& 
   w.Long(view.dashValue).Long(0).Long(0).Long(view.greyValue).Long(0).Long(0).Long(1).Long(0);
 }
 
-inline void WriteView(ArchiveWriter& w, int32_t v, const DrawingViewSpec& view) {
+inline void WriteView(ArchiveWriter& w, int32_t v, const ViewFixture& view) {
   if (view.bucket)
     WriteViewBucket(w, v, view);
   else
@@ -146,7 +146,7 @@ inline void WriteView(ArchiveWriter& w, int32_t v, const DrawingViewSpec& view) 
   if (v > 3667) w.Long(0);
 }
 
-inline std::vector<uint8_t> DrawingStream(const DrawingSpec& d) {
+inline std::vector<uint8_t> DrawingStream(const DrawingFixture& d) {
   const int32_t v = d.version;
   ArchiveWriter w;
   w.Long(1);
@@ -156,7 +156,7 @@ inline std::vector<uint8_t> DrawingStream(const DrawingSpec& d) {
   if (v > 3159) w.Null();
   if (v > 807) w.Long(0);
   w.Long(int32_t(d.sheets.size()));
-  for (const DrawingSheetSpec& sheet : d.sheets) {
+  for (const SheetFixture& sheet : d.sheets) {
     sheet.items.Write(w);
     if (v > 766) w.Doubles({0, 0});
     if (v > 1330) w.String(sheet.name);
@@ -164,7 +164,7 @@ inline std::vector<uint8_t> DrawingStream(const DrawingSpec& d) {
     if (v > 3287) w.Long(0);
   }
   w.Long(int32_t(d.views.size()));
-  for (const DrawingViewSpec& view : d.views) WriteView(w, v, view);
+  for (const ViewFixture& view : d.views) WriteView(w, v, view);
   if (v > 1860) w.Long(0);
   return w.bytes();
 }

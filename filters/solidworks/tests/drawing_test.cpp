@@ -17,10 +17,10 @@ struct SheetBlockSeen {
 
 class Drawings : public SolidWorksFilterTest {
  protected:
-  HRESULT OpenDrawing(const DrawingSpec& spec, const std::string& name = "drawing.slddrw") {
+  HRESULT OpenDrawing(const DrawingFixture& drawing, const std::string& name = "drawing.slddrw") {
     SolidWorksFile file;
-    file.version = uint32_t(spec.version);
-    file.displayLists = DrawingStream(spec);
+    file.version = uint32_t(drawing.version);
+    file.displayLists = DrawingStream(drawing);
     return OpenFile(name, file);
   }
   ComPtr<IDispatch> Node(const std::string& name) {
@@ -57,10 +57,10 @@ std::vector<double> PointsOf(const kv::Content2D& c, const kv::Record2D& r) {
 }
 
 TEST_F(Drawings, SheetsAreNodesNamedAsStoredWithABlockPerSheetAndView) {
-  DrawingSpec d;
+  DrawingFixture d;
   d.sheets = {{"A", {}}, {"", {}}, {"C", {}}};
   d.sheets[0].items.Add(18, NoteItem({0.01, 0.01}, 0, "N"));
-  DrawingViewSpec onFirst, onSecond, outside, empty;
+  ViewFixture onFirst, onSecond, outside, empty;
   onFirst.sets[0] = {{{0.01, 0.01}, {0.02, 0.02}}};
   onSecond = onFirst, onSecond.sheetIndex = 1;
   outside = onFirst, outside.sheetIndex = 7;
@@ -91,7 +91,7 @@ TEST_F(Drawings, SheetsAreNodesNamedAsStoredWithABlockPerSheetAndView) {
 }
 
 TEST_F(Drawings, OneSheetIsLoadedAndOldFilesNumberTheirSheets) {
-  DrawingSpec one;
+  DrawingFixture one;
   one.sheets = {{"Only", {}}};
   ASSERT_EQ(OpenDrawing(one), S_OK);
   ASSERT_EQ(GetNode(Variant(), true), S_OK);
@@ -100,7 +100,7 @@ TEST_F(Drawings, OneSheetIsLoadedAndOldFilesNumberTheirSheets) {
   ASSERT_EQ(GetNode(Variant(), true), S_OK);
   EXPECT_EQ(Indexes("Default").size(), 1u);
 
-  DrawingSpec old;
+  DrawingFixture old;
   old.version = 1330;
   old.sheets = {{"", {}}, {"", {}}, {"", {}}};
   ASSERT_EQ(OpenDrawing(old, "old.slddrw"), S_OK);
@@ -110,7 +110,7 @@ TEST_F(Drawings, OneSheetIsLoadedAndOldFilesNumberTheirSheets) {
 }
 
 TEST_F(Drawings, SheetItemsBecomeLinesArcsPolylinesAndPens) {
-  DrawingSpec d;
+  DrawingFixture d;
   Items& items = d.sheets.emplace_back().items;
   items.Add(4, LineItem({0.1234567, -0.0000099}, {1e9, -1e9}));
   struct ArcCase {
@@ -155,7 +155,7 @@ TEST_F(Drawings, SheetItemsBecomeLinesArcsPolylinesAndPens) {
 TEST_F(Drawings, ViewsDrawTheirEdgeSetsGreyDashedAndPlaced) {
   // Set k holds one polyline at x = k m; its block's polylines show which sets were drawn.
   auto view = [](int32_t displayMode, int32_t extraEdges, bool bucketTransform) {
-    DrawingViewSpec v;
+    ViewFixture v;
     for (int k = 1; k <= 11; ++k) v.sets[size_t(k - 1)] = {{{double(k), 0}, {double(k), 0.5}}};
     v.displayMode = displayMode, v.extraEdges = extraEdges;
     v.greyValue = 2, v.dashValue = 1;
@@ -163,7 +163,7 @@ TEST_F(Drawings, ViewsDrawTheirEdgeSetsGreyDashedAndPlaced) {
     v.viewShiftX = 0.5, v.placementShiftX = 0.25;
     return v;
   };
-  DrawingSpec d;
+  DrawingFixture d;
   d.sheets.emplace_back();
   d.views = {view(0, 1, false), view(2, 0, false), view(0, 1, true)};
   ASSERT_EQ(OpenDrawing(d), S_OK);
@@ -196,9 +196,9 @@ TEST_F(Drawings, ViewsDrawTheirEdgeSetsGreyDashedAndPlaced) {
 
 TEST_F(Drawings, TextsArePlacedByTheirCodesAndSearchable) {
   // Placement code 3 ends a sheet text at its anchor; in a view the text starts there.
-  DrawingSpec d;
+  DrawingFixture d;
   d.sheets.emplace_back().items.Add(10, FontItem(0.005, 0, "Arial")).Add(7, TextItem({0.1, 0.1}, 0, 3, "HI"));
-  DrawingViewSpec view;
+  ViewFixture view;
   view.annotations.Add(7, TextItem({0.1, 0.1}, 0, 3, "HI"))
       .Add(19, SymbolItem({0.2, 0.1}, 0, "DIAM"))
       .Add(19, SymbolItem({0.3, 0.1}, 0, "diam"))
@@ -228,7 +228,7 @@ TEST_F(Drawings, TextsArePlacedByTheirCodesAndSearchable) {
 }
 
 TEST_F(Drawings, DamagedDrawingsFailTheLoadWithoutHarm) {
-  DrawingSpec d;
+  DrawingFixture d;
   d.sheets = {{"A", {}}, {"B", {}}};
   d.sheets[1].items.Add(7, TextItem({0.1, 0.1}, 0, 0, "T"));
   d.views.emplace_back().sets[0] = {{{0.01, 0.01}, {0.02, 0.02}}};
