@@ -1,7 +1,7 @@
 // The SolidWorks toolkit's readers of outside bytes. The first byte picks the reader: the archive
-// object stream (objects, dynamic-array records, display-item lists, buckets, face tessellations and
-// the records read by value, at the file version of the next two bytes), the zlib layouts, explode,
-// or the preview DIB.
+// object stream (objects, dynamic-array records, display-item lists, buckets, face tessellations,
+// the records read by value, and drawing records with their items drawn as sheet texts, at the file
+// version of the next two bytes), the zlib layouts, explode, or the preview DIB.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -15,15 +15,54 @@
 #include "filters/solidworks/component_properties.h"
 #include "filters/solidworks/display_item_bucket.h"
 #include "filters/solidworks/display_items.h"
+#include "filters/solidworks/drawing_stream.h"
 #include "filters/solidworks/face_tessellation.h"
 #include "filters/solidworks/geometry_values.h"
 #include "filters/solidworks/line_fonts.h"
 #include "filters/solidworks/model_environment.h"
+#include "filters/solidworks/sheet_items.h"
 #include "filters/solidworks/stream_decoders.h"
 
 using namespace lumen::solidworks;
 
 namespace {
+
+// A sheet block that takes every call and keeps nothing: the items' drawing runs whole.
+class DiscardingSheetBlock final : public lumen::ComObject<IKvSheetBlock> {
+ public:
+  HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
+  HRESULT PutAttribute(BSTR, VARIANT, LONG) override { return S_OK; }
+  HRESULT SetColor(COLORREF) override { return S_OK; }
+  HRESULT SetFillColor(COLORREF) override { return S_OK; }
+  HRESULT SetLineStyle(LONG) override { return S_OK; }
+  HRESULT SetDashPattern(LONG, const LONG*) override { return S_OK; }
+  HRESULT AddLine(LONG, LONG, LONG, LONG) override { return S_OK; }
+  HRESULT AddCircle(LONG, LONG, LONG, LONG) override { return S_OK; }
+  HRESULT AddArc(LONG, LONG, LONG, LONG, float, float, LONG) override { return S_OK; }
+  HRESULT AddPolyline(LONG, const LONG*, SHORT) override { return S_OK; }
+  HRESULT AddPolyPolygon(LONG, const LONG*, LONG, const LONG*, LONG) override { return S_OK; }
+  HRESULT AddText(LONG, LONG, LONG, LONG, LONG, LONG, LONG, LONG, BSTR) override { return S_OK; }
+  HRESULT End() override { return S_OK; }
+};
+
+// A drawing's head and sheet record, or a view record, with their items drawn.
+void ReadDrawingRecords(ArchiveReader& ar, bool view) {
+  DiscardingSheetBlock block;
+  SheetTextState state;
+  if (!view) {
+    ReadDrawingHead(ar);
+    DrawingSheet sheet;
+    sheet.Read(ar);
+    DrawSheetItems(sheet.items, &block, SheetMode::kSheet, &state);
+    return;
+  }
+  DrawingView record;
+  record.Read(ar);
+  if (record.bucket) DrawSheetItems(record.bucket->bucket_.annotations_, &block, SheetMode::kView, &state);
+}
 
 // Reads until the stream ends or fails, each step chosen by a byte of the stream.
 void ReadArchive(std::span<const uint8_t> bytes) {
@@ -35,7 +74,7 @@ void ReadArchive(std::span<const uint8_t> bytes) {
   context.Register();
   try {
     while (!ar.AtEnd()) {
-      switch (ar.ReadByte() % 10) {
+      switch (ar.ReadByte() % 12) {
         case 0: ar.ReadObject(); break;
         case 1: ReadDynArray(ar); break;
         case 2: suDynList().Serialize(ar); break;
@@ -45,6 +84,8 @@ void ReadArchive(std::span<const uint8_t> bytes) {
         case 6: ReadObArrayMember(ar); break;
         case 7: gcBucket_c().Serialize(ar); break;
         case 8: uoFaceTessellation_c().Serialize(ar); break;
+        case 10: ReadDrawingRecords(ar, false); break;
+        case 11: ReadDrawingRecords(ar, true); break;
         default: uoMaterialProperties().Serialize(ar); break;
       }
     }

@@ -16,6 +16,7 @@
 
 #include "control/markup/markup_context.h"
 #include "gdi/gdi.h"
+#include "gdi/native_outline.h"
 
 namespace lumen::control {
 
@@ -62,9 +63,7 @@ class CTextOutline {
   double scale_ = 0.0;   // |element's font height| / 1000
   int32_t descent_ = 0;  // of the 1000-unit font
   std::vector<uint8_t> glyph_;
-  std::vector<POINT> points_;  // kMaxPoints
-  std::vector<int> counts_;    // kMaxContours
-  int pointCount_ = 0, contourCount_ = 0;
+  gdi::NativeOutline outline_;  // of the glyph fetched last
   std::vector<MarkupPoint> polygons_;
 };
 

@@ -199,7 +199,9 @@ class DisplayList {
         content_.texts.push_back(*text);
         record.text = static_cast<int32_t>(content_.texts.size() - 1);
       }
-      content_.points.reserve(content_.points.size() + static_cast<size_t>(count) * 2);
+      // Room grows by doubling: room made to measure on every call would copy the whole list each time.
+      const size_t needed = content_.points.size() + static_cast<size_t>(count) * 2;
+      if (needed > content_.points.capacity()) content_.points.reserve(std::max(needed, content_.points.capacity() * 2));
       for (LONG i = 0; i < count * 2; ++i) content_.points.push_back(static_cast<double>(points[i]));
       content_.records.push_back(record);
     } catch (const std::bad_alloc&) {
@@ -248,6 +250,25 @@ class DisplayList {
   void GrowCircle(double cx, double cy, double rx, double ry) {
     Grow(cx - std::fabs(rx), cy - std::fabs(ry));
     Grow(cx + std::fabs(rx), cy + std::fabs(ry));
+  }
+  // The part of the ellipse the arc covers: its two ends and the axis points it passes (degrees,
+  // counter-clockwise; a sweep of a full turn or more is the whole ellipse).
+  void GrowArc(double cx, double cy, double rx, double ry, double start, double sweep) {
+    if (!std::isfinite(start) || !std::isfinite(sweep) || std::fabs(sweep) >= 360.0) {
+      GrowCircle(cx, cy, rx, ry);
+      return;
+    }
+    if (sweep < 0) start += sweep, sweep = -sweep;
+    start = std::fmod(start, 360.0);
+    if (start < 0) start += 360.0;
+    auto at = [&](double degrees) {
+      const double a = degrees * M_PI / 180.0;
+      Grow(cx + std::fabs(rx) * std::cos(a), cy + std::fabs(ry) * std::sin(a));
+    };
+    at(start);
+    at(start + sweep);
+    for (double axis = 0; axis < 720.0; axis += 90.0)
+      if (axis > start && axis < start + sweep) at(axis);
   }
 
  private:
@@ -375,7 +396,7 @@ class SheetBlock final : public BlockBase<IKvSheetBlock> {
     if (SUCCEEDED(hr)) {
       list_.content().records.back().start = start;
       list_.content().records.back().sweep = sweep;
-      list_.GrowCircle(cx, cy, rx, ry);
+      list_.GrowArc(cx, cy, rx, ry, start, sweep);
     }
     return hr;
   }

@@ -6,6 +6,7 @@
 #include "archive.h"
 #include "archive_containers.h"
 #include "component_properties.h"
+#include "feature_records.h"
 #include "lights.h"
 #include "line_fonts.h"
 #include "model_environment.h"
@@ -35,7 +36,10 @@ const ArchiveClass* FindArchiveClass(std::string_view name) {
       &uoTempAssemblyWFRDataArray_c::kClass, &moLight_c::kClass,
       &moAmbientLight_c::kClass, &moDirectionLight_c::kClass,
       &moSpotLight_c::kClass,   &moPointLight_c::kClass,
-      &moEyeLight_c::kClass,
+      &moEyeLight_c::kClass,    &moNodeName_c::kClass,
+      &moFolder_c::kClass,      &moSketchBitmap_c::kClass,
+      &moSketchBitmapData_c::kClass, &uiLayerMgr_c::kClass,
+      &uoBodyPropInfo_c::kClass,
   };
   for (const ArchiveClass* cls : kClasses)
     if (name == cls->name) return cls;

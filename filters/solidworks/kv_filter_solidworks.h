@@ -7,7 +7,9 @@
 #include <string>
 
 #include "archive.h"
+#include "drawing_stream.h"
 #include "interfaces/kv_blocks.h"
+#include "sheet_items.h"
 #include "tessellation_data.h"
 #include "kv_filter_object.h"
 #include "oleauto/error_info.h"
@@ -40,6 +42,12 @@ class CKvFilterSolidWorks final
   // placed block per component for an assembly, listed in BlockRefs.
   static void ReadPart(solidworks::ArchiveReader& ar, void* filter);
   static void ReadAssembly(solidworks::ArchiveReader& ar, void* filter);
+  static void ReadDrawing(solidworks::ArchiveReader& ar, void* filter);
+
+  // A drawing: one node per sheet with a sheet block for the sheet's items and one for each view on it.
+  void LoadDrawing(solidworks::ArchiveReader& ar);
+  // The items of a sheet's or view's list into `block`, with the drawing's text settings.
+  void DrawItems(const solidworks::suDynList& list, IKvSheetBlock* block, solidworks::SheetMode mode);
 
   // Raised by the drawing reader.
   bool searchable_ = false;
@@ -60,6 +68,18 @@ class CKvFilterSolidWorks final
   bool DrawComponent(const solidworks::uoTempAssemblySHDData_c& record, size_t index, IKvBlockRefs* list);
   void SendFace(IKvBlock3D* block, const solidworks::uoTempFaceTessData_c& face, const solidworks::mgXform_c* placement);
 
+  // A sheet block child of the current node at `index`, or null.
+  ComPtr<IKvSheetBlock> CreateSheetBlock(LONG index);
+  // Sheet j's node (the requested one for sheet 0; found or made by name for the others, the one
+  // before marked loaded) and its block; null stops the read.
+  ComPtr<IKvSheetBlock> PrepareSheet(int32_t j, const std::string& stored, std::vector<std::string>* names);
+  // False stops the read; a view on a sheet that is not there is passed over.
+  bool DrawView(const solidworks::DrawingView& view, int32_t m, const std::vector<std::string>& names);
+  // Edge set `set` of the view's bucket as open polylines; `hidden` edges go grey and dashed by the
+  // bucket's values, and black and solid after each.
+  void DrawEdgeSet(IKvSheetBlock* block, const solidworks::DrawingView& view, int set, bool hidden);
+
+  solidworks::SheetTextState text_;
   ComPtr<IStorage> root_;
   ComPtr<IKvNode> node_;
   int kind_ = -1;

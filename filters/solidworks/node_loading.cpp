@@ -43,6 +43,7 @@ HRESULT CKvFilterSolidWorks::LoadNode(IKvNode* node) {
   DisplayListReaders readers;
   readers.part = &CKvFilterSolidWorks::ReadPart;
   readers.assembly = &CKvFilterSolidWorks::ReadAssembly;
+  readers.drawing = &CKvFilterSolidWorks::ReadDrawing;
   readers.context = this;
   DisplayListLoad result;
   const bool read = LoadDisplayLists(StoragePath(), readers, &result);

@@ -52,6 +52,8 @@ void uoTempFaceTessData_c::Serialize(ArchiveReader& ar) {
   visual_ = ar.ReadObjectOf<moVisualProperties_c>();
 }
 
+const ArchiveClass uoBodyPropInfo_c::kClass{"uoBodyPropInfo_c", nullptr, &CreateArchiveObject<uoBodyPropInfo_c>};
+
 void uoTempBodyTessData_c::Serialize(ArchiveReader& ar) {
   CObArray::Serialize(ar);
   for (ArchiveObject* face : elements_)
@@ -62,11 +64,12 @@ void uoTempBodyTessData_c::Serialize(ArchiveReader& ar) {
   value2_ = ReadLongFrom(ar, v, 2091, -1);
   value3_ = ReadLongFrom(ar, v, 2131, 0);
   if (v >= kCorpusFieldsVersion) {
-    // Files of version 6000 and 7000: two int32 (1 and -1 seen), then a uoBodyPropInfo_c, whose form
-    // is not known yet (a stream that holds one fails on its class).
+    // Files of version 6000 and 7000: two int32 (1 and -1 seen), then a uoBodyPropInfo_c where the
+    // visual properties were.
     value4_ = ar.ReadLong();
     value5_ = ar.ReadLong();
     properties_ = ar.ReadObject();
+    return;
   }
   if (v >= 2891) visual_ = ar.ReadObjectOf<moVisualProperties_c>();
 }

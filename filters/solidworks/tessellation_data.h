@@ -25,6 +25,14 @@ class uoTempFaceTessData_c : public ArchiveObject {
 };
 
 // The faces of one body; every element that is not null is a face.
+// The properties a body of files of version 6000 and 7000 holds after its faces, in place of its
+// visual properties, as far as they are known: a WORD and seven int32 (0; 1, 6, 0, 1, 0, 1, -1 seen).
+class uoBodyPropInfo_c : public ArchiveObject {
+ public:
+  LUMEN_ARCHIVE_CLASS()
+  void Serialize(ArchiveReader& ar) override { ar.Skip(2 + 7 * 4); }
+};
+
 class uoTempBodyTessData_c : public suObArray {
  public:
   LUMEN_ARCHIVE_CLASS()

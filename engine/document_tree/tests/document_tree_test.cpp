@@ -398,6 +398,10 @@ TEST_F(DocumentTree, TwoDAndSheetBlocksAreDisplayListsWithPens) {
   EXPECT_EQ(s->records[1].sweep, 90.0f);
   EXPECT_EQ(s->records[2].flags, -1);
   EXPECT_DOUBLE_EQ(s->maximum[0], 150) << "a circle's bounds are its centre plus its radius";
+  EXPECT_DOUBLE_EQ(s->minimum[1], 0) << "an arc's bounds are the part of its ellipse it covers";
+  // From 180° to 270° the arc passes (-10, 0) and ends at (0, -20).
+  sheet->AddArc(0, 0, 10, 20, 180.0f, 90.0f, 0);
+  EXPECT_DOUBLE_EQ(s->minimum[0], -10);
   EXPECT_DOUBLE_EQ(s->minimum[1], -20);
 }
 

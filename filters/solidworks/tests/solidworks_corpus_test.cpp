@@ -4,12 +4,15 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <optional>
 #include <sstream>
 
 #include "com/activation.h"
 #include "oleauto/error_info.h"
 
+#include "glyph_oracle.h"
 #include "solidworks_fixture.h"
 #include "storage_access.h"
 #include "display_lists.h"
@@ -72,9 +75,87 @@ TEST_F(SolidWorksCorpus, EveryFileOpensWithItsKindReleaseAndTheVersionOlefileNam
     EXPECT_EQ(Attribute(document_.get(), kv::kDocType).lVal, drawing ? 3 : 4) << path;
     EXPECT_EQ(Attribute(document_.get(), kv::kFormat), Variant(std::string("SolidWorks 2008 ") + kind)) << path;
     ComPtr<IDispatch> node;
-    // Drawings load; the display lists of these parts and assemblies hold classes the toolkit does
-    // not read yet (uoBodyPropInfo_c in their bodies), which fail the load with a reason.
-    EXPECT_EQ(GetNode(Variant(), true, &node), drawing ? S_OK : E_FAIL) << path;
+    // Drawings and parts load; the display lists of the assemblies hold records the toolkit does not
+    // read yet, which fail the load with a reason.
+    const bool assembly = path.find(".SLDASM") != std::string::npos;
+    EXPECT_EQ(GetNode(Variant(), true, &node), assembly ? E_FAIL : S_OK) << path;
+  }
+}
+
+// kvdump's box of each part (metres on its summary line) against the model box the file stores at
+// bytes 8 to 88 of its inflated display lists (centre, high, low): inside it grown by 1% of its
+// diagonal, and filling it within 2% of the diagonal on every side.
+TEST_F(SolidWorksCorpus, PartsFillTheModelBoxTheyStore) {
+  const std::string oracle = R"(
+import olefile, struct, sys, zlib
+data = olefile.OleFileIO(sys.argv[1]).openstream('Contents/DisplayLists__ZLB').read()
+out, pos = b'', 16
+while pos + 8 <= len(data):
+  raw, packed = struct.unpack('<II', data[pos:pos + 8])
+  pos += 8
+  if raw == 0 or packed == 0: break
+  out += zlib.decompress(data[pos:pos + packed])
+  pos += packed
+box = struct.unpack('<9d', out[8:80])
+print(' '.join('%.17g' % v for v in box[6:9] + box[3:6]))
+)";
+  for (const std::string& path : files_) {
+    if (path.find(".SLDPRT") == std::string::npos) continue;
+    std::istringstream stored(Python(oracle, {path}));
+    double low[3], high[3];
+    stored >> low[0] >> low[1] >> low[2] >> high[0] >> high[1] >> high[2];
+    const auto dump = RunCommand({LUMEN_KVDUMP_PATH, path});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    const size_t at = dump.out.find("summary: triangles=");
+    ASSERT_NE(at, std::string::npos) << dump.out;
+    double min[3], max[3];
+    ASSERT_EQ(std::sscanf(dump.out.c_str() + dump.out.find(" min=", at), " min=%lf,%lf,%lf max=%lf,%lf,%lf", &min[0],
+                          &min[1], &min[2], &max[0], &max[1], &max[2]),
+              6)
+        << dump.out.substr(at);
+    const double diagonal = std::hypot(high[0] - low[0], high[1] - low[1], high[2] - low[2]);
+    ASSERT_GT(diagonal, 0.1) << "about 127 x 34 x 68 mm";
+    for (int a = 0; a < 3; ++a) {
+      EXPECT_GE(min[a], low[a] - 0.01 * diagonal) << path << " axis " << a;
+      EXPECT_LE(max[a], high[a] + 0.01 * diagonal) << path << " axis " << a;
+      EXPECT_NEAR(min[a], low[a], 0.02 * diagonal) << path << " axis " << a;
+      EXPECT_NEAR(max[a], high[a], 0.02 * diagonal) << path << " axis " << a;
+    }
+  }
+}
+
+// The sheet of each drawing: loaded, with the dimension texts of its "PreviewPNG" as text boxes, their
+// glyphs as the oracle works them out for the face that stands for Tahoma (3.5 mm, placed as notes
+// are: 0.15 of the height above the anchor).
+TEST_F(SolidWorksCorpus, DrawingsShowTheirDimensionTextsAsTheFontsOutlines) {
+  struct Expected {
+    const char* file;
+    std::vector<std::string> texts;
+  };
+  const std::string degree = "\u00B0";
+  for (const Expected& e : {Expected{"tika_testsolidworksDrawing2013SP2.SLDDRW", {" 34,800 ", " 2,34" + degree + " "}},
+                            Expected{"tika_testsolidworksDrawing2014SP0.SLDDRW", {" 2,34" + degree + " "}}}) {
+    const std::string path = lumen::testing::CorpusDir() + "/solidworks/" + e.file;
+    ASSERT_EQ(Open(path), S_OK) << path;
+    ComPtr<IDispatch> node;
+    ASSERT_EQ(GetNode(Variant(), true, &node), S_OK) << path;
+    EXPECT_EQ(Attribute(node.get(), kv::kLoaded), Variant(true)) << path;
+    EXPECT_EQ(Attribute(node.get(), kv::kSearchAble), Variant(true)) << path;
+    const std::vector<const kv::Content2D*> sheets = SheetBlocksOf(node.get());
+    ASSERT_EQ(sheets.size(), 1u) << path;
+    const kv::Content2D& c = *sheets[0];
+    std::vector<std::string> texts;
+    for (const kv::Record2D& r : c.records)
+      if (r.kind == kv::Record2DKind::Text) texts.push_back(c.texts[size_t(r.text)]);
+    ASSERT_EQ(texts, e.texts) << path;
+    // The last text, " 2,34°", lies flat at (0.0886532, 0.0228607) m: its glyphs are the records
+    // after the text before it.
+    size_t from = 0;
+    for (size_t i = 0, seen = 0; i < c.records.size(); ++i)
+      if (c.records[i].kind == kv::Record2DKind::Text && ++seen == texts.size() - 1) from = i + 1;
+    const double h = 350, x = 0.0886532 * 100000.0, y = 0.0228607 * 100000.0 + 0.15 * h;
+    Polygons ours = FilledOf(c, from);
+    ExpectSamePolygons(ours, GlyphOracle("Liberation Sans", h, x, y, e.texts.back()), path);
   }
 }
 
@@ -114,9 +195,9 @@ TEST_F(SolidWorksCorpus, SummaryInformationEqualsOlefileAndGsfKeyByKey) {
   for (const std::string& path : files_) {
     const std::string expected = Python(kSummaryOracle, {path});
     const auto dump = RunCommand({LUMEN_KVDUMP_PATH, path});
-    // A part or assembly whose display lists fail still gets its summary information.
-    const bool drawing = path.find(".SLDDRW") != std::string::npos;
-    ASSERT_EQ(dump.status, drawing ? 0 : 3) << dump.err;
+    // An assembly whose display lists fail still gets its summary information.
+    const bool assembly = path.find(".SLDASM") != std::string::npos;
+    ASSERT_EQ(dump.status, assembly ? 3 : 0) << dump.err;
     // The set's lines as kvdump indents them, without their flags.
     std::string ours;
     std::istringstream lines(dump.out);

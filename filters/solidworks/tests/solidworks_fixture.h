@@ -11,6 +11,7 @@
 #include "engine/document_tree/testing/server_registration.h"
 #include "filters/framework/testing/filter_test_support.h"
 #include "interfaces/kv_block_content.h"
+#include "interfaces/kv_child_walk.h"
 #include "storage/property_storage.h"
 #include "testing/test_support.h"
 
@@ -91,6 +92,18 @@ inline PROPVARIANT Short(int16_t n) {
   v.vt = VT_I2;
   v.iVal = n;
   return v;
+}
+
+// The sheet blocks of a node, in order.
+inline std::vector<const kv::Content2D*> SheetBlocksOf(IDispatch* node) {
+  std::vector<const kv::Content2D*> blocks;
+  kv::ForEachChild(node, [&](IKvChildren*, LONG, const VARIANT&, LONG type, IDispatch* child) {
+    ComPtr<IKvBlockData> data;
+    if (type == kv::kChildSheetBlock && SUCCEEDED(child->QueryInterface(IID_IKvBlockData, data.put_void())))
+      blocks.push_back(data->Get2D());
+    return true;
+  });
+  return blocks;
 }
 
 class SolidWorksFilterTest : public ::testing::Test {

@@ -30,6 +30,22 @@ TEST(TessellationData, BodiesAndPartsTakeTheDefaultsOfWhatTheirVersionDoesNotSto
     EXPECT_EQ(read->visual_, nullptr);
   });
 
+  // Files of version 6000 and 7000: two more int32, then the body's properties where its colour was
+  // (the form of the corpus parts' bodies).
+  ArchiveWriter later;
+  later.Object("uoTempBodyTessData_c");
+  later.Count(0).Long(1).Long(-1).Long(0).Long(1).Long(-1);
+  later.Object("uoBodyPropInfo_c");
+  later.Word(0);
+  for (int32_t value : {1, 6, 0, 1, 0, 1, -1}) later.Long(value);
+  ReadAt(6000, later, [](ArchiveReader& ar) {
+    const auto* read = ar.ReadObjectOf<uoTempBodyTessData_c>();
+    EXPECT_EQ(read->value5_, -1);
+    ASSERT_NE(read->properties_, nullptr);
+    EXPECT_TRUE(read->properties_->IsKindOf(&uoBodyPropInfo_c::kClass));
+    EXPECT_EQ(read->visual_, nullptr);
+  });
+
   ArchiveWriter old;
   old.Object("uoTempPartTessData_c");
   old.Count(0).Null();  // version 1200: the colour, no time, no lists

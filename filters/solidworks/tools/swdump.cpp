@@ -1,7 +1,8 @@
 // swdump [--hex] FILE: what the SolidWorks toolkit reads of a file: its storages and streams, the file
 // version, the summary values, the decoded size of every compressed stream, and the classes named in
-// the display lists with their schema and byte offset (where classes that the filter does not read
-// yet are found). --hex adds the first decoded bytes of the display lists.
+// the display lists and the other compressed streams (a drawing's view buckets in "VBLists") with
+// their schema and byte offset (where classes that the filter does not read yet are found). --hex
+// adds the first decoded bytes of the display lists.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -27,6 +28,25 @@ std::string ValueText(const Variant& value) {
   if (value.vt == VT_I4) return std::to_string(value.lVal);
   if (value.vt == VT_BSTR) return "\"" + Utf16ToUtf8(value.bstrVal ? value.bstrVal : u"") + "\"";
   return "?";
+}
+
+// The new-class records of the stream: a 0xFFFF tag, the schema, a name length up to 63 and a name of
+// letters, digits and underscores.
+void DumpClasses(const std::vector<uint8_t>& bytes) {
+  for (size_t i = 0; i + 6 <= bytes.size(); ++i) {
+    if (bytes[i] != 0xFF || bytes[i + 1] != 0xFF) continue;
+    const unsigned schema = bytes[i + 2] | bytes[i + 3] << 8;
+    const size_t length = bytes[i + 4] | bytes[i + 5] << 8;
+    if (length < 2 || length > 63 || i + 6 + length > bytes.size()) continue;
+    bool name = true;
+    for (size_t k = 0; k < length && name; ++k) {
+      const char c = static_cast<char>(bytes[i + 6 + k]);
+      name = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    }
+    if (!name) continue;
+    std::printf("  %8zu  %-40.*s schema %u\n", i, static_cast<int>(length),
+                reinterpret_cast<const char*>(&bytes[i + 6]), schema);
+  }
 }
 
 // Every compressed stream below `storage`, with its stored and decoded sizes.
@@ -56,29 +76,13 @@ void DumpCompressed(IStorage* storage, const std::string& prefix) {
       why = "cannot be read";
     else
       DecodeStream(zlib ? StreamMethod::kZlib : StreamMethod::kImploded, stored, &decoded, &why);
-    if (why.empty())
+    if (why.empty()) {
       std::printf("  %s%s: %zu bytes, decoded %zu\n", prefix.c_str(), name.c_str(), stored.size(), decoded.size());
-    else
+      // The display lists get their own section below; other archive streams (a drawing's view
+      // buckets in "VBLists") show their classes here.
+      if (name.rfind("DisplayLists", 0) != 0) DumpClasses(decoded);
+    } else
       std::printf("  %s%s: %zu bytes, not decoded: %s\n", prefix.c_str(), name.c_str(), stored.size(), why.c_str());
-  }
-}
-
-// The new-class records of the stream: a 0xFFFF tag, the schema, a name length up to 63 and a name of
-// letters, digits and underscores.
-void DumpClasses(const std::vector<uint8_t>& bytes) {
-  for (size_t i = 0; i + 6 <= bytes.size(); ++i) {
-    if (bytes[i] != 0xFF || bytes[i + 1] != 0xFF) continue;
-    const unsigned schema = bytes[i + 2] | bytes[i + 3] << 8;
-    const size_t length = bytes[i + 4] | bytes[i + 5] << 8;
-    if (length < 2 || length > 63 || i + 6 + length > bytes.size()) continue;
-    bool name = true;
-    for (size_t k = 0; k < length && name; ++k) {
-      const char c = static_cast<char>(bytes[i + 6 + k]);
-      name = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    }
-    if (!name) continue;
-    std::printf("  %8zu  %-40.*s schema %u\n", i, static_cast<int>(length),
-                reinterpret_cast<const char*>(&bytes[i + 6]), schema);
   }
 }
 
