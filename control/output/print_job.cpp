@@ -13,6 +13,7 @@
 #include "control/core/drawing_routines.h"
 #include "control/core/number_conversions.h"
 #include "control/output/print_text.h"
+#include "print/winspool.h"
 #include "ui/winuser.h"
 
 namespace lumen::control {
@@ -21,6 +22,7 @@ namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr size_t kDocumentNameChars = 60;
+constexpr const char* kNotPrintedText = "The printer did not take the document; nothing was printed.";
 // A 3D model's bitmap is made smaller when the target has more pixels than this.
 constexpr double kBitmapPixels = 10'000'000.0;
 
@@ -47,7 +49,13 @@ void CPrintJob::PrintDocument() {
       break;
     }
     PrintPortion(dc);
-    EndDoc(dc);
+    if (EndDoc(dc) <= 0) {
+      // The queue refused the document: the user learns why, and the other copies would fare alike.
+      const std::string why = lumen::print::LastJobRefusal();
+      const std::string text = why.empty() ? std::string(kNotPrintedText) : std::string(kNotPrintedText) + "\n" + why;
+      MessageBoxA(nullptr, text.c_str(), nullptr, MB_OK | MB_ICONERROR);
+      break;
+    }
   }
   state_.Printing = 0;
 }

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "gdi/dc.h"
 #include "gdi/handle_table.h"
@@ -23,6 +24,40 @@ namespace lumen::print {
 namespace {
 
 std::atomic<int> g_lastJob{0};
+std::mutex g_refusalLock;
+std::string g_lastRefusal;
+
+void NoteRefusal(std::string why) {
+  std::lock_guard<std::mutex> lock(g_refusalLock);
+  g_lastRefusal = std::move(why);
+}
+
+// The reason the queue's keeper gave when the queue stopped taking jobs (its state message), or empty.
+std::string StateMessageOf(const std::string& queue) {
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s", queue.c_str());
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-state-message");
+  ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+  std::string message;
+  if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT)) {
+    // Free text of the queue's keeper: one line, bounded.
+    for (const char* p = ippGetString(a, 0, nullptr); p && *p && message.size() < 200; ++p)
+      message += static_cast<unsigned char>(*p) < 0x20 ? ' ' : *p;
+  }
+  ippDelete(response);
+  return message;
+}
+
+// Why the named queue refused a job: the scheduler's answer, and the queue's reason when it has one.
+std::string RefusalOf(const std::string& queue) {
+  const char* answer = cupsLastErrorString();
+  std::string why = answer && *answer ? answer : "The print system did not take the job.";
+  const std::string reason = StateMessageOf(queue);
+  if (!reason.empty() && why.find(reason) == std::string::npos) why += " " + reason;
+  return why;
+}
 
 // The sheet a device mode asks for, in the printer's terms.
 struct Sheet {
@@ -122,6 +157,7 @@ class SpoolRenderer final : public gdi::PageRenderer {
 
   bool BeginDocument(const DOCINFOA* info) override {
     if (inner_) return false;
+    NoteRefusal({});
     const char* name = info && info->lpszDocName ? info->lpszDocName : "";
     title_ = FileNameOf(name);
     if (printer_.pdf) {
@@ -205,8 +241,13 @@ class SpoolRenderer final : public gdi::PageRenderer {
     if (mode_.dmCopies > 1) count = cupsAddOption("copies", std::to_string(mode_.dmCopies).c_str(), count, &options);
     const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, printer_.name.c_str(), path_.c_str(), title_.c_str(), count, options);
     cupsFreeOptions(count, options);
-    if (job > 0) g_lastJob = job;
-    return job > 0;
+    if (job <= 0) {
+      NoteRefusal(RefusalOf(printer_.name));
+      return false;
+    }
+    g_lastJob = job;
+    NoteRefusal({});
+    return true;
   }
 
   PrinterDevice printer_;
@@ -242,6 +283,11 @@ HDC CreatePrinterDC(const std::string& name, const DEVMODEA* mode) {
 }
 
 int LastJobId() { return g_lastJob; }
+
+std::string LastJobRefusal() {
+  std::lock_guard<std::mutex> lock(g_refusalLock);
+  return g_lastRefusal;
+}
 
 }  // namespace lumen::print
 

@@ -87,6 +87,9 @@ HDC CreatePrinterDC(const std::string& name, const DEVMODEA* mode);
 
 // The CUPS job of the last document a DC of this process sent (0 for none, or the PDF printer).
 int LastJobId();
+// Why the queue refused the last document a DC of this process sent (EndDoc failed), in the print
+// system's words with the reason the queue gives; empty when it took the document.
+std::string LastJobRefusal();
 
 }  // namespace lumen::print
 
