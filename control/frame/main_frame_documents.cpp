@@ -631,6 +631,8 @@ void CMainFrame::ActivateDocument(CDocumentFile* document, CPanorelView* view) {
   for (int i = 0; i < State->DocumentCount; ++i) {
     if (State->DocumentSlots[i] == document) State->ActiveDocument = i;
   }
+  // Markup members and commands act on the markup of the document shown.
+  if (State->Facade) State->Facade->SelectMarkupDocumentByName(document->DocumentKey);
   if (State->Control) State->Control->NotifyFileActivate(HostFileName(document));
 }
 

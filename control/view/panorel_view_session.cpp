@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "control/content/document_file.h"
+#include "control/content/document_services.h"
 #include "control/core/collaboration_protocol.h"
 #include "control/core/control_state.h"
 #include "control/markup/markup_facade.h"
@@ -138,9 +139,13 @@ void CPanorelView::ApplySessionMarkup(const std::string& reply) {
   uint32_t stamp = 0;
   std::string xml;
   if (!ReadSessionMarkup(reply, &stamp, &xml) || stamp == MarkupStamp || !Document || !State->Facade) return;
-  // The session's own document gets the markup, whichever tab is active now.
+  // The session's own document gets the markup, whichever tab is shown now; the markup calls that
+  // follow act on the shown tab's document again.
   if (FAILED(State->Facade->SelectMarkupDocumentByName(Document->DocumentKey))) return;
   State->Facade->SetMarkupXml(xml);
+  const auto& current = GetDocumentServices().current_document;
+  if (CDocumentFile* shown = current ? current(State) : nullptr; shown && shown != Document)
+    State->Facade->SelectMarkupDocumentByName(shown->DocumentKey);
   MarkupStamp = stamp;
   Invalidate(FALSE);
 }

@@ -49,6 +49,7 @@ using lumen::ui::ModalRequest;
 using lumen::ui::PropertyBag;
 using lumen::ui::testing::TestDriver;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 
 class DocumentOpenTest : public ::testing::Test {
  protected:
@@ -811,6 +812,58 @@ TEST_F(ServerOpenTest, AJoinedSessionOpensItsServerDocumentAndLeavingSaysSo) {
   Frame()->OnLeaveActiveSession();
   EXPECT_EQ(leaves(), 3) << "the closed view's teardown and the command both leave";
   EXPECT_EQ(State().DocumentCount, 0);
+  EXPECT_TRUE(driver_.Unexpected().empty());
+}
+
+// The leader's markup reaches the session's document while another tab is shown; the scripted markup
+// calls that follow still act on the shown tab's document.
+TEST_F(ServerOpenTest, AListenersPollOnAHiddenTabLeavesMarkupCallsOnTheShownTab) {
+  StartServer(R"("files": {"Plans/plan.dwg": ")" + Stream() + R"(", "Other/x.dwg": ")" + Stream() + R"("},
+                 "replies": {"Collaboration/ListSessions": "OK,1,5,Plans%2Fplan.dwg,Review,2,*",
+                             "Collaboration/SessionJoin": "OK,5,12,Plans%2Fplan.dwg",
+                             "Collaboration/GetSessionState": "OK:1:anna:x:0:0:0:0:1",
+                             "Collaboration/GetSessionMarkup": "OK00000001%3CKelvantoMarkup%3E%3CUsers%3E%3CUser+name%3D%27anna%27%3E%3CEntities%3E%3CEntity%3E%3CType%3E3%3C%2FType%3E%3C%2FEntity%3E%3C%2FEntities%3E%3C%2FUser%3E%3C%2FUsers%3E%3C%2FKelvantoMarkup%3E",
+                             "Collaboration/SessionLeave": "OK"})");
+  driver_.Expect(ModalKind::kDialog, [this](const ModalRequest& request) {
+    CListCtrl list;
+    list.m_hWnd = ::GetDlgItem(request.window, CJoinSessionDlg::IDC_SESSIONS);
+    list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    list.m_hWnd = nullptr;
+    driver_.ClickButton(request.window, IDOK);
+    return lumen::ui::ModalAnswer{false, 0};
+  });
+  Frame()->OnJoinASession();
+  ASSERT_EQ(State().SessionJoined, 1);
+  CDocumentFile* session_document = State().DocumentSlots[0];
+  CPanorelView* session_view = Frame()->FindDocumentView(session_document);
+  ASSERT_NE(session_view, nullptr);
+  ASSERT_EQ(Frame()->OpenDocumentFile("Other/x.dwg", 0, 0), 1);
+  ASSERT_EQ(State().DocumentCount, 2);
+  ASSERT_NE(Frame()->GetActiveDocView(), session_view);
+
+  session_view->SendMessage(WM_TIMER, CPanorelView::kSessionPollTimer, 0);
+  ASSERT_TRUE(driver_.WaitFor([&] {
+    session_view->SendMessage(WM_TIMER, CPanorelView::kSessionAnswerTimer, 0);
+    return session_view->MarkupStamp == 1u;
+  }, 15000));
+  // The markup document the markup component had selected when the leader's markup came, and now.
+  auto selected = [this](std::string* at_markup) {
+    std::string last;
+    for (const auto& call : engine_.script().Calls()) {
+      if (call.method == "SelectMarkupDocumentByName") last = call.Text();
+      if (call.method == "SetMarkupXml" && at_markup) *at_markup = last;
+    }
+    return last;
+  };
+  std::string at_markup;
+  EXPECT_THAT(selected(&at_markup), HasSubstr("Other/x.dwg")) << "markup calls act on the shown tab";
+  EXPECT_THAT(at_markup, HasSubstr("Plans/plan.dwg"));
+  // The user's click on the first tab.
+  ASSERT_TRUE(Tabs()->SelectTab(0));
+  NMHDR changed{Tabs()->m_hWnd, CTabbedView::kTabControlId, TCN_SELCHANGE};
+  Tabs()->SendMessage(WM_NOTIFY, CTabbedView::kTabControlId, reinterpret_cast<LPARAM>(&changed));
+  ASSERT_EQ(Frame()->GetActiveDocView(), session_view);
+  EXPECT_THAT(selected(nullptr), HasSubstr("Plans/plan.dwg"));
   EXPECT_TRUE(driver_.Unexpected().empty());
 }
 
