@@ -570,6 +570,19 @@ class ServerOpenTest : public ArchiveOpenTest {
     Create();
     Ctrl()->SetIsapiUrl(server_.Url("/scripts/ext.dll"));
   }
+  // The join dialog's next run: the rows it lists ("ID|Name|Document") into `rows`, that row chosen, Join.
+  void JoinRow(int row, std::vector<std::string>* rows = nullptr) {
+    driver_.Expect(ModalKind::kDialog, [this, row, rows](const ModalRequest& request) {
+      CListCtrl list;
+      list.m_hWnd = ::GetDlgItem(request.window, CJoinSessionDlg::IDC_SESSIONS);
+      for (int i = 0; rows && i < list.GetItemCount(); ++i)
+        rows->push_back(list.GetItemText(i, 0) + "|" + list.GetItemText(i, 1) + "|" + list.GetItemText(i, 2));
+      list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+      list.m_hWnd = nullptr;
+      driver_.ClickButton(request.window, IDOK);
+      return lumen::ui::ModalAnswer{false, 0};
+    });
+  }
   static std::string Identity(const std::string& path) {
     std::string name;
     EXPECT_EQ(MakeUploadName(path, &name), 1);
@@ -765,19 +778,7 @@ TEST_F(ServerOpenTest, AJoinedSessionOpensItsServerDocumentAndLeavingSaysSo) {
                              "Collaboration/SessionJoin": "OK,5,12,Plans%2Fplan.dwg",
                              "Collaboration/SessionLeave": "OK"})");
   std::vector<std::string> rows;
-  auto join_row = [&](int row) {
-    driver_.Expect(ModalKind::kDialog, [this, row, &rows](const ModalRequest& request) {
-      CListCtrl list;
-      list.m_hWnd = ::GetDlgItem(request.window, CJoinSessionDlg::IDC_SESSIONS);
-      for (int i = 0; i < list.GetItemCount(); ++i)
-        rows.push_back(list.GetItemText(i, 0) + "|" + list.GetItemText(i, 1) + "|" + list.GetItemText(i, 2));
-      list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
-      list.m_hWnd = nullptr;
-      driver_.ClickButton(request.window, IDOK);
-      return lumen::ui::ModalAnswer{false, 0};
-    });
-  };
-  join_row(0);
+  JoinRow(0, &rows);
   Frame()->OnJoinASession();
   EXPECT_EQ(rows, (std::vector<std::string>{"5|Review|plan.dwg", "6|Other|x.dwg"}));
   ASSERT_EQ(State().DocumentCount, 1);
@@ -805,7 +806,7 @@ TEST_F(ServerOpenTest, AJoinedSessionOpensItsServerDocumentAndLeavingSaysSo) {
   EXPECT_EQ(State().DocumentCount, 1) << "No keeps the document";
   EXPECT_EQ(Frame()->GetActiveDocView()->SessionActive, 0);
 
-  join_row(0);
+  JoinRow(0);
   Frame()->OnJoinASession();
   ASSERT_EQ(State().SessionJoined, 1);
   driver_.AnswerMessageBox(IDYES);
@@ -824,14 +825,7 @@ TEST_F(ServerOpenTest, AListenersPollOnAHiddenTabLeavesMarkupCallsOnTheShownTab)
                              "Collaboration/GetSessionState": "OK:1:anna:x:0:0:0:0:1",
                              "Collaboration/GetSessionMarkup": "OK00000001%3CKelvantoMarkup%3E%3CUsers%3E%3CUser+name%3D%27anna%27%3E%3CEntities%3E%3CEntity%3E%3CType%3E3%3C%2FType%3E%3C%2FEntity%3E%3C%2FEntities%3E%3C%2FUser%3E%3C%2FUsers%3E%3C%2FKelvantoMarkup%3E",
                              "Collaboration/SessionLeave": "OK"})");
-  driver_.Expect(ModalKind::kDialog, [this](const ModalRequest& request) {
-    CListCtrl list;
-    list.m_hWnd = ::GetDlgItem(request.window, CJoinSessionDlg::IDC_SESSIONS);
-    list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
-    list.m_hWnd = nullptr;
-    driver_.ClickButton(request.window, IDOK);
-    return lumen::ui::ModalAnswer{false, 0};
-  });
+  JoinRow(0);
   Frame()->OnJoinASession();
   ASSERT_EQ(State().SessionJoined, 1);
   CDocumentFile* session_document = State().DocumentSlots[0];
@@ -871,14 +865,7 @@ TEST_F(ServerOpenTest, AListenersPollOnAHiddenTabLeavesMarkupCallsOnTheShownTab)
 TEST_F(ServerOpenTest, AJoinReplyNamingALocalFileOpensNothing) {
   StartServer(R"("replies": {"Collaboration/ListSessions": "OK,1,5,a.dwg,Review,2,*",
                              "Collaboration/SessionJoin": "OK,5,12,file%3A%2F%2F%2Fetc%2Fpasswd"})");
-  driver_.Expect(ModalKind::kDialog, [this](const ModalRequest& request) {
-    CListCtrl list;
-    list.m_hWnd = ::GetDlgItem(request.window, CJoinSessionDlg::IDC_SESSIONS);
-    list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
-    list.m_hWnd = nullptr;
-    driver_.ClickButton(request.window, IDOK);
-    return lumen::ui::ModalAnswer{false, 0};
-  });
+  JoinRow(0);
   Frame()->OnJoinASession();
   EXPECT_EQ(State().DocumentCount, 0);
   EXPECT_EQ(State().SessionJoined, 0);
