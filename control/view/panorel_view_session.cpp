@@ -37,6 +37,7 @@ void CPanorelView::OnCreateANewSession() {
   State->SessionJoined = 1;
   Document->SessionDocument = 1;
   SessionActive = SessionLeader = 1;
+  if (services.session_started) services.session_started(State, true);
   StartSessionPolling();
   SendSessionState();
 }
@@ -106,8 +107,9 @@ void CPanorelView::OnSessionAnswers(const std::vector<std::string>& answers) {
     const bool read = ReadSessionUsers(answers[0], &names);
     if (!read && names.empty()) return;
     if (services.clear_participants) services.clear_participants(State);
+    // The server lists the leader among the users: this participant's own row is the leader's.
     for (const std::string& name : names)
-      if (services.add_participant) services.add_participant(State, name, false);
+      if (services.add_participant) services.add_participant(State, name, name == State->SessionName);
     return;
   }
   ApplySessionState(answers[0]);

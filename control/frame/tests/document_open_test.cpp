@@ -570,6 +570,22 @@ class ServerOpenTest : public ArchiveOpenTest {
     Create();
     Ctrl()->SetIsapiUrl(server_.Url("/scripts/ext.dll"));
   }
+  // The rows of the participants pane: "name|role".
+  std::vector<std::string> Participants() {
+    std::vector<std::string> rows;
+    const CSortListCtrl& list = Frame()->ParticipantsPane.List;
+    for (int i = 0; list.m_hWnd && i < list.GetItemCount(); ++i)
+      rows.push_back(list.GetItemText(i, 0) + "|" + list.GetItemText(i, 1));
+    return rows;
+  }
+  // One session poll of the view, and its answers taken as the window's timer would take them.
+  bool Poll(CPanorelView* view, const std::function<bool()>& done) {
+    view->SendMessage(WM_TIMER, CPanorelView::kSessionPollTimer, 0);
+    return driver_.WaitFor([&] {
+      view->SendMessage(WM_TIMER, CPanorelView::kSessionAnswerTimer, 0);
+      return done();
+    }, 15000);
+  }
   // The join dialog's next run: the rows it lists ("ID|Name|Document") into `rows`, that row chosen, Join.
   void JoinRow(int row, std::vector<std::string>* rows = nullptr) {
     driver_.Expect(ModalKind::kDialog, [this, row, rows](const ModalRequest& request) {
@@ -793,6 +809,12 @@ TEST_F(ServerOpenTest, AJoinedSessionOpensItsServerDocumentAndLeavingSaysSo) {
   for (const auto& r : server_.Requests())
     joined_as_user |= r.body.find("&CommandType=SessionJoin&Name=" + State().UserName + "&SessionID=5") != std::string::npos;
   EXPECT_TRUE(joined_as_user);
+  // The participants pane shows who takes part: this participant until the first poll answers.
+  CDockingPane* pane = Frame()->PaneManager.FindPane(ID_PANE_COLLABORATION);
+  ASSERT_NE(pane, nullptr);
+  EXPECT_TRUE(pane->IsShown());
+  EXPECT_TRUE(::IsWindowVisible(Frame()->ParticipantsPane.m_hWnd));
+  EXPECT_EQ(Participants(), std::vector<std::string>{State().UserName + "|Listener"});
 
   auto leaves = [&] {
     int count = 0;
@@ -803,6 +825,8 @@ TEST_F(ServerOpenTest, AJoinedSessionOpensItsServerDocumentAndLeavingSaysSo) {
   Frame()->OnLeaveActiveSession();
   EXPECT_EQ(leaves(), 1);
   EXPECT_EQ(State().SessionJoined, 0);
+  EXPECT_TRUE(pane->IsClosed()) << "the pane goes with the session";
+  EXPECT_TRUE(Participants().empty());
   EXPECT_EQ(State().DocumentCount, 1) << "No keeps the document";
   EXPECT_EQ(Frame()->GetActiveDocView()->SessionActive, 0);
 
@@ -835,11 +859,8 @@ TEST_F(ServerOpenTest, AListenersPollOnAHiddenTabLeavesMarkupCallsOnTheShownTab)
   ASSERT_EQ(State().DocumentCount, 2);
   ASSERT_NE(Frame()->GetActiveDocView(), session_view);
 
-  session_view->SendMessage(WM_TIMER, CPanorelView::kSessionPollTimer, 0);
-  ASSERT_TRUE(driver_.WaitFor([&] {
-    session_view->SendMessage(WM_TIMER, CPanorelView::kSessionAnswerTimer, 0);
-    return session_view->MarkupStamp == 1u;
-  }, 15000));
+  ASSERT_TRUE(Poll(session_view, [&] { return session_view->MarkupStamp == 1u; }));
+  EXPECT_EQ(Participants(), std::vector<std::string>{"anna|Listener"});
   // The markup document the markup component had selected when the leader's markup came, and now.
   auto selected = [this](std::string* at_markup) {
     std::string last;
@@ -858,6 +879,35 @@ TEST_F(ServerOpenTest, AListenersPollOnAHiddenTabLeavesMarkupCallsOnTheShownTab)
   Tabs()->SendMessage(WM_NOTIFY, CTabbedView::kTabControlId, reinterpret_cast<LPARAM>(&changed));
   ASSERT_EQ(Frame()->GetActiveDocView(), session_view);
   EXPECT_THAT(selected(nullptr), HasSubstr("Plans/plan.dwg"));
+  EXPECT_TRUE(driver_.Unexpected().empty());
+}
+
+// The leader of a new session sees the participants pane with its own row as the leader's, and the
+// server's list of users after the first poll.
+TEST_F(ServerOpenTest, ALeaderSeesWhoTakesPartInItsSession) {
+  StartServer(R"("files": {"Plans/plan.dwg": ")" + Stream() + R"("},
+                 "replies": {"Collaboration/CreateSession": "OK:1:5:12",
+                             "Collaboration/ListSessionUsers": "OK:3:lena:anna:bert",
+                             "Collaboration/SessionLeave": "OK"})");
+  State().UserName = "lena";
+  ASSERT_EQ(Frame()->OpenDocumentFile("Plans/plan.dwg", 0, 0), 1);
+  CPanorelView* view = Frame()->GetActiveDocView();
+  ASSERT_NE(view, nullptr);
+  driver_.Expect(ModalKind::kDialog, [this](const ModalRequest& request) {
+    ::SetDlgItemTextA(request.window, CCreateSessionDlg::IDC_NAME, "Review");
+    driver_.ClickButton(request.window, IDOK);
+    return lumen::ui::ModalAnswer{false, 0};
+  });
+  view->SendMessage(WM_COMMAND, CPanorelView::kCmdCreateSession, 0);
+  ASSERT_EQ(State().SessionJoined, 1);
+  ASSERT_EQ(view->SessionLeader, 1);
+  EXPECT_TRUE(Frame()->PaneManager.FindPane(ID_PANE_COLLABORATION)->IsShown());
+  EXPECT_EQ(Participants(), std::vector<std::string>{"lena|Leader"});
+  ASSERT_TRUE(Poll(view, [&] { return Participants().size() == 3; }));
+  EXPECT_EQ(Participants(), (std::vector<std::string>{"lena|Leader", "anna|Listener", "bert|Listener"}));
+  view->EnableSessionPolling(false);
+  Frame()->LeaveSession();
+  EXPECT_TRUE(Frame()->PaneManager.FindPane(ID_PANE_COLLABORATION)->IsClosed());
   EXPECT_TRUE(driver_.Unexpected().empty());
 }
 
