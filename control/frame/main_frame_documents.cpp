@@ -615,6 +615,7 @@ void CMainFrame::ActivateShownDocument() {
     for (int i = 0; i < State->DocumentCount; ++i) {
       if (State->DocumentSlots[i] == shown->Document) State->ActiveDocument = i;
     }
+    if (State->Facade) State->Facade->SelectMarkupDocumentByName(shown->Document->DocumentKey);
   }
   RepairActiveDocument();
 }

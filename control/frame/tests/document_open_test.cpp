@@ -268,6 +268,38 @@ TEST_F(DocumentOpenTest, PrintLocalDocumentClosesOnlyTheDocumentItOpened) {
   EXPECT_EQ(Ctrl()->GetLoadedFileName(1), "/data/b.dwg");
 }
 
+// In single-document mode, with the file tabs shown or not, the printed file opens beside the user's
+// document and goes again; the user's document is shown and active afterwards.
+TEST_F(DocumentOpenTest, PrintLocalDocumentInSingleDocumentModeLeavesTheUsersDocumentOpen) {
+  for (int file_tabs : {1, 0}) {
+    SCOPED_TRACE(file_tabs ? "with file tabs" : "without file tabs");
+    Create();
+    engine_.script().Set("KvEngineDocument.IsPageLoaded", Answer{1});
+    Ctrl()->SetSingleDocumentMode(1);
+    Ctrl()->SetFileTabs(file_tabs);
+    ASSERT_EQ(Frame()->OpenDocumentFile("/data/a.dwg", 0, 0), 1);
+    CPanorelView* users_view = Frame()->GetActiveDocView();
+    ASSERT_NE(users_view, nullptr);
+    CDocumentFile* users_document = users_view->Document;
+    log_.clear();
+    EXPECT_EQ(Ctrl()->PrintLocalDocument("/data/c.dwg"), 0);
+    EXPECT_EQ(log_, (std::vector<std::string>{"FileOpen /data/c.dwg", "FileActivate /data/c.dwg",
+                                              "FileClose /data/c.dwg"}));
+    ASSERT_EQ(Ctrl()->GetLoadedFiles(), 1);
+    EXPECT_EQ(Ctrl()->GetLoadedFileName(0), "/data/a.dwg");
+    EXPECT_EQ(Frame()->GetActiveDocView(), users_view);
+    EXPECT_EQ(Tabs()->GetActiveView(), users_view);
+    EXPECT_TRUE(::IsWindowVisible(users_view->m_hWnd));
+    EXPECT_EQ(State().GetActiveDocument(), users_document);
+    EXPECT_EQ(Tabs()->GetTabCount(), file_tabs);
+    // Single-document mode still replaces the document on the next open.
+    ASSERT_EQ(Frame()->OpenDocumentFile("/data/b.dwg", 0, 0), 1);
+    EXPECT_EQ(Ctrl()->GetLoadedFiles(), 1);
+    EXPECT_EQ(Ctrl()->GetLoadedFileName(0), "/data/b.dwg");
+    host_.Close();
+  }
+}
+
 TEST_F(DocumentOpenTest, EngineCreationFailingIsToldOnceAndLaterCallsFail) {
   engine_.script().FailCreation("KvEngine", REGDB_E_CLASSNOTREG);
   driver_.AnswerMessageBox(IDOK);
