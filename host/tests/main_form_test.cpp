@@ -3,11 +3,17 @@
 // the print sequence through a CUPS queue of a private scheduler.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 
 #include <filesystem>
 #include <regex>
+#include <set>
 
 #include "host/lumen_main.h"
 #include "print/testing/private_cupsd.h"
@@ -72,6 +78,32 @@ TEST_F(HostMainForm, FileOpenSetsTheSourceToTheChosenFile) {
   form_.show_modal = [](QDialog*) { return static_cast<int>(QDialog::Rejected); };
   form_.Item("mnuOpen")->trigger();
   EXPECT_EQ(form_.Lumen().GetInt(kLoadedFiles), 1);
+}
+
+// A translation file named after the control's frame is made (as --text-file does at start-up)
+// relabels the menus, the tooltips and the pane titles the frame shows already.
+TEST_F(HostMainForm, ALaterTranslationFileRelabelsTheWholeFrame) {
+  lumen::testing::TempDir dir;
+  const std::string texts = dir / "Deutsch.txt";
+  lumen::testing::WriteText(texts, "39-0 \"&Datei\"\n53-32774 \"Gr\u00F6\u00DFer\"\n"
+                                   "0-72 \"Ebenen\"\n0-75 \"Markierungen\"\n");
+  form_.Lumen().Put(kTextFileUrl, Variant(texts));
+  EXPECT_EQ(form_.Lumen().GetString(kTextFileUrl), texts);
+  std::set<std::string> menus, tips, buttons;
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (auto* bar = qobject_cast<QMenuBar*>(widget); bar && bar != form_.menuBar()) {
+      for (QAction* action : bar->actions()) menus.insert(action->text().toStdString());
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      tips.insert(button->toolTip().toStdString());
+      buttons.insert(button->text().toStdString());
+    }
+    if (auto* label = qobject_cast<QLabel*>(widget)) buttons.insert(label->text().toStdString());
+  }
+  EXPECT_TRUE(menus.count("&Datei")) << "the menu bar";
+  EXPECT_TRUE(tips.count("Gr\u00F6\u00DFer")) << "a toolbar tooltip";
+  EXPECT_TRUE(buttons.count("Ebenen")) << "a pane's tab";
+  EXPECT_TRUE(buttons.count("Markierungen")) << "a pane's tab";
 }
 
 // The properties the control answers flip both ways (the command bars' states are not readable
