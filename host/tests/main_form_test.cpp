@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
 
 #include <filesystem>
 #include <regex>
@@ -126,6 +127,31 @@ TEST_F(HostMainForm, ViewItemsToggleTheControlsProperties) {
   // The control answers quarter turns.
   form_.Item("mnuR270")->trigger();
   EXPECT_EQ(lumen.GetInt(kRotation), 3);
+}
+
+// The check marks of the toolbar items say whether the control shows each bar, at start and after
+// every click (the markup bar shows at start, as the control bar does). The control's property reads
+// 0 whatever is shown, so the bars are looked at as the user sees them.
+TEST_F(HostMainForm, TheToolbarItemsCheckMarksFollowTheBarsShown) {
+  auto shown = [this](const char* title) {
+    for (QToolBar* bar : form_.findChildren<QToolBar*>())
+      if (bar->windowTitle() == title) return bar->isVisible();
+    ADD_FAILURE() << "no bar " << title;
+    return false;
+  };
+  const std::pair<const char*, const char*> items[] = {
+      {"mnuControlBar", "Standard"}, {"mnuMarkupToolbar", "Markup"}, {"MeasureToolbar1", "Measure Tools"}};
+  for (const auto& [item, title] : items) {
+    QAction* action = form_.Item(item);
+    ASSERT_NE(action, nullptr) << item;
+    EXPECT_TRUE(shown(title)) << title << " at start";
+    EXPECT_TRUE(action->isChecked()) << item << " at start";
+    for (int click = 1; click <= 2; ++click) {
+      action->trigger();
+      EXPECT_EQ(shown(title), click == 2) << title << " after click " << click;
+      EXPECT_EQ(action->isChecked(), shown(title)) << item << " after click " << click;
+    }
+  }
 }
 
 TEST_F(HostMainForm, PrintSendsTheDocumentOnA4ThroughTheDefaultQueue) {
