@@ -18,6 +18,7 @@
 #include "control/core/lumen_app.h"
 #include "control/core/lumen_ctrl.h"
 #include "control/view/panorel_view.h"
+#include "control/view/view_services.h"
 #include "control/frame/main_frame.h"
 #include "control/frame/tabbed_view.h"
 #include "control/frame/session_dialogs.h"
@@ -247,6 +248,26 @@ TEST_F(DocumentOpenTest, ASecondOpenOfTheSameNameActivatesItsTab) {
 
 // Printing a file unattended opens it, prints it and closes it again; a file the user has open is
 // printed from its tab and stays open, on the page it shows.
+// A hole the view's Add Hole finished reaches the markup component as its element's hole command
+// (22: handle, count, the points), through the handler the frame gives the views.
+TEST_F(DocumentOpenTest, AFinishedHoleGoesToTheMarkupComponentAsTheElementsHole) {
+  Create();
+  engine_.script().Set("KvEngineDocument.IsPageLoaded", Answer{1});
+  ASSERT_EQ(Frame()->OpenDocumentFile("/data/a.dwg", 0, 0), 1);
+  CPanorelView* view = Frame()->GetActiveDocView();
+  ASSERT_NE(view, nullptr);
+  const auto& add_hole = lumen::control::GetViewServices().add_hole;
+  ASSERT_TRUE(add_hole) << "the frame gives the views a hole handler";
+  view->Document->DirectionY = 0;
+  engine_.script().ClearCalls();
+  add_hole(&State(), view, 7, {{10, 10}, {20, 10}, {20, 20}});
+  std::vector<std::string> commands;
+  for (const auto& call : engine_.script().Calls())
+    if (call.method == "ExecuteCommand") commands.push_back(call.args);
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_THAT(commands[0], HasSubstr("22;7;3;10;10;20;10;20;20;"));
+}
+
 TEST_F(DocumentOpenTest, PrintLocalDocumentClosesOnlyTheDocumentItOpened) {
   Create();
   engine_.script().Set("KvEngineDocument.IsPageLoaded", Answer{1});
