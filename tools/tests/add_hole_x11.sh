@@ -59,7 +59,8 @@ cat "$work/out.txt"
 [ "$host_status" = 0 ] || { echo "the hole run failed ($host_status)"; exit 1; }
 grep -q "<Holes count='1'>" "$work/out.txt" || { echo "the element has no hole"; exit 1; }
 grep -q "<Hole count='5'>" "$work/out.txt" || { echo "the hole is not the four corners clicked"; exit 1; }
-if [ -n "${LUMEN_TEST_PICTURES:-}" ]; then
+if [ -n "${LUMEN_TEST_PICTURES:-}" ] && mkdir -p "$LUMEN_TEST_PICTURES"; then
   for p in area menu hole; do cp "$work/$p.png" "$LUMEN_TEST_PICTURES/add_hole_$p.png"; done
 fi
 
+exit 0
