@@ -41,6 +41,7 @@ void CPrintJob::PrintDocument() {
   // A host-selected printer that could not be made leaves no DC: no print device.
   HDC dc = state_.HostPrinterName.empty() ? state_.PrintDialogDC : state_.PrinterDC;
   const std::string name = DocumentName(document_.Path);
+  bool taken = false;
   for (int copy = 0; copy < std::max(1, state_.Copies); ++copy) {
     // Every copy is a document of its own, complete from its first sheet to its last.
     DOCINFOA info{20, name.c_str(), nullptr, nullptr, 0};
@@ -49,15 +50,21 @@ void CPrintJob::PrintDocument() {
       break;
     }
     PrintPortion(dc);
-    if (EndDoc(dc) <= 0) {
-      // The queue refused the document: the user learns why, and the other copies would fare alike.
-      const std::string why = lumen::print::LastJobRefusal();
-      const std::string text = why.empty() ? std::string(kNotPrintedText) : std::string(kNotPrintedText) + "\n" + why;
-      MessageBoxA(nullptr, text.c_str(), nullptr, MB_OK | MB_ICONERROR);
-      break;
-    }
+    // After a refusal the other copies would fare alike.
+    if (!(taken = EndCopy(dc))) break;
   }
+  // A stopped queue took the job and holds it: the user learns why nothing comes out yet.
+  if (const std::string held = taken ? lumen::print::LastJobHold() : std::string(); !held.empty())
+    MessageBoxA(nullptr, held.c_str(), nullptr, MB_OK | MB_ICONWARNING);
   state_.Printing = 0;
+}
+
+bool CPrintJob::EndCopy(HDC dc) {
+  if (EndDoc(dc) > 0) return true;
+  const std::string why = lumen::print::LastJobRefusal();
+  const std::string text = why.empty() ? std::string(kNotPrintedText) : std::string(kNotPrintedText) + "\n" + why;
+  MessageBoxA(nullptr, text.c_str(), nullptr, MB_OK | MB_ICONERROR);
+  return false;
 }
 
 void CPrintJob::PrintPortion(HDC dc) {

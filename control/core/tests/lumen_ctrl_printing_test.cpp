@@ -400,7 +400,7 @@ TEST_F(PrintingTest, APrinterThatIsNotThereIsNoPrintDevice) {
   EXPECT_TRUE(before_.empty());
 }
 
-TEST_F(PrintingTest, AQueueThatRejectsTheJobTellsTheUserItsReasonOnce) {
+TEST_F(PrintingTest, AQueueThatRejectsOrHoldsTheJobTellsTheUserItsReasonOnce) {
   lumen::print::testing::PrivateCupsd cupsd;
   if (!cupsd.ready()) GTEST_SKIP() << cupsd.why();
   ASSERT_TRUE(cupsd.AddPdfQueue("lumen-shut", false)) << cupsd.why();
@@ -418,6 +418,18 @@ TEST_F(PrintingTest, AQueueThatRejectsTheJobTellsTheUserItsReasonOnce) {
   EXPECT_EQ(before_.size(), 1u);
   EXPECT_EQ(control_->State.Printing, 0);
   EXPECT_EQ(RunCommand({"lpstat", "-o"}).out, "");
+
+  // A stopped queue takes the copies and holds them: the user is told once, with its reason.
+  ASSERT_EQ(RunCommand({"cupsaccept", "lumen-shut"}).status, 0);
+  ASSERT_EQ(RunCommand({"cupsdisable", "-r", "Cover open", "lumen-shut"}).status, 0);
+  ASSERT_EQ(host.Put("PrintCopies", {L(2)}), S_OK);
+  driver_.AnswerMessageBox(IDOK);
+  host.Call("PrintDocument");
+  ASSERT_EQ(driver_.Requests().size(), 2u);
+  EXPECT_NE(driver_.Requests()[1].text.find("Cover open"), std::string::npos) << driver_.Requests()[1].text;
+  EXPECT_EQ(before_.size(), 3u) << "both copies printed into the queue";
+  ASSERT_EQ(RunCommand({"cupsenable", "lumen-shut"}).status, 0);
+  EXPECT_TRUE(cupsd.WaitForJobs(60));
 }
 
 TEST_F(PrintingTest, APrintedPageIsVectorAndLooksAsTheScreenShowsIt) {

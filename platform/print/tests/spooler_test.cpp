@@ -168,7 +168,7 @@ TEST_F(SpoolerTest, ACupsQueuePrintsTheDocumentAsOneJob) {
   EXPECT_NE(RunCommand({"pdftotext", written[0], "-"}).out.find("Landscape sheet"), std::string::npos);
 }
 
-TEST_F(SpoolerTest, AQueueThatRejectsJobsFailsEndDocWithTheQueuesReason) {
+TEST_F(SpoolerTest, ARejectingOrStoppedQueueSaysWhyWithTheQueuesReason) {
   testing::PrivateCupsd cupsd;
   if (!cupsd.ready()) GTEST_SKIP() << cupsd.why();
   ASSERT_TRUE(cupsd.AddPdfQueue("lumen-shut", false)) << cupsd.why();
@@ -185,12 +185,22 @@ TEST_F(SpoolerTest, AQueueThatRejectsJobsFailsEndDocWithTheQueuesReason) {
   EXPECT_NE(why.find("Paper jam in tray 2"), std::string::npos) << why;
   EXPECT_NE(why.find("not accepting"), std::string::npos) << why;
 
-  // Taken again, the queue prints and the refusal is forgotten.
+  // Taking jobs again but stopped, the queue holds the document and says why.
   ASSERT_EQ(RunCommand({"cupsaccept", "lumen-shut"}, {.mergeErrors = true}).status, 0);
+  ASSERT_EQ(RunCommand({"cupsdisable", "-r", "Cover open", "lumen-shut"}, {.mergeErrors = true}).status, 0);
   ASSERT_GT(StartDocA(dc, &doc), 0);
   ASSERT_GT(StartPage(dc), 0);
   EXPECT_GT(EndDoc(dc), 0);
   EXPECT_EQ(LastJobRefusal(), "");
+  EXPECT_NE(LastJobHold().find("Cover open"), std::string::npos) << LastJobHold();
+  EXPECT_NE(LastJobHold().find("stopped"), std::string::npos) << LastJobHold();
+  // Started again, it prints what it held, and the next document is neither refused nor held.
+  ASSERT_EQ(RunCommand({"cupsenable", "lumen-shut"}, {.mergeErrors = true}).status, 0);
+  ASSERT_GT(StartDocA(dc, &doc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  EXPECT_GT(EndDoc(dc), 0);
+  EXPECT_EQ(LastJobRefusal(), "");
+  EXPECT_EQ(LastJobHold(), "");
   DeleteDC(dc);
   EXPECT_TRUE(cupsd.WaitForJobs(60));
 }
