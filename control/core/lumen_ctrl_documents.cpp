@@ -53,6 +53,9 @@ void CLumenCtrl::SetTextFileUrl(std::string url) {
   State.TextFileUrl = std::move(url);
   if (!State.LoadTranslation()) {
     ::MessageBoxA(m_hWnd, "The required translation file is missing!", TheLumenApp().m_pszAppName.c_str(), MB_OK);
+  } else if (Frame() && State.Frame) {
+    // A table loaded after the frame was attached relabels what the frame shows already.
+    Frame()->TranslateUI();
   }
   SetModifiedFlag();
 }

@@ -207,7 +207,12 @@ int16_t CLumenCtrl::PrintLocalDocument(std::string file_name) {
   // A file the user has open already is printed from its tab as it is shown, and stays open: only a
   // document this call opened is loaded here and closed again.
   const bool was_open = frame->FindOpenDocument(file_name) != nullptr;
-  if (!frame->OpenDocumentFile(file_name, 0, 1)) return 0;
+  // In single-document mode too the file opens beside the user's document rather than in its place.
+  const int single_doc = State.SingleDoc;
+  if (State.DocumentCount > 0) State.SingleDoc = 0;
+  const int opened_file = frame->OpenDocumentFile(file_name, 0, 1);
+  State.SingleDoc = single_doc;
+  if (!opened_file) return 0;
   // Bounded: a page that never completes must not hold the host's thread for ever.
   CDocumentFile* opened = was_open ? nullptr : State.GetLastDocument();
   if (opened) opened->LoadPageAndWait(0);

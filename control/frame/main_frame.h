@@ -247,6 +247,8 @@ class CMainFrame : public CFrameWnd {
   // The participants list of the session (the participants pane shows it once it has a window).
   void ClearParticipants();
   void AddParticipant(const std::string& name, bool leader);
+  // A session begins: the participants pane shows, with this participant until the first poll.
+  void ShowSessionParticipants(bool leader);
   struct Participant {
     std::string Name;
     bool Leader = false;

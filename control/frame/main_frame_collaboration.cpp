@@ -54,6 +54,7 @@ void CMainFrame::OnJoinASession() {
   State->SessionUserID = user;
   State->SessionName = dialog.m_strJoinAs;
   if (CurrentDocument) CurrentDocument->SessionDocument = 1;
+  ShowSessionParticipants(false);
   if (CPanorelView* view = GetActiveDocView()) view->EnableSessionPolling(true);
 }
 
@@ -81,6 +82,17 @@ void CMainFrame::LeaveSession() {
   if (!State) return;
   CollaborationRequest(SessionLeaveBody(State->SessionName, State->SessionUserID, State->SessionID));
   State->SessionJoined = 0;
+  ClearParticipants();
+  PaneManager.ClosePane(ID_PANE_COLLABORATION);
+}
+
+void CMainFrame::ShowSessionParticipants(bool leader) {
+  // Until the first poll answers, the list has this participant alone.
+  ClearParticipants();
+  if (State) AddParticipant(State->SessionName, leader);
+  PaneManager.ShowPane(ID_PANE_COLLABORATION);
+  // Docked beside the view, not slid out over it.
+  if (PaneManager.IsPaneHidden(ID_PANE_COLLABORATION)) PaneManager.DockPane(ID_PANE_COLLABORATION);
 }
 
 void CMainFrame::SendSessionMarkup() {
@@ -103,6 +115,9 @@ void CMainFrame::InstallSessionServices(ViewServices* services) {
   };
   services->leave_session = [](CControlState* state) {
     if (state && state->Frame) state->Frame->LeaveSession();
+  };
+  services->session_started = [](CControlState* state, bool leader) {
+    if (state && state->Frame) state->Frame->ShowSessionParticipants(leader);
   };
   services->clear_participants = [](CControlState* state) {
     if (state && state->Frame) state->Frame->ClearParticipants();

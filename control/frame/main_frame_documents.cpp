@@ -615,6 +615,7 @@ void CMainFrame::ActivateShownDocument() {
     for (int i = 0; i < State->DocumentCount; ++i) {
       if (State->DocumentSlots[i] == shown->Document) State->ActiveDocument = i;
     }
+    if (State->Facade) State->Facade->SelectMarkupDocumentByName(shown->Document->DocumentKey);
   }
   RepairActiveDocument();
 }
@@ -631,6 +632,8 @@ void CMainFrame::ActivateDocument(CDocumentFile* document, CPanorelView* view) {
   for (int i = 0; i < State->DocumentCount; ++i) {
     if (State->DocumentSlots[i] == document) State->ActiveDocument = i;
   }
+  // Markup members and commands act on the markup of the document shown.
+  if (State->Facade) State->Facade->SelectMarkupDocumentByName(document->DocumentKey);
   if (State->Control) State->Control->NotifyFileActivate(HostFileName(document));
 }
 

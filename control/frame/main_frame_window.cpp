@@ -32,14 +32,14 @@ struct PaneSpec {
   UINT id;
   int direction;
   const char* title;
+  int width = 150;
 };
 // In the order they are made.
 constexpr PaneSpec kFramePanes[] = {
     {ID_PANE_PAGE_LIST, kPaneDockLeft, "p"},   {ID_PANE_BLOCK_LIST, kPaneDockLeft, "b"},
     {ID_PANE_LAYER_LIST, kPaneDockLeft, "l"},  {ID_PANE_LAYOUT_LIST, kPaneDockLeft, "lo"},
-    {ID_PANE_MARKUP_LIST, kPaneDockBottom, "ml"},
+    {ID_PANE_MARKUP_LIST, kPaneDockBottom, "ml"}, {ID_PANE_COLLABORATION, kPaneDockRight, "Participants", 210},
 };
-constexpr int kPaneWidth = 150;
 constexpr int kPaneHeight = 120;
 
 // The popup toolbars behind the split buttons of the Markup and Standard bars.
@@ -161,7 +161,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   if (!PaneManager.InstallDockingPanes(this)) return -1;
   PaneManager.SetTheme(2);
   for (const PaneSpec& spec : kFramePanes) {
-    if (CDockingPane* pane = PaneManager.CreatePane(spec.id, RECT{0, 0, kPaneWidth, kPaneHeight}, spec.direction)) {
+    if (CDockingPane* pane = PaneManager.CreatePane(spec.id, RECT{0, 0, spec.width, kPaneHeight}, spec.direction)) {
       pane->SetTitle(spec.title);
     }
   }
@@ -174,6 +174,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   for (const PaneSpec& spec : kFramePanes) {
     if (!PaneManager.IsPaneClosed(spec.id) && !PaneManager.IsPaneHidden(spec.id)) PaneManager.HidePane(spec.id);
   }
+  // The participants pane shows while a session runs only.
+  PaneManager.ClosePane(ID_PANE_COLLABORATION);
   for (size_t i = 0; i < BarTable.size(); ++i) {
     if (!BarTable[i].ShownAtStart) CommandBars->GetAt(static_cast<int>(i))->SetVisible(false);
   }
@@ -190,6 +192,7 @@ CPaneWindow* CMainFrame::PaneWindow(UINT pane) {
     case ID_PANE_BLOCK_LIST: return &BlockListPane;
     case ID_PANE_PAGE_LIST: return &PageListPane;
     case ID_PANE_LAYOUT_LIST: return &LayoutListPane;
+    case ID_PANE_COLLABORATION: return &ParticipantsPane;
     default: return nullptr;
   }
 }
@@ -206,6 +209,8 @@ LRESULT CMainFrame::OnDockingPaneNotify(WPARAM action, LPARAM lParam) {
       return 1;
     }
     if (CPanorelView* view = GetActiveDocView()) window->Fill(view, view->Document, 1);
+    if (window == &ParticipantsPane)
+      for (const Participant& participant : Participants) ParticipantsPane.AddParticipant(participant.Name, participant.Leader);
   }
   pane->Attach(window);
   return 1;

@@ -45,7 +45,12 @@ void CMainFrame::OnPrintReport() {
     printed = chosen == 0 ? PrintReportDrawingAboveTable(*State, *document, dc)
                           : PrintReportDrawingThenTable(*State, *document, dc, &mode);
   }
-  if (!printed) MessageBoxA(m_hWnd, kReportFailedText, State->MessageCaption.c_str(), MB_OK | MB_ICONERROR);
+  if (!printed) {
+    // A queue that refused the job says why.
+    const std::string why = lumen::print::LastJobRefusal();
+    const std::string text = why.empty() ? kReportFailedText : std::string(kReportFailedText) + "\n" + why;
+    MessageBoxA(m_hWnd, text.c_str(), State->MessageCaption.c_str(), MB_OK | MB_ICONERROR);
+  }
   if (view->m_hWnd) view->RedrawAll();
 }
 

@@ -3,6 +3,7 @@
 #include <QToolButton>
 
 #include "control/frame/layout_list_pane.h"
+#include "ui/command_bars.h"
 #include "ui/frame.h"
 
 namespace lumen::control {
@@ -14,8 +15,12 @@ int CParticipantsPane::OnCreate(LPCREATESTRUCT cs) {
     const UINT buttons[] = {kCmdCreateSession, kCmdJoinSession};
     ToolBar.SetButtons(buttons, 2);
     const char* tips[] = {"Create a New Session", "Join a Session"};
+    const char* pictures[] = {"call-start", "system-switch-user"};
     for (int i = 0; i < 2; ++i) {
-      if (QToolButton* button = ToolBar.ButtonWidget(i)) button->setToolTip(tips[i]);
+      if (QToolButton* button = ToolBar.ButtonWidget(i)) {
+        button->setToolTip(tips[i]);
+        button->setIcon(ThemeIcon(pictures[i]));
+      }
     }
   }
   Place();

@@ -29,7 +29,9 @@ CControlState* CTabbedView::State() const {
 
 bool CTabbedView::UsesTabs() const {
   const CControlState* state = State();
-  // Only file tabs off together with single-document mode gives a view without tabs.
+  // Only file tabs off together with single-document mode gives a view without tabs; a view shown
+  // without tabs keeps the others without tabs too.
+  if (single_) return false;
   return !state || state->FileTabs || !state->SingleDoc;
 }
 
@@ -66,8 +68,16 @@ CPanorelView* CTabbedView::AddTab(const CRuntimeClass* view_class, const std::st
     if (lumen::ui::WndAlive(view)) delete view;
     return nullptr;
   }
-  if (tabs) tabs_.InsertItem(-1, caption, view->m_hWnd, image);
-  else single_ = view;
+  if (tabs) {
+    tabs_.InsertItem(-1, caption, view->m_hWnd, image);
+  } else {
+    // Without tabs a further view covers the one shown until it goes.
+    if (single_) {
+      single_->ShowWindow(SW_HIDE);
+      covered_.push_back(single_);
+    }
+    single_ = view;
+  }
   view->SendMessage(WM_INITIALUPDATE, 0, 0);
   view->SetOwner(this);
   if (tabs) SelectTab(tabs_.GetItemCount() - 1);
@@ -103,6 +113,13 @@ void CTabbedView::RemoveTab(int index) {
   }
   // The view deletes itself when its window goes.
   if (view && view->m_hWnd) view->DestroyWindow();
+  if (!single_ && !covered_.empty()) {
+    // The view it covered shows again.
+    single_ = covered_.back();
+    covered_.pop_back();
+    if (single_->m_hWnd) single_->ShowWindow(SW_SHOW);
+    Cover();
+  }
 }
 
 bool CTabbedView::SelectTab(int index) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ui/frame.h"
 #include "ui/tab_control.h"
@@ -71,6 +72,8 @@ class CTabbedView : public CView {
 
   CTabControl tabs_;
   CPanorelView* single_ = nullptr;
+  // Views without tabs that a later one covers, the last covered last.
+  std::vector<CPanorelView*> covered_;
 };
 
 }  // namespace lumen::control

@@ -13,6 +13,7 @@
 #include "control/core/drawing_routines.h"
 #include "control/core/number_conversions.h"
 #include "control/output/print_text.h"
+#include "print/winspool.h"
 #include "ui/winuser.h"
 
 namespace lumen::control {
@@ -21,6 +22,7 @@ namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr size_t kDocumentNameChars = 60;
+constexpr const char* kNotPrintedText = "The printer did not take the document; nothing was printed.";
 // A 3D model's bitmap is made smaller when the target has more pixels than this.
 constexpr double kBitmapPixels = 10'000'000.0;
 
@@ -39,6 +41,7 @@ void CPrintJob::PrintDocument() {
   // A host-selected printer that could not be made leaves no DC: no print device.
   HDC dc = state_.HostPrinterName.empty() ? state_.PrintDialogDC : state_.PrinterDC;
   const std::string name = DocumentName(document_.Path);
+  bool taken = false;
   for (int copy = 0; copy < std::max(1, state_.Copies); ++copy) {
     // Every copy is a document of its own, complete from its first sheet to its last.
     DOCINFOA info{20, name.c_str(), nullptr, nullptr, 0};
@@ -47,9 +50,21 @@ void CPrintJob::PrintDocument() {
       break;
     }
     PrintPortion(dc);
-    EndDoc(dc);
+    // After a refusal the other copies would fare alike.
+    if (!(taken = EndCopy(dc))) break;
   }
+  // A stopped queue took the job and holds it: the user learns why nothing comes out yet.
+  if (const std::string held = taken ? lumen::print::LastJobHold() : std::string(); !held.empty())
+    MessageBoxA(nullptr, held.c_str(), nullptr, MB_OK | MB_ICONWARNING);
   state_.Printing = 0;
+}
+
+bool CPrintJob::EndCopy(HDC dc) {
+  if (EndDoc(dc) > 0) return true;
+  const std::string why = lumen::print::LastJobRefusal();
+  const std::string text = why.empty() ? std::string(kNotPrintedText) : std::string(kNotPrintedText) + "\n" + why;
+  MessageBoxA(nullptr, text.c_str(), nullptr, MB_OK | MB_ICONERROR);
+  return false;
 }
 
 void CPrintJob::PrintPortion(HDC dc) {

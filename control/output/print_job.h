@@ -29,6 +29,8 @@ class CPrintJob {
 
  private:
   void PrintPortion(HDC dc);
+  // EndDoc; a queue that refuses the document is told to the user. True when the queue took it.
+  bool EndCopy(HDC dc);
   bool GoToPage(int page);
   bool Layout();
   bool PosterWanted() const;

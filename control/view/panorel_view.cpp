@@ -395,7 +395,7 @@ void CPanorelView::OnContextMenu(CWnd*, CPoint) {}
 
 void CPanorelView::OnActivateView(BOOL activate, CView* activate_view, CView* deactive_view) {
   if (activate && activate_view == this && !ViewActive && State && Document) {
-    if (State->Facade) State->Facade->SelectMarkupDocumentByName(Document->Path);
+    if (State->Facade) State->Facade->SelectMarkupDocumentByName(Document->DocumentKey);
     // A click into the view of the document the frame shows already is no new activation for the host.
     const auto& current = GetDocumentServices().current_document;
     const bool shown = current && current(State) == Document;

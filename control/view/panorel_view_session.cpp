@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "control/content/document_file.h"
+#include "control/content/document_services.h"
 #include "control/core/collaboration_protocol.h"
 #include "control/core/control_state.h"
 #include "control/markup/markup_facade.h"
@@ -36,6 +37,7 @@ void CPanorelView::OnCreateANewSession() {
   State->SessionJoined = 1;
   Document->SessionDocument = 1;
   SessionActive = SessionLeader = 1;
+  if (services.session_started) services.session_started(State, true);
   StartSessionPolling();
   SendSessionState();
 }
@@ -105,8 +107,9 @@ void CPanorelView::OnSessionAnswers(const std::vector<std::string>& answers) {
     const bool read = ReadSessionUsers(answers[0], &names);
     if (!read && names.empty()) return;
     if (services.clear_participants) services.clear_participants(State);
+    // The server lists the leader among the users: this participant's own row is the leader's.
     for (const std::string& name : names)
-      if (services.add_participant) services.add_participant(State, name, false);
+      if (services.add_participant) services.add_participant(State, name, name == State->SessionName);
     return;
   }
   ApplySessionState(answers[0]);
@@ -138,9 +141,13 @@ void CPanorelView::ApplySessionMarkup(const std::string& reply) {
   uint32_t stamp = 0;
   std::string xml;
   if (!ReadSessionMarkup(reply, &stamp, &xml) || stamp == MarkupStamp || !Document || !State->Facade) return;
-  // The session's own document gets the markup, whichever tab is active now.
+  // The session's own document gets the markup, whichever tab is shown now; the markup calls that
+  // follow act on the shown tab's document again.
   if (FAILED(State->Facade->SelectMarkupDocumentByName(Document->DocumentKey))) return;
   State->Facade->SetMarkupXml(xml);
+  const auto& current = GetDocumentServices().current_document;
+  if (CDocumentFile* shown = current ? current(State) : nullptr; shown && shown != Document)
+    State->Facade->SelectMarkupDocumentByName(shown->DocumentKey);
   MarkupStamp = stamp;
   Invalidate(FALSE);
 }

@@ -85,6 +85,8 @@ struct ViewServices {
   std::function<std::string(CControlState*, const std::string& body)> post_form;
   // CMainFrame::LeaveSession.
   std::function<void(CControlState*)> leave_session;
+  // CMainFrame::ShowSessionParticipants: a session this participant made (leader) or joined begins.
+  std::function<void(CControlState*, bool leader)> session_started;
   // CMainFrame::ClearParticipants and AddParticipant.
   std::function<void(CControlState*)> clear_participants;
   std::function<void(CControlState*, const std::string& name, bool leader)> add_participant;

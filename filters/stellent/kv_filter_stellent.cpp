@@ -35,8 +35,9 @@ std::string StatName(IUnknown* object) {
   return text;
 }
 
-// The texts of a page as named areas of a 2D block, in the page's points.
-HRESULT PutTexts(IKvNode* node, const std::vector<stellent::PageText>& texts, IKvBlockRefs* list) {
+// The texts of a page as named areas of a 2D block, in the page's points. The renderers measure
+// from the page's top down; the page's y runs up from its foot, `height` points below the top.
+HRESULT PutTexts(IKvNode* node, const std::vector<stellent::PageText>& texts, double height, IKvBlockRefs* list) {
   if (texts.empty()) return S_OK;
   ComPtr<IDispatch> child;
   Variant index("");
@@ -49,7 +50,7 @@ HRESULT PutTexts(IKvNode* node, const std::vector<stellent::PageText>& texts, IK
   block->PutAttribute(name.get(), Variant("Text"), kv::kAttributeEngine);
   for (const stellent::PageText& t : texts) {
     Bstr text(t.text);
-    block->AddNamedArea(t.left, t.top, t.right, t.bottom, 0, 0, 0, 0, 0, text.get());
+    block->AddNamedArea(t.left, height - t.bottom, t.right, height - t.top, 0, 0, 0, 0, 0, text.get());
   }
   if (list) list->AddBlock(child.get());
   return block->End();
@@ -218,7 +219,7 @@ HRESULT KvFilterStellent::LoadPage(IKvNode* node, LONG page) {
   if (SUCCEEDED(hr)) hr = block->End();
   if (FAILED(hr)) return hr;
   bytes = {};
-  PutTexts(node, drawn.texts, nullptr);
+  PutTexts(node, drawn.texts, double(pageHeight_), nullptr);
 
   Put(node, kv::kNodeID, Variant(static_cast<int32_t>(page)));
   Put(node, kv::kLoaded, Variant(true));

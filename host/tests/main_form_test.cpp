@@ -3,11 +3,18 @@
 // the print sequence through a CUPS queue of a private scheduler.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
 
 #include <filesystem>
 #include <regex>
+#include <set>
 
 #include "host/lumen_main.h"
 #include "print/testing/private_cupsd.h"
@@ -74,6 +81,32 @@ TEST_F(HostMainForm, FileOpenSetsTheSourceToTheChosenFile) {
   EXPECT_EQ(form_.Lumen().GetInt(kLoadedFiles), 1);
 }
 
+// A translation file named after the control's frame is made (as --text-file does at start-up)
+// relabels the menus, the tooltips and the pane titles the frame shows already.
+TEST_F(HostMainForm, ALaterTranslationFileRelabelsTheWholeFrame) {
+  lumen::testing::TempDir dir;
+  const std::string texts = dir / "Deutsch.txt";
+  lumen::testing::WriteText(texts, "39-0 \"&Datei\"\n53-32774 \"Gr\u00F6\u00DFer\"\n"
+                                   "0-72 \"Ebenen\"\n0-75 \"Markierungen\"\n");
+  form_.Lumen().Put(kTextFileUrl, Variant(texts));
+  EXPECT_EQ(form_.Lumen().GetString(kTextFileUrl), texts);
+  std::set<std::string> menus, tips, buttons;
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (auto* bar = qobject_cast<QMenuBar*>(widget); bar && bar != form_.menuBar()) {
+      for (QAction* action : bar->actions()) menus.insert(action->text().toStdString());
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      tips.insert(button->toolTip().toStdString());
+      buttons.insert(button->text().toStdString());
+    }
+    if (auto* label = qobject_cast<QLabel*>(widget)) buttons.insert(label->text().toStdString());
+  }
+  EXPECT_TRUE(menus.count("&Datei")) << "the menu bar";
+  EXPECT_TRUE(tips.count("Gr\u00F6\u00DFer")) << "a toolbar tooltip";
+  EXPECT_TRUE(buttons.count("Ebenen")) << "a pane's tab";
+  EXPECT_TRUE(buttons.count("Markierungen")) << "a pane's tab";
+}
+
 // The properties the control answers flip both ways (the command bars' states are not readable
 // through the control: the picture of the X server test shows them).
 TEST_F(HostMainForm, ViewItemsToggleTheControlsProperties) {
@@ -94,6 +127,31 @@ TEST_F(HostMainForm, ViewItemsToggleTheControlsProperties) {
   // The control answers quarter turns.
   form_.Item("mnuR270")->trigger();
   EXPECT_EQ(lumen.GetInt(kRotation), 3);
+}
+
+// The check marks of the toolbar items say whether the control shows each bar, at start and after
+// every click (the markup bar shows at start, as the control bar does). The control's property reads
+// 0 whatever is shown, so the bars are looked at as the user sees them.
+TEST_F(HostMainForm, TheToolbarItemsCheckMarksFollowTheBarsShown) {
+  auto shown = [this](const char* title) {
+    for (QToolBar* bar : form_.findChildren<QToolBar*>())
+      if (bar->windowTitle() == title) return bar->isVisible();
+    ADD_FAILURE() << "no bar " << title;
+    return false;
+  };
+  const std::pair<const char*, const char*> items[] = {
+      {"mnuControlBar", "Standard"}, {"mnuMarkupToolbar", "Markup"}, {"MeasureToolbar1", "Measure Tools"}};
+  for (const auto& [item, title] : items) {
+    QAction* action = form_.Item(item);
+    ASSERT_NE(action, nullptr) << item;
+    EXPECT_TRUE(shown(title)) << title << " at start";
+    EXPECT_TRUE(action->isChecked()) << item << " at start";
+    for (int click = 1; click <= 2; ++click) {
+      action->trigger();
+      EXPECT_EQ(shown(title), click == 2) << title << " after click " << click;
+      EXPECT_EQ(action->isChecked(), shown(title)) << item << " after click " << click;
+    }
+  }
 }
 
 TEST_F(HostMainForm, PrintSendsTheDocumentOnA4ThroughTheDefaultQueue) {

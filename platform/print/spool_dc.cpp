@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "gdi/dc.h"
 #include "gdi/handle_table.h"
@@ -23,6 +24,59 @@ namespace lumen::print {
 namespace {
 
 std::atomic<int> g_lastJob{0};
+std::mutex g_noteLock;
+std::string g_lastRefusal, g_lastHold;
+
+void NoteOutcome(std::string refusal, std::string hold) {
+  std::lock_guard<std::mutex> lock(g_noteLock);
+  g_lastRefusal = std::move(refusal);
+  g_lastHold = std::move(hold);
+}
+
+// What the scheduler says of a queue: whether it is stopped, and the reason its keeper gave when it
+// was stopped or stopped taking jobs (its state message).
+struct QueueState {
+  bool stopped = false;
+  std::string message;
+};
+
+QueueState StateOf(const std::string& queue) {
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s", queue.c_str());
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  static const char* const kWanted[] = {"printer-state", "printer-state-message"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, kWanted);
+  ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+  QueueState state;
+  if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM))
+    state.stopped = ippGetInteger(a, 0) == IPP_PSTATE_STOPPED;
+  if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT)) {
+    // Free text of the queue's keeper: one line, bounded.
+    for (const char* p = ippGetString(a, 0, nullptr); p && *p && state.message.size() < 200; ++p)
+      state.message += static_cast<unsigned char>(*p) < 0x20 ? ' ' : *p;
+  }
+  ippDelete(response);
+  return state;
+}
+
+// Why the named queue refused a job: the scheduler's answer, and the queue's reason when it has one.
+std::string RefusalOf(const std::string& queue) {
+  const char* answer = cupsLastErrorString();
+  std::string why = answer && *answer ? answer : "The print system did not take the job.";
+  const std::string reason = StateOf(queue).message;
+  if (!reason.empty() && why.find(reason) == std::string::npos) why += " " + reason;
+  return why;
+}
+
+// Why a job the queue took does not print now: the queue is stopped (with its reason); else empty.
+std::string HoldOf(const std::string& queue) {
+  const QueueState state = StateOf(queue);
+  if (!state.stopped) return {};
+  std::string why = "The printer \"" + queue + "\" is stopped; the document waits in its queue.";
+  if (!state.message.empty()) why += " " + state.message;
+  return why;
+}
 
 // The sheet a device mode asks for, in the printer's terms.
 struct Sheet {
@@ -122,6 +176,7 @@ class SpoolRenderer final : public gdi::PageRenderer {
 
   bool BeginDocument(const DOCINFOA* info) override {
     if (inner_) return false;
+    NoteOutcome({}, {});
     const char* name = info && info->lpszDocName ? info->lpszDocName : "";
     title_ = FileNameOf(name);
     if (printer_.pdf) {
@@ -205,8 +260,13 @@ class SpoolRenderer final : public gdi::PageRenderer {
     if (mode_.dmCopies > 1) count = cupsAddOption("copies", std::to_string(mode_.dmCopies).c_str(), count, &options);
     const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, printer_.name.c_str(), path_.c_str(), title_.c_str(), count, options);
     cupsFreeOptions(count, options);
-    if (job > 0) g_lastJob = job;
-    return job > 0;
+    if (job <= 0) {
+      NoteOutcome(RefusalOf(printer_.name), {});
+      return false;
+    }
+    g_lastJob = job;
+    NoteOutcome({}, HoldOf(printer_.name));
+    return true;
   }
 
   PrinterDevice printer_;
@@ -242,6 +302,16 @@ HDC CreatePrinterDC(const std::string& name, const DEVMODEA* mode) {
 }
 
 int LastJobId() { return g_lastJob; }
+
+std::string LastJobRefusal() {
+  std::lock_guard<std::mutex> lock(g_noteLock);
+  return g_lastRefusal;
+}
+
+std::string LastJobHold() {
+  std::lock_guard<std::mutex> lock(g_noteLock);
+  return g_lastHold;
+}
 
 }  // namespace lumen::print
 

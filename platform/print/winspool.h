@@ -87,6 +87,12 @@ HDC CreatePrinterDC(const std::string& name, const DEVMODEA* mode);
 
 // The CUPS job of the last document a DC of this process sent (0 for none, or the PDF printer).
 int LastJobId();
+// Why the queue refused the last document a DC of this process sent (EndDoc failed), in the print
+// system's words with the reason the queue gives; empty when it took the document.
+std::string LastJobRefusal();
+// Why the last document a DC of this process sent does not print now although its queue took it
+// (the queue is stopped), with the queue's reason; empty otherwise.
+std::string LastJobHold();
 
 }  // namespace lumen::print
 

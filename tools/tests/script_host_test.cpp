@@ -558,4 +558,42 @@ TEST_F(ScriptHost, MeasuresAPageByTheResolutionItIsDrawnAt) {
   }
 }
 
+// Find on a PostScript page marks the word found: the interpreter's own text output (txtwrite) says
+// where it stands, and the yellow highlight of the window's picture covers that place and no other.
+TEST_F(ScriptHost, TheFindHighlightLandsOnTheWordOfAPostScriptPage) {
+  if (!lumen::control::test::HavePillow()) GTEST_SKIP() << "python3-pil is not installed";
+  const std::string postscript = dir_ / "words.ps";
+  const std::string ps = "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 612 792\n%%Pages: 1\n%%EndComments\n%%Page: 1 1\n"
+                         "<< /PageSize [612 792] >> setpagedevice\n/Helvetica findfont 36 scalefont setfont\n"
+                         "72 680 moveto (FINDME) show\n72 300 moveto (Elsewhere) show\nshowpage\n%%EOF\n";
+  lumen::testing::WriteBytes(postscript, std::vector<uint8_t>(ps.begin(), ps.end()));
+  // The span's baseline from the page's top, as Ghostscript reports it: 792 - 680.
+  const CommandResult text = RunCommand({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=txtwrite",
+                                         "-dTextFormat=0", "-sOutputFile=-", postscript});
+  ASSERT_NE(text.out.find("<span bbox=\"72 112 210 112\""), std::string::npos) << text.out;
+  const std::string png = dir_ / "found.png";
+  // Two points in the middle of each word's line, y up from the paper's foot.
+  const CommandResult run = Run(kBareView + "LocalSource = \"" + postscript + "\"\nwait LoadComplete 60\n"
+                                "SearchText(\"FINDME\", 0, 0, 0)\nexpect 1\n"
+                                "&fx = 141\n&fy = 692\nWorldToScreen(&fx, &fy)\n"
+                                "&ex = 141\n&ey = 312\nWorldToScreen(&ex, &ey)\n"
+                                "snapshot \"" + png + "\"\n",
+                                {"--size", "500x700"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const int fx = int(PrintedValue(run.out, "&fx")), fy = int(PrintedValue(run.out, "&fy"));
+  const int ex = int(PrintedValue(run.out, "&ex")), ey = int(PrintedValue(run.out, "&ey"));
+  // The yellow pixels' box, and whether it holds each word's point.
+  const std::string box = lumen::control::test::Pillow(
+      "im = Image.open(sys.argv[1]).convert('RGB')\n"
+      "w, h = im.size\n"
+      "ys = [(i % w, i // w) for i, p in enumerate(im.getdata()) if p == (255, 255, 0)]\n"
+      "if not ys: print('none'); sys.exit()\n"
+      "l, t = min(p[0] for p in ys), min(p[1] for p in ys)\n"
+      "r, b = max(p[0] for p in ys), max(p[1] for p in ys)\n"
+      "inside = lambda x, y: l <= x <= r and t <= y <= b\n"
+      "print(inside(int(sys.argv[2]), int(sys.argv[3])), inside(int(sys.argv[4]), int(sys.argv[5])), b - t < 80)\n",
+      {png, std::to_string(fx), std::to_string(fy), std::to_string(ex), std::to_string(ey)});
+  EXPECT_EQ(box, "True False True\n") << run.out;
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include "control/output/print_job.h"
 #include "gdi/qt_device.h"
 #include "print/testing/pdf_reading.h"
+#include "print/testing/private_cupsd.h"
 #include "print/winspool.h"
 
 namespace lumen::control {
@@ -397,6 +398,38 @@ TEST_F(PrintingTest, APrinterThatIsNotThereIsNoPrintDevice) {
   EXPECT_EQ(driver_.Requests()[0].text, "No Print Device");
   EXPECT_EQ(control_->State.Printing, 0);
   EXPECT_TRUE(before_.empty());
+}
+
+TEST_F(PrintingTest, AQueueThatRejectsOrHoldsTheJobTellsTheUserItsReasonOnce) {
+  lumen::print::testing::PrivateCupsd cupsd;
+  if (!cupsd.ready()) GTEST_SKIP() << cupsd.why();
+  ASSERT_TRUE(cupsd.AddPdfQueue("lumen-shut", false)) << cupsd.why();
+  ASSERT_EQ(RunCommand({"cupsreject", "-r", "Toner empty, call 4711", "lumen-shut"}).status, 0);
+  ASSERT_NE(Open(Pages({DrawingPage("North wing")})), nullptr);
+  Automation host = Host();
+  ASSERT_EQ(Shown(host.Call("SelectPrinter", {S("lumen-shut")})), Long(0));
+  ASSERT_EQ(host.Put("PrintCopies", {L(3)}), S_OK);
+  driver_.AnswerMessageBox(IDOK);
+  host.Call("PrintDocument");
+  ASSERT_EQ(driver_.Requests().size(), 1u) << "one refusal is said once, not for every copy";
+  const std::string text = driver_.Requests()[0].text;
+  EXPECT_NE(text.find("nothing was printed"), std::string::npos) << text;
+  EXPECT_NE(text.find("Toner empty, call 4711"), std::string::npos) << text;
+  EXPECT_EQ(before_.size(), 1u);
+  EXPECT_EQ(control_->State.Printing, 0);
+  EXPECT_EQ(RunCommand({"lpstat", "-o"}).out, "");
+
+  // A stopped queue takes the copies and holds them: the user is told once, with its reason.
+  ASSERT_EQ(RunCommand({"cupsaccept", "lumen-shut"}).status, 0);
+  ASSERT_EQ(RunCommand({"cupsdisable", "-r", "Cover open", "lumen-shut"}).status, 0);
+  ASSERT_EQ(host.Put("PrintCopies", {L(2)}), S_OK);
+  driver_.AnswerMessageBox(IDOK);
+  host.Call("PrintDocument");
+  ASSERT_EQ(driver_.Requests().size(), 2u);
+  EXPECT_NE(driver_.Requests()[1].text.find("Cover open"), std::string::npos) << driver_.Requests()[1].text;
+  EXPECT_EQ(before_.size(), 3u) << "both copies printed into the queue";
+  ASSERT_EQ(RunCommand({"cupsenable", "lumen-shut"}).status, 0);
+  EXPECT_TRUE(cupsd.WaitForJobs(60));
 }
 
 TEST_F(PrintingTest, APrintedPageIsVectorAndLooksAsTheScreenShowsIt) {

@@ -18,6 +18,7 @@
 #include "control/core/lumen_app.h"
 #include "control/core/lumen_ctrl.h"
 #include "control/view/panorel_view.h"
+#include "control/view/view_services.h"
 #include "control/frame/main_frame.h"
 #include "control/frame/tabbed_view.h"
 #include "control/frame/session_dialogs.h"
@@ -49,6 +50,7 @@ using lumen::ui::ModalRequest;
 using lumen::ui::PropertyBag;
 using lumen::ui::testing::TestDriver;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 
 class DocumentOpenTest : public ::testing::Test {
  protected:
@@ -246,6 +248,26 @@ TEST_F(DocumentOpenTest, ASecondOpenOfTheSameNameActivatesItsTab) {
 
 // Printing a file unattended opens it, prints it and closes it again; a file the user has open is
 // printed from its tab and stays open, on the page it shows.
+// A hole the view's Add Hole finished reaches the markup component as its element's hole command
+// (22: handle, count, the points), through the handler the frame gives the views.
+TEST_F(DocumentOpenTest, AFinishedHoleGoesToTheMarkupComponentAsTheElementsHole) {
+  Create();
+  engine_.script().Set("KvEngineDocument.IsPageLoaded", Answer{1});
+  ASSERT_EQ(Frame()->OpenDocumentFile("/data/a.dwg", 0, 0), 1);
+  CPanorelView* view = Frame()->GetActiveDocView();
+  ASSERT_NE(view, nullptr);
+  const auto& add_hole = lumen::control::GetViewServices().add_hole;
+  ASSERT_TRUE(add_hole) << "the frame gives the views a hole handler";
+  view->Document->DirectionY = 0;
+  engine_.script().ClearCalls();
+  add_hole(&State(), view, 7, {{10, 10}, {20, 10}, {20, 20}});
+  std::vector<std::string> commands;
+  for (const auto& call : engine_.script().Calls())
+    if (call.method == "ExecuteCommand") commands.push_back(call.args);
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_THAT(commands[0], HasSubstr("22;7;3;10;10;20;10;20;20;"));
+}
+
 TEST_F(DocumentOpenTest, PrintLocalDocumentClosesOnlyTheDocumentItOpened) {
   Create();
   engine_.script().Set("KvEngineDocument.IsPageLoaded", Answer{1});
@@ -265,6 +287,38 @@ TEST_F(DocumentOpenTest, PrintLocalDocumentClosesOnlyTheDocumentItOpened) {
   EXPECT_EQ(Ctrl()->GetLoadedFiles(), 2);
   EXPECT_EQ(Tabs()->GetTabCount(), 2);
   EXPECT_EQ(Ctrl()->GetLoadedFileName(1), "/data/b.dwg");
+}
+
+// In single-document mode, with the file tabs shown or not, the printed file opens beside the user's
+// document and goes again; the user's document is shown and active afterwards.
+TEST_F(DocumentOpenTest, PrintLocalDocumentInSingleDocumentModeLeavesTheUsersDocumentOpen) {
+  for (int file_tabs : {1, 0}) {
+    SCOPED_TRACE(file_tabs ? "with file tabs" : "without file tabs");
+    Create();
+    engine_.script().Set("KvEngineDocument.IsPageLoaded", Answer{1});
+    Ctrl()->SetSingleDocumentMode(1);
+    Ctrl()->SetFileTabs(file_tabs);
+    ASSERT_EQ(Frame()->OpenDocumentFile("/data/a.dwg", 0, 0), 1);
+    CPanorelView* users_view = Frame()->GetActiveDocView();
+    ASSERT_NE(users_view, nullptr);
+    CDocumentFile* users_document = users_view->Document;
+    log_.clear();
+    EXPECT_EQ(Ctrl()->PrintLocalDocument("/data/c.dwg"), 0);
+    EXPECT_EQ(log_, (std::vector<std::string>{"FileOpen /data/c.dwg", "FileActivate /data/c.dwg",
+                                              "FileClose /data/c.dwg"}));
+    ASSERT_EQ(Ctrl()->GetLoadedFiles(), 1);
+    EXPECT_EQ(Ctrl()->GetLoadedFileName(0), "/data/a.dwg");
+    EXPECT_EQ(Frame()->GetActiveDocView(), users_view);
+    EXPECT_EQ(Tabs()->GetActiveView(), users_view);
+    EXPECT_TRUE(::IsWindowVisible(users_view->m_hWnd));
+    EXPECT_EQ(State().GetActiveDocument(), users_document);
+    EXPECT_EQ(Tabs()->GetTabCount(), file_tabs);
+    // Single-document mode still replaces the document on the next open.
+    ASSERT_EQ(Frame()->OpenDocumentFile("/data/b.dwg", 0, 0), 1);
+    EXPECT_EQ(Ctrl()->GetLoadedFiles(), 1);
+    EXPECT_EQ(Ctrl()->GetLoadedFileName(0), "/data/b.dwg");
+    host_.Close();
+  }
 }
 
 TEST_F(DocumentOpenTest, EngineCreationFailingIsToldOnceAndLaterCallsFail) {
@@ -569,6 +623,35 @@ class ServerOpenTest : public ArchiveOpenTest {
     Create();
     Ctrl()->SetIsapiUrl(server_.Url("/scripts/ext.dll"));
   }
+  // The rows of the participants pane: "name|role".
+  std::vector<std::string> Participants() {
+    std::vector<std::string> rows;
+    const CSortListCtrl& list = Frame()->ParticipantsPane.List;
+    for (int i = 0; list.m_hWnd && i < list.GetItemCount(); ++i)
+      rows.push_back(list.GetItemText(i, 0) + "|" + list.GetItemText(i, 1));
+    return rows;
+  }
+  // One session poll of the view, and its answers taken as the window's timer would take them.
+  bool Poll(CPanorelView* view, const std::function<bool()>& done) {
+    view->SendMessage(WM_TIMER, CPanorelView::kSessionPollTimer, 0);
+    return driver_.WaitFor([&] {
+      view->SendMessage(WM_TIMER, CPanorelView::kSessionAnswerTimer, 0);
+      return done();
+    }, 15000);
+  }
+  // The join dialog's next run: the rows it lists ("ID|Name|Document") into `rows`, that row chosen, Join.
+  void JoinRow(int row, std::vector<std::string>* rows = nullptr) {
+    driver_.Expect(ModalKind::kDialog, [this, row, rows](const ModalRequest& request) {
+      CListCtrl list;
+      list.m_hWnd = ::GetDlgItem(request.window, CJoinSessionDlg::IDC_SESSIONS);
+      for (int i = 0; rows && i < list.GetItemCount(); ++i)
+        rows->push_back(list.GetItemText(i, 0) + "|" + list.GetItemText(i, 1) + "|" + list.GetItemText(i, 2));
+      list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+      list.m_hWnd = nullptr;
+      driver_.ClickButton(request.window, IDOK);
+      return lumen::ui::ModalAnswer{false, 0};
+    });
+  }
   static std::string Identity(const std::string& path) {
     std::string name;
     EXPECT_EQ(MakeUploadName(path, &name), 1);
@@ -764,19 +847,7 @@ TEST_F(ServerOpenTest, AJoinedSessionOpensItsServerDocumentAndLeavingSaysSo) {
                              "Collaboration/SessionJoin": "OK,5,12,Plans%2Fplan.dwg",
                              "Collaboration/SessionLeave": "OK"})");
   std::vector<std::string> rows;
-  auto join_row = [&](int row) {
-    driver_.Expect(ModalKind::kDialog, [this, row, &rows](const ModalRequest& request) {
-      CListCtrl list;
-      list.m_hWnd = ::GetDlgItem(request.window, CJoinSessionDlg::IDC_SESSIONS);
-      for (int i = 0; i < list.GetItemCount(); ++i)
-        rows.push_back(list.GetItemText(i, 0) + "|" + list.GetItemText(i, 1) + "|" + list.GetItemText(i, 2));
-      list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
-      list.m_hWnd = nullptr;
-      driver_.ClickButton(request.window, IDOK);
-      return lumen::ui::ModalAnswer{false, 0};
-    });
-  };
-  join_row(0);
+  JoinRow(0, &rows);
   Frame()->OnJoinASession();
   EXPECT_EQ(rows, (std::vector<std::string>{"5|Review|plan.dwg", "6|Other|x.dwg"}));
   ASSERT_EQ(State().DocumentCount, 1);
@@ -791,6 +862,12 @@ TEST_F(ServerOpenTest, AJoinedSessionOpensItsServerDocumentAndLeavingSaysSo) {
   for (const auto& r : server_.Requests())
     joined_as_user |= r.body.find("&CommandType=SessionJoin&Name=" + State().UserName + "&SessionID=5") != std::string::npos;
   EXPECT_TRUE(joined_as_user);
+  // The participants pane shows who takes part: this participant until the first poll answers.
+  CDockingPane* pane = Frame()->PaneManager.FindPane(ID_PANE_COLLABORATION);
+  ASSERT_NE(pane, nullptr);
+  EXPECT_TRUE(pane->IsShown());
+  EXPECT_TRUE(::IsWindowVisible(Frame()->ParticipantsPane.m_hWnd));
+  EXPECT_EQ(Participants(), std::vector<std::string>{State().UserName + "|Listener"});
 
   auto leaves = [&] {
     int count = 0;
@@ -801,10 +878,12 @@ TEST_F(ServerOpenTest, AJoinedSessionOpensItsServerDocumentAndLeavingSaysSo) {
   Frame()->OnLeaveActiveSession();
   EXPECT_EQ(leaves(), 1);
   EXPECT_EQ(State().SessionJoined, 0);
+  EXPECT_TRUE(pane->IsClosed()) << "the pane goes with the session";
+  EXPECT_TRUE(Participants().empty());
   EXPECT_EQ(State().DocumentCount, 1) << "No keeps the document";
   EXPECT_EQ(Frame()->GetActiveDocView()->SessionActive, 0);
 
-  join_row(0);
+  JoinRow(0);
   Frame()->OnJoinASession();
   ASSERT_EQ(State().SessionJoined, 1);
   driver_.AnswerMessageBox(IDYES);
@@ -814,18 +893,82 @@ TEST_F(ServerOpenTest, AJoinedSessionOpensItsServerDocumentAndLeavingSaysSo) {
   EXPECT_TRUE(driver_.Unexpected().empty());
 }
 
+// The leader's markup reaches the session's document while another tab is shown; the scripted markup
+// calls that follow still act on the shown tab's document.
+TEST_F(ServerOpenTest, AListenersPollOnAHiddenTabLeavesMarkupCallsOnTheShownTab) {
+  StartServer(R"("files": {"Plans/plan.dwg": ")" + Stream() + R"(", "Other/x.dwg": ")" + Stream() + R"("},
+                 "replies": {"Collaboration/ListSessions": "OK,1,5,Plans%2Fplan.dwg,Review,2,*",
+                             "Collaboration/SessionJoin": "OK,5,12,Plans%2Fplan.dwg",
+                             "Collaboration/GetSessionState": "OK:1:anna:x:0:0:0:0:1",
+                             "Collaboration/GetSessionMarkup": "OK00000001%3CKelvantoMarkup%3E%3CUsers%3E%3CUser+name%3D%27anna%27%3E%3CEntities%3E%3CEntity%3E%3CType%3E3%3C%2FType%3E%3C%2FEntity%3E%3C%2FEntities%3E%3C%2FUser%3E%3C%2FUsers%3E%3C%2FKelvantoMarkup%3E",
+                             "Collaboration/SessionLeave": "OK"})");
+  JoinRow(0);
+  Frame()->OnJoinASession();
+  ASSERT_EQ(State().SessionJoined, 1);
+  CDocumentFile* session_document = State().DocumentSlots[0];
+  CPanorelView* session_view = Frame()->FindDocumentView(session_document);
+  ASSERT_NE(session_view, nullptr);
+  ASSERT_EQ(Frame()->OpenDocumentFile("Other/x.dwg", 0, 0), 1);
+  ASSERT_EQ(State().DocumentCount, 2);
+  ASSERT_NE(Frame()->GetActiveDocView(), session_view);
+
+  ASSERT_TRUE(Poll(session_view, [&] { return session_view->MarkupStamp == 1u; }));
+  EXPECT_EQ(Participants(), std::vector<std::string>{"anna|Listener"});
+  // The markup document the markup component had selected when the leader's markup came, and now.
+  auto selected = [this](std::string* at_markup) {
+    std::string last;
+    for (const auto& call : engine_.script().Calls()) {
+      if (call.method == "SelectMarkupDocumentByName") last = call.Text();
+      if (call.method == "SetMarkupXml" && at_markup) *at_markup = last;
+    }
+    return last;
+  };
+  std::string at_markup;
+  EXPECT_THAT(selected(&at_markup), HasSubstr("Other/x.dwg")) << "markup calls act on the shown tab";
+  EXPECT_THAT(at_markup, HasSubstr("Plans/plan.dwg"));
+  // The user's click on the first tab.
+  ASSERT_TRUE(Tabs()->SelectTab(0));
+  NMHDR changed{Tabs()->m_hWnd, CTabbedView::kTabControlId, TCN_SELCHANGE};
+  Tabs()->SendMessage(WM_NOTIFY, CTabbedView::kTabControlId, reinterpret_cast<LPARAM>(&changed));
+  ASSERT_EQ(Frame()->GetActiveDocView(), session_view);
+  EXPECT_THAT(selected(nullptr), HasSubstr("Plans/plan.dwg"));
+  EXPECT_TRUE(driver_.Unexpected().empty());
+}
+
+// The leader of a new session sees the participants pane with its own row as the leader's, and the
+// server's list of users after the first poll.
+TEST_F(ServerOpenTest, ALeaderSeesWhoTakesPartInItsSession) {
+  StartServer(R"("files": {"Plans/plan.dwg": ")" + Stream() + R"("},
+                 "replies": {"Collaboration/CreateSession": "OK:1:5:12",
+                             "Collaboration/ListSessionUsers": "OK:3:lena:anna:bert",
+                             "Collaboration/SessionLeave": "OK"})");
+  State().UserName = "lena";
+  ASSERT_EQ(Frame()->OpenDocumentFile("Plans/plan.dwg", 0, 0), 1);
+  CPanorelView* view = Frame()->GetActiveDocView();
+  ASSERT_NE(view, nullptr);
+  driver_.Expect(ModalKind::kDialog, [this](const ModalRequest& request) {
+    ::SetDlgItemTextA(request.window, CCreateSessionDlg::IDC_NAME, "Review");
+    driver_.ClickButton(request.window, IDOK);
+    return lumen::ui::ModalAnswer{false, 0};
+  });
+  view->SendMessage(WM_COMMAND, CPanorelView::kCmdCreateSession, 0);
+  ASSERT_EQ(State().SessionJoined, 1);
+  ASSERT_EQ(view->SessionLeader, 1);
+  EXPECT_TRUE(Frame()->PaneManager.FindPane(ID_PANE_COLLABORATION)->IsShown());
+  EXPECT_EQ(Participants(), std::vector<std::string>{"lena|Leader"});
+  ASSERT_TRUE(Poll(view, [&] { return Participants().size() == 3; }));
+  EXPECT_EQ(Participants(), (std::vector<std::string>{"lena|Leader", "anna|Listener", "bert|Listener"}));
+  view->EnableSessionPolling(false);
+  Frame()->LeaveSession();
+  EXPECT_TRUE(Frame()->PaneManager.FindPane(ID_PANE_COLLABORATION)->IsClosed());
+  EXPECT_TRUE(driver_.Unexpected().empty());
+}
+
 // A join reply whose document is a file URL (or any local path) opens nothing and joins nothing.
 TEST_F(ServerOpenTest, AJoinReplyNamingALocalFileOpensNothing) {
   StartServer(R"("replies": {"Collaboration/ListSessions": "OK,1,5,a.dwg,Review,2,*",
                              "Collaboration/SessionJoin": "OK,5,12,file%3A%2F%2F%2Fetc%2Fpasswd"})");
-  driver_.Expect(ModalKind::kDialog, [this](const ModalRequest& request) {
-    CListCtrl list;
-    list.m_hWnd = ::GetDlgItem(request.window, CJoinSessionDlg::IDC_SESSIONS);
-    list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
-    list.m_hWnd = nullptr;
-    driver_.ClickButton(request.window, IDOK);
-    return lumen::ui::ModalAnswer{false, 0};
-  });
+  JoinRow(0);
   Frame()->OnJoinASession();
   EXPECT_EQ(State().DocumentCount, 0);
   EXPECT_EQ(State().SessionJoined, 0);

@@ -160,7 +160,7 @@ TEST_F(FrameTest, BarsIndicatorsAndPanesAtStart) {
   const Pane panes[] = {{ID_PANE_PAGE_LIST, "p", kPaneDockLeft},    {ID_PANE_BLOCK_LIST, "b", kPaneDockLeft},
                         {ID_PANE_LAYER_LIST, "l", kPaneDockLeft},   {ID_PANE_LAYOUT_LIST, "lo", kPaneDockLeft},
                         {ID_PANE_MARKUP_LIST, "ml", kPaneDockBottom}};
-  ASSERT_EQ(frame_->PaneManager.GetPaneCount(), 5);
+  ASSERT_EQ(frame_->PaneManager.GetPaneCount(), 6);
   CRect client;
   frame_->GetClientRect(&client);
   for (const Pane& p : panes) {
@@ -177,7 +177,11 @@ TEST_F(FrameTest, BarsIndicatorsAndPanesAtStart) {
     else EXPECT_GT(tab.top(), client.Height() / 2) << p.title;
   }
   EXPECT_EQ(frame_->PaneManager.GetSelectedPane(), ID_PANE_MARKUP_LIST);
-  EXPECT_EQ(frame_->PaneManager.FindPane(ID_PANE_COLLABORATION), nullptr);
+  // The participants pane waits, closed and without a tab, for a session.
+  CDockingPane* participants = frame_->PaneManager.FindPane(ID_PANE_COLLABORATION);
+  ASSERT_NE(participants, nullptr);
+  EXPECT_TRUE(participants->IsClosed());
+  EXPECT_TRUE(!participants->Tab() || !participants->Tab()->isVisible());
 }
 
 TEST_F(FrameTest, TheTranslationTableRelabelsTheMenuBarTooltipsAndThePaneTitles) {

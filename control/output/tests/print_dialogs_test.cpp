@@ -3,6 +3,7 @@
 // printer, whose files poppler's pdfinfo reads.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -11,6 +12,7 @@
 
 #include "control/content/dib_canvas.h"
 #include "control/content/tests/content_stream_fixture.h"
+#include "control/content/tests/vector_test_support.h"
 #include "control/core/number_conversions.h"
 #include "interfaces/engine_types.h"
 #include "control/output/print_preview_wnd.h"
@@ -465,11 +467,40 @@ TEST_F(PrintDialogsTest, SheetOkPrintsOnTheChosenPrinter) {
   EXPECT_NE(info.out.find("Pages:           2"), std::string::npos) << info.out;
 }
 
+// The box of the strongly blue pixels of a picture, as shares of its width and height (left, top,
+// right, bottom); all -1 when there are none.
+std::array<double, 4> BlueBox(const QImage& picture) {
+  int l = picture.width(), t = picture.height(), r = -1, b = -1;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const QColor c = picture.pixelColor(x, y);
+      if (c.blue() < 200 || c.red() > 80 || c.green() > 80) continue;
+      l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+    }
+  if (r < 0) return {-1, -1, -1, -1};
+  const double w = picture.width(), h = picture.height();
+  return {l / w, t / h, (r + 1) / w, (b + 1) / h};
+}
+
 // A pan in the preview, then OK: the page prints where the preview shows it, not back at the margin.
+// The preview's picture and the printed page, rasterised by poppler's pdftoppm, show the blue square
+// at the same place of the sheet.
 TEST_F(PrintDialogsTest, APanInThePreviewIsWhatPrints) {
-  OpenPages(1);
+  cs::Page square = BlankPage();
+  square.records = {cs::VectorBlock({.name = "square"}),
+                    cs::Data(16, vector_test::List()
+                                     .Attr(65, vector_test::kBlue)
+                                     .Attr(64, vector_test::kBlue)
+                                     .Rect(16, 100, 100, 500, 500)
+                                     .bytes())};
+  document_ = Open(content_test::OneLayout({square}));
+  ASSERT_NE(document_, nullptr);
+  document_->DocType = lumen::kv::Vector_2D;
   state_.Portion = 2;
   int panned_x = 0, panned_y = 0;
+  lumen::testing::TempDir pictures;
+  const std::string shown = pictures / "preview.png";
+  std::array<double, 4> previewed{};
   driver_.Expect(ModalKind::kPropertySheet, [&](const ModalRequest& r) {
     auto* sheet = dynamic_cast<CPrintPropSheet*>(CWnd::FromHandlePermanent(r.window));
     if (!sheet) return ModalAnswer{};
@@ -484,6 +515,9 @@ TEST_F(PrintDialogsTest, APanInThePreviewIsWhatPrints) {
     panned_x = state_.PrintOriginX, panned_y = state_.PrintOriginY;
     EXPECT_GT(panned_x, x0);
     EXPECT_GT(panned_y, y0);
+    preview->UpdateWindow();
+    EXPECT_TRUE(driver_.SavePng(preview->m_hWnd, shown));
+    previewed = BlueBox(QImage(QString::fromStdString(shown)));
     if (const char* keep = getenv("LUMEN_TEST_PICTURES")) driver_.SavePng(preview->m_hWnd, std::string(keep) + "/panned_preview.png");
     EXPECT_TRUE(driver_.ClickButton(r.window, IDOK));
     return ModalAnswer{.answered = true, .result = IDOK};
@@ -493,6 +527,13 @@ TEST_F(PrintDialogsTest, APanInThePreviewIsWhatPrints) {
   ASSERT_EQ(Pdfs().size(), 1u);
   EXPECT_EQ(state_.PrintOriginX, panned_x) << "the job kept the preview's placement";
   EXPECT_EQ(state_.PrintOriginY, panned_y);
+
+  const std::string raster = pictures / "printed";
+  ASSERT_EQ(lumen::testing::RunCommand({"pdftoppm", "-r", "40", "-png", "-singlefile", Pdfs()[0].string(), raster}).status, 0);
+  const std::array<double, 4> printed = BlueBox(QImage(QString::fromStdString(raster + ".png")));
+  ASSERT_GT(previewed[2], 0) << "the preview shows the square";
+  ASSERT_GT(printed[2], 0) << "the page printed the square";
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(printed[i], previewed[i], 0.02) << "edge " << i;
 }
 
 TEST_F(PrintDialogsTest, PrinterSetupAndRotationStayOnTheState) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "control/content/tests/vector_test_support.h"
 #include "control/core/markup_note_dlg.h"
 #include "control/core/markup_text_dlg.h"
 #include "control/markup/markup_entity.h"
@@ -211,6 +212,39 @@ TEST_F(MarkupViewTest, DraggedShapesBecomeElementsShownOverThePage) {
   EXPECT_EQ(state_.MarkupCreating, 0);
 }
 
+
+// With snapping on, a polyline's clicks near a drawn line's end take the end itself, as a click
+// right on it gives; the sketch tool and snapping off keep the point clicked.
+TEST_F(MarkupViewTest, PolylineClicksSnapToTheDrawingsPoints) {
+  DocumentSpec spec;
+  spec.key = folder_ / "plan.kvc";
+  spec.pages[0].records = {cs::VectorBlock({.name = "lines"}),
+                           cs::Data(16, vector_test::List().Line(20, 30, 80, 30).bytes())};
+  CDocumentFile* document = Bind(spec);
+  document->FormatSettings->BackColor = RGB(255, 255, 255);
+  view_->ApplyOptions();
+  view_->SetZoom(1.0);
+  Paint();
+  state_.EnableSnap = 1, state_.SnapEnd = 1, state_.SnapTolerance = 10;
+  int ex = 20, ey = 30, z = 0;
+  document->WorldToScreen(&ex, &ey, &z);
+  // One polyline of the tool: its first click at the given offset from the line's end.
+  auto first_point = [&](UINT tool, int dx, int dy) {
+    Command(tool);
+    ClickPolyline({{ex + dx, ey + dy}, {ex + 60, ey + 50}});
+    CMarkupEntity* e = Element(ElementCount() - 1);
+    return e && !e->Points.empty() ? e->Points[0] : MarkupPoint{-1, -1, -1};
+  };
+  const MarkupPoint on_end = first_point(32801, 0, 0);
+  const MarkupPoint snapped = first_point(32801, 3, -2);
+  EXPECT_EQ(snapped.x, on_end.x);
+  EXPECT_EQ(snapped.y, on_end.y);
+  const MarkupPoint sketched = first_point(CPanorelView::kCmdSketchTool, 3, -2);
+  EXPECT_NE(sketched.x, on_end.x) << "the sketch tool draws where the pointer is";
+  state_.EnableSnap = 0;
+  const MarkupPoint unsnapped = first_point(32801, 3, -2);
+  EXPECT_NE(unsnapped.x, on_end.x);
+}
 
 // The text tool asks for its text before the first press reaches the engine: a cancelled dialog
 // leaves no element; the frame options choose the alternative, and only with a frame.

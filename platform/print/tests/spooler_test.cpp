@@ -168,5 +168,42 @@ TEST_F(SpoolerTest, ACupsQueuePrintsTheDocumentAsOneJob) {
   EXPECT_NE(RunCommand({"pdftotext", written[0], "-"}).out.find("Landscape sheet"), std::string::npos);
 }
 
+TEST_F(SpoolerTest, ARejectingOrStoppedQueueSaysWhyWithTheQueuesReason) {
+  testing::PrivateCupsd cupsd;
+  if (!cupsd.ready()) GTEST_SKIP() << cupsd.why();
+  ASSERT_TRUE(cupsd.AddPdfQueue("lumen-shut", false)) << cupsd.why();
+  ASSERT_EQ(RunCommand({"cupsreject", "-r", "Paper jam in tray 2", "lumen-shut"}, {.mergeErrors = true}).status, 0);
+  HDC dc = CreatePrinterDC("lumen-shut", nullptr);
+  ASSERT_NE(dc, nullptr);
+  DOCINFOA doc{sizeof(DOCINFOA), "refused", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocA(dc, &doc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  TextOutA(dc, 300, 300, "Refused", 7);
+  EXPECT_GT(EndPage(dc), 0);
+  EXPECT_LE(EndDoc(dc), 0);
+  const std::string why = LastJobRefusal();
+  EXPECT_NE(why.find("Paper jam in tray 2"), std::string::npos) << why;
+  EXPECT_NE(why.find("not accepting"), std::string::npos) << why;
+
+  // Taking jobs again but stopped, the queue holds the document and says why.
+  ASSERT_EQ(RunCommand({"cupsaccept", "lumen-shut"}, {.mergeErrors = true}).status, 0);
+  ASSERT_EQ(RunCommand({"cupsdisable", "-r", "Cover open", "lumen-shut"}, {.mergeErrors = true}).status, 0);
+  ASSERT_GT(StartDocA(dc, &doc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  EXPECT_GT(EndDoc(dc), 0);
+  EXPECT_EQ(LastJobRefusal(), "");
+  EXPECT_NE(LastJobHold().find("Cover open"), std::string::npos) << LastJobHold();
+  EXPECT_NE(LastJobHold().find("stopped"), std::string::npos) << LastJobHold();
+  // Started again, it prints what it held, and the next document is neither refused nor held.
+  ASSERT_EQ(RunCommand({"cupsenable", "lumen-shut"}, {.mergeErrors = true}).status, 0);
+  ASSERT_GT(StartDocA(dc, &doc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  EXPECT_GT(EndDoc(dc), 0);
+  EXPECT_EQ(LastJobRefusal(), "");
+  EXPECT_EQ(LastJobHold(), "");
+  DeleteDC(dc);
+  EXPECT_TRUE(cupsd.WaitForJobs(60));
+}
+
 }  // namespace
 }  // namespace lumen::print
