@@ -112,7 +112,9 @@ void vrml_fields_free(const VrmlField* table, unsigned char* base) {
 
 namespace {
 bool node_fits(const VRMLNode* node, const void* extra) {
-  return node == nullptr || extra == nullptr || VRMLNode_is_a(node, static_cast<const OxuClassRecord*>(extra)) != 0;
+  if (node == nullptr || extra == nullptr) return true;
+  const OxuClassRecord* record = reinterpret_cast<VrmlClassOf>(const_cast<void*>(extra))();
+  return record != nullptr && VRMLNode_is_a(node, record) != 0;
 }
 }  // namespace
 

@@ -3,6 +3,7 @@
 // VRMLViewNode, and the node class table the parser looks node names up in.
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "vrml_parser.h"
 
@@ -254,6 +255,15 @@ const VRMLViewNodeRecord* VRMLViewNode_class() {
   return &view_node_record;
 }
 
+const OxuClassRecord* VRMLChild_record() {
+  const VRMLNodeRecord* r = VRMLChild_class();
+  return r != nullptr ? &r->entity.root : nullptr;
+}
+const OxuClassRecord* VRMLGeometry_record() {
+  const VRMLNodeRecord* r = VRMLGeometry_class();
+  return r != nullptr ? &r->entity.root : nullptr;
+}
+
 // ---- Node class table --------------------------------------------------------------------------------------
 namespace {
 constexpr int32_t kTableSize = 43;
@@ -266,11 +276,18 @@ const VRMLNodeRecord* viewpoint_as_node() {
   return r != nullptr ? &r->node : nullptr;
 }
 
-// The classes this reader carries itself; the node families of the scene and geometry fill the
-// other places of the table.
+// The classes at their places in the table (1-based); the places still empty belong to node families
+// this reader does not carry yet.
 void default_inits() {
-  if (class_inits[42] == nullptr) class_inits[42] = VRMLWorldInfo_class;
-  if (class_inits[41] == nullptr) class_inits[41] = viewpoint_as_node;
+  const std::pair<int, VrmlClassInit> known[] = {
+      {3, VRMLBillboard_class},       {5, VRMLCollision_class},   {13, VRMLGroup_class},
+      {19, VRMLLOD_class},            {23, VRMLMatrixTransform_class}, {30, VRMLRotation_class},
+      {31, VRMLScale_class},          {32, VRMLSeparator_class},  {33, VRMLShape_class},
+      {36, VRMLSwitch_class},         {38, VRMLTransform_class},  {39, VRML1Transform_class},
+      {40, VRMLTransformSeparator_class}, {41, VRMLTranslation_class}, {42, viewpoint_as_node},
+      {43, VRMLWorldInfo_class}};
+  for (const auto& [position, init] : known)
+    if (class_inits[position - 1] == nullptr) class_inits[position - 1] = init;
 }
 }  // namespace
 

@@ -24,8 +24,11 @@ struct VrmlBitName {  // an SFBitMask name table ends with a null name
   int32_t bit;
 };
 // One field of a class: the value's offset in the instance (-1: read and dropped), its type, and for
-// SFNode/MFNode the class a value must be (null: any), for SFEnum a null-ended array of names, for
-// SFBitMask a VrmlBitName table. A table ends with a null name, offset -1 and kVrmlFieldEnd.
+// SFNode/MFNode the class a value must be (a VrmlClassOf, null: any), for SFEnum a null-ended array of
+// names, for SFBitMask a VrmlBitName table. A table ends with a null name, offset -1 and kVrmlFieldEnd.
+// The class is named by the function that answers its record, so that static tables can name it.
+using VrmlClassOf = const OxuClassRecord* (*)();
+inline const void* vrml_class_of(VrmlClassOf f) { return reinterpret_cast<const void*>(f); }
 struct VrmlField {
   const char* name;
   int32_t offset;
@@ -78,6 +81,8 @@ const VRMLNodeRecord* VRMLNode_class();
 const VRMLNodeRecord* VRMLChild_class();
 const VRMLNodeRecord* VRMLGeometry_class();
 const VRMLViewNodeRecord* VRMLViewNode_class();
+const OxuClassRecord* VRMLChild_record();
+const OxuClassRecord* VRMLGeometry_record();
 int32_t VRMLNode_init(OxuObject* object);
 void VRMLNode_destroy(OxuObject* object);
 // A node class's record of its own: the parent's words copied, name, size, registration.
@@ -104,6 +109,22 @@ const VRMLNodeRecord* vrml_find_node_class(const char* name, int32_t version);
 // A class initialiser a later node family adds to the table in its place (by table position, 1-based).
 using VrmlClassInit = const VRMLNodeRecord* (*)();
 void vrml_set_node_class_init(int32_t position, VrmlClassInit init);
+
+// ---- Grouping and transformation nodes ------------------------------------------------------------------
+const VRMLNodeRecord* VRMLGroup_class();
+const VRMLNodeRecord* VRMLCollision_class();
+const VRMLNodeRecord* VRMLSeparator_class();
+const VRMLNodeRecord* VRMLTransformSeparator_class();
+const VRMLNodeRecord* VRMLSwitch_class();
+const VRMLNodeRecord* VRMLLOD_class();
+const VRMLNodeRecord* VRMLShape_class();
+const VRMLNodeRecord* VRMLTransform_class();
+const VRMLNodeRecord* VRMLBillboard_class();
+const VRMLNodeRecord* VRML1Transform_class();
+const VRMLNodeRecord* VRMLTranslation_class();
+const VRMLNodeRecord* VRMLRotation_class();
+const VRMLNodeRecord* VRMLScale_class();
+const VRMLNodeRecord* VRMLMatrixTransform_class();
 
 // ---- WorldInfo -----------------------------------------------------------------------------------------
 struct VRMLWorldInfo {

@@ -51,7 +51,7 @@ namespace {
 int32_t def_insert(VrmlDefTable* table, const char* name, VRMLNode* node) {
   try {
     VRMLNode*& slot = table->names[name];
-    VRMLNode_add_ref(node);
+    if (node != nullptr) VRMLNode_add_ref(node);
     if (slot != nullptr) VRMLNode_release(slot);
     slot = node;
   } catch (const std::bad_alloc&) {
@@ -62,7 +62,7 @@ int32_t def_insert(VrmlDefTable* table, const char* name, VRMLNode* node) {
 
 int32_t def_lookup(VrmlDefTable* table, const char* name, VRMLNode** node) {
   auto found = table->names.find(name);
-  if (found == table->names.end() || found->second == nullptr) return OXU_E_NOT_FOUND;
+  if (found == table->names.end()) return OXU_E_NOT_FOUND;
   *node = found->second;
   return OXU_OK;
 }
@@ -81,7 +81,8 @@ int32_t read_def(VrmlParser* p, VRMLNode** node) {
   vrml_protos_free_until(inner.protos, p->protos);
   p->externals = inner.externals;
   if (rc != OXU_OK) return rc;
-  if (*node == nullptr) return OXU_OK;
+  // A skipped node still enters its name: a later USE of it gives no node.
+  if (*node == nullptr) return def_insert(p->defs, name, nullptr);
   if ((*node)->def_name == nullptr && ((*node)->def_name = oxu_strdup(name)) == nullptr) rc = OXU_E_MEMORY;
   if (rc == OXU_OK) rc = def_insert(p->defs, name, *node);
   if (rc != OXU_OK) {
@@ -95,7 +96,7 @@ int32_t read_use(VrmlParser* p, VRMLNode** node) {
   char name[kVrmlWordLength + 1];
   if (vrml_read_word(p, name, false) != OXU_OK) return OXU_E_ARGUMENT;
   int32_t rc = def_lookup(p->defs, name, node);
-  if (rc == OXU_OK) VRMLNode_add_ref(*node);
+  if (rc == OXU_OK && *node != nullptr) VRMLNode_add_ref(*node);
   return rc;
 }
 

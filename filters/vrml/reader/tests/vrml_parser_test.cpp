@@ -117,6 +117,10 @@ TEST_F(VrmlParse, SkippedNodesKeepTheNamesDefinedInside) {
             OXU_OK);
   ASSERT_EQ(TopCount(), 1);
   EXPECT_EQ(Title(0), "in");
+
+  // A name given to a skipped node is still defined: its USE gives no node and no failure.
+  ASSERT_EQ(Load("#VRML V2.0 utf8\nDEF Sky Background { skyColor 0 0 1 }\nUSE Sky\nWorldInfo { }\n"), OXU_OK);
+  EXPECT_EQ(TopCount(), 1);
 }
 
 TEST_F(VrmlParse, NamesAgreeingInTheirFirstFiftyBytesAreOne) {
