@@ -1,9 +1,11 @@
 // vrmldump FILE: reads a VRML file with the kit's VRML reader and prints its header values, the
-// WorldInfo strings, the node tree (classes, node names, DEF names, children) and the views.
+// WorldInfo strings (escaped, one line each), the node tree (classes, node names, DEF names, children)
+// and the views.
 // Exit status 0 when the file was read, 1 with the kit's code otherwise.
 #include <cstdio>
 #include <string>
 
+#include "escaped_line.h"
 #include "vrml_reader.h"
 
 namespace {
@@ -44,12 +46,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("version: %s\nencoding: %s\ncomment: %s\ntitle: %s\n", text(reader->version_text),
-              text(reader->encoding_text), text(reader->header_comment), text(reader->title));
+              text(reader->encoding_text), escaped_line(reader->header_comment).c_str(),
+              escaped_line(reader->title).c_str());
   int32_t infos = reader->world_infos.high - reader->world_infos.low + 1;
   for (int32_t i = 0; i < infos; ++i) {
     auto* info = reinterpret_cast<VRMLWorldInfo**>(reader->world_infos.data)[i];
     int32_t lines = info->info.high - info->info.low + 1;
-    for (int32_t k = 0; k < lines; ++k) std::printf("info: %s\n", reinterpret_cast<char**>(info->info.data)[k]);
+    for (int32_t k = 0; k < lines; ++k)
+      std::printf("info: %s\n", escaped_line(reinterpret_cast<char**>(info->info.data)[k]).c_str());
   }
   int32_t count = reader->top_level.high - reader->top_level.low + 1;
   std::printf("nodes: %d\n", count);
