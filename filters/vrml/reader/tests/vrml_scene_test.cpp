@@ -1,0 +1,148 @@
+// The grouping and transformation nodes on small hand-made files: where the placements put a point
+// (figures worked by hand), what a drawn Separator, TransformSeparator and Switch give back, and the
+// entity brackets a device receives, with the -2 answer that skips a Separator's contents.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "kit/oxu_drawing.h"
+#include "kit/testing/recording_device.h"
+#include "vrml_reader_fixture.h"
+
+namespace {
+
+using VrmlScene = VrmlReaderTest;
+
+struct Point {
+  double x, y, z;
+};
+
+Point Apply(const OxuMatrix& m, Point p) {
+  double v[3];
+  for (int i = 0; i < 3; ++i) v[i] = m.m[i][0] * p.x + m.m[i][1] * p.y + m.m[i][2] * p.z + m.m[i][3];
+  return {v[0], v[1], v[2]};
+}
+
+void ExpectNear(Point got, Point want, const std::string& what) {
+  EXPECT_NEAR(got.x, want.x, 1e-9) << what;
+  EXPECT_NEAR(got.y, want.y, 1e-9) << what;
+  EXPECT_NEAR(got.z, want.z, 1e-9) << what;
+}
+
+// The words a device received, "34" and "35" for the entity bracket.
+std::string Words(const oxu_testing::RecordingDevice* device) {
+  std::string words;
+  for (const oxu_testing::Primitive& p : oxu_testing::Log(device)) words += std::to_string(p.word) + " ";
+  return words;
+}
+
+TEST_F(VrmlScene, Vrml97TransformsPlaceTheirChildrenAboutTheCentre) {
+  struct Case {
+    const char* fields;
+    Point in, out;
+  } cases[] = {
+      {"", {1, 2, 3}, {1, 2, 3}},
+      {"translation 1 2 3 rotation 0 0 1 1.5707963267948966 center 1 0 0 scale 2 1 1", {2, 0, 0}, {2, 4, 3}},
+      {"rotation 0 0 1 1.5707963267948966 center 1 0 0", {2, 0, 0}, {1, 1, 0}},
+      {"scale 2 1 1 scaleOrientation 0 0 1 1.5707963267948966", {1, 1, 0}, {1, 2, 0}},
+      {"scale 2 3 4 translation 0 0 -1", {1, 1, 1}, {2, 3, 3}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Load(std::string("#VRML V2.0 utf8\nTransform { ") + c.fields + " children [ WorldInfo { } ] }\n"),
+              OXU_OK)
+        << c.fields;
+    ASSERT_EQ(TopCount(), 1);
+    const GraphicsEntityRecord& r = vrml_record_of(Top(0))->entity;
+    ASSERT_EQ(r.child_count(&Top(0)->entity, 0), 1);
+    GraphicsEntity* child = nullptr;
+    OxuMatrix m;
+    ASSERT_EQ(r.child(&Top(0)->entity, 0, 0, &child, &m), OXU_OK);
+    EXPECT_NE(child, nullptr);
+    ExpectNear(Apply(m, c.in), c.out, c.fields);
+  }
+}
+
+TEST_F(VrmlScene, Vrml1TransformationNodesPushTheirMatrixWhenDrawn) {
+  struct Case {
+    const char* node;
+    Point in, out;
+  } cases[] = {
+      {"Translation { translation 0 0 5 }", {1, 1, 1}, {1, 1, 6}},
+      {"Rotation { rotation 0 0 1 1.5707963267948966 }", {1, 0, 0}, {0, 1, 0}},
+      {"Scale { scaleFactor 2 3 4 }", {1, 1, 1}, {2, 3, 4}},
+      {"MatrixTransform { matrix 1 0 0 0  0 1 0 0  0 0 1 0  5 6 7 1 }", {1, 1, 1}, {6, 7, 8}},
+      {"MatrixTransform { matrix 0 1 0 0  -1 0 0 0  0 0 1 0  0 0 0 1 }", {1, 0, 0}, {0, 1, 0}},
+      {"Transform { center 1 0 0 rotation 0 0 1 1.5707963267948966 }", {2, 0, 0}, {1, 1, 0}},
+      {"Transform { translation 0 0 1 scaleFactor 2 2 2 }", {1, 0, 0}, {2, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Load(std::string("#VRML V1.0 ascii\n") + c.node + "\n"), OXU_OK) << c.node;
+    ASSERT_EQ(oxu_transform_depth(), 0) << "the load leaves no matrix behind";
+    ASSERT_EQ(TopCount(), 1);
+    EXPECT_EQ(vrml_record_of(Top(0))->draw(Top(0), nullptr), 0) << c.node;
+    EXPECT_EQ(oxu_transform_depth(), 1) << c.node;
+    Point out;
+    oxu_transform_point(c.in.x, c.in.y, c.in.z, &out.x, &out.y, &out.z, 0);
+    ExpectNear(out, c.out, c.node);
+    oxu_transform_pop_to(0);
+  }
+}
+
+TEST_F(VrmlScene, SeparatorsRestoreTheTransformDepthAndTransformSeparatorsToo) {
+  ASSERT_EQ(Load("#VRML V1.0 ascii\n"
+                 "Separator { Translation { translation 1 0 0 } Separator { Scale { scaleFactor 2 2 2 } } }\n"
+                 "TransformSeparator { Translation { translation 1 0 0 } }\n"
+                 "Group { Translation { translation 1 0 0 } }\n"),
+            OXU_OK);
+  ASSERT_EQ(TopCount(), 3);
+  oxu_testing::RecordingDevice* device = oxu_testing::NewRecordingDevice();
+  auto* output = &device->device;
+  EXPECT_EQ(vrml_record_of(Top(0))->draw(Top(0), output), 0);
+  EXPECT_EQ(oxu_transform_depth(), 0);
+  EXPECT_EQ(vrml_record_of(Top(1))->draw(Top(1), output), 0);
+  EXPECT_EQ(oxu_transform_depth(), 0);
+  EXPECT_EQ(vrml_record_of(Top(2))->draw(Top(2), output), 0);
+  EXPECT_EQ(oxu_transform_depth(), 1) << "a VRML 1.0 Group does not scope its transformations";
+  oxu_transform_pop_to(0);
+  EXPECT_EQ(Words(device), "34 34 35 35 34 35 34 35 ");
+  oxu_record_of<GraphicsOutputRecord>(output)->release(output);
+}
+
+TEST_F(VrmlScene, TheDeviceSeesOneBracketPerGroupAndMinusTwoSkipsASeparatorsContents) {
+  ASSERT_EQ(Load("#VRML V1.0 ascii\n"
+                 "Separator { Separator { } }\n"
+                 "Switch { whichChild 1 Separator { } Separator { Separator { } } Separator { } }\n"
+                 "Switch { Separator { } }\n"),
+            OXU_OK);
+  oxu_testing::RecordingDevice* device = oxu_testing::NewRecordingDevice();
+  auto* output = &device->device;
+  auto draw_all = [&] {
+    oxu_testing::ClearLog(device);
+    for (int32_t i = 0; i < TopCount(); ++i) vrml_record_of(Top(i))->draw(Top(i), output);
+    return Words(device);
+  };
+  // The second Switch chooses nothing (whichChild -1 by default): its bracket alone.
+  EXPECT_EQ(draw_all(), "34 34 35 35 34 34 34 35 35 35 34 35 ");
+  oxu_testing::SetAnswer(device, 34, -2);
+  EXPECT_EQ(draw_all(), "34 35 34 34 35 35 34 35 ") << "a Switch goes on; each Separator stops";
+  EXPECT_EQ(oxu_transform_depth(), 0);
+  oxu_record_of<GraphicsOutputRecord>(output)->release(output);
+}
+
+TEST_F(VrmlScene, WrongClassesInNodeFieldsFailTheFile) {
+  struct Case {
+    const char* text;
+    int32_t rc;
+  } cases[] = {
+      {"#VRML V2.0 utf8\nGroup { children [ Transform { } WorldInfo { } ] }\n", OXU_OK},
+      {"#VRML V2.0 utf8\nGroup { children [ Viewpoint { } ] }\n", OXU_OK},
+      {"#VRML V2.0 utf8\nShape { geometry WorldInfo { } }\n", OXU_E_ARGUMENT},
+      {"#VRML V2.0 utf8\nCollision { proxy Group { } }\n", OXU_OK},
+      {"#VRML V2.0 utf8\nSwitch { whichChoice 0 choice [ Shape { } ] }\n", OXU_OK},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Load(c.text), c.rc) << c.text;
+}
+
+}  // namespace
