@@ -100,17 +100,26 @@ int32_t child_with(const DataArray* list, int32_t index, const OxuMatrix& m, Gra
   return OXU_OK;
 }
 
+// A matrix pushed for a draw; when memory gives out the draw is marked aborted, so that the whole
+// picture fails instead of silently leaving the contents out.
+int32_t push_for_draw(const OxuMatrix& m) {
+  int32_t rc = oxu_transform_push(&m);
+  if (rc != OXU_OK) oxu_abort_set(1);
+  return rc;
+}
+
 // The bracket with the matrix pushed around the children.
 int32_t draw_placed(VRMLNode* n, GraphicsOutput* d, const DataArray* children, const OxuMatrix& m) {
-  int32_t r = vrml_entity_attributes(n, d);
+  vrml_entity_attributes(n, d);
   int32_t depth = oxu_transform_depth();
-  if (oxu_transform_push(&m) == OXU_OK) {
+  int32_t pushed = push_for_draw(m);
+  if (pushed == OXU_OK) {
     for (int32_t i = 0; i < vrml_list_count(children); ++i)
       if (VRMLNode* child = vrml_list_at(children, i)) vrml_record_of(child)->draw(child, d);
   }
   oxu_transform_pop_to(depth);
-  r = vrml_entity_drawn(d);
-  return r;
+  int32_t r = vrml_entity_drawn(d);
+  return pushed != OXU_OK ? pushed : r;
 }
 
 // ---- Transform (VRML97) ------------------------------------------------------------------------------------------
@@ -255,13 +264,12 @@ template <OxuMatrix (*Matrix)(VRMLNode*), const VrmlField* Fields>
 int32_t push_after_read(VRMLNode* n, VrmlParser* p) {
   int32_t rc = vrml_read_node_body(p, Fields, reinterpret_cast<unsigned char*>(n), nullptr);
   OxuMatrix m = Matrix(n);
-  oxu_transform_push(&m);
-  return rc;
+  int32_t pushed = oxu_transform_push(&m);  // the cameras after it would be placed wrongly without it
+  return rc == OXU_OK ? pushed : rc;
 }
 template <OxuMatrix (*Matrix)(VRMLNode*)>
 int32_t push_when_drawn(VRMLNode* n, GraphicsOutput*) {
-  OxuMatrix m = Matrix(n);
-  return oxu_transform_push(&m);
+  return push_for_draw(Matrix(n));
 }
 
 const VrmlField kTransform1Fields[] = {

@@ -1,5 +1,6 @@
 // WGLOutput against a block that writes down every call it gets: the pen cache, the primitive modes
 // with and without the kit's normals, the fill region, the viewport bounds; and the WWWOutput answers.
+// Then the kit's draw step onto it: which answers are failures.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +8,10 @@
 
 #include "com/unknown.h"
 #include "kit/oxu_drawing.h"
+#include "kit/oxu_kit_private.h"
+#include "kit_steps.h"
 #include "oleauto/dispatch_table.h"
+#include "testing/test_support.h"
 #include "wgl_output.h"
 
 namespace lumen {
@@ -135,6 +139,31 @@ TEST_F(WglOutputTest, TheViewportGivesBoundsCentredOnZeroAndTheDevicesAnswer) {
   EXPECT_EQ(web->set_viewport(device_, 0, 0, 0, 0, 1, 1), 1);
   EXPECT_EQ(web->end(device_), 0);
   EXPECT_TRUE(block_->calls.empty());
+}
+
+// A picture whose last node is a camera answers 1, which is no failure; memory giving out anywhere in
+// the draw is, even below a group that goes on with its siblings.
+TEST_F(WglOutputTest, TheDrawStepFailsWhenMemoryGivesOutButNotOnACamerasAnswer) {
+  ASSERT_EQ(vrml_kit_start(), OXU_OK);
+  testing::TempDir dir;
+  const std::string path = dir / "nested.wrl";
+  testing::WriteText(path,
+                     "#VRML V2.0 utf8\n"
+                     "Group { children [ Transform { children [ Transform { translation 1 0 0 } ] } Group { } ] }\n"
+                     "Viewpoint { }\n");
+  vrml::KitObjects objects;
+  ASSERT_EQ(vrml::KitOpen(path.c_str(), &objects), OXU_OK);
+  EXPECT_EQ(vrml::KitDraw(objects, false), 1);
+  // The camera's matrix, then each Transform's: the first, second and third allocation of the draw.
+  for (int32_t allowed : {0, 1, 2}) {
+    oxu_fail_allocations_after(allowed);
+    int32_t answer = vrml::KitDraw(objects, false);
+    oxu_fail_allocations_after(-1);
+    EXPECT_LT(answer, 0) << allowed << " allocations allowed";
+  }
+  EXPECT_EQ(vrml::KitDraw(objects, false), 1);
+  EXPECT_EQ(oxu_transform_depth(), 0);
+  vrml::KitRelease(&objects);
 }
 
 }  // namespace
