@@ -5,6 +5,16 @@
 #include "vrml_node_class.h"
 
 // ---- The draw bracket ------------------------------------------------------------------------------------------
+int32_t vrml_draw_child(VRMLNode* child, GraphicsOutput* device) {
+  VRMLInput* reader = child->owner;
+  if (oxu_abort_get() != 0) return OXU_E_MEMORY;
+  if (reader != nullptr && ++reader->draw_work > kVrmlMaxDrawWork) {
+    oxu_abort_set(1);
+    return OXU_E_RANGE;
+  }
+  return vrml_record_of(child)->draw(child, device);
+}
+
 int32_t vrml_entity_attributes(VRMLNode* node, GraphicsOutput* device) {
   const DrawAttributes& frame = oxu_current_attributes();
   return oxu_record_of<GraphicsOutputRecord>(device)->entity_attributes(device, node, frame.color, frame.line_width);
@@ -21,7 +31,7 @@ int32_t vrml_draw_bracket(VRMLNode* node, GraphicsOutput* device, const DataArra
     for (int32_t i = 0; i < vrml_list_count(children); ++i) {
       VRMLNode* child = vrml_list_at(children, i);
       if (child == nullptr || (only >= 0 && i != only)) continue;
-      vrml_record_of(child)->draw(child, device);
+      vrml_draw_child(child, device);
     }
   }
   return vrml_entity_drawn(device);

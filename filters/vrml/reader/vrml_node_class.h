@@ -73,6 +73,12 @@ inline VRMLNode* vrml_list_at(const DataArray* list, int32_t index) {
   return index >= 0 && index < vrml_list_count(list) ? reinterpret_cast<VRMLNode**>(list->data)[index] : nullptr;
 }
 
+// One node drawn in a traversal. A node used in several places is drawn in each, so a file that uses
+// a group twice in each of k nested levels asks for 2^k draws: one picture draws at most
+// kVrmlMaxDrawWork nodes, and a draw that would go further is marked aborted (the picture fails).
+inline constexpr int64_t kVrmlMaxDrawWork = int64_t{1} << 20;
+int32_t vrml_draw_child(VRMLNode* child, GraphicsOutput* device);
+
 // The draw bracket: entity attributes with the current frame's colour and width, the children drawn
 // in order (all with `only` -1, else that one entry), entity drawn; the answer of entity drawn. With
 // `skippable`, a device answer of -2 to entity attributes skips the children.

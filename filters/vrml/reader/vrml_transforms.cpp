@@ -115,7 +115,7 @@ int32_t draw_placed(VRMLNode* n, GraphicsOutput* d, const DataArray* children, c
   int32_t pushed = push_for_draw(m);
   if (pushed == OXU_OK) {
     for (int32_t i = 0; i < vrml_list_count(children); ++i)
-      if (VRMLNode* child = vrml_list_at(children, i)) vrml_record_of(child)->draw(child, d);
+      if (VRMLNode* child = vrml_list_at(children, i)) vrml_draw_child(child, d);
   }
   oxu_transform_pop_to(depth);
   int32_t r = vrml_entity_drawn(d);

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "vrml_parser.h"
+#include "vrml_node_class.h"
 
 // ---- VRMLViewpoint ----------------------------------------------------------------------------------------------
 namespace {
@@ -142,7 +142,7 @@ int32_t draw_top_level(VRMLInput* reader, GraphicsOutput* device) {
   int32_t count = reader->top_level.high - reader->top_level.low + 1;
   for (int32_t i = 0; i < count; ++i) {
     VRMLNode* node = reinterpret_cast<VRMLNode**>(reader->top_level.data)[i];
-    result = vrml_record_of(node)->draw(node, device);
+    result = vrml_draw_child(node, device);
   }
   return result;
 }
@@ -166,6 +166,7 @@ int32_t view_draw(Picture* p, const OxuMatrix* placement) {
   s.perspective_on = 0;
   VrmlPropertyState state;
   if (reader->version == 0) reader->property_state = &state;
+  reader->draw_work = 0;
   if (result == OXU_OK) result = draw_top_level(reader, s.current_device);
   reader->property_state = nullptr;
   oxu_transform_pop_to(depth);

@@ -166,5 +166,29 @@ TEST_F(WglOutputTest, TheDrawStepFailsWhenMemoryGivesOutButNotOnACamerasAnswer) 
   vrml::KitRelease(&objects);
 }
 
+// Each group holds the one before it twice: 2^25 node draws asked for by a file of 1 KB. The draw
+// stops at its bound and fails; the same scene one level shallower than the bound draws.
+TEST_F(WglOutputTest, SharedGroupsThatDoubleAtEachLevelFailTheDrawAtItsBound) {
+  ASSERT_EQ(vrml_kit_start(), OXU_OK);
+  testing::TempDir dir;
+  auto doubling = [&](int levels) {
+    std::string text = "#VRML V2.0 utf8\nDEF L0 Group { }\n";
+    for (int i = 1; i <= levels; ++i)
+      text += "DEF L" + std::to_string(i) + " Group { children [ USE L" + std::to_string(i - 1) + " USE L" +
+              std::to_string(i - 1) + " ] }\n";
+    const std::string path = dir / ("doubling" + std::to_string(levels) + ".wrl");
+    testing::WriteText(path, text);
+    return path;
+  };
+  for (int levels : {16, 24}) {
+    vrml::KitObjects objects;
+    ASSERT_EQ(vrml::KitOpen(doubling(levels).c_str(), &objects), OXU_OK);
+    int32_t answer = vrml::KitDraw(objects, false);
+    if (levels == 16) EXPECT_GE(answer, 0) << "about 2^18 draws are within the bound";
+    else EXPECT_LT(answer, 0);
+    vrml::KitRelease(&objects);
+  }
+}
+
 }  // namespace
 }  // namespace lumen

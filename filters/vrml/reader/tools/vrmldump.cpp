@@ -3,6 +3,7 @@
 // and the views.
 // Exit status 0 when the file was read, 1 with the kit's code otherwise.
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "escaped_line.h"
@@ -11,9 +12,16 @@
 namespace {
 const char* text(const char* s) { return s != nullptr ? s : ""; }
 
-void print_node(VRMLNode* node, int depth) {
+// A node is printed with its children in its first place; each later place prints "USE" and its
+// name alone, so that shared groups print once however often they are used.
+void print_node(VRMLNode* node, int depth, std::set<const VRMLNode*>& printed) {
   const GraphicsEntityRecord& r = vrml_record_of(node)->entity;
-  std::printf("%*s%s", depth * 2, "", node->entity.object.klass->class_name);
+  std::printf("%*s", depth * 2, "");
+  if (!printed.insert(node).second) {
+    std::printf("USE %s\n", node->def_name != nullptr ? node->def_name : node->entity.object.klass->class_name);
+    return;
+  }
+  std::printf("%s", node->entity.object.klass->class_name);
   if (const char* name = VRMLNode_type_name(node)) std::printf(" \"%s\"", name);
   if (node->def_name != nullptr) std::printf(" DEF %s", node->def_name);
   int32_t children = r.child_count(&node->entity, 0);
@@ -23,7 +31,7 @@ void print_node(VRMLNode* node, int depth) {
     GraphicsEntity* child = nullptr;
     OxuMatrix placement;
     r.child(&node->entity, 0, i, &child, &placement);
-    if (child != nullptr) print_node(reinterpret_cast<VRMLNode*>(child), depth + 1);
+    if (child != nullptr) print_node(reinterpret_cast<VRMLNode*>(child), depth + 1, printed);
   }
 }
 }  // namespace
@@ -57,7 +65,8 @@ int main(int argc, char** argv) {
   }
   int32_t count = reader->top_level.high - reader->top_level.low + 1;
   std::printf("nodes: %d\n", count);
-  for (int32_t i = 0; i < count; ++i) print_node(reinterpret_cast<VRMLNode**>(reader->top_level.data)[i], 1);
+  std::set<const VRMLNode*> printed;
+  for (int32_t i = 0; i < count; ++i) print_node(reinterpret_cast<VRMLNode**>(reader->top_level.data)[i], 1, printed);
   std::printf("views: %d\n", reader->view_count);
   for (int32_t i = 0; i < reader->view_count; ++i)
     std::printf("  view %d: %s\n", i, text(VRMLView_class()->label(reader->views[i])));
