@@ -16,6 +16,7 @@ void Draw(VRMLInput* reader) {
   GraphicsOutput* device = GraphicsOutput_new(FitOutput_class());
   if (device == nullptr) return;
   oxu_drawing_state().current_device = device;
+  oxu_clear_abort();  // a bound reached by the last input stops nothing of this one
   Picture* picture = VRMLInput_class()->open_picture(&reader->input, -1, -1);
   if (picture != nullptr) {
     OxuMatrix identity;

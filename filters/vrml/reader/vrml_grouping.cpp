@@ -246,7 +246,7 @@ constexpr VrmlClassSpec kLod{"VRMLLOD", sizeof(VRMLLOD), kLodFields, "LOD", "LOD
 // ---- Shape ------------------------------------------------------------------------------------------------------
 int32_t shape_grey = -1;
 const VrmlField kShapeFields[] = {
-    {"appearance", offsetof(VRMLShape, appearance), kSFNode, nullptr},
+    {"appearance", offsetof(VRMLShape, appearance), kSFNode, vrml_class_of(VRMLAppearance_record)},
     {"geometry", offsetof(VRMLShape, geometry), kSFNode, vrml_class_of(VRMLGeometry_record)},
     {nullptr, -1, kVrmlFieldEnd, nullptr},
 };

@@ -280,6 +280,8 @@ const VRMLNodeRecord* viewpoint_as_node() {
 // this reader does not carry yet.
 void default_inits() {
   const std::pair<int, VrmlClassInit> known[] = {
+      {2, VRMLAppearance_class},      {6, VRMLColor_class},       {20, VRMLMaterial_class},
+      {21, VRML1Material_class},      {22, VRMLMaterialBinding_class},
       {3, VRMLBillboard_class},       {5, VRMLCollision_class},   {13, VRMLGroup_class},
       {19, VRMLLOD_class},            {23, VRMLMatrixTransform_class}, {30, VRMLRotation_class},
       {31, VRMLScale_class},          {32, VRMLSeparator_class},  {33, VRMLShape_class},

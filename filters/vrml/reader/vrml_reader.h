@@ -134,6 +134,25 @@ struct VRMLWorldInfo {
 };
 const VRMLNodeRecord* VRMLWorldInfo_class();
 
+// ---- Materials and colour ------------------------------------------------------------------------
+// Colour-table entries held by a node, one reference each; a negative entry stands for none.
+struct VrmlColourEntries {
+  int32_t count;
+  int32_t* entries;
+};
+// VRML97 "Color": the colours read and an entry for each, made at the end of a successful read.
+struct VRMLColor {
+  VRMLNode node;
+  DataArray color;
+  VrmlColourEntries colours;
+};
+const VRMLNodeRecord* VRML1Material_class();
+const VRMLNodeRecord* VRMLMaterial_class();
+const VRMLNodeRecord* VRMLMaterialBinding_class();
+const VRMLNodeRecord* VRMLColor_class();
+const VRMLNodeRecord* VRMLAppearance_class();
+const OxuClassRecord* VRMLAppearance_record();
+
 // ---- Views ---------------------------------------------------------------------------------------------------
 struct VRMLViewpoint {
   VRMLNode node;

@@ -157,8 +157,10 @@ int32_t vrml_read_node(VrmlParser* p, VRMLNode** node) {
 }
 
 // ---- Skipped bodies -----------------------------------------------------------------------------------------------
-int32_t vrml_skip_body(VrmlParser* p, bool register_defs) {
-  if (vrml_skip_space(p) != '{') return OXU_E_ARGUMENT;
+namespace {
+// Passes over what follows an opening "{" or "[" up to its closing partner, strings and numbers
+// whole; with `register_defs` the DEF statements inside are read and their names entered.
+int32_t skip_balanced(VrmlParser* p, bool register_defs) {
   VrmlSource* s = p->stream;
   s->get();
   int64_t depth = 1;
@@ -193,6 +195,27 @@ int32_t vrml_skip_body(VrmlParser* p, bool register_defs) {
     }
   }
   return OXU_OK;
+}
+
+// The value of a field the node does not have, when it is not a word (a word is dropped by the body
+// reader as the next unknown word): a run of numbers, or a bracketed list or node body. Files carry
+// fields of other readers' extensions ("mirror 0.5" in a Material); the node is kept without them.
+int32_t skip_unknown_value(VrmlParser* p) {
+  int c = vrml_skip_space(p);
+  if (c == '[' || c == '{') return skip_balanced(p, true);
+  while ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.') {
+    int64_t before = p->stream->tell();
+    double ignored;
+    if (vrml_read_double(p, &ignored) != OXU_OK || p->stream->tell() == before) return OXU_E_ARGUMENT;
+    c = vrml_skip_space(p);
+  }
+  return c < 0 ? OXU_NO_MORE : OXU_OK;
+}
+}  // namespace
+
+int32_t vrml_skip_body(VrmlParser* p, bool register_defs) {
+  if (vrml_skip_space(p) != '{') return OXU_E_ARGUMENT;
+  return skip_balanced(p, register_defs);
 }
 
 // ---- ROUTE ---------------------------------------------------------------------------------------------------------
@@ -251,8 +274,11 @@ int32_t vrml_read_node_body(VrmlParser* p, const VrmlField* table, unsigned char
       p->stream->seek(position);
       p->line = line;
       rc = read_child(p, children);
+    } else {
+      rc = skip_unknown_value(p);
     }
-    // Any other word is dropped: an unknown field name, and then its value when that is a word.
+    // An unknown field name is dropped with its value; a value that is a word is dropped as the next
+    // unknown word.
     if (rc != OXU_OK) return rc == OXU_NO_MORE ? OXU_E_ARGUMENT : rc;
   }
 }

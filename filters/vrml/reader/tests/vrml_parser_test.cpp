@@ -106,16 +106,18 @@ TEST_F(VrmlParse, NodeClassesAreLookedUpByVersion) {
   EXPECT_EQ(TopCount(), 0);
 }
 
-TEST_F(VrmlParse, UnknownFieldsAreDroppedWhenTheirValueIsAWord) {
+TEST_F(VrmlParse, UnknownFieldsAreDroppedWithTheirValues) {
   struct Case {
     const char* body;
     int32_t rc;
   } cases[] = {
       {"bogus word title \"t\"", OXU_OK},
       {"bogus \"str\" title \"t\"", OXU_OK},
-      {"bogus 12 title \"t\"", OXU_E_ARGUMENT},
-      {"bogus [ 1 ] title \"t\"", OXU_E_ARGUMENT},
-      {"bogus { } title \"t\"", OXU_E_ARGUMENT},
+      {"bogus 12 title \"t\"", OXU_OK},
+      {"bogus -1.5e3 +2 .5 title \"t\"", OXU_OK},
+      {"bogus [ 1, \"]\" [ 2 ] ] title \"t\"", OXU_OK},
+      {"bogus { a { } \"}\" } title \"t\"", OXU_OK},
+      {"bogus [ 1 ] ] title \"t\"", OXU_E_ARGUMENT},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(Load(std::string("#VRML V2.0 utf8\nWorldInfo { ") + c.body + " }\n"), c.rc) << c.body;

@@ -146,3 +146,95 @@ TEST_F(VrmlScene, WrongClassesInNodeFieldsFailTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The colour a node puts into a frame that held `before` (the colour table's RGB).
+struct Rgb {
+  int r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Rgb& c) { return out << c.r << "," << c.g << "," << c.b; }
+
+Rgb Colour(int32_t index) {
+  int16_t r = -1, g = -1, b = -1;
+  oxu_color_get(index, &r, &g, &b);
+  return {r, g, b};
+}
+
+using VrmlColour = VrmlReaderTest;
+
+TEST_F(VrmlColour, MaterialsMakeTheirColourFromAmbientDiffuseAndEmissiveTerms) {
+  const int32_t before = oxu_color_add(1, 2, 3);
+  struct Case {
+    const char* text;
+    int32_t index;
+    Rgb want;
+  } cases[] = {
+      {"#VRML V1.0 ascii\nMaterial { }\n", 0, {245, 245, 245}},
+      {"#VRML V1.0 ascii\nMaterial { }\n", 1, {1, 2, 3}},  // past the list: the frame keeps its colour
+      {"#VRML V1.0 ascii\nMaterial { diffuseColor [ 0.5 0 0, 0 0.5 0, 0 0 0.25 ] ambientColor 0.5 0.5 0.5 }\n", 0,
+       {192, 0, 0}},
+      {"#VRML V1.0 ascii\nMaterial { diffuseColor [ 0.5 0 0, 0 0.5 0, 0 0 0.25 ] ambientColor 0.5 0.5 0.5 }\n", 1,
+       {0, 153, 0}},
+      {"#VRML V1.0 ascii\nMaterial { diffuseColor [ 0.5 0 0, 0 0.5 0, 0 0 0.25 ] ambientColor 0.5 0.5 0.5 }\n", 2,
+       {0, 0, 76}},
+      {"#VRML V1.0 ascii\nMaterial { emissiveColor [ 0 0 0, 1 1 1 ] }\n", 1, {255, 255, 255}},
+      {"#VRML V1.0 ascii\nMaterial { specularColor [ 1 0 0, 0 1 0 ] transparency [ 0.5 0.5 ] }\n", 1, {1, 2, 3}},
+      {"#VRML V2.0 utf8\nMaterial { }\n", 0, {245, 245, 245}},
+      {"#VRML V2.0 utf8\nMaterial { diffuseColor 0.5 0.25 0 ambientIntensity 0 }\n", 5, {128, 64, 0}},
+      {"#VRML V2.0 utf8\nMaterial { emissiveColor 1 0 0 }\n", 0, {255, 245, 245}},
+      {"#VRML V2.0 utf8\nAppearance { material Material { diffuseColor 0 0 0.5 ambientIntensity 1 } }\n", 0,
+       {0, 0, 255}},
+      {"#VRML V2.0 utf8\nAppearance { material NULL }\n", 0, {1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Load(c.text), OXU_OK) << c.text;
+    ASSERT_EQ(TopCount(), 1);
+    DrawAttributes frame{};
+    frame.color = before;
+    EXPECT_EQ(vrml_record_of(Top(0))->apply_attributes(Top(0), &frame, c.index), 0);
+    EXPECT_EQ(Colour(frame.color), c.want) << c.text << " material " << c.index;
+  }
+  // While the kit's fixed colour is set, no material changes a frame.
+  ASSERT_EQ(Load("#VRML V2.0 utf8\nMaterial { }\n"), OXU_OK);
+  DrawAttributes frame{};
+  frame.color = before;
+  oxu_drawing_state().fixed_color = before;
+  vrml_record_of(Top(0))->apply_attributes(Top(0), &frame, 0);
+  oxu_drawing_state().fixed_color = -1;
+  EXPECT_EQ(frame.color, before);
+  oxu_color_release(before);
+}
+
+TEST_F(VrmlColour, ColourEntriesAreHeldWhileTheNodeLivesAndBindingsSetTheState) {
+  ASSERT_EQ(Load("#VRML V2.0 utf8\nColor { color [ 0.25 0.5 0.75, 0.25 0.5 0.75, 0 0 0.125 ] }\n"), OXU_OK);
+  auto* colour = reinterpret_cast<VRMLColor*>(Top(0));
+  ASSERT_EQ(colour->colours.count, 3);
+  EXPECT_EQ(colour->colours.entries[0], colour->colours.entries[1]) << "one RGB, one shared entry";
+  EXPECT_EQ(Colour(colour->colours.entries[0]), (Rgb{64, 128, 192}));
+  EXPECT_EQ(Colour(colour->colours.entries[2]), (Rgb{0, 0, 32}));
+  Drop();
+  EXPECT_LT(oxu_color_find(64, 128, 192), 0) << "the last reference went with the node";
+  EXPECT_LT(oxu_color_find(0, 0, 32), 0);
+
+  EXPECT_EQ(Load("#VRML V2.0 utf8\nAppearance { material Color { } }\n"), OXU_E_ARGUMENT);
+  EXPECT_EQ(Load("#VRML V2.0 utf8\nShape { appearance Material { } }\n"), OXU_E_ARGUMENT);
+
+  struct Case {
+    const char* fields;
+    int32_t binding;
+  } bindings[] = {{"", 1}, {"value DEFAULT", 0}, {"value PER_PART", 2}, {"value PER_VERTEX_INDEXED", 7}};
+  for (const Case& c : bindings) {
+    ASSERT_EQ(Load(std::string("#VRML V1.0 ascii\nMaterial { }\nMaterialBinding { ") + c.fields + " }\n"), OXU_OK);
+    VrmlPropertyState state;
+    state.material_binding = -1;
+    reader_->property_state = &state;
+    for (int32_t i = 0; i < TopCount(); ++i) EXPECT_EQ(vrml_record_of(Top(i))->draw(Top(i), nullptr), 0);
+    reader_->property_state = nullptr;
+    EXPECT_EQ(state.material_binding, c.binding) << c.fields;
+    EXPECT_EQ(state.material, Top(0)) << "a VRML 1.0 Material becomes the current one";
+  }
+}
+
+}  // namespace
