@@ -2,6 +2,7 @@
 // numbers read as "%lf" and "%i" read them but whatever the process locale, and quoted strings.
 #include <locale.h>
 
+#include <cmath>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -152,7 +153,9 @@ void take_int_text(VrmlSource* s, std::string& text) {
 bool vrml_parse_double_text(const char* text, double* value) {
   char* end = nullptr;
   double v = strtod_l(text, &end, c_locale());
-  if (end == text || *end != '\0') return false;
+  // "nan", "inf" and numbers past the double range are refused: no matrix, point or size of a
+  // scene is ever non-finite.
+  if (end == text || *end != '\0' || !std::isfinite(v)) return false;
   *value = v;
   return true;
 }

@@ -286,6 +286,23 @@ TEST_F(VrmlValues, IntegersReadAsPercentIAndBooleansAsStored) {
   EXPECT_EQ(Read("x", kSFInt32, &value), OXU_E_ARGUMENT);
 }
 
+TEST_F(VrmlValues, FloatsTakeSignsExponentsAndHexButNothingNonFinite) {
+  struct Case {
+    const char* text;
+    int32_t rc;
+    double value;
+  } cases[] = {
+      {"1.5", OXU_OK, 1.5},     {"-2e3", OXU_OK, -2000},     {".25", OXU_OK, 0.25}, {"+4.", OXU_OK, 4},
+      {"0x10", OXU_OK, 16},     {"1e-320", OXU_OK, 1e-320},  {"nan", OXU_E_ARGUMENT, 0},
+      {"-inf", OXU_E_ARGUMENT, 0}, {"Infinity", OXU_E_ARGUMENT, 0}, {"1e999", OXU_E_ARGUMENT, 0},
+  };
+  for (const Case& c : cases) {
+    double value = -99;
+    EXPECT_EQ(Read(c.text, kSFFloat, &value), c.rc) << c.text;
+    if (c.rc == OXU_OK) EXPECT_EQ(value, c.value) << c.text;
+  }
+}
+
 TEST_F(VrmlValues, NumbersIgnoreTheNumericLocale) {
   const char* previous = std::setlocale(LC_NUMERIC, nullptr);
   std::string saved = previous != nullptr ? previous : "C";
