@@ -205,12 +205,34 @@ int32_t read_bitmask(VrmlParser* p, const void* extra, int32_t* value) {
     return *value = bits, OXU_OK;
   }
   p->stream->get();
+  // "|" and ")" are word characters: "(SIDES|TOP)" and "(SIDES | TOP)" both come as words to split.
+  bool want_name = true;
   for (;;) {
-    if (vrml_read_word(p, word, true) != OXU_OK || bit_of(extra, word, &bits) != OXU_OK) return OXU_E_ARGUMENT;
     int c = vrml_skip_space(p);
-    p->stream->get();
-    if (c == ')') break;
-    if (c != '|') return OXU_E_ARGUMENT;
+    if (c == '|' || c == ')') {
+      p->stream->get();
+      if (want_name) return OXU_E_ARGUMENT;
+      if (c == ')') break;
+      want_name = true;
+      continue;
+    }
+    if (vrml_read_word(p, word, true) != OXU_OK) return OXU_E_ARGUMENT;
+    bool closed = false;
+    for (char* name = word; *name != '\0' && !closed;) {
+      char* end = name + std::strcspn(name, "|)");
+      char mark = *end;
+      *end = '\0';
+      if (*name != '\0') {
+        if (!want_name || bit_of(extra, name, &bits) != OXU_OK) return OXU_E_ARGUMENT;
+        want_name = false;
+      }
+      if (mark == '\0') break;
+      if (want_name) return OXU_E_ARGUMENT;
+      want_name = mark == '|';
+      closed = mark == ')';
+      name = end + 1;
+    }
+    if (closed) break;
   }
   *value = bits;
   return OXU_OK;

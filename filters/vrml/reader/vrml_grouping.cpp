@@ -5,6 +5,18 @@
 #include "vrml_node_class.h"
 
 // ---- The draw bracket ------------------------------------------------------------------------------------------
+DrawAttributes* vrml_push_frame_copy() {
+  DrawingState& s = oxu_drawing_state();
+  DrawAttributes* outer = s.current_attributes;
+  DrawAttributes copy = oxu_current_attributes();
+  if (oxu_attributes_push(&s.current_attributes) != OXU_OK && s.current_attributes == outer) return nullptr;
+  DrawAttributes* frame = s.current_attributes;
+  copy.previous = frame->previous;
+  copy.heap_allocated = frame->heap_allocated;
+  *frame = copy;
+  return frame;
+}
+
 int32_t vrml_draw_child(VRMLNode* child, GraphicsOutput* device) {
   VRMLInput* reader = child->owner;
   if (oxu_abort_get() != 0) return OXU_E_MEMORY;
@@ -263,13 +275,8 @@ int32_t shape_draw(VRMLNode* n, GraphicsOutput* d) {
   VRMLShape* s = as<VRMLShape>(n);
   if (s->geometry == nullptr) return 1;  // nothing to draw, as the base node answers
   DrawingState& st = oxu_drawing_state();
-  DrawAttributes* outer = st.current_attributes;
-  DrawAttributes copy = oxu_current_attributes();
-  if (oxu_attributes_push(&st.current_attributes) != OXU_OK && st.current_attributes == outer) return OXU_E_MEMORY;
-  DrawAttributes* frame = st.current_attributes;
-  copy.previous = frame->previous;
-  copy.heap_allocated = frame->heap_allocated;
-  *frame = copy;
+  DrawAttributes* frame = vrml_push_frame_copy();
+  if (frame == nullptr) return OXU_E_MEMORY;
   frame->color = st.fixed_color >= 0 ? st.fixed_color : shape_grey;
   if (s->appearance != nullptr) vrml_record_of(s->appearance)->apply_attributes(s->appearance, frame, 0);
   vrml_entity_attributes(n, d);

@@ -85,4 +85,7 @@ int32_t vrml_draw_child(VRMLNode* child, GraphicsOutput* device);
 int32_t vrml_draw_bracket(VRMLNode* node, GraphicsOutput* device, const DataArray* children, int32_t only,
                           bool skippable);
 int32_t vrml_entity_attributes(VRMLNode* node, GraphicsOutput* device);
+// A copy of the current attribute frame pushed over it (popped with oxu_attributes_pop), so that
+// what a node applies stays with it; null when no frame could be had.
+DrawAttributes* vrml_push_frame_copy();
 int32_t vrml_entity_drawn(GraphicsOutput* device);

@@ -146,6 +146,10 @@ struct VRMLColor {
   DataArray color;
   VrmlColourEntries colours;
 };
+const VRMLNodeRecord* VRMLBox_class();
+const VRMLNodeRecord* VRMLCone_class();
+const VRMLNodeRecord* VRMLCylinder_class();
+const VRMLNodeRecord* VRMLSphere_class();
 const VRMLNodeRecord* VRML1Material_class();
 const VRMLNodeRecord* VRMLMaterial_class();
 const VRMLNodeRecord* VRMLMaterialBinding_class();

@@ -299,7 +299,9 @@ TEST_F(VrmlValues, FloatsTakeSignsExponentsAndHexButNothingNonFinite) {
   for (const Case& c : cases) {
     double value = -99;
     EXPECT_EQ(Read(c.text, kSFFloat, &value), c.rc) << c.text;
-    if (c.rc == OXU_OK) EXPECT_EQ(value, c.value) << c.text;
+    if (c.rc == OXU_OK) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
   }
 }
 

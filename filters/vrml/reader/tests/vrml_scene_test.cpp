@@ -3,6 +3,7 @@
 // entity brackets a device receives, with the -2 answer that skips a Separator's contents.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -234,6 +235,133 @@ TEST_F(VrmlColour, ColourEntriesAreHeldWhileTheNodeLivesAndBindingsSetTheState) 
     reader_->property_state = nullptr;
     EXPECT_EQ(state.material_binding, c.binding) << c.fields;
     EXPECT_EQ(state.material, Top(0)) << "a VRML 1.0 Material becomes the current one";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The first picture of the file drawn onto a recording device with the filter's settings: shaded
+// (or wire) solids at 8 segments each way, 3D output. The polylines it received, in order.
+class VrmlSolids : public VrmlReaderTest {
+ protected:
+  std::vector<oxu_testing::Primitive> Draw(bool shaded = true) {
+    oxu_testing::RecordingDevice* device = oxu_testing::NewRecordingDevice();
+    DrawingState& s = oxu_drawing_state();
+    s.u_segments = s.v_segments = 8;
+    s.render_method = shaded ? 1 : 0;
+    s.draw_flags = 26;
+    s.device_dimension = 3;
+    s.color_mode = 0;
+    s.current_device = &device->device;
+    Picture* picture = VRMLInput_class()->open_picture(&reader_->input, -1, -1);
+    OxuMatrix identity;
+    oxu_matrix_identity(&identity);
+    if (picture != nullptr) {
+      oxu_record_of<PictureRecord>(picture)->draw(picture, &identity);
+      oxu_record_of<PictureRecord>(picture)->release(picture);
+    }
+    oxu_flush_points();
+    s.current_device = nullptr;
+    std::vector<oxu_testing::Primitive> polylines;
+    for (const oxu_testing::Primitive& p : oxu_testing::Log(device))
+      if (p.word == 52 || p.word == 53) polylines.push_back(p);
+    oxu_record_of<GraphicsOutputRecord>(&device->device)->release(&device->device);
+    return polylines;
+  }
+  // Each a closed polygon of four points: a triangle.
+  static bool AllTriangles(const std::vector<oxu_testing::Primitive>& log) {
+    for (const auto& p : log)
+      if (p.x.size() != 4 || p.x[0] != p.x[3] || p.y[0] != p.y[3] || p.z[0] != p.z[3]) return false;
+    return true;
+  }
+  static std::vector<double> Box(const std::vector<oxu_testing::Primitive>& log, size_t from, size_t to) {
+    std::vector<double> box = {1e30, -1e30, 1e30, -1e30, 1e30, -1e30};
+    for (size_t i = from; i < to; ++i)
+      for (size_t k = 0; k < log[i].x.size(); ++k) {
+        const double v[3] = {log[i].x[k], log[i].y[k], log[i].z[k]};
+        for (int a = 0; a < 3; ++a) {
+          box[2 * a] = std::min(box[2 * a], v[a]);
+          box[2 * a + 1] = std::max(box[2 * a + 1], v[a]);
+        }
+      }
+    return box;
+  }
+};
+
+TEST_F(VrmlSolids, ASeparatorKeepsItsTransformAndMaterialFromTheCubeAfterIt) {
+  ASSERT_EQ(Load("#VRML V1.0 ascii\n"
+                 "Separator { Transform { translation 10 0 0 } Material { } Cube { } }\n"
+                 "Cube { }\n"),
+            OXU_OK);
+  auto log = Draw();
+  ASSERT_EQ(log.size(), 24u);
+  EXPECT_TRUE(AllTriangles(log));
+  EXPECT_EQ(Box(log, 0, 12), (std::vector<double>{9, 11, -1, 1, -1, 1}));
+  EXPECT_EQ(Box(log, 12, 24), (std::vector<double>{-1, 1, -1, 1, -1, 1}));
+  EXPECT_EQ(Colour(log[0].colour), (Rgb{245, 245, 245}));
+  EXPECT_EQ(Colour(log[12].colour), (Rgb{204, 204, 204})) << "the Material stayed inside the Separator";
+}
+
+TEST_F(VrmlSolids, SizesCountsAndPartMaterials) {
+  ASSERT_EQ(Load("#VRML V1.0 ascii\nCube { width 4 }\n"), OXU_OK);
+  auto log = Draw();
+  EXPECT_EQ(Box(log, 0, log.size()), (std::vector<double>{-2, 2, -1, 1, -1, 1}));
+
+  ASSERT_EQ(Load("#VRML V2.0 utf8\nShape { geometry Sphere { radius 3 } }\n"), OXU_OK);
+  log = Draw();
+  EXPECT_EQ(log.size(), 112u);
+  EXPECT_TRUE(AllTriangles(log));
+  for (const auto& p : log)
+    for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(std::hypot(p.x[k], p.y[k], p.z[k]), 3.0, 1e-9);
+
+  // Under PER_PART the cone's sides take material 0 and its base material 1; PER_FACE is overall.
+  const char* cone = "Material { diffuseColor [ 0.5 0 0, 0 0 0.5 ] ambientColor [ 0 0 0, 0 0 0 ] }\nCone { }\n";
+  ASSERT_EQ(Load(std::string("#VRML V1.0 ascii\nMaterialBinding { value PER_PART }\n") + cone), OXU_OK);
+  log = Draw();
+  ASSERT_EQ(log.size(), 16u);
+  EXPECT_EQ(Colour(log[0].colour), (Rgb{128, 0, 0}));
+  EXPECT_EQ(Colour(log[1].colour), (Rgb{0, 0, 128}));
+  ASSERT_EQ(Load(std::string("#VRML V1.0 ascii\nMaterialBinding { value PER_FACE }\n") + cone), OXU_OK);
+  log = Draw();
+  ASSERT_EQ(log.size(), 16u);
+  EXPECT_EQ(Colour(log[1].colour), (Rgb{128, 0, 0}));
+
+  // VRML 1.0 "parts" rules over "bottom"; in VRML97 "bottom" rules and "parts" is ignored.
+  ASSERT_EQ(Load("#VRML V1.0 ascii\nCylinder { parts (SIDES | TOP) bottom TRUE }\n"), OXU_OK);
+  EXPECT_EQ(Draw().size(), 8u * 3);
+  ASSERT_EQ(Load("#VRML V1.0 ascii\nCylinder { parts (BOTTOM|SIDES) }\n"), OXU_OK);
+  EXPECT_EQ(Draw().size(), 8u * 3);
+  ASSERT_EQ(Load("#VRML V1.0 ascii\nCylinder { parts ( TOP ) }\n"), OXU_OK);
+  EXPECT_EQ(Draw().size(), 8u);
+  EXPECT_EQ(Load("#VRML V1.0 ascii\nCylinder { parts (TOP | ) }\n"), OXU_E_ARGUMENT);
+  EXPECT_EQ(Load("#VRML V1.0 ascii\nCylinder { parts (TOP|LID) }\n"), OXU_E_ARGUMENT);
+  ASSERT_EQ(Load("#VRML V2.0 utf8\nShape { geometry Cylinder { bottom FALSE parts BOTTOM } }\n"), OXU_OK);
+  EXPECT_EQ(Draw().size(), 8u * 3);
+}
+
+TEST_F(VrmlSolids, SolidsWithoutHeightOrRadiusDrawNothing) {
+  const char* solids[] = {"Cone { height 0 }", "Cone { bottomRadius -1 }", "Cylinder { radius 0 }",
+                          "Sphere { radius 0 }", "Cube { depth 0 }"};
+  for (const char* solid : solids) {
+    ASSERT_EQ(Load(std::string("#VRML V1.0 ascii\n") + solid + "\n"), OXU_OK) << solid;
+    for (bool shaded : {true, false}) EXPECT_TRUE(Draw(shaded).empty()) << solid;
+  }
+  EXPECT_EQ(Load("#VRML V1.0 ascii\nSphere { radius nan }\n"), OXU_E_ARGUMENT);
+}
+
+TEST_F(VrmlSolids, WireSolidsDrawTheirLinesAndCirclesWithFiniteCoordinates) {
+  for (const char* solid : {"Cube { }", "Cone { }", "Cylinder { }", "Sphere { }"}) {
+    ASSERT_EQ(Load(std::string("#VRML V1.0 ascii\n") + solid + "\n"), OXU_OK);
+    auto log = Draw(false);
+    EXPECT_FALSE(log.empty()) << solid;
+    for (const auto& p : log)
+      for (size_t k = 0; k < p.x.size(); ++k)
+        EXPECT_TRUE(std::isfinite(p.x[k]) && std::isfinite(p.y[k]) && std::isfinite(p.z[k])) << solid;
+    std::vector<double> box = Box(log, 0, log.size());
+    EXPECT_NEAR(box[1], 1.0, 1e-9) << solid;
+    EXPECT_NEAR(box[3], 1.0, 1e-9) << solid;
   }
 }
 
