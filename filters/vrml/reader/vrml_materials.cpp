@@ -5,9 +5,11 @@
 
 #include "vrml_node_class.h"
 
+const char* const kVrmlBindingNames[] = {"DEFAULT",    "OVERALL",          "PER_PART",
+                                         "PER_PART_INDEXED", "PER_FACE", "PER_FACE_INDEXED",
+                                         "PER_VERTEX",       "PER_VERTEX_INDEXED", nullptr};
+
 namespace {
-const char* const kBindings[] = {"DEFAULT",          "OVERALL",   "PER_PART",   "PER_PART_INDEXED", "PER_FACE",
-                                 "PER_FACE_INDEXED", "PER_VERTEX", "PER_VERTEX_INDEXED", nullptr};
 
 using ColourEntries = VrmlColourEntries;
 
@@ -168,7 +170,7 @@ struct VRMLMaterialBinding {
   int32_t value;
 };
 const VrmlField kBindingFields[] = {
-    {"value", offsetof(VRMLMaterialBinding, value), kSFEnum, kBindings},
+    {"value", offsetof(VRMLMaterialBinding, value), kSFEnum, kVrmlBindingNames},
     {nullptr, -1, kVrmlFieldEnd, nullptr},
 };
 int32_t binding_draw(VRMLNode* n, GraphicsOutput*) {

@@ -67,6 +67,9 @@ struct VrmlNodeClass {
   }
 };
 
+// The binding names of MaterialBinding and NormalBinding, "DEFAULT" 0 to "PER_VERTEX_INDEXED" 7.
+extern const char* const kVrmlBindingNames[];
+
 // Children lists: the count and the entry at a 0-based index (null outside the list).
 inline int32_t vrml_list_count(const DataArray* list) { return list->high - list->low + 1; }
 inline VRMLNode* vrml_list_at(const DataArray* list, int32_t index) {

@@ -134,6 +134,27 @@ struct VRMLWorldInfo {
 };
 const VRMLNodeRecord* VRMLWorldInfo_class();
 
+// ---- Coordinates, normals and shape hints ----------------------------------------------------------
+struct VRMLCoordinate {  // "Coordinate3" / "Coordinate"
+  VRMLNode node;
+  DataArray point;  // three doubles each
+};
+struct VRMLNormal {
+  VRMLNode node;
+  DataArray vector;  // three doubles each
+};
+struct VRMLShapeHints {
+  VRMLNode node;
+  int32_t vertex_ordering;  // 0 unknown, 1 clockwise, 2 counterclockwise
+  int32_t shape_type;       // 0 unknown, 1 solid
+  int32_t face_type;        // 0 unknown, 1 convex
+  double crease_angle;
+};
+const VRMLNodeRecord* VRMLCoordinate_class();
+const VRMLNodeRecord* VRMLNormal_class();
+const VRMLNodeRecord* VRMLNormalBinding_class();
+const VRMLNodeRecord* VRMLShapeHints_class();
+
 // ---- Materials and colour ------------------------------------------------------------------------
 // Colour-table entries held by a node, one reference each; a negative entry stands for none.
 struct VrmlColourEntries {

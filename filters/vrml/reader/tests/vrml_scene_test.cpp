@@ -366,3 +366,51 @@ TEST_F(VrmlSolids, WireSolidsDrawTheirLinesAndCirclesWithFiniteCoordinates) {
 }
 
 }  // namespace
+
+namespace {
+
+using VrmlProperties = VrmlReaderTest;
+
+TEST_F(VrmlProperties, Vrml1PropertyNodesBecomeCurrentWhenDrawnAndVrml97OnesDoNot) {
+  auto draw_all = [&](VrmlPropertyState& state) {
+    reader_->property_state = &state;
+    for (int32_t i = 0; i < TopCount(); ++i) EXPECT_EQ(vrml_record_of(Top(i))->draw(Top(i), nullptr), 0);
+    reader_->property_state = nullptr;
+  };
+  ASSERT_EQ(Load("#VRML V1.0 ascii\nCoordinate3 { point [ 1 2 3 ] } Normal { vector 0 0 1 }\n"
+                 "NormalBinding { value PER_FACE } ShapeHints { } Coordinate3 { point [ 4 5 6, 7 8 9 ] }\n"),
+            OXU_OK);
+  ASSERT_EQ(TopCount(), 5);
+  VrmlPropertyState state;
+  draw_all(state);
+  EXPECT_EQ(state.coordinates, Top(4)) << "the later Coordinate3 is current";
+  EXPECT_EQ(reinterpret_cast<VRMLCoordinate*>(Top(4))->point.high - reinterpret_cast<VRMLCoordinate*>(Top(4))->point.low,
+            1);
+  EXPECT_EQ(state.normals, Top(1));
+  EXPECT_EQ(state.normal_binding, 4);
+  EXPECT_EQ(state.shape_hints, Top(3));
+  auto* hints = reinterpret_cast<VRMLShapeHints*>(Top(3));
+  EXPECT_EQ(hints->vertex_ordering, 0);
+  EXPECT_EQ(hints->shape_type, 0);
+  EXPECT_EQ(hints->face_type, 1);
+  EXPECT_EQ(hints->crease_angle, 0.5);
+
+  ASSERT_EQ(Load("#VRML V1.0 ascii\nShapeHints { vertexOrdering CLOCKWISE shapeType SOLID creaseAngle 1 }\n"),
+            OXU_OK);
+  hints = reinterpret_cast<VRMLShapeHints*>(Top(0));
+  EXPECT_EQ(hints->vertex_ordering, 1);
+  EXPECT_EQ(hints->shape_type, 1);
+  EXPECT_EQ(hints->crease_angle, 1.0);
+  EXPECT_EQ(Load("#VRML V1.0 ascii\nShapeHints { vertexOrdering SIDEWAYS }\n"), OXU_E_ARGUMENT);
+
+  ASSERT_EQ(Load("#VRML V2.0 utf8\nCoordinate { point [ 1 2 3 ] } Normal { vector 0 0 1 }\n"
+                 "NormalBinding { value PER_FACE } ShapeHints { }\n"),
+            OXU_OK);
+  ASSERT_EQ(TopCount(), 2) << "NormalBinding and ShapeHints are no VRML97 nodes";
+  VrmlPropertyState untouched;
+  draw_all(untouched);
+  EXPECT_EQ(untouched.coordinates, nullptr);
+  EXPECT_EQ(untouched.normals, nullptr);
+}
+
+}  // namespace
