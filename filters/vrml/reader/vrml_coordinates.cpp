@@ -45,20 +45,8 @@ constexpr VrmlClassSpec kNormal{"VRMLNormal", sizeof(VRMLNormal), kNormalFields,
                                 nullptr, -1, normal_slots};
 
 // ---- NormalBinding, ShapeHints (VRML 1.0 only) -------------------------------------------------------------------
-struct VRMLNormalBinding {
-  VRMLNode node;
-  int32_t value;
-};
-const VrmlField kNormalBindingFields[] = {
-    {"value", offsetof(VRMLNormalBinding, value), kSFEnum, kVrmlBindingNames},
-    {nullptr, -1, kVrmlFieldEnd, nullptr},
-};
-int32_t normal_binding_draw(VRMLNode* n, GraphicsOutput*) {
-  if (VrmlPropertyState* s = any_state(n)) s->normal_binding = as<VRMLNormalBinding>(n)->value;
-  return 0;
-}
-void normal_binding_slots(VRMLNodeRecord& r) { r.draw = normal_binding_draw; }
-constexpr VrmlClassSpec kNormalBinding{"VRMLNormalBinding", sizeof(VRMLNormalBinding), kNormalBindingFields,
+void normal_binding_slots(VRMLNodeRecord& r) { r.draw = vrml_binding_draw<&VrmlPropertyState::normal_binding>; }
+constexpr VrmlClassSpec kNormalBinding{"VRMLNormalBinding", sizeof(VRMLBinding), kVrmlBindingFields,
                                        "NormalBinding", nullptr, VRMLNode_class, nullptr, -1, normal_binding_slots};
 
 const VrmlField kShapeHintsFields[] = {

@@ -8,9 +8,12 @@
 const char* const kVrmlBindingNames[] = {"DEFAULT",    "OVERALL",          "PER_PART",
                                          "PER_PART_INDEXED", "PER_FACE", "PER_FACE_INDEXED",
                                          "PER_VERTEX",       "PER_VERTEX_INDEXED", nullptr};
+const VrmlField kVrmlBindingFields[] = {
+    {"value", offsetof(VRMLBinding, value), kSFEnum, kVrmlBindingNames},
+    {nullptr, -1, kVrmlFieldEnd, nullptr},
+};
 
 namespace {
-
 using ColourEntries = VrmlColourEntries;
 
 int32_t add_colour(const double c[3]) {
@@ -165,24 +168,10 @@ constexpr VrmlClassSpec kMaterial{"VRMLMaterial", sizeof(VRMLMaterial), kMateria
                                   VRMLNode_class, material_defaults, -1, material_slots};
 
 // ---- MaterialBinding --------------------------------------------------------------------------------------------
-struct VRMLMaterialBinding {
-  VRMLNode node;
-  int32_t value;
-};
-const VrmlField kBindingFields[] = {
-    {"value", offsetof(VRMLMaterialBinding, value), kSFEnum, kVrmlBindingNames},
-    {nullptr, -1, kVrmlFieldEnd, nullptr},
-};
-int32_t binding_draw(VRMLNode* n, GraphicsOutput*) {
-  VRMLInput* reader = n->owner;
-  if (reader != nullptr && reader->property_state != nullptr)
-    reader->property_state->material_binding = as<VRMLMaterialBinding>(n)->value;
-  return 0;
-}
-void binding_slots(VRMLNodeRecord& r) { r.draw = binding_draw; }
-constexpr VrmlClassSpec kBinding{"VRMLMaterialBinding", sizeof(VRMLMaterialBinding), kBindingFields,
-                                 "MaterialBinding", nullptr, VRMLNode_class,
-                                 [](unsigned char* b) { reinterpret_cast<VRMLMaterialBinding*>(b)->value = 1; }, -1,
+void binding_slots(VRMLNodeRecord& r) { r.draw = vrml_binding_draw<&VrmlPropertyState::material_binding>; }
+constexpr VrmlClassSpec kBinding{"VRMLMaterialBinding", sizeof(VRMLBinding), kVrmlBindingFields, "MaterialBinding",
+                                 nullptr, VRMLNode_class,
+                                 [](unsigned char* b) { reinterpret_cast<VRMLBinding*>(b)->value = 1; }, -1,
                                  binding_slots};
 
 // ---- Color --------------------------------------------------------------------------------------------------------

@@ -67,8 +67,21 @@ struct VrmlNodeClass {
   }
 };
 
-// The binding names of MaterialBinding and NormalBinding, "DEFAULT" 0 to "PER_VERTEX_INDEXED" 7.
+// MaterialBinding and NormalBinding: a "value" over the binding names ("DEFAULT" 0 to
+// "PER_VERTEX_INDEXED" 7) that the draw puts into its slot of the property state.
 extern const char* const kVrmlBindingNames[];
+struct VRMLBinding {
+  VRMLNode node;
+  int32_t value;
+};
+extern const VrmlField kVrmlBindingFields[];
+template <int32_t VrmlPropertyState::*Slot>
+int32_t vrml_binding_draw(VRMLNode* node, GraphicsOutput*) {
+  VRMLInput* reader = node->owner;
+  if (reader != nullptr && reader->property_state != nullptr)
+    reader->property_state->*Slot = reinterpret_cast<VRMLBinding*>(node)->value;
+  return 0;
+}
 
 // Children lists: the count and the entry at a 0-based index (null outside the list).
 inline int32_t vrml_list_count(const DataArray* list) { return list->high - list->low + 1; }
