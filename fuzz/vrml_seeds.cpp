@@ -22,6 +22,21 @@ const char* const kModels[][2] = {
     {"skip.wrl", "#VRML V2.0 utf8\nBackground { skyColor [ 0 0 1, 1 1 1 ] DEF I WorldInfo { } url \"a\" }\n"
                  "Transform { children [ Shape { geometry Box { size 1 2 3 } } ] translation 0x1 010 -1.5e2 }\n"
                  "USE I\nTimeSensor { loop TRUE cycleInterval .5 }\n"},
+    {"scene1.wrl", "#VRML V1.0 ascii\nSeparator { Transform { translation 1 0 0 rotation 0 0 1 1 center 1 0 0 }\n"
+                   "  Material { diffuseColor [ 1 0 0, 0 1 0 ] } MaterialBinding { value PER_PART }\n"
+                   "  Cone { parts (SIDES|BOTTOM) } Cylinder { parts ( TOP ) radius 2 }\n"
+                   "  TransformSeparator { Scale { scaleFactor 2 2 2 } Sphere { } }\n"
+                   "  Coordinate3 { point [ 0 0 0, 1 0 0 ] } ShapeHints { shapeType SOLID } NormalBinding { }\n"
+                   "  Switch { whichChild 0 Cube { width 4 } } MatrixTransform { matrix 1 0 0 0 0 1 0 0 0 0 1 0 "
+                   "1 2 3 1 }\n} Translation { translation 0 0 5 } Rotation { } Cube { }\n"},
+    {"scene97.wrl", "#VRML V2.0 utf8\nDEF G Group { children [ Transform { scale 2 1 1 scaleOrientation 0 0 1 1\n"
+                    "  children Shape { appearance Appearance { material Material { emissiveColor 1 0 0 } }\n"
+                    "  geometry Sphere { radius 2 } } } Billboard { axisOfRotation 0 0 0 children [\n"
+                    "  Shape { geometry Cone { bottom FALSE } } ] } LOD { range [ 10 ] level [ Shape {\n"
+                    "  geometry Cylinder { } } Group { } ] } Collision { proxy Shape { geometry Box { } } }\n"
+                    "  Switch { whichChoice 1 choice [ Group { } DEF H Group { } ] } ] }\n"
+                    "Group { children [ USE G USE H USE G ] }\n"
+                    "Color { color [ 1 0 0 ] } Coordinate { point [ 1 2 3 ] } Normal { vector [ 0 0 1 ] }\n"},
 };
 
 std::string Gzip(const std::string& text) {
