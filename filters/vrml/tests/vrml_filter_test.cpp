@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,23 @@ std::vector<std::string> CorpusModels() {
     for (const auto& entry : std::filesystem::directory_iterator(dir)) files.push_back(entry.path());
   }
   return files;
+}
+
+// vrmldump --draw: the calls of the first picture with their colours, the box, the answer.
+TEST_F(VrmlFilter, VrmldumpDrawPrintsTheDeviceCallsOfTheFirstPicture) {
+  const std::string path = dir_ / "cubes.wrl";
+  testing::WriteText(path, "#VRML V1.0 ascii\nSeparator { Transform { translation 10 0 0 } Material { } Cube { } }\n"
+                           "Cube { }\n");
+  testing::CommandResult dump = testing::RunCommand({LUMEN_VRMLDUMP_PATH, "--draw", path});
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  std::map<std::string, int> lines;
+  std::istringstream in(dump.out);
+  for (std::string line; std::getline(in, line);) ++lines[line.substr(0, line.find(':'))];
+  EXPECT_EQ(lines["polyline 4 colour 245,245,245 width 0"], 12);
+  EXPECT_EQ(lines["polyline 4 colour 204,204,204 width 0"], 12);
+  EXPECT_EQ(lines["begin VRMLBox colour 245,245,245 width 0"], 1);
+  EXPECT_EQ(lines["end"], 3);
+  EXPECT_NE(dump.out.find("extents: -1,-1,-1 .. 11,1,1\nanswer: 0\n"), std::string::npos) << dump.out;
 }
 
 TEST_F(VrmlFilter, EveryCorpusModelParsesAndLoadsIntoOne3DBlock) {

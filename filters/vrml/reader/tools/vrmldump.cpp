@@ -1,11 +1,13 @@
 // vrmldump FILE: reads a VRML file with the kit's VRML reader and prints its header values, the
 // WorldInfo strings (escaped, one line each), the node tree (classes, node names, DEF names, children)
-// and the views.
-// Exit status 0 when the file was read, 1 with the kit's code otherwise.
+// and the views. With --draw, then the device calls of the first picture drawn with the filter's
+// settings, the box of the points they carried and the picture's answer.
+// Exit status 0 when the file was read (and drawn), 1 with the kit's code otherwise.
 #include <cstdio>
 #include <set>
 #include <string>
 
+#include "draw_printer.h"
 #include "escaped_line.h"
 #include "vrml_reader.h"
 
@@ -37,13 +39,15 @@ void print_node(VRMLNode* node, int depth, std::set<const VRMLNode*>& printed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: vrmldump FILE\n");
+  bool draw = argc == 3 && std::string(argv[1]) == "--draw";
+  if (argc != 2 && !draw) {
+    std::fprintf(stderr, "usage: vrmldump [--draw] FILE\n");
     return 2;
   }
+  const char* path = argv[argc - 1];
   if (vrml_kit_start() != OXU_OK) return std::fprintf(stderr, "the kit did not start\n"), 1;
   InputFile* file = nullptr;
-  int32_t rc = oxu_file_open(argv[1], &file);
+  int32_t rc = oxu_file_open(path, &file);
   if (rc < 0) return std::fprintf(stderr, "error: %d (the file does not open)\n", rc), 1;
   VRMLInput* reader = VRMLInput_new();
   rc = reader != nullptr ? VRMLInput_class()->load(&reader->input, file) : OXU_E_MEMORY;
@@ -70,6 +74,7 @@ int main(int argc, char** argv) {
   std::printf("views: %d\n", reader->view_count);
   for (int32_t i = 0; i < reader->view_count; ++i)
     std::printf("  view %d: %s\n", i, text(VRMLView_class()->label(reader->views[i])));
+  int32_t answer = draw ? vrml_print_first_picture(reader) : 0;
   VRMLInput_class()->release(&reader->input);
-  return 0;
+  return answer < 0 ? 1 : 0;
 }
