@@ -428,6 +428,7 @@ void Symbols() {
 
 void SolidWorksSeeds(const fs::path& root, const char* samples);
 void PrismSeeds(const fs::path& root, const char* samples);
+void VrmlSeeds(const fs::path& root);
 
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 3) {
@@ -442,6 +443,7 @@ int main(int argc, char** argv) {
   Symbols();
   SolidWorksSeeds(g_root, argc == 3 ? argv[2] : nullptr);
   PrismSeeds(g_root, argc == 3 ? argv[2] : nullptr);
+  VrmlSeeds(g_root);
   if (argc == 3) SampleSets(argv[2]);
   return 0;
 }

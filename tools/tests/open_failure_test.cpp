@@ -126,8 +126,8 @@ TEST_F(OpenFailure, AFileNoFilterReadsIsRefusedAndAnUnreadableOneFails) {
     const std::string vsd = lumen::testing::ReadText(lumen::testing::CorpusDir() + "/visio/lv_Visio6PlanWithDimensions.vsd");
     write("cut.vsd", vsd.substr(0, 4096));
   }
-  // Every corpus file of a format no filter reads yet (SolidWorks files have their filter).
-  for (const char* format : {"dgn", "step", "iges", "vrml1", "vrml97", "jt", "sat", "solidedge"}) {
+  // Every corpus file of a format no filter reads yet (SolidWorks and VRML files have their filters).
+  for (const char* format : {"dgn", "step", "iges", "jt", "sat", "solidedge"}) {
     const std::filesystem::path folder = std::filesystem::path(lumen::testing::CorpusDir()) / format;
     if (!std::filesystem::is_directory(folder)) continue;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) foreign.push_back(entry.path());

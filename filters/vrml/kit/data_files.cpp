@@ -52,8 +52,10 @@ char* oxu_find_data_file(const char* name, const char* env_name) {
   }
   std::vector<std::string> candidates;
   std::string root = kit_root();
-  candidates.push_back(root + "\\ETC\\win\\" + name);
-  candidates.push_back(root + "\\ETC\\" + name);
+  if (!root.empty()) {  // without a kit root there is nothing beside the module to look in
+    candidates.push_back(root + "\\ETC\\win\\" + name);
+    candidates.push_back(root + "\\ETC\\" + name);
+  }
   std::vector<std::string> entries = split(std::getenv("OXU_ROOT"), ';');
   for (const std::string& entry : entries) candidates.push_back(entry + "\\ETC\\win\\" + name);
   for (const std::string& entry : entries) candidates.push_back(entry + "\\ETC\\" + name);

@@ -97,6 +97,9 @@ struct DrawingState {
   double max_line_width = 0.1;
   int32_t fill_polygons = 0;
   int32_t surface_strip_state = 0;
+  int32_t surface_polylines = 0;  // 1: a polyline of 3 or more points is a surface to the device
+  int32_t surface_source = 0;     // 2 while the IGES or STEP readers send surfaces (their triangles are no facets)
+  int32_t facet = 0;              // 1 while shaded geometry sends triangles
   int32_t system_color[3] = {0, 128, 128};
   int32_t background_color[3] = {128, 128, 128};
   ClipSlot clip_slots[2];

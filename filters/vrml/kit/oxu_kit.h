@@ -102,9 +102,13 @@ int32_t oxu_not_implemented(const char* name);
 
 // ---- Neighbour services of the filter: stubs, catalogue, kit root ---------------------------------
 int32_t oxu_stub_zero(...);
+int32_t oxu_stub_one(...);
 void oxu_stub_void(FILE* stream, const void* data);
-const char* oxu_message_text(int32_t number);  // a ring of 8 buffers; the catalogue is empty
-// The kit root, the filter module's folder followed by "\Vezuvov"; the three arguments are ignored.
+const char* oxu_message_text(int32_t number);  // a ring of 8 buffers of 300 bytes; the catalogue is empty
+// The message's text formatted with the arguments, at most size - 1 bytes and a NUL.
+void oxu_message_format(char* out, size_t size, int32_t number, ...);
+// The kit root: the real path of the filter module's folder followed by "/Vezuvov", "" when that
+// folder does not exist (or does not fit); the three arguments are ignored.
 void oxu_root_folder(const void* a, const void* b, const void* c, char* path, size_t size);
 
 // ---- Run time ----------------------------------------------------------------------------------------
@@ -322,6 +326,11 @@ int32_t WrappedFile_set_temp_path(WrappedFile* wrapper, const char* path);  // a
 // Makes a fresh temporary file (never an existing one) that the wrapper owns and reads; a stream to
 // fill it, or null.
 FILE* WrappedFile_create_temp(WrappedFile* wrapper, const char* name);
+
+// The wrapper of gzip-compressed files (signature 1F 8B): a private inflated copy is what is read.
+// A copy larger than kGzipInflatedLimit bytes, or a corrupt or cut stream, is refused.
+inline constexpr uint64_t kGzipInflatedLimit = uint64_t(256) << 20;
+const WrappedFileRecord* GzipFile_class();
 
 int32_t oxu_file_class_register(const OxuClassRecord* record);
 void oxu_file_classes_clear();

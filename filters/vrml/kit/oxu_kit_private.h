@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "oxu_kit.h"
 
@@ -21,6 +22,9 @@ struct OxuPointerArray {
 };
 int32_t oxu_pointer_array_append(OxuPointerArray* array, const void* item, int32_t first, int32_t step);
 void oxu_pointer_array_clear(OxuPointerArray* array);
+
+// The real path of `folder` + "/Vezuvov", or "" when it does not exist: the kit root of a module there.
+std::string oxu_kit_root_in(const std::string& folder);
 
 // Report of an operation a base class declares but does not implement (message 41659).
 inline constexpr int32_t kMessageNotImplemented = 41659;

@@ -90,6 +90,11 @@ int32_t raster_picture(GraphicsOutput* d, RasterImage*, int32_t c, int32_t inver
 }
 int32_t begin_group(GraphicsOutput* d, int32_t code) { return keep(d, Primitive{45, 0, 0, 0, {}, {}, {}, code}); }
 int32_t end_group(GraphicsOutput* d, int32_t code) { return keep(d, Primitive{46, 0, 0, 0, {}, {}, {}, code}); }
+// The bracket around an entity: 34 keeps the frame's colour and width, 35 closes it.
+int32_t entity_attributes(GraphicsOutput* d, void*, int32_t c, double w) {
+  return keep(d, Primitive{34, 0, w, c, {}, {}, {}, 0});
+}
+int32_t entity_drawn(GraphicsOutput* d) { return keep(d, Primitive{35, 0, 0, 0, {}, {}, {}, 0}); }
 int32_t fill_rectangle(GraphicsOutput* d, int32_t c, const double* k) {
   return keep(d, Primitive{47, 0, 0, c, {k[0], k[2]}, {k[1], k[3]}, {}, 0});
 }
@@ -132,6 +137,8 @@ const GraphicsOutputRecord* RecordingDevice_class() {
   record.begin_group = begin_group;
   record.end_group = end_group;
   record.fill_rectangle = fill_rectangle;
+  record.entity_attributes = entity_attributes;
+  record.entity_drawn = entity_drawn;
   record.text_2d = text_2d;
   record.raster_picture = raster_picture;
   record.text_3d = text_3d;

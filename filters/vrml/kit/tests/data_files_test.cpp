@@ -7,6 +7,7 @@
 
 #include "kernel/module.h"
 #include "kit/oxu_kit.h"
+#include "kit/oxu_kit_private.h"
 #include "testing/test_support.h"
 
 namespace {
@@ -54,17 +55,24 @@ TEST(DataFiles, NeverTakesAFilePlantedInTheCurrentFolder) {
 }
 
 TEST(DataFiles, FindsFilesUnderTheKitRootBesideTheModule) {
-  char root[4096];
-  oxu_root_folder(nullptr, nullptr, nullptr, root, sizeof root);
   std::string folder = lumen::ModuleFolderOf(reinterpret_cast<const void*>(&oxu_root_folder));
-  EXPECT_EQ(std::string(root), folder + "\\Vezuvov");
   std::string data = folder + "/Vezuvov/ETC";
   std::filesystem::create_directories(data);
+  char root[4096];
+  oxu_root_folder(nullptr, nullptr, nullptr, root, sizeof root);
+  EXPECT_EQ(std::string(root), std::filesystem::canonical(folder + "/Vezuvov").string());
   std::string name = "kit_root_probe_" + std::to_string(getpid()) + ".dat";
   WriteText(data + "/" + name, "x");
   ScopedEnv none("OXU_ROOT", nullptr);
   EXPECT_EQ(found(name.c_str()), data + "/" + name);
   std::filesystem::remove(data + "/" + name);
+}
+
+TEST(DataFiles, TheKitRootIsEmptyWithoutAVezuvovFolderAndNothingIsLookedForAtTheTop) {
+  TempDir module;
+  EXPECT_EQ(oxu_kit_root_in(module.path()), "");
+  std::filesystem::create_directories(module / "Vezuvov/ETC");
+  EXPECT_EQ(oxu_kit_root_in(module.path()), std::filesystem::canonical(module / "Vezuvov").string());
 }
 
 TEST(DataFiles, HelpFilesUseColonSeparatedRoots) {

@@ -114,3 +114,20 @@ TEST(HookLists, NamedListsCallInOrderAndCountReferences) {
 }
 
 }  // namespace
+
+namespace {
+TEST(MessageCatalogue, NineLookupsGiveEightBuffersOfEmptyText) {
+  std::vector<const char*> texts;
+  for (int i = 0; i < 9; ++i) texts.push_back(oxu_message_text(41690 + i));
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_STREQ(texts[i], "") << i;
+    for (int j = i + 1; j < 8; ++j) EXPECT_NE(texts[i], texts[j]) << i << " " << j;
+  }
+  EXPECT_EQ(texts[8], texts[0]);
+  char out[32] = "old";
+  oxu_message_format(out, sizeof out, 41706, 12, "file.wrl");
+  EXPECT_STREQ(out, "");
+  EXPECT_EQ(oxu_stub_one(1, "x"), 1);
+  EXPECT_EQ(oxu_stub_zero(), 0);
+}
+}  // namespace

@@ -1,0 +1,154 @@
+#include "kv_filter_vrml.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "com/task_memory.h"
+#include "filter_module.h"
+#include "kernel/unicode.h"
+#include "kit_steps.h"
+#include "wgl_output.h"
+
+extern const unsigned char kOspreyRegistryScript[];
+extern const size_t kOspreyRegistryScript_size;
+
+namespace lumen {
+
+namespace vrml {
+namespace {
+constexpr size_t kSniffBytes = 199;
+constexpr uint64_t kCopyLimit = uint64_t(4) << 30;
+
+void Rewind(IStream* stream) {
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+}
+
+std::string Inflated(const unsigned char* bytes, ULONG size, IStream* stream) {
+  z_stream z{};
+  if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return "";
+  unsigned char input[4096];
+  std::memcpy(input, bytes, size);
+  z.next_in = input;
+  z.avail_in = size;
+  char output[kSniffBytes];
+  z.next_out = reinterpret_cast<Bytef*>(output);
+  z.avail_out = sizeof output;
+  for (int rounds = 0; rounds < 64 && z.avail_out > 0; ++rounds) {
+    int rc = inflate(&z, Z_NO_FLUSH);
+    if (rc != Z_OK) break;
+    if (z.avail_in == 0) {
+      ULONG read = 0;
+      if (FAILED(stream->Read(input, sizeof input, &read)) || read == 0) break;
+      z.next_in = input;
+      z.avail_in = read;
+    }
+  }
+  std::string text(output, sizeof output - z.avail_out);
+  inflateEnd(&z);
+  return text;
+}
+}  // namespace
+
+std::string LeadingText(IStream* stream) {
+  Rewind(stream);
+  unsigned char bytes[kSniffBytes] = {};
+  ULONG read = 0;
+  if (FAILED(stream->Read(bytes, kSniffBytes, &read))) read = 0;
+  std::string text = read >= 2 && bytes[0] == 0x1F && bytes[1] == 0x8B
+                         ? Inflated(bytes, read, stream)
+                         : std::string(reinterpret_cast<const char*>(bytes), read);
+  Rewind(stream);
+  return text.substr(0, std::strlen(text.c_str()));  // the bytes before a NUL take part
+}
+
+std::string CopyToPrivateFile(IStream* stream) {
+  const char* folder = std::getenv("TMPDIR");
+  std::string path = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/vrmlXXXXXX";
+  int fd = mkstemp(path.data());
+  if (fd < 0) return "";
+  Rewind(stream);
+  unsigned char buffer[65536];
+  uint64_t total = 0;
+  bool ok = true;
+  for (;;) {
+    ULONG read = 0;
+    if (FAILED(stream->Read(buffer, sizeof buffer, &read))) ok = false;
+    if (!ok || read == 0) break;
+    total += read;
+    if (total > kCopyLimit || write(fd, buffer, read) != static_cast<ssize_t>(read)) ok = false;
+  }
+  if (close(fd) != 0) ok = false;
+  if (!ok) {
+    unlink(path.c_str());
+    return "";
+  }
+  return path;
+}
+}  // namespace vrml
+
+HRESULT KvFilterVRML::RecogniseFormat(IStream* stream, LONG* docType, std::string* format) {
+  std::string text = vrml::LeadingText(stream);
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (text.find("VRML") == std::string::npos) return E_FAIL;
+  *docType = kv::Vector_3D;
+  *format = "VRML Model";
+  return S_OK;
+}
+
+void KvFilterVRML::PutCreationDefaults(IKvNode* node) {
+  Put(node, kv::kNodeID, Variant(kv::kDefaultNodeName));
+  Put(node, kv::kLoaded, Variant(false), kv::kAttributeDefault);
+  Put(node, kv::kDefault, Variant(true), kv::kAttributeDefault);
+  Put(node, kv::kDirectionY, Variant(true), kv::kAttributeDefault);
+}
+
+HRESULT KvFilterVRML::LoadFile(IKvNode* node, const std::string& path) {
+  vrml::KitObjects kit;
+  if (vrml::KitOpen(path.c_str(), &kit) < 0) return E_FAIL;
+  int32_t drawn = vrml::KitDraw(kit, true);
+  HRESULT hr = block_->End();
+  // A picture answers what its last node answered (a camera answers 1); only a draw that ran out of
+  // memory or met a bound fails the load.
+  if (drawn < 0) hr = E_FAIL;
+  if (SUCCEEDED(hr)) Put(node, kv::kLoaded, Variant(true));
+  vrml::KitRelease(&kit);
+  return hr;
+}
+
+HRESULT KvFilterVRML::LoadNode(IKvNode* node) {
+  LARGE_INTEGER zero{};
+  stream_->Seek(zero, STREAM_SEEK_SET, nullptr);
+  ComPtr<IDispatch> child;
+  Variant index("");
+  Variant type(static_cast<int16_t>(kv::kChild3DBlock));
+  node->CreateChild(index, type, VARIANT_FALSE, nullptr, child.put());
+  block_ = nullptr;
+  if (!child || FAILED(child->QueryInterface(IKvBlock3D::kIid, block_.put_void())) || !block_) return E_FAIL;
+  wgl_output_set_block(block_.get());  // this filter's load is the current one
+
+  STATSTG stat{};
+  std::string name;
+  if (SUCCEEDED(stream_->Stat(&stat, STATFLAG_DEFAULT)) && stat.pwcsName) name = Utf16ToUtf8(stat.pwcsName);
+  CoTaskMemFree(stat.pwcsName);
+  HRESULT hr = E_FAIL;
+  if (vrml_kit_start() == OXU_OK) {
+    std::string copy = name.empty() ? vrml::CopyToPrivateFile(stream_.get()) : "";
+    if (!name.empty()) hr = LoadFile(node, name);
+    else if (!copy.empty()) hr = LoadFile(node, copy);
+    if (!copy.empty()) unlink(copy.c_str());
+  }
+  Put(document_.get(), kv::kReleasable, Variant(true));
+  wgl_output_set_block(nullptr);
+  block_ = nullptr;
+  return hr;
+}
+
+}  // namespace lumen
+
+LUMEN_FILTER_MODULE(lumen::KvFilterVRML, "Osprey", "KvFilterVRML", lumen::CLSID_KvFilterVRML, lumen::LIBID_OSPREYLib,
+                    kOspreyRegistryScript, kOspreyRegistryScript_size)

@@ -1,0 +1,107 @@
+// The shape every VRML node class shares, written once: a class is a description (names, instance
+// size, field table, parent, start values, the list that takes children written in the body) from
+// which VrmlNodeClass fills the record, the init, new, destroy and read; the class then sets the
+// slots it draws and answers with.
+#pragma once
+
+#include <cstddef>
+
+#include "vrml_parser.h"
+
+struct VrmlClassSpec {
+  const char* class_name;
+  size_t instance_size;
+  const VrmlField* fields;
+  const char* vrml1_name;
+  const char* vrml97_name;
+  const VRMLNodeRecord* (*parent)();
+  void (*defaults)(unsigned char* base);  // after the fields have their start values; may be null
+  int32_t body_children;                  // offset of the DataArray of children written in the body, or -1
+  void (*slots)(VRMLNodeRecord& record);  // the class's own slots; may be null
+};
+
+template <const VrmlClassSpec& S>
+struct VrmlNodeClass {
+  static const VRMLNodeRecord* get() {
+    static VRMLNodeRecord record;
+    static bool ready = false;
+    if (ready) return &record;
+    if (vrml_class_begin(record, S.parent(), S.class_name, S.instance_size) != OXU_OK) return nullptr;
+    record.entity.root.init = init;
+    record.entity.root.new_object = make;
+    record.entity.root.destroy = destroy;
+    record.vrml1_name = S.vrml1_name;
+    record.vrml97_name = S.vrml97_name;
+    record.read = read;
+    if (S.slots != nullptr) S.slots(record);
+    ready = true;
+    return &record;
+  }
+
+ private:
+  static unsigned char* base(void* o) { return static_cast<unsigned char*>(o); }
+  static DataArray* body_list(void* o) {
+    return S.body_children >= 0 ? reinterpret_cast<DataArray*>(base(o) + S.body_children) : nullptr;
+  }
+  static int32_t init(OxuObject* o) {
+    const VRMLNodeRecord* record = get();
+    if (record == nullptr) return OXU_E_MEMORY;
+    int32_t rc = S.parent()->entity.root.init(o);
+    if (rc != OXU_OK) return rc;
+    oxu_object_set_class(o, &record->entity.root);
+    if (DataArray* list = body_list(o)) DataArray_init(list, vrml_node_pointer_type(), 1, 0);
+    vrml_fields_init(S.fields, base(o));
+    if (S.defaults != nullptr) S.defaults(base(o));
+    return OXU_OK;
+  }
+  static OxuObject* make() { return oxu_object_new(&get()->entity.root); }
+  static void destroy(OxuObject* o) {
+    auto* node = reinterpret_cast<VRMLNode*>(o);
+    vrml_record_of(node)->detach(node);
+    vrml_fields_free(S.fields, base(o));
+    if (DataArray* list = body_list(o)) DataArray_free(list);
+    S.parent()->entity.root.destroy(o);
+  }
+  static int32_t read(VRMLNode* node, VrmlParser* p) {
+    return vrml_read_node_body(p, S.fields, base(node), body_list(node));
+  }
+};
+
+// MaterialBinding and NormalBinding: a "value" over the binding names ("DEFAULT" 0 to
+// "PER_VERTEX_INDEXED" 7) that the draw puts into its slot of the property state.
+extern const char* const kVrmlBindingNames[];
+struct VRMLBinding {
+  VRMLNode node;
+  int32_t value;
+};
+extern const VrmlField kVrmlBindingFields[];
+template <int32_t VrmlPropertyState::*Slot>
+int32_t vrml_binding_draw(VRMLNode* node, GraphicsOutput*) {
+  VRMLInput* reader = node->owner;
+  if (reader != nullptr && reader->property_state != nullptr)
+    reader->property_state->*Slot = reinterpret_cast<VRMLBinding*>(node)->value;
+  return 0;
+}
+
+// Children lists: the count and the entry at a 0-based index (null outside the list).
+inline int32_t vrml_list_count(const DataArray* list) { return list->high - list->low + 1; }
+inline VRMLNode* vrml_list_at(const DataArray* list, int32_t index) {
+  return index >= 0 && index < vrml_list_count(list) ? reinterpret_cast<VRMLNode**>(list->data)[index] : nullptr;
+}
+
+// One node drawn in a traversal. A node used in several places is drawn in each, so a file that uses
+// a group twice in each of k nested levels asks for 2^k draws: one picture draws at most
+// kVrmlMaxDrawWork nodes, and a draw that would go further is marked aborted (the picture fails).
+inline constexpr int64_t kVrmlMaxDrawWork = int64_t{1} << 20;
+int32_t vrml_draw_child(VRMLNode* child, GraphicsOutput* device);
+
+// The draw bracket: entity attributes with the current frame's colour and width, the children drawn
+// in order (all with `only` -1, else that one entry), entity drawn; the answer of entity drawn. With
+// `skippable`, a device answer of -2 to entity attributes skips the children.
+int32_t vrml_draw_bracket(VRMLNode* node, GraphicsOutput* device, const DataArray* children, int32_t only,
+                          bool skippable);
+int32_t vrml_entity_attributes(VRMLNode* node, GraphicsOutput* device);
+// A copy of the current attribute frame pushed over it (popped with oxu_attributes_pop), so that
+// what a node applies stays with it; null when no frame could be had.
+DrawAttributes* vrml_push_frame_copy();
+int32_t vrml_entity_drawn(GraphicsOutput* device);

@@ -1,0 +1,76 @@
+// The Info and WorldInfo strings our reader finds, against what Coin3D reads from the same file
+// (through vrml_coin_info) and, for every corpus model, what a Python tokenizer finds.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testing/test_support.h"
+
+namespace lumen {
+namespace {
+
+// The "title: " and "info: " lines of a tool's output, in order.
+std::vector<std::string> InfoLines(const std::string& out) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("title: ", 0) == 0 || line.rfind("info: ", 0) == 0) lines.push_back(line);
+  return lines;
+}
+
+TEST(VrmlCoin, InfoAndWorldInfoStringsOfEveryCorpusModelAgreeWithCoin3DAndAPythonTokenizer) {
+  const std::string script = std::string(LUMEN_SOURCE_DIR) + "/filters/vrml/tests/vrml_info_strings.py";
+  int files = 0, read_by_coin = 0, with_strings = 0;
+  for (const char* folder : {"vrml1", "vrml97"}) {
+    const std::filesystem::path dir = std::filesystem::path(testing::CorpusDir()) / folder;
+    if (!std::filesystem::is_directory(dir)) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      const std::string file = entry.path();
+      testing::CommandResult ours = testing::RunCommand({LUMEN_VRMLDUMP_PATH, file});
+      ASSERT_EQ(ours.status, 0) << file << "\n" << ours.err;
+      const std::vector<std::string> lines = InfoLines(ours.out);
+      ++files;
+      if (lines.size() > 1) ++with_strings;
+      // Coin3D refuses fields it does not know (VRML 1.0 extensions) and misreads an escaped
+      // backslash before a quote; where it reads the file, it agrees.
+      testing::CommandResult coin = testing::RunCommand({LUMEN_COIN_INFO_PATH, file});
+      if (coin.status == 0) {
+        ++read_by_coin;
+        EXPECT_EQ(lines, InfoLines(coin.out)) << file << " against Coin3D";
+      }
+      testing::CommandResult tokenizer = testing::RunCommand({"python3", script, file});
+      ASSERT_EQ(tokenizer.status, 0) << file << "\n" << tokenizer.err;
+      EXPECT_EQ(lines, InfoLines(tokenizer.out)) << file << " against the tokenizer";
+    }
+  }
+  EXPECT_GE(files, 15);
+  EXPECT_GE(read_by_coin, 10);
+  EXPECT_GE(with_strings, 3) << "the corpus has models with Info and WorldInfo strings";
+}
+
+// Escaped quotes and backslashes and strings over several lines, in the order the nodes are read,
+// nested ones among them; the first title given is the title.
+TEST(VrmlCoin, HandMadeInfoStringsAgreeWithCoin3D) {
+  testing::TempDir dir;
+  const std::string file = dir / "info.wrl";
+  testing::WriteText(file,
+                     "#VRML V2.0 utf8\n"
+                     "WorldInfo { title \"first \\\"one\\\"\" info [ \"a\\\\b\", \"two\nlines\" ] }\n"
+                     "Group { children [ Transform { children [ DEF W WorldInfo { title \"second\" info \"deep\" } ] }\n"
+                     "  USE W ] }\n"
+                     "Switch { whichChoice -1 choice [ WorldInfo { info [ \"hidden\", \"\" ] } ] }\n");
+  testing::CommandResult coin = testing::RunCommand({LUMEN_COIN_INFO_PATH, file});
+  ASSERT_EQ(coin.status, 0) << coin.err;
+  testing::CommandResult ours = testing::RunCommand({LUMEN_VRMLDUMP_PATH, file});
+  ASSERT_EQ(ours.status, 0) << ours.err;
+  const std::vector<std::string> expected = {"title: first \"one\"", "info: a\\\\b", "info: two\\nlines",
+                                             "info: deep", "info: hidden", "info: "};
+  EXPECT_EQ(InfoLines(coin.out), expected);
+  EXPECT_EQ(InfoLines(ours.out), expected);
+}
+
+}  // namespace
+}  // namespace lumen

@@ -1,0 +1,225 @@
+// The VRML filter as the engine drives it (the engine module and Osprey registered in the test's
+// registry): registration, the format test, node defaults, loads of files and of streams without a
+// name, refusals, and every VRML file of the corpus read by the filter and by vrmldump.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "com/registry_value.h"
+#include "engine/document_tree/testing/server_registration.h"
+#include "filter_module.h"
+#include "filters/framework/testing/filter_test_support.h"
+#include "storage/storage.h"
+#include "testing/test_support.h"
+
+namespace lumen {
+namespace {
+
+constexpr const char* kProgId = "Osprey.KvFilterVRML";
+
+class VrmlFilter : public ::testing::Test {
+ protected:
+  void SetUp() override { testing::RegisterServers({LUMEN_VEM_ENGINE_PATH, LUMEN_OSPREY_PATH}); }
+  void TearDown() override {
+    if (document_) document_->Close();
+  }
+
+  HRESULT Open(const std::string& path) { return testing::OpenWithFilter(kProgId, path, &document_, &filter_); }
+  HRESULT OpenText(const std::string& text, const std::string& name = "model.wrl") {
+    testing::WriteText(dir_ / name, text);
+    return Open(dir_ / name);
+  }
+  // OpenDocument on a memory stream, which has no name.
+  HRESULT OpenStream(const std::string& bytes) {
+    if (document_) document_->Close();
+    EXPECT_EQ(CreateInstanceByProgID(kv::kDocumentProgId, CLSCTX_INPROC_SERVER, &document_), S_OK);
+    EXPECT_EQ(CreateInstanceByProgID(kProgId, CLSCTX_INPROC_SERVER, &filter_), S_OK);
+    ComPtr<IStream> stream;
+    CreateStreamOnHGlobal(nullptr, TRUE, stream.put());
+    ULONG written = 0;
+    stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
+    ComPtr<IKvDataObject> data;
+    EXPECT_EQ(CreateInstanceByProgID(kv::kDataObjectProgId, CLSCTX_ALL, &data), S_OK);
+    EXPECT_EQ(data->AttachToStorage(stream.get()), S_OK);
+    return filter_->OpenDocument(data.get(), document_.get(), nullptr);
+  }
+  HRESULT Load(ComPtr<IDispatch>* node, bool load = true, const Variant& spec = Variant()) {
+    return testing::GetFilterNode(filter_.get(), spec, load, node);
+  }
+  static Variant Attribute(IUnknown* object, const char* name, LONG* flags = nullptr) {
+    return testing::NodeAttribute(object, name, flags);
+  }
+  static bool IsTrue(const Variant& v) { return v.vt == VT_BOOL && v.boolVal == VARIANT_TRUE; }
+
+  testing::TempDir dir_;
+  ComPtr<IKvDocument> document_;
+  ComPtr<IKvFilter> filter_;
+};
+
+TEST_F(VrmlFilter, VrmlInAnyCaseWithinTheFirst199BytesIsAccepted) {
+  struct Case {
+    std::string text;
+    HRESULT hr;
+  } cases[] = {
+      {"#VRML V2.0 utf8\n", S_OK},
+      {"#vRmL V2.0 utf8\n", S_OK},
+      {std::string(195, ' ') + "vrml", S_OK},
+      {std::string(196, ' ') + "vrml", E_FAIL},  // the 200th byte takes no part
+      {"vrm", E_FAIL},
+      {"solid cube\nendsolid\n", E_FAIL},
+      {std::string("ab\0 VRML", 8), E_FAIL},  // the test stops at a NUL
+  };
+  for (const Case& c : cases) EXPECT_EQ(OpenText(c.text), c.hr) << c.text.substr(0, 20);
+  ASSERT_EQ(OpenText("#VRML V2.0 utf8\n"), S_OK);
+  LONG flags = 0;
+  EXPECT_EQ(Attribute(document_.get(), "DocType", &flags).lVal, 4);
+  EXPECT_EQ(flags, 2);
+  EXPECT_EQ(Attribute(document_.get(), "Format").Utf8(), "VRML Model");
+  EXPECT_EQ(Attribute(testing::ContentsOf(document_.get()).get(), "TotalNodes").lVal, 1);
+  EXPECT_EQ(filter_->OpenDocument(nullptr, document_.get(), nullptr), E_POINTER);
+}
+
+TEST_F(VrmlFilter, BothGzipCorpusFilesAreRecognisedAndLoaded) {
+  for (const char* file : {"/vrml1/ce_cones_gzip_compressed.wrl.gz", "/vrml97/ce_cones_gzipped_but_wrl_extension.wrl"}) {
+    ASSERT_EQ(Open(testing::CorpusDir() + file), S_OK) << file;
+    ComPtr<IDispatch> node;
+    ASSERT_EQ(Load(&node), S_OK) << file;
+    EXPECT_EQ(testing::Blocks3D(node.get()).size(), 1u) << file;
+  }
+}
+
+TEST_F(VrmlFilter, ANodeWithoutLoadGetsItsFourDefaultsAndALoadedNodeIsNotReadAgain) {
+  ASSERT_EQ(OpenText("#VRML V2.0 utf8\nWorldInfo { title \"t\" }\n"), S_OK);
+  ComPtr<IDispatch> node;
+  ASSERT_EQ(Load(&node, false), S_OK);
+  struct Expected {
+    const char* name;
+    LONG flags;
+  } defaults[] = {{"NodeID", 2}, {"Loaded", 0}, {"Default", 0}, {"DirectionY", 0}};
+  for (const Expected& e : defaults) {
+    LONG flags = -1;
+    EXPECT_NE(Attribute(node.get(), e.name, &flags).vt, VT_EMPTY) << e.name;
+    EXPECT_EQ(flags, e.flags) << e.name;
+  }
+  EXPECT_EQ(Attribute(node.get(), "NodeID").Utf8(), "Default");
+  EXPECT_FALSE(IsTrue(Attribute(node.get(), "Loaded")));
+  EXPECT_TRUE(testing::Blocks3D(node.get()).empty());
+  EXPECT_EQ(Attribute(document_.get(), "Releasable").vt, VT_EMPTY);
+
+  ComPtr<IDispatch> loaded;
+  ASSERT_EQ(Load(&loaded, true, Variant("Default")), S_OK);
+  EXPECT_EQ(loaded.get(), node.get()) << "the empty spec and \"Default\" name one node";
+  EXPECT_TRUE(IsTrue(Attribute(node.get(), "Loaded")));
+  EXPECT_TRUE(IsTrue(Attribute(document_.get(), "Releasable")));
+  std::vector<ComPtr<IDispatch>> blocks;
+  ASSERT_EQ(testing::Blocks3D(node.get(), &blocks).size(), 1u);
+  std::filesystem::remove(dir_ / "model.wrl");  // a second read would fail now
+  ASSERT_EQ(Load(&loaded), S_OK);
+  std::vector<ComPtr<IDispatch>> again;
+  testing::Blocks3D(node.get(), &again);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].get(), blocks[0].get());
+}
+
+TEST_F(VrmlFilter, AFileThatNamesVrmlButIsNoneIsRefusedAtLoad) {
+  for (const char* text : {"this text mentions vrml and is no model", "#VRML V1.0 utf8\n", "#VRML V2.0 utf8\nUSE X\n"}) {
+    ASSERT_EQ(OpenText(text), S_OK) << text;
+    ComPtr<IDispatch> node;
+    EXPECT_EQ(Load(&node), E_FAIL) << text;
+    EXPECT_TRUE(IsTrue(Attribute(document_.get(), "Releasable"))) << text;
+    EXPECT_FALSE(IsTrue(Attribute(node.get(), "Loaded"))) << text;
+    auto blocks = testing::Blocks3D(node.get());
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_TRUE(blocks[0]->primitives.empty());
+  }
+}
+
+TEST_F(VrmlFilter, AStreamWithoutANameLoadsThroughAPrivateCopyThatIsGoneAfterwards) {
+  testing::TempDir temporary, here;
+  testing::ScopedEnv tmpdir("TMPDIR", temporary.path().c_str());
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(here.path());
+  ASSERT_EQ(OpenStream("#VRML V2.0 utf8\nWorldInfo { info \"from memory\" }\n"), S_OK);
+  ComPtr<IDispatch> node;
+  HRESULT hr = Load(&node);
+  std::filesystem::current_path(before);
+  EXPECT_EQ(hr, S_OK);
+  EXPECT_TRUE(IsTrue(Attribute(node.get(), "Loaded")));
+  EXPECT_TRUE(std::filesystem::is_empty(temporary.path())) << "the copy is removed";
+  EXPECT_TRUE(std::filesystem::is_empty(here.path())) << "nothing is written in the current folder";
+}
+
+TEST_F(VrmlFilter, TheRegistryHoldsTheFiltersClassesAndRow) {
+  const std::string row = "Software\\Kelvanto\\KvFilters\\KvFilterVRML";
+  const std::map<std::string, std::string> values = {{"ProgID", "Osprey.KvFilterVRML"},
+                                                     {"Group", "Vector3D"},
+                                                     {"Format", "VRML Format"},
+                                                     {"Extension", "*.WRL"},
+                                                     {"Version", ModuleProductVersion(LUMEN_OSPREY_PATH)}};
+  for (const auto& [name, value] : values) EXPECT_EQ(RegReadString(HKEY_LOCAL_MACHINE, row, name.c_str()), value) << name;
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, row.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+  DWORD setup = 9, size = sizeof setup, type = 0;
+  EXPECT_EQ(RegQueryValueEx(key, "Setup", nullptr, &type, reinterpret_cast<BYTE*>(&setup), &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_DWORD);
+  EXPECT_EQ(setup, 0u);
+  RegCloseKey(key);
+  EXPECT_FALSE(RegReadString(HKEY_LOCAL_MACHINE, row, "AppID"));
+  const std::string clsid = "CLSID\\{328A42AE-3D53-44FE-BE67-0A2F3819A086}";
+  EXPECT_EQ(RegReadString(HKEY_CLASSES_ROOT, clsid), "KvFilterVRML Class");
+  EXPECT_EQ(RegReadString(HKEY_CLASSES_ROOT, clsid + "\\InprocServer32", "ThreadingModel"), "Apartment");
+  EXPECT_EQ(RegReadString(HKEY_CLASSES_ROOT, clsid + "\\TypeLib"), "{E15C0B5E-EF39-458A-B796-2F3CCCFA6198}");
+  EXPECT_EQ(RegReadString(HKEY_CLASSES_ROOT, "Osprey.KvFilterVRML\\CurVer"), "Osprey.KvFilterVRML.1");
+  EXPECT_EQ(RegReadString(HKEY_CLASSES_ROOT, "Osprey.KvFilterVRML.1"), "KvFilterVRML Class");
+}
+
+// ---- the corpus ----
+
+std::vector<std::string> CorpusModels() {
+  std::vector<std::string> files;
+  for (const char* folder : {"vrml1", "vrml97"}) {
+    const std::filesystem::path dir = std::filesystem::path(testing::CorpusDir()) / folder;
+    if (!std::filesystem::is_directory(dir)) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) files.push_back(entry.path());
+  }
+  return files;
+}
+
+// vrmldump --draw: the calls of the first picture with their colours, the box, the answer.
+TEST_F(VrmlFilter, VrmldumpDrawPrintsTheDeviceCallsOfTheFirstPicture) {
+  const std::string path = dir_ / "cubes.wrl";
+  testing::WriteText(path, "#VRML V1.0 ascii\nSeparator { Transform { translation 10 0 0 } Material { } Cube { } }\n"
+                           "Cube { }\n");
+  testing::CommandResult dump = testing::RunCommand({LUMEN_VRMLDUMP_PATH, "--draw", path});
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  std::map<std::string, int> lines;
+  std::istringstream in(dump.out);
+  for (std::string line; std::getline(in, line);) ++lines[line.substr(0, line.find(':'))];
+  EXPECT_EQ(lines["polyline 4 colour 245,245,245 width 0"], 12);
+  EXPECT_EQ(lines["polyline 4 colour 204,204,204 width 0"], 12);
+  EXPECT_EQ(lines["begin VRMLBox colour 245,245,245 width 0"], 1);
+  EXPECT_EQ(lines["end"], 3);
+  EXPECT_NE(dump.out.find("extents: -1,-1,-1 .. 11,1,1\nanswer: 0\n"), std::string::npos) << dump.out;
+}
+
+TEST_F(VrmlFilter, EveryCorpusModelParsesAndLoadsIntoOne3DBlock) {
+  auto files = CorpusModels();
+  ASSERT_GE(files.size(), 15u);
+  for (const std::string& file : files) {
+    testing::CommandResult dump = testing::RunCommand({LUMEN_VRMLDUMP_PATH, file});
+    EXPECT_EQ(dump.status, 0) << file << "\n" << dump.err;
+    EXPECT_NE(dump.out.find("views: "), std::string::npos) << file;
+    ASSERT_EQ(Open(file), S_OK) << file;
+    ComPtr<IDispatch> node;
+    EXPECT_EQ(Load(&node), S_OK) << file;
+    EXPECT_EQ(testing::Blocks3D(node.get()).size(), 1u) << file;
+    EXPECT_TRUE(IsTrue(Attribute(node.get(), "Loaded"))) << file;
+  }
+}
+
+}  // namespace
+}  // namespace lumen
