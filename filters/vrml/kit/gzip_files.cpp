@@ -12,7 +12,6 @@ namespace {
 WrappedFileRecord gzip_record;
 bool gzip_ready = false;
 
-const InputFileRecord* file_record(const InputFile* f) { return oxu_record_of<InputFileRecord>(f); }
 
 bool starts_with_signature(FILE* in) {
   unsigned char magic[2] = {0, 0};

@@ -16,7 +16,6 @@ OXU_WORD(WrappedFileRecord, wrap, 20);
 
 namespace {
 InputFile* as_file(OxuObject* o) { return reinterpret_cast<InputFile*>(o); }
-const InputFileRecord* file_record(const InputFile* f) { return oxu_record_of<InputFileRecord>(f); }
 
 // ---- InputFile --------------------------------------------------------------------------------------------
 InputFileRecord input_file_record;

@@ -26,6 +26,9 @@ void oxu_pointer_array_clear(OxuPointerArray* array);
 // The real path of `folder` + "/Vezuvov", or "" when it does not exist: the kit root of a module there.
 std::string oxu_kit_root_in(const std::string& folder);
 
+// The class record of an input file.
+inline const InputFileRecord* file_record(const InputFile* f) { return oxu_record_of<InputFileRecord>(f); }
+
 // Report of an operation a base class declares but does not implement (message 41659).
 inline constexpr int32_t kMessageNotImplemented = 41659;
 inline constexpr uint32_t kSeverityReport = 1024;

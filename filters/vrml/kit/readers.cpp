@@ -25,7 +25,6 @@ char labels[4][512];
 int32_t label_ring = 0;
 
 const GraphicsInputRecord* record_of(const R* r) { return oxu_record_of<GraphicsInputRecord>(r); }
-const InputFileRecord* file_record(const InputFile* f) { return oxu_record_of<InputFileRecord>(f); }
 
 void reader_class_cleanup(OxuClassRecord* record) {
   auto* r = reinterpret_cast<GraphicsInputRecord*>(record);

@@ -7,11 +7,6 @@ namespace {
 const char* const kVertexOrdering[] = {"UNKNOWN_ORDERING", "CLOCKWISE", "COUNTERCLOCKWISE", nullptr};
 const char* const kShapeType[] = {"UNKNOWN_SHAPE_TYPE", "SOLID", nullptr};
 const char* const kFaceType[] = {"UNKNOWN_FACE_TYPE", "CONVEX", nullptr};
-
-template <class T>
-T* as(void* o) {
-  return static_cast<T*>(o);
-}
 // The property state of a VRML 1.0 traversal, or null (a VRML97 file, or no traversal).
 VrmlPropertyState* vrml1_state(VRMLNode* n) {
   VRMLInput* reader = n->owner;

@@ -86,15 +86,6 @@ struct VRMLShape {
   VRMLNode* geometry;
 };
 
-template <class T>
-T* as(GraphicsEntity* e) {
-  return reinterpret_cast<T*>(e);
-}
-template <class T>
-T* as(VRMLNode* n) {
-  return reinterpret_cast<T*>(n);
-}
-
 // The list-of-children answers: every entry whatever the mode, with the identity.
 template <class T, DataArray T::*List>
 int32_t list_count(GraphicsEntity* e, int32_t) {
@@ -113,7 +104,6 @@ void list_slots(VRMLNodeRecord& r) {
   r.entity.child_count = list_count<T, List>;
   r.entity.child = list_child<T, List>;
 }
-void no_bbox(double* size) { size[0] = size[1] = size[2] = -1.0; }
 
 // ---- Group, Collision -----------------------------------------------------------------------------------------
 const VrmlField kGroupFields[] = {

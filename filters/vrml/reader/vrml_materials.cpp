@@ -42,11 +42,6 @@ void colour_frame(DrawAttributes* frame, int32_t entry) {
 int32_t list_count(const DataArray& a) { return vrml_list_count(&a); }
 const double* colour_at(const DataArray& a, int32_t i) { return reinterpret_cast<const double*>(a.data) + 3 * i; }
 
-template <class T>
-T* as(void* o) {
-  return static_cast<T*>(o);
-}
-
 // A class's own destroy runs before the one the class description gave it.
 template <class T, ColourEntries T::*Entries>
 struct EntriesDestroy {

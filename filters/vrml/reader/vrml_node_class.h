@@ -8,6 +8,15 @@
 
 #include "vrml_parser.h"
 
+// A node's instance as the class that reads or draws it sees it.
+template <class T>
+T* as(void* o) {
+  return static_cast<T*>(o);
+}
+
+// The size a node answers when it has no box of its own.
+inline void no_bbox(double* size) { size[0] = size[1] = size[2] = -1.0; }
+
 struct VrmlClassSpec {
   const char* class_name;
   size_t instance_size;

@@ -31,11 +31,6 @@ struct VRMLSphere {
   double radius;
 };
 
-template <class T>
-T* as(void* o) {
-  return static_cast<T*>(o);
-}
-
 // ---- The common frame of a solid's draw -------------------------------------------------------------------------
 struct SolidDraw {
   VRMLNode* material = nullptr;

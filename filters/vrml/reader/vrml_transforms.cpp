@@ -42,11 +42,6 @@ struct VRMLMatrixTransform {
   double matrix[16];
 };
 
-template <class T>
-T* as(void* o) {
-  return static_cast<T*>(o);
-}
-
 OxuMatrix translation(const double t[3]) {
   OxuMatrix m;
   oxu_matrix_identity(&m);
@@ -89,7 +84,6 @@ void unit_rotation(double* r) {
   r[2] = 1;
 }
 void unit_scale(double* s) { s[0] = s[1] = s[2] = 1; }
-void no_bbox(double* size) { size[0] = size[1] = size[2] = -1.0; }
 
 int32_t children_count(const DataArray* list) { return vrml_list_count(list); }
 int32_t child_with(const DataArray* list, int32_t index, const OxuMatrix& m, GraphicsEntity** child, OxuMatrix* out) {
