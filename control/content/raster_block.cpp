@@ -426,6 +426,24 @@ HRESULT CRasterBlock::WriteData(const uint8_t* data, int32_t rows, size_t size, 
   return E_OUTOFMEMORY;
 }
 
+HRESULT CRasterBlock::WriteBilevelRows(const uint8_t* rows, size_t stride, int32_t count, int ink) {
+  if (mode_ != StorageMode::Runs) return E_OUTOFMEMORY;
+  std::vector<int32_t> changes;
+  for (int32_t y = 0; y < count && receivedRows_ < height_; ++y) {
+    const uint8_t* row = rows + size_t(y) * stride;
+    changes.clear();
+    int previous = 0;
+    for (int32_t x = 0; x < width_; ++x) {
+      const int black = (row[x >> 3] >> (7 - (x & 7)) & 1) == ink;
+      if (black != previous) changes.push_back(x);
+      previous = black;
+    }
+    if (previous) changes.push_back(width_);
+    if (!PutChanges(changes.data(), static_cast<int32_t>(changes.size()))) return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
 HRESULT CRasterBlock::DecodeJpeg(const uint8_t* data, int32_t, size_t size) {
   if (mode_ != StorageMode::Bitmap) return E_OUTOFMEMORY;
   JpegTarget target{pixels_.get(), stride_, width_, height_, bitsPerPixel_};

@@ -228,12 +228,13 @@ int32_t EngineContent::Open(const std::string& path, const std::string& settings
 
   ComPtr<IUnknown> filter;
   std::string progId;
-  if (FAILED(OpenWithFilters(CandidateFilters(path, settingsKey), data.get(), tree_.get(), nullptr, &filter, &progId))) {
+  const std::vector<RegisteredFilter> candidates = CandidateFilters(path, settingsKey);
+  if (FAILED(OpenWithFilters(candidates, data.get(), tree_.get(), nullptr, &filter, &progId))) {
     tree_ = nullptr;
     return kOpenNoFilter;
   }
   filter->QueryInterface(IKvFilter::kIid, filter_.put_void());
-  for (const RegisteredFilter& f : ListRegisteredFilters(settingsKey))
+  for (const RegisteredFilter& f : candidates)
     if (f.progId == progId) filterName_ = f.key;
   // The filter's events reach the handlers of this open.
   ComPtr<IConnectionPointContainer> container;
