@@ -161,11 +161,20 @@ class KvEngineDocument final
   HRESULT GetPageInfo(LONG page, BSTR* name, BSTR* compression, LONG* resolution, double* unit_scale,
                       double* origin_x, double* origin_y, double* width, double* height) override {
     if (!Open()) return E_UNEXPECTED;
-    const lumen::control::CContentPage* object = doc().ContentPage(doc().CurrentLayout, page);
-    if (!object) return E_INVALIDARG;
+    if (page < 0 || page >= doc().LayoutPageCount) return E_INVALIDARG;
     std::string page_name;
     doc().GetPageName(page, &page_name);
     SetText(name, page_name);
+    // A page not yet built is named as the document names it; the rest waits for its building.
+    const lumen::control::CContentPage* object = doc().ContentPage(doc().CurrentLayout, page);
+    if (!object) {
+      SetText(compression, "");
+      double* sizes[] = {unit_scale, origin_x, origin_y, width, height};
+      for (double* out : sizes)
+        if (out) *out = 0;
+      if (resolution) *resolution = 0;
+      return S_OK;
+    }
     SetText(compression, doc().Is3DModel ? "" : "None");
     if (resolution) *resolution = object->Header.VertResolution;
     if (unit_scale) *unit_scale = object->Header.UnitScale == 0 ? 1.0 : object->Header.UnitScale;

@@ -61,4 +61,28 @@ TEST_F(ScriptOverlay, TwoDrawingsShowInTheirColoursAndClosingOneLeavesTheOther) 
   EXPECT_EQ(BlueAndRed(after), "True False\n") << "the drawing left is the background now";
 }
 
+// CompareFiles with two raster files and nothing else open: a window named "Compare 1" in which the
+// first page shows in blue and the second in red (where they agree, both colours make another).
+TEST_F(ScriptOverlay, TwoRasterFilesCompareInTheirColours) {
+  if (!lumen::control::test::HavePillow()) GTEST_SKIP() << "python3-pil is not installed";
+  const std::string corpus = lumen::testing::CorpusDir() + "/tiff/";
+  const std::string first = corpus + "pil_g4_orientation_3.tif", second = corpus + "pil_g4-fillorder-lsb.tif";
+  if (!std::filesystem::exists(first) || !std::filesystem::exists(second)) GTEST_SKIP() << "no corpus at " << corpus;
+  const std::string picture = dir_ / "compare.png";
+  const std::string script = "SingleDocumentMode = false\n"
+                             "CompareFiles(\"" + first + "\", \"" + second + "\")\nwait LoadComplete 60\n"
+                             "snapshot \"" + picture + "\"\n";
+  const std::string path = dir_ / "compare.script";
+  lumen::testing::WriteText(path, script);
+  const CommandResult run = lumen::testing::RunCommand({LUMEN_SCRIPT_PATH, "--size", "640x480", path});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("event FileActivate(FileName=\"Compare 1\")"), std::string::npos) << run.out;
+  EXPECT_EQ(BlueAndRed(picture), "True True\n");
+  // Kept beside the build for a person to look at.
+  const std::string kept = std::string(LUMEN_BINARY_DIR) + "/testtmp";
+  std::filesystem::create_directories(kept);
+  std::filesystem::copy_file(picture, kept + "/raster-compare.png",
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
 }  // namespace
