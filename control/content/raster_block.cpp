@@ -432,11 +432,22 @@ HRESULT CRasterBlock::WriteBilevelRows(const uint8_t* rows, size_t stride, int32
   for (int32_t y = 0; y < count && receivedRows_ < height_; ++y) {
     const uint8_t* row = rows + size_t(y) * stride;
     changes.clear();
+    // Bytes of one colour that goes on are passed whole; the others bit by bit.
     int previous = 0;
-    for (int32_t x = 0; x < width_; ++x) {
-      const int black = (row[x >> 3] >> (7 - (x & 7)) & 1) == ink;
-      if (black != previous) changes.push_back(x);
-      previous = black;
+    const int32_t whole_bytes = width_ / 8;
+    for (int32_t i = 0; i < whole_bytes; ++i) {
+      const uint8_t black = ink ? row[i] : uint8_t(~row[i]);
+      if (black == (previous ? 0xFF : 0x00)) continue;
+      for (int bit = 0; bit < 8; ++bit) {
+        const int b = black >> (7 - bit) & 1;
+        if (b != previous) changes.push_back(i * 8 + bit);
+        previous = b;
+      }
+    }
+    for (int32_t x = whole_bytes * 8; x < width_; ++x) {
+      const int b = (row[x >> 3] >> (7 - (x & 7)) & 1) == ink;
+      if (b != previous) changes.push_back(x);
+      previous = b;
     }
     if (previous) changes.push_back(width_);
     if (!PutChanges(changes.data(), static_cast<int32_t>(changes.size()))) return E_OUTOFMEMORY;

@@ -208,6 +208,29 @@ bool ReadBilevel(TIFF* tif, uint32_t width, uint32_t height, uint16_t orientatio
     *why = "its rows are not the size its width gives";
     return false;
   }
+  std::vector<uint32_t> palette;
+  BilevelPalette(tif, photometric, &palette);
+  const bool whiteIsOne = (palette[1] & 0xFF) > (palette[0] & 0xFF);
+  // An upright page in strips goes straight into the picture's rows.
+  if (orientation == ORIENTATION_TOPLEFT && !TIFFIsTiled(tif)) {
+    if (!ShapePicture(picture, width, height, 1)) {
+      *why = "there is no memory for its pixels";
+      return false;
+    }
+    uint32_t y = 0;
+    for (; y < height; ++y)
+      if (TIFFReadScanline(tif, picture->rows.data() + size_t(height - 1 - y) * picture->stride, y, 0) < 0) break;
+    if (y > 0 || !IsOneDimensionalGroup3(tif)) {
+      if (y == 0) {
+        *why = "its picture data cannot be decoded";
+        return false;
+      }
+      for (uint32_t rest = y; whiteIsOne && rest < height; ++rest)
+        std::memset(picture->rows.data() + size_t(height - 1 - rest) * picture->stride, 0xFF, page.rowBytes);
+      picture->palette = std::move(palette);
+      return true;
+    }
+  }
   page.bits.assign(page.rowBytes * height, 0);
   const bool whole = TIFFIsTiled(tif) ? ReadTiles(tif, &page) : ReadStrips(tif, &page);
   if (!whole && page.rowsRead == 0 && IsOneDimensionalGroup3(tif)) ReadModifiedHuffman(tif, &page);
@@ -216,9 +239,6 @@ bool ReadBilevel(TIFF* tif, uint32_t width, uint32_t height, uint16_t orientatio
     return false;
   }
   // Rows after a break stay white, whichever value white has.
-  std::vector<uint32_t> palette;
-  BilevelPalette(tif, photometric, &palette);
-  const bool whiteIsOne = (palette[1] & 0xFF) > (palette[0] & 0xFF);
   if (whiteIsOne) std::fill(page.bits.begin() + page.rowsRead * page.rowBytes, page.bits.end(), 0xFF);
   if (!BitsToPicture(page, orientation, picture)) {
     *why = "there is no memory for its pixels";
