@@ -71,6 +71,7 @@ mkdir -p "$seeds/markup_file"
 declare -A samples=(
   [cfb_file]="solidworks solidedge visio inventor"
   [emf_player]="emf"
+  [picture_documents]="tiff emf"
   [stl_reader]="stl"
   [kv_unzip]="visio"
   [dgn_open]="dgn"
@@ -78,7 +79,7 @@ declare -A samples=(
 declare -A max_len=(
   [cfb_file]=65536 [symbol_library_file]=65536 [pen_table]=16384 [content_stream]=65536 [emf_player]=16384 [stl_reader]=16384 [stl_open]=16384
   [raster_block]=32768 [fax_g4]=16384 [property_set]=16384 [kv_unzip]=65536 [bmp_file]=4096
-  [stellent_readers]=65536 [visio_drawing]=131072 [dgn_open]=131072
+  [stellent_readers]=65536 [visio_drawing]=131072 [dgn_open]=131072 [picture_documents]=65536
 )
 
 run_one() {
