@@ -3,6 +3,7 @@
 // background leaves a window that shows the other drawing alone, in blue.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -34,6 +35,53 @@ std::string BlueAndRed(const std::string& png) {
       "red = sum(1 for (r, g, b) in px if r > 180 and g < 80 and b < 80)\n"
       "print(blue > 0, red > 0)\n",
       {png});
+}
+
+// Shares of the drawing area in full blue, full red and near black, as "0.003 0.006 0.018".
+std::string ColourShares(const std::string& png) {
+  return lumen::control::test::Pillow(
+      "im = Image.open(sys.argv[1]).convert('RGB')\n"
+      "w, h = im.size\n"
+      "px = list(im.crop((0, h * 22 // 100, w, h * 83 // 100)).getdata())\n"
+      "blue = sum(1 for (r, g, b) in px if b > 180 and r < 80 and g < 80)\n"
+      "red = sum(1 for (r, g, b) in px if r > 180 and g < 80 and b < 80)\n"
+      "dark = sum(1 for (r, g, b) in px if r < 60 and g < 60 and b < 60)\n"
+      "print('%.3f %.3f %.3f' % (blue / len(px), red / len(px), dark / len(px)))\n",
+      {png});
+}
+
+// Two plans whose pages are filled, compared: each stays readable, its lines in its colour and its
+// fills a light tint of it, instead of one solid block of red over a dark one; and the plan left after
+// the other closes is no solid blue block either.
+TEST_F(ScriptOverlay, FilledPlansComparedStayReadable) {
+  if (!lumen::control::test::HavePillow()) GTEST_SKIP() << "python3-pil is not installed";
+  const std::string corpus = lumen::testing::CorpusDir() + "/visio/";
+  const std::string five = corpus + "lv_Visio5PlanWithDimensions.vsd", six = corpus + "lv_Visio6PlanWithDimensions.vsd";
+  if (!std::filesystem::exists(five) || !std::filesystem::exists(six)) GTEST_SKIP() << "no corpus at " << corpus;
+  const std::string both = dir_ / "both.png", after = dir_ / "after.png";
+  const std::string script = "SingleDocumentMode = false\n"
+                             "CompareFiles(\"" + five + "\", \"" + six + "\")\nwait LoadComplete 60\n"
+                             "snapshot \"" + both + "\"\n"
+                             "FileClose(\"" + five + "\")\n"
+                             "snapshot \"" + after + "\"\n";
+  const std::string path = dir_ / "plans.script";
+  lumen::testing::WriteText(path, script);
+  const CommandResult run = lumen::testing::RunCommand({LUMEN_SCRIPT_PATH, "--size", "900x700", path});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  double blue = 0, red = 0, dark = 0;
+  const std::string shares = ColourShares(both);
+  ASSERT_EQ(std::sscanf(shares.c_str(), "%lf %lf %lf", &blue, &red, &dark), 3) << shares;
+  EXPECT_GT(blue, 0) << shares;
+  EXPECT_GT(red, 0) << shares;
+  // Lines and texts only: a filled page in full colour covers a fifth of the area, its overlap a tenth.
+  EXPECT_LT(blue, 0.05) << shares;
+  EXPECT_LT(red, 0.05) << shares;
+  EXPECT_LT(dark, 0.05) << shares;
+  const std::string left = ColourShares(after);
+  ASSERT_EQ(std::sscanf(left.c_str(), "%lf %lf %lf", &blue, &red, &dark), 3) << left;
+  EXPECT_GT(blue, 0) << left;
+  EXPECT_LT(blue, 0.05) << left;
+  EXPECT_EQ(red, 0) << left;
 }
 
 TEST_F(ScriptOverlay, TwoDrawingsShowInTheirColoursAndClosingOneLeavesTheOther) {
