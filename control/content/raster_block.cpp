@@ -435,7 +435,16 @@ HRESULT CRasterBlock::WriteBilevelRows(const uint8_t* rows, size_t stride, int32
     // Bytes of one colour that goes on are passed whole; the others bit by bit.
     int previous = 0;
     const int32_t whole_bytes = width_ / 8;
+    const uint64_t paper_word = ink ? 0 : ~uint64_t(0);
     for (int32_t i = 0; i < whole_bytes; ++i) {
+      // Eight bytes of paper at a time while the run is white.
+      while (!previous && i + 8 <= whole_bytes) {
+        uint64_t word;
+        std::memcpy(&word, row + i, 8);
+        if (word != paper_word) break;
+        i += 8;
+      }
+      if (i >= whole_bytes) break;
       const uint8_t black = ink ? row[i] : uint8_t(~row[i]);
       if (black == (previous ? 0xFF : 0x00)) continue;
       for (int bit = 0; bit < 8; ++bit) {
