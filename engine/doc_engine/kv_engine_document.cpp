@@ -175,7 +175,7 @@ class KvEngineDocument final
       if (resolution) *resolution = 0;
       return S_OK;
     }
-    SetText(compression, doc().Is3DModel ? "" : "None");
+    SetText(compression, doc().Is3DModel ? "" : content_.Compression(page));
     if (resolution) *resolution = object->Header.VertResolution;
     if (unit_scale) *unit_scale = object->Header.UnitScale == 0 ? 1.0 : object->Header.UnitScale;
     if (origin_x) *origin_x = object->Header.OriginX;

@@ -449,6 +449,7 @@ TEST_F(ScriptHost, ATiffFileIsARasterDocumentOfNumberedPages) {
                                 "PageName(0)\nexpect \"Page 1\"\n"
                                 "PageName(2)\nexpect \"Page 3\"\n"
                                 "DocDPI\nexpect 400\n"
+                                "DocCompression\nexpect \"Group 4\"\n"
                                 "ActivePage = 2\nwait LoadComplete 60\n"
                                 "ActivePage\nexpect 2\n");
   ASSERT_EQ(run.status, 0) << run.out << run.err;
