@@ -143,6 +143,22 @@ TEST(TiffPages, GroupThreePagesLibtiffRefusesShowWhatIsWhole) {
     EXPECT_TRUE(tiff.ReadPage(0, &picture, &facts, &why)) << why;
     EXPECT_EQ(facts.compression, "Group 3");
   }
+  // The fax page is whole: its text and rules (looked at) put ink on every part of the page's height
+  // that holds them, down to the rule near its foot.
+  TiffPages fax;
+  std::string why;
+  ASSERT_TRUE(fax.Open(StreamOf(lumen::testing::ReadBytes(Corpus("tiff/libtiff_testfax3_1d_noEOL.tif"))).get(), &why));
+  DibPicture page;
+  PageFacts facts;
+  ASSERT_TRUE(fax.ReadPage(0, &page, &facts, &why)) << why;
+  const Gray gray = OurGray(page);
+  int lowest_ink = -1;
+  size_t ink = 0;
+  for (int y = 0; y < gray.height; ++y)
+    for (int x = 0; x < gray.width; ++x)
+      if (gray.pixels[size_t(y) * gray.width + x] < 128) ++ink, lowest_ink = y;
+  EXPECT_GT(ink, size_t(gray.width) * gray.height / 100);
+  EXPECT_GT(lowest_ink, gray.height * 9 / 10);
 }
 
 // A line of 4 white, 8 black, 4 white pixels coded by hand from T.4's tables (white 4: 1011,
