@@ -337,7 +337,7 @@ bool TiffPages::Open(IStream* stream, std::string* why) {
   TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, nullptr);
   // No single buffer of libtiff's may pass what a page of ours may hold.
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxPictureBytes));
-  // "m": no memory mapping; "h": the header only, directories read when asked for.
+  // "m": the stream is read, never mapped.
   tif_ = TIFFClientOpenExt("picture", "rm", io_.get(), ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
                            UnmapProc, options);
   TIFFOpenOptionsFree(options);
