@@ -165,16 +165,10 @@ class KvEngineDocument final
     std::string page_name;
     doc().GetPageName(page, &page_name);
     SetText(name, page_name);
-    // A page not yet built is named as the document names it; the rest waits for its building.
+    // A page not yet built is named as the document names it; the rest waits for its building, and
+    // the caller's values stay as they were.
     const lumen::control::CContentPage* object = doc().ContentPage(doc().CurrentLayout, page);
-    if (!object) {
-      SetText(compression, "");
-      double* sizes[] = {unit_scale, origin_x, origin_y, width, height};
-      for (double* out : sizes)
-        if (out) *out = 0;
-      if (resolution) *resolution = 0;
-      return S_OK;
-    }
+    if (!object) return S_FALSE;
     SetText(compression, doc().Is3DModel ? "" : content_.Compression(page));
     if (resolution) *resolution = object->Header.VertResolution;
     if (unit_scale) *unit_scale = object->Header.UnitScale == 0 ? 1.0 : object->Header.UnitScale;
