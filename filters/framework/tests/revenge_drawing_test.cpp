@@ -164,6 +164,32 @@ TEST(RevengeDcPainter, PensHaveTheirWidthColourAndDashes) {
   EXPECT_NE(canvas.At(15, 20), kBlue);
 }
 
+// A shadow lies at its offset behind the shape, in its colour at its opacity over the paper.
+TEST(RevengeDcPainter, ShadowsShowAtTheirOffsetAndOpacity) {
+  struct Case {
+    double opacity;
+    COLORREF seen;
+  } cases[] = {{1.0, RGB(0, 0, 128)}, {0.5, RGB(128, 128, 192)}, {0.0, RGB(255, 255, 255)}};
+  for (const Case& c : cases) {
+    Canvas canvas(100, 100);
+    RevengeDcPainter painter(canvas.dc(), PagePlacement{0, 0, 10});
+    painter.startPage(PageOf(10, 10));
+    RVNGPropertyList style = Fill("#ff0000");
+    style.insert("draw:shadow", "visible");
+    style.insert("draw:shadow-color", "#000080");
+    style.insert("draw:shadow-offset-x", 1.0);
+    style.insert("draw:shadow-offset-y", 2.0);
+    style.insert("draw:shadow-opacity", c.opacity, librevenge::RVNG_PERCENT);
+    painter.setStyle(style);
+    painter.drawRectangle(Box(1, 1, 3, 3));
+    EXPECT_EQ(canvas.At(25, 25), kRed) << c.opacity;
+    // Right of the shape and below it: the shadow alone.
+    EXPECT_EQ(canvas.At(45, 35), c.seen) << c.opacity;
+    EXPECT_EQ(canvas.At(25, 55), c.seen) << c.opacity;
+    EXPECT_EQ(canvas.At(5, 55), RGB(255, 255, 255)) << c.opacity;
+  }
+}
+
 TEST(RevengeDcPainter, LineEndsCarryTheirMarkersPointingOut) {
   Canvas canvas(100, 100);
   RevengeDcPainter painter(canvas.dc(), PagePlacement{0, 0, 10});
