@@ -380,6 +380,46 @@ TEST(RevengeDcPainter, LinesBreakBetweenWordsOnlyWhateverTheirSpans) {
   EXPECT_GT(two, 15);
 }
 
+// A text a little narrower than its box stays on one line at every scale the page is drawn at: the
+// whole pixels of a small font's advances do not add up to a wider line.
+TEST(RevengeDcPainter, ATextThatFitsItsBoxKeepsOneLineAtEveryScale) {
+  const std::u16string text = u"Bold Custom Color 10'-0\"";
+  // Its width in inches, from the font at 100 pixels a point.
+  Canvas probe(10, 10);
+  LOGFONTW font{};
+  font.lfHeight = -1000;
+  font.lfWeight = FW_BOLD;
+  std::copy_n(u"Liberation Sans", 15, font.lfFaceName);
+  HFONT big = CreateFontIndirectW(&font);
+  HGDIOBJ old = SelectObject(probe.dc(), big);
+  SIZE size{};
+  GetTextExtentPoint32W(probe.dc(), reinterpret_cast<LPCWSTR>(text.data()), static_cast<int>(text.size()), &size);
+  SelectObject(probe.dc(), old);
+  DeleteObject(big);
+  const double inches = size.cx / 7200.0;
+  ASSERT_GT(inches, 1.0);
+  for (double scale : {13.0, 19.0, 27.0, 41.0, 57.0, 96.0}) {
+    Canvas canvas(static_cast<int>(4 * scale), static_cast<int>(2 * scale));
+    RevengeDcPainter painter(canvas.dc(), PagePlacement{0, 0, scale});
+    painter.startPage(PageOf(4, 2));
+    painter.startTextObject(Box(0.1, 0.1, inches * 1.03, 1.5));
+    painter.openParagraph(RVNGPropertyList());
+    RVNGPropertyList span;
+    span.insert("fo:font-size", 10.0, librevenge::RVNG_POINT);
+    span.insert("fo:font-weight", "bold");
+    span.insert("style:font-name", "Liberation Sans");
+    span.insert("fo:color", "#ff0000");
+    painter.openSpan(span);
+    painter.insertText(librevenge::RVNGString("Bold Custom Color 10'-0\""));
+    painter.closeSpan();
+    painter.closeParagraph();
+    painter.endTextObject();
+    const Ink ink = RedInk(canvas);
+    // One line of 10 points is less than 0.2 inches high.
+    EXPECT_LT(ink.y1 - ink.y0, 0.2 * scale) << "at " << scale << " pixels an inch";
+  }
+}
+
 TEST(RevengeDcPainter, PicturesAreStretchedOverTheirRectangles) {
   QImage image(2, 2, QImage::Format_RGB32);
   image.fill(QColor(0, 0, 255));
