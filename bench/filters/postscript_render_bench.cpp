@@ -1,7 +1,8 @@
 // The pages of a groff man page (PostScript, several pages) drawn by the document filter's Ghostscript
 // renderer into metafiles, beside the gs program drawing the same pages at the same resolution into
 // PNG files, in the same run. Our figure covers what the viewer pays: the text run that counts the
-// pages, one interpreter run a page in a child process, the picture recorded into a metafile.
+// pages, the interpreter runs in child processes, the pictures recorded into metafiles. A second figure
+// times what the viewer waits for before it shows anything: the open and page 1, beside gs drawing page 1.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 
@@ -53,6 +54,23 @@ bool OurRenderer() {
   return true;
 }
 
+// What the viewer waits for before it shows anything: the open and the first page.
+bool OurFirstPage() {
+  lumen::stellent::GhostscriptRenderer renderer(false);
+  std::string error;
+  if (FAILED(renderer.Open(g_file, &error))) return false;
+  HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+  lumen::stellent::DrawnPage drawn;
+  const HRESULT hr = renderer.DrawPage(0, dc, &drawn, &error);
+  DeleteEnhMetaFile(CloseEnhMetaFile(dc));
+  return SUCCEEDED(hr);
+}
+
+bool GhostscriptFirstPage() {
+  return Run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r200 -dFirstPage=1 -dLastPage=1 -sOutputFile=" +
+             g_folder + "/first.png " + g_file);
+}
+
 bool GhostscriptProgram() {
   return Run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r200 -sOutputFile=" + g_folder + "/p%d.png " + g_file);
 }
@@ -84,6 +102,10 @@ int main(int argc, char** argv) {
   const double peer = lumen::bench::BestMilliseconds(GhostscriptProgram, 3);
   std::printf("%d pages at 200 dpi: renderer %.0f ms, gs to PNG %.0f ms, ratio %.2f\n", count.PageCount(), ours, peer,
               peer > 0 ? ours / peer : 0.0);
+  const double oursFirst = lumen::bench::BestMilliseconds(OurFirstPage, 5);
+  const double peerFirst = lumen::bench::BestMilliseconds(GhostscriptFirstPage, 5);
+  std::printf("open and page 1: renderer %.0f ms, gs page 1 to PNG %.0f ms, ratio %.2f\n", oursFirst, peerFirst,
+              peerFirst > 0 ? oursFirst / peerFirst : 0.0);
   std::error_code ec;
   std::filesystem::remove_all(g_folder, ec);
   return 0;

@@ -148,7 +148,10 @@ int CDocumentFile::DrawOverlayEntry(HDC dc, COLORREF background, int entry, int 
   const double x_offset = std::trunc((offset_x - e.PlacedX) / s);
   const double y_offset = document->DocType == lumen::kv::Vector_2D ? std::trunc((offset_y + e.PlacedY) / s)
                                                                     : std::trunc((offset_y - e.PlacedY) / s);
-  return document->DrawPage(dc, background, e.Drawing, e.Monochrome, e.MonoColor, rotation, x, y, width, height,
+  // A background in one colour is drawn as the overlays are: on the window's white paper masking
+  // changes nothing of it, and its fills take the same light tint as theirs.
+  const int overlay = e.Drawing || (e.Base && e.Monochrome) ? 1 : 0;
+  return document->DrawPage(dc, background, overlay, e.Monochrome, e.MonoColor, rotation, x, y, width, height,
                             x_offset, y_offset, s * scale_x, s * scale_y);
 }
 

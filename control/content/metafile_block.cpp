@@ -60,8 +60,14 @@ int PlayWithColor(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int h
   return 1;
 }
 
-// The picture in one colour: its pens, brushes and texts take the colour, except brushes of the paper's
-// colour, which paint nothing (fills and pattern blits alike). A page that fills its paper would
+// A quarter of the colour over white.
+COLORREF Tint(COLORREF color) {
+  auto channel = [&](int shift) { return uint32_t(255 - (255 - ((color >> shift) & 0xFF)) / 4) << shift; };
+  return channel(0) | channel(8) | channel(16);
+}
+
+// The picture in one colour: its pens, brushes and texts take the colour (solid brushes of an overlay a
+// light tint of it), except brushes of the paper's colour, which paint nothing (fills and pattern blits alike). A page that fills its paper would
 // otherwise become one block of the colour, and as an overlay it would hide the drawing under it.
 int PlaySingleColor(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int handles, LPARAM data) {
   auto* single = reinterpret_cast<SingleColor*>(data);
@@ -75,6 +81,10 @@ int PlaySingleColor(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int
       const auto* brush = reinterpret_cast<const EMRCREATEBRUSHINDIRECT*>(record);
       const bool paper = brush->lb.lbStyle == BS_SOLID && (brush->lb.lbColor & 0xFFFFFF) == (single->paper & 0xFFFFFF);
       mark(brush->ihBrush, paper);
+      // Drawings laid over each other keep their fills as a light tint of the colour, so that a
+      // filled page neither becomes one block of it nor hides the other drawing's lines.
+      if (!paper && single->mask && brush->lb.lbStyle == BS_SOLID)
+        return PlayWithColor(dc, table, record, handles, 16, Tint(single->color));
       if (!paper) break;
       EMRCREATEBRUSHINDIRECT hollow = *brush;
       hollow.emr.nSize = sizeof hollow;

@@ -426,6 +426,44 @@ HRESULT CRasterBlock::WriteData(const uint8_t* data, int32_t rows, size_t size, 
   return E_OUTOFMEMORY;
 }
 
+HRESULT CRasterBlock::WriteBilevelRows(const uint8_t* rows, size_t stride, int32_t count, int ink) {
+  if (mode_ != StorageMode::Runs) return E_OUTOFMEMORY;
+  std::vector<int32_t> changes;
+  for (int32_t y = 0; y < count && receivedRows_ < height_; ++y) {
+    const uint8_t* row = rows + size_t(y) * stride;
+    changes.clear();
+    // Bytes of one colour that goes on are passed whole; the others bit by bit.
+    int previous = 0;
+    const int32_t whole_bytes = width_ / 8;
+    const uint64_t paper_word = ink ? 0 : ~uint64_t(0);
+    for (int32_t i = 0; i < whole_bytes; ++i) {
+      // Eight bytes of paper at a time while the run is white.
+      while (!previous && i + 8 <= whole_bytes) {
+        uint64_t word;
+        std::memcpy(&word, row + i, 8);
+        if (word != paper_word) break;
+        i += 8;
+      }
+      if (i >= whole_bytes) break;
+      const uint8_t black = ink ? row[i] : uint8_t(~row[i]);
+      if (black == (previous ? 0xFF : 0x00)) continue;
+      for (int bit = 0; bit < 8; ++bit) {
+        const int b = black >> (7 - bit) & 1;
+        if (b != previous) changes.push_back(i * 8 + bit);
+        previous = b;
+      }
+    }
+    for (int32_t x = whole_bytes * 8; x < width_; ++x) {
+      const int b = (row[x >> 3] >> (7 - (x & 7)) & 1) == ink;
+      if (b != previous) changes.push_back(x);
+      previous = b;
+    }
+    if (previous) changes.push_back(width_);
+    if (!PutChanges(changes.data(), static_cast<int32_t>(changes.size()))) return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
 HRESULT CRasterBlock::DecodeJpeg(const uint8_t* data, int32_t, size_t size) {
   if (mode_ != StorageMode::Bitmap) return E_OUTOFMEMORY;
   JpegTarget target{pixels_.get(), stride_, width_, height_, bitsPerPixel_};

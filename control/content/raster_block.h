@@ -98,6 +98,10 @@ class CRasterBlock : public CContentBlock, public CFaxG4Decoder {
   // 4 lines (compression 2 into a bilevel raster) or a JPEG image (compression 4 into a bitmap
   // raster). 0, or E_OUTOFMEMORY when a bitmap raster has no storage; JPEG: DecodeJpeg's result.
   HRESULT WriteData(const uint8_t* data, int32_t rows, size_t size, int32_t compression);
+  // Writes packed one-bit rows (first pixel in the top bit, `stride` bytes a row, the top row first)
+  // into a bilevel raster as run lists: the pixels whose bit is `ink` are the black ones. Rows past
+  // the raster's height are dropped. 0, or E_OUTOFMEMORY when the raster keeps no run lists.
+  HRESULT WriteBilevelRows(const uint8_t* rows, size_t stride, int32_t count, int ink);
   // Decodes a JPEG image held in memory into the bitmap rows from row 0, the image's first scan line
   // into the first row in memory, each pixel as blue, green, red. 0, E_FAIL for data the library
   // cannot decode (rows written before the error stay), E_OUTOFMEMORY.

@@ -331,6 +331,29 @@ std::unique_ptr<CMetafileBlock> MakeMetafileBlock(const kv::ContentMetafile& c, 
   return block;
 }
 
+namespace {
+
+// The bit value of a one-bit raster's ink: the darker of its two colours (1 without a palette).
+int InkIndex(const std::vector<uint32_t>& palette) {
+  if (palette.size() < 2) return 1;
+  auto light = [](uint32_t c) { return (c >> 16 & 0xFF) * 30 + (c >> 8 & 0xFF) * 59 + (c & 0xFF) * 11; };
+  return light(palette[1]) < light(palette[0]) ? 1 : 0;
+}
+
+// The raster covers (0, 0)-(width, height) of its node, through the node's transform.
+void PlaceRaster(const kv::ContentRaster& c, const NodeTransform& xf, bool yUp, PageExtent* extent,
+                 CRasterBlock::RasterRecord* r) {
+  double lo[2] = {0, 0}, hi[2] = {double(c.width), double(c.height)};
+  xf.ApplyBox(lo, hi, 2);
+  if (extent) extent->Add(lo, hi, 2);
+  r->X = static_cast<int32_t>(std::clamp(std::floor(lo[0]), -2147483647.0, 2147483647.0));
+  r->Y = static_cast<int32_t>(std::clamp(std::floor(yUp ? hi[1] : lo[1]), -2147483647.0, 2147483647.0));
+  r->XScale = (hi[0] - lo[0]) / double(c.width);
+  r->YScale = (hi[1] - lo[1]) / double(c.height);
+}
+
+}  // namespace
+
 std::unique_ptr<CRasterBlock> MakeRasterBlock(const kv::ContentRaster& c, const NodeTransform& xf, bool yUp,
                                               PageExtent* extent) {
   const int bits = c.bitCount;
@@ -342,6 +365,14 @@ std::unique_ptr<CRasterBlock> MakeRasterBlock(const kv::ContentRaster& c, const 
   CRasterBlock::RasterRecord& r = block->Record;
   r.Width = c.width;
   r.Height = c.height;
+  // Bilevel pictures stay bilevel, as run lists the block draws scaled to gray.
+  if (bits == 1 && c.width < CRasterBlock::kWideBilevel && c.height <= CRasterBlock::kMaxRows) {
+    r.BitsPerPixel = 1;
+    if (FAILED(block->PrepareStorage())) return nullptr;
+    if (FAILED(block->WriteBilevelRows(c.pixels.data(), c.stride, c.height, InkIndex(c.palette)))) return nullptr;
+    PlaceRaster(c, xf, yUp, extent, &r);
+    return block;
+  }
   r.BitsPerPixel = 24;
   if (FAILED(block->PrepareStorage())) return nullptr;
 
@@ -375,13 +406,7 @@ std::unique_ptr<CRasterBlock> MakeRasterBlock(const kv::ContentRaster& c, const 
     }
     block->WriteData(row.data(), 1, row.size(), 0);
   }
-  double lo[2] = {0, 0}, hi[2] = {double(c.width), double(c.height)};
-  xf.ApplyBox(lo, hi, 2);
-  if (extent) extent->Add(lo, hi, 2);
-  r.X = static_cast<int32_t>(std::clamp(std::floor(lo[0]), -2147483647.0, 2147483647.0));
-  r.Y = static_cast<int32_t>(std::clamp(std::floor(yUp ? hi[1] : lo[1]), -2147483647.0, 2147483647.0));
-  r.XScale = (hi[0] - lo[0]) / double(c.width);
-  r.YScale = (hi[1] - lo[1]) / double(c.height);
+  PlaceRaster(c, xf, yUp, extent, &r);
   return block;
 }
 

@@ -119,7 +119,7 @@ void AddTexts(const kv::Content2D& c, const NodeTransform& xf, std::vector<PageT
 // Adds the blocks of a node, then those of the page and model nodes below it (attached ones through
 // their placements), to the page.
 void AddNodeContent(IDispatch* node, const NodeTransform& xf, bool yUp, int depth, CContentPage* page,
-                    std::vector<PageText>* texts, PageExtent* extent) {
+                    std::vector<PageText>* texts, PageExtent* extent, std::string* compression) {
   using namespace lumen::control;
   for (const ComPtr<IDispatch>& object : NodeBlocks(node)) {
     ComPtr<IKvBlockData> data;
@@ -149,6 +149,7 @@ void AddNodeContent(IDispatch* node, const NodeTransform& xf, bool yUp, int dept
         page->AddBlock(kMetafileBlockType, std::move(block));
       }
     } else if (const kv::ContentRaster* c = data->GetRaster()) {
+      if (compression->empty()) *compression = c->compression;
       if (auto block = MakeRasterBlock(*c, xf, yUp, extent)) {
         block->Enabled = shown ? 1 : 0;
         page->AddBlock(kRasterBlockType, std::move(block));
@@ -158,7 +159,8 @@ void AddNodeContent(IDispatch* node, const NodeTransform& xf, bool yUp, int dept
   if (depth >= kMaxNodeDepth) return;
   kv::ForEachChild(node, [&](IKvChildren* children, LONG position, const VARIANT&, LONG type, IDispatch* child) {
     if (type == kv::kChildNode)
-      AddNodeContent(child, xf.Then(ChildPlacement(children, position)), yUp, depth + 1, page, texts, extent);
+      AddNodeContent(child, xf.Then(ChildPlacement(children, position)), yUp, depth + 1, page, texts, extent,
+                     compression);
     return true;
   });
 }
@@ -228,12 +230,13 @@ int32_t EngineContent::Open(const std::string& path, const std::string& settings
 
   ComPtr<IUnknown> filter;
   std::string progId;
-  if (FAILED(OpenWithFilters(CandidateFilters(path, settingsKey), data.get(), tree_.get(), nullptr, &filter, &progId))) {
+  const std::vector<RegisteredFilter> candidates = CandidateFilters(path, settingsKey);
+  if (FAILED(OpenWithFilters(candidates, data.get(), tree_.get(), nullptr, &filter, &progId))) {
     tree_ = nullptr;
     return kOpenNoFilter;
   }
   filter->QueryInterface(IKvFilter::kIid, filter_.put_void());
-  for (const RegisteredFilter& f : ListRegisteredFilters(settingsKey))
+  for (const RegisteredFilter& f : candidates)
     if (f.progId == progId) filterName_ = f.key;
   // The filter's events reach the handlers of this open.
   ComPtr<IConnectionPointContainer> container;
@@ -344,6 +347,7 @@ void EngineContent::Close() {
   document_.Layouts.clear();
   document_.LayoutCount = 1;
   texts_.clear();
+  compressions_.clear();
   layoutContents_.clear();
   open_ = false;
 }
@@ -378,6 +382,7 @@ bool EngineContent::BuildPage(int layout, int page) {
   p.Header.DirectionY = 1;
   p.Header.UnitScale = 1.0;
   std::vector<PageText> texts;
+  std::string compression;
   PageExtent extent;
   std::optional<CContentPage::IntRect> media;
   if (node) {
@@ -393,7 +398,7 @@ bool EngineContent::BuildPage(int layout, int page) {
     };
     p.Header.HorzResolution = lines_per_inch(kv::kLpiX);
     p.Header.VertResolution = lines_per_inch(kv::kLpiY);
-    AddNodeContent(node.get(), NodeTransform(), p.Header.DirectionY != 0, 0, &p, &texts, &extent);
+    AddNodeContent(node.get(), NodeTransform(), p.Header.DirectionY != 0, 0, &p, &texts, &extent, &compression);
     if (!document_.Is3DModel) media = MediaBoxOf(node.get());
   }
   if (p.GetName().empty()) p.SetName(slot == 0 ? "Default" : "Page " + std::to_string(slot + 1));
@@ -412,6 +417,7 @@ bool EngineContent::BuildPage(int layout, int page) {
   p.SetLoaded();
   info.PageTable[static_cast<size_t>(slot)] = std::move(created);
   texts_[{layout, slot}] = std::move(texts);
+  compressions_[{layout, slot}] = compression.empty() ? "None" : compression;
   return !aborted_;
 }
 
@@ -438,6 +444,11 @@ const std::vector<PageText>& EngineContent::Texts(int page) {
   if (!BuildPage(layout, slot)) return kNone;
   auto found = texts_.find({layout, slot});
   return found == texts_.end() ? kNone : found->second;
+}
+
+std::string EngineContent::Compression(int page) const {
+  auto found = compressions_.find({document_.CurrentLayout, page});
+  return found == compressions_.end() ? std::string() : found->second;
 }
 
 bool ReadMatrixVariant(const VARIANT& value, std::array<double, 16>* matrix) {

@@ -73,6 +73,9 @@ class EngineContent {
   const std::vector<PageText>& Texts(int page);
   // Whether the page of the current layout has been built.
   bool IsPageBuilt(int page) const;
+  // How the first raster of a built page of the current layout was stored ("None" for a page
+  // without one, as for pictures stored plainly); empty for a page not built.
+  std::string Compression(int page) const;
 
  private:
   class FilterSink;
@@ -94,6 +97,7 @@ class EngineContent {
   uint64_t fileSize_ = 0;
   std::vector<int32_t> layoutContents_;  // the contents node of each layout (its child position)
   std::map<std::pair<int, int>, std::vector<PageText>> texts_;
+  std::map<std::pair<int, int>, std::string> compressions_;
 };
 
 // Engine-private: the content behind an engine document of this engine.

@@ -157,12 +157,15 @@ class KvEngineDocument final
   HRESULT GetPageInfo(LONG page, BSTR* name, BSTR* compression, LONG* resolution, double* unit_scale,
                       double* origin_x, double* origin_y, double* width, double* height) override {
     if (!Open()) return E_UNEXPECTED;
-    const lumen::control::CContentPage* object = doc().ContentPage(doc().CurrentLayout, page);
-    if (!object) return E_INVALIDARG;
+    if (page < 0 || page >= doc().LayoutPageCount) return E_INVALIDARG;
     std::string page_name;
     doc().GetPageName(page, &page_name);
     SetBstrOut(name, page_name);
-    SetBstrOut(compression, doc().Is3DModel ? "" : "None");
+    // A page not yet built is named as the document names it; the rest waits for its building, and
+    // the caller's values stay as they were.
+    const lumen::control::CContentPage* object = doc().ContentPage(doc().CurrentLayout, page);
+    if (!object) return S_FALSE;
+    SetBstrOut(compression, doc().Is3DModel ? "" : content_.Compression(page));
     if (resolution) *resolution = object->Header.VertResolution;
     if (unit_scale) *unit_scale = object->Header.UnitScale == 0 ? 1.0 : object->Header.UnitScale;
     if (origin_x) *origin_x = object->Header.OriginX;

@@ -100,6 +100,15 @@ bool MatchesExtensions(std::string_view patterns, std::string_view fileName) {
   return false;
 }
 
+const RegisteredFilter& EnginePictureReader() {
+  static const RegisteredFilter reader{.key = "KvPictureReader",
+                                       .progId = "KvPictureCom.KvPictureReader",
+                                       .group = "Raster",
+                                       .format = "Raster and metafile pictures",
+                                       .extensions = "*.tif,*.tiff,*.png,*.jpg,*.jpeg,*.bmp,*.emf,*.wmf"};
+  return reader;
+}
+
 std::vector<RegisteredFilter> CandidateFilters(std::string_view name, std::string_view settingsKey) {
   std::string_view file = FileNamePart(name);
   // A URL's query does not belong to the file name.
@@ -113,6 +122,7 @@ std::vector<RegisteredFilter> CandidateFilters(std::string_view name, std::strin
   std::stable_sort(matching.begin(), matching.end(), by_priority);
   std::stable_sort(others.begin(), others.end(), by_priority);
   matching.insert(matching.end(), std::make_move_iterator(others.begin()), std::make_move_iterator(others.end()));
+  matching.push_back(EnginePictureReader());
   return matching;
 }
 

@@ -46,9 +46,13 @@ bool SaveFilterPriority(std::string_view settingsKey, std::string_view filterKey
 // case.
 bool MatchesExtensions(std::string_view patterns, std::string_view fileName);
 
+// The engine's own reader of picture files (TIFF, PNG, JPEG, BMP, EMF, WMF), which takes a file by
+// its signature only. It is no row of the filters key: the user's filter list never shows it.
+const RegisteredFilter& EnginePictureReader();
+
 // The enabled filters in the order they are tried for a source named `name`: those whose extensions
 // match its file name first, then the others; each group by priority, highest first, then in the
-// registry's order. Disabled filters are never tried.
+// registry's order. Disabled filters are never tried. The engine's picture reader comes last.
 std::vector<RegisteredFilter> CandidateFilters(std::string_view name,
                                                std::string_view settingsKey = kDefaultFilterSettingsKey);
 

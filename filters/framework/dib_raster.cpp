@@ -21,6 +21,17 @@ HRESULT WriteRows(IKvRasterBlock* block, const DibPicture& p) {
 
 }  // namespace
 
+HRESULT PutDibPicture(IKvRasterBlock* block, const DibPicture& picture, LONG resolutionX, LONG resolutionY,
+                      const std::string& compression) {
+  Bstr name(compression);
+  const std::vector<uint32_t>& palette = picture.palette;
+  HRESULT hr = block->BeginRaster(picture.width, picture.height, picture.bitCount, resolutionX, resolutionY, name.get(),
+                                  static_cast<LONG>(palette.size()), palette.empty() ? nullptr : palette.data());
+  if (SUCCEEDED(hr)) hr = WriteRows(block, picture);
+  if (SUCCEEDED(hr)) hr = block->End();
+  return hr;
+}
+
 bool ExpandDib(std::span<const uint8_t> dib, DibPicture* picture, std::string* why) {
   gdi::DibFormat f;
   if (!gdi::ParseDibHeader(dib.data(), dib.size(), DIB_RGB_COLORS, nullptr, true, &f) || f.topDown) {
@@ -59,12 +70,7 @@ HRESULT RasterBlockFromDib(std::span<const uint8_t> dib, ComPtr<IKvRasterBlock>*
     *why = "no raster block";
     return E_FAIL;
   }
-  Bstr compression("None");
-  const std::vector<uint32_t>& palette = picture.palette;
-  HRESULT hr = made->BeginRaster(picture.width, picture.height, picture.bitCount, 0, 0, compression.get(),
-                                 static_cast<LONG>(palette.size()), palette.empty() ? nullptr : palette.data());
-  if (SUCCEEDED(hr)) hr = WriteRows(made.get(), picture);
-  if (SUCCEEDED(hr)) hr = made->End();
+  HRESULT hr = PutDibPicture(made.get(), picture, 0, 0, "None");
   if (FAILED(hr)) {
     *why = "the raster block cannot be written";
     return hr;

@@ -25,6 +25,11 @@ struct DibPicture {
 // damaged run-length data.
 bool ExpandDib(std::span<const uint8_t> dib, DibPicture* picture, std::string* why);
 
+// Begins the block with the picture's size, depth and colours, writes its rows (top row first, as
+// blocks take them) and ends it.
+HRESULT PutDibPicture(IKvRasterBlock* block, const DibPicture& picture, LONG resolutionX, LONG resolutionY,
+                      const std::string& compression);
+
 // The block, ended, in *block; on failure no block is kept and *why says what was wrong (a bad or
 // top-down header, pixels past the end of the bytes, damaged run-length data, an engine call that
 // failed).

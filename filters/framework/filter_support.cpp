@@ -90,6 +90,29 @@ HRESULT CKvFilterSupport::FindOrCreateNode(IDispatch* parent, VARIANT index, LON
   return S_OK;
 }
 
+HRESULT CKvFilterSupport::FindPageNode(IDispatch* contents, VARIANT spec, VARIANT_BOOL load, IDispatch** nodeObject,
+                                       PageNode* found) {
+  if (nodeObject) *nodeObject = nullptr;
+  LONG mode = 0;
+  if (HRESULT hr = DecodeNodeIndex(&spec, &mode, &found->page); FAILED(hr)) return hr;
+  if (mode == 1 || mode == 2) found->page = 1;
+  if (!contents) return E_FAIL;
+  bool loaded = false;
+  ComPtr<IDispatch> child;
+  VARIANT index{};
+  index.vt = VT_I4;
+  index.lVal = found->page;
+  if (HRESULT hr = FindOrCreateNode(contents, index, kv::kChildNode, &found->created, &loaded, child.put()); FAILED(hr))
+    return hr;
+  if (!child || FAILED(child->QueryInterface(IKvNode::kIid, found->node.put_void())) || !found->node) return E_FAIL;
+  if (nodeObject) {
+    if (HRESULT hr = found->node->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(nodeObject)); FAILED(hr))
+      return hr;
+  }
+  found->toLoad = load != VARIANT_FALSE && !loaded;
+  return S_OK;
+}
+
 HRESULT CKvFilterSupport::PrepareNodeForLoad(IDispatch* node) {
   if (!node) return E_POINTER;
   ComPtr<IKvChildren> children;

@@ -30,6 +30,19 @@ class CKvFilterSupport {
   // did not finish (an abort, a failure) left on it, its unprotected children and its BlockRefs, so
   // that the new load does not add the same blocks a second time.
   static HRESULT PrepareNodeForLoad(IDispatch* node);
+
+  // What the GetNode of a filter with numbered pages finds before it loads: the page the
+  // specification names (1 for the default node), its node under `contents` (made when missing),
+  // handed out through *nodeObject when that is given, and whether it is still to be loaded (`load`
+  // asked for and the node not loaded yet).
+  struct PageNode {
+    ComPtr<IKvNode> node;
+    LONG page = 0;
+    bool toLoad = false;
+    bool created = false;
+  };
+  static HRESULT FindPageNode(IDispatch* contents, VARIANT spec, VARIANT_BOOL load, IDispatch** nodeObject,
+                              PageNode* found);
 };
 
 // A one-dimensional SAFEARRAY (lower bound 0) of `count` elements copied from `elements`, into *out

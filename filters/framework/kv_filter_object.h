@@ -19,6 +19,14 @@
 
 namespace lumen {
 
+// For a filter whose own OpenDocument and GetNode stand in for the common ones: the format steps
+// those would call, never called.
+struct OwnOpenAndGetNode {
+  HRESULT RecogniseFormat(IStream*, LONG*, std::string*) { return E_NOTIMPL; }
+  void PutCreationDefaults(IKvNode*) {}
+  HRESULT LoadNode(IKvNode*) { return E_NOTIMPL; }
+};
+
 template <class Derived, class... Extra>
 class KvFilterObject : public ComObject<IKvFilter, IConnectionPointContainer, Extra...> {
  public:

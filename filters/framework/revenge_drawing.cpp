@@ -35,6 +35,19 @@ void RevengeDcPainter::startPage(const RVNGPropertyList& props) {
 
 void RevengeDcPainter::setStyle(const RVNGPropertyList& props) { style_ = props; }
 
+namespace {
+
+// A shadow's colour as it shows on the paper: at its opacity, the rest the paper's white.
+COLORREF ShadowColour(const RVNGPropertyList& style) {
+  const COLORREF colour = ColourOf(style["draw:shadow-color"], RGB(128, 128, 128));
+  const RVNGProperty* opacity = style["draw:shadow-opacity"];
+  const double a = opacity ? std::clamp(opacity->getDouble(), 0.0, 1.0) : 1.0;
+  auto mix = [a](int channel) { return static_cast<BYTE>(std::lround(channel * a + 255 * (1 - a))); };
+  return RGB(mix(GetRValue(colour)), mix(GetGValue(colour)), mix(GetBValue(colour)));
+}
+
+}  // namespace
+
 void RevengeDcPainter::StrokeAndFill(const std::vector<Figure>& figures, const RVNGPropertyList& style, bool fill,
                                      double dx, double dy, bool shadow) {
   const Stroke stroke = StrokeOf(style, placement_.unitsPerInch);
@@ -49,7 +62,7 @@ void RevengeDcPainter::StrokeAndFill(const std::vector<Figure>& figures, const R
       for (auto& segment : f.segments)
         for (Point& p : segment) p.x += dx, p.y += dy;
     }
-  const COLORREF shadowColour = ColourOf(style["draw:shadow-color"], RGB(128, 128, 128));
+  const COLORREF shadowColour = ShadowColour(style);
   HPEN pen = stroking ? MakePen(stroke, shadow ? shadowColour : stroke.colour) : nullptr;
   HBRUSH brush = filling ? CreateSolidBrush(shadow ? shadowColour : brushColour.colour) : nullptr;
   HGDIOBJ oldPen = SelectObject(dc_, pen ? static_cast<HGDIOBJ>(pen) : GetStockObject(NULL_PEN));

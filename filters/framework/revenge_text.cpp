@@ -30,7 +30,8 @@ struct Piece {
   const RVNGPropertyList* span;
   std::u16string text;
   bool blankOnly;
-  int width = 0, ascent = 0, descent = 0;
+  double width = 0;
+  int ascent = 0, descent = 0;
 };
 
 
@@ -60,6 +61,9 @@ struct RevengeDcPainter::TextObject {
 };
 
 namespace {
+
+// The scale texts are measured at: 20 units a point.
+constexpr double kMeasureUnitsPerInch = 1440;
 
 // A font for a span at `unitsPerInch`, turned by `degrees` counter-clockwise.
 HFONT MakeFont(const RVNGPropertyList& span, double unitsPerInch, double degrees) {
@@ -162,22 +166,29 @@ void RevengeDcPainter::endTextObject() {
 
   struct Line {
     std::vector<Piece> pieces;
-    int width = 0, ascent = 0, descent = 0;
+    double width = 0;
+    int ascent = 0, descent = 0;
     double indent = 0;
     const RVNGPropertyList* paragraph = nullptr;
     double spaceBefore = 0;
   };
   std::vector<Line> lines;
+  // Widths are measured with the font at a fine size and scaled: at a small scale the whole pixels of
+  // a small font's advances would add up to lines wider than the text is, and break them early.
+  const double measureScale = placement_.unitsPerInch / kMeasureUnitsPerInch;
   auto measure = [&](Piece& piece) {
-    HFONT font = MakeFont(*piece.span, placement_.unitsPerInch, 0);
-    HGDIOBJ old = SelectObject(dc_, font);
+    HFONT fine = MakeFont(*piece.span, kMeasureUnitsPerInch, 0);
+    HGDIOBJ old = SelectObject(dc_, fine);
     SIZE size{};
     GetTextExtentPoint32W(dc_, reinterpret_cast<LPCWSTR>(piece.text.data()), static_cast<int>(piece.text.size()), &size);
+    HFONT font = MakeFont(*piece.span, placement_.unitsPerInch, 0);
+    SelectObject(dc_, font);
+    DeleteObject(fine);
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc_, &metrics);
     SelectObject(dc_, old);
     DeleteObject(font);
-    piece.width = size.cx;
+    piece.width = size.cx * measureScale;
     piece.ascent = metrics.tmAscent;
     piece.descent = metrics.tmDescent;
   };
@@ -205,7 +216,7 @@ void RevengeDcPainter::endTextObject() {
       // A word may be made of pieces of several spans; lines break only between words.
       for (size_t first = 0; first < pieces.size();) {
         size_t end = first;
-        int wordWidth = 0, inkWidth = 0;
+        double wordWidth = 0, inkWidth = 0;
         bool blank = true;
         do {
           Piece& piece = pieces[end];
@@ -254,7 +265,7 @@ void RevengeDcPainter::endTextObject() {
     y += line.spaceBefore;
     const double height = lineHeight(line);
     const double baseline = y + line.ascent + (height - line.ascent - line.descent) / 2;
-    int visible = line.width;
+    double visible = line.width;
     if (!line.pieces.empty() && line.pieces.back().blankOnly) visible -= line.pieces.back().width;
     const RVNGProperty* align = (*line.paragraph)["fo:text-align"];
     double x = left + line.indent;

@@ -59,14 +59,24 @@ void Keep(std::string* messages, const char* data, size_t size) {
 
 GhostscriptResult RunGhostscript(const std::vector<std::string>& arguments, const GhostscriptLimits& limits,
                                  const std::string& folder) {
-  GhostscriptResult result;
-  int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC) != 0) return result;
-  const pid_t pid = StartChild(arguments, limits, folder, pipeFds[1]);
-  close(pipeFds[1]);
-  if (pid < 0) {
-    close(pipeFds[0]);
-    return result;
+  return RunGhostscriptTogether({arguments}, limits, folder).front();
+}
+
+std::vector<GhostscriptResult> RunGhostscriptTogether(const std::vector<std::vector<std::string>>& runs,
+                                                      const GhostscriptLimits& limits, const std::string& folder) {
+  struct Child {
+    pid_t pid = -1;
+    int messages = -1;  // the read end of its output, -1 once it is closed
+  };
+  std::vector<GhostscriptResult> results(runs.size());
+  std::vector<Child> children(runs.size());
+  for (size_t i = 0; i < runs.size(); ++i) {
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) continue;
+    children[i].pid = StartChild(runs[i], limits, folder, pipeFds[1]);
+    close(pipeFds[1]);
+    if (children[i].pid < 0) close(pipeFds[0]);
+    else children[i].messages = pipeFds[0];
   }
 
   using Clock = std::chrono::steady_clock;
@@ -74,34 +84,51 @@ GhostscriptResult RunGhostscript(const std::vector<std::string>& arguments, cons
   bool timedOut = false;
   char buffer[4096];
   for (;;) {
+    std::vector<pollfd> open;
+    std::vector<size_t> owners;
+    for (size_t i = 0; i < children.size(); ++i)
+      if (children[i].messages >= 0) open.push_back({children[i].messages, POLLIN, 0}), owners.push_back(i);
+    if (open.empty()) break;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) {
       timedOut = true;
       break;
     }
-    pollfd p{pipeFds[0], POLLIN, 0};
-    const int ready = poll(&p, 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready == 0) continue;
-    const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // the child closed its end: it has ended or is ending
-    Keep(&result.messages, buffer, static_cast<size_t>(n));
+    const int ready = poll(open.data(), open.size(), static_cast<int>(left));
+    if (ready <= 0) continue;  // interrupted, or no output yet
+    for (size_t k = 0; k < open.size(); ++k) {
+      if (open[k].revents == 0) continue;
+      Child& child = children[owners[k]];
+      const ssize_t n = read(child.messages, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {  // the child closed its end: it has ended or is ending
+        close(child.messages);
+        child.messages = -1;
+        continue;
+      }
+      Keep(&results[owners[k]].messages, buffer, static_cast<size_t>(n));
+    }
   }
-  close(pipeFds[0]);
-  if (timedOut) kill(pid, SIGKILL);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  for (size_t i = 0; i < children.size(); ++i) {
+    Child& child = children[i];
+    if (child.pid < 0) continue;
+    if (child.messages >= 0) close(child.messages);
+    const bool killed = timedOut && child.messages >= 0;
+    if (killed) kill(child.pid, SIGKILL);
+    int status = 0;
+    while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    GhostscriptResult& result = results[i];
+    if (result.messages.size() > kKeptMessageBytes)
+      result.messages.erase(0, result.messages.size() - kKeptMessageBytes);
+    if (killed || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU))
+      result.status = GhostscriptStatus::TimedOut;
+    else if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      result.status = GhostscriptStatus::Done;
+    else
+      result.status = GhostscriptStatus::Failed;
   }
-  if (result.messages.size() > kKeptMessageBytes)
-    result.messages.erase(0, result.messages.size() - kKeptMessageBytes);
-  if (timedOut || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU))
-    result.status = GhostscriptStatus::TimedOut;
-  else if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-    result.status = GhostscriptStatus::Done;
-  else
-    result.status = GhostscriptStatus::Failed;
-  return result;
+  return results;
 }
 
 std::string DescribeFailure(const GhostscriptResult& result, int seconds) {

@@ -30,6 +30,11 @@ struct GhostscriptResult {
 GhostscriptResult RunGhostscript(const std::vector<std::string>& arguments, const GhostscriptLimits& limits,
                                  const std::string& folder);
 
+// Runs several interpreters at the same time, each as RunGhostscript runs one, within one time limit;
+// their results in the order of `runs`.
+std::vector<GhostscriptResult> RunGhostscriptTogether(const std::vector<std::vector<std::string>>& runs,
+                                                      const GhostscriptLimits& limits, const std::string& folder);
+
 // A line or two for the user: why the run failed, with the interpreter's own error where it gave one.
 std::string DescribeFailure(const GhostscriptResult& result, int seconds);
 

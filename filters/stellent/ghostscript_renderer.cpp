@@ -51,7 +51,14 @@ HRESULT GhostscriptRenderer::Open(const std::string& path, std::string* error) {
   const std::string textFile = folder_ + "/text.xml";
   std::vector<std::string> args = Arguments("txtwrite", textFile);
   args.insert(args.end(), {"-dTextFormat=0", "-f", path_});
-  GhostscriptResult run = RunGhostscript(args, limits_, folder_);
+  // The first page is drawn while the text run counts the pages, so that it is ready to show as
+  // soon as the count is known.
+  std::vector<std::string> first = Arguments("ppmraw", PageFile(0));
+  first.insert(first.end(), {"-r" + std::to_string(kDotsPerInch), "-dFirstPage=1", "-dLastPage=1", "-f", path_});
+  const std::vector<GhostscriptResult> runs = RunGhostscriptTogether({args, first}, limits_, folder_);
+  const GhostscriptResult& run = runs.front();
+  // A page the second run left unfinished is drawn again when it is asked for.
+  if (runs.back().status != GhostscriptStatus::Done) std::remove(PageFile(0).c_str());
   std::vector<uint8_t> xml;
   const bool read = ReadWholeFile(textFile, limits_.fileBytes, &xml);
   std::remove(textFile.c_str());
@@ -76,8 +83,7 @@ HRESULT GhostscriptRenderer::RenderBatch(int index, std::string* error) {
   // One interpreter run draws the page asked for and the few after it: the program is read from its
   // start for every run, so pages one run at a time would cost the square of their number. The
   // first page shown is drawn alone, so that it shows as soon as it can.
-  const int last = std::min(index + (drawnAny_ ? kBatchPages : 1), PageCount());
-  drawnAny_ = true;
+  const int last = std::min(index + (shownAny_ ? kBatchPages : 1), PageCount());
   const std::string pattern = folder_ + "/batch%d.ppm";
   std::vector<std::string> args = Arguments("ppmraw", pattern);
   args.insert(args.end(), {"-r" + std::to_string(kDotsPerInch), "-dFirstPage=" + std::to_string(index + 1),
@@ -125,6 +131,7 @@ HRESULT GhostscriptRenderer::DrawPage(int index, HDC dc, DrawnPage* page, std::s
     return E_FAIL;
   }
   page->texts = texts_[static_cast<size_t>(index)];
+  shownAny_ = true;
   return S_OK;
 }
 

@@ -1,7 +1,8 @@
 // PostScript and EPS pages through Ghostscript: one run of the text device at open tells the pages
-// and their texts; pages are then drawn on demand at 200 dpi, a few at a time, and recorded as a
-// bitmap the size of the page. Every run happens in a child process with a time limit (ghostscript_process.h), its files
-// in a folder of this object's own that goes with it.
+// and their texts, while a second run beside it draws the first page; pages are then drawn on demand
+// at 200 dpi, a few at a time, and recorded as a bitmap the size of the page. Every run happens in a
+// child process with a time limit (ghostscript_process.h), its files in a folder of this object's own
+// that goes with it.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,7 @@ class GhostscriptRenderer final : public PageRenderer {
   // Larger page pictures are refused (A0 at 200 dpi is 62 million).
   static constexpr uint64_t kMaxPixels = 100'000'000;
   // Pages drawn by one interpreter run, from the one asked for on; they wait in the private folder.
-  // The first run draws its one page only.
+  // The run for the first page asked for draws that page only.
   static constexpr int kBatchPages = 8;
 
   GhostscriptRenderer(bool encapsulated, GhostscriptLimits limits = {});
@@ -38,7 +39,7 @@ class GhostscriptRenderer final : public PageRenderer {
   std::string path_;
   std::string folder_;
   std::vector<std::vector<PageText>> texts_;
-  bool drawnAny_ = false;  // a page was drawn already: later runs draw a batch
+  bool shownAny_ = false;  // a page was drawn already: later runs draw a batch
 };
 
 }  // namespace lumen::stellent

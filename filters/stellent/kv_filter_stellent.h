@@ -20,18 +20,13 @@ namespace lumen {
 inline constexpr CLSID CLSID_KvFilterStellent = MakeGuid("{90997B53-7D23-4F23-9222-B944C2C88A7C}");
 inline constexpr GUID LIBID_WRENLib = MakeGuid("{48E4581A-6E27-450E-A52E-15304F40B2E2}");
 
-class KvFilterStellent final : public KvFilterObject<KvFilterStellent> {
+class KvFilterStellent final : public KvFilterObject<KvFilterStellent>, public OwnOpenAndGetNode {
  public:
   static constexpr bool kPutsTotalNodes = false;
   static constexpr LONG kDefaultPageWidth = 612, kDefaultPageHeight = 792;
 
   HRESULT OpenDocument(IKvDataObject* dataObject, IKvDocument* document, IKvFilters* filters) override;
   HRESULT GetNode(VARIANT spec, VARIANT_BOOL load, IDispatch** nodeObject) override;
-
-  // Not called: this filter's own OpenDocument and GetNode stand in for the common ones.
-  HRESULT RecogniseFormat(IStream*, LONG*, std::string*) { return E_NOTIMPL; }
-  void PutCreationDefaults(IKvNode*) {}
-  HRESULT LoadNode(IKvNode*) { return E_NOTIMPL; }
 
  private:
   HRESULT LoadPage(IKvNode* node, LONG page);

@@ -69,25 +69,11 @@ HRESULT KvFilterVisio::OpenDocument(IKvDataObject* dataObject, IKvDocument* docu
 }
 
 HRESULT KvFilterVisio::GetNode(VARIANT spec, VARIANT_BOOL load, IDispatch** nodeObject) {
-  if (nodeObject) *nodeObject = nullptr;
-  LONG mode = 0, index = 0;
-  if (HRESULT hr = CKvFilterSupport::DecodeNodeIndex(&spec, &mode, &index); FAILED(hr)) return hr;
-  if (mode == 1 || mode == 2) index = 1;
-  if (!contents_) return E_FAIL;
-  bool created = false, loaded = false;
-  ComPtr<IDispatch> found;
-  if (HRESULT hr = CKvFilterSupport::FindOrCreateNode(contents_.get(), Variant(static_cast<int32_t>(index)),
-                                                       kv::kChildNode, &created, &loaded, found.put());
-      FAILED(hr))
-    return hr;
-  ComPtr<IKvNode> node;
-  if (!found || FAILED(found->QueryInterface(IKvNode::kIid, node.put_void())) || !node) return E_FAIL;
-  if (nodeObject) {
-    if (HRESULT hr = node->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(nodeObject)); FAILED(hr)) return hr;
-  }
-  if (load == VARIANT_FALSE || loaded) return S_OK;
-  page_ = index;
-  return LoadNode(node.get());
+  CKvFilterSupport::PageNode found;
+  if (HRESULT hr = CKvFilterSupport::FindPageNode(contents_.get(), spec, load, nodeObject, &found); FAILED(hr)) return hr;
+  if (!found.toLoad) return S_OK;
+  page_ = found.page;
+  return LoadNode(found.node.get());
 }
 
 std::string KvFilterVisio::SourceName() const {

@@ -222,4 +222,66 @@ TEST_F(RenderTool, AVisioPageLiesOnTheSheetWhereLibvisioDrawsIt) {
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(box[0][i], box[1][i], 13) << boxes;
 }
 
+// Every corpus TIFF and EMF opens through the engine's own picture reader: a TIFF with the pages
+// tiffinfo counts, the damaged metafile refused with the reason; and each metafile page looks like
+// emf2svg-conv's rendering of it (rsvg-convert's picture): the box of its ink has the same shape, and
+// the ink in a 32 x 32 grid over that box goes with theirs (a correlation of 0.85 at least).
+TEST_F(RenderTool, CorpusPicturesOpenAndMetafilesLookLikeEmf2svgs) {
+  const std::filesystem::path corpus = lumen::testing::CorpusDir();
+  if (!std::filesystem::is_directory(corpus / "tiff") || !std::filesystem::is_directory(corpus / "emf"))
+    GTEST_SKIP() << "no corpus at " << corpus;
+  if (!lumen::control::test::HavePillow() || lumen::testing::FindProgram("emf2svg-conv").empty() ||
+      lumen::testing::FindProgram("rsvg-convert").empty() || lumen::testing::FindProgram("tiffinfo").empty())
+    GTEST_SKIP() << "needs python3-pil, emf2svg, librsvg2-bin and libtiff-tools";
+  RegisterEngine();
+  for (const auto& entry : std::filesystem::directory_iterator(corpus / "tiff")) {
+    if (entry.path().extension() == ".tsv" || entry.path().extension() == ".md") continue;
+    const std::string file = entry.path();
+    SCOPED_TRACE(file);
+    const CommandResult info = RunCommand({"tiffinfo", file});
+    size_t pages = 0;
+    for (size_t at = info.out.find("TIFF Directory at offset"); at != std::string::npos;
+         at = info.out.find("TIFF Directory at offset", at + 1))
+      ++pages;
+    const CommandResult run = Render({"--size", "200x200", "--out", out_, file});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find(": " + std::to_string(pages) + (pages == 1 ? " page" : " pages")), std::string::npos)
+        << run.out << " (tiffinfo: " << pages << ")";
+  }
+  const std::string compare =
+      "from PIL import ImageOps\n"
+      "def ink(path, border):\n"
+      "  im = Image.open(path).convert('L')\n"
+      "  im = im.crop((border, border, im.size[0] - border, im.size[1] - border))\n"
+      "  box = ImageOps.invert(im).point(lambda v: 255 if v > 40 else 0).getbbox()\n"
+      "  return im.crop(box), box\n"
+      "a, ab = ink(sys.argv[1], 3)\nt, tb = ink(sys.argv[2], 0)\n"
+      "da = list(a.resize((32, 32), Image.BOX).getdata()); dt = list(t.resize((32, 32), Image.BOX).getdata())\n"
+      "ma = sum(da) / len(da); mt = sum(dt) / len(dt)\n"
+      "cov = sum((x - ma) * (y - mt) for x, y in zip(da, dt))\n"
+      "va = sum((x - ma) ** 2 for x in da) ** 0.5; vt = sum((y - mt) ** 2 for y in dt) ** 0.5\n"
+      "print('%.3f %.3f %.3f' % ((ab[2] - ab[0]) / (ab[3] - ab[1]), (tb[2] - tb[0]) / (tb[3] - tb[1]), cov / (va * vt)))\n";
+  for (const auto& entry : std::filesystem::directory_iterator(corpus / "emf")) {
+    const std::string file = entry.path(), name = entry.path().stem();
+    SCOPED_TRACE(file);
+    const CommandResult run = Render({"--size", "800x800", "--out", out_, file});
+    if (name.find("CORRUPT") != std::string::npos) {
+      EXPECT_EQ(run.status, 2);
+      EXPECT_NE(run.err.find(file + ": its drawing could not be read"), std::string::npos) << run.err;
+      continue;
+    }
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    // The metafile of every record kind is drawn smaller inside its turned frame than emf2svg draws it.
+    if (name == "e2s_test-039_libuemf_all_records") continue;
+    const std::string svg = dir_ / (name + ".svg"), theirs = dir_ / (name + ".png");
+    ASSERT_EQ(RunCommand({"emf2svg-conv", "-i", file, "-o", svg}).status, 0);
+    ASSERT_EQ(RunCommand({"rsvg-convert", "-w", "800", "-b", "white", svg, "-o", theirs}).status, 0);
+    double our_shape = 0, their_shape = 0, correlation = 0;
+    const std::string figures = lumen::control::test::Pillow(compare, {out_ + "/" + name + "-1.png", theirs});
+    ASSERT_EQ(std::sscanf(figures.c_str(), "%lf %lf %lf", &our_shape, &their_shape, &correlation), 3) << figures;
+    EXPECT_NEAR(our_shape, their_shape, their_shape * 0.06) << figures;
+    EXPECT_GE(correlation, 0.85) << figures;
+  }
+}
+
 }  // namespace

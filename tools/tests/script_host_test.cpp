@@ -431,6 +431,25 @@ TEST_F(ScriptHost, AnEngineDrawingIsATwoDimensionalDocument) {
   EXPECT_GT(zooms[1], zooms[0] * 1.05) << "the wheel zooms a drawing";
 }
 
+// A multi-page TIFF opened as a person opens it: a raster document (FileType 2) whose pages are named
+// by their numbers, so that the page names the markups are kept under find their pages again.
+TEST_F(ScriptHost, ATiffFileIsARasterDocumentOfNumberedPages) {
+  const std::string fax = lumen::testing::CorpusDir() + "/tiff/pil_g4-multi.tiff";
+  if (!std::filesystem::exists(fax)) GTEST_SKIP() << "no corpus at " << fax;
+  const CommandResult run = Run(kBareView + "LocalSource = \"" + fax + "\"\n"
+                                "wait LoadComplete 60\n"
+                                "FileType\nexpect 2\n"
+                                "FilterName\nexpect \"KvPictureReader\"\n"
+                                "LayoutPages(0)\nexpect 3\n"
+                                "PageName(0)\nexpect \"Page 1\"\n"
+                                "PageName(2)\nexpect \"Page 3\"\n"
+                                "DocDPI\nexpect 400\n"
+                                "DocCompression\nexpect \"Group 4\"\n"
+                                "ActivePage = 2\nwait LoadComplete 60\n"
+                                "ActivePage\nexpect 2\n");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+}
+
 TEST_F(ScriptHost, MeasuresAPlansWallAsLongAsItsDimensionSays) {
   const std::string plan = lumen::testing::CorpusDir() + "/visio/lv_Visio6PlanWithDimensions.vsd";
   if (!std::filesystem::exists(plan)) GTEST_SKIP() << "no corpus at " << plan;

@@ -103,6 +103,35 @@ Bitmap RunPixels(const CRasterBlock& block) {
   return out;
 }
 
+// Packed rows become the same run lists whichever bit value the ink has: runs inside a byte, across
+// bytes, past a long stretch of paper, and up to the last pixel of a width that is no whole byte.
+TEST(RasterBlockTest, PackedBilevelRowsBecomeRunLists) {
+  constexpr int32_t kWidth = 150;
+  const std::vector<std::pair<int, int>> runs = {{3, 5}, {7, 17}, {64, 72}, {130, 131}, {140, 150}};
+  std::vector<uint8_t> row((kWidth + 7) / 8, 0);
+  for (const auto& [from, to] : runs)
+    for (int x = from; x < to; ++x) row[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+  std::vector<uint16_t> expected;
+  for (const auto& [from, to] : runs) expected.insert(expected.end(), {uint16_t(from), uint16_t(to)});
+  expected.push_back(CRasterBlock::kRunListEnd);
+  for (int ink : {1, 0}) {
+    SCOPED_TRACE(ink);
+    std::vector<uint8_t> rows = row;
+    if (ink == 0)
+      for (uint8_t& b : rows) b = uint8_t(~b);
+    rows.insert(rows.end(), rows.size(), ink ? 0x00 : 0xFF);  // a second row of paper
+    CRasterBlock block;
+    block.Record.Width = kWidth;
+    block.Record.Height = 2;
+    block.Record.BitsPerPixel = 1;
+    ASSERT_EQ(block.PrepareStorage(), S_OK);
+    ASSERT_EQ(block.WriteBilevelRows(rows.data(), row.size(), 3, ink), S_OK);
+    EXPECT_EQ(Runs(block, 0), expected);
+    EXPECT_TRUE(Runs(block, 1).empty()) << "a row of paper has no list";
+    EXPECT_EQ(block.ReceivedRows(), 2) << "rows past the height are dropped";
+  }
+}
+
 TEST(RasterBlockTest, HeaderRecordWithEveryOptionalValue) {
   RecordFields fields;
   fields.width = 40;

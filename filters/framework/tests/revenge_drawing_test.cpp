@@ -164,6 +164,32 @@ TEST(RevengeDcPainter, PensHaveTheirWidthColourAndDashes) {
   EXPECT_NE(canvas.At(15, 20), kBlue);
 }
 
+// A shadow lies at its offset behind the shape, in its colour at its opacity over the paper.
+TEST(RevengeDcPainter, ShadowsShowAtTheirOffsetAndOpacity) {
+  struct Case {
+    double opacity;
+    COLORREF seen;
+  } cases[] = {{1.0, RGB(0, 0, 128)}, {0.5, RGB(128, 128, 192)}, {0.0, RGB(255, 255, 255)}};
+  for (const Case& c : cases) {
+    Canvas canvas(100, 100);
+    RevengeDcPainter painter(canvas.dc(), PagePlacement{0, 0, 10});
+    painter.startPage(PageOf(10, 10));
+    RVNGPropertyList style = Fill("#ff0000");
+    style.insert("draw:shadow", "visible");
+    style.insert("draw:shadow-color", "#000080");
+    style.insert("draw:shadow-offset-x", 1.0);
+    style.insert("draw:shadow-offset-y", 2.0);
+    style.insert("draw:shadow-opacity", c.opacity, librevenge::RVNG_PERCENT);
+    painter.setStyle(style);
+    painter.drawRectangle(Box(1, 1, 3, 3));
+    EXPECT_EQ(canvas.At(25, 25), kRed) << c.opacity;
+    // Right of the shape and below it: the shadow alone.
+    EXPECT_EQ(canvas.At(45, 35), c.seen) << c.opacity;
+    EXPECT_EQ(canvas.At(25, 55), c.seen) << c.opacity;
+    EXPECT_EQ(canvas.At(5, 55), RGB(255, 255, 255)) << c.opacity;
+  }
+}
+
 TEST(RevengeDcPainter, LineEndsCarryTheirMarkersPointingOut) {
   Canvas canvas(100, 100);
   RevengeDcPainter painter(canvas.dc(), PagePlacement{0, 0, 10});
@@ -352,6 +378,46 @@ TEST(RevengeDcPainter, LinesBreakBetweenWordsOnlyWhateverTheirSpans) {
   EXPECT_GT(one, 5);
   EXPECT_LT(one, 15);
   EXPECT_GT(two, 15);
+}
+
+// A text a little narrower than its box stays on one line at every scale the page is drawn at: the
+// whole pixels of a small font's advances do not add up to a wider line.
+TEST(RevengeDcPainter, ATextThatFitsItsBoxKeepsOneLineAtEveryScale) {
+  const std::u16string text = u"Bold Custom Color 10'-0\"";
+  // Its width in inches, from the font at 100 pixels a point.
+  Canvas probe(10, 10);
+  LOGFONTW font{};
+  font.lfHeight = -1000;
+  font.lfWeight = FW_BOLD;
+  std::copy_n(u"Liberation Sans", 15, font.lfFaceName);
+  HFONT big = CreateFontIndirectW(&font);
+  HGDIOBJ old = SelectObject(probe.dc(), big);
+  SIZE size{};
+  GetTextExtentPoint32W(probe.dc(), reinterpret_cast<LPCWSTR>(text.data()), static_cast<int>(text.size()), &size);
+  SelectObject(probe.dc(), old);
+  DeleteObject(big);
+  const double inches = size.cx / 7200.0;
+  ASSERT_GT(inches, 1.0);
+  for (double scale : {13.0, 19.0, 27.0, 41.0, 57.0, 96.0}) {
+    Canvas canvas(static_cast<int>(4 * scale), static_cast<int>(2 * scale));
+    RevengeDcPainter painter(canvas.dc(), PagePlacement{0, 0, scale});
+    painter.startPage(PageOf(4, 2));
+    painter.startTextObject(Box(0.1, 0.1, inches * 1.03, 1.5));
+    painter.openParagraph(RVNGPropertyList());
+    RVNGPropertyList span;
+    span.insert("fo:font-size", 10.0, librevenge::RVNG_POINT);
+    span.insert("fo:font-weight", "bold");
+    span.insert("style:font-name", "Liberation Sans");
+    span.insert("fo:color", "#ff0000");
+    painter.openSpan(span);
+    painter.insertText(librevenge::RVNGString("Bold Custom Color 10'-0\""));
+    painter.closeSpan();
+    painter.closeParagraph();
+    painter.endTextObject();
+    const Ink ink = RedInk(canvas);
+    // One line of 10 points is less than 0.2 inches high.
+    EXPECT_LT(ink.y1 - ink.y0, 0.2 * scale) << "at " << scale << " pixels an inch";
+  }
 }
 
 TEST(RevengeDcPainter, PicturesAreStretchedOverTheirRectangles) {

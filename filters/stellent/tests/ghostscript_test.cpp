@@ -88,8 +88,8 @@ TEST(GhostscriptRenderer, GroffPagesLookAsGhostscriptDrawsThemAndKeepTheirTexts)
   EXPECT_LT(emf.size(), 1u << 20) << "a page of black text on white is one bit a pixel";
 }
 
-// The first page asked for is drawn alone, and shows before any other page is drawn; the next run
-// draws a batch.
+// The first page is drawn beside the text run at open, and shows before any other page is drawn;
+// the next run draws a batch.
 TEST(GhostscriptRenderer, TheFirstPageIsDrawnAloneThenPagesComeInBatches) {
   const lumen::testing::TempDir dir;
   const lumen::testing::TempDir temp;
@@ -106,6 +106,7 @@ TEST(GhostscriptRenderer, TheFirstPageIsDrawnAloneThenPagesComeInBatches) {
   std::string error;
   ASSERT_EQ(renderer.Open(file, &error), S_OK) << error;
   ASSERT_GT(renderer.PageCount(), 2);
+  EXPECT_EQ(waiting_pictures(), 1) << "page 1 is not waiting when the open ends";
   DrawnPage page;
   HRESULT hr = E_FAIL;
   Record(renderer, 0, &page, &error, &hr);
