@@ -5,7 +5,7 @@
 
 #include "core/dgn_element.h"
 #include "core/dgn_file.h"
-#include "core/dgn_level_mask.h"
+#include "elements/dgn_level_mask.h"
 #include "core/dgn_node.h"
 
 namespace dgn {
