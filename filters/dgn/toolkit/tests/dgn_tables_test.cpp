@@ -9,6 +9,8 @@
 
 #include "core/dgn_file.h"
 #include "dgn_record_builder.h"
+#include "dgn_record_exercise.h"
+#include "testing/test_support.h"
 #include "elements/dgn_design_file_header.h"
 #include "elements/dgn_level_mask.h"
 #include "elements/dgn_table_entries.h"
@@ -454,6 +456,31 @@ TEST(DgnV7TablesTest, LevelsAndTheirNames) {
   EXPECT_EQ(one->GetDescription()->ToUtf8(), "d");
   names[38] = 1;  // not a name table
   dgn_v7_apply_level_names(&file, names.data(), 20);
+}
+
+// Real table records (the fuzz seeds taken from the corpus) cut short at every few bytes, with their
+// size word claiming the whole record or only what is left, and one claiming far more: each reads
+// bounded by what it holds, is dumped, written, grouped and drawn without a fault.
+TEST(DgnTablesBadInputTest, CutAndOversizedRecordsOfEveryKind) {
+  int records = 0;
+  for (const char* name : {"record_5_1", "record_9_1", "record_95_1", "record_95_2", "record_96_1", "record_96_2",
+                           "record_97_1", "record_98_1", "record_99_1", "record_99_2"}) {
+    const Bytes seed = lumen::testing::ReadBytes(std::string(LUMEN_SOURCE_DIR) + "/fuzz/seeds/dgn_records/" + name);
+    ASSERT_GT(seed.size(), 37u) << name;
+    for (size_t cut = 1; cut <= seed.size(); cut += (seed.size() > 2000 ? 97 : 3)) {
+      for (int claim = 0; claim < 3; ++claim) {
+        Bytes input(seed.begin(), seed.begin() + cut);
+        if (claim == 1 && cut >= 13) {
+          const uint32_t words = static_cast<uint32_t>((cut - 1 - 4) / 2);
+          for (int i = 0; i < 4; ++i) input[9 + i] = static_cast<uint8_t>(words >> (8 * i));
+        }
+        if (claim == 2 && cut >= 13) input[12] = 0x7F;
+        testing::ExerciseRecords(input.data(), input.size());
+        ++records;
+      }
+    }
+  }
+  EXPECT_GT(records, 1000);
 }
 
 }  // namespace
