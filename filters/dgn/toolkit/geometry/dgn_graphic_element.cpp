@@ -107,6 +107,11 @@ void DgnGraphicElement::SetClass(int32_t element_class) {
   display_.properties = static_cast<uint16_t>((display_.properties & ~0x000F) | (element_class & 0x000F));
 }
 
+uint16_t DgnGraphicElement::GetLevelValue() const {
+  const DgnLevelRecord* level = (flags_ & kFlagGraphics) ? GetLevelSymbology() : nullptr;
+  return level ? static_cast<uint16_t>(level->value40) : 0;
+}
+
 const DgnLevelRecord* DgnGraphicElement::GetLevelSymbology() const {
   DgnLevelEntry* level = file_ ? file_->GetLevel(level_) : nullptr;
   return level ? level->GetLevelRecord() : nullptr;

@@ -52,6 +52,8 @@ class DgnGraphicElement : public DgnElement {
   bool IsHidden() const override;
   int32_t GetClass() const override { return display_.properties & 0x000F; }
   bool GetStoredRange(int64_t low[3], int64_t extent[3]) const override;
+  // The value its level entry carries at record offset 40, for an element with the GRAPHICS flag.
+  uint16_t GetLevelValue() const override;
 
   virtual bool Is3D() const { return display_.properties & kProperty3D; }
   virtual void Set2D() { display_.properties &= static_cast<uint16_t>(~kProperty3D); }
