@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "dgn_recording_output.h"
@@ -206,6 +207,98 @@ TEST(DgnRecordingOutputTest, LogsEveryCallWithItsArguments) {
             "Arc2D(0.0000, 1.5000, 2.0000, 1.0000, 0.0000, 5.0000, 5.0000)\n"
             "EnterCell(true)\n"
             "SetScreenFlag(1)\n");
+}
+
+// Every operation of both layers lands in the log under its own name, once per call.
+TEST(DgnRecordingOutputTest, LogsAllSeventyOneOperations) {
+  testing::RecordingOutput o;
+  DgnGeometryOutput& common = o;
+  DgnPoint2 p2{1, 2};
+  DgnPoint3 p3{1, 2, 3};
+  const DgnSegment2 s2{0, 0, 1, 1};
+  const DgnSegment3 s3{0, 0, 0, 1, 1, 1};
+  const DgnEllipse2D e2{1, 1, 0, 0, 0};
+  const DgnArc2D a2{0, 1, 1, 1, 0, 0, 0};
+  const DgnEllipse3D e3{1, 1, {1, 0, 0, 0}, 0, 0, 0};
+  const DgnArc3D a3{0, 1, 1, 1, {1, 0, 0, 0}, 0, 0, 0};
+  const DgnTextParams2D t2;
+  const DgnTextParams3D t3;
+  int32_t device[2];
+  common.Destroy(0);
+  common.GetOutputKind();
+  common.SetColorIndex(1);
+  common.SetWeight(1);
+  common.SetLineStyle(1);
+  common.SetSymbologyValue(1);
+  common.SetSecondSymbologyValue(1);
+  common.GetTransformStack();
+  common.SetFile(nullptr);
+  common.ViewToModelDirection(&p3);
+  common.ModelToViewDirection(&p3);
+  common.ReservedHook(nullptr);
+  common.ModelToViewPoint(&p3);
+  common.BeginComplex(nullptr);
+  common.EndComplex(nullptr);
+  common.Reset();
+  common.AddOutlineVertex(&p3);
+  common.Fill(1, 0);
+  common.ReservedPairHook(1, 2);
+  common.FlushPoints();
+  common.EndPoints();
+  common.Point2D(&p2);
+  common.Line2D(&s2);
+  common.LineString2D(1, &p2);
+  common.Shape2D(1, &p2);
+  common.Ellipse2D(&e2);
+  common.Arc2D(&a2);
+  common.Text2D(&t2, nullptr, 0);
+  common.Bitmap3D(nullptr, &p3, 1, 1);
+  common.Bitmap2D(nullptr, &p2, 1, 1);
+  common.Point3D(&p3);
+  common.Line3D(&s3);
+  common.LineString3D(1, &p3);
+  common.Shape3D(1, &p3);
+  common.Ellipse3D(&e3);
+  common.Arc3D(&a3);
+  common.Text3D(&t3, nullptr, 1);
+  common.Mesh(nullptr, 0);
+  common.RasterReference(nullptr, &p3, 1, 1, 0);
+  common.IsInsideCell();
+  common.EnterCell(true);
+  common.CurrentCell(nullptr);
+  common.SetViewFlag(0);
+  o.ReservedQuery1();
+  o.ReservedValue2(1);
+  o.ReservedPair3(1, 2);
+  o.ReservedCall4();
+  o.ReservedValue5(1);
+  o.ReservedValue6(1);
+  o.ReservedValue7(1);
+  o.ReservedValue8(1);
+  o.ReservedValue9(1);
+  o.GetWord();
+  o.SetWord(1);
+  o.ReservedFive12(1, 2, 3, 4, 5);
+  o.ReservedThree13(1, 2, 3);
+  o.ReservedValue14(1);
+  o.ReservedValue15(1);
+  o.ReservedTest16(1);
+  o.ReservedTest17(1);
+  EXPECT_EQ(o.PaletteColor(1), 0xFF0000u);
+  o.MapPoint2D(&p2, device);
+  o.Line(&s2);
+  o.MapPoint3D(&p3, device);
+  o.GetScale();
+  o.StrokedPoints(1, &p2);
+  o.ReservedValue24(1);
+  o.SetScreenFlag(1);
+  o.GetFirstPoint();
+  o.GetLastPoint();
+  o.GetDeviceContext();
+  std::set<std::string> names;
+  for (const std::string& line : o.Log()) names.insert(line.substr(0, line.find('(')));
+  EXPECT_EQ(o.Log().size(), 71u);
+  EXPECT_EQ(names.size(), 71u);
 }
 
 }  // namespace
