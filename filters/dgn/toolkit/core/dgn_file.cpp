@@ -50,8 +50,6 @@ void DgnFile::ForgetElement(const DgnElement* element) {
     }
   }
   // Tables and registrations hold plain pointers: an element going away leaves none behind.
-  for (DgnLevelEntry*& level : levels_)
-    if (static_cast<const DgnElement*>(level) == element) level = nullptr;
   for (auto it = table_headers_.begin(); it != table_headers_.end();) {
     it = static_cast<const DgnElement*>(it->second) == element ? table_headers_.erase(it) : std::next(it);
   }

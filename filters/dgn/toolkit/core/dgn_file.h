@@ -69,6 +69,8 @@ class DgnFile : public DgnElement {
   DgnLevelEntry* GetLevel(uint32_t number) const;
   // Stores an entry under its number; numbers that are negative or 0x100000 and above are refused.
   bool SetLevelEntry(int64_t number, DgnLevelEntry* entry);
+  // Empties the slot of a number when it holds the entry.
+  void ForgetLevelEntry(int64_t number, const DgnLevelEntry* entry);
   // The first number from 1 without an entry.
   int32_t FindFreeLevelNumber();
   // The next entry at or after *position; the position moves past it.

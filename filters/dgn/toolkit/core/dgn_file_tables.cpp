@@ -42,6 +42,10 @@ bool DgnFile::SetLevelEntry(int64_t number, DgnLevelEntry* entry) {
   return true;
 }
 
+void DgnFile::ForgetLevelEntry(int64_t number, const DgnLevelEntry* entry) {
+  if (number >= 0 && static_cast<uint64_t>(number) < levels_.size() && levels_[number] == entry) levels_[number] = nullptr;
+}
+
 int32_t DgnFile::FindFreeLevelNumber() {
   for (size_t n = 1; n < levels_.size(); ++n)
     if (!levels_[n]) return static_cast<int32_t>(n);
@@ -75,7 +79,7 @@ void DgnFile::BuildLevelIndex() {
     return;
   }
   ForEachChild(table, [&](DgnElement* e) {
-    if (auto* level = dynamic_cast<DgnLevelEntry*>(e)) SetLevelEntry(level->GetLevelNumber(), level);
+    if (auto* level = dynamic_cast<DgnLevelEntry*>(e)) level->Index();
     return true;
   });
 }

@@ -65,6 +65,16 @@ DgnLevelEntry::DgnLevelEntry(DgnFile* file) : DgnTableEntry(file, kTableLevels, 
   JoinTable();
 }
 
+DgnLevelEntry::~DgnLevelEntry() {
+  if (file_) file_->ForgetLevelEntry(indexed_number_, this);
+}
+
+void DgnLevelEntry::Index() {
+  if (!file_) return;
+  if (indexed_number_ != record_.number) file_->ForgetLevelEntry(indexed_number_, this);
+  if (file_->SetLevelEntry(record_.number, this)) indexed_number_ = record_.number;
+}
+
 void DgnLevelEntry::AfterRead() {
   DgnRecordReader body(body_.data(), GetBodySize());
   DgnLevelRecord& r = record_;
@@ -114,7 +124,7 @@ void DgnLevelEntry::StoreNames() {
 }
 
 void DgnLevelEntry::Prepare() {
-  if (file_) file_->SetLevelEntry(record_.number, this);
+  Index();
   StoreNames();
   StoreRecord();
   DgnBodyElement::Prepare();

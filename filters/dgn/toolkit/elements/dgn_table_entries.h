@@ -48,6 +48,7 @@ class DgnTableEntry : public DgnBodyElement {
 class DgnLevelEntry : public DgnTableEntry {
  public:
   explicit DgnLevelEntry(DgnFile* file);
+  ~DgnLevelEntry() override;
   DgnElement* Clone(DgnFile* target, uint32_t flags) override;
   void Prepare() override;
   bool WriteV8(DgnRecordWriter& out) override;
@@ -62,6 +63,8 @@ class DgnLevelEntry : public DgnTableEntry {
   // The level number and secondary number become the file's next free level number.
   void AssignNewNumber();
   int32_t GetLevelNumber() const { return record_.number; }
+  // Stores the entry in the file's level index under its number, leaving the slot it had before.
+  void Index();
 
  protected:
   void AfterRead() override;
@@ -71,6 +74,7 @@ class DgnLevelEntry : public DgnTableEntry {
   void StoreNames();
 
   DgnLevelRecord record_;
+  int64_t indexed_number_ = -1;
   DgnString name_{256};
   DgnString description_{256};
 };
