@@ -10,7 +10,8 @@ namespace dgn::testing {
 using Bytes = std::vector<uint8_t>;
 
 inline void PutLe(Bytes& out, uint64_t value, int width) {
-  for (int i = 0; i < width; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  // Widths beyond 8 bytes are zero-filled.
+  for (int i = 0; i < width; ++i) out.push_back(i < 8 ? static_cast<uint8_t>(value >> (8 * i)) : 0);
 }
 
 inline Bytes FromHex(const std::string& hex) {
