@@ -23,6 +23,7 @@ class DgnGroupData;
 class DgnLevelEntry;
 class DgnLineStyleNameEntry;
 class DgnModelHeader;
+struct DgnRangeBlock;
 class DgnTableHeader;
 class DgnView;
 class DgnString;
@@ -115,6 +116,12 @@ class DgnFile : public DgnElement {
   // Two characters each.
   void SetUnitLabels(const char* master, const char* sub);
   const char* GetMasterUnitLabel() const { return master_label_; }
+  // A model's master unit label: string linkage 19 of its header, at most 3 characters; without a
+  // header, the file's label in a file that is not V8; else empty. `out` holds 4 bytes.
+  void GetMasterUnitLabel(int32_t model, char out[4]) const;
+  // The range of what a model draws: every element not hidden, outside the non-model list, of the
+  // model; the block's valid flag is 0 when nothing was drawn.
+  void GetModelRange(int32_t model, DgnRangeBlock* out);
   const char* GetSubUnitLabel() const { return sub_label_; }
   void SetDefaultOrigin(DgnPoint3 origin) { default_origin_ = origin; }
 

@@ -4,6 +4,10 @@
 #include <new>
 
 #include "core/dgn_file.h"
+#include "core/dgn_string.h"
+#include "elements/dgn_attributes.h"
+#include "elements/dgn_model_header.h"
+#include "geometry/dgn_range_collector.h"
 #include "elements/dgn_design_file_header.h"
 #include "elements/dgn_table_entries.h"
 #include "elements/dgn_table_headers.h"
@@ -150,6 +154,32 @@ void DgnFile::SetUnitLabels(const char* master, const char* sub) {
     master_label_[i] = master ? master[i] : 0;
     sub_label_[i] = sub ? sub[i] : 0;
   }
+}
+
+void DgnFile::GetMasterUnitLabel(int32_t model, char out[4]) const {
+  if (!out) return;
+  out[0] = 0;
+  DgnModelHeader* header = GetModelHeader(model);
+  if (!header) {
+    if (!v8_) std::snprintf(out, 4, "%s", master_label_);
+    return;
+  }
+  DgnString label;
+  if (header->GetAttributes() && header->GetAttributes()->GetString(19, &label)) label.CopyNarrow(out, 4);
+}
+
+void DgnFile::GetModelRange(int32_t model, DgnRangeBlock* out) {
+  if (!out) return;
+  *out = {};
+  DgnRangeCollector* collector = dgn_new_range_collector();
+  if (!collector) return;
+  ForEachElement(*this, [&](DgnElement* e) {
+    if (e->GetType() == 100 || (!e->IsHidden() && e->GetList() != kListNonModel && e->GetModelIndex() == model))
+      e->Draw(nullptr, collector);
+    return true;
+  });
+  *out = *collector->GetRange();
+  collector->Destroy(1);
 }
 
 // A view belongs to the model its body names: views are kept with the non-model elements.

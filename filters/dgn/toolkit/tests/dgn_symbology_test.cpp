@@ -175,6 +175,30 @@ TEST(DgnGraphicElementTest, RangesRoundOutwards) {
   EXPECT_EQ(huge.GetDisplayHeader().extent[1], 1);
 }
 
+TEST(DgnGraphicElementTest, AModelRangeGathersItsShownElements) {
+  DgnFile file;
+  auto add = [&](int32_t model, int32_t list, uint16_t properties, DgnSegment2 line) {
+    auto* element = new LineElement(&file, 3, line);
+    element->SetModelIndex(model);
+    element->SetList(list);
+    element->SetProperties(properties);
+  };
+  add(2, kListGraphic, 0, {0, 0, 10, 5});
+  add(2, kListControl, 0, {-3, 1, 2, 2});
+  add(2, kListGraphic, kPropertyInvisible, {-100, -100, 100, 100});
+  add(2, kListNonModel, 0, {-50, 0, 0, 0});
+  add(3, kListGraphic, 0, {0, 0, 500, 500});
+  DgnRangeBlock range;
+  file.GetModelRange(2, &range);
+  EXPECT_EQ(range.valid, 1);
+  EXPECT_EQ(range.low[0], -3);
+  EXPECT_EQ(range.low[1], 0);
+  EXPECT_EQ(range.high[0], 10);
+  EXPECT_EQ(range.high[1], 5);
+  file.GetModelRange(7, &range);
+  EXPECT_EQ(range.valid, 0);
+}
+
 TEST(DgnGraphicElementTest, V7DisplayWordsAndLinkageBounds) {
   DgnFile file;
   file.Set3D(true);

@@ -13,6 +13,7 @@
 #include "testing/test_support.h"
 #include "elements/dgn_design_file_header.h"
 #include "elements/dgn_level_mask.h"
+#include "elements/dgn_model_header.h"
 #include "elements/dgn_table_entries.h"
 #include "elements/dgn_table_headers.h"
 #include "elements/dgn_views.h"
@@ -238,6 +239,19 @@ TEST(DgnLineStyleTest, NamesByNumber) {
   EXPECT_STREQ(narrow, "das");
 }
 
+TEST(DgnFileTablesTest, MasterUnitLabelsOfModels) {
+  DgnFile file;
+  DgnElement* header = Read(file, Record({.type = 66, .level = 32, .body = Bytes(464), .linkages = StringLinkage(19, "metres")}));
+  ASSERT_NE(header, nullptr);
+  file.SetModelHeader(0, dynamic_cast<DgnModelHeader*>(header));
+  char label[4];
+  file.GetMasterUnitLabel(0, label);
+  EXPECT_STREQ(label, "met");
+  file.SetUnitLabels("ft", "in");
+  file.GetMasterUnitLabel(1, label);
+  EXPECT_STREQ(label, "");  // a V8 file without the model's header
+}
+
 TEST(DgnFileTablesTest, AMissingLevelTableIsCreatedEmpty) {
   DgnFile file;
   DgnTableHeader* table = file.GetLevelTable();
@@ -410,6 +424,9 @@ TEST(DgnV7TablesTest, DesignFileHeaderBuildsNineViewsAndUnits) {
   EXPECT_EQ(file.GetDesignFileHeader(), tcb);
   EXPECT_EQ(file.GetModelValue(0), 10000);
   EXPECT_STREQ(file.GetMasterUnitLabel(), "mu");
+  char label[4];
+  file.GetMasterUnitLabel(0, label);
+  EXPECT_STREQ(label, "mu");  // no model header in a V7 file: the file's label
   int views = 0;
   for (DgnNode* node = file.GetNext(); node != file.GetEndMarker(); node = node->GetNext()) {
     auto* view = dynamic_cast<DgnView*>(node);
