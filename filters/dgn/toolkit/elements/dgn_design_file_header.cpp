@@ -104,6 +104,8 @@ void DgnDesignFileHeader::BuildV7Views(const uint8_t* block) {
     if (!view) return;
     view->SetId(0);
     group->AddChild(view);
+    group->SetU32At(36, i + 1u);
+    group->SetChildCount(i + 1);
     const uint16_t flags = dgn_v7_uint16(&cursor);
     view->SetU32At(252, (0x0381B8DCu & 0xFFFF0000u) | flags);
     view->SetU32At(256, 0);
@@ -114,6 +116,8 @@ void DgnDesignFileHeader::BuildV7Views(const uint8_t* block) {
       mask->SetId(0);
       view->AddChild(mask);
     }
+    view->SetU32At(36, mask ? 1 : 0);  // the stored component counts agree with the children
+    view->SetChildCount(mask ? 1 : 0);
     for (uint32_t at : {148u, 156u, 164u, 172u, 180u, 188u}) view->SetF64At(at, dgn_v7_int32(&cursor));
     double values[9];
     for (double& v : values) v = dgn_v7_double(&cursor);

@@ -270,7 +270,7 @@ Bytes TcbBody(uint32_t active_model, size_t length = DgnDesignFileHeader::kBodyB
   Bytes body(length, 0);
   for (size_t i = 0; i + 4 <= 560 && i < length; i += 4) body[i] = static_cast<uint8_t>(i);
   if (length >= 564) body[560] = static_cast<uint8_t>(active_model);
-  for (int v = 1; v <= 12 && 4912 + 8 * v <= length; ++v) {
+  for (size_t v = 1; v <= 12 && 4912 + 8 * v <= length; ++v) {
     Bytes d;
     PutDouble(d, v);
     std::copy(d.begin(), d.end(), body.begin() + 4912 + 8 * (v - 1));
@@ -432,9 +432,19 @@ TEST(DgnV7TablesTest, DesignFileHeaderBuildsNineViewsAndUnits) {
     auto* view = dynamic_cast<DgnView*>(node);
     if (!view) continue;
     EXPECT_EQ(view->GetViewNumber(), views);
+    EXPECT_EQ(view->GetChildCount(), 1);
+    EXPECT_EQ(view->U32At(36), 1u);
+    if (views == 0) {
+      auto* group = dynamic_cast<DgnViewGroup*>(view->GetPrevious());
+      ASSERT_NE(group, nullptr);
+      EXPECT_EQ(group->GetChildCount(), 9);
+      EXPECT_EQ(group->U32At(36), 9u);
+    }
     ASSERT_NE(view->GetLevelMask(), nullptr);
     EXPECT_EQ(view->GetLevelMask()->GetBitCount(), 64u);
-    if (views == 0) EXPECT_FALSE(view->GetLevelMask()->IsLevelOn(2));
+    if (views == 0) {
+      EXPECT_FALSE(view->GetLevelMask()->IsLevelOn(2));
+    }
     ++views;
   }
   EXPECT_EQ(views, 9);
