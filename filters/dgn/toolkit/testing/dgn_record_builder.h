@@ -24,6 +24,7 @@ inline Bytes FromHex(const std::string& hex) {
 // Above 255 words the size takes an exponent of 1: (2m) XOR 1 words.
 inline Bytes Linkage(uint16_t id, const Bytes& data, int mantissa = -1, uint8_t flags = 0x10) {
   Bytes out;
+  out.reserve(4 + data.size());
   uint32_t words = (static_cast<uint32_t>(data.size()) + 5) / 2;
   if (mantissa < 0 && words >= 256) {
     mantissa = static_cast<int>(words / 2);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/dgn_file.h"
+#include "dgn_element_checks.h"
 #include "dgn_record_builder.h"
 #include "dgn_record_exercise.h"
 #include "testing/test_support.h"
@@ -23,22 +24,11 @@ namespace dgn {
 namespace {
 
 using testing::Bytes;
+using testing::DumpOf;
 using testing::PutLe;
 using testing::Record;
 using testing::StringLinkage;
-
-Bytes WriteBack(DgnElement* element) {
-  DgnByteBuffer out(256);
-  DgnRecordWriter writer(out);
-  EXPECT_TRUE(element->WriteV8(writer));
-  return Bytes(out.GetData(), out.GetData() + out.GetLength());
-}
-
-std::vector<std::string> DumpOf(DgnElement* element) {
-  std::vector<std::string> lines;
-  element->Dump([&](const char* line) { lines.push_back(line ? line : "<end>"); });
-  return lines;
-}
+using testing::WriteBack;
 
 DgnElement* Read(DgnFile& file, const Bytes& record) {
   return file.NewElement(record.data(), static_cast<uint32_t>(record.size()), false);
