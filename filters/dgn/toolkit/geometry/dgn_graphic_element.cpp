@@ -245,7 +245,7 @@ void DgnGraphicElement::ComputeRange() {
   const int axes = Is3D() ? 3 : 2;
   for (int axis = 0; axis < axes; ++axis) {
     const double low = std::floor(range.low[axis]), high = std::ceil(range.high[axis]);
-    if (!Representable(low) || !Representable(high)) continue;
+    if (!Representable(low) || !Representable(high) || !Representable(high - low)) continue;
     display_.low[axis] = static_cast<int64_t>(low);
     display_.extent[axis] = static_cast<int64_t>(high) - static_cast<int64_t>(low);
   }
@@ -308,8 +308,10 @@ void DgnGraphicElement::DumpDisplayHeader(const DgnLineWriter& write) {
   write(properties.c_str());
   const char axes[] = {'x', 'y', 'z'};
   for (int axis = 0; axis < 3; ++axis) {
-    WriteLine(write, " range %c low=%9" PRId64 "  hi=%9" PRId64 "  delta=%9" PRId64, axes[axis], d.low[axis],
-              d.low[axis] + d.extent[axis], d.extent[axis]);
+    // The high end as two's complement arithmetic gives it: a record's range may be any 64-bit pair.
+    const auto high = static_cast<int64_t>(static_cast<uint64_t>(d.low[axis]) + static_cast<uint64_t>(d.extent[axis]));
+    WriteLine(write, " range %c low=%9" PRId64 "  hi=%9" PRId64 "  delta=%9" PRId64, axes[axis], d.low[axis], high,
+              d.extent[axis]);
   }
 }
 

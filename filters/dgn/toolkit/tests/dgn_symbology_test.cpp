@@ -173,6 +173,12 @@ TEST(DgnGraphicElementTest, RangesRoundOutwards) {
   huge.ComputeRange();
   EXPECT_EQ(huge.GetDisplayHeader().extent[0], 0);
   EXPECT_EQ(huge.GetDisplayHeader().extent[1], 1);
+  // Both ends fit in 64 bits but the extent between them does not: the axis stays as it was.
+  LineElement wide(nullptr, 3, {-8e18, 0, 8e18, 1});
+  wide.ComputeRange();
+  EXPECT_EQ(wide.GetDisplayHeader().low[0], 0);
+  EXPECT_EQ(wide.GetDisplayHeader().extent[0], 0);
+  EXPECT_EQ(wide.GetDisplayHeader().extent[1], 1);
 }
 
 TEST(DgnGraphicElementTest, AModelRangeGathersItsShownElements) {
