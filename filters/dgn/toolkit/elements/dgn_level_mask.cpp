@@ -52,7 +52,7 @@ bool DgnLevelMask::ReadV7(DgnRecordReader& record) {
 void DgnLevelMask::SetBits(uint32_t count, const uint8_t* bits) {
   bit_count_ = std::min(count, kMaxBits);
   bits_.assign(BytesFor(bit_count_) + (BytesFor(bit_count_) & 1), bits ? 0 : 0xFF);
-  if (bits) std::memcpy(bits_.data(), bits, BytesFor(bit_count_));
+  if (bits && bit_count_ > 0) std::memcpy(bits_.data(), bits, BytesFor(bit_count_));
   SetU32At(52, bit_count_);
   StoreBits();
 }

@@ -86,6 +86,13 @@ TEST(DgnLevelMaskTest, BitsByLevelRoundTripAndBounds) {
   EXPECT_EQ(cut->GetBitCount(), 16u);
   EXPECT_FALSE(cut->IsLevelOn(1));
   EXPECT_TRUE(cut->IsLevelOn(20));
+  // A record that announces no bits holds none: every level is on.
+  Bytes no_bits(body.begin(), body.begin() + 16);
+  PutLe(no_bits, 0, 4);
+  auto* none = dynamic_cast<DgnLevelMask*>(Read(file, Record({.type = 99, .body = no_bits})));
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->GetBitCount(), 0u);
+  EXPECT_TRUE(none->IsLevelOn(1));
 }
 
 TEST(DgnTableHeaderTest, HeadersKeepTheirWholeBodyAndDumpTheirKind) {
