@@ -1,6 +1,7 @@
 // dgndump [--summary] FILE: what a V8 design file holds. Per model its index, name, dimension and unit
-// value and its element counts by type, then every element's dump (components indented below their
-// header), one line per dump line; --summary stops after the counts. Status 0 when the file opened,
+// value and its element counts by type; the active model, the levels with their by-level symbology,
+// the colour table and the views; then every element's dump (components indented below their
+// header), one line per dump line; --summary stops before the dumps. Status 0 when the file opened,
 // 2 with the reason on standard error when it cannot be read, 1 for bad arguments.
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,8 @@
 #include "core/dgn_element_iterator.h"
 #include "core/dgn_file.h"
 #include "core/dgn_string.h"
+#include "elements/dgn_table_entries.h"
+#include "elements/dgn_views.h"
 #include "kernel/command_usage.h"
 #include "kernel/path_check.h"
 
@@ -61,6 +64,37 @@ void PrintModels(dgn::DgnFile* file, Counts& counts) {
   }
 }
 
+// The file's tables: active model, levels with their by-level symbology, the colour table (257
+// lines) and every view.
+void PrintTables(dgn::DgnFile* file) {
+  std::printf("active model %d\n", file->GetActiveModel());
+  int count = 0;
+  for (int32_t position = 0; file->NextLevel(&position);) ++count;
+  std::printf("levels %d\n", count);
+  for (int32_t position = 0; dgn::DgnLevelEntry* level = file->NextLevel(&position);) {
+    const dgn::DgnLevelRecord* r = level->GetLevelRecord();
+    std::printf("level %d \"%s\" color %d style %d weight %d fill %d flags 0x%04x\n", r->number,
+                level->GetName()->ToUtf8().c_str(), r->color, r->style, r->weight, r->fill_color, r->flags);
+  }
+  if (const uint8_t* table = file->GetColorTable()) {
+    std::printf("color table\n  User Palette:\n    bgcolor (00) #%02X%02X%02X\n", table[0], table[1], table[2]);
+    for (int i = 1; i < 256; ++i)
+      std::printf("      color (%02X) #%02X%02X%02X\n", i, table[3 * i], table[3 * i + 1], table[3 * i + 2]);
+  } else {
+    std::printf("color table none\n");
+  }
+  for (dgn::DgnNode* node = file->GetNext(); node && node != file->GetEndMarker(); node = node->GetNext()) {
+    auto* view = node->GetType() == dgn::kTypeView ? dynamic_cast<dgn::DgnView*>(node) : nullptr;
+    if (!view) continue;
+    dgn::DgnViewInfo info;
+    view->GetViewInfo(&info);
+    std::printf("view %d model %d %s flags 0x%08x centre %.6f,%.6f,%.6f delta %.6f,%.6f,%.6f\n",
+                view->GetViewNumber(), view->GetViewModelIndex(), view->IsValid() ? "valid" : "invalid",
+                view->GetViewFlags(), info.centre[0], info.centre[1], info.centre[2], info.delta[0], info.delta[1],
+                info.delta[2]);
+  }
+}
+
 void PrintElements(dgn::DgnFile* file) {
   std::unique_ptr<dgn::DgnElementIterator> it(file->NewIterator(nullptr));
   if (!it) return;
@@ -90,6 +124,7 @@ int Dump(const char* path, bool summary) {
                 file->GetDamagedStreams());
   Counts counts = CountByModel(file);
   PrintModels(file, counts);
+  PrintTables(file);
   if (!summary) PrintElements(file);
   file->Close();
   return 0;

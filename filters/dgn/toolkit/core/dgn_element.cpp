@@ -9,6 +9,7 @@
 #include "core/dgn_byte_buffer.h"
 #include "core/dgn_file.h"
 #include "elements/dgn_attributes.h"
+#include "elements/dgn_table_entries.h"
 
 namespace dgn {
 namespace {
@@ -176,10 +177,11 @@ void DgnElement::PatchSize(DgnRecordWriter& out) {
 bool DgnElement::WriteLinkages(DgnRecordWriter& out) { return !attributes_ || attributes_->Write(out); }
 
 void DgnElement::DumpCommon(const DgnLineWriter& write) {
-  // The file object keeps no level entries, so no level has a name to show.
-  const char* level_name = "";
+  // A graphic element shows the name of its level.
+  DgnLevelEntry* level = file_ && IsGraphic() ? file_->GetLevel(level_) : nullptr;
+  const std::string level_name = level ? level->GetName()->ToUtf8() : std::string();
   WriteLine(write, "Element id: %" PRId64 ", level: %i \"%s\" flags: 0x%04x, list: %i model: %i esize: %i",
-            static_cast<int64_t>(id_), static_cast<int>(level_), level_name, flags_, list_, model_index_,
+            static_cast<int64_t>(id_), static_cast<int>(level_), level_name.c_str(), flags_, list_, model_index_,
             static_cast<int>(size_));
   char line[kDumpLineBytes];
   int used = std::snprintf(line, sizeof line, "nelems=%i ", GetChildCount());

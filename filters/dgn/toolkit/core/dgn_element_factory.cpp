@@ -4,8 +4,12 @@
 
 #include "core/dgn_file.h"
 #include "elements/dgn_application_elements.h"
+#include "elements/dgn_design_file_header.h"
 #include "elements/dgn_generic_element.h"
+#include "elements/dgn_level_mask.h"
 #include "elements/dgn_model_header.h"
+#include "elements/dgn_table_entries.h"
+#include "elements/dgn_views.h"
 #include "kernel/little_endian.h"
 
 namespace dgn {
@@ -42,8 +46,35 @@ constexpr DgnClassKey kClassKeys[] = {
     {1101, "matrix header"}, {1102, "matrix integer data"}, {1103, "matrix double data"}, {1105, "mesh header"},
 };
 
+DgnElement* TableEntryFor(DgnFile* file, uint32_t kind) {
+  switch (kind) {
+    case kTableLevels: return new (std::nothrow) DgnLevelEntry(file);
+    case kTableFonts: return new (std::nothrow) DgnFontEntry(file);
+    case kTableLineStyleNames: return new (std::nothrow) DgnLineStyleNameEntry(file);
+    case kTableLineStyles: return new (std::nothrow) DgnLineStyleDefEntry(file);
+    default: return new (std::nothrow) DgnTableEntry(file, kind);
+  }
+}
+
+DgnElement* TableHeaderFor(DgnFile* file, uint32_t kind) {
+  switch (kind) {
+    case kTableLevels: return new (std::nothrow) DgnLevelTableHeader(file);
+    case kTableFonts: return new (std::nothrow) DgnFontTableHeader(file);
+    case kTableLineStyleNames:
+    case kTableLineStyles: return new (std::nothrow) DgnLineStyleTableHeader(file, kind);
+    default: return new (std::nothrow) DgnTableHeader(file, kind);
+  }
+}
+
 DgnElement* ConstructFor(DgnFile* file, uint32_t key, uint32_t level) {
   switch (key % 1000) {
+    case kTypeGroupData: return new (std::nothrow) DgnGroupData(file);
+    case kTypeDesignFileHeader: return new (std::nothrow) DgnDesignFileHeader(file);
+    case kTypeTableEntry: return TableEntryFor(file, level);
+    case kTypeTableHeader: return TableHeaderFor(file, level);
+    case kTypeViewGroup: return new (std::nothrow) DgnViewGroup(file);
+    case kTypeView: return new (std::nothrow) DgnView(file);
+    case kTypeLevelMask: return new (std::nothrow) DgnLevelMask(file);
     case 56: return new (std::nothrow) DgnType56Element(file);
     case 57: return new (std::nothrow) DgnType57Element(file);
     case 66:

@@ -1,12 +1,14 @@
 #include "core/dgn_element_iterator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "core/dgn_element.h"
 #include "core/dgn_file.h"
-#include "core/dgn_level_mask.h"
+#include "elements/dgn_level_mask.h"
 #include "core/dgn_node.h"
+#include "elements/dgn_views.h"
 
 namespace dgn {
 namespace {
@@ -131,8 +133,8 @@ bool DgnElementIterator::PassesDisplay(const DgnElement& element) const {
 bool DgnElementIterator::PassesBoxes(const DgnElement& element) const {
   int64_t low[3], extent[3];
   if (!element.GetStoredRange(low, extent)) return true;
-  // No view table is read yet, so there is no view to ask: the view test lets every range through.
-  if (set_.view_box_on) return true;
+  // A view shows every range it is asked about.
+  if (set_.view_box_on) return !set_.view || set_.view->IsInView(low, extent);
   if (set_.centre_box_on) {
     const auto& box = set_.centre_box;
     for (int axis = 0; axis < 2; ++axis) {
@@ -152,12 +154,22 @@ bool DgnElementIterator::PassesBoxes(const DgnElement& element) const {
 void DgnElementIterator::SetView(int32_t view_number) {
   set_.view_number = view_number;
   set_.view_box_on = false;
-  set_.view = nullptr;
-  // A found view would give the view box here; views are not read yet, so none is found.
+  set_.view = file_ ? file_->FindView(view_number) : nullptr;
+  if (!set_.view) return;
+  const DgnPoint3 low = set_.view->GetMinimum(), delta = set_.view->GetDelta();
+  const double values[6] = {low.x, low.y, low.z, delta.x, delta.y, delta.z};
+  for (int i = 0; i < 6; ++i) {
+    const double v = values[i];
+    set_.view_box[i] = std::isfinite(v) && std::fabs(v) < 9.0e18 ? static_cast<int64_t>(v) : 0;
+  }
+  set_.view_box_on = true;
 }
 
-DgnElement* DgnElementIterator::GetView(DgnFile*) {
-  return set_.view_number == -1 ? nullptr : set_.view;
+DgnView* DgnElementIterator::GetView(DgnFile* file) {
+  if (set_.view_number == -1) return nullptr;
+  if (set_.view && set_.view->GetViewNumber() == set_.view_number) return set_.view;
+  if (file) set_.view = file->FindView(set_.view_number);
+  return set_.view;
 }
 
 void DgnElementIterator::SetMinMaxBox(const double box[7]) {

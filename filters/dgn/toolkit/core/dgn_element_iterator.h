@@ -13,6 +13,7 @@ class DgnEndMarker;
 class DgnFile;
 class DgnLevelMask;
 class DgnNode;
+class DgnView;
 
 class DgnElementIterator {
  public:
@@ -43,8 +44,8 @@ class DgnElementIterator {
   // Allow class 5 in the low byte, allow class 2 in the high byte.
   uint16_t GetClassToggles() const { return static_cast<uint16_t>(set_.allow_class_5 | set_.allow_class_2 << 8); }
   int32_t GetViewNumber() const { return set_.view_number; }
-  // The view of the view number; no view table is read yet, so always null.
-  DgnElement* GetView(DgnFile* file);
+  // The view of the view number: the cached one, else the file's (cached from then on); null for -1.
+  DgnView* GetView(DgnFile* file);
   void SkipNonModel() { set_.skip_non_model = true; }
   void SkipList1() { set_.skip_list_1 = true; }
   void SkipList2() { set_.skip_list_2 = true; }
@@ -85,7 +86,7 @@ class DgnElementIterator {
     int32_t model_filter = kNoModelFilter;
     int32_t view_number = -1;
     const DgnLevelMask* level_mask = nullptr;
-    DgnElement* view = nullptr;
+    DgnView* view = nullptr;
     std::array<int64_t, 6> view_box{};
     bool view_box_on = false;
     std::array<double, 17> centre_box{};

@@ -4,6 +4,8 @@
 #include "core/dgn_string.h"
 #include "core/dgn_zstream.h"
 #include "elements/dgn_attribute_kinds.h"
+#include "elements/dgn_design_file_header.h"
+#include "elements/dgn_table_entries.h"
 #include "elements/dgn_model_header.h"
 #include "kernel/text_case.h"
 
@@ -47,6 +49,12 @@ void DgnFile::ForgetElement(const DgnElement* element) {
       break;
     }
   }
+  // Tables and registrations hold plain pointers: an element going away leaves none behind.
+  for (auto it = table_headers_.begin(); it != table_headers_.end();) {
+    it = static_cast<const DgnElement*>(it->second) == element ? table_headers_.erase(it) : std::next(it);
+  }
+  if (static_cast<const DgnElement*>(design_file_header_) == element) design_file_header_ = nullptr;
+  if (static_cast<const DgnElement*>(color_table_) == element) color_table_ = nullptr;
 }
 
 DgnModelHeader* DgnFile::GetModelHeader(int32_t model) const {

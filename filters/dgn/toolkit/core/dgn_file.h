@@ -21,7 +21,14 @@ namespace dgn {
 inline constexpr uint32_t kModelRecordOffset = 4096;
 
 class DgnByteBuffer;
+class DgnDesignFileHeader;
+class DgnGroupData;
+class DgnLevelEntry;
+class DgnLineStyleNameEntry;
 class DgnModelHeader;
+struct DgnRangeBlock;
+class DgnTableHeader;
+class DgnView;
 class DgnString;
 class DgnZStream;
 
@@ -62,8 +69,43 @@ class DgnFile : public DgnElement {
   using DgnElement::GetLevel;
   using DgnElement::GetModelFields;
   using DgnElement::GetStorageScale;
-  // Level entries are not indexed by this file object: every level answers null.
-  DgnElement* GetLevel(uint32_t) const { return nullptr; }
+  // Levels: the level index holds the level entries by level number (below 0x100000).
+  DgnLevelEntry* GetLevel(uint32_t number) const;
+  // Stores an entry under its number; numbers that are negative or 0x100000 and above are refused.
+  bool SetLevelEntry(int64_t number, DgnLevelEntry* entry);
+  // Empties the slot of a number when it holds the entry.
+  void ForgetLevelEntry(int64_t number, const DgnLevelEntry* entry);
+  // The first number from 1 without an entry.
+  int32_t FindFreeLevelNumber();
+  // The next entry at or after *position; the position moves past it.
+  DgnLevelEntry* NextLevel(int32_t* position) const;
+  // Fills the level index from the level table's entries.
+  void BuildLevelIndex();
+
+  // Tables: the first table header of a kind, and the headers of levels, fonts, line style names and
+  // line style definitions, created when missing (null for another kind without a header).
+  DgnTableHeader* FindTableHeader(uint32_t kind) const;
+  DgnTableHeader* GetTableHeader(uint32_t kind);
+  DgnTableHeader* GetLevelTable() { return GetTableHeader(1); }
+  DgnTableHeader* GetFontTableHeader() { return GetTableHeader(2); }
+  DgnTableHeader* GetLineStyleNameTable() { return GetTableHeader(7); }
+  DgnTableHeader* GetLineStyleDefinitionTable() { return GetTableHeader(8); }
+  DgnLineStyleNameEntry* FindLineStyle(int32_t number);
+  // The standard names of styles 0 to 7 and of BYCELL and BYLEVEL, else the entry's name.
+  std::u16string GetLineStyleName(int32_t number);
+
+  // The design file header and colour table registered by the first of each read.
+  DgnDesignFileHeader* GetDesignFileHeader() const { return design_file_header_; }
+  void RegisterDesignFileHeader(DgnDesignFileHeader* header) { design_file_header_ = header; }
+  int32_t GetActiveModel() const;
+  // 256 entries of red, green and blue, or null.
+  const uint8_t* GetColorTable() const;
+  void RegisterColorTable(DgnGroupData* table) { color_table_ = table; }
+
+  // Views: the first valid view of a model with a view number, and the first view with a number met
+  // descending into components.
+  DgnView* GetView(int32_t model, int32_t view_number) const;
+  DgnView* FindView(int32_t view_number) const;
   DgnModelHeader* GetModelHeader(int32_t model) const;
   void SetModelHeader(int32_t model, DgnModelHeader* header);
   const uint8_t* GetModelFields(int32_t model) const;
@@ -73,6 +115,18 @@ class DgnFile : public DgnElement {
   double GetModelValue(int32_t model) const;
   DgnPoint3 GetGlobalOrigin(int32_t model) const;
   void SetUnitValues(int32_t a, int32_t b, int32_t c) { unit_a_ = a, unit_b_ = b, unit_c_ = c; }
+  int32_t GetUnitA() const { return unit_a_; }
+  // Two characters each.
+  void SetUnitLabels(const char* master, const char* sub);
+  const char* GetMasterUnitLabel() const { return master_label_; }
+  // A model's master unit label: string linkage 19 of its header, at most 3 characters; without a
+  // header, the file's label in a file that is not V8; else empty. `out` holds 4 bytes.
+  void GetMasterUnitLabel(int32_t model, char out[4]) const;
+  // The range of what a model draws: every element not hidden, outside the non-model list, of the
+  // model; the block's valid flag is 0 when nothing was drawn.
+  void GetModelRange(int32_t model, DgnRangeBlock* out);
+  const char* GetSubUnitLabel() const { return sub_label_; }
+  void SetDefaultOrigin(DgnPoint3 origin) { default_origin_ = origin; }
 
   static constexpr int32_t kMaxModels = 1024;
   int32_t GetModelCount() const;
@@ -128,6 +182,11 @@ class DgnFile : public DgnElement {
   bool is_3d_ = false;
   int32_t unit_a_ = 10000, unit_b_ = 10000, unit_c_ = 1;
   DgnPoint3 default_origin_{0, 0, 0};
+  char master_label_[3] = {0, 0, 0}, sub_label_[3] = {0, 0, 0};
+  std::vector<DgnLevelEntry*> levels_;
+  std::map<uint32_t, DgnTableHeader*> table_headers_;
+  DgnDesignFileHeader* design_file_header_ = nullptr;
+  DgnGroupData* color_table_ = nullptr;
   std::map<int32_t, DgnModelHeader*> model_headers_;
   std::map<int32_t, std::unique_ptr<DgnByteBuffer>> model_buffers_;
   std::unique_ptr<DgnByteBuffer> header_, s_, mf_, summary_, document_summary_, index_;

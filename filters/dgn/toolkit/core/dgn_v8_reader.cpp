@@ -108,6 +108,7 @@ bool DgnFile::ReadV8Storage(CfbStorageStack* stack) {
   KeepUnknownEntries(stack, kRootEntries, &kept_);
   zstream_.reset();
   dgn_group_complex_elements(this);
+  BuildLevelIndex();
   failed_ = false;
   loaded_ = true;
   return true;

@@ -8,41 +8,24 @@
 #include "kernel/little_endian.h"
 
 namespace dgn {
-namespace {
-constexpr size_t kPropertiesAt = 44 - kCommonHeaderBytes;
-constexpr size_t kRangeAt = 60 - kCommonHeaderBytes;
-}  // namespace
-
-DgnGenericElement::DgnGenericElement(DgnFile* file) : DgnElement(file) { list_ = kListGraphic; }
-
-bool DgnGenericElement::Is3D() const {
-  return (flags_ & kFlagGraphics) && (lumen::little_endian::U16(display_header_.data() + kPropertiesAt) & 0x0800);
+DgnGenericElement::DgnGenericElement(DgnFile* file) : DgnGraphicElement(file) {
+  flags_ = 0x0080;
+  size_ = linkage_offset_ = 20;
 }
 
-bool DgnGenericElement::IsHidden() const {
-  return (flags_ & kFlagGraphics) && (lumen::little_endian::U16(display_header_.data() + kPropertiesAt) & 0x0080);
-}
+bool DgnGenericElement::Is3D() const { return HasDisplayHeader() && DgnGraphicElement::Is3D(); }
 
-int32_t DgnGenericElement::GetClass() const {
-  return (flags_ & kFlagGraphics) ? lumen::little_endian::U16(display_header_.data() + kPropertiesAt) & 0x000F : 0;
-}
+bool DgnGenericElement::IsHidden() const { return HasDisplayHeader() && DgnGraphicElement::IsHidden(); }
+
+int32_t DgnGenericElement::GetClass() const { return HasDisplayHeader() ? DgnGraphicElement::GetClass() : 0; }
 
 bool DgnGenericElement::GetStoredRange(int64_t low[3], int64_t extent[3]) const {
-  if (!(flags_ & kFlagGraphics)) return false;
-  for (int axis = 0; axis < 3; ++axis) {
-    low[axis] = static_cast<int64_t>(lumen::little_endian::U64(display_header_.data() + kRangeAt + 8 * axis));
-    extent[axis] = static_cast<int64_t>(lumen::little_endian::U64(display_header_.data() + kRangeAt + 24 + 8 * axis));
-  }
-  return true;
+  return HasDisplayHeader() && DgnGraphicElement::GetStoredRange(low, extent);
 }
 
 bool DgnGenericElement::ReadV8(DgnRecordReader& record) {
   if (!DgnElement::ReadV8(record)) return false;
-  if (flags_ & kFlagGraphics) {
-    const uint8_t* header = record.Bytes(kDisplayHeaderBytes);
-    if (!header) return false;
-    std::memcpy(display_header_.data(), header, kDisplayHeaderBytes);
-  }
+  if (HasDisplayHeader() && !ReadDisplayHeader(record)) return false;
   if (flags_ & kFlagComplexHeader) {
     component_count_ = record.U32();
     // The component count is the header's nelems, which the grouping pass reads.
@@ -52,7 +35,7 @@ bool DgnGenericElement::ReadV8(DgnRecordReader& record) {
 }
 
 bool DgnGenericElement::ReadV7(DgnRecordReader& record) {
-  if (!DgnElement::ReadV7(record)) return false;
+  if (!DgnGraphicElement::DgnElement::ReadV7(record)) return false;
   // A V7 record keeps everything after its element header, up to the end its word count gives.
   const uint64_t end = uint64_t(lumen::little_endian::U16(record.GetData() + 2)) * 2 + 4;
   return ReadBody(record, static_cast<uint32_t>(std::min<uint64_t>(end, record.GetLength())), data_);
@@ -61,7 +44,7 @@ bool DgnGenericElement::ReadV7(DgnRecordReader& record) {
 bool DgnGenericElement::WriteV8(DgnRecordWriter& out) {
   if (file_ && !file_->IsV8()) return false;
   WriteCommonHeader(out);
-  if (flags_ & kFlagGraphics) out.Bytes(display_header_.data(), kDisplayHeaderBytes);
+  if (HasDisplayHeader()) WriteDisplayHeader(out);
   if (flags_ & kFlagComplexHeader) out.U32(component_count_);
   out.Bytes(data_.GetData(), static_cast<uint32_t>(data_.GetLength()));
   return out.IsOk();
@@ -70,7 +53,7 @@ bool DgnGenericElement::WriteV8(DgnRecordWriter& out) {
 DgnElement* DgnGenericElement::Clone(DgnFile* target, uint32_t flags) {
   auto* copy = new (std::nothrow) DgnGenericElement(target ? target : file_);
   if (!copy) return nullptr;
-  copy->display_header_ = display_header_;
+  copy->display_ = display_;
   copy->component_count_ = component_count_;
   copy->data_.Assign(data_);
   CopyInto(copy, target, flags);
@@ -80,6 +63,7 @@ DgnElement* DgnGenericElement::Clone(DgnFile* target, uint32_t flags) {
 void DgnGenericElement::Dump(const DgnLineWriter& write) {
   WriteLine(write, "Unknown element type %i", type_);
   DumpCommon(write);
+  if (HasDisplayHeader()) DumpDisplayHeader(write);
   write(nullptr);
 }
 

@@ -13,7 +13,8 @@ using Bytes = std::vector<uint8_t>;
 inline const uint8_t* U(const char* text) { return reinterpret_cast<const uint8_t*>(text); }
 
 inline void PutLe(Bytes& out, uint64_t value, int width) {
-  for (int i = 0; i < width; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  // Widths beyond 8 bytes are zero-filled.
+  for (int i = 0; i < width; ++i) out.push_back(i < 8 ? static_cast<uint8_t>(value >> (8 * i)) : 0);
 }
 
 inline Bytes FromHex(const std::string& hex) {
@@ -26,6 +27,7 @@ inline Bytes FromHex(const std::string& hex) {
 // Above 255 words the size takes an exponent of 1: (2m) XOR 1 words.
 inline Bytes Linkage(uint16_t id, const Bytes& data, int mantissa = -1, uint8_t flags = 0x10) {
   Bytes out;
+  out.reserve(4 + data.size());
   uint32_t words = (static_cast<uint32_t>(data.size()) + 5) / 2;
   if (mantissa < 0 && words >= 256) {
     mantissa = static_cast<int>(words / 2);

@@ -1,7 +1,9 @@
 // Drives the record readers over arbitrary bytes, as the fuzz target does and as the tests replay the
 // inputs that once broke them: the first byte chooses the road (bit 0: records without the GRAPHICS
 // flag are 3D; bit 1: V7 records; bit 2: the rest is an element stream of a header and zlib data),
-// the rest are records back to back. Every element made is dumped, written back and prepared.
+// the rest are records back to back. Every element made is dumped, written back and prepared; then
+// the file groups its components and indexes its levels, graphic elements hand their symbology to a
+// recording output and views answer their extent.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +13,9 @@
 #include "core/dgn_file.h"
 #include "core/dgn_stream.h"
 #include "core/dgn_zstream.h"
+#include "dgn_recording_output.h"
+#include "elements/dgn_views.h"
+#include "geometry/dgn_graphic_element.h"
 #include "kernel/little_endian.h"
 
 namespace dgn::testing {
@@ -22,6 +27,24 @@ inline void ExerciseElement(DgnElement* element) {
   DgnRecordWriter writer(out);
   element->WriteV8(writer);
   element->Prepare();
+}
+
+inline void ExerciseTables(DgnFile& file) {
+  dgn_group_complex_elements(&file);
+  file.BuildLevelIndex();
+  RecordingOutput output;
+  for (DgnNode* node = file.GetNext(); node && node != file.GetEndMarker(); node = node->GetNext()) {
+    if (auto* graphic = dynamic_cast<DgnGraphicElement*>(node)) {
+      graphic->ApplySymbology(nullptr, &output);
+      graphic->IsHidden();
+    } else if (auto* view = dynamic_cast<DgnView*>(node)) {
+      DgnViewInfo info;
+      view->GetViewInfo(&info);
+      view->GetLevelMask();
+    }
+  }
+  file.GetColorTable();
+  file.GetActiveModel();
 }
 
 inline void ExerciseRecords(const uint8_t* data, size_t size) {
@@ -47,6 +70,7 @@ inline void ExerciseRecords(const uint8_t* data, size_t size) {
     ExerciseElement((mode & 2) ? file.NewElementV7(record, available) : file.NewElement(record, available, mode & 1));
     at += static_cast<size_t>(length < available ? length : available);
   }
+  ExerciseTables(file);
 }
 
 }  // namespace dgn::testing

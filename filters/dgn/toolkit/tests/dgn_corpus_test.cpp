@@ -94,7 +94,13 @@ class CorpusReader {
     std::vector<uint8_t> got(out.GetData(), out.GetData() + out.GetLength());
     // A model header is stamped with the time of its write.
     if (model_header && got.size() >= 36) std::memcpy(got.data() + 28, want.data() + 28, 8);
-    if (got != want) result_->mismatches.push_back("type " + std::to_string(le::U16(record + 4)));
+    if (got != want) {
+      size_t at = 0;
+      while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+      result_->mismatches.push_back("type " + std::to_string(le::U16(record + 4)) + " at byte " + std::to_string(at) +
+                                    " of " + std::to_string(want.size()) + " (written " + std::to_string(got.size()) +
+                                    ")");
+    }
   }
 
   CfbStorageStack* stack_;

@@ -6,7 +6,7 @@
 
 #include "core/dgn_element_iterator.h"
 #include "core/dgn_file.h"
-#include "core/dgn_level_mask.h"
+#include "elements/dgn_level_mask.h"
 #include "dgn_record_builder.h"
 
 namespace dgn {
@@ -153,7 +153,7 @@ TEST_F(DgnIteratorTest, ModelListAndLevelFilters) {
       {true, true, true, {}},
   };
   DgnLevelMask mask;
-  mask.SetBitCount(8);
+  mask.SetBits(8);
   mask.SetLevel(3, false);
   for (const Case& c : cases) {
     std::unique_ptr<DgnElementIterator> it(file_.NewIterator(nullptr));
@@ -172,7 +172,7 @@ TEST_F(DgnIteratorTest, ModelListAndLevelFilters) {
 TEST(DgnLevelMaskTest, LevelsBeyondTheBitsCountAsOn) {
   DgnLevelMask mask;
   EXPECT_TRUE(mask.IsLevelOn(5));
-  mask.SetBitCount(17);
+  mask.SetBits(17);
   mask.SetLevel(17, false);
   mask.SetLevel(18, false);
   mask.SetLevel(0, false);

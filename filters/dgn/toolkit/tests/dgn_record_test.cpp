@@ -8,6 +8,7 @@
 
 #include "core/dgn_file.h"
 #include "core/dgn_v7_values.h"
+#include "dgn_element_checks.h"
 #include "dgn_record_builder.h"
 #include "elements/dgn_application_elements.h"
 #include "elements/dgn_attribute_kinds.h"
@@ -18,24 +19,13 @@ namespace dgn {
 namespace {
 
 using testing::Bytes;
+using testing::DumpOf;
 using testing::Linkage;
 using testing::PutLe;
 using testing::Record;
 using testing::RecordSpec;
 using testing::StringLinkage;
-
-Bytes WriteBack(DgnElement* element) {
-  DgnByteBuffer out(256);
-  DgnRecordWriter writer(out);
-  EXPECT_TRUE(element->WriteV8(writer));
-  return Bytes(out.GetData(), out.GetData() + out.GetLength());
-}
-
-std::vector<std::string> DumpOf(DgnElement* element) {
-  std::vector<std::string> lines;
-  element->Dump([&](const char* line) { lines.push_back(line ? line : "<end>"); });
-  return lines;
-}
+using testing::WriteBack;
 
 DgnElement* Read(DgnFile& file, const Bytes& record, bool is_3d = false) {
   return file.NewElement(record.data(), static_cast<uint32_t>(record.size()), is_3d);

@@ -1,4 +1,4 @@
-// dgndump on the corpus's V8 files, counted against the python reader, and on arguments and files it
+// dgndump on the corpus's V8 files, counted and their tables read against the python readers, and on arguments and files it
 // cannot use: bad arguments, unreadable files, cut and damaged copies.
 #include <gtest/gtest.h>
 
@@ -49,6 +49,19 @@ TEST_P(DgnDumpCorpusTest, CountsByTypeAreThoseOfThePythonReader) {
   const auto python = RunCommand({"/usr/bin/python3", std::string(DGN_TEST_SCRIPTS) + "/dgn_records.py", path});
   ASSERT_EQ(python.status, 0) << python.err;
   EXPECT_EQ(TypeCounts(ours.out), python.out);
+}
+
+// The active model, levels, colour table and views, as the python reader reads them from the records.
+TEST_P(DgnDumpCorpusTest, TablesAreThoseOfThePythonReader) {
+  const std::string path = lumen::testing::CorpusDir() + "/dgn/" + GetParam();
+  const auto ours = Dump({"--summary", path});
+  ASSERT_EQ(ours.status, 0) << ours.err;
+  const size_t tables = ours.out.find("active model ");
+  ASSERT_NE(tables, std::string::npos);
+  const auto python = RunCommand({"/usr/bin/python3", std::string(DGN_TEST_SCRIPTS) + "/dgn_tables.py", path});
+  ASSERT_EQ(python.status, 0) << python.err;
+  EXPECT_EQ(ours.out.substr(tables), python.out);
+  EXPECT_NE(python.out.find("\nview 0 "), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(

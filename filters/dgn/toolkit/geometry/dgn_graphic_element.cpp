@@ -1,0 +1,336 @@
+#include "geometry/dgn_graphic_element.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "core/dgn_element_iterator.h"
+#include "core/dgn_file.h"
+#include "core/dgn_v7_values.h"
+#include "elements/dgn_attributes.h"
+#include "elements/dgn_table_entries.h"
+#include "elements/dgn_views.h"
+#include "kernel/little_endian.h"
+
+namespace dgn {
+namespace le = lumen::little_endian;
+
+namespace {
+constexpr uint16_t kTextStyleLinkage = 0x80D4;
+constexpr uint32_t kViewLevelOverrides = 0x400, kViewFlag16 = 0x10000;
+}  // namespace
+
+DgnGraphicElement::DgnGraphicElement(DgnFile* file) : DgnElement(file) {
+  flags_ = 0x1100;
+  list_ = kListGraphic;
+  size_ = linkage_offset_ = 56;
+}
+
+DgnGraphicElement::~DgnGraphicElement() = default;
+
+bool DgnGraphicElement::ReadDisplayHeader(DgnRecordReader& record) {
+  if (!record.Has(72)) return false;
+  DgnDisplayHeader& d = display_;
+  d.graphic_group = record.U32();
+  d.second_word = record.U32();
+  d.properties = record.U16();
+  d.third_word = record.U16();
+  d.line_style = record.I32();
+  d.weight = record.I32();
+  d.color = record.I32();
+  for (int64_t& v : d.low) v = static_cast<int64_t>(record.U64());
+  for (int64_t& v : d.extent) v = static_cast<int64_t>(record.U64());
+  return record.IsOk();
+}
+
+void DgnGraphicElement::WriteDisplayHeader(DgnRecordWriter& out) const {
+  const DgnDisplayHeader& d = display_;
+  out.U32(d.graphic_group);
+  out.U32(d.second_word);
+  out.U16(d.properties);
+  out.U16(d.third_word);
+  out.U32(static_cast<uint32_t>(d.line_style));
+  out.U32(static_cast<uint32_t>(d.weight));
+  out.U32(static_cast<uint32_t>(d.color));
+  for (int64_t v : d.low) out.U64(static_cast<uint64_t>(v));
+  for (int64_t v : d.extent) out.U64(static_cast<uint64_t>(v));
+}
+
+bool DgnGraphicElement::ReadV8(DgnRecordReader& record) {
+  return DgnElement::ReadV8(record) && ReadDisplayHeader(record);
+}
+
+// V7: the range as six coordinates at 4, the graphic group at 28, properties at 32 and the
+// symbology word at 34.
+bool DgnGraphicElement::ReadV7(DgnRecordReader& record) {
+  if (!DgnElement::ReadV7(record)) return false;
+  const uint8_t* words = record.Bytes(8);
+  if (!words) return false;
+  const uint8_t* cursor = record.GetData() + 4;
+  int64_t corners[6];
+  for (int64_t& v : corners) v = dgn_v7_coord(&cursor);
+  for (int axis = 0; axis < 3; ++axis) {
+    display_.low[axis] = corners[axis];
+    display_.extent[axis] = corners[axis + 3] - corners[axis];
+  }
+  display_.graphic_group = le::U32(words);
+  const uint16_t properties = le::U16(words + 4);
+  display_.properties = static_cast<uint16_t>((properties & 0x000F) | (properties & 0xF000));
+  if (properties & 0x0100) flags_ |= kFlagLocked;
+  const uint16_t symbology = le::U16(words + 6);
+  display_.line_style = symbology & 7;
+  display_.weight = (symbology >> 3) & 0x1F;
+  display_.color = symbology >> 8;
+  flags_ |= kFlagGraphics;
+  if (file_ && file_->Is3D()) display_.properties |= kProperty3D;
+  return true;
+}
+
+void DgnGraphicElement::Prepare() {
+  ComputeRange();
+  DgnElement::Prepare();
+}
+
+bool DgnGraphicElement::WriteV8(DgnRecordWriter& out) {
+  WriteCommonHeader(out);
+  WriteDisplayHeader(out);
+  return out.IsOk();
+}
+
+bool DgnGraphicElement::GetStoredRange(int64_t low[3], int64_t extent[3]) const {
+  for (int axis = 0; axis < 3; ++axis) low[axis] = display_.low[axis], extent[axis] = display_.extent[axis];
+  return true;
+}
+
+void DgnGraphicElement::SetClass(int32_t element_class) {
+  display_.properties = static_cast<uint16_t>((display_.properties & ~0x000F) | (element_class & 0x000F));
+}
+
+uint16_t DgnGraphicElement::GetLevelValue() const {
+  const DgnLevelRecord* level = (flags_ & kFlagGraphics) ? GetLevelSymbology() : nullptr;
+  return level ? static_cast<uint16_t>(level->value40) : 0;
+}
+
+const DgnLevelRecord* DgnGraphicElement::GetLevelSymbology() const {
+  DgnLevelEntry* level = file_ ? file_->GetLevel(level_) : nullptr;
+  return level ? level->GetLevelRecord() : nullptr;
+}
+
+const DgnGraphicElement* DgnGraphicElement::EnclosingCell() const {
+  const DgnNode* node = this;
+  for (int steps = 0; steps < 4096; ++steps) {
+    const DgnNode* parent = node->GetOwner();
+    if (!parent || parent == node) return nullptr;
+    if (parent->GetType() == kTypeCellHeader) return dynamic_cast<const DgnGraphicElement*>(parent);
+    node = parent;
+  }
+  return nullptr;
+}
+
+int32_t DgnGraphicElement::GetColor() const {
+  if (display_.color == kColorByCell) {
+    const DgnGraphicElement* cell = EnclosingCell();
+    return cell ? cell->GetColor() : 0;
+  }
+  const DgnLevelRecord* level = GetLevelSymbology();
+  return level && display_.color == kColorByLevel ? level->color : display_.color;
+}
+
+int32_t DgnGraphicElement::GetLineStyle() const {
+  if (display_.line_style == kStyleByCell) {
+    const DgnGraphicElement* cell = EnclosingCell();
+    return cell ? cell->GetLineStyle() : 0;
+  }
+  const DgnLevelRecord* level = GetLevelSymbology();
+  return level && display_.line_style == kStyleByLevel ? level->style : display_.line_style;
+}
+
+int32_t DgnGraphicElement::GetWeight() const {
+  if (display_.weight == kWeightByCell) {
+    const DgnGraphicElement* cell = EnclosingCell();
+    return cell ? cell->GetWeight() : 0;
+  }
+  const DgnLevelRecord* level = GetLevelSymbology();
+  return level && display_.weight == kWeightByLevel ? level->weight : display_.weight;
+}
+
+int32_t DgnGraphicElement::GetRawColor() const {
+  if (display_.color == kColorByCell) {
+    const DgnGraphicElement* cell = EnclosingCell();
+    return cell ? cell->GetRawColor() : 0;
+  }
+  return display_.color;
+}
+
+int32_t DgnGraphicElement::GetFillColor() const {
+  if (display_.color == kColorByCell) {
+    const DgnGraphicElement* cell = EnclosingCell();
+    return cell ? cell->GetFillColor() : 0;
+  }
+  const DgnLevelRecord* level = GetLevelSymbology();
+  return level && (level->flags & kLevelOverrideFill) ? level->fill_color : display_.color;
+}
+
+// The drawing's current values are the element's own; the by-cell values are those a BYCELL value
+// resolved to. Overrides of a shared cell and of the view follow, then the view flag.
+void DgnGraphicElement::ApplySymbology(void* context, DgnGeometryOutput* output) {
+  if (!output) return;
+  const int32_t kind = output->GetOutputKind();
+  if (kind != kOutputDrawing && kind != kOutputRecording) return;
+  DgnSymbologyState& state = output->GetSymbology();
+  const int32_t color = GetColor(), style = GetLineStyle(), weight = GetWeight();
+  if (display_.color == kColorByCell) state.cell_color = color;
+  if (display_.line_style == kStyleByCell) state.cell_line_style = style;
+  if (display_.weight == kWeightByCell) state.cell_weight = weight;
+  state.color = color;
+  output->SetColorIndex(color);
+  state.line_style = style;
+  output->SetLineStyle(style);
+  state.weight = weight;
+  output->SetWeight(weight);
+  output->SetSymbologyValue(GetFillColor());
+  output->SetSecondSymbologyValue(GetRawColor());
+  if (output->IsInsideCell()) {
+    auto* shared = dynamic_cast<DgnGraphicElement*>(output->CurrentCell(nullptr));
+    if (shared && shared->GetType() == kTypeSharedCellInstance) {
+      const uint32_t overrides = shared->GetSymbologyOverrides();
+      if (shared->GetStoredColor() == kColorByLevel || (overrides & 0x08)) {
+        output->SetColorIndex(shared->GetColor());
+        output->SetSymbologyValue(shared->GetFillColor());
+      }
+      if (shared->GetStoredLineStyle() == kStyleByLevel || (overrides & 0x20))
+        output->SetLineStyle(shared->GetLineStyle());
+      if (shared->GetStoredWeight() == kWeightByLevel || (overrides & 0x10)) output->SetWeight(shared->GetWeight());
+    }
+  }
+  auto* iterator = static_cast<DgnElementIterator*>(context);
+  DgnView* view = iterator ? iterator->GetView(file_) : nullptr;
+  if (!view) return;
+  const uint32_t view_flags = view->GetViewFlags();
+  const DgnLevelRecord* level = GetLevelSymbology();
+  if (level && (view_flags & kViewLevelOverrides)) {
+    if (level->flags & kLevelOverrideColor) {
+      output->SetColorIndex(level->override_color);
+      output->SetSecondSymbologyValue(level->override_color);
+    }
+    if (level->flags & kLevelOverrideStyle) output->SetLineStyle(level->override_style);
+    if (level->flags & kLevelOverrideWeight) output->SetWeight(level->override_weight);
+    if (level->flags & kLevelOverrideFill) output->SetSymbologyValue(level->override_fill_color);
+  }
+  output->SetViewFlag((view_flags & kViewFlag16) ? 1 : 0);
+}
+
+void DgnGraphicElement::GetDrawnRange(DgnRangeBlock* out) {
+  if (!out) return;
+  DgnRangeCollector* collector = dgn_new_range_collector();
+  if (!collector) {
+    out->valid = 0;
+    return;
+  }
+  Draw(nullptr, collector);
+  *out = *collector->GetRange();
+  collector->Destroy(1);
+}
+
+namespace {
+// A coordinate that a 64-bit range can hold, or false.
+bool Representable(double v) { return std::isfinite(v) && std::fabs(v) < 9.0e18; }
+}  // namespace
+
+void DgnGraphicElement::ComputeRange() {
+  DgnRangeBlock range{};
+  GetDrawnRange(&range);
+  if (!range.valid) return;
+  const int axes = Is3D() ? 3 : 2;
+  for (int axis = 0; axis < axes; ++axis) {
+    const double low = std::floor(range.low[axis]), high = std::ceil(range.high[axis]);
+    if (!Representable(low) || !Representable(high) || !Representable(high - low)) continue;
+    display_.low[axis] = static_cast<int64_t>(low);
+    display_.extent[axis] = static_cast<int64_t>(high) - static_cast<int64_t>(low);
+  }
+}
+
+int32_t DgnGraphicElement::GetTextStyleId() {
+  if (text_style_id_ != 0) return text_style_id_;
+  // The linkage's own class (with fills and dependencies) gives the id; a generic one gives none.
+  if (attributes_) (void)attributes_->FindId(kTextStyleLinkage);
+  return 0;
+}
+
+bool DgnGraphicElement::IsHidden() const {
+  if (display_.properties & kPropertyInvisible) return true;
+  DgnLevelEntry* level = file_ ? file_->GetLevel(level_) : nullptr;
+  if (!level) return false;
+  const uint16_t flags = level->GetFlags();
+  return (flags & kLevelFrozen) || !(flags & kLevelDisplayed);
+}
+
+void DgnGraphicElement::DumpDisplayHeader(const DgnLineWriter& write) {
+  const DgnDisplayHeader& d = display_;
+  const std::u16string style_name = file_ ? file_->GetLineStyleName(d.line_style) : std::u16string();
+  DgnString style;
+  style.AssignWideCount(style_name.data(), static_cast<int32_t>(style_name.size()));
+  WriteLine(write, "color: %i, lweight: %i, lstyle: %i = %s, props: 0x%04x", d.color, d.weight, d.line_style,
+            style.ToUtf8().c_str(), d.properties);
+  std::string markers;
+  const uint8_t* table = file_ ? file_->GetColorTable() : nullptr;
+  if (d.color == kColorByLevel) {
+    markers += "Color_BYLEVEL  ";
+  } else if (d.color == kColorByCell) {
+    markers += "Color_BYCELL  ";
+  } else if (table && d.color >= 0 && d.color <= 255) {
+    char color[40];
+    std::snprintf(color, sizeof color, "UserPalette Color #%02X%02X%02X", table[3 * d.color], table[3 * d.color + 1],
+                  table[3 * d.color + 2]);
+    markers += color;
+  }
+  if (d.weight == kWeightByLevel) markers += "Weight_BYLEVEL  ";
+  if (d.weight == kWeightByCell) markers += "Weight_BYCELL  ";
+  if (d.line_style == kStyleByLevel) markers += "LStyle_BYLEVEL  ";
+  if (d.line_style == kStyleByCell) markers += "LStyle_BYCELL  ";
+  if (!markers.empty()) write(markers.c_str());
+  if (GetFillInfo()) write("Fill Info present");
+  static const struct {
+    uint16_t bit;
+    const char* name;
+  } kNames[] = {{kProperty3D, "3D "},       {kPropertyPlanar, "PLANAR "},     {kPropertyScreen, "SCREEN "},
+                {kPropertyHole, "HOLE "},   {kPropertyNoSnap, "NSNAP "},      {kPropertyInvisible, "INVISIBLE "},
+                {kPropertyNew, "NEW "},     {kPropertyModified, "MODIFIED "}};
+  static const char* const kClasses[] = {"Class PRIMARY",  "Class COMPONENT",       "Class CONSTRUCTION",
+                                         "Class DIMENSION", "Class PRIMARY_RULE",   "Class LINEAR_PATTERNED",
+                                         "Class CONSTRUCTION_RULE"};
+  std::string properties;
+  for (const auto& name : kNames)
+    if (d.properties & name.bit) properties += name.name;
+  const int element_class = d.properties & 0x000F;
+  properties += element_class <= 6 ? kClasses[element_class] : "Class ?";
+  write(properties.c_str());
+  const char axes[] = {'x', 'y', 'z'};
+  for (int axis = 0; axis < 3; ++axis) {
+    // The high end as two's complement arithmetic gives it: a record's range may be any 64-bit pair.
+    const auto high = static_cast<int64_t>(static_cast<uint64_t>(d.low[axis]) + static_cast<uint64_t>(d.extent[axis]));
+    WriteLine(write, " range %c low=%9" PRId64 "  hi=%9" PRId64 "  delta=%9" PRId64, axes[axis], d.low[axis], high,
+              d.extent[axis]);
+  }
+}
+
+void DgnGraphicElement::Dump(const DgnLineWriter& write) {
+  WriteLine(write, "Graphic element type %i", type_);
+  DumpCommon(write);
+  DumpDisplayHeader(write);
+  write(nullptr);
+}
+
+void dgn_v7_read_linkages(DgnElement* element, const uint8_t* v7, uint32_t length) {
+  if (!element || !v7 || length < 32) return;
+  const uint32_t start = 32 + 2 * uint32_t{le::U16(v7 + 30)};
+  const uint32_t end = 4 + 2 * uint32_t{le::U16(v7 + 2)};
+  if (start == end || start > end || end > length) return;
+  DgnAttributeList* list = element->GetAttributes();
+  if (!list) return;
+  list->Parse(v7 + start, end - start);
+  element->SetId(list->GetLastV7EntityId());
+}
+
+}  // namespace dgn
