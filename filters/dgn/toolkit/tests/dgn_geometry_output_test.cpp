@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "dgn_owned.h"
 #include "dgn_recording_output.h"
 #include "geometry/dgn_bitmap.h"
 #include "geometry/dgn_colors.h"
@@ -14,12 +15,7 @@
 namespace dgn {
 namespace {
 
-struct Destroyer {
-  template <typename T>
-  void operator()(T* object) const { object->Destroy(1); }
-};
-template <typename T>
-using Owned = std::unique_ptr<T, Destroyer>;
+using testing::Owned;
 
 // Counts the points that reach the collector's own point operations.
 class CountingCollector : public DgnRangeCollector {

@@ -10,18 +10,14 @@
 #include "geometry/dgn_point_array.h"
 #include "geometry/dgn_stroke.h"
 #include "geometry/dgn_transform_stack.h"
+#include "dgn_owned.h"
 
 namespace dgn {
 namespace {
 
 constexpr double kEps = 1e-9;
 
-struct Destroyer {
-  template <typename T>
-  void operator()(T* object) const { object->Destroy(1); }
-};
-template <typename T>
-using Owned = std::unique_ptr<T, Destroyer>;
+using testing::Owned;
 
 DgnPoint3 Through(DgnTransformStack& stack, DgnPoint3 p) {
   stack.TransformPoint3D(&p);
