@@ -93,7 +93,13 @@ class EngineContent {
   std::string filterName_;
   uint64_t fileSize_ = 0;
   std::vector<int32_t> layoutContents_;  // the contents node of each layout (its child position)
-  std::map<std::pair<int, int>, std::vector<PageText>> texts_;
+  // What was built of each page the document keeps: the tree node it came from and its texts.
+  struct BuiltPage {
+    ComPtr<IDispatch> node;
+    std::vector<PageText> texts;
+  };
+  std::map<std::pair<int, int>, BuiltPage> built_;
+  void LetGoOfPage(int layout, int slot);
 };
 
 // Engine-private: the content behind an engine document of this engine.
