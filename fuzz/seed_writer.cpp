@@ -27,6 +27,7 @@
 #include "kernel/unicode.h"
 #include "storage/property_set_format.h"
 #include "storage/property_storage.h"
+#include "storage/moniker.h"
 #include "storage/storage.h"
 #include "com/task_memory.h"
 
@@ -426,6 +427,30 @@ void Symbols() {
   Put("symbol_socket_replies", "session.bin", Bytes(reply.begin(), reply.end()));
 }
 
+// Monikers as OleSaveToStream stores them: a file, an item, and a composite of the two.
+void Monikers() {
+  lumen::ComPtr<IMoniker> file, item, composite;
+  CreateFileMoniker(reinterpret_cast<LPCOLESTR>(u"C:\\plans\\plan.dwg"), file.put());
+  CreateItemMoniker(reinterpret_cast<LPCOLESTR>(u"!"), reinterpret_cast<LPCOLESTR>(u"Sheet 2"), item.put());
+  if (file && item) CreateGenericComposite(file.get(), item.get(), composite.put());
+  const std::pair<const char*, IMoniker*> made[] = {{"file.bin", file.get()}, {"item.bin", item.get()},
+                                                    {"composite.bin", composite.get()}};
+  for (const auto& [name, moniker] : made) {
+    lumen::ComPtr<IStream> stream;
+    if (!moniker || FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.put())) ||
+        FAILED(OleSaveToStream(moniker, stream.get())))
+      continue;
+    STATSTG stat{};
+    stream->Stat(&stat, STATFLAG_NONAME);
+    Bytes bytes(size_t(stat.cbSize.QuadPart));
+    LARGE_INTEGER start{};
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    ULONG read = 0;
+    stream->Read(bytes.data(), ULONG(bytes.size()), &read);
+    Put("moniker_stream", name, bytes);
+  }
+}
+
 void SolidWorksSeeds(const fs::path& root, const char* samples);
 void PrismSeeds(const fs::path& root, const char* samples);
 void VrmlSeeds(const fs::path& root);
@@ -441,6 +466,7 @@ int main(int argc, char** argv) {
   Metafiles();
   Storage();
   Symbols();
+  Monikers();
   SolidWorksSeeds(g_root, argc == 3 ? argv[2] : nullptr);
   PrismSeeds(g_root, argc == 3 ? argv[2] : nullptr);
   VrmlSeeds(g_root);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -188,6 +189,13 @@ class CDocumentFile {
   // do the pages of a page-by-page server.
   size_t KeptPagesLimit = 8;
   int64_t KeptPageBytesLimit = int64_t(64) << 20;
+  // Set by an owner that builds the pages itself (our engine, from its document tree): its pages are
+  // let go as those of a content stream are, without a stream to read them again from, and the owner
+  // hears of each page let go, which it builds again when the page is asked for.
+  std::function<void(int layout, int slot)> PageLetGo;
+  // Takes a page just put into a layout's page table into the cache of kept pages (as the page
+  // shown last) and lets go of the oldest beyond the limits.
+  void KeepPage(int layout, int slot);
 
   // Opens a content stream: a local file (no body), a URL, or the server's reply to `form_body`
   // posted to the object `path` on `session`; while the state's PageStreaming is set (and the body is
@@ -424,7 +432,6 @@ class CDocumentFile {
   // Content pages read from a positioned stream, the page shown last at the end: the cache of pages
   // that LetGoOfOldPages keeps within its bounds, as (layout, page slot).
   std::vector<std::pair<int, int>> kept_pages_;
-  void KeepShownPage(int layout, int slot);
   void LetGoOfOldPages();
   // Which page the open byte stream delivers now (-1: none), and whether it is a page reply.
   int stream_layout_ = -1;

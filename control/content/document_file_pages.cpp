@@ -440,12 +440,12 @@ int CDocumentFile::LoadPage(int page) {
   Rotation = 0;
   OffsetX = OffsetY = 0.0;
   CurrentPage = page;
-  KeepShownPage(CurrentLayout, slot);
+  KeepPage(CurrentLayout, slot);
   LoadPageMarkups();
   return 1;
 }
 
-void CDocumentFile::KeepShownPage(int layout, int slot) {
+void CDocumentFile::KeepPage(int layout, int slot) {
   // A page of a page-by-page server would cost another request to read again: those pages stay.
   if (page_reply_) return;
   const std::pair<int, int> shown{layout, slot};
@@ -456,7 +456,11 @@ void CDocumentFile::KeepShownPage(int layout, int slot) {
 
 void CDocumentFile::LetGoOfOldPages() {
   // A one-layout stream that delivered every page is closed: from then on nothing is read again.
-  if (!ByteStream.IsOpen()) return;
+  if (!ByteStream.IsOpen() && !PageLetGo) return;
+  // Pages of layouts that are gone (a document closed and opened again) are no longer kept.
+  std::erase_if(kept_pages_, [&](const std::pair<int, int>& kept) {
+    return kept.first < 0 || static_cast<size_t>(kept.first) >= Layouts.size();
+  });
   int64_t bytes = 0;
   for (const auto& [layout, slot] : kept_pages_)
     if (const CContentPage* kept = Layouts[static_cast<size_t>(layout)].Page(slot)) bytes += kept->DataBytes;
@@ -473,6 +477,7 @@ void CDocumentFile::LetGoOfOldPages() {
       bytes -= kept->DataBytes;
       info.LetGoPageNames[slot] = kept->GetName();
       info.PageTable[static_cast<size_t>(slot)].reset();
+      if (PageLetGo) PageLetGo(layout, slot);
     }
     if (stream_layout_ == layout && stream_page_ == slot) stream_layout_ = stream_page_ = -1;
     kept_pages_.erase(kept_pages_.begin() + static_cast<std::ptrdiff_t>(i));

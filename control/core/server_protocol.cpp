@@ -198,6 +198,22 @@ std::string FileListXrefsBody(std::string_view file_name) {
   return FormRequest("FileListXrefs").UrlEncodedField("FileName", file_name).body();
 }
 
+bool ReadXrefListReply(std::string_view reply, std::vector<std::string>* names) {
+  names->clear();
+  const size_t first_end = reply.find('\n');
+  if (reply.substr(0, first_end).find("OK") == std::string_view::npos) return false;
+  const std::string_view lines = first_end == std::string_view::npos ? std::string_view() : reply.substr(first_end + 1);
+  for (size_t start = 0; start < lines.size();) {
+    size_t end = lines.find('\n', start);
+    if (end == std::string_view::npos) end = lines.size();
+    std::string_view name = lines.substr(start, end - start);
+    start = end + 1;
+    if (!name.empty() && name.back() == '\r') name.remove_suffix(1);
+    if (!name.empty()) names->emplace_back(name);
+  }
+  return true;
+}
+
 std::string FileListZipBody(std::string_view file_name) {
   return FormRequest("FileListZIP").Field("FileName", file_name).body();
 }

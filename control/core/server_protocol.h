@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "net/wininet.h"
 
@@ -49,6 +50,9 @@ std::string GetCalibrationValuesBody();
 std::string FileStreamBody(std::string_view file_name, bool uploaded);
 std::string FileStreamPageBody(int layout, int page, std::string_view file_name, bool uploaded);
 std::string FileListXrefsBody(std::string_view file_name);
+// The reference names a "FileListXrefs" reply lists, one a line after its first (CR LF or LF, empty
+// lines left out); false when the first line has no "OK".
+bool ReadXrefListReply(std::string_view reply, std::vector<std::string>* names);
 std::string FileListZipBody(std::string_view file_name);
 std::string FileExtractStreamBody(std::string_view file_name, std::string_view archive);
 std::string CheckFileBody(std::string_view file_name, bool check_cache, bool check_upload);

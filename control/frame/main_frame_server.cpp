@@ -216,9 +216,8 @@ bool CMainFrame::UploadReferences(const std::string& path, const std::string& se
   SetStatusMessage(153);
   std::string reply;
   SendServerRequest(State->ServerSession, State->ServerPath + "?FormRequest", FileListXrefsBody(server_name), &reply);
-  const size_t first_end = reply.find('\n');
-  const std::string_view first = std::string_view(reply).substr(0, first_end);
-  if (reply.empty() || first.find("OK") == std::string_view::npos) {
+  std::vector<std::string> references;
+  if (!ReadXrefListReply(reply, &references)) {
     // Without a readable list nothing is looked for; the user may still view the drawing alone.
     return AskUser(92);
   }
@@ -232,16 +231,10 @@ bool CMainFrame::UploadReferences(const std::string& path, const std::string& se
     search_folders += entry;
   }
 
-  const std::string_view lines = first_end == std::string::npos ? std::string_view() : std::string_view(reply).substr(first_end + 1);
-  for (size_t start = 0; start < lines.size();) {
-    size_t end = lines.find('\n', start);
-    if (end == std::string_view::npos) end = lines.size();
-    std::string reference(lines.substr(start, end - start));
-    start = end + 1;
-    if (!reference.empty() && reference.back() == '\r') reference.pop_back();
+  for (const std::string& reference : references) {
     std::string found;
     // Only names inside the document's folder and the search folders are ever looked for.
-    if (reference.empty() || !FindXrefFile(search_folders, folder, reference, &found)) continue;
+    if (!FindXrefFile(search_folders, folder, reference, &found)) continue;
     const std::string file_name = GetFileNamePart(found.c_str());
     SetStatusText(("Uploading file..." + file_name).c_str());
     if (to_upload_url) {

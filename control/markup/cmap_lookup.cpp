@@ -15,20 +15,15 @@ constexpr uint16_t kWindowsPlatform = 3;
 uint16_t BigEndian16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 uint32_t BigEndian32(const uint8_t* p) { return uint32_t(BigEndian16(p)) << 16 | BigEndian16(p + 2); }
 
-// Reads exactly `size` bytes of the cmap table.
-bool ReadCmap(HDC dc, DWORD offset, void* buffer, DWORD size) {
-  return GetFontData(dc, kCmapTag, offset, buffer, size) == size;
-}
-
 // Where the subtable of the last Windows Unicode (or symbol) record starts; false when the records
 // cannot be read or none fits.
-bool FindWindowsSubtable(HDC dc, DWORD* offset) {
+bool FindWindowsSubtable(const CmapReader& read, DWORD* offset) {
   uint8_t count[2];
-  if (!ReadCmap(dc, 2, count, 2)) return false;
+  if (!read(2, count, 2)) return false;
   bool found = false;
   for (DWORD i = 0, n = BigEndian16(count); i < n; ++i) {
     uint8_t record[8];
-    if (!ReadCmap(dc, 4 + 8 * i, record, 8)) return false;
+    if (!read(4 + 8 * i, record, 8)) return false;
     const uint16_t platform = BigEndian16(record), encoding = BigEndian16(record + 2);
     if (platform == kWindowsPlatform && (encoding == 1 || encoding == 0)) {
       *offset = BigEndian32(record + 4);
@@ -47,22 +42,30 @@ CmapSubtable::CmapSubtable(const void* data, size_t bytes)
   if (count_ >= 7 && Word(0) == kFormat4 && segments > 0 && 8 + 4 * segments <= count_) segments_ = int(segments);
 }
 
-int LoadCmapSubtable(HDC dc, void* buffer, DWORD size, DWORD* needed) {
+int LoadCmapSubtable(const CmapReader& read, void* buffer, DWORD size, DWORD* needed) {
   DWORD at = 0;
-  if (!FindWindowsSubtable(dc, &at)) return 0;
+  if (!FindWindowsSubtable(read, &at)) return 0;
   uint8_t header[kSubtableHeaderBytes];
-  if (!ReadCmap(dc, at, header, kSubtableHeaderBytes) || BigEndian16(header) != kFormat4) return 0;
+  if (!read(at, header, kSubtableHeaderBytes) || BigEndian16(header) != kFormat4) return 0;
   const DWORD length = BigEndian16(header + 2);
   if (needed) *needed = length;
   if (!buffer || size < length || length < kSubtableHeaderBytes) return 0;
   std::vector<uint8_t> bytes(length);
   std::copy(header, header + kSubtableHeaderBytes, bytes.begin());
-  if (!ReadCmap(dc, at + kSubtableHeaderBytes, bytes.data() + kSubtableHeaderBytes, length - kSubtableHeaderBytes))
+  if (!read(at + kSubtableHeaderBytes, bytes.data() + kSubtableHeaderBytes, length - kSubtableHeaderBytes))
     return 0;
   auto* words = static_cast<uint16_t*>(buffer);
   for (DWORD i = 0; i < length / 2; ++i) words[i] = BigEndian16(&bytes[2 * i]);
   if (length % 2) static_cast<uint8_t*>(buffer)[length - 1] = bytes[length - 1];
   return 1;
+}
+
+int LoadCmapSubtable(HDC dc, void* buffer, DWORD size, DWORD* needed) {
+  // Exactly the bytes asked for, or nothing.
+  const CmapReader read = [dc](DWORD offset, void* out, DWORD bytes) {
+    return GetFontData(dc, kCmapTag, offset, out, bytes) == bytes;
+  };
+  return LoadCmapSubtable(read, buffer, size, needed);
 }
 
 int FindCmapSegment(const CmapSubtable& table, WORD ch, int* segment) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "gdi/gdi.h"
 
@@ -38,6 +39,10 @@ class CmapSubtable {
 // DC's font into `buffer`, swapped to host order: 1 when copied. `needed` receives the subtable's
 // length once its header is read; without a buffer, or with one smaller than that, the answer is 0.
 int LoadCmapSubtable(HDC dc, void* buffer, DWORD size, DWORD* needed);
+// The same from a character map read by `read` (offset, buffer, byte count: true when exactly that
+// many bytes of the table were read).
+using CmapReader = std::function<bool(DWORD offset, void* buffer, DWORD size)>;
+int LoadCmapSubtable(const CmapReader& read, void* buffer, DWORD size, DWORD* needed);
 
 // The first segment whose end code is not below `ch`, in `segment`: 1 when it also starts at or
 // below `ch`, 0 when no segment holds the character.

@@ -105,23 +105,32 @@ bool EndsWithIgnoreCase(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && lumen::EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
+// Opening a folder for its markup files first clears it of what saves killed on the way left there.
 void ReadPageFiles(CMarkupManager& document) {
   const MarkupFileSettings settings = MarkupFileSettingsOf(*document.Context);
+  std::string swept;
   if (!document.MarkupFileList.empty()) {
     std::string_view list = document.MarkupFileList;
     while (!list.empty()) {
       const size_t end = list.find(';');
       const std::string name(list.substr(0, end));
-      if (!name.empty()) ReadPageFile(document, name);
+      if (!name.empty()) {
+        swept = RemoveStaleReplacementsBeside(name, swept);
+        ReadPageFile(document, name);
+      }
       list = end == std::string_view::npos ? std::string_view() : list.substr(end + 1);
     }
   } else if (!document.MarkupFileName.empty()) {
     const std::string lower = lumen::ToLowerUtf8(document.MarkupFileName);
     // Markup kept by the markup server is not read from here.
-    if (lower.find("kvcsisapi.dll") == std::string::npos) ReadPageFile(document, document.MarkupFileName);
+    if (lower.find("kvcsisapi.dll") == std::string::npos) {
+      RemoveStaleReplacementsBeside(document.MarkupFileName);
+      ReadPageFile(document, document.MarkupFileName);
+    }
   } else {
     const std::string pattern = MarkupSearchPattern(document.Key, settings);
     if (pattern.empty()) return;
+    RemoveStaleReplacementsBeside(pattern);
     CMarkupFileTransport scan(document.Context);
     std::vector<std::string> found;
     std::string path = pattern;  // the pattern in, each found file out

@@ -46,6 +46,15 @@ bool LockMarkupFolder(std::string_view markup_path, lumen::FolderLock* lock, std
   return !native.empty() && lock->Acquire(lumen::FolderOfNativePath(native), timeout);
 }
 
+std::string RemoveStaleReplacementsBeside(std::string_view markup_path, std::string_view swept) {
+  if (IsMarkupUrl(markup_path)) return std::string(swept);
+  const std::string native = lumen::NativePath(markup_path);
+  if (native.empty()) return std::string(swept);
+  std::string folder = lumen::FolderOfNativePath(native);
+  if (folder != swept) lumen::RemoveStaleReplacements(folder);
+  return folder;
+}
+
 CMarkupFileTransport::CMarkupFileTransport(CMarkupContext* context) : context_(context) {}
 
 CMarkupFileTransport::~CMarkupFileTransport() {

@@ -181,6 +181,10 @@ class CMarkupStringSink : public CMarkupFileTransport {
 // Whether a name is a URL for the transport: "http:" or "https:" at its start, in any case.
 bool IsMarkupUrl(std::string_view name);
 
+// Removes the new files that saves killed on the way left in the folder of a local markup path
+// (those no living writer holds), unless that folder is `swept` already; the folder. URLs have none.
+std::string RemoveStaleReplacementsBeside(std::string_view markup_path, std::string_view swept = {});
+
 // Takes the advisory lock that every save of a shared markup file (one for all users) holds from
 // reading the other users' blocks to replacing the file, so that two saves of one file cannot drop
 // each other's users. The lock is on the file's folder. False when it cannot be had in time.

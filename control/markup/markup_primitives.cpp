@@ -299,7 +299,8 @@ void CMarkupPrimitives::DrawPlainText(HDC dc, int draw, int highlight, COLORREF 
     Selected font(dc, CreateFontA(height, f.lfWidth, f.lfEscapement, f.lfOrientation, f.lfWeight, f.lfItalic,
                                   f.lfUnderline, f.lfStrikeOut, f.lfCharSet, f.lfOutPrecision, f.lfClipPrecision,
                                   f.lfQuality, f.lfPitchAndFamily, f.lfFaceName));
-    RECT r{Trunc(origin.x), Trunc(origin.y), Trunc(origin.x) + 100, Trunc(origin.y) + 100};
+    // The box to lay the text out in starts at the origin, a coordinate clamped to the int range.
+    RECT r{Trunc(origin.x), Trunc(origin.y), Trunc(origin.x + 100), Trunc(origin.y + 100)};
     const std::string copy(text);
     DrawTextA(dc, copy.c_str(), int(copy.size()), &r, draw ? DT_NOCLIP : DT_CALCRECT);
     if (box) *box = r;

@@ -213,7 +213,27 @@ class EngineContent::FilterSink final : public ComObject<_IKvFilterEvents> {
   EngineContent* owner_;
 };
 
-EngineContent::EngineContent() = default;
+EngineContent::EngineContent() {
+  document_.PageLetGo = [this](int layout, int slot) { LetGoOfPage(layout, slot); };
+}
+
+// A page the document let go of goes from the tree as well: its node is emptied and marked not
+// loaded, so that the filter loads it again when the page is asked for.
+void EngineContent::LetGoOfPage(int layout, int slot) {
+  auto found = built_.find({layout, slot});
+  if (found == built_.end()) return;
+  ComPtr<IDispatch> node = std::move(found->second.node);
+  built_.erase(found);
+  if (!node) return;
+  ComPtr<IKvChildren> children;
+  if (SUCCEEDED(node->QueryInterface(IKvChildren::kIid, children.put_void())) && children)
+    children->RemoveUnprotectedChildren();
+  ComPtr<IKvAttributes> attributes;
+  if (FAILED(node->QueryInterface(IKvAttributes::kIid, attributes.put_void())) || !attributes) return;
+  Bstr refs(kv::kBlockRefs), loaded(kv::kLoaded);
+  attributes->RemoveAttribute(refs.get());
+  attributes->PutAttribute(loaded.get(), Variant(false), kv::kAttributeDefault);
+}
 
 EngineContent::~EngineContent() { Close(); }
 
@@ -340,14 +360,13 @@ void EngineContent::Close() {
     }
     sink_ = nullptr;
   }
+  built_.clear();
   // The tree goes before the filter: closing it lets go of what the filter holds of it.
   if (tree_) tree_->Close();
   tree_ = nullptr;
   filter_ = nullptr;
   document_.Layouts.clear();
   document_.LayoutCount = 1;
-  texts_.clear();
-  compressions_.clear();
   layoutContents_.clear();
   open_ = false;
 }
@@ -416,8 +435,8 @@ bool EngineContent::BuildPage(int layout, int page) {
   p.Header.FirstRect = p.Header.PageRect;
   p.SetLoaded();
   info.PageTable[static_cast<size_t>(slot)] = std::move(created);
-  texts_[{layout, slot}] = std::move(texts);
-  compressions_[{layout, slot}] = compression.empty() ? "None" : compression;
+  built_[{layout, slot}] = BuiltPage{std::move(node), std::move(texts), compression.empty() ? "None" : compression};
+  document_.KeepPage(layout, slot);
   return !aborted_;
 }
 
@@ -442,13 +461,13 @@ const std::vector<PageText>& EngineContent::Texts(int page) {
   int slot = page;
   if (document_.Is3DModel && slot > 0) slot = 0;
   if (!BuildPage(layout, slot)) return kNone;
-  auto found = texts_.find({layout, slot});
-  return found == texts_.end() ? kNone : found->second;
+  auto found = built_.find({layout, slot});
+  return found == built_.end() ? kNone : found->second.texts;
 }
 
 std::string EngineContent::Compression(int page) const {
-  auto found = compressions_.find({document_.CurrentLayout, page});
-  return found == compressions_.end() ? std::string() : found->second;
+  auto found = built_.find({document_.CurrentLayout, page});
+  return found == built_.end() ? std::string() : found->second.compression;
 }
 
 bool ReadMatrixVariant(const VARIANT& value, std::array<double, 16>* matrix) {

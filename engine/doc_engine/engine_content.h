@@ -96,8 +96,15 @@ class EngineContent {
   std::string filterName_;
   uint64_t fileSize_ = 0;
   std::vector<int32_t> layoutContents_;  // the contents node of each layout (its child position)
-  std::map<std::pair<int, int>, std::vector<PageText>> texts_;
-  std::map<std::pair<int, int>, std::string> compressions_;
+  // What was built of each page the document keeps: the tree node it came from, its texts and
+  // its picture's compression.
+  struct BuiltPage {
+    ComPtr<IDispatch> node;
+    std::vector<PageText> texts;
+    std::string compression;  // of its picture, "None" for none
+  };
+  std::map<std::pair<int, int>, BuiltPage> built_;
+  void LetGoOfPage(int layout, int slot);
 };
 
 // Engine-private: the content behind an engine document of this engine.

@@ -1,7 +1,8 @@
 #include "ppm_picture.h"
 
 #include <cstring>
-#include <unordered_map>
+#include <algorithm>
+#include <iterator>
 
 namespace lumen::stellent {
 namespace {
@@ -30,17 +31,42 @@ bool HeaderNumber(const std::vector<uint8_t>& f, size_t* at, uint64_t* value) {
 
 uint32_t Colour(const uint8_t* p) { return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]; }
 
+// The index of each of at most 256 colours, in a table of its own: a standard hash map keyed by the
+// colour itself puts whole gradients into one bucket (red to blue: every colour is 255 modulo 257).
+class ColourIndex {
+ public:
+  ColourIndex() { std::fill(std::begin(index_), std::end(index_), int16_t(-1)); }
+  // The colour's index, or -1 when it has none.
+  int Find(uint32_t colour) const {
+    for (size_t at = Slot(colour);; at = (at + 1) % kSlots) {
+      if (index_[at] < 0) return -1;
+      if (colours_[at] == colour) return index_[at];
+    }
+  }
+  void Add(uint32_t colour, uint8_t index) {
+    size_t at = Slot(colour);
+    while (index_[at] >= 0) at = (at + 1) % kSlots;
+    colours_[at] = colour;
+    index_[at] = index;
+  }
+
+ private:
+  static constexpr size_t kSlots = 1024;  // four times the most colours kept
+  static size_t Slot(uint32_t colour) { return (colour * 0x9E3779B1u) >> 22; }
+  uint32_t colours_[kSlots] = {};
+  int16_t index_[kSlots];
+};
+
 // The colours of the pixels in the order met, or nothing when there are more than 256.
-bool Palette(const uint8_t* pixels, uint64_t count, std::unordered_map<uint32_t, uint8_t>* index,
-             std::vector<RGBQUAD>* palette) {
+bool Palette(const uint8_t* pixels, uint64_t count, ColourIndex* index, std::vector<RGBQUAD>* palette) {
   uint32_t last = 0xFFFFFFFF;
   for (uint64_t i = 0; i < count; ++i) {
     const uint32_t c = Colour(pixels + i * 3);
     if (c == last) continue;
     last = c;
-    if (index->count(c)) continue;
+    if (index->Find(c) >= 0) continue;
     if (palette->size() == 256) return false;
-    index->emplace(c, static_cast<uint8_t>(palette->size()));
+    index->Add(c, static_cast<uint8_t>(palette->size()));
     palette->push_back(RGBQUAD{uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), 0});
   }
   return true;
@@ -58,7 +84,7 @@ bool ReadPpmPicture(const std::vector<uint8_t>& file, uint64_t maxPixels, DibPic
   if ((file.size() - at) / 3 / w < h) return false;
   const uint8_t* pixels = file.data() + at;
 
-  std::unordered_map<uint32_t, uint8_t> index;
+  ColourIndex index;
   picture->palette.clear();
   const bool few = Palette(pixels, w * h, &index, &picture->palette);
   const int bits = !few ? 24 : picture->palette.size() <= 2 ? 1 : picture->palette.size() <= 16 ? 4 : 8;
@@ -76,7 +102,7 @@ bool ReadPpmPicture(const std::vector<uint8_t>& file, uint64_t maxPixels, DibPic
         out[x * 3 + 2] = p[0];
         continue;
       }
-      const uint8_t i = index[Colour(p)];
+      const uint8_t i = static_cast<uint8_t>(index.Find(Colour(p)));
       if (bits == 8) out[x] = i;
       else if (bits == 4) out[x >> 1] |= uint8_t(i << (x & 1 ? 0 : 4));
       else out[x >> 3] |= uint8_t(i << (7 - (x & 7)));

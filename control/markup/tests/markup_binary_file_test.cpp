@@ -640,5 +640,54 @@ TEST_F(MarkupBinaryFileTest, ASaveKilledHalfWayLeavesTheOldFileWhole) {
   }
 }
 
+// Saves killed while their new file was open leave hidden ".<name>.<hex>.tmp" files; the next open
+// of the folder for its markup files removes them, in each way the files are found (one shared
+// file, a search for the per-user files), and leaves alone the new file of a writer at work.
+TEST_F(MarkupBinaryFileTest, OpeningTheMarkupFolderRemovesWhatKilledSavesLeft) {
+  auto hidden_files = [&] {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(folder_.path()))
+      if (entry.path().filename().string().starts_with(".")) ++count;
+    return count;
+  };
+  auto killed_writer = [&](const std::string& target) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      lumen::FileReplacement replacement;
+      if (!replacement.Begin(target) || write(replacement.fd(), "half", 4) != 4) _exit(1);
+      if (write(ready[1], "x", 1) != 1) _exit(1);
+      for (;;) pause();
+    }
+    char done = 0;
+    EXPECT_EQ(read(ready[0], &done, 1), 1);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+  };
+  const struct {
+    int file_type;
+    const char* file;
+  } kWays[] = {{0, "plan.XCM"}, {1, "plan.000"}};
+  for (const auto& way : kWays) {
+    SCOPED_TRACE(way.file);
+    facade_.Context.FileType = way.file_type;
+    const std::string file = folder_ / way.file;
+    lumen::testing::WriteBytes(file, {});
+    killed_writer(file);
+    killed_writer(folder_ / "other.XCM");
+    lumen::FileReplacement at_work;
+    ASSERT_TRUE(at_work.Begin(folder_ / "third.XCM"));
+    ASSERT_EQ(hidden_files(), 3);
+    LoadMarkupFiles(*document_);
+    EXPECT_EQ(hidden_files(), 1) << "the stale new files are gone, the one being written is there";
+    at_work.Abandon();
+    EXPECT_EQ(hidden_files(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace lumen::control

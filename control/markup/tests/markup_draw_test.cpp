@@ -23,6 +23,9 @@
 #include "control/content/packed_dib.h"
 #include "control/markup/markup_entity_draw.h"
 #include "control/markup/markup_facade.h"
+#include "control/markup/markup_file_io.h"
+#include "control/markup/markup_file_transport.h"
+#include "control/markup/markup_manager.h"
 #include "control/markup/markup_picture.h"
 #include "engine/export_sink/recording_export_sink.h"
 #include "interfaces/export_sink.h"
@@ -920,6 +923,35 @@ TEST_F(MarkupDrawTest, DibsFromBitmapsAreReadByOtherPrograms) {
   std::fwrite(bmp.data(), 1, bmp.size(), f);
   std::fclose(f);
   EXPECT_EQ(std::system(("bmptopnm " + path + " > /dev/null 2>&1").c_str()), 0);
+}
+
+// Inputs that once broke the drawing of what was read: a first byte 1 for markup XML, else a binary
+// markup file follows. Every element read is drawn, as shown and as selected.
+TEST_F(MarkupDrawTest, ElementsOfFilesThatOnceBrokeTheDrawingAreDrawn) {
+  const std::string folder = std::string(LUMEN_SOURCE_DIR) + "/control/markup/tests/fuzz_fixtures/drawn";
+  CDibCanvas page(160, 120, 24);
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    const std::vector<uint8_t> bytes = lumen::testing::ReadBytes(entry.path().string());
+    ASSERT_FALSE(bytes.empty());
+    while (document_->UserCount > 0) document_->RemoveUser(document_->UserCount - 1);
+    const std::string rest(bytes.begin() + 1, bytes.end());
+    if (bytes[0] & 1) {
+      facade_.SetMarkupXml(rest);
+    } else {
+      const std::string path = folder_ / "fixture.XCM";
+      lumen::testing::WriteBytes(path, std::vector<uint8_t>(bytes.begin() + 1, bytes.end()));
+      CMarkupFileTransport stream(&facade_.Context);
+      ASSERT_TRUE(stream.OpenRead(path));
+      ReadMarkupFile(*document_, path, stream);
+      stream.Close(0);
+    }
+    int drawn = 0;
+    for (int u = 0; u < document_->UserCount; ++u)
+      for (int i = 0; i < document_->Users[size_t(u)]->Count; ++i, ++drawn)
+        for (int mode : {1, 2}) document_->Users[size_t(u)]->GetElement(i)->Draw(page.dc(), mode);
+    EXPECT_GT(drawn, 0);
+  }
 }
 
 }  // namespace

@@ -13,10 +13,12 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "com/activation.h"
 #include "engine/document_tree/testing/server_registration.h"
+#include "control/content/content_page.h"
 #include "engine_content.h"
 #include "gdi/metafile.h"
 #include "filters/framework/testing/filter_test_support.h"
@@ -418,6 +420,54 @@ TEST_F(StellentFilter, TheEngineFindsTheWordsOfPostScriptPages) {
         EXPECT_GT(t.y2, t.y1);
       }
   EXPECT_TRUE(found);
+}
+
+}  // namespace
+}  // namespace lumen
+
+namespace lumen {
+namespace {
+
+// Resident memory of this process now, in kilobytes, as the kernel counts it.
+long ResidentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+// Paging through a long engine document keeps only the latest few pages, in the engine's pages and
+// in the filter's tree: memory grows with the pages kept, not with the pages shown so far. Each
+// page is an inch square of colour shading, a 24-bit picture of 120 kB that the interpreter draws
+// quickly; a page let go is built again when it is shown again.
+TEST_F(StellentFilter, PagingThroughFourHundredPagesKeepsMemoryBounded) {
+  constexpr int kPages = 400;
+  const std::string file = dir_ / "pages.ps";
+  lumen::testing::WriteText(file, "%!PS\n<</PageSize [72 72]>> setpagedevice 1 1 " + std::to_string(kPages) +
+                                      " {pop <</ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 72 72]"
+                                      " /Function <</FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1>>"
+                                      ">> shfill showpage} for\n");
+  engine::EngineContent content;
+  ASSERT_EQ(content.Open(file, engine::kDefaultFilterSettingsKey, {}), engine::kOpenOk);
+  ASSERT_EQ(content.Document().LayoutPageCount, kPages);
+  long after_first = 0, peak = 0;
+  for (int page = 0; page < kPages; ++page) {
+    ASSERT_TRUE(content.SelectPage(page)) << page;
+    if (page == 49) after_first = ResidentKilobytes();
+    if (page > 49) peak = std::max(peak, ResidentKilobytes());
+  }
+  std::printf("resident after 50 pages %ld kB, at most %ld kB up to page %d\n", after_first, peak, kPages);
+  // Unbounded, the pages would hold about 80 kB each: 28 MB here, 160 MB over 2,000 pages.
+  EXPECT_LT(peak - after_first, 8 * 1024);
+  EXPECT_FALSE(content.IsPageBuilt(0));
+  EXPECT_TRUE(content.IsPageBuilt(kPages - 1));
+  // The first page comes back as it was: its picture, its size.
+  ASSERT_TRUE(content.SelectPage(0));
+  const control::CContentPage* first = content.Document().CurrentContentPage();
+  ASSERT_NE(first, nullptr);
+  EXPECT_FALSE(first->Blocks.empty());
+  EXPECT_NEAR(content.Document().PageWidth, 73, 1);
 }
 
 }  // namespace
