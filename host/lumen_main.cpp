@@ -109,7 +109,9 @@ void TLumen_main::BuildFileMenu() {
 void TLumen_main::BuildViewMenu() {
   QMenu* view = menuBar()->addMenu("View");
   QMenu* gui = view->addMenu("Graphical User Interface");
-  AddToggle(gui, "Native Menu", "mnuMenu", true, [this] { ToggleCommandBar(kMenuBar); });
+  // The form's menu is the one a person sees: the control's own menu bar starts hidden (FormCreate)
+  // and this item brings it back.
+  AddToggle(gui, "Native Menu", "mnuMenu", false, [this] { ToggleCommandBar(kMenuBar); });
   AddToggle(gui, "Status Bar", "mnuStatusBar", true, [this] { ToggleProperty(kStatusBar); });
   AddToggle(gui, "Control toolbar", "mnuControlBar", true, [this] { ToggleCommandBar(kToolBar); });
   // The markup bar shows at start, as the control bar does: its item starts checked.
@@ -169,6 +171,8 @@ void TLumen_main::BuildOptionsMenu() {
 void TLumen_main::FormCreate(const QString& translation_file) {
   lumen_.Put(kIsapiUrl, Variant(""));
   lumen_.Put(kTextFileUrl, Variant(translation_file.toStdString()));
+  // One menu bar: the control's goes, the form's stays.
+  if (lumen_.GetInt(kShowCommandBar, {Int(kMenuBar)}) == 1) lumen_.Put(kShowCommandBar, Int(0), {Int(kMenuBar)});
   CheckRasterScaleItem(lumen_.GetInt(kRasterScaleType));
 }
 

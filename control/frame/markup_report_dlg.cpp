@@ -12,7 +12,7 @@ using Dlg = CMarkupReportDlg;
 
 const ResourceTable kMarkupReportResources{
     .dialogs = {{Dlg::IDD,
-                 DialogTemplate("Dialog", 0, 0, 290, 160,
+                 DialogTemplate("Markup Report", 0, 0, 290, 160,
                                 {LText("Available Markup Report Templates", Dlg::IDC_TEMPLATES_LABEL, 7, 6, 150, 10),
                                  Control("", Dlg::IDC_TEMPLATES, WC_LISTVIEWA,
                                          LVS_LIST | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 7, 18,

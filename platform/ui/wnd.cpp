@@ -8,6 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include <QWidget>
+
 #include "ui/app.h"
 #include "ui/commctrl.h"
 #include "ui/frame.h"
@@ -78,6 +80,13 @@ std::unordered_set<const CWnd*>& LiveWnds() {
 }  // namespace
 
 bool lumen::ui::WndAlive(const CWnd* wnd) { return LiveWnds().count(wnd) != 0; }
+
+void lumen::ui::SetWindowName(HWND hwnd, const std::string& name) {
+  lumen::ui::detail::Window* w = lumen::ui::detail::Find(hwnd);
+  if (!w || !w->widget) return;
+  w->widget->setObjectName(QString::fromStdString(name));
+  if (w->widget->isWindow()) w->widget->setWindowRole(QString::fromStdString(name));
+}
 
 CWnd::CWnd() { LiveWnds().insert(this); }
 

@@ -367,6 +367,9 @@ LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 namespace lumen::ui {
 // Whether a CWnd object still exists: after a failed Create, an object that owned itself may be gone.
 bool WndAlive(const CWnd* wnd);
+// Gives a window a name of the program's own that tests and tools find it by, whatever its caption
+// says: the Qt object name and, for a top-level window, its window role on X11 (WM_WINDOW_ROLE).
+void SetWindowName(HWND hwnd, const std::string& name);
 }  // namespace lumen::ui
 
 // The class of a scroll-bar control.
