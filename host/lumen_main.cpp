@@ -166,13 +166,15 @@ void TLumen_main::BuildOptionsMenu() {
   options->addSeparator();
   Add(options, "Measure", "mnuMeasure", [this] { lumen_.Call(kSetMouseActionType, {Int(kMeasure), Int(0), Int(0)}); });
   Add(options, "Filter Settings", "FilterSettings1", [this] { lumen_.Call(kFilterInfoDialog); });
+  // With the control's own menu bar hidden, its Options sheet is reached from here.
+  Add(options, "Viewer Options...", "mnuViewerOptions", [this] { lumen_.Call(kOptionsDialog); });
 }
 
 void TLumen_main::FormCreate(const QString& translation_file) {
   lumen_.Put(kIsapiUrl, Variant(""));
   lumen_.Put(kTextFileUrl, Variant(translation_file.toStdString()));
-  // One menu bar: the control's goes, the form's stays.
-  if (lumen_.GetInt(kShowCommandBar, {Int(kMenuBar)}) == 1) lumen_.Put(kShowCommandBar, Int(0), {Int(kMenuBar)});
+  // One menu bar: the control's, shown at its start, is toggled away; the form's stays.
+  ToggleCommandBar(kMenuBar);
   CheckRasterScaleItem(lumen_.GetInt(kRasterScaleType));
 }
 
