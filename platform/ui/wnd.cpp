@@ -8,6 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include <QIcon>
+#include <QPushButton>
 #include <QWidget>
 
 #include "ui/app.h"
@@ -80,6 +82,18 @@ std::unordered_set<const CWnd*>& LiveWnds() {
 }  // namespace
 
 bool lumen::ui::WndAlive(const CWnd* wnd) { return LiveWnds().count(wnd) != 0; }
+
+void lumen::ui::SetButtonPicture(HWND button, const QIcon& picture, const std::string& tooltip) {
+  lumen::ui::detail::Window* w = lumen::ui::detail::Find(button);
+  auto* qt_button = w ? qobject_cast<QPushButton*>(w->widget) : nullptr;
+  if (!qt_button) return;
+  qt_button->setToolTip(QString::fromStdString(tooltip));
+  if (picture.isNull()) return;
+  qt_button->setIcon(picture);
+  qt_button->setIconSize(QSize(16, 16));
+  qt_button->setText(QString());
+  qt_button->setFlat(true);
+}
 
 void lumen::ui::SetWindowName(HWND hwnd, const std::string& name) {
   lumen::ui::detail::Window* w = lumen::ui::detail::Find(hwnd);
