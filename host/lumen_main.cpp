@@ -6,6 +6,8 @@
 #include <QCompleter>
 #include <QMenuBar>
 
+#include "filter_registry.h"
+#include "ui/common_dialogs.h"
 #include "ui/control_host.h"
 
 namespace lumen::host {
@@ -36,6 +38,7 @@ TLumen_main::TLumen_main() {
   open_dialog_->setOption(QFileDialog::DontUseNativeDialog);
   open_dialog_->setFileMode(QFileDialog::ExistingFile);
   open_dialog_->setAcceptMode(QFileDialog::AcceptOpen);
+  ui::LayOutFileDialog(open_dialog_);
   BuildFileMenu();
   BuildViewMenu();
   QMenu* markup = menuBar()->addMenu("Markup");
@@ -178,7 +181,18 @@ void TLumen_main::FormCreate(const QString& translation_file) {
   CheckRasterScaleItem(lumen_.GetInt(kRasterScaleType));
 }
 
+// Every file first, then each format the registered filters open, as they stand now.
+void TLumen_main::ListOpenableFormats() {
+  QStringList filters{"All Files (*)"};
+  for (const engine::OpenableFormat& format : engine::OpenableFormats())
+    filters << QString::fromStdString(format.name + " (" + format.patterns + ")").replace(';', ' ');
+  const QString chosen = open_dialog_->selectedNameFilter();
+  open_dialog_->setNameFilters(filters);
+  if (filters.contains(chosen)) open_dialog_->selectNameFilter(chosen);
+}
+
 void TLumen_main::mnuOpenClick() {
+  ListOpenableFormats();
   const int result = show_modal(open_dialog_);
   // The name completer's list would stay on the screen over the form: the dialog is kept for next time.
   for (QCompleter* completer : open_dialog_->findChildren<QCompleter*>()) {

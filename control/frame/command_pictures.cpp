@@ -28,7 +28,7 @@ const std::map<UINT, const char*> kPictures = {
     // View: panes, zooming, flipping, pages, turning
     {32842, "view-list-bullet"}, {32843, "lumen-layers"}, {32844, "lumen-blocks"}, {32845, "view-list"},
     {32846, "view-paged"}, {32916, "lumen-layouts"}, {33330, "avatar-default"},
-    {32768, "zoom-fit-best"}, {32773, "zoom-original"}, {32774, "zoom-in"}, {32775, "zoom-out"},
+    {32768, "zoom-fit-best"}, {32773, "lumen-zoom-actual"}, {32774, "zoom-in"}, {32775, "zoom-out"},
     {32776, "lumen-zoom-width"}, {32894, "lumen-zoom-height"}, {32777, "lumen-zoom-window"}, {32895, "lumen-pan"},
     {32784, "object-flip-horizontal"}, {32785, "object-flip-vertical"}, {32788, "go-up"}, {32787, "go-down"},
     {264, "object-rotate-right"}, {32920, "lumen-rotate-0"}, {32921, "lumen-rotate-90"},

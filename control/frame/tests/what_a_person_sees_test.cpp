@@ -17,8 +17,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "com/registry_value.h"
 #include "control/frame/command_pictures.h"
 #include "control/frame/frame_resources.h"
 #include "control/frame/layer_list_pane.h"
@@ -223,6 +225,37 @@ TEST_F(WhatAPersonSeesTest, TheShippedFileHoldsEveryTextTheWindowsAskFor) {
     if (!table.Holds(section, number)) missing.push_back(std::to_string(section) + "-" + std::to_string(number));
   }
   EXPECT_TRUE(missing.empty()) << "the shipped file lacks " << ::testing::PrintToString(missing);
+}
+
+// The Open dialog lists every file first, then each format an enabled filter opens, by the name and
+// extensions its registration gives (the rows below as the Visio, HTML and STL modules register them).
+TEST_F(WhatAPersonSeesTest, TheOpenDialogListsTheFormatsOfTheRegisteredFilters) {
+  const std::string filters = "Software\\Kelvanto\\KvFilters\\";
+  const std::string settings = "Software\\Kelvanto\\ZurerU\\KvFilters\\";
+  const std::tuple<const char*, const char*, const char*> rows[] = {
+      {"KvFilterVisio", "Visio Format", "*.VSD,*.VDX"},
+      {"KvFilterHTML", "HTML Format", "*.HTML,*.HTM"},
+      {"KvFilterSTL", "Stereolitograph 3D Format", "*.STL"},
+      {"KvFilterSTL2", "Stereolitograph 3D Format", "*.STL"},
+      {"KvFilterOff", "Switched Off Format", "*.OFF"}};
+  for (const auto& [key, format, extension] : rows) {
+    ASSERT_TRUE(RegWriteString(HKEY_LOCAL_MACHINE, filters + key, "ProgID", std::string("Lumen.") + key));
+    ASSERT_TRUE(RegWriteString(HKEY_LOCAL_MACHINE, filters + key, "Format", format));
+    ASSERT_TRUE(RegWriteString(HKEY_LOCAL_MACHINE, filters + key, "Extension", extension));
+  }
+  ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, settings + "KvFilterOff", "Enabled", "0"));
+  std::vector<lumen::ui::FileFilter> shown;
+  driver_.Expect(ModalKind::kFileOpen, [&](const ModalRequest& request) {
+    shown = request.filters;
+    return ModalAnswer{true, IDCANCEL};
+  });
+  frame_->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+  std::vector<std::string> lines;
+  for (const lumen::ui::FileFilter& filter : shown) lines.push_back(filter.description + " | " + filter.patterns);
+  EXPECT_EQ(lines, (std::vector<std::string>{"All Files (*) | *", "Kelvanto Content Format (*.KVC) | *.KVC",
+                                             "HTML Format (*.HTML;*.HTM) | *.HTML;*.HTM",
+                                             "Stereolitograph 3D Format (*.STL) | *.STL",
+                                             "Visio Format (*.VSD;*.VDX) | *.VSD;*.VDX"}));
 }
 
 }  // namespace

@@ -234,6 +234,11 @@ PICTURES = {
     + double_arrow((8, 3), (8, 13)),
     "lumen-zoom-window": [path(points_d([(1.5, 1.5), (11.5, 1.5), (11.5, 9.5), (1.5, 9.5)], True), dash="1.5,1")]
     + loupe(9, 9, 3.2),
+    # Zoom 1 : 1: one pixel of the page as one pixel of the screen, a square seen through the lens at
+    # its own size.
+    "lumen-zoom-actual": loupe(6.5, 6.5, 4.6)[:1] + [path("M 10 10 L 14.5 14.5", width=2.2),
+                                                      path(points_d([(4.5, 4.5), (8.5, 4.5), (8.5, 8.5), (4.5, 8.5)], True),
+                                                           fill=ACCENT, stroke=ACCENT, width=0.5)],
     "lumen-pan": double_arrow((8, 1.5), (8, 14.5)) + double_arrow((1.5, 8), (14.5, 8)),
     "lumen-magnifier-window": [path(points_d([(1.5, 1.5), (14.5, 1.5), (14.5, 14.5), (1.5, 14.5)], True)),
                                path("M 1.5 4 L 14.5 4", width=1.0)] + loupe(7, 8.5, 2.8),
