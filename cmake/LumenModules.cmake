@@ -187,6 +187,11 @@ function(lumen_install_runtime)
                               \"\${prefix}/bin/regsvr\" /s ${files}
                       RESULT_VARIABLE status)
       file(REMOVE_RECURSE \"\${scratch}\")
+      # The hives' lock files belong to a running program, not to the installed tree.
+      file(GLOB locks \"\${prefix}/share/lumen/registry/*.lock\")
+      if(locks)
+        file(REMOVE \${locks})
+      endif()
       if(NOT status EQUAL 0)
         message(FATAL_ERROR \"regsvr could not register the installed modules (\${status})\")
       endif()

@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -10,9 +11,15 @@ namespace lumen::host {
 TLayersDialog::TLayersDialog(QWidget* parent) : QDialog(parent) {
   setObjectName("LayersDialog");
   setWindowTitle("Layers");
-  setFixedSize(394, 218);
+  // The form's size at start; a person may make it larger to read more layers.
+  resize(394, 218);
+  setMinimumSize(394, 218);
+  setSizeGripEnabled(true);
   LayerView = new ReportList({"Number", "Name", "Color", "On/Off"}, kColor, this);
   LayerView->setObjectName("LayerView");
+  // Every column shows: the name 150 wide, the others as wide as their contents.
+  LayerView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  LayerView->horizontalHeader()->setSectionResizeMode(kName, QHeaderView::Interactive);
   LayerView->setColumnWidth(kName, 150);
   auto* toggle = new QPushButton("Toggle", this);
   toggle->setObjectName("BtnToggle");

@@ -6,6 +6,8 @@
 #include <QCompleter>
 #include <QMenuBar>
 
+#include "filter_registry.h"
+#include "ui/common_dialogs.h"
 #include "ui/control_host.h"
 
 namespace lumen::host {
@@ -36,6 +38,7 @@ TLumen_main::TLumen_main() {
   open_dialog_->setOption(QFileDialog::DontUseNativeDialog);
   open_dialog_->setFileMode(QFileDialog::ExistingFile);
   open_dialog_->setAcceptMode(QFileDialog::AcceptOpen);
+  ui::LayOutFileDialog(open_dialog_);
   BuildFileMenu();
   BuildViewMenu();
   QMenu* markup = menuBar()->addMenu("Markup");
@@ -109,7 +112,9 @@ void TLumen_main::BuildFileMenu() {
 void TLumen_main::BuildViewMenu() {
   QMenu* view = menuBar()->addMenu("View");
   QMenu* gui = view->addMenu("Graphical User Interface");
-  AddToggle(gui, "Native Menu", "mnuMenu", true, [this] { ToggleCommandBar(kMenuBar); });
+  // The form's menu is the one a person sees: the control's own menu bar starts hidden (FormCreate)
+  // and this item brings it back.
+  AddToggle(gui, "Native Menu", "mnuMenu", false, [this] { ToggleCommandBar(kMenuBar); });
   AddToggle(gui, "Status Bar", "mnuStatusBar", true, [this] { ToggleProperty(kStatusBar); });
   AddToggle(gui, "Control toolbar", "mnuControlBar", true, [this] { ToggleCommandBar(kToolBar); });
   // The markup bar shows at start, as the control bar does: its item starts checked.
@@ -164,15 +169,30 @@ void TLumen_main::BuildOptionsMenu() {
   options->addSeparator();
   Add(options, "Measure", "mnuMeasure", [this] { lumen_.Call(kSetMouseActionType, {Int(kMeasure), Int(0), Int(0)}); });
   Add(options, "Filter Settings", "FilterSettings1", [this] { lumen_.Call(kFilterInfoDialog); });
+  // With the control's own menu bar hidden, its Options sheet is reached from here.
+  Add(options, "Viewer Options...", "mnuViewerOptions", [this] { lumen_.Call(kOptionsDialog); });
 }
 
 void TLumen_main::FormCreate(const QString& translation_file) {
   lumen_.Put(kIsapiUrl, Variant(""));
   lumen_.Put(kTextFileUrl, Variant(translation_file.toStdString()));
+  // One menu bar: the control's, shown at its start, is toggled away; the form's stays.
+  ToggleCommandBar(kMenuBar);
   CheckRasterScaleItem(lumen_.GetInt(kRasterScaleType));
 }
 
+// Every file first, then each format the registered filters open, as they stand now.
+void TLumen_main::ListOpenableFormats() {
+  QStringList filters{"All Files (*)"};
+  for (const engine::OpenableFormat& format : engine::OpenableFormats())
+    filters << QString::fromStdString(format.name + " (" + format.patterns + ")").replace(';', ' ');
+  const QString chosen = open_dialog_->selectedNameFilter();
+  open_dialog_->setNameFilters(filters);
+  if (filters.contains(chosen)) open_dialog_->selectNameFilter(chosen);
+}
+
 void TLumen_main::mnuOpenClick() {
+  ListOpenableFormats();
   const int result = show_modal(open_dialog_);
   // The name completer's list would stay on the screen over the form: the dialog is kept for next time.
   for (QCompleter* completer : open_dialog_->findChildren<QCompleter*>()) {

@@ -56,6 +56,7 @@ class TLumen_main : public QMainWindow {
   QAction* Add(QMenu* menu, const char* caption, const char* name, std::function<void()> handler);
   QAction* AddToggle(QMenu* menu, const char* caption, const char* name, bool checked, std::function<void()> handler);
   void BuildFileMenu();
+  void ListOpenableFormats();
   void BuildViewMenu();
   void BuildOptionsMenu();
   void ToggleCommandBar(int32_t bar);

@@ -49,6 +49,7 @@ enum LumenDispId : DISPID {
   kSaveAsDialog = 189,
   kFilterInfoDialog = 191,
   kRedraw = 196,
+  kOptionsDialog = 197,
   kFileLayerRestore = 198,
   kAboutDialog = 199,
   kLayoutPages = 213,

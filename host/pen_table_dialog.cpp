@@ -2,7 +2,9 @@
 
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -74,8 +76,14 @@ void ColourShape::mouseReleaseEvent(QMouseEvent* e) {
 TPenTableDialog::TPenTableDialog(QWidget* parent) : QDialog(parent) {
   setObjectName("PenTableDialog");
   setWindowTitle("Pen Table");
-  setFixedSize(394, 218);
+  // The form's size at start; a person may make it larger to read more pens.
+  resize(394, 218);
+  setMinimumSize(394, 218);
+  setSizeGripEnabled(true);
   PenView = new ReportList({"Number", "Style", "Width", "Color"}, kColor, this);
+  // Every column shows: the first three as wide as their contents, the colour swatch takes the rest.
+  PenView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  PenView->horizontalHeader()->setStretchLastSection(true);
   PenView->setObjectName("PenView");
   CmbStyle = new QComboBox(this);
   CmbStyle->setObjectName("CmbStyle");
@@ -91,10 +99,12 @@ TPenTableDialog::TPenTableDialog(QWidget* parent) : QDialog(parent) {
   ShpColor->setObjectName("ShpColor");
   QDialogButtonBox* buttons = OkCancelButtons(this, Qt::Horizontal);
 
+  auto* pen = new QFormLayout;
+  pen->addRow("&Style:", CmbStyle);
+  pen->addRow("&Width:", EdtWidth);
+  pen->addRow("Colour:", ShpColor);
   auto* fields = new QVBoxLayout;
-  fields->addWidget(CmbStyle);
-  fields->addWidget(EdtWidth);
-  fields->addWidget(ShpColor);
+  fields->addLayout(pen);
   fields->addStretch();
   fields->addWidget(buttons);
   auto* layout = new QHBoxLayout(this);

@@ -74,7 +74,13 @@ int CTranslationTable::Load(std::string_view location) {
   return 1;
 }
 
+bool CTranslationTable::Holds(int section, int number) const {
+  auto found = sections_.find(section);
+  return found != sections_.end() && found->second.count(number) != 0;
+}
+
 int CTranslationTable::GetText(int section, int number, std::string* text) const {
+  if (observer_) observer_(section, number);
   auto found = sections_.find(section);
   if (found == sections_.end()) return 0;
   auto entry = found->second.find(number);

@@ -2,6 +2,7 @@
 // number, loaded from a translation file (a local path or a URL).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -28,8 +29,15 @@ class CTranslationTable {
 
   int Loaded() const { return loaded_; }
   size_t SectionCount() const { return sections_.size(); }
+  // Whether the table holds the pair, without telling the observer.
+  bool Holds(int section, int number) const;
+
+  // Called with every pair asked for, found or not: how tools list the texts a component uses.
+  using LookupObserver = std::function<void(int section, int number)>;
+  void SetLookupObserver(LookupObserver observer) { observer_ = std::move(observer); }
 
  private:
+  LookupObserver observer_;
   int loaded_ = 0;
   std::map<int, std::map<int, std::string>> sections_;
 };

@@ -1,11 +1,7 @@
-// The frame's menu, toolbars, drop-down menus and indicator strings, and the pictures of its
-// commands from the free icon theme (or our own letters where the theme has nothing that fits).
+// The frame's menu, toolbars, drop-down menus and indicator strings.
 #include "control/frame/frame_resources.h"
 
-#include <map>
-
 #include "kernel/module.h"
-#include "ui/command_bars.h"
 #include "ui/resources.h"
 
 namespace lumen::control {
@@ -111,26 +107,6 @@ const lumen::ui::ResourceTable kFrameResources{
 };
 LUMEN_REGISTER_RESOURCES(kFrameResources);
 
-// The theme pictures that fit a command.
-const std::map<UINT, const char*> kThemeIcons = {
-    {263, "document-open"},         {32780, "window-close"},          {57607, "document-print"},
-    {32790, "document-properties"}, {32768, "zoom-fit-best"},         {32773, "zoom-original"},
-    {32774, "zoom-in"},             {32775, "zoom-out"},              {32777, "edit-select"},
-    {32895, "view-reveal"},         {264, "object-rotate-right"},     {32866, "object-rotate-left"},
-    {32788, "go-up"},               {32787, "go-down"},               {32889, "system-search"},
-    {32890, "view-grid"},           {32791, "document-save"},         {32797, "document-page-setup"},
-    {32793, "view-list"},           {32831, "view-conceal"},          {32795, "edit-undo"},
-    {32839, "edit-copy"},           {32840, "edit-find"},             {32799, "document-edit"},
-    {32798, "insert-text"},         {32796, "insert-link"},           {270, "mail-mark-important"},
-    {32901, "insert-image"},        {32814, "document-edit"},         {32811, "font-select"},
-    {32842, "view-list-bullet"},    {32843, "view-list"},             {32844, "view-app-grid"},
-    {32846, "view-paged"},          {32916, "view-dual"},             {32779, "help-about"},
-    {32820, "edit-copy"},           {32822, "edit-paste"},            {32830, "view-dual"},
-    {32914, "system-users"},        {33325, "dialog-information"},    {32924, "object-rotate-left"},
-    {32784, "object-flip-horizontal"}, {32785, "object-flip-vertical"}, {32900, "edit-copy"},
-    {280, "preferences-desktop-locale"}, {32772, "preferences-system"}, {32898, "edit-find"},
-};
-
 }  // namespace
 
 HINSTANCE FrameResourceModule() { return lumen::ModuleHandleOf(&kFrameResources); }
@@ -143,26 +119,6 @@ std::vector<UINT> ToolbarCommands(UINT toolbar) {
     }
   }
   return ids;
-}
-
-void LoadCommandIcons(CommandImageManager* images) {
-  if (!images) return;
-  for (const auto& [id, name] : kThemeIcons) {
-    QIcon icon = ThemeIcon(name);
-    if (!icon.isNull()) images->SetIcon(id, icon);
-  }
-}
-
-std::vector<QIcon> TabImages() {
-  const char* const names[] = {"image-x-generic", "image-x-generic", "text-x-generic", "x-office-spreadsheet",
-                               "view-dual"};
-  const char* const letters[] = {"D", "R", "T", "S", "O"};
-  std::vector<QIcon> images;
-  for (size_t i = 0; i < std::size(names); ++i) {
-    QIcon icon = ThemeIcon(names[i]);
-    images.push_back(icon.isNull() ? LetterIcon(letters[i]) : icon);
-  }
-  return images;
 }
 
 }  // namespace lumen::control

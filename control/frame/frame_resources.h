@@ -1,14 +1,9 @@
-// The frame's resource numbers: its menu, its toolbars and the status-bar indicators, and the
-// pictures of its commands.
+// The frame's resource numbers: its menu, its toolbars and the status-bar indicators.
 #pragma once
 
 #include <vector>
 
-#include <QIcon>
-
 #include "ui/winuser.h"
-
-class CommandImageManager;
 
 namespace lumen::control {
 
@@ -38,11 +33,4 @@ inline constexpr UINT ID_STATUS_BAR = 59393;
 HINSTANCE FrameResourceModule();
 // The command ids of a toolbar resource without its separators.
 std::vector<UINT> ToolbarCommands(UINT toolbar);
-// Gives every command of the frame's toolbars and of the extra icon strip its picture: the free icon
-// theme's where one fits the command, else one of our own.
-void LoadCommandIcons(CommandImageManager* images);
-// The pictures of the file tabs: 0 drawings, 1 rasters and workspaces, 2 texts, 3 spreadsheets,
-// 4 overlays.
-std::vector<QIcon> TabImages();
-
 }  // namespace lumen::control

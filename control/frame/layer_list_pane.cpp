@@ -7,6 +7,7 @@
 
 #include "control/content/document_file.h"
 #include "control/core/control_state.h"
+#include "control/frame/command_pictures.h"
 #include "control/view/panorel_view.h"
 #include "gdi/gdi.h"
 #include "kernel/system_colors.h"
@@ -30,10 +31,12 @@ struct ButtonSpec {
   UINT id;
   const char* text;
 };
-constexpr ButtonSpec kButtons[] = {{CLayerListPane::kLayersOn, "On"},
-                                   {CLayerListPane::kLayersOff, "Off"},
-                                   {CLayerListPane::kToggleLayers, "Toggle"},
-                                   {CLayerListPane::kRestoreLayers, "Restore"}};
+constexpr ButtonSpec kButtons[] = {{CLayerListPane::kLayersOn, "Layers On"},
+                                   {CLayerListPane::kLayersOff, "Layers Off"},
+                                   {CLayerListPane::kToggleLayers, "Toggle Layers"},
+                                   {CLayerListPane::kRestoreLayers, "Restore Layers"}};
+// The tooltips of the commands, by command id.
+constexpr int kTooltipSection = 53;
 
 COLORREF Inverse(COLORREF colour) { return RGB(255 - GetRValue(colour), 255 - GetGValue(colour), 255 - GetBValue(colour)); }
 
@@ -128,6 +131,10 @@ int CLayerListPane::OnCreate(LPCREATESTRUCT cs) {
                            kButtons[i].id)) {
       return -1;
     }
+    // A bar of pictures, each telling its command in its tooltip.
+    std::string tip = kButtons[i].text;
+    if (state) state->GetTranslatedString(kTooltipSection, static_cast<int>(kButtons[i].id), &tip);
+    lumen::ui::SetButtonPicture(Buttons[i].m_hWnd, PictureByName(CommandPictureName(kButtons[i].id)), tip);
   }
   UpdateButtons();
   PlaceChildren();

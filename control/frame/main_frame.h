@@ -169,6 +169,8 @@ class CMainFrame : public CFrameWnd {
   // position, their nested popups numbered from 20, commands by id) and the bars' tooltips (53-id).
   void TranslateUI();
   void TranslateToolbarTips(CCommandBar* bar);
+  // Hands the command bars the status-bar prompt of every command on a bar or in the menu (52-id).
+  void TranslatePrompts();
   // The drawing-scale combo (33338 of the Measure Tools bar) with the state's scale names, the first
   // selected; called whenever the state's scales have been read.
   void FillScaleList();

@@ -1,5 +1,6 @@
 // The frame's bars in the user's language (pane titles, tool-window captions, the menu bar and the
 // tooltips from the translation table), and the two combo boxes of the Measure Tools bar.
+#include <set>
 #include <utility>
 
 #include "control/core/control_state.h"
@@ -15,6 +16,8 @@ namespace {
 
 constexpr int kMenuSection = 39;
 constexpr int kTooltipSection = 53;
+// The status-bar prompts of the commands, by command id.
+constexpr int kPromptSection = 52;
 // The nested popups of the menu bar's popups are numbered from here, in menu order.
 constexpr int kFirstNestedPopup = 20;
 constexpr int kMarkupBar = 2;
@@ -57,6 +60,18 @@ void RelabelMenuBar(const CControlState& state, HMENU bar) {
   }
 }
 
+// The commands of a menu and of the popups inside it.
+void AddMenuCommands(HMENU menu, std::set<UINT>* commands) {
+  for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+    if (HMENU inner = GetSubMenu(menu, i)) {
+      AddMenuCommands(inner, commands);
+      continue;
+    }
+    const UINT id = GetMenuItemID(menu, i);
+    if (id != 0 && id != static_cast<UINT>(-1)) commands->insert(id);
+  }
+}
+
 }  // namespace
 
 void CMainFrame::TranslateUI() {
@@ -75,7 +90,26 @@ void CMainFrame::TranslateUI() {
     RelabelMenuBar(*State, menu->GetMenu());
     menu->ReloadMenuCaptions();
   }
+  // The prompts first: the bars whose tooltips change are built again and show them.
+  TranslatePrompts();
   for (int i = 0; i < CommandBars->GetCount(); ++i) TranslateToolbarTips(CommandBars->GetAt(i));
+  for (int i = 0; i < CommandBars->GetPopupCount(); ++i) TranslateToolbarTips(CommandBars->GetPopupAt(i));
+}
+
+void CMainFrame::TranslatePrompts() {
+  std::set<UINT> commands;
+  auto add_bar = [&commands](CCommandBar* bar) {
+    for (const CommandBarControl& control : bar->Controls) {
+      if (control.Id != 0) commands.insert(control.Id);
+    }
+  };
+  for (int i = 0; i < CommandBars->GetCount(); ++i) add_bar(CommandBars->GetAt(i));
+  for (int i = 0; i < CommandBars->GetPopupCount(); ++i) add_bar(CommandBars->GetPopupAt(i));
+  if (CCommandBar* menu = CommandBars->GetMenuBar()) AddMenuCommands(menu->GetMenu(), &commands);
+  for (UINT id : commands) {
+    std::string prompt;
+    if (State->GetTranslatedString(kPromptSection, static_cast<int>(id), &prompt)) CommandBars->SetPrompt(id, prompt);
+  }
 }
 
 void CMainFrame::TranslateToolbarTips(CCommandBar* bar) {

@@ -10,6 +10,7 @@
 #include "control/content/document_file.h"
 #include "control/content/document_services.h"
 #include "control/core/control_state.h"
+#include "control/core/document_formats.h"
 #include "control/core/file_routines.h"
 #include "control/core/server_protocol.h"
 #include "control/frame/document_dialogs.h"
@@ -460,7 +461,7 @@ void CMainFrame::OnFileOpen() {
   CFileDialog dialog(TRUE, nullptr, nullptr,
                      OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
                          OFN_LONGNAMES,
-                     "All Files (*.*)|*.*|Kelvanto Content Format (*.KVC)|*.KVC||", this);
+                     OpenDialogFilter().c_str(), this);
   dialog.m_ofn.nFilterIndex = static_cast<DWORD>(State->OpenFilterIndex + 1);
   dialog.m_ofn.lpstrInitialDir = State->LastOpenFolder.c_str();
   if (dialog.DoModal() != IDOK) return;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "control/core/control_state.h"
+#include "control/frame/command_pictures.h"
 #include "control/frame/frame_resources.h"
 #include "control/frame/kv_bar.h"
 #include "control/frame/recent_file_list.h"
@@ -31,14 +32,14 @@ const CMainFrame::BarSpec kFrameBars[] = {
 struct PaneSpec {
   UINT id;
   int direction;
-  const char* title;
+  const char* title;  // English, until the translation table names the pane
   int width = 150;
 };
 // In the order they are made.
 constexpr PaneSpec kFramePanes[] = {
-    {ID_PANE_PAGE_LIST, kPaneDockLeft, "p"},   {ID_PANE_BLOCK_LIST, kPaneDockLeft, "b"},
-    {ID_PANE_LAYER_LIST, kPaneDockLeft, "l"},  {ID_PANE_LAYOUT_LIST, kPaneDockLeft, "lo"},
-    {ID_PANE_MARKUP_LIST, kPaneDockBottom, "ml"}, {ID_PANE_COLLABORATION, kPaneDockRight, "Participants", 210},
+    {ID_PANE_PAGE_LIST, kPaneDockLeft, "Pages"},     {ID_PANE_BLOCK_LIST, kPaneDockLeft, "Blocks"},
+    {ID_PANE_LAYER_LIST, kPaneDockLeft, "Layers"},   {ID_PANE_LAYOUT_LIST, kPaneDockLeft, "Layouts"},
+    {ID_PANE_MARKUP_LIST, kPaneDockBottom, "Markup List"}, {ID_PANE_COLLABORATION, kPaneDockRight, "Participants", 210},
 };
 constexpr int kPaneHeight = 120;
 

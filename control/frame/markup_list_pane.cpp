@@ -5,8 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+
 #include "control/content/document_file.h"
 #include "control/core/control_state.h"
+#include "control/frame/command_pictures.h"
 #include "control/frame/pane_pictures.h"
 #include "control/markup/markup_facade.h"
 #include "control/view/panorel_view.h"
@@ -45,23 +50,32 @@ bool ShowsText(int type, int subtype) {
   return type == 5 || type == 6 || (type == 4 && subtype >= 1 && subtype <= 3) || (type == 2 && subtype == 3);
 }
 
-// Element icon i: a coloured mark on light grey, one shape and colour per kind.
+// The picture of each icon of the element kinds, by the icon numbers the control state gives the
+// kinds: freehand 2, rectangle 3, arrow 4, text 5, note 6, rounded rectangle 7, cloud 8, area 9,
+// horizontal and vertical dimensions 10, ellipse 13, link 15, picture 16, symbol 17, stamp 18,
+// dimension 19; the numbers no kind uses show a polyline.
+const char* const kElementPictures[] = {
+    "lumen-polyline", "lumen-polyline", "lumen-freehand", "lumen-rectangle-outline", "lumen-arrow-end",
+    "lumen-text", "lumen-note", "lumen-rounded-rectangle-outline", "lumen-cloud-outline", "lumen-area-outline",
+    "lumen-dimension-arrows", "lumen-polyline", "lumen-polyline", "lumen-ellipse-outline", "lumen-polyline",
+    "insert-link", "image-x-generic", "lumen-symbols", "lumen-stamp", "lumen-dimension-arrows"};
+
+// Element icon i on light grey, the list's transparent colour: the picture's pixels that are more
+// than faintly drawn, laid on white.
+static_assert(std::size(kElementPictures) == kIconCount);
+
 void DrawElementIcon(HDC dc, int x, int i) {
   FillFramedRect(dc, x, 0, x + 16, 16, kLightGrey, kLightGrey);
-  HPEN pen = CreatePen(PS_SOLID, 2, RGB((i * 67) % 200, (i * 37) % 160, 200 - (i * 23) % 200));
-  HGDIOBJ old_pen = SelectObject(dc, pen);
-  HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-  if (i % 3 == 0) {
-    Rectangle(dc, x + 2, 3, x + 14, 13);
-  } else if (i % 3 == 1) {
-    Ellipse(dc, x + 2, 2, x + 14, 14);
-  } else {
-    MoveToEx(dc, x + 2, 13, nullptr);
-    LineTo(dc, x + 13, 2);
+  const QImage picture = PictureByName(kElementPictures[i]).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+  for (int py = 0; py < picture.height() && py < 16; ++py) {
+    for (int px = 0; px < picture.width() && px < 16; ++px) {
+      const QRgb c = picture.pixel(px, py);
+      const int alpha = qAlpha(c);
+      if (alpha < 96) continue;
+      auto over_white = [alpha](int v) { return (v * alpha + 255 * (255 - alpha)) / 255; };
+      SetPixelV(dc, x + px, py, RGB(over_white(qRed(c)), over_white(qGreen(c)), over_white(qBlue(c))));
+    }
   }
-  SelectObject(dc, old_brush);
-  SelectObject(dc, old_pen);
-  DeleteObject(pen);
 }
 
 }  // namespace
@@ -118,6 +132,17 @@ void CMarkupListPane::Fill(CPanorelView* view, CDocumentFile* document, int forc
   if (!ColumnsMade) ColumnsMade = MakeColumns();
   List.DeleteAllItems();
   AddRows();
+  FitDateAndTime();
+}
+
+void CMarkupListPane::FitDateAndTime() {
+  if (List.GetItemCount() == 0) return;
+  // The date and the time show whole; a column never gets narrower than its share.
+  for (int column : {kDateColumn, kTimeColumn}) {
+    const int share = List.GetColumnWidth(column);
+    List.SetColumnWidth(column, LVSCW_AUTOSIZE_USEHEADER);
+    if (List.GetColumnWidth(column) < share) List.SetColumnWidth(column, share);
+  }
 }
 
 void CMarkupListPane::Clear() {

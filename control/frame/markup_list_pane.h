@@ -20,6 +20,7 @@ class CMarkupListPane : public CPaneWindow {
  public:
   static constexpr UINT kListId = 1001;
   static constexpr int kColumnCount = 7;
+  static constexpr int kDateColumn = 3, kTimeColumn = 4;
   // Texts longer than this many characters are cut and end in "...".
   static constexpr size_t kShownTextCharacters = 32;
 
@@ -51,6 +52,7 @@ class CMarkupListPane : public CPaneWindow {
   CMarkupFacade* Facade() const;
   bool MakeColumns();
   void AddRows();
+  void FitDateAndTime();
   void AddElementRow(int16_t user, int32_t index, const std::string& user_name);
   // The text column of an element: its text, cut, or its stamp text, or else its hyperlink.
   std::string ElementText(int32_t handle, int type, int subtype, int16_t user, int32_t index) const;

@@ -10,7 +10,7 @@ namespace {
 using namespace lumen::ui;
 const ResourceTable kMarkupReportResources{
     .dialogs = {{CMarkupReportDlg::IDD,
-                 DialogTemplate("Dialog", 0, 0, 290, 160,
+                 DialogTemplate("Markup Report", 0, 0, 290, 160,
                                 {LText("Available Markup Report Templates", CMarkupReportDlg::IDC_TEMPLATES_LABEL, 7, 6, 150, 10),
                                  Control("", CMarkupReportDlg::IDC_TEMPLATES, WC_LISTVIEWA,
                                          LVS_LIST | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 7, 18,

@@ -2,6 +2,8 @@
 
 #include "control/core/control_state.h"
 #include "control/core/file_routines.h"
+#include "control/frame/command_pictures.h"
+#include "ui/image_list.h"
 #include "ui/resources.h"
 
 namespace lumen::control {
@@ -90,6 +92,14 @@ const std::map<int, const char*> kDefaultLabels = {
     {47, "Work on a local copy"}, {49, "Keep server addresses"},
 };
 
+// The pictures at the image positions the tree's items name; positions without one stay empty.
+const std::map<int, const char*> kGroupPictures = {
+    {2, "input-keyboard-symbolic"},  {10, "video-display-symbolic"},   {11, "view-grid-symbolic"},
+    {12, "image-x-generic-symbolic"}, {13, "zoom-fit-best-symbolic"},   {16, "lumen-measure"},
+    {17, "lumen-point-square"},       {19, "emblem-documents-symbolic"}, {21, "printer-symbolic"},
+    {23, "preferences-desktop-wallpaper-symbolic"}, {24, "folder-remote-symbolic"}, {25, "folder-symbolic"}};
+constexpr int kPictureCount = 26;
+
 constexpr int kMeasureBoxItem = 25;
 constexpr int kFolderItem = 46;
 
@@ -113,6 +123,7 @@ BOOL COptionsGeneral::OnInitDialog() {
   std::string heading;
   if (State && State->GetTranslatedString(7, 0, &heading)) SetDlgItemText(IDC_HEADING, heading.c_str());
   m_ctrlTree.SetUseThemes(IsWindowsXPOrLater());
+  MakeGroupPictures();
   m_ctrlTree.DeleteAllItems();
   if (State) {
     m_nSnapTolerance = State->SnapTolerance;
@@ -127,6 +138,20 @@ BOOL COptionsGeneral::OnInitDialog() {
   if (CTreeOptionsCtrl::HITEM first = Item(10)) m_ctrlTree.EnsureVisible(first);
   UpdateData(FALSE);
   return TRUE;
+}
+
+void COptionsGeneral::MakeGroupPictures() {
+  if (!GroupPictures.GetSafeHandle()) {
+    GroupPictures.Create(16, 16, ILC_COLOR32, kPictureCount, 0);
+    for (int i = 0; i < kPictureCount; ++i) {
+      QImage picture(16, 16, QImage::Format_ARGB32);
+      picture.fill(Qt::transparent);
+      const auto named = kGroupPictures.find(i);
+      if (named != kGroupPictures.end()) picture = PictureByName(named->second).pixmap(16, 16).toImage();
+      lumen::ui::detail::ImageListAddPicture(GroupPictures.GetSafeHandle(), picture);
+    }
+  }
+  m_ctrlTree.SetImageList(&GroupPictures);
 }
 
 void COptionsGeneral::InsertItems() {

@@ -35,6 +35,8 @@ class COptionsGeneral : public CPropertyPage {
   CTreeOptionsCtrl::HITEM Item(int number) const;
 
   CTreeOptionsCtrl m_ctrlTree;
+  // The pictures of the tree's groups, by their image positions.
+  CImageList GroupPictures;
   CControlState* State = nullptr;
   int m_nSnapTolerance = 10;
   COLORREF m_clrBackground = 0, m_clrSnap = 0;
@@ -43,6 +45,7 @@ class COptionsGeneral : public CPropertyPage {
 
  private:
   void InsertItems();
+  void MakeGroupPictures();
   std::map<int, CTreeOptionsCtrl::HITEM> items_;
 };
 

@@ -51,8 +51,8 @@ const ResourceTable kStampPageResources{
 };
 LUMEN_REGISTER_RESOURCES(kStampPageResources);
 
-// A small picture of a stamp: its word's first letters in a frame of its ink, on the colour that
-// the image list takes for transparent.
+// A small picture of a stamp: its word in a frame of its ink, on the colour that the image list takes
+// for transparent.
 HBITMAP StampPicture(const StampRow& row) {
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP picture = CreateBitmap(kPictureSize, kPictureSize, 1, 32, nullptr);
@@ -68,13 +68,25 @@ HBITMAP StampPicture(const StampRow& row) {
   SelectObject(dc, old_brush);
   SelectObject(dc, old_pen);
   DeleteObject(pen);
-  HFONT font = CreateFontA(-13, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Liberation Sans");
-  HGDIOBJ old_font = SelectObject(dc, font);
+  // The whole word, in the largest size up to 13 pixels that fits inside the frame.
+  RECT inside{5, 10, kPictureSize - 5, kPictureSize - 10};
+  const std::string word = row.text;
+  HFONT font = nullptr;
+  HGDIOBJ old_font = nullptr;
+  for (int height = 13; height >= 6; --height) {
+    if (font) {
+      SelectObject(dc, old_font);
+      DeleteObject(font);
+    }
+    font = CreateFontA(-height, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Liberation Sans");
+    old_font = SelectObject(dc, font);
+    SIZE extent{};
+    GetTextExtentPoint32A(dc, word.c_str(), static_cast<int>(word.size()), &extent);
+    if (extent.cx <= inside.right - inside.left) break;
+  }
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, row.ink);
-  RECT inside{3, 10, kPictureSize - 3, kPictureSize - 10};
-  const std::string letters = std::string(row.text).substr(0, row.code == 4096 ? 3 : 4);
-  DrawTextA(dc, letters.c_str(), static_cast<int>(letters.size()), &inside, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  DrawTextA(dc, word.c_str(), static_cast<int>(word.size()), &inside, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   SelectObject(dc, old_font);
   DeleteObject(font);
   SelectObject(dc, old_bitmap);

@@ -2,6 +2,7 @@
 
 #include "control/content/document_file.h"
 #include "control/core/control_state.h"
+#include "control/frame/command_pictures.h"
 #include "control/frame/frame_resources.h"
 #include "control/frame/main_frame.h"
 #include "control/view/panorel_view.h"

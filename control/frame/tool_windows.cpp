@@ -13,14 +13,25 @@ namespace {
 
 constexpr DWORD kToolWindowStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
 
-// A hidden tool window owned by the frame at the screen rectangle the preferences keep, titled with
-// the translation of `number` in section 0 (or `title`).
-bool MakeToolWindow(CWnd* window, CControlState* state, const char* title, int number, const std::array<int, 4>& r) {
-  std::string text = title;
-  state->GetTranslatedString(0, number, &text);
+struct ToolWindowSpec {
+  const char* name;   // what tests and tools find the window by
+  const char* title;  // the English title, until the translation table names it
+  int number;         // its title's text in section 0
+};
+constexpr ToolWindowSpec kOverview{"lumen-overview", "Overview", 80};
+constexpr ToolWindowSpec kMagnifier{"lumen-magnifier", "Magnifier", 81};
+
+// A hidden tool window owned by the frame at the screen rectangle the preferences keep.
+bool MakeToolWindow(CWnd* window, CControlState* state, const ToolWindowSpec& spec, const std::array<int, 4>& r) {
+  std::string text = spec.title;
+  state->GetTranslatedString(0, spec.number, &text);
   const int width = r[2] - r[0] > 0 ? r[2] - r[0] : 200, height = r[3] - r[1] > 0 ? r[3] - r[1] : 200;
-  return window->CreateEx(WS_EX_TOOLWINDOW, nullptr, text.c_str(), kToolWindowStyle, r[0], r[1], width, height,
-                          state->Frame->m_hWnd, nullptr) != FALSE;
+  if (!window->CreateEx(WS_EX_TOOLWINDOW, nullptr, text.c_str(), kToolWindowStyle, r[0], r[1], width, height,
+                        state->Frame->m_hWnd, nullptr)) {
+    return false;
+  }
+  lumen::ui::SetWindowName(window->m_hWnd, spec.name);
+  return true;
 }
 
 void ShowToolWindow(CWnd* window, bool show) {
@@ -34,10 +45,10 @@ void CreateToolWindows(CControlState* state) {
   if (!state || !state->Frame || !state->Frame->m_hWnd) return;
   if (!state->ToolWindows) state->ToolWindows = std::make_shared<CToolWindows>();
   CToolWindows& tools = *state->ToolWindows;
-  if (!tools.Birdseye.m_hWnd && MakeToolWindow(&tools.Birdseye, state, "bev", 80, state->BirdEyeRect)) {
+  if (!tools.Birdseye.m_hWnd && MakeToolWindow(&tools.Birdseye, state, kOverview, state->BirdEyeRect)) {
     tools.Birdseye.Init(state);
   }
-  if (!tools.Magnifier.m_hWnd && MakeToolWindow(&tools.Magnifier, state, "mv", 81, state->MagnifierRect)) {
+  if (!tools.Magnifier.m_hWnd && MakeToolWindow(&tools.Magnifier, state, kMagnifier, state->MagnifierRect)) {
     tools.Magnifier.SetControlState(state);
   }
 }
@@ -45,7 +56,7 @@ void CreateToolWindows(CControlState* state) {
 void TranslateToolWindows(CControlState* state) {
   CToolWindows* tools = ToolWindowsOf(state);
   if (!tools) return;
-  const std::pair<CWnd*, int> windows[] = {{&tools->Birdseye, 80}, {&tools->Magnifier, 81}};
+  const std::pair<CWnd*, int> windows[] = {{&tools->Birdseye, kOverview.number}, {&tools->Magnifier, kMagnifier.number}};
   for (const auto& [window, number] : windows) {
     std::string text;
     if (window->m_hWnd && state->GetTranslatedString(0, number, &text)) window->SetWindowText(text.c_str());

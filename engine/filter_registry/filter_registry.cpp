@@ -30,7 +30,43 @@ std::optional<int32_t> ReadNumber(HKEY root, const std::string& path, const char
   return number;
 }
 
+// "*.HTML, *.HTM" -> "*.HTML;*.HTM", leaving out what a dialog's filter string cannot hold.
+std::string DialogPatterns(std::string_view registered) {
+  std::string patterns;
+  size_t start = 0;
+  while (start <= registered.size()) {
+    size_t comma = registered.find(',', start);
+    if (comma == std::string_view::npos) comma = registered.size();
+    std::string_view pattern = registered.substr(start, comma - start);
+    while (!pattern.empty() && pattern.front() == ' ') pattern.remove_prefix(1);
+    while (!pattern.empty() && pattern.back() == ' ') pattern.remove_suffix(1);
+    if (!pattern.empty() && pattern.find_first_of("|;()") == std::string_view::npos) {
+      if (!patterns.empty()) patterns += ';';
+      patterns += pattern;
+    }
+    start = comma + 1;
+  }
+  return patterns;
+}
+
 }  // namespace
+
+std::vector<OpenableFormat> OpenableFormats(std::string_view settingsKey) {
+  std::vector<OpenableFormat> formats;
+  for (const RegisteredFilter& filter : ListRegisteredFilters(settingsKey)) {
+    if (!filter.enabled || filter.format.empty() || filter.format.find_first_of("|()") != std::string::npos) continue;
+    OpenableFormat format{filter.format, DialogPatterns(filter.extensions)};
+    if (format.patterns.empty()) continue;
+    const bool listed = std::any_of(formats.begin(), formats.end(), [&](const OpenableFormat& f) {
+      return f.name == format.name && f.patterns == format.patterns;
+    });
+    if (!listed) formats.push_back(std::move(format));
+  }
+  std::stable_sort(formats.begin(), formats.end(), [](const OpenableFormat& a, const OpenableFormat& b) {
+    return AsciiLowered(a.name) < AsciiLowered(b.name);
+  });
+  return formats;
+}
 
 std::vector<RegisteredFilter> ListRegisteredFilters(std::string_view settingsKey) {
   std::vector<RegisteredFilter> list;

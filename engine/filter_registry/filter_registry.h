@@ -33,6 +33,16 @@ struct RegisteredFilter {
 // The registered filters (rows without a ProgID are passed over), in the registry's order.
 std::vector<RegisteredFilter> ListRegisteredFilters(std::string_view settingsKey = kDefaultFilterSettingsKey);
 
+// A format a file dialog offers: its name and its patterns, "*.VSD;*.VDX".
+struct OpenableFormat {
+  std::string name;
+  std::string patterns;
+};
+
+// The formats the enabled filters open, each once, in the order of their names. Patterns holding a
+// separator of the dialogs' filter strings ("|;()") are left out, as are filters without any.
+std::vector<OpenableFormat> OpenableFormats(std::string_view settingsKey = kDefaultFilterSettingsKey);
+
 // The filter of that name: its key, ProgID or format, without regard to case. False when none is.
 bool FindRegisteredFilter(std::string_view name, RegisteredFilter* filter,
                           std::string_view settingsKey = kDefaultFilterSettingsKey);

@@ -26,6 +26,11 @@ for f in bin/ViewerHost bin/regsvr bin/lumenrender lib/Lumen.so lib/Lumen.txt li
   [ -e "$prefix/$f" ] || fail "the installed tree has no $f"
 done
 hive=$prefix/share/lumen/registry/HKEY_LOCAL_MACHINE.reg
+if ls "$prefix"/share/lumen/registry/*.lock >/dev/null 2>&1; then fail "the installed registry keeps a lock file"; fi
+grep -q '^Exec=ViewerHost %F$' "$prefix/share/applications/viewerhost.desktop" || fail "the .desktop file does not pass several files"
+for type in model/stl application/vnd.visio application/postscript text/html; do
+  grep -q "^MimeType=.*$type;" "$prefix/share/applications/viewerhost.desktop" || fail "the .desktop file lacks $type"
+done
 grep -q "\"$prefix/lib/Lumen.so\"" "$hive" || fail "the control is not registered at its installed place"
 if grep -e "$build" -e "$source" "$hive"; then fail "the installed registry names the build or source tree"; fi
 for f in "$prefix"/bin/* "$prefix"/lib/*.so; do

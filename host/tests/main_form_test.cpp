@@ -75,6 +75,8 @@ TEST_F(HostMainForm, StartsWithoutAServerAndWithItsTranslationFile) {
 TEST_F(HostMainForm, FileOpenSetsTheSourceToTheChosenFile) {
   OpenSpiderThroughTheMenu();
   EXPECT_EQ(form_.Lumen().GetString(kSource), std::filesystem::path(spider_).lexically_normal().string());
+  // The dialog lists every file first, then the format of the STL module the test registers.
+  EXPECT_EQ(form_.OpenDialog1()->nameFilters(), (QStringList{"All Files (*)", "Stereolitograph 3D Format (*.STL)"}));
   // A cancelled dialog opens nothing more.
   form_.show_modal = [](QDialog*) { return static_cast<int>(QDialog::Rejected); };
   form_.Item("mnuOpen")->trigger();

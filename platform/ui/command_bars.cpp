@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFile>
 #include <QGridLayout>
 #include <QMenu>
@@ -108,38 +109,6 @@ QIcon CommandImageManager::Icon(UINT id) const {
 HBITMAP CommandImageManager::Bitmap(UINT id) const {
   auto found = bitmaps_.find(id);
   return found == bitmaps_.end() ? nullptr : found->second;
-}
-
-QIcon LetterIcon(const std::string& text) {
-  std::string letters;
-  for (char c : WithoutAccessKeys(text)) {
-    if (std::isalnum(static_cast<unsigned char>(c)) && (letters.empty() || letters.size() < 2)) letters += c;
-    if (letters.size() == 2) break;
-  }
-  QPixmap pixmap(kButtonImageWidth, kButtonImageWidth);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setPen(QColor(70, 90, 130));
-  painter.drawRoundedRect(0, 0, 15, 15, 3, 3);
-  QFont font = painter.font();
-  font.setPixelSize(letters.size() > 1 ? 8 : 11);
-  font.setBold(true);
-  painter.setFont(font);
-  painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, ToQt(letters));
-  return QIcon(pixmap);
-}
-
-QIcon ThemeIcon(const char* name) {
-  // The 16-pixel pictures of the Adwaita theme, which Debian ships as PNG files.
-  static const char* const kFolders[] = {"actions", "legacy", "mimetypes", "places", "devices", "status", "ui",
-                                         "apps", "categories", "emblems"};
-  for (const char* pattern : {"%1/%2.png", "%1/%2-symbolic.symbolic.png"}) {
-    for (const char* folder : kFolders) {
-      const QString path = QString("/usr/share/icons/Adwaita/16x16/") + QString(pattern).arg(folder, name);
-      if (QFile::exists(path)) return QIcon(path);
-    }
-  }
-  return QIcon();
 }
 
 // --- Update handlers ---
@@ -297,9 +266,48 @@ QWidget* CCommandBar::BarWidget() const {
   return toolBar_;
 }
 
-QIcon CCommandBar::IconOf(UINT id, const std::string& text) const {
-  QIcon icon = bars_ ? bars_->Images().Icon(id) : QIcon();
-  return icon.isNull() ? LetterIcon(text.empty() ? std::to_string(id) : text) : icon;
+QIcon CCommandBar::IconOf(UINT id) const { return bars_ ? bars_->Images().Icon(id) : QIcon(); }
+
+namespace {
+
+// Tells the bar when the pointer enters or leaves one of its controls.
+class HoverWatch : public QObject {
+ public:
+  HoverWatch(QObject* parent, std::function<void(bool)> changed) : QObject(parent), changed_(std::move(changed)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Enter) changed_(true);
+    if (event->type() == QEvent::Leave || event->type() == QEvent::Hide) changed_(false);
+    return false;
+  }
+
+ private:
+  std::function<void(bool)> changed_;
+};
+
+}  // namespace
+
+void CCommandBar::ShowPrompt(const std::string& prompt) {
+  CFrameWnd* target = CommandTarget();
+  if (!target || !target->m_hWnd || prompt.empty()) return;
+  if (!prompting_) shownBeforePrompt_ = target->GetMessageText();
+  prompting_ = true;
+  target->SetMessageText(prompt.c_str());
+}
+
+void CCommandBar::EndPrompt() {
+  CFrameWnd* target = CommandTarget();
+  if (!prompting_ || !target || !target->m_hWnd) return;
+  prompting_ = false;
+  target->SetMessageText(shownBeforePrompt_.c_str());
+}
+
+void CCommandBar::ShowPromptOnHover(QWidget* widget, const std::string& prompt) {
+  if (prompt.empty()) return;
+  widget->setStatusTip(ToQt(prompt));
+  widget->installEventFilter(new HoverWatch(widget, [this, prompt](bool inside) {
+    if (inside) ShowPrompt(prompt);
+    else EndPrompt();
+  }));
 }
 
 void CCommandBar::Rebuild() {
@@ -334,6 +342,7 @@ void CCommandBar::BuildMenuBar() {
     controlMenus_[i] = menu;
     const HMENU source = c.Menu;
     QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu, source] { FillMenu(menu, source, true); });
+    QObject::connect(menu, &QMenu::aboutToHide, menu, [this] { EndPrompt(); });
   }
   qtMenuBar_->setGeometry(0, 0, std::max(w->widget->width(), 1), qtMenuBar_->sizeHint().height());
   qtMenuBar_->show();
@@ -364,6 +373,7 @@ void CCommandBar::AddControlWidget(QToolBar* bar, size_t index) {
     if (c.Width > 0) combo->setFixedWidth(c.Width);
     combo->setToolTip(ToQt(text));
     combo->setObjectName(QString("command-%1").arg(id));
+    ShowPromptOnHover(combo, bars_ ? bars_->Prompt(id) : std::string());
     QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [this, id](int selected) {
       if (CommandBarControl* control = FindControl(id)) control->Selected = selected;
       SendCommand(id, CBN_SELCHANGE);
@@ -377,8 +387,15 @@ void CCommandBar::AddControlWidget(QToolBar* bar, size_t index) {
   button->setFocusPolicy(Qt::NoFocus);
   button->setToolTip(ToQt(text));
   button->setObjectName(QString("command-%1").arg(id));
-  button->setIcon(c.Type == CommandBarControlType::kColourPopup ? ColourIcon(c.Colour) : IconOf(id, text));
+  const QIcon icon = c.Type == CommandBarControlType::kColourPopup ? ColourIcon(c.Colour) : IconOf(id);
+  // A command without a picture shows its text, never a picture made up for it.
+  if (icon.isNull()) {
+    button->setText(ToQt(WithoutAccessKeys(text)));
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  }
+  button->setIcon(icon);
   button->setEnabled(c.Enabled);
+  ShowPromptOnHover(button, bars_ ? bars_->Prompt(id) : std::string());
   QObject::connect(button, &QToolButton::clicked, button, [this, id] { SendCommand(id); });
   QMenu* menu = nullptr;
   if (c.Type == CommandBarControlType::kSplitButton) {
@@ -392,6 +409,7 @@ void CCommandBar::AddControlWidget(QToolBar* bar, size_t index) {
       const HMENU source = c.Menu;
       QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu, source] { FillMenu(menu, source, true); });
     }
+    QObject::connect(menu, &QMenu::aboutToHide, menu, [this] { EndPrompt(); });
     button->setMenu(menu);
     button->setPopupMode(QToolButton::MenuButtonPopup);
   } else if (c.Type == CommandBarControlType::kColourPopup) {
@@ -448,8 +466,11 @@ void CCommandBar::FillMenu(QMenu* menu, HMENU source, bool update) {
       continue;
     }
     QAction* action = menu->addAction(ToQt(text));
-    QIcon icon = bars_ ? bars_->Images().Icon(id) : QIcon();
+    action->setObjectName(QString("command-%1").arg(id));
+    QIcon icon = IconOf(id);
     if (!icon.isNull()) action->setIcon(icon);
+    const std::string prompt = bars_ ? bars_->Prompt(id) : std::string();
+    QObject::connect(action, &QAction::hovered, menu, [this, prompt] { ShowPrompt(prompt); });
     action->setEnabled(!(state & (MF_GRAYED | MF_DISABLED)));
     if (state & MF_CHECKED) {
       action->setCheckable(true);
@@ -482,8 +503,12 @@ void CCommandBar::FillPopupBarMenu(QMenu* menu, CCommandBar* popup) {
   for (const CommandBarControl& c : popup->Controls) {
     if (c.BeginGroup) menu->addSeparator();
     const UINT id = c.Id;
-    QAction* action = menu->addAction(popup->IconOf(id, c.Tooltip), ToQt(c.Tooltip.empty() ? std::to_string(id) : c.Tooltip));
+    const std::string text = c.Tooltip.empty() && bars_ ? bars_->CommandText(id) : c.Tooltip;
+    QAction* action = menu->addAction(popup->IconOf(id), ToQt(text));
+    action->setObjectName(QString("command-%1").arg(id));
     QObject::connect(action, &QAction::triggered, menu, [this, id] { SendCommand(id); });
+    const std::string prompt = bars_ ? bars_->Prompt(id) : std::string();
+    QObject::connect(action, &QAction::hovered, menu, [this, prompt] { ShowPrompt(prompt); });
     if (target) {
       MenuActionCmdUI cmd;
       cmd.action = action;
@@ -682,6 +707,11 @@ std::string CCommandBars::CommandText(UINT id) const {
   std::string text;
   if (CCommandBar* menu = GetMenuBar()) FindMenuText(menu->menu_, id, &text);
   return text;
+}
+
+std::string CCommandBars::Prompt(UINT id) const {
+  auto found = prompts_.find(id);
+  return found == prompts_.end() ? std::string() : found->second;
 }
 
 void CCommandBars::RecalcLayout() {

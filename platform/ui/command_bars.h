@@ -88,10 +88,11 @@ class CommandImageManager {
   COLORREF mask_ = RGB(192, 192, 192);
 };
 
-// A picture of our own for a command without one: the first letters of its text in a frame.
-QIcon LetterIcon(const std::string& text);
-// A picture of the free icon theme on this machine by its name ("zoom-in"), or a null icon.
+// A picture of the free icon theme on this machine by its name ("zoom-in"), in every size the theme
+// ships it, or a null icon.
 QIcon ThemeIcon(const char* name);
+// A picture drawn from SVG text in the sizes of bars, menus and lists; null when the text is no SVG.
+QIcon SvgIcon(const QByteArray& svg);
 
 // A menu control whose entries are known only when its menu opens (a list of recent files): before
 // the menu is shown it answers the buttons that stand in its place. The buttons are shown as they
@@ -176,7 +177,14 @@ class CCommandBar : public CControlBar {
   void FillPopupBarMenu(QMenu* menu, CCommandBar* popup);
   void AddListButtons(QMenu* menu, const std::vector<CommandBarListControl::Button>& buttons);
   QMenu* ColourMenu(size_t index);
-  QIcon IconOf(UINT id, const std::string& text) const;
+  bool prompting_ = false;
+  std::string shownBeforePrompt_;
+  QIcon IconOf(UINT id) const;
+  // The prompt of a control in the frame's status bar while the pointer is on it; the text shown
+  // before comes back when it leaves.
+  void ShowPrompt(const std::string& prompt);
+  void EndPrompt();
+  void ShowPromptOnHover(QWidget* widget, const std::string& prompt);
   void ApplyPlacement();
   CFrameWnd* CommandTarget() const;
 
@@ -212,6 +220,11 @@ class CCommandBars {
   CCommandBar* GetAt(int position) const;
   int GetCount() const { return static_cast<int>(bars_.size()); }
   CCommandBar* GetMenuBar() const;
+  // The popup bars, in the order they were made.
+  int GetPopupCount() const { return static_cast<int>(popups_.size()); }
+  CCommandBar* GetPopupAt(int index) const {
+    return index >= 0 && index < GetPopupCount() ? popups_[static_cast<size_t>(index)].get() : nullptr;
+  }
 
   CommandImageManager& Images() { return images_; }
   const CommandImageManager& Images() const { return images_; }
@@ -226,6 +239,10 @@ class CCommandBars {
 
   // The menu text of a command (without its access-key marks), from the menu bar; empty when none.
   std::string CommandText(UINT id) const;
+  // The longer text the frame's status bar shows while the pointer rests on a command's control or
+  // menu entry; empty when none. Bars made after a change show it.
+  void SetPrompt(UINT id, std::string prompt) { prompts_[id] = std::move(prompt); }
+  std::string Prompt(UINT id) const;
 
   // Asked for every button a bar loads from a resource, with the resource id: may make the control a
   // split button, a combo box or a colour popup.
@@ -243,6 +260,7 @@ class CCommandBars {
   std::vector<std::unique_ptr<CCommandBar>> bars_;
   std::vector<std::unique_ptr<CCommandBar>> popups_;
   std::map<UINT, std::shared_ptr<CommandBarListControl>> listControls_;
+  std::map<UINT, std::string> prompts_;
   CommandImageManager images_;
   CFrameWnd* site_ = nullptr;
   int theme_ = 2;

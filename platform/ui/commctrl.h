@@ -44,6 +44,11 @@ int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask);
 // Puts the top-left image of the bitmap in the place of image `index`; FALSE for an index beyond the list.
 BOOL ImageList_Replace(HIMAGELIST list, int index, HBITMAP image, HBITMAP mask);
 BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy);
+// Draws image `index` at (x, y) of the DC, blended by its transparency (style ILD_NORMAL or
+// ILD_TRANSPARENT). FALSE for a list or index that is not there.
+inline constexpr UINT ILD_NORMAL = 0x0000;
+inline constexpr UINT ILD_TRANSPARENT = 0x0001;
+BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style);
 
 // --- List view ---
 inline constexpr DWORD LVS_ICON = 0x0000;

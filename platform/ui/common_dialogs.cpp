@@ -4,6 +4,8 @@
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QPushButton>
@@ -67,6 +69,22 @@ std::string FolderOf(const std::string& path) {
 std::string NameOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A filter as Qt's dialog shows and applies it: "Drawings (*.dgn *.dxf)". The patterns a description
+// already names in brackets are not repeated, and "*.*", every name with or without a point, is "*".
+QString ShownNameFilter(const FileFilter& filter) {
+  QStringList patterns;
+  for (const QString& pattern : QString::fromStdString(filter.patterns).split(';', Qt::SkipEmptyParts)) {
+    const QString trimmed = pattern.trimmed();
+    if (!trimmed.isEmpty()) patterns << (trimmed == "*.*" ? QString("*") : trimmed);
+  }
+  QString description = QString::fromStdString(filter.description).trimmed();
+  if (description.endsWith(')')) {
+    const qsizetype open = description.lastIndexOf('(');
+    if (open >= 0) description = description.left(open).trimmed();
+  }
+  return description + " (" + patterns.join(' ') + ")";
 }
 
 // Writes the chosen files in the caller's buffer as Windows lays them out.
@@ -149,10 +167,7 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
     filterIndex = answer.filterIndex;
   } else {
     QStringList qfilters;
-    for (const FileFilter& f : request.filters) {
-      QString patterns = QString::fromStdString(f.patterns).replace(';', ' ');
-      qfilters << QString::fromStdString(f.description) + " (" + patterns + ")";
-    }
+    for (const FileFilter& f : request.filters) qfilters << ShownNameFilter(f);
     QFileDialog dialog(OwnerWidget(ofn->hwndOwner), QString::fromStdString(request.caption),
                        QString::fromStdString(request.initialDir));
     dialog.setNameFilters(qfilters);
@@ -164,6 +179,7 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
     if (!request.fileName.empty()) dialog.selectFile(QString::fromStdString(request.fileName));
     if (ofn->lpstrDefExt) dialog.setDefaultSuffix(QString::fromUtf8(ofn->lpstrDefExt));
     if (g_fileDialogButton) AddExtraButton(dialog, ofn->hwndOwner, qfilters, *g_fileDialogButton);
+    LayOutFileDialog(&dialog);
     if (dialog.exec() != QDialog::Accepted) return FALSE;
     for (const QString& f : dialog.selectedFiles()) files.push_back(f.toStdString());
     filterIndex = static_cast<int>(qfilters.indexOf(dialog.selectedNameFilter())) + 1;
@@ -177,6 +193,17 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
 }
 
 }  // namespace
+
+void LayOutFileDialog(QFileDialog* dialog) {
+  if (!dialog) return;
+  dialog->resize(dialog->size().expandedTo(QSize(860, 520)));
+  auto* list = dialog->findChild<QTreeView*>("treeView");
+  if (!list) return;
+  QHeaderView* header = list->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(QHeaderView::ResizeToContents);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+}
 
 ScopedFileDialogButton::ScopedFileDialogButton(FileDialogButton button)
     : button_(std::make_unique<FileDialogButton>(std::move(button))), outer_(g_fileDialogButton) {

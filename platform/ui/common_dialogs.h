@@ -246,7 +246,13 @@ inline BOOL PrintDlg(PRINTDLGA* pd) { return PrintDlgA(pd); }
 // where they give none), without unprintable margins. It prints nothing: print jobs are not done.
 HDC CreatePrinterDCFromDevMode(const DEVMODEA* mode);
 
+class QFileDialog;
+
 namespace lumen::ui {
+// Gives Qt's own file dialog room for its list and lets the list's columns take the width of their
+// contents, so that names, sizes, types and dates show whole.
+void LayOutFileDialog(QFileDialog* dialog);
+
 // The default printer as PrintDlg reports it; tests and machines without a print system replace it.
 struct PrinterDescription {
   std::string name;

@@ -535,6 +535,11 @@ void CFrameWnd::SetMessageText(LPCSTR text) {
   if (auto* bar = dynamic_cast<CStatusBar*>(GetControlBar(AFX_IDW_STATUS_BAR))) bar->SetPaneText(0, text ? text : "");
 }
 
+std::string CFrameWnd::GetMessageText() const {
+  auto* bar = dynamic_cast<CStatusBar*>(GetControlBar(AFX_IDW_STATUS_BAR));
+  return bar ? bar->GetPaneText(0) : std::string();
+}
+
 CControlBar* CFrameWnd::GetControlBar(UINT id) const {
   return dynamic_cast<CControlBar*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, static_cast<int>(id))));
 }

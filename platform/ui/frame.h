@@ -175,6 +175,8 @@ class CFrameWnd : public CWnd {
   // the view gets the rest.
   virtual void LayoutClientArea(RECT* area);
   void SetMessageText(LPCSTR text);
+  // The text of the status bar's message pane; empty without a status bar.
+  std::string GetMessageText() const;
   CControlBar* GetControlBar(UINT id) const;
   void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay);
 

@@ -1,5 +1,6 @@
 #include "ui/image_list.h"
 
+#include <algorithm>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -71,6 +72,13 @@ bool ImageListPicture(HIMAGELIST list, int index, QImage* picture) {
     *picture = l.pictures[index];
     return true;
   }, false);
+}
+
+int ImageListAddPicture(HIMAGELIST list, const QImage& picture) {
+  return WithList(list, [&](_IMAGELIST& l) {
+    if (picture.isNull() || l.cx <= 0 || l.cy <= 0) return -1;
+    return AddPictures(l, picture.copy(0, 0, l.cx, l.cy), nullptr);
+  }, -1);
 }
 
 unsigned ImageListGeneration(HIMAGELIST list) {
@@ -149,4 +157,37 @@ BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy) {
     if (cy) *cy = l.cy;
     return TRUE;
   }, FALSE);
+}
+
+BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style) {
+  if (style & ~ILD_TRANSPARENT) return FALSE;
+  QImage picture;
+  if (!lumen::ui::detail::ImageListPicture(list, index, &picture) || picture.isNull()) return FALSE;
+  picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = picture.width();
+  info.bmiHeader.biHeight = -picture.height();  // top-down rows, as the picture holds them
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bitmap || !bits) {
+    if (bitmap) DeleteObject(bitmap);
+    return FALSE;
+  }
+  // Premultiplied ARGB32 lies in memory as the blue, green, red, alpha bytes the blend reads.
+  for (int row = 0; row < picture.height(); ++row) {
+    std::copy_n(picture.constScanLine(row), picture.width() * 4, static_cast<uchar*>(bits) + row * picture.width() * 4);
+  }
+  HDC memory = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  const BOOL drawn = AlphaBlend(dc, x, y, picture.width(), picture.height(), memory, 0, 0, picture.width(),
+                                picture.height(), blend);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  DeleteObject(bitmap);
+  return drawn;
 }

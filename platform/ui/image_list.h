@@ -9,6 +9,8 @@ namespace lumen::ui::detail {
 
 // A copy of picture `index`; false for a handle that is no live image list or an index beyond it.
 bool ImageListPicture(HIMAGELIST list, int index, QImage* picture);
+// Adds a picture with its own transparency, cut to the list's size; its index, or -1.
+int ImageListAddPicture(HIMAGELIST list, const QImage& picture);
 // How often pictures of the list were replaced; 0 for a handle that is no live image list.
 unsigned ImageListGeneration(HIMAGELIST list);
 // The generation in which picture `index` was last replaced (0: never, or no such picture).

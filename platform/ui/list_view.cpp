@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -68,8 +70,15 @@ class CellDelegate : public QStyledItemDelegate {
   CellDelegate(ListView* view, QObject* parent) : QStyledItemDelegate(parent), view_(view) {}
   void Detach() { view_ = nullptr; }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
  private:
+  bool IconView() const;
   ListView* view_;
 };
 
@@ -94,6 +103,14 @@ class ListView : public Control {
       implicit_column_ = true;
       tree_->setHeaderHidden(true);
       Rebuild();
+    }
+    // An icon view shows each picture with its whole name under it, as wide as the list: the one
+    // column follows the list's width and there is nothing to scroll sideways.
+    if ((style_ & LVS_TYPEMASK) == LVS_ICON) {
+      tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      tree_->setUniformRowHeights(false);
+      tree_->setWordWrap(true);
+      tree_->setTextElideMode(Qt::ElideRight);
     }
     // The owner of an owner-drawn list draws the focus as well; the view's own frame would tint the
     // row over it.
@@ -180,6 +197,8 @@ class ListView : public Control {
   }
 
   bool OwnerDrawn() const { return (style_ & LVS_OWNERDRAWFIXED) != 0; }
+  bool IconView() const { return (style_ & LVS_TYPEMASK) == LVS_ICON; }
+  int ViewportWidth() const { return tree_->viewport()->width(); }
 
   // Has the parent draw row `row` and shows the part of the picture that `cell` covers (viewport
   // coordinates).
@@ -372,8 +391,17 @@ class ListView : public Control {
     return false;
   }
 
+  // An icon view's one column is as wide as the list, so each name is centred under its picture.
+  void FitIconColumn() {
+    if (IconView() && implicit_column_) tree_->setColumnWidth(0, std::max(tree_->viewport()->width(), 1));
+  }
+
   bool Filter(QObject* o, QEvent* e) {
     if (!Find(hwnd_)) return false;
+    if (e->type() == QEvent::Resize && o == tree_->viewport()) {
+      FitIconColumn();
+      if (IconView()) tree_->doItemsLayout();
+    }
     if (e->type() == QEvent::KeyPress && o == tree_) {
       auto* k = static_cast<QKeyEvent*>(e);
       NMLVKEYDOWN nm{};
@@ -605,6 +633,7 @@ class ListView : public Control {
       tree_->headerItem()->setTextAlignment(i, AlignmentOf(columns_[i].fmt));
       ShowHeader(i);
     }
+    FitIconColumn();
     for (Row& r : rows_) {
       r.item = new QTreeWidgetItem(tree_);
       ShowRow(r);
@@ -838,6 +867,36 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     return;
   }
   if (!view_ || !view_->PaintCustomCell(painter, option, index)) QStyledItemDelegate::paint(painter, option, index);
+}
+
+bool CellDelegate::IconView() const { return view_ && view_->IconView(); }
+
+void CellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+  QStyledItemDelegate::initStyleOption(option, index);
+  if (!IconView()) return;
+  option->decorationPosition = QStyleOptionViewItem::Top;
+  option->decorationAlignment = Qt::AlignHCenter;
+  option->displayAlignment = Qt::AlignHCenter | Qt::AlignTop;
+  option->features |= QStyleOptionViewItem::WrapText;
+  option->textElideMode = Qt::ElideRight;
+}
+
+QSize CellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  if (!IconView()) return QStyledItemDelegate::sizeHint(option, index);
+  // The picture, then at most two lines of the name.
+  const QSize icon = option.decorationSize;
+  const int lines = option.fontMetrics.boundingRect(QRect(0, 0, std::max(view_->ViewportWidth() - 8, 16), 1000),
+                                                    Qt::TextWordWrap, index.data().toString()).height();
+  return QSize(view_->ViewportWidth(), icon.height() + std::min(lines, 2 * option.fontMetrics.lineSpacing()) + 10);
+}
+
+bool CellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) {
+  if (!IconView() || !event || event->type() != QEvent::ToolTip) {
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  }
+  QToolTip::showText(event->globalPos(), index.data().toString(), view);
+  return true;
 }
 
 bool ListEvents::eventFilter(QObject* o, QEvent* e) { return view_ != nullptr && view_->Filter(o, e); }

@@ -366,7 +366,14 @@ void CTreeOptionsCtrl::DrawItem(HDC dc, HITEM item, const RECT& row) const {
     case Kind::kEdit:
     case Kind::kFolder:
       if (!has_glyph) break;
-      // A folder tab for groups, a field for edit items.
+      // The item's picture of the image list; without one a folder tab for groups, a field for edit items.
+      if (images_ && item->image >= 0) {
+        int cx = kBox, cy = kBox;
+        ImageList_GetIconSize(images_->GetSafeHandle(), &cx, &cy);
+        if (ImageList_Draw(images_->GetSafeHandle(), item->image, dc, glyph.left + (kBox - cx) / 2,
+                           glyph.top + (kBox - cy) / 2, ILD_TRANSPARENT))
+          break;
+      }
       Frame(dc, glyph, kFrameColour);
       if (item->kind == Kind::kGroup) Fill(dc, RECT{glyph.left + 1, glyph.top + 1, glyph.right - 1, glyph.top + 4}, RGB(230, 190, 90));
       break;

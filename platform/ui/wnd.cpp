@@ -8,6 +8,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include <QIcon>
+#include <QPushButton>
+#include <QWidget>
+
 #include "ui/app.h"
 #include "ui/commctrl.h"
 #include "ui/frame.h"
@@ -78,6 +82,25 @@ std::unordered_set<const CWnd*>& LiveWnds() {
 }  // namespace
 
 bool lumen::ui::WndAlive(const CWnd* wnd) { return LiveWnds().count(wnd) != 0; }
+
+void lumen::ui::SetButtonPicture(HWND button, const QIcon& picture, const std::string& tooltip) {
+  lumen::ui::detail::Window* w = lumen::ui::detail::Find(button);
+  auto* qt_button = w ? qobject_cast<QPushButton*>(w->widget) : nullptr;
+  if (!qt_button) return;
+  qt_button->setToolTip(QString::fromStdString(tooltip));
+  if (picture.isNull()) return;
+  qt_button->setIcon(picture);
+  qt_button->setIconSize(QSize(16, 16));
+  qt_button->setText(QString());
+  qt_button->setFlat(true);
+}
+
+void lumen::ui::SetWindowName(HWND hwnd, const std::string& name) {
+  lumen::ui::detail::Window* w = lumen::ui::detail::Find(hwnd);
+  if (!w || !w->widget) return;
+  w->widget->setObjectName(QString::fromStdString(name));
+  if (w->widget->isWindow()) w->widget->setWindowRole(QString::fromStdString(name));
+}
 
 CWnd::CWnd() { LiveWnds().insert(this); }
 

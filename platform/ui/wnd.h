@@ -364,9 +364,17 @@ class CWnd : public CCmdTarget {
 
 LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+class QIcon;
+
 namespace lumen::ui {
 // Whether a CWnd object still exists: after a failed Create, an object that owned itself may be gone.
 bool WndAlive(const CWnd* wnd);
+// Gives a window a name of the program's own that tests and tools find it by, whatever its caption
+// says: the Qt object name and, for a top-level window, its window role on X11 (WM_WINDOW_ROLE).
+void SetWindowName(HWND hwnd, const std::string& name);
+// Shows a button as a flat tool button: the picture in place of its text (kept when the picture is
+// null) and the tooltip.
+void SetButtonPicture(HWND button, const QIcon& picture, const std::string& tooltip);
 }  // namespace lumen::ui
 
 // The class of a scroll-bar control.

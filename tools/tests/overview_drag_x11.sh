@@ -30,7 +30,7 @@ start_host "$script_host" "$work/overview.txt"
 wait_for '^BirdseyeEnable' 900
 window_origin
 host_x=$X host_y=$Y
-overview=$(xdotool search --name '^bev$' | head -1)
+overview=$(window_by_role lumen-overview)
 [ -n "$overview" ] || { echo "no overview window"; cat "$work/out.txt"; exit 1; }
 xdotool windowmove "$overview" 420 20
 sleep 0.8

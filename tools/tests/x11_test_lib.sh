@@ -2,7 +2,7 @@
 # missing), the re-run inside xvfb-run, a scratch folder removed at the end with the host stopped,
 # and the waits for the host's output and window. Sourced after `set -u`; $1 is the script host.
 # A test whose window needs more room sets x11_screen (default 640x480x24) before sourcing.
-for tool in xvfb-run xdotool import; do
+for tool in xvfb-run xdotool import xprop; do
   command -v "$tool" >/dev/null || { echo "no $tool"; exit 77; }
 done
 /usr/bin/python3 -c 'import PIL' 2>/dev/null || { echo "no python3-pil"; exit 77; }
@@ -67,4 +67,16 @@ window_origin() {
   window=$(xdotool search --name '^lumenscript$' | head -1)
   [ -n "$window" ] || { echo "no lumenscript window"; exit 1; }
   eval "$(xdotool getwindowgeometry --shell "$window")"
+}
+
+# The window of the program that carries the role (the name the program gives it, whatever its
+# caption says), or nothing.
+window_by_role() {
+  local w
+  for w in $(xdotool search --all --pid "$host_pid" --name '' 2>/dev/null); do
+    if xprop -id "$w" WM_WINDOW_ROLE 2>/dev/null | grep -q "= \"$1\""; then
+      echo "$w"
+      return
+    fi
+  done
 }

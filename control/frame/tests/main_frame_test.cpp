@@ -157,9 +157,9 @@ TEST_F(FrameTest, BarsIndicatorsAndPanesAtStart) {
     const char* title;
     int direction;
   };
-  const Pane panes[] = {{ID_PANE_PAGE_LIST, "p", kPaneDockLeft},    {ID_PANE_BLOCK_LIST, "b", kPaneDockLeft},
-                        {ID_PANE_LAYER_LIST, "l", kPaneDockLeft},   {ID_PANE_LAYOUT_LIST, "lo", kPaneDockLeft},
-                        {ID_PANE_MARKUP_LIST, "ml", kPaneDockBottom}};
+  const Pane panes[] = {{ID_PANE_PAGE_LIST, "Pages", kPaneDockLeft},   {ID_PANE_BLOCK_LIST, "Blocks", kPaneDockLeft},
+                        {ID_PANE_LAYER_LIST, "Layers", kPaneDockLeft}, {ID_PANE_LAYOUT_LIST, "Layouts", kPaneDockLeft},
+                        {ID_PANE_MARKUP_LIST, "Markup List", kPaneDockBottom}};
   ASSERT_EQ(frame_->PaneManager.GetPaneCount(), 6);
   CRect client;
   frame_->GetClientRect(&client);
@@ -225,7 +225,7 @@ TEST_F(FrameTest, TheTranslationTableRelabelsTheMenuBarTooltipsAndThePaneTitles)
   EXPECT_EQ(Button(1, 32774)->toolTip().toStdString(), "Gr\u00F6\u00DFer");
   EXPECT_EQ(frame_->PaneManager.FindPane(ID_PANE_LAYER_LIST)->GetTitle(), "Ebenen");
   EXPECT_EQ(frame_->PaneManager.FindPane(ID_PANE_LAYER_LIST)->Tab()->text().toStdString(), "Ebenen");
-  EXPECT_EQ(frame_->PaneManager.FindPane(ID_PANE_PAGE_LIST)->GetTitle(), "p");
+  EXPECT_EQ(frame_->PaneManager.FindPane(ID_PANE_PAGE_LIST)->GetTitle(), "Pages");
 }
 
 TEST_F(FrameTest, ABarThatCannotLoadFailsWindowCreation) {
@@ -772,7 +772,8 @@ TEST_F(FrameTest, TheButtonsTellTheCommandsTheySend) {
     for (const CommandBarControl& control : frame_->CommandBars->GetAt(bar)->Controls) {
       auto named = CommandNames().find(control.Id);
       if (named == CommandNames().end() || control.Tooltip.empty()) continue;
-      EXPECT_EQ(Plain(control.Tooltip), named->second) << "bar " << bar << " button " << control.Id;
+      // The tooltip names the command, maybe with a word more ("Save Markup" for Save).
+      EXPECT_THAT(Plain(control.Tooltip), ::testing::HasSubstr(named->second)) << "bar " << bar << " button " << control.Id;
     }
   }
 }

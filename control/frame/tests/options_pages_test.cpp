@@ -3,6 +3,8 @@
 // measure unit and scale, each read back from the control state, the profile or the format settings.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <QApplication>
 #include <QMenu>
 #include <QToolButton>
@@ -78,6 +80,35 @@ TEST_F(GeneralPageTest, TreeShowsTheTableInOrderWithTranslatedLabels) {
     EXPECT_FALSE(page.m_ctrlTree.GetItemRect(page.Item(50), &row));
     EXPECT_EQ(page.Item(33), nullptr) << "the sixth snap preference has no item";
   }, IDCANCEL);
+}
+
+// Each group shows its own picture where a check box would stand: the pictures of different groups
+// differ, and none is the bare folder tab drawn for an item without one.
+TEST_F(GeneralPageTest, EachGroupShowsItsOwnPicture) {
+  COptionsGeneral page;
+  page.State = &state_;
+  std::vector<QImage> pictures;
+  RunSheet(driver_, {&page}, [&](HWND) {
+    const QImage tree = driver_.Grab(page.m_ctrlTree.m_hWnd);
+    for (int group : {10, 15, 21, 23}) {
+      RECT box{};
+      ASSERT_TRUE(page.m_ctrlTree.GetButtonRect(page.Item(group), &box)) << group;
+      const QImage picture = tree.copy(box.left - 2, box.top - 2, 16, 16);
+      int drawn = 0, tab = 0;
+      for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+          const QRgb pixel = picture.pixel(x, y);
+          drawn += qGray(pixel) < 200 ? 1 : 0;
+          tab += (pixel & 0xFFFFFF) == 0xE6BE5A ? 1 : 0;
+        }
+      }
+      EXPECT_GT(drawn, 12) << "group " << group << " shows no picture";
+      EXPECT_EQ(tab, 0) << "group " << group << " shows the bare folder tab";
+      for (const QImage& other : pictures) EXPECT_NE(picture, other) << "group " << group;
+      pictures.push_back(picture);
+    }
+  }, IDCANCEL);
+  EXPECT_EQ(pictures.size(), 4u);
 }
 
 TEST_F(GeneralPageTest, UntickingStoreServerAddressesEmptiesTheStoredAddressesAtOnce) {

@@ -141,6 +141,24 @@ TEST(CommonDialogsTest, TheAddedButtonFollowsTheFileTypeShown) {
   EXPECT_EQ(pressed, (std::vector<int>{2})) << "a disabled button presses nothing";
 }
 
+// The file types read as a person expects them: each description once with its patterns, and every
+// file as "*", which Qt's dialog takes as every name (its "*.*" would pass over names without a point).
+TEST(CommonDialogsTest, TheDialogShowsEachFileTypeOnceWithItsPatterns) {
+  TestDriver driver;
+  driver.Expect(ModalKind::kFileOpen, [](const ModalRequest&) { return ModalAnswer{}; });
+  QStringList shown;
+  QTimer::singleShot(200, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    shown = dialog->nameFilters();
+    dialog->reject();
+  });
+  CFileDialog dlg(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST,
+                  "All Files (*.*)|*.*|Drawings (*.dgn;*.dxf)|*.dgn;*.dxf|Plain|*.txt||");
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(shown, (QStringList{"All Files (*)", "Drawings (*.dgn *.dxf)", "Plain (*.txt)"}));
+}
+
 TEST(CommonDialogsTest, SavedNamesGetTheDefaultExtension) {
   TestDriver driver;
   driver.Expect(ModalKind::kFileSave, [](const ModalRequest&) { return Files({"/tmp/markup"}); });

@@ -1,0 +1,262 @@
+// What a person meets in the frame: a real picture for every command of every command table (and
+// a contact sheet of them all to look at), a tooltip and a status-bar prompt on every button, titles
+// that are words rather than internal names, and a shipped translation file that holds every text
+// the frame and its windows ask for.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "com/registry_value.h"
+#include "control/frame/command_pictures.h"
+#include "control/frame/frame_resources.h"
+#include "control/frame/layer_list_pane.h"
+#include "control/frame/main_frame.h"
+#include "control/frame/tests/document_panes_fixture.h"
+#include "control/frame/tool_windows.h"
+#include "control/view/panorel_view.h"
+#include "ui/resources.h"
+#include "ui/window_system.h"
+
+namespace lumen::control {
+namespace {
+
+using lumen::ui::ModalAnswer;
+using lumen::ui::ModalKind;
+using lumen::ui::ModalRequest;
+
+std::string ShippedTranslationFile() { return std::string(LUMEN_SOURCE_DIR) + "/control/core/data/Lumen.txt"; }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void AddMenuCommands(const std::vector<lumen::ui::MenuResourceItem>& items, std::set<UINT>* ids) {
+  for (const lumen::ui::MenuResourceItem& item : items) {
+    if (!item.items.empty()) AddMenuCommands(item.items, ids);
+    else if (item.id != 0) ids->insert(item.id);
+  }
+}
+
+// Every command of the frame's command tables: its toolbars, the icon strip of commands without a
+// bar, its menus and drop-downs, and the layer pane's bar.
+std::set<UINT> EveryCommand() {
+  std::set<UINT> ids;
+  for (UINT bar : {IDR_TOOLBAR_STANDARD, IDR_TOOLBAR_MARKUP, IDR_TOOLBAR_DRAWING, IDR_TOOLBAR_RECTANGULAR,
+                   IDR_TOOLBAR_MEASURE_ENTITIES, IDR_TOOLBAR_3D, IDR_TOOLBAR_MEASURE_TOOLS, IDR_TOOLBAR_EXTRA_ICONS}) {
+    const std::vector<UINT> commands = ToolbarCommands(bar);
+    EXPECT_FALSE(commands.empty()) << "toolbar " << bar;
+    ids.insert(commands.begin(), commands.end());
+  }
+  for (UINT menu : {201u, 246u, 263u, 264u, 270u, 280u}) {
+    const lumen::ui::MenuResource* resource = lumen::ui::FindMenuResource(FrameResourceModule(), menu);
+    EXPECT_NE(resource, nullptr) << "menu " << menu;
+    if (resource) AddMenuCommands(resource->items, &ids);
+  }
+  for (UINT id : {CLayerListPane::kLayersOn, CLayerListPane::kLayersOff, CLayerListPane::kToggleLayers,
+                  CLayerListPane::kRestoreLayers}) {
+    ids.insert(id);
+  }
+  return ids;
+}
+
+// The picture as a bar shows it, 16 pixels square: how many of its pixels are drawn.
+int DrawnPixels(const QIcon& icon) {
+  const QImage image = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+  int drawn = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) drawn += qAlpha(image.pixel(x, y)) > 64 ? 1 : 0;
+  }
+  return drawn;
+}
+
+TEST(CommandPicturesTest, EveryCommandOfEveryTableHasAPictureAndTheSheetShowsThemAll) {
+  lumen::ui::detail::EnsureApplication();
+  const std::set<UINT> commands = EveryCommand();
+  const lumen::control::CTranslationTable shipped = [] {
+    lumen::control::CTranslationTable table;
+    table.LoadText(ReadFile(ShippedTranslationFile()));
+    return table;
+  }();
+  constexpr int kColumns = 6, kCellWidth = 250, kCellHeight = 36;
+  const int rows = (static_cast<int>(commands.size()) + kColumns - 1) / kColumns;
+  QImage sheet(kColumns * kCellWidth, rows * kCellHeight, QImage::Format_RGB32);
+  sheet.fill(Qt::white);
+  QPainter painter(&sheet);
+  int cell = 0;
+  for (UINT id : commands) {
+    const std::string name = CommandPictureName(id);
+    ASSERT_FALSE(name.empty()) << "command " << id << " has no picture";
+    const QIcon icon = PictureByName(name);
+    ASSERT_FALSE(icon.isNull()) << "command " << id << ": no picture " << name;
+    // A real picture fills a fair part of its square; a stray dot or an empty frame does not.
+    EXPECT_GT(DrawnPixels(icon), 12) << "command " << id << ": " << name;
+    const int x = (cell % kColumns) * kCellWidth, y = (cell / kColumns) * kCellHeight;
+    painter.drawPixmap(x + 4, y + 6, icon.pixmap(24, 24));
+    const std::string tip = shipped.GetText(53, static_cast<int>(id));
+    painter.drawText(QRect(x + 34, y, kCellWidth - 36, kCellHeight), Qt::AlignVCenter | Qt::TextWordWrap,
+                     QString("%1 %2\n%3").arg(id).arg(QString::fromStdString(tip), QString::fromStdString(name)));
+    ++cell;
+  }
+  painter.end();
+  EXPECT_TRUE(sheet.save(QString::fromStdString(std::string(LUMEN_BINARY_DIR) + "/command-pictures.png")));
+
+  // Our own pictures are all valid SVG, and each is used by a command.
+  std::set<std::string> used;
+  for (UINT id : CommandsWithPictures()) used.insert(CommandPictureName(id));
+  const std::vector<std::string> own = OwnPictureNames();
+  EXPECT_GT(own.size(), 50u);
+  for (const std::string& name : own) {
+    EXPECT_FALSE(PictureByName(name).isNull()) << name;
+    EXPECT_TRUE(used.count(name) || name == "lumen-overlay") << name << " is drawn but shown by no command";
+  }
+}
+
+class WhatAPersonSeesTest : public DocumentPanesTest {
+ protected:
+  void SetUp() override {
+    DocumentPanesTest::SetUp();
+    if (HasFatalFailure()) return;
+    State().Translation.SetLookupObserver([this](int section, int number) { asked_.insert({section, number}); });
+    State().Translation.LoadText(ReadFile(ShippedTranslationFile()));
+    frame_->TranslateUI();
+  }
+  CControlState& State() { return control_->State; }
+  // Runs a command that opens a sheet or dialog, cancelling it once it shows.
+  void OpenAndCancel(CWnd* target, UINT command, ModalKind kind) {
+    driver_.Expect(kind, [](const ModalRequest&) { return ModalAnswer{true, IDCANCEL}; });
+    target->SendMessage(WM_COMMAND, command, 0);
+    EXPECT_EQ(driver_.PendingAnswers(), 0u) << "command " << command << " showed nothing";
+  }
+
+  std::set<std::pair<int, int>> asked_;
+};
+
+bool IsNumber(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+TEST_F(WhatAPersonSeesTest, EveryButtonShowsAPictureATooltipAndAPrompt) {
+  CCommandBars& bars = *frame_->CommandBars;
+  std::vector<CCommandBar*> every;
+  for (int i = 1; i < bars.GetCount(); ++i) every.push_back(bars.GetAt(i));
+  for (int i = 0; i < bars.GetPopupCount(); ++i) every.push_back(bars.GetPopupAt(i));
+  ASSERT_EQ(every.size(), 11u);
+  for (CCommandBar* bar : every) {
+    for (const CommandBarControl& control : bar->Controls) {
+      const std::string where = bar->Name + " " + std::to_string(control.Id);
+      EXPECT_FALSE(control.Tooltip.empty()) << where;
+      EXPECT_FALSE(IsNumber(control.Tooltip)) << where;
+      EXPECT_FALSE(bars.Prompt(control.Id).empty()) << where;
+      if (control.Type == CommandBarControlType::kComboBox) continue;
+      EXPECT_FALSE(bars.Images().Icon(control.Id).isNull()) << where;
+      if (auto* button = dynamic_cast<QToolButton*>(bar->ControlWidget(control.Id))) {
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly) << where;
+        EXPECT_EQ(button->toolTip().toStdString(), control.Tooltip) << where;
+      }
+    }
+  }
+
+  // Resting on a button puts its prompt into the status bar; leaving brings back what stood there.
+  frame_->SetStatusText("Ready");
+  auto* zoom_in = dynamic_cast<QToolButton*>(bars.GetAt(1)->ControlWidget(32774));
+  ASSERT_NE(zoom_in, nullptr);
+  QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+  QApplication::sendEvent(zoom_in, &enter);
+  EXPECT_EQ(frame_->GetMessageText(), "Enlarge the view");
+  QApplication::sendEvent(zoom_in, &leave);
+  EXPECT_EQ(frame_->GetMessageText(), "Ready");
+}
+
+TEST_F(WhatAPersonSeesTest, TitlesAreWordsOfTheTranslationTable) {
+  const std::pair<UINT, const char*> panes[] = {{ID_PANE_PAGE_LIST, "Pages"},     {ID_PANE_BLOCK_LIST, "Blocks"},
+                                                {ID_PANE_LAYER_LIST, "Layers"},   {ID_PANE_LAYOUT_LIST, "Layouts"},
+                                                {ID_PANE_MARKUP_LIST, "Markup List"}};
+  for (const auto& [id, title] : panes) {
+    CDockingPane* pane = frame_->PaneManager.FindPane(id);
+    ASSERT_NE(pane, nullptr) << id;
+    EXPECT_EQ(pane->GetTitle(), title);
+    EXPECT_EQ(pane->Tab()->text().toStdString(), title);
+  }
+  CToolWindows* tools = ToolWindowsOf(&State());
+  ASSERT_NE(tools, nullptr);
+  EXPECT_EQ(lumen::ui::testing::WindowText(tools->Birdseye.m_hWnd), "Overview");
+  EXPECT_EQ(lumen::ui::testing::WindowText(tools->Magnifier.m_hWnd), "Magnifier");
+
+  // Without any table the frame still shows words.
+  auto* frame = new CMainFrame();
+  ASSERT_TRUE(frame->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), &top_, nullptr, 0, nullptr));
+  for (const auto& [id, title] : panes) EXPECT_EQ(frame->PaneManager.FindPane(id)->GetTitle(), title);
+  frame->DestroyWindow();
+}
+
+TEST_F(WhatAPersonSeesTest, TheShippedFileHoldsEveryTextTheWindowsAskFor) {
+  CPanorelView* view = OpenOnTab(Pages(2, 400, 300), "plan.kvc");
+  ASSERT_NE(view, nullptr);
+  for (UINT pane : {ID_PANE_PAGE_LIST, ID_PANE_BLOCK_LIST, ID_PANE_LAYER_LIST, ID_PANE_LAYOUT_LIST,
+                    ID_PANE_MARKUP_LIST}) {
+    frame_->SendMessage(WM_COMMAND, pane, 0);
+  }
+  frame_->ShowPageStatus(0, 2);
+  OpenAndCancel(frame_, ID_OPTIONS, ModalKind::kPropertySheet);
+  OpenAndCancel(frame_, CMainFrame::ID_MARKUP_PREFERENCES, ModalKind::kPropertySheet);
+  OpenAndCancel(view, ID_FILE_INFORMATION, ModalKind::kDialog);
+  OpenAndCancel(view, 270, ModalKind::kPropertySheet);
+  ASSERT_GT(asked_.size(), 200u);
+  const CTranslationTable& table = State().Translation;
+  std::vector<std::string> missing;
+  for (const auto& [section, number] : asked_) {
+    if (!table.Holds(section, number)) missing.push_back(std::to_string(section) + "-" + std::to_string(number));
+  }
+  EXPECT_TRUE(missing.empty()) << "the shipped file lacks " << ::testing::PrintToString(missing);
+}
+
+// The Open dialog lists every file first, then each format an enabled filter opens, by the name and
+// extensions its registration gives (the rows below as the Visio, HTML and STL modules register them).
+TEST_F(WhatAPersonSeesTest, TheOpenDialogListsTheFormatsOfTheRegisteredFilters) {
+  const std::string filters = "Software\\Kelvanto\\KvFilters\\";
+  const std::string settings = "Software\\Kelvanto\\ZurerU\\KvFilters\\";
+  const std::tuple<const char*, const char*, const char*> rows[] = {
+      {"KvFilterVisio", "Visio Format", "*.VSD,*.VDX"},
+      {"KvFilterHTML", "HTML Format", "*.HTML,*.HTM"},
+      {"KvFilterSTL", "Stereolitograph 3D Format", "*.STL"},
+      {"KvFilterSTL2", "Stereolitograph 3D Format", "*.STL"},
+      {"KvFilterOff", "Switched Off Format", "*.OFF"}};
+  for (const auto& [key, format, extension] : rows) {
+    ASSERT_TRUE(RegWriteString(HKEY_LOCAL_MACHINE, filters + key, "ProgID", std::string("Lumen.") + key));
+    ASSERT_TRUE(RegWriteString(HKEY_LOCAL_MACHINE, filters + key, "Format", format));
+    ASSERT_TRUE(RegWriteString(HKEY_LOCAL_MACHINE, filters + key, "Extension", extension));
+  }
+  ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, settings + "KvFilterOff", "Enabled", "0"));
+  std::vector<lumen::ui::FileFilter> shown;
+  driver_.Expect(ModalKind::kFileOpen, [&](const ModalRequest& request) {
+    shown = request.filters;
+    return ModalAnswer{true, IDCANCEL};
+  });
+  frame_->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+  std::vector<std::string> lines;
+  for (const lumen::ui::FileFilter& filter : shown) lines.push_back(filter.description + " | " + filter.patterns);
+  EXPECT_EQ(lines, (std::vector<std::string>{"All Files (*) | *", "Kelvanto Content Format (*.KVC) | *.KVC",
+                                             "HTML Format (*.HTML;*.HTM) | *.HTML;*.HTM",
+                                             "Stereolitograph 3D Format (*.STL) | *.STL",
+                                             "Visio Format (*.VSD;*.VDX) | *.VSD;*.VDX"}));
+}
+
+}  // namespace
+}  // namespace lumen::control
