@@ -16,16 +16,12 @@ namespace lumen::control {
 
 namespace {
 
-constexpr int kReferenceWidth = 200;
+constexpr int kLayerReferenceWidth = 200;
 // The longest layer name a row is read back with.
 constexpr int kNameChars = 200;
 
-struct ColumnSpec {
-  int title;
-  const char* fallback;
-  int share;  // of 13
-};
-constexpr ColumnSpec kColumns[] = {{56, "Layer", 7}, {57, "Colour", 3}, {58, "State", 3}};
+// Shares of 13.
+constexpr PaneColumnSpec kLayerColumns[] = {{56, "Layer", 7}, {57, "Colour", 3}, {58, "State", 3}};
 
 struct ButtonSpec {
   UINT id;
@@ -113,14 +109,14 @@ int CLayerListPane::OnCreate(LPCREATESTRUCT cs) {
     return -1;
   }
   List.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
-  if (!List.SetColumnCount(static_cast<int>(std::size(kColumns)))) return -1;
+  if (!List.SetColumnCount(static_cast<int>(std::size(kLayerColumns)))) return -1;
   CControlState* state = Document ? Document->Owner : nullptr;
-  const RECT reference{0, 0, kReferenceWidth, kReferenceWidth};
-  for (size_t i = 0; i < std::size(kColumns); ++i) {
+  const RECT reference{0, 0, kLayerReferenceWidth, kLayerReferenceWidth};
+  for (size_t i = 0; i < std::size(kLayerColumns); ++i) {
     CSortListColumn column;
-    column.title = kColumns[i].fallback;
-    if (state) state->GetTranslatedString(0, kColumns[i].title, &column.title);
-    column.widthNumerator = kColumns[i].share;
+    column.title = kLayerColumns[i].fallback;
+    if (state) state->GetTranslatedString(0, kLayerColumns[i].title, &column.title);
+    column.widthNumerator = kLayerColumns[i].share;
     column.widthDenominator = 13;
     column.sortType = kListSortText;
     column.subItem = static_cast<int>(i);

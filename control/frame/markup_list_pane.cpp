@@ -25,14 +25,10 @@ namespace lumen::control {
 namespace {
 
 constexpr int kIconCount = 20;
-constexpr int kReferenceWidth = 600;
+constexpr int kMarkupReferenceWidth = 600;
 
-struct ColumnSpec {
-  int title;  // text number of section 0
-  const char* fallback;
-  int share;  // of 22
-};
-constexpr ColumnSpec kColumns[CMarkupListPane::kColumnCount] = {
+// Shares of 22.
+constexpr PaneColumnSpec kMarkupColumns[CMarkupListPane::kColumnCount] = {
     {59, "User", 2}, {60, "Type", 3}, {61, "Layer", 4}, {62, "Date", 2},
     {63, "Time", 2}, {64, "Text", 4}, {160, "Custom Data", 4},
 };
@@ -108,12 +104,12 @@ void CMarkupListPane::OnSize(UINT type, int cx, int cy) {
 bool CMarkupListPane::MakeColumns() {
   List.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT);
   if (!List.SetColumnCount(kColumnCount)) return false;
-  const RECT reference{0, 0, kReferenceWidth, kReferenceWidth};
+  const RECT reference{0, 0, kMarkupReferenceWidth, kMarkupReferenceWidth};
   for (int i = 0; i < kColumnCount; ++i) {
     CSortListColumn column;
-    column.title = kColumns[i].fallback;
-    if (CControlState* state = State()) state->GetTranslatedString(0, kColumns[i].title, &column.title);
-    column.widthNumerator = kColumns[i].share;
+    column.title = kMarkupColumns[i].fallback;
+    if (CControlState* state = State()) state->GetTranslatedString(0, kMarkupColumns[i].title, &column.title);
+    column.widthNumerator = kMarkupColumns[i].share;
     column.widthDenominator = 22;
     column.sortType = kListSortText;
     column.subItem = i;

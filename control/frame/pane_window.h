@@ -12,6 +12,14 @@ namespace lumen::control {
 class CControlState;
 class CPanorelView;
 
+// A column of a pane's list: its title (a text number of section 0, the English fallback) and its
+// share of the list's width.
+struct PaneColumnSpec {
+  int title;
+  const char* fallback;
+  int share;
+};
+
 class CPaneWindow : public CWnd {
  public:
   // Rebuilds the window's content from the view and its document (force: also when they are the same
