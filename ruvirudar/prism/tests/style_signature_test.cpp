@@ -28,7 +28,7 @@ TEST(StyleSignature, CrcAndComponentHashesAgreeWithZlib) {
   EXPECT_EQ(HashFloat(1.5f), PythonCrc("struct.pack('<ii', 1, 4194304)"));
   EXPECT_EQ(HashFloat(-2.25f), PythonCrc("struct.pack('<ii', -2, -2097152)"));
   for (float outside : {0.0f, 1e-8f, -1e21f}) EXPECT_EQ(HashFloat(outside), RangeMarker()) << outside;
-  EXPECT_EQ(HashTriple(nullptr), NullMarker());
+  EXPECT_EQ(HashTriple(static_cast<const double*>(nullptr)), NullMarker());
   EXPECT_EQ(HashCombine({}), NullMarker());
   const Colour grey{0.5f, 0.5f, 0.5f, 1};
   EXPECT_EQ(HashColour(grey), HashCombine({HashFloat(0.5f), HashFloat(0.5f), HashFloat(0.5f), HashFloat(1)}));
