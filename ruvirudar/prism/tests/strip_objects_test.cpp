@@ -151,5 +151,25 @@ TEST_F(StripObjectsTest, MeshAppendsToTheHeadPrimitiveBelow4096Vertices) {
   EXPECT_EQ(sets, nullptr);
 }
 
+TEST_F(StripObjectsTest, GeometryCacheObjectsHandOutStripSetsAndMeshes) {
+  auto graphic = ComPtr<IJGeometryCache>::Adopt(CreateGraphic());
+  IJStripSet *first = nullptr, *second = nullptr;
+  ASSERT_EQ(graphic->QueryInterface(IJStripSet::kIid, reinterpret_cast<void**>(&first)), S_OK);
+  ASSERT_EQ(graphic->QueryInterface(IJStripSet::kIid, reinterpret_cast<void**>(&second)), S_OK);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first->NextStrip(nullptr), nullptr);
+  EXPECT_EQ(first->Release() + second->Release(), 0u);
+  IJMesh* mesh = nullptr;
+  ASSERT_EQ(graphic->QueryInterface(IJMesh::kIid, reinterpret_cast<void**>(&mesh)), S_OK);
+  const double strip[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  // The mesh keeps the cache when the object goes first.
+  graphic.Reset();
+  EXPECT_EQ(mesh->AppendStrip(2, 0, 3, strip, nullptr, nullptr, nullptr), S_OK);
+  MeshHeader header;
+  EXPECT_EQ(mesh->GetMeshData(&header), S_OK);
+  EXPECT_EQ(header.vertexCount, 3);
+  EXPECT_EQ(mesh->Release(), 0u);
+}
+
 }  // namespace
 }  // namespace prism
