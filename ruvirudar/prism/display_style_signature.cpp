@@ -38,13 +38,13 @@ uint32_t HashLights(const std::vector<StyleLight>& lights) {
   return HashCombine(hashes.data(), hashes.size());
 }
 
-struct Component {
+struct SignatureComponent {
   const char* name;
   uint32_t value;
 };
 
 // The sixteen components of the material signature, named as the dump names them.
-std::vector<Component> MaterialComponents(const DisplayStyle& s) {
+std::vector<SignatureComponent> MaterialComponents(const DisplayStyle& s) {
   const StyleMapSlot *texture = s.Texture(), *bump = s.BumpMap(), *skybox = s.Skybox();
   return {{"m_ucRenderMode", HashWord(s.renderMode())},
           {"m_dwFlags", HashWord(s.modeAndFlags & ~0xFFu)},
@@ -68,16 +68,16 @@ uint32_t OverrideHash(const DisplayStyle& s) {
   return s.renderMode() == 6 ? HashOverride(s.wireOverride) : NullMarker();
 }
 
-uint32_t Combine(const std::vector<Component>& parts) {
+uint32_t Combine(const std::vector<SignatureComponent>& parts) {
   std::vector<uint32_t> values;
-  for (const Component& c : parts) values.push_back(c.value);
+  for (const SignatureComponent& c : parts) values.push_back(c.value);
   return HashCombine(values.data(), values.size());
 }
 
 // The dump's components of a style whose signatures are current.
-std::vector<Component> DumpComponents(const DisplayStyle& s) {
-  std::vector<Component> parts = MaterialComponents(s);
-  const std::vector<Component> scene = {
+std::vector<SignatureComponent> DumpComponents(const DisplayStyle& s) {
+  std::vector<SignatureComponent> parts = MaterialComponents(s);
+  const std::vector<SignatureComponent> scene = {
       {"m_dwGlobalFlags", HashWord(s.globalFlags)},
       {"m_ucRenderMode", OverrideHash(s)},
       {"m_sAntialiasInfo", HashWord(s.antialias)},
@@ -194,7 +194,7 @@ uint32_t SceneSignature(DisplayStyle* s) {
 std::string DumpStyles(DisplayStyle* a, DisplayStyle* b) {
   SceneSignature(a);
   SceneSignature(b);
-  const std::vector<Component> first = DumpComponents(*a), second = DumpComponents(*b);
+  const std::vector<SignatureComponent> first = DumpComponents(*a), second = DumpComponents(*b);
   std::string text = "-----Dump begin-----\n";
   char line[128];
   for (size_t i = 0; i < first.size(); ++i) {
