@@ -244,10 +244,16 @@ void ExpectSameStyle(const DisplayStyle& a, const DisplayStyle& b) {
   ASSERT_EQ(a.slots.size(), b.slots.size());
   for (size_t i = 0; i < a.slots.size(); ++i) {
     EXPECT_EQ(a.slots[i].kind, b.slots[i].kind);
-    if (a.slots[i].image) EXPECT_TRUE(*a.slots[i].image == *b.slots[i].image);
-    if (a.slots[i].skybox) EXPECT_TRUE(*a.slots[i].skybox == *b.slots[i].skybox);
+    if (a.slots[i].image) {
+      EXPECT_TRUE(*a.slots[i].image == *b.slots[i].image);
+    }
+    if (a.slots[i].skybox) {
+      EXPECT_TRUE(*a.slots[i].skybox == *b.slots[i].skybox);
+    }
     EXPECT_EQ(!a.slots[i].embedded, !b.slots[i].embedded);
-    if (a.slots[i].embedded) EXPECT_EQ(a.slots[i].embedded->palette[1], b.slots[i].embedded->palette[1]);
+    if (a.slots[i].embedded) {
+      EXPECT_EQ(a.slots[i].embedded->palette[1], b.slots[i].embedded->palette[1]);
+    }
   }
   auto without_version = [](ExtendedDataMap m) {
     m.erase(kVersionKey);
@@ -259,7 +265,9 @@ void ExpectSameStyle(const DisplayStyle& a, const DisplayStyle& b) {
   EXPECT_EQ(std::memcmp(&a.wireOverride, &b.wireOverride, sizeof a.wireOverride), 0);
   EXPECT_EQ(std::memcmp(&a.background, &b.background, sizeof a.background), 0);
   ASSERT_EQ(!a.fog, !b.fog);
-  if (a.fog) EXPECT_EQ(std::memcmp(a.fog.get(), b.fog.get(), sizeof(FogRecord)), 0);
+  if (a.fog) {
+    EXPECT_EQ(std::memcmp(a.fog.get(), b.fog.get(), sizeof(FogRecord)), 0);
+  }
   EXPECT_EQ(a.environment.size(), b.environment.size());
   ASSERT_EQ(a.lights.size(), b.lights.size());
   EXPECT_EQ(std::memcmp(a.lights.data(), b.lights.data(), a.lights.size() * sizeof(StyleLight)), 0);
