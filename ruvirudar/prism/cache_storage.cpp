@@ -199,6 +199,7 @@ bool SaveCachesAsSingle() {
 
 HRESULT LoadCache(RenderCacheInfo& cache, IStorage* parent, const std::u16string& name, uint32_t mask,
                   uint32_t content) {
+  cache.ReleaseListsForLoad();
   uint32_t effective = EffectiveLoadMask(mask);
   if (FAILED(ApplyMemoryPolicy(&effective)) || effective == 0) return E_FAIL;
   ComPtr<IStorage> storage = OpenCacheStorage(parent, name);
@@ -251,6 +252,7 @@ HRESULT LoadCacheById(RenderCacheInfo& cache, IStorage* parent, uint32_t id, uin
 HRESULT SaveCache(RenderCacheInfo& cache, IStorage* parent, const std::u16string& name, uint32_t mask,
                   uint32_t content) {
   if (!parent) return E_INVALIDARG;
+  cache.advise().Saved();
   const uint32_t effective = EffectiveSaveMask(mask);
   // Written under a name of its own first, so that a failed save leaves the old cache as it was.
   const std::u16string pending = name + u"~";

@@ -23,4 +23,16 @@ float Value(const Colour& c);
 // which has no window to come from here) and any other kind: red.
 Colour ColourFromTagged(uint32_t kind, const uint8_t bytes[4]);
 
+// Red, green, blue and alpha × 255 as 0xAABBGGRR, each clamped to 0 to 1 first.
+uint32_t PackedColour(const Colour& c);
+
+// The wireframe and overlay colour options of the preference settings ("Options-Color"), read
+// anew at every call. Colours are packed, with alpha 1.
+struct WireframeColourOptions {
+  uint32_t wireMode, wireColour, overlayMode, overlayColour;
+};
+WireframeColourOptions ReadWireframeColourOptions();
+// The wire and overlay colours alone, each -2 when its mode is 3.
+void ReadWireframeColours(int32_t* wire, int32_t* overlay);
+
 }  // namespace prism

@@ -8,6 +8,7 @@
 #include "cache_storage.h"
 #include "graphic_enum.h"
 #include "section_allocator.h"
+#include "strip_objects.h"
 
 namespace prism {
 
@@ -83,6 +84,14 @@ class Graphic final : public lumen::ComObject<IJGeometryCache> {
     if (cache_) cache_->Release();
     if (attached_) attached_->Release();
     --g_liveGraphics;
+  }
+
+  // Strip sets (empty, a new one each time) and meshes over this object's cache are made on request.
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (object && riid == IJStripSet::kIid) *object = static_cast<IJStripSet*>(CreateStripSet(nullptr, nullptr));
+    else if (object && riid == IJMesh::kIid) *object = static_cast<IJMesh*>(CreateGraphicMesh(this));
+    else return lumen::ComObject<IJGeometryCache>::QueryInterface(riid, object);
+    return *object ? S_OK : E_NOINTERFACE;
   }
 
   HRESULT SetCacheKind(int32_t kind, RenderCacheInfo* cache) override {

@@ -7,6 +7,9 @@
 #include <new>
 #include <utility>
 
+#include "stream_io.h"
+#include "style_stream.h"
+
 namespace prism {
 
 namespace {
@@ -22,23 +25,10 @@ constexpr uint32_t kNodeFixedBytes = 61;
 // Scratch storage larger than this is given back after the record that needed it.
 constexpr size_t kKeptScratch = 64 << 20;
 
-HRESULT ReadExact(IStream* stream, void* to, size_t n) {
-  auto* at = static_cast<uint8_t*>(to);
-  while (n > 0) {
-    ULONG want = static_cast<ULONG>(std::min<size_t>(n, 0x40000000)), got = 0;
-    HRESULT hr = stream->Read(at, want, &got);
-    if (FAILED(hr)) return hr;
-    if (got == 0) return E_FAIL;
-    at += got;
-    n -= got;
-  }
-  return S_OK;
-}
-
-template <class T>
-HRESULT ReadValue(IStream* stream, T* value) {
-  return ReadExact(stream, value, sizeof(T));
-}
+using stream_io::Put;
+using stream_io::PutValue;
+using stream_io::ReadExact;
+using stream_io::ReadValue;
 
 // Bytes read so far into storage that only grows as the bytes arrive, so a count that lies costs
 // at most one piece more than the stream holds. Kept from record to record: no zeroing, no new
@@ -102,19 +92,6 @@ HRESULT Skip(IStream* stream, uint64_t n) {
 HRESULT ReadTrailer(IStream* stream) {
   uint8_t trailer = 0;
   return ReadValue(stream, &trailer);
-}
-
-HRESULT Put(IStream* stream, const void* data, size_t n) {
-  if (n == 0) return S_OK;
-  ULONG written = 0;
-  HRESULT hr = stream->Write(data, static_cast<ULONG>(n), &written);
-  if (FAILED(hr)) return hr;
-  return written == n ? S_OK : STG_E_WRITEFAULT;
-}
-
-template <class T>
-HRESULT PutValue(IStream* stream, T value) {
-  return Put(stream, &value, sizeof(T));
 }
 
 struct ArrayBytes {
@@ -346,6 +323,41 @@ HRESULT WriteKeyTrackBody(IStream* stream, const KeyTrackRecord& t) {
   return SUCCEEDED(hr) ? PutValue(stream, int32_t(-1)) : hr;
 }
 
+constexpr uint32_t kStyleMark = 5;
+// Style names are short; a count past this is damage.
+constexpr uint32_t kMaxStyleNameUnits = 1 << 15;
+
+HRESULT ReadStyleBody(IStream* stream, RecordHolder* out) {
+  uint32_t mark = 0;
+  if (HRESULT hr = ReadValue(stream, &mark); FAILED(hr)) return hr;
+  // Nothing says how long a body without the mark is, so the records after it cannot be found.
+  if (mark != kStyleMark) return E_FAIL;
+  auto holder = std::make_unique<StyleHolder>();
+  uint32_t count = 0;
+  HRESULT hr = ReadExact(stream, holder->words, sizeof holder->words);
+  if (SUCCEEDED(hr)) hr = ReadValue(stream, &count);
+  if (SUCCEEDED(hr) && count > kMaxStyleNameUnits) hr = E_FAIL;
+  if (SUCCEEDED(hr)) {
+    holder->name.resize(count);
+    hr = ReadExact(stream, holder->name.data(), 2 * size_t(count));
+  }
+  if (FAILED(hr)) return hr;
+  holder->style = new DisplayStyle();
+  if (FAILED(ReadStyle(holder->style, stream))) return E_FAIL;
+  if (hr = ReadTrailer(stream); FAILED(hr)) return hr;
+  out->style = holder.release();
+  return S_OK;
+}
+
+HRESULT WriteStyleBody(IStream* stream, const StyleHolder& holder) {
+  if (!holder.style || holder.name.size() > kMaxStyleNameUnits) return E_INVALIDARG;
+  HRESULT hr = PutValue(stream, kStyleMark);
+  if (SUCCEEDED(hr)) hr = Put(stream, holder.words, sizeof holder.words);
+  if (SUCCEEDED(hr)) hr = PutValue(stream, static_cast<uint32_t>(holder.name.size()));
+  if (SUCCEEDED(hr)) hr = Put(stream, holder.name.data(), 2 * holder.name.size());
+  return SUCCEEDED(hr) ? WriteStyle(*holder.style, stream) : hr;
+}
+
 HRESULT ReadBody(IStream* stream, IMalloc* allocator, RecordHolder* out) {
   switch (out->type) {
     case record_type::kRaw: {
@@ -365,8 +377,7 @@ HRESULT ReadBody(IStream* stream, IMalloc* allocator, RecordHolder* out) {
     case record_type::kKeyTrack:
       return ReadKeyTrackBody(stream, out);
     case record_type::kStyle:
-      // Display styles have no reader here yet.
-      return E_NOTIMPL;
+      return ReadStyleBody(stream, out);
     default:
       return S_OK;
   }
@@ -431,6 +442,8 @@ HRESULT WriteBody(IStream* stream, uint16_t type, const void* object) {
       return WriteCacheInfoBody(stream, *static_cast<const RenderCacheInfo*>(object));
     case record_type::kKeyTrack:
       return WriteKeyTrackBody(stream, *static_cast<const KeyTrackRecord*>(object));
+    case record_type::kStyle:
+      return WriteStyleBody(stream, *static_cast<const StyleHolder*>(object));
     default:
       return E_NOTIMPL;
   }
@@ -445,6 +458,8 @@ void RecordHolder::Clear() {
   if (cacheInfo) cacheInfo->Release();
   delete keyTrack;
   keyTrack = nullptr;
+  delete style;
+  style = nullptr;
   primitive = nullptr;
   cacheInfo = nullptr;
   raw.clear();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "com/hresult.h"
+#include "display_style.h"
 #include "primitive_node.h"
 #include "render_cache.h"
 #include "storage/storage.h"
@@ -43,7 +44,7 @@ struct KeyTrackRecord {
   std::vector<Entry> entries;  // in stream order; only what the stream holds
 };
 
-// What one record read gives back. Types 3 and 5 stay the holder's (released with it); the caller
+// What one record read gives back. Types 3, 5 and 7 stay the holder's (released with it); the caller
 // takes the primitive (2) and the list (4) with Take*.
 class RecordHolder {
  public:
@@ -60,6 +61,7 @@ class RecordHolder {
   PrimitiveNode* list = nullptr;            // type 4
   RenderCacheInfo* cacheInfo = nullptr;     // type 5
   KeyTrackRecord* keyTrack = nullptr;       // type 6
+  StyleHolder* style = nullptr;             // type 7
 
   GraphicPrimitive* TakePrimitive();
   PrimitiveNode* TakeList();
@@ -73,7 +75,7 @@ HRESULT ReadRecord(IStream* stream, IMalloc* allocator, RecordHolder* out);
 
 // Writes the header and the body of one record. `object` is the type's object (a std::vector<uint8_t>
 // for type 1, GraphicPrimitive, PrimitiveNode, the head PrimitiveNode of a list, RenderCacheInfo,
-// KeyTrackRecord). When
+// KeyTrackRecord, StyleHolder). When
 // the body cannot be written a 4-byte 0 follows and the answer is that failure.
 HRESULT WriteRecord(IStream* stream, uint16_t type, uint16_t version, const void* object);
 

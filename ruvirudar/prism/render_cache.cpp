@@ -7,6 +7,7 @@
 
 #include "edge_extraction.h"
 #include "kernel/debug_output.h"
+#include "strip_objects.h"
 
 namespace prism {
 
@@ -55,7 +56,11 @@ RenderCacheInfo::RenderCacheInfo(int32_t kind, int32_t count, const double* box)
 }
 
 RenderCacheInfo::~RenderCacheInfo() {
-  for (int s = 0; s < SlotCount(); ++s) FreeSlot(s, kSlotFaces | kSlotEdges | kSlotDerivedEdges);
+  advise_.Close();
+  constexpr uint32_t kAll = kSlotFaces | kSlotEdges | kSlotDerivedEdges;
+  if (ownerSink_) ownerSink_->ReleaseSlotLists(this, kAll << 4);
+  for (int s = 0; s < SlotCount(); ++s) FreeSlot(s, kAll);
+  if (ownerSink_) ownerSink_->Release();
   {
     std::lock_guard<std::mutex> hold(RegistryLock());
     Registry().erase(this);
@@ -74,7 +79,31 @@ bool RenderCacheInfo::SetBox(const double* box) {
   return true;
 }
 
-void* RenderCacheInfo::QueryExtraInterface(REFIID) { return nullptr; }
+void* RenderCacheInfo::QueryExtraInterface(REFIID riid) {
+  if (riid == IJRenderAdviseHolder::kIid) return static_cast<IJRenderAdviseHolder*>(&advise_);
+  if (riid == IEnumRenderAdviseSink::kIid) return static_cast<IEnumRenderAdviseSink*>(&advise_);
+  return nullptr;
+}
+
+HRESULT RenderCacheInfo::QueryInterface(REFIID riid, void** object) {
+  if (object && riid == IJStripSet::kIid) *object = static_cast<IJStripSet*>(CreateStripSet(this, nullptr));
+  else if (object && riid == IJMesh::kIid) *object = static_cast<IJMesh*>(CreateCacheMesh(this));
+  else return lumen::ComObject<IUnknown>::QueryInterface(riid, object);
+  return *object ? S_OK : E_NOINTERFACE;
+}
+
+void RenderCacheInfo::SetOwnerSink(IJRenderAdviseSink* sink) {
+  if (sink) sink->AddRef();
+  if (ownerSink_) ownerSink_->Release();
+  ownerSink_ = sink;
+}
+
+void RenderCacheInfo::ReleaseListsForLoad() {
+  if (!ownerSink_) return;
+  ownerSink_->ReleaseSlotLists(this, (kSlotFaces | kSlotEdges | kSlotDerivedEdges) << 4);
+  for (CacheLevel& row : slots_) row.faceUsage = row.edgeUsage = 0;
+  advise_.DataChanged();
+}
 
 void RenderCacheInfo::FreeSlot(int s, uint32_t parts) {
   CacheLevel* row = Slot(s);

@@ -8,6 +8,7 @@
 
 #include "com/unknown.h"
 #include "primitive_node.h"
+#include "render_advise.h"
 
 namespace prism {
 
@@ -60,6 +61,16 @@ class RenderCacheInfo final : public lumen::ComObject<IUnknown> {
   bool SetBox(const double* box);
   const void* ownerKey() const { return ownerKey_; }
 
+  // The advise sinks (also reached through QueryInterface as the holder and the cursor enumeration).
+  AdviseSinkList& advise() { return advise_; }
+  // A sink that frees the slot lists itself, at loads and at destruction; held with a reference.
+  void SetOwnerSink(IJRenderAdviseSink* sink);
+  // The owner sink frees the lists, the usage words are cleared and the sinks told, before a load.
+  void ReleaseListsForLoad();
+
+  // Strip sets (with no strips) and meshes over this cache are new objects each time.
+  HRESULT QueryInterface(REFIID riid, void** object) override;
+
   // parts: kSlotFaces, kSlotEdges, kSlotDerivedEdges.
   void FreeSlot(int s, uint32_t parts);
   // The derived edge list of slot s made again from the outlines of its face primitives.
@@ -80,6 +91,8 @@ class RenderCacheInfo final : public lumen::ComObject<IUnknown> {
   const void* ownerKey_ = nullptr;
   int32_t sizeTotal_ = 0;
   std::vector<CacheLevel> slots_;
+  AdviseSinkList advise_{Identity()};
+  IJRenderAdviseSink* ownerSink_ = nullptr;
 };
 
 // Frees the slots whose bit 1 << s is set in every live cache of `owner` (every cache for null).

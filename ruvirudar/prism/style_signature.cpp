@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <vector>
 
 namespace prism {
 
@@ -44,24 +43,31 @@ uint32_t RangeMarker() {
   return marker;
 }
 
-uint32_t HashCombine(std::initializer_list<uint32_t> words) {
-  if (words.size() == 0) return NullMarker();
-  const std::vector<uint32_t> all(words);
-  return StyleCrc32(all.data(), all.size() * sizeof(uint32_t));
+uint32_t HashCombine(std::initializer_list<uint32_t> words) { return HashCombine(words.begin(), words.size()); }
+
+uint32_t HashCombine(const uint32_t* words, size_t n) {
+  if (n == 0 || !words) return NullMarker();
+  return StyleCrc32(words, n * sizeof(uint32_t));
 }
 
 uint32_t HashWord(uint32_t word) { return StyleCrc32(&word, sizeof word); }
 
-uint32_t HashFloat(float x) {
-  const float magnitude = std::fabs(x);
+uint32_t HashFloat(double x) {
+  const double magnitude = std::fabs(x);
   if (!(magnitude >= kSmallest && magnitude <= kLargest)) return RangeMarker();
-  float whole = 0;
-  const float fraction = std::modf(x, &whole);
-  const int32_t parts[2] = {static_cast<int32_t>(whole), static_cast<int32_t>(fraction * 8388608.0f)};
+  double whole = 0;
+  const double fraction = std::modf(x, &whole);
+  // The integer part of a magnitude up to 1e20 does not fit 32 bits; it wraps as the words do.
+  const int32_t parts[2] = {static_cast<int32_t>(static_cast<int64_t>(std::fmod(whole, 4294967296.0))),
+                            static_cast<int32_t>(fraction * 8388608.0)};
   return StyleCrc32(parts, sizeof parts);
 }
 
 uint32_t HashTriple(const float* v) {
+  return v ? HashCombine({HashFloat(v[0]), HashFloat(v[1]), HashFloat(v[2])}) : NullMarker();
+}
+
+uint32_t HashTriple(const double* v) {
   return v ? HashCombine({HashFloat(v[0]), HashFloat(v[1]), HashFloat(v[2])}) : NullMarker();
 }
 

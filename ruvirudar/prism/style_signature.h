@@ -19,12 +19,14 @@ uint32_t NullMarker();
 uint32_t RangeMarker();
 
 uint32_t HashCombine(std::initializer_list<uint32_t> words);
+uint32_t HashCombine(const uint32_t* words, size_t n);
 uint32_t HashWord(uint32_t word);
 // The range marker below 2^-23 or above 1e20 in magnitude; else the CRC of the integer part and the
 // fraction × 2^23, both truncated toward zero.
-uint32_t HashFloat(float x);
+uint32_t HashFloat(double x);
 // Null marker for an absent triple.
 uint32_t HashTriple(const float* v);
+uint32_t HashTriple(const double* v);
 uint32_t HashColour(const Colour& c);
 
 }  // namespace prism

@@ -4,7 +4,10 @@
 
 #include "block_pools.h"
 #include "level_choice.h"
+#include "cache_storage.h"
 #include "render_cache.h"
+#include "storage/storage.h"
+#include "strip_objects.h"
 
 namespace prism {
 namespace {
@@ -108,6 +111,94 @@ TEST_F(RenderCacheTest, LevelChoiceFallsBackThroughTheSlots) {
   EXPECT_EQ(ChooseDrawingList(*empty, 1), nullptr);
   EXPECT_EQ(ChooseLevel(*empty, 0, kDerivedEdgeList), nullptr);
   empty->Release();
+}
+
+// A sink that counts what it is told and, as an owner sink, frees the lists it is asked to.
+class CountingSink final : public lumen::ComObject<IJRenderAdviseSink> {
+ public:
+  void OnDataChange(void*, void*) override { ++changes; }
+  void OnViewChange(DWORD, LONG) override {}
+  void OnRename(void*) override {}
+  void OnSave() override { ++saves; }
+  void OnClose() override { ++closes; }
+  HRESULT ReleaseSlotLists(RenderCacheInfo* cache, uint32_t parts) override {
+    ++releases;
+    for (int s = 0; s < cache->SlotCount(); ++s) cache->FreeSlot(s, parts >> 4);
+    return S_OK;
+  }
+  int changes = 0, saves = 0, closes = 0, releases = 0;
+  ULONG References() {
+    AddRef();
+    return Release();
+  }
+};
+
+TEST_F(RenderCacheTest, AdviseSinksStayBalancedAndAreTold) {
+  auto sink = ComPtr<CountingSink>::Adopt(new CountingSink());
+  auto owner = ComPtr<CountingSink>::Adopt(new CountingSink());
+  {
+    auto cache = ComPtr<RenderCacheInfo>::Adopt(new RenderCacheInfo());
+    ComPtr<IJRenderAdviseHolder> holder;
+    ASSERT_EQ(cache->QueryInterface(IJRenderAdviseHolder::kIid, holder.put_void()), S_OK);
+    uintptr_t cookie = 0;
+    EXPECT_EQ(holder->Advise(sink.get(), &cookie), S_OK);
+    EXPECT_EQ(holder->Advise(sink.get(), &cookie), S_OK);
+    EXPECT_EQ(cookie, reinterpret_cast<uintptr_t>(static_cast<IJRenderAdviseSink*>(sink.get())));
+    EXPECT_EQ(sink->References(), 3u);
+    // Next hands out one sink a call, with a reference of its own.
+    ComPtr<IEnumRenderAdviseSink> sinks;
+    ASSERT_EQ(holder->EnumAdvise(sinks.put()), S_OK);
+    IJRenderAdviseSink* got = nullptr;
+    ULONG fetched = 0;
+    EXPECT_EQ(sinks->Next(5, &got, &fetched), S_OK);
+    EXPECT_EQ(fetched, 1u);
+    EXPECT_EQ(sink->References(), 6u);  // two entries, the enumerator's two, the one handed out
+    got->Release();
+    sinks.Reset();
+    EXPECT_EQ(holder->Unadvise(sink.get()), S_OK);  // both entries go, each with its reference
+    EXPECT_EQ(sink->References(), 1u);
+    EXPECT_EQ(holder->Advise(sink.get(), nullptr), S_OK);
+    EXPECT_EQ(holder->Advise(nullptr, nullptr), E_INVALIDARG);
+    // The owner sink frees the lists before a load; sinks hear of it, of a save and of the close.
+    cache->SetOwnerSink(owner.get());
+    cache->Slot(0)->faces = FaceNode(0, 1);
+    EXPECT_EQ(LoadCache(*cache.get(), nullptr, u"Cache1", 127, 0x30), E_FAIL);
+    EXPECT_EQ(owner->releases, 1);
+    EXPECT_EQ(cache->Slot(0)->faces, nullptr);
+    EXPECT_EQ(sink->changes, 1);
+    ComPtr<ILockBytes> bytes;
+    ComPtr<IStorage> parent;
+    ASSERT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE, bytes.put()), S_OK);
+    ASSERT_EQ(StgCreateDocfileOnILockBytes(bytes.get(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
+                                           parent.put()),
+              S_OK);
+    SaveCache(*cache.get(), parent.get(), u"Cache1", 7, 0x30);
+    EXPECT_EQ(sink->saves, 1);
+    holder.Reset();
+  }
+  EXPECT_EQ(sink->closes, 1);
+  EXPECT_EQ(owner->releases, 2);
+  EXPECT_EQ(sink->References(), 1u);
+  EXPECT_EQ(owner->References(), 1u);
+}
+
+TEST_F(RenderCacheTest, MeshesAndStripSetsOverTheCache) {
+  auto cache = ComPtr<RenderCacheInfo>::Adopt(new RenderCacheInfo());
+  cache->Slot(2)->faces = FaceNode(0, 1);
+  ComPtr<IJMesh> mesh;
+  ASSERT_EQ(cache->QueryInterface(IJMesh::kIid, mesh.put_void()), S_OK);
+  ComPtr<IEnumSTRIPSETS> sets;
+  ASSERT_EQ(mesh->EnumStripSets(sets.put(), 0), S_OK);
+  auto set = ComPtr<IJStripSet>::Adopt(sets->NextSet(nullptr));
+  ASSERT_TRUE(set);
+  auto strip = ComPtr<IJStrip>::Adopt(set->NextStrip(nullptr));
+  ASSERT_TRUE(strip);
+  int32_t count = 0;
+  strip->GetStripData(nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(count, 6);
+  ComPtr<IJStripSet> empty;
+  ASSERT_EQ(cache->QueryInterface(IJStripSet::kIid, empty.put_void()), S_OK);
+  EXPECT_EQ(empty->NextStrip(nullptr), nullptr);
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "colour_helpers.h"
+#include "registry/registry.h"
+#include "settings_readers.h"
+#include "shared/product_registry.h"
 #include "style_signature.h"
 #include "system_python.h"
 #include "testing/test_support.h"
@@ -28,7 +31,7 @@ TEST(StyleSignature, CrcAndComponentHashesAgreeWithZlib) {
   EXPECT_EQ(HashFloat(1.5f), PythonCrc("struct.pack('<ii', 1, 4194304)"));
   EXPECT_EQ(HashFloat(-2.25f), PythonCrc("struct.pack('<ii', -2, -2097152)"));
   for (float outside : {0.0f, 1e-8f, -1e21f}) EXPECT_EQ(HashFloat(outside), RangeMarker()) << outside;
-  EXPECT_EQ(HashTriple(nullptr), NullMarker());
+  EXPECT_EQ(HashTriple(static_cast<const double*>(nullptr)), NullMarker());
   EXPECT_EQ(HashCombine({}), NullMarker());
   const Colour grey{0.5f, 0.5f, 0.5f, 1};
   EXPECT_EQ(HashColour(grey), HashCombine({HashFloat(0.5f), HashFloat(0.5f), HashFloat(0.5f), HashFloat(1)}));
@@ -59,6 +62,38 @@ TEST(ColourHelpers, HueWhitenessValue) {
   const Colour palette = ColourFromTagged(2, bytes);
   EXPECT_EQ(palette.r, 1);
   EXPECT_EQ(palette.g, 0);
+}
+
+TEST(ColourHelpers, WireframeColourOptionsFollowThePreferences) {
+  // Nothing stored: the lock and overlay mode 1, black overlay.
+  WireframeColourOptions o = ReadWireframeColourOptions();
+  EXPECT_EQ(o.wireMode, 1u);
+  EXPECT_EQ(o.wireColour, 0xFF000000u);
+  EXPECT_EQ(o.overlayMode, 1u);
+  WritePrefValue("Options-Color", "OverlayColor", 0x00336699);
+  WritePrefValue("Options-Color", "OverlayColorMode", 2);
+  o = ReadWireframeColourOptions();
+  EXPECT_EQ(o.wireMode, 3u);
+  EXPECT_EQ(o.wireColour, 0xFF336699u);
+  int32_t wire = 0, overlay = 0;
+  ReadWireframeColours(&wire, &overlay);
+  EXPECT_EQ(wire, -2);
+  EXPECT_EQ(overlay, int32_t(0xFF336699u));
+  // Unlocked: the application's own wireframe colour, else the preference's.
+  WritePrefValue("Options-Color", "LockWireframeColorMode", 0);
+  WritePrefValue("Options-Color", "WireframeColor", 0x000000FF);
+  o = ReadWireframeColourOptions();
+  EXPECT_EQ(o.wireMode, 0u);
+  EXPECT_EQ(o.wireColour, 0xFF0000FFu);
+  HKEY key = nullptr;
+  const std::string app = ProductVersionKey() + "\\Options-Color";
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, app.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD green = 0x0000FF00;
+  RegSetValueEx(key, "WireframeColor", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&green), sizeof green);
+  RegCloseKey(key);
+  EXPECT_EQ(ReadWireframeColourOptions().wireColour, 0xFF00FF00u);
+  EXPECT_EQ(PackedColour({1, 0.5f, -1, 2}), 0xFF007FFFu);
 }
 
 }  // namespace
