@@ -9,6 +9,7 @@
 #include "control/core/control_state.h"
 #include "control/view/panorel_view.h"
 #include "gdi/gdi.h"
+#include "kernel/inverse_color.h"
 #include "kernel/system_colors.h"
 
 namespace lumen::control {
@@ -34,8 +35,6 @@ constexpr ButtonSpec kButtons[] = {{CLayerListPane::kLayersOn, "On"},
                                    {CLayerListPane::kLayersOff, "Off"},
                                    {CLayerListPane::kToggleLayers, "Toggle"},
                                    {CLayerListPane::kRestoreLayers, "Restore"}};
-
-COLORREF Inverse(COLORREF colour) { return RGB(255 - GetRValue(colour), 255 - GetGValue(colour), 255 - GetBValue(colour)); }
 
 void FrameSwatch(HDC dc, const RECT& r, COLORREF colour) {
   HPEN pen = CreatePen(PS_SOLID, 1, colour);
@@ -96,7 +95,7 @@ LRESULT CLayerListCtrl::DrawSwatch(NMLVCUSTOMDRAW* draw) {
     FrameSwatch(dc, swatch, window);
     SetROP2(dc, old);
   } else {
-    FrameSwatch(dc, swatch, Inverse(window));
+    FrameSwatch(dc, swatch, InverseColor(window));
   }
   return CDRF_SKIPDEFAULT;
 }
