@@ -274,9 +274,9 @@ struct EnumRecord {
   NEWTEXTMETRICEXW ntm{};
 };
 
-// Calls `emit` for each face, style and character set asked for; stops when it returns 0.
+// Calls `report` for each face, style and character set asked for; stops when it returns 0.
 template <class Emit>
-int Enumerate(DC* dc, const std::u16string& family, BYTE charSet, bool perCharset, Emit&& emit) {
+int Enumerate(DC* dc, const std::u16string& family, BYTE charSet, bool perCharset, Emit&& report) {
   std::vector<std::u16string> names;
   if (family.empty()) {
     names = Families();
@@ -340,7 +340,7 @@ int Enumerate(DC* dc, const std::u16string& family, BYTE charSet, bool perCharse
         r.ntm.ntmTm.ntmAvgWidth = UINT(font->face->avgCharWidth);
         std::copy_n(font->face->unicodeRange, 4, r.ntm.ntmFontSig.fsUsb);
         std::copy_n(font->face->codePageRange, 2, r.ntm.ntmFontSig.fsCsb);
-        result = emit(r);
+        result = report(r);
         if (result == 0) return 0;
         if (!perCharset) break;
       }
