@@ -110,20 +110,8 @@ BOOL AbcWidths(HDC h, UINT first, UINT last, ABC* abc, bool ansi) {
 HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                   DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
                   DWORD quality, DWORD pitchAndFamily, LPCWSTR face) {
-  LOGFONTW lf{};
-  lf.lfHeight = height;
-  lf.lfWidth = width;
-  lf.lfEscapement = escapement;
-  lf.lfOrientation = orientation;
-  lf.lfWeight = weight;
-  lf.lfItalic = BYTE(italic);
-  lf.lfUnderline = BYTE(underline);
-  lf.lfStrikeOut = BYTE(strikeOut);
-  lf.lfCharSet = BYTE(charSet);
-  lf.lfOutPrecision = BYTE(outPrecision);
-  lf.lfClipPrecision = BYTE(clipPrecision);
-  lf.lfQuality = BYTE(quality);
-  lf.lfPitchAndFamily = BYTE(pitchAndFamily);
+  LOGFONTW lf = LogFontOf<LOGFONTW>(height, width, escapement, orientation, weight, italic, underline, strikeOut, charSet,
+                                 outPrecision, clipPrecision, quality, pitchAndFamily);
   for (int i = 0; face && face[i] && i < LF_FACESIZE - 1; ++i) lf.lfFaceName[i] = face[i];
   return CreateFontIndirectW(&lf);
 }
