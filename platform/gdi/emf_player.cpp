@@ -902,17 +902,7 @@ void PlayCreateBrush(Playback& pb, ByteReader& rd, uint32_t) {
   COLORREF color = rd.U32(16);
   uint32_t hatch = rd.U32(20);
   if (!rd.ok()) return;
-  // Only the kinds this record can describe: a pattern style here names no usable bitmap.
-  HBRUSH brush;
-  if (style == BS_NULL) {
-    LOGBRUSH lb{BS_NULL, 0, 0};
-    brush = CreateBrushIndirect(&lb);
-  } else if (style == BS_HATCHED && hatch <= HS_DIAGCROSS) {
-    brush = CreateHatchBrush(int(hatch), color);
-  } else {
-    brush = CreateSolidBrush(color);
-  }
-  Store(pb, rd.U32(8), brush);
+  Store(pb, rd.U32(8), BrushOfRecord(style, color, hatch));
 }
 
 void PlayExtCreatePen(Playback& pb, ByteReader& rd, uint32_t) {
@@ -1152,11 +1142,7 @@ constexpr EmfRecordKind kEmfRecordKinds[] = {
 };
 
 EmfHandler EmfHandlerOf(uint32_t type) {
-  static const std::array<EmfHandler, 128> handlers = [] {
-    std::array<EmfHandler, 128> table{};
-    for (const EmfRecordKind& kind : kEmfRecordKinds) table[kind.type] = kind.play;
-    return table;
-  }();
+  static const std::array<EmfHandler, 128> handlers = HandlerTable<EmfHandler, 128>(kEmfRecordKinds);
   return type < handlers.size() ? handlers[type] : nullptr;
 }
 

@@ -242,17 +242,8 @@ void WmfCreatePen(WmfPlayback& pb, Params& p, uint16_t) {
 void WmfCreateBrush(WmfPlayback& pb, Params& p, uint16_t) {
   UINT style = p.U(0);
   COLORREF color = p.U32(1);
-  int hatch = p.U(3);
-  HBRUSH brush;
-  if (style == BS_NULL) {
-    LOGBRUSH lb{BS_NULL, 0, 0};
-    brush = CreateBrushIndirect(&lb);
-  } else if (style == BS_HATCHED && hatch <= HS_DIAGCROSS) {
-    brush = CreateHatchBrush(hatch, color);
-  } else {
-    brush = CreateSolidBrush(color);
-  }
-  Keep(pb, brush);
+  uint32_t hatch = p.U(3);
+  Keep(pb, BrushOfRecord(style, color, hatch));
 }
 
 void WmfCreateFont(WmfPlayback& pb, Params& p, uint16_t) {
@@ -364,7 +355,7 @@ void WmfSetDibToDevice(WmfPlayback& pb, Params& p, uint16_t) {
 
 // The functions that draw or change state; escapes and what this layer does not draw play as nothing.
 struct WmfRecordKind {
-  uint16_t function;
+  uint16_t type;  // the record's function
   WmfHandler play;
 };
 constexpr WmfRecordKind kWmfRecordKinds[] = {
@@ -440,11 +431,7 @@ constexpr WmfRecordKind kWmfRecordKinds[] = {
 };
 
 WmfHandler WmfHandlerOf(uint16_t function) {
-  static const std::array<WmfHandler, 0x1000> handlers = [] {
-    std::array<WmfHandler, 0x1000> table{};
-    for (const WmfRecordKind& kind : kWmfRecordKinds) table[kind.function] = kind.play;
-    return table;
-  }();
+  static const std::array<WmfHandler, 0x1000> handlers = HandlerTable<WmfHandler, 0x1000>(kWmfRecordKinds);
   return function < handlers.size() ? handlers[function] : nullptr;
 }
 
