@@ -11,6 +11,7 @@
 #include "control/content/triangle_block.h"
 #include "control/core/control_state.h"
 #include "control/core/format_settings.h"
+#include "kernel/inverse_color.h"
 #include "gl/opengl.h"
 #include "gl/wgl.h"
 #include "interfaces/display_3d.h"
@@ -76,7 +77,7 @@ void CDocumentFile::Draw3D(HDC dc, COLORREF background, int x, int y, int width,
   display->put_GradientBack(state.GradientBack);
   display->put_ViewOption(state.ShowAxis3DOption);
   // The edges in the opposite of the background, so that they show on it.
-  display->put_EdgeColor(RGB(255 - GetRValue(background), 255 - GetGValue(background), 255 - GetBValue(background)));
+  display->put_EdgeColor(lumen::InverseColor(background));
   const LONG axis = !state.Printing && viewport_height != 0 ? state.ShowAxis : 0;
   display->put_ShowAxes(axis);
   display->put_HiddenLine(lines);

@@ -158,7 +158,8 @@ class CControlState {
   void SetMarkupFont(const LOGFONT& font);
   // Reads the engine's save and export formats once (at most 50).
   void LoadExportFormats();
-  void ShowFilterSettingsDialog(HWND parent, const char* filter_name, int x, int y);
+  // The engine's settings dialog of one filter (all of them without a name), at (x, y) over `parent`.
+  void ShowFilterSettingsDialog(HWND parent, const char* filter_name, int x, int y, const char* caption = "Lumen Filter");
 
   // Numbers as the user reads them: exactly `decimals` decimals (0 to 20) and the locale's separator;
   // a negative value that rounds to zero keeps its minus sign.

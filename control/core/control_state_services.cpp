@@ -217,13 +217,13 @@ void CControlState::LoadExportFormats() {
   }
 }
 
-void CControlState::ShowFilterSettingsDialog(HWND parent, const char* filter_name, int x, int y) {
+void CControlState::ShowFilterSettingsDialog(HWND parent, const char* filter_name, int x, int y, const char* caption) {
   if (!Engine) return;
-  lumen::Bstr caption("Lumen Filter");
+  lumen::Bstr title(caption);
   lumen::Bstr filter;
   if (filter_name) filter = lumen::Bstr(filter_name);
   // Window handles are small numbers that fit the engine's 32-bit argument.
-  Engine->ShowFilterSetup(static_cast<LONG>(reinterpret_cast<intptr_t>(parent)), x, y, caption.get(), filter.get());
+  Engine->ShowFilterSetup(static_cast<LONG>(reinterpret_cast<intptr_t>(parent)), x, y, title.get(), filter.get());
 }
 
 // --- Numbers ---

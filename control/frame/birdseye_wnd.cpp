@@ -7,6 +7,7 @@
 #include "control/content/document_file.h"
 #include "control/core/control_state.h"
 #include "control/core/format_settings.h"
+#include "control/frame/tool_windows.h"
 #include "control/view/panorel_view.h"
 
 namespace lumen::control {
@@ -40,10 +41,7 @@ void CBirdseye::SetDocument(CDocumentFile* document, CPanorelView* view) {
 }
 
 void CBirdseye::StoreWindowRect() {
-  if (!state_ || !m_hWnd) return;
-  CRect r;
-  GetWindowRect(&r);
-  state_->BirdEyeRect = {r.left, r.top, r.right, r.bottom};
+  if (state_ && m_hWnd) state_->BirdEyeRect = ScreenRectOf(*this);
 }
 
 void CBirdseye::FitToDrawing(double width, double height) {

@@ -45,16 +45,7 @@ BOOL CCalibrationDlg::OnInitDialog() {
   std::string word = "long";
   if (State) {
     // Section 8: the caption, the prompt, the check box and the three buttons.
-    const int controls[] = {0, IDC_PROMPT, IDC_SET_DEFAULT, IDC_HELP_BUTTON, IDOK, IDCANCEL};
-    std::string text;
-    for (int number = 0; number < 6; ++number) {
-      if (!State->GetTranslatedString(8, number, &text)) continue;
-      if (number == 0) {
-        SetWindowText(text);
-      } else {
-        SetDlgItemText(controls[number], text.c_str());
-      }
-    }
+    State->TranslateDialog(m_hWnd, 8, {IDC_PROMPT, IDC_SET_DEFAULT, IDC_HELP_BUTTON, IDOK, IDCANCEL});
     State->GetTranslatedString(8, 10, &word);
   }
   if (View && View->MeasurePoints.size() >= 2) {

@@ -163,18 +163,7 @@ std::vector<std::pair<std::string, std::string>> CDocumentInfoDlg::Rows() const 
 
 BOOL CDocumentInfoDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  if (State) {
-    const int controls[] = {0, IDC_PROPERTIES, IDC_STREAM_GROUP, IDC_VERSION_LABEL, IDOK};
-    std::string text;
-    for (int number = 0; number < 5; ++number) {
-      if (!State->GetTranslatedString(9, number, &text)) continue;
-      if (number == 0) {
-        SetWindowText(text);
-      } else {
-        SetDlgItemText(controls[number], text.c_str());
-      }
-    }
-  }
+  if (State) State->TranslateDialog(m_hWnd, 9, {IDC_PROPERTIES, IDC_STREAM_GROUP, IDC_VERSION_LABEL, IDOK});
   RECT client{};
   ::GetClientRect(m_ctrlList.m_hWnd, &client);
   const int width = (client.right - ::GetSystemMetrics(SM_CXVSCROLL)) / 3;

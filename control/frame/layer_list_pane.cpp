@@ -10,6 +10,7 @@
 #include "control/frame/command_pictures.h"
 #include "control/view/panorel_view.h"
 #include "gdi/gdi.h"
+#include "kernel/inverse_color.h"
 #include "kernel/system_colors.h"
 
 namespace lumen::control {
@@ -33,8 +34,6 @@ constexpr ButtonSpec kButtons[] = {{CLayerListPane::kLayersOn, "Layers On"},
                                    {CLayerListPane::kRestoreLayers, "Restore Layers"}};
 // The tooltips of the commands, by command id.
 constexpr int kTooltipSection = 53;
-
-COLORREF Inverse(COLORREF colour) { return RGB(255 - GetRValue(colour), 255 - GetGValue(colour), 255 - GetBValue(colour)); }
 
 void FrameSwatch(HDC dc, const RECT& r, COLORREF colour) {
   HPEN pen = CreatePen(PS_SOLID, 1, colour);
@@ -95,7 +94,7 @@ LRESULT CLayerListCtrl::DrawSwatch(NMLVCUSTOMDRAW* draw) {
     FrameSwatch(dc, swatch, window);
     SetROP2(dc, old);
   } else {
-    FrameSwatch(dc, swatch, Inverse(window));
+    FrameSwatch(dc, swatch, InverseColor(window));
   }
   return CDRF_SKIPDEFAULT;
 }

@@ -8,6 +8,7 @@
 #include "control/core/control_state.h"
 #include "control/core/format_settings.h"
 #include "control/frame/birdseye_wnd.h"
+#include "control/frame/tool_windows.h"
 #include "ui/frame.h"
 
 namespace lumen::control {
@@ -150,10 +151,7 @@ void CMagnifierWnd::Layout() {
 }
 
 void CMagnifierWnd::StoreWindowRect() {
-  if (!state_ || !m_hWnd) return;
-  CRect r;
-  GetWindowRect(&r);
-  state_->MagnifierRect = {r.left, r.top, r.right, r.bottom};
+  if (state_ && m_hWnd) state_->MagnifierRect = ScreenRectOf(*this);
 }
 
 void CMagnifierWnd::OnSize(UINT type, int cx, int cy) {

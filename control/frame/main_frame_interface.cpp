@@ -167,9 +167,7 @@ void CMainFrame::OnCommand4000Range(UINT id) {
 void CMainFrame::OnFileFormatFilterSettings() {
   if (!State) return;
   if (!State->Engine) SetupEngine();
-  if (!State->Engine) return;
-  State->Engine->ShowFilterSetup(static_cast<LONG>(reinterpret_cast<intptr_t>(m_hWnd)), 200, 200,
-                                 lumen::Bstr(kFilterSettingsCaption).get(), nullptr);
+  State->ShowFilterSettingsDialog(m_hWnd, nullptr, 200, 200, kFilterSettingsCaption);
 }
 
 }  // namespace lumen::control

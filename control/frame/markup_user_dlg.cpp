@@ -71,11 +71,8 @@ void CMarkupUserDlg::SetVisible(int row, bool visible) {
 
 BOOL CMarkupUserDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  std::string text;
-  if (State && State->GetTranslatedString(kMarkupUserTexts, 0, &text)) ::SetWindowTextA(m_hWnd, text.c_str());
-  const int controls[] = {203, 202, IDC_DELETE, IDC_ON, IDC_OFF, IDC_TOGGLE, IDOK, IDCANCEL};
-  for (int i = 0; i < 8; ++i)
-    if (State && State->GetTranslatedString(kMarkupUserTexts, i + 1, &text)) ::SetDlgItemTextA(m_hWnd, controls[i], text.c_str());
+  if (State)
+    State->TranslateDialog(m_hWnd, kMarkupUserTexts, {203, 202, IDC_DELETE, IDC_ON, IDC_OFF, IDC_TOGGLE, IDOK, IDCANCEL});
   deleted_ = false;
   if (!list_.SubclassDlgItem(IDC_USERS, this)) return TRUE;
   list_.SetExtendedStyle(list_.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);

@@ -169,9 +169,7 @@ void COptionsFormat::OnSettings() {
   if (!State || !Settings || !State->Engine) return;
   std::string caption = "Filter Settings";
   State->GetTranslatedString(14, 24, &caption);
-  // Window handles are small numbers that fit the engine's 32-bit argument.
-  State->Engine->ShowFilterSetup(static_cast<LONG>(reinterpret_cast<intptr_t>(m_hWnd)), 200, 200,
-                                 lumen::Bstr(caption).get(), lumen::Bstr(Settings->FormatName).get());
+  State->ShowFilterSettingsDialog(m_hWnd, Settings->FormatName.c_str(), 200, 200, caption.c_str());
 }
 
 BOOL COptionsFormat::OnApply() {

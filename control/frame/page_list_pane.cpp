@@ -11,6 +11,7 @@
 #include "control/view/panorel_view.h"
 #include "gdi/gdi.h"
 #include "gdi/text.h"
+#include "kernel/inverse_color.h"
 #include "kernel/system_colors.h"
 
 namespace lumen::control {
@@ -23,8 +24,6 @@ constexpr COLORREF kNoMask = 0xFFFFFFFF;
 constexpr int kMaxPages = 100000;
 // Steps a page of an engine document is given to arrive before its thumbnail is drawn as it is.
 constexpr int kEngineTries = 50;
-
-COLORREF Inverse(COLORREF colour) { return RGB(255 - GetRValue(colour), 255 - GetGValue(colour), 255 - GetBValue(colour)); }
 
 // Makes `page` the document's page for the time of `work`, then gives the document its own page
 // and view state back, so the view goes on as before.
@@ -193,7 +192,7 @@ std::unique_ptr<CDibCanvas> CPageListPane::RenderThumbnail(int page) {
   SetStretchBltMode(dc, HALFTONE);
   CControlState* state = Document->Owner;
   const COLORREF background = state ? state->ThumbColor : RGB(255, 255, 255);
-  FillFramedRect(dc, 0, 0, ThumbWidth, ThumbHeight, background, Inverse(background));
+  FillFramedRect(dc, 0, 0, ThumbWidth, ThumbHeight, background, InverseColor(background));
   // A model's standard views are turns of the one model, not pages of their own: switching them
   // would turn the user's model.
   if ((state && state->PageBarThumbs == 0) || Document->Is3DModel) return canvas;

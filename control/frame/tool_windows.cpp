@@ -41,6 +41,12 @@ void ShowToolWindow(CWnd* window, bool show) {
 
 }  // namespace
 
+std::array<int, 4> ScreenRectOf(const CWnd& window) {
+  CRect r;
+  window.GetWindowRect(&r);
+  return {r.left, r.top, r.right, r.bottom};
+}
+
 void CreateToolWindows(CControlState* state) {
   if (!state || !state->Frame || !state->Frame->m_hWnd) return;
   if (!state->ToolWindows) state->ToolWindows = std::make_shared<CToolWindows>();

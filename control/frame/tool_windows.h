@@ -3,6 +3,8 @@
 // through CreateToolWindows, and the view reaches them through the services installed here.
 #pragma once
 
+#include <array>
+
 #include "control/frame/birdseye_wnd.h"
 #include "control/frame/bubble_wnd.h"
 #include "control/frame/magnifier_wnd.h"
@@ -34,6 +36,8 @@ CToolWindows* ToolWindowsOf(CControlState* state);
 void ShowDocumentInToolWindows(CControlState* state, CDocumentFile* document, CPanorelView* view);
 // A document about to be deleted: the tool windows that show it show nothing.
 void ForgetDocumentInToolWindows(CControlState* state, CDocumentFile* document);
+// The screen rectangle of a tool window as the preferences keep it (left, top, right, bottom).
+std::array<int, 4> ScreenRectOf(const CWnd& window);
 // The view's services for these windows: showing and hiding them, the magnifier's cursor position,
 // the overview's re-rendering and the bubble.
 void InstallToolWindowServices(ViewServices* services);

@@ -1,5 +1,6 @@
 #include "control/output/line_style_combo.h"
 
+#include "kernel/inverse_color.h"
 #include "kernel/system_colors.h"
 
 namespace lumen::control {
@@ -27,8 +28,7 @@ void CLineStyleCombo::DrawItem(HDC dc, int index, const RECT& rect, bool selecte
     SetTextColor(dc, text);
     TextOutA(dc, rect.left + 2, rect.top + 2, "Default", 7);
   } else if (index > 0) {
-    const COLORREF inverse = RGB(255 - GetRValue(back), 255 - GetGValue(back), 255 - GetBValue(back));
-    DrawStyleLine(dc, index - 1, inverse, rect);
+    DrawStyleLine(dc, index - 1, InverseColor(back), rect);
   }
   if (selected) DrawFocusRect(dc, &rect);
 }

@@ -6,6 +6,7 @@
 
 #include "control/content/document_file.h"
 #include "control/core/control_state.h"
+#include "control/core/number_conversions.h"
 #include "control/core/text_match.h"
 #include "control/markup/markup_entity.h"
 #include "control/markup/markup_facade.h"
@@ -38,8 +39,6 @@ bool HasSearchableText(const MarkupElementProperties& p) {
          (p.Type == type::kArrow && p.SubType >= subtype::kDistance && p.SubType <= subtype::kVertical) ||
          (p.Type == type::kPolyline && p.SubType == subtype::kAreaMeasure);
 }
-
-int TruncToInt(double v) { return static_cast<int>(v); }
 
 // The element's box widened by `margin` of its size on every side; false for a box of no size.
 bool WidenedBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double margin, RECT* box) {

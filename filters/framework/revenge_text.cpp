@@ -148,146 +148,199 @@ void RevengeDcPainter::insertLineBreak() {
   }
 }
 
-void RevengeDcPainter::endTextObject() {
-  if (!text_) return;
-  std::unique_ptr<TextObject> object = std::move(text_);
-  const RVNGPropertyList& box = object->props;
-  // A text box's turn counts clockwise on the page (libvisio gives a dimension that reads upwards 270
-  // degrees); `degrees` below is counter-clockwise, as fonts take it.
-  const RVNGProperty* rotate = box["librevenge:rotate"];
-  const double degrees = rotate ? -rotate->getDouble() : 0;
-  const double left = X(Inches(box["svg:x"])) + Units(Inches(box["fo:padding-left"]));
-  const double top = Y(Inches(box["svg:y"])) + Units(Inches(box["fo:padding-top"]));
-  const double boxWidth = Units(Inches(box["svg:width"]));
-  const double boxHeight = Units(Inches(box["svg:height"]));
-  const double width = boxWidth - Units(Inches(box["fo:padding-left"]) + Inches(box["fo:padding-right"]));
-  const double height = boxHeight - Units(Inches(box["fo:padding-top"]) + Inches(box["fo:padding-bottom"]));
-  const double centreX = X(Inches(box["svg:x"])) + boxWidth / 2, centreY = Y(Inches(box["svg:y"])) + boxHeight / 2;
+namespace {
 
-  struct Line {
-    std::vector<Piece> pieces;
-    double width = 0;
-    int ascent = 0, descent = 0;
-    double indent = 0;
-    const RVNGPropertyList* paragraph = nullptr;
-    double spaceBefore = 0;
-  };
-  std::vector<Line> lines;
-  // Widths are measured with the font at a fine size and scaled: at a small scale the whole pixels of
-  // a small font's advances would add up to lines wider than the text is, and break them early.
-  const double measureScale = placement_.unitsPerInch / kMeasureUnitsPerInch;
-  auto measure = [&](Piece& piece) {
-    HFONT fine = MakeFont(*piece.span, kMeasureUnitsPerInch, 0);
-    HGDIOBJ old = SelectObject(dc_, fine);
-    SIZE size{};
-    GetTextExtentPoint32W(dc_, reinterpret_cast<LPCWSTR>(piece.text.data()), static_cast<int>(piece.text.size()), &size);
-    HFONT font = MakeFont(*piece.span, placement_.unitsPerInch, 0);
-    SelectObject(dc_, font);
-    DeleteObject(fine);
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc_, &metrics);
-    SelectObject(dc_, old);
-    DeleteObject(font);
-    piece.width = size.cx * measureScale;
-    piece.ascent = metrics.tmAscent;
-    piece.descent = metrics.tmDescent;
-  };
-  for (const Paragraph& paragraph : object->paragraphs) {
-    const double margins = Units(Inches(paragraph.props["fo:margin-left"]) + Inches(paragraph.props["fo:margin-right"]));
-    double spaceBefore = Units(Inches(paragraph.props["fo:margin-top"]));
-    for (const auto& runs : paragraph.lines) {
-      std::vector<Piece> pieces = Pieces(runs);
-      Line line;
-      line.paragraph = &paragraph.props;
-      line.spaceBefore = spaceBefore;
-      line.indent = Units(Inches(paragraph.props["fo:margin-left"]));
-      spaceBefore = 0;
-      auto finish = [&]() {
-        if (line.ascent == 0 && !runs.empty()) {
-          Piece empty{&runs.front().span, u"", true};
-          measure(empty);
-          line.ascent = empty.ascent, line.descent = empty.descent;
-        }
-        lines.push_back(std::move(line));
-        line = Line{};
-        line.paragraph = &paragraph.props;
-        line.indent = Units(Inches(paragraph.props["fo:margin-left"]));
-      };
-      // A word may be made of pieces of several spans; lines break only between words.
-      for (size_t first = 0; first < pieces.size();) {
-        size_t end = first;
-        double wordWidth = 0, inkWidth = 0;
-        bool blank = true;
-        do {
-          Piece& piece = pieces[end];
-          measure(piece);
-          wordWidth += piece.width;
-          if (!piece.blankOnly) inkWidth = wordWidth, blank = false;
-        } while (!EndsWord(pieces[end++]) && end < pieces.size());
-        if (!line.pieces.empty() && !blank && width > 0 && line.width + inkWidth > width - margins + 0.5) finish();
-        for (size_t i = first; i < end; ++i) {
-          line.width += pieces[i].width;
-          line.ascent = std::max(line.ascent, pieces[i].ascent);
-          line.descent = std::max(line.descent, pieces[i].descent);
-          line.pieces.push_back(std::move(pieces[i]));
-        }
-        first = end;
+// One laid-out line of a text box: its pieces, their width and the font heights it takes.
+struct TextLine {
+  std::vector<Piece> pieces;
+  double width = 0;
+  int ascent = 0, descent = 0;
+  double indent = 0;
+  const RVNGPropertyList* paragraph = nullptr;
+  double spaceBefore = 0;
+};
+
+// The box a text object is laid out in, in the DC's units: the inside of its padding, its centre
+// (which the text turns about) and the turn.
+struct TextBox {
+  double left = 0, top = 0, width = 0, height = 0;
+  double centreX = 0, centreY = 0;
+  double degrees = 0;  // counter-clockwise, as fonts take it
+};
+
+// The width, ascent and descent of a piece in its span's font. The width is measured with the font at a
+// fine size and scaled: at a small scale the whole pixels of a small font's advances would add up to
+// lines wider than the text is, and break them early.
+void MeasurePiece(HDC dc, double unitsPerInch, Piece& piece) {
+  HFONT fine = MakeFont(*piece.span, kMeasureUnitsPerInch, 0);
+  HGDIOBJ old = SelectObject(dc, fine);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(piece.text.data()), static_cast<int>(piece.text.size()), &size);
+  HFONT font = MakeFont(*piece.span, unitsPerInch, 0);
+  SelectObject(dc, font);
+  DeleteObject(fine);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  piece.width = size.cx * (unitsPerInch / kMeasureUnitsPerInch);
+  piece.ascent = metrics.tmAscent;
+  piece.descent = metrics.tmDescent;
+}
+
+// Breaks the paragraphs of a text object into lines of the box's width.
+class TextLineBreaker {
+ public:
+  TextLineBreaker(HDC dc, double unitsPerInch, double width) : dc_(dc), unitsPerInch_(unitsPerInch), width_(width) {}
+
+  std::vector<TextLine> Break(const RevengeDcPainter::TextObject& object) {
+    for (const Paragraph& paragraph : object.paragraphs) {
+      double spaceBefore = Inches(paragraph.props["fo:margin-top"]) * unitsPerInch_;
+      for (const std::vector<Run>& runs : paragraph.lines) {
+        BreakLine(paragraph, runs, spaceBefore, object.span);
+        spaceBefore = 0;
       }
-      if (line.pieces.empty() && runs.empty()) {
-        // An empty line keeps the height of the text around it.
-        Piece empty{&object->span, u"", true};
-        measure(empty);
-        line.ascent = empty.ascent, line.descent = empty.descent;
-      }
-      finish();
+      if (!lines_.empty())
+        lines_.back().descent += static_cast<int>(Inches(paragraph.props["fo:margin-bottom"]) * unitsPerInch_);
     }
-    if (!lines.empty()) lines.back().descent += static_cast<int>(Units(Inches(paragraph.props["fo:margin-bottom"])));
+    return std::move(lines_);
   }
-  auto lineHeight = [](const Line& line) {
-    const RVNGProperty* spacing = (*line.paragraph)["fo:line-height"];
-    double factor = 1;
-    if (spacing && spacing->getUnit() == librevenge::RVNG_PERCENT) factor = std::clamp(spacing->getDouble(), 0.1, 10.0);
-    return (line.ascent + line.descent) * factor;
-  };
-  double total = 0;
-  for (const Line& line : lines) total += line.spaceBefore + lineHeight(line);
 
-  double y = top;
-  const RVNGProperty* vertical = box["draw:textarea-vertical-align"];
-  if (PropertyIs(vertical, "middle")) y = top + (height - total) / 2;
-  if (PropertyIs(vertical, "bottom")) y = top + height - total;
+ private:
+  TextLine Begin(const Paragraph& paragraph) const {
+    TextLine line;
+    line.paragraph = &paragraph.props;
+    line.indent = Inches(paragraph.props["fo:margin-left"]) * unitsPerInch_;
+    return line;
+  }
 
-  const double theta = -degrees * std::numbers::pi / 180;
+  // An empty line keeps the height of the font of `span`.
+  void TakeHeightOf(const RVNGPropertyList* span, TextLine& line) {
+    Piece empty{span, u"", true};
+    MeasurePiece(dc_, unitsPerInch_, empty);
+    line.ascent = empty.ascent, line.descent = empty.descent;
+  }
+
+  void Finish(const Paragraph& paragraph, const std::vector<Run>& runs, TextLine& line) {
+    if (line.ascent == 0 && !runs.empty()) TakeHeightOf(&runs.front().span, line);
+    lines_.push_back(std::move(line));
+    line = Begin(paragraph);
+  }
+
+  // One line of a paragraph (up to a line break), wrapped where its words pass the box's width.
+  void BreakLine(const Paragraph& paragraph, const std::vector<Run>& runs, double spaceBefore,
+                 const RVNGPropertyList& objectSpan) {
+    const double margins =
+        (Inches(paragraph.props["fo:margin-left"]) + Inches(paragraph.props["fo:margin-right"])) * unitsPerInch_;
+    std::vector<Piece> pieces = Pieces(runs);
+    TextLine line = Begin(paragraph);
+    line.spaceBefore = spaceBefore;
+    // A word may be made of pieces of several spans; lines break only between words.
+    for (size_t first = 0; first < pieces.size();) {
+      size_t end = first;
+      double wordWidth = 0, inkWidth = 0;
+      bool blank = true;
+      do {
+        Piece& piece = pieces[end];
+        MeasurePiece(dc_, unitsPerInch_, piece);
+        wordWidth += piece.width;
+        if (!piece.blankOnly) inkWidth = wordWidth, blank = false;
+      } while (!EndsWord(pieces[end++]) && end < pieces.size());
+      if (!line.pieces.empty() && !blank && width_ > 0 && line.width + inkWidth > width_ - margins + 0.5)
+        Finish(paragraph, runs, line);
+      for (size_t i = first; i < end; ++i) {
+        line.width += pieces[i].width;
+        line.ascent = std::max(line.ascent, pieces[i].ascent);
+        line.descent = std::max(line.descent, pieces[i].descent);
+        line.pieces.push_back(std::move(pieces[i]));
+      }
+      first = end;
+    }
+    // An empty line keeps the height of the text around it.
+    if (line.pieces.empty() && runs.empty()) TakeHeightOf(&objectSpan, line);
+    Finish(paragraph, runs, line);
+  }
+
+  HDC dc_;
+  double unitsPerInch_, width_;
+  std::vector<TextLine> lines_;
+};
+
+double TextLineHeight(const TextLine& line) {
+  const RVNGProperty* spacing = (*line.paragraph)["fo:line-height"];
+  double factor = 1;
+  if (spacing && spacing->getUnit() == librevenge::RVNG_PERCENT) factor = std::clamp(spacing->getDouble(), 0.1, 10.0);
+  return (line.ascent + line.descent) * factor;
+}
+
+// Draws a line's pieces from `x` on `baseline`, turned about the box's centre.
+void DrawTextLine(HDC dc, double unitsPerInch, const TextBox& box, const TextLine& line, double x, double baseline) {
+  const double theta = -box.degrees * std::numbers::pi / 180;
   const double ct = std::cos(theta), st = std::sin(theta);
-  SetBkMode(dc_, TRANSPARENT);
-  const UINT oldAlign = SetTextAlign(dc_, TA_BASELINE | TA_LEFT);
-  for (const Line& line : lines) {
+  for (const Piece& piece : line.pieces) {
+    if (!piece.blankOnly) {
+      const double px = x - box.centreX, py = baseline - box.centreY;
+      const double rx = box.centreX + px * ct - py * st, ry = box.centreY + px * st + py * ct;
+      HFONT font = MakeFont(*piece.span, unitsPerInch, box.degrees);
+      HGDIOBJ old = SelectObject(dc, font);
+      SetTextColor(dc, ColourOf((*piece.span)["fo:color"], RGB(0, 0, 0)));
+      ExtTextOutW(dc, DeviceUnit(rx), DeviceUnit(ry), 0, nullptr, reinterpret_cast<LPCWSTR>(piece.text.data()),
+                  static_cast<UINT>(piece.text.size()), nullptr);
+      SelectObject(dc, old);
+      DeleteObject(font);
+    }
+    x += piece.width;
+  }
+}
+
+// Places the lines in the box by the paragraphs' alignment and the box's vertical alignment.
+void DrawTextLines(HDC dc, double unitsPerInch, const TextBox& box, const RVNGPropertyList& props,
+                   const std::vector<TextLine>& lines) {
+  double total = 0;
+  for (const TextLine& line : lines) total += line.spaceBefore + TextLineHeight(line);
+  double y = box.top;
+  const RVNGProperty* vertical = props["draw:textarea-vertical-align"];
+  if (PropertyIs(vertical, "middle")) y = box.top + (box.height - total) / 2;
+  if (PropertyIs(vertical, "bottom")) y = box.top + box.height - total;
+  SetBkMode(dc, TRANSPARENT);
+  const UINT oldAlign = SetTextAlign(dc, TA_BASELINE | TA_LEFT);
+  for (const TextLine& line : lines) {
     y += line.spaceBefore;
-    const double height = lineHeight(line);
+    const double height = TextLineHeight(line);
     const double baseline = y + line.ascent + (height - line.ascent - line.descent) / 2;
     double visible = line.width;
     if (!line.pieces.empty() && line.pieces.back().blankOnly) visible -= line.pieces.back().width;
     const RVNGProperty* align = (*line.paragraph)["fo:text-align"];
-    double x = left + line.indent;
-    if (PropertyIs(align, "center")) x = left + (width - visible) / 2;
-    if (PropertyIs(align, "end") || PropertyIs(align, "right")) x = left + width - visible;
-    for (const Piece& piece : line.pieces) {
-      if (!piece.blankOnly) {
-        const double px = x - centreX, py = baseline - centreY;
-        const double rx = centreX + px * ct - py * st, ry = centreY + px * st + py * ct;
-        HFONT font = MakeFont(*piece.span, placement_.unitsPerInch, degrees);
-        HGDIOBJ old = SelectObject(dc_, font);
-        SetTextColor(dc_, ColourOf((*piece.span)["fo:color"], RGB(0, 0, 0)));
-        ExtTextOutW(dc_, DeviceUnit(rx), DeviceUnit(ry), 0, nullptr,
-                    reinterpret_cast<LPCWSTR>(piece.text.data()), static_cast<UINT>(piece.text.size()), nullptr);
-        SelectObject(dc_, old);
-        DeleteObject(font);
-      }
-      x += piece.width;
-    }
+    double x = box.left + line.indent;
+    if (PropertyIs(align, "center")) x = box.left + (box.width - visible) / 2;
+    if (PropertyIs(align, "end") || PropertyIs(align, "right")) x = box.left + box.width - visible;
+    DrawTextLine(dc, unitsPerInch, box, line, x, baseline);
     y += height;
   }
-  SetTextAlign(dc_, oldAlign);
+  SetTextAlign(dc, oldAlign);
+}
+
+}  // namespace
+
+void RevengeDcPainter::endTextObject() {
+  if (!text_) return;
+  std::unique_ptr<TextObject> object = std::move(text_);
+  const RVNGPropertyList& props = object->props;
+  TextBox box;
+  // A text box's turn counts clockwise on the page (libvisio gives a dimension that reads upwards 270
+  // degrees); fonts take it counter-clockwise.
+  const RVNGProperty* rotate = props["librevenge:rotate"];
+  box.degrees = rotate ? -rotate->getDouble() : 0;
+  box.left = X(Inches(props["svg:x"])) + Units(Inches(props["fo:padding-left"]));
+  box.top = Y(Inches(props["svg:y"])) + Units(Inches(props["fo:padding-top"]));
+  const double boxWidth = Units(Inches(props["svg:width"]));
+  const double boxHeight = Units(Inches(props["svg:height"]));
+  box.width = boxWidth - Units(Inches(props["fo:padding-left"]) + Inches(props["fo:padding-right"]));
+  box.height = boxHeight - Units(Inches(props["fo:padding-top"]) + Inches(props["fo:padding-bottom"]));
+  box.centreX = X(Inches(props["svg:x"])) + boxWidth / 2;
+  box.centreY = Y(Inches(props["svg:y"])) + boxHeight / 2;
+  const std::vector<TextLine> lines = TextLineBreaker(dc_, placement_.unitsPerInch, box.width).Break(*object);
+  DrawTextLines(dc_, placement_.unitsPerInch, box, props, lines);
 }
 
 }  // namespace lumen::revenge

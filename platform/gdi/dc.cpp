@@ -297,6 +297,8 @@ HDC NewScreenDC() {
   return AddAs<HDC>(std::move(dc));
 }
 
+}  // namespace
+
 void CopyDeviceDescription(const DC* from, DC* to) {
   to->technology = from->technology;
   to->dpiX = from->dpiX;
@@ -306,8 +308,6 @@ void CopyDeviceDescription(const DC* from, DC* to) {
   to->offsetX = from->offsetX;
   to->offsetY = from->offsetY;
 }
-
-}  // namespace
 
 }  // namespace lumen::gdi
 

@@ -138,6 +138,9 @@ inline int RoundCoord(double v) {
   return static_cast<int>(std::floor(v + 0.5));
 }
 
+// Gives `to` the device `from` describes: its technology, resolution, paper and printable offset.
+void CopyDeviceDescription(const DC* from, DC* to);
+
 // The object selected by SelectObject for a type, for GetCurrentObject.
 HGDIOBJ CurrentObject(DC* dc, UINT type);
 

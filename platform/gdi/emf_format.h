@@ -3,6 +3,7 @@
 // enhanced metafile, and region data as EMF records carry it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -151,5 +152,26 @@ bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& data);
 
 // Enhanced-metafile bits are at most this large (a sanity bound for files and recordings).
 inline constexpr size_t kMaxMetafileBytes = size_t(1) << 30;
+
+// The brush a metafile's brush record describes. Only the kinds such a record can describe: a
+// pattern style there names no usable bitmap, and is taken as solid.
+inline HBRUSH BrushOfRecord(UINT style, COLORREF color, uint32_t hatch) {
+  if (style == BS_NULL) {
+    LOGBRUSH lb{BS_NULL, 0, 0};
+    return CreateBrushIndirect(&lb);
+  }
+  if (style == BS_HATCHED && hatch <= HS_DIAGCROSS) return CreateHatchBrush(int(hatch), color);
+  return CreateSolidBrush(color);
+}
+
+// A player's table from record kinds (below N) to their handlers, made from its list of kinds; kinds
+// the list leaves out have no handler.
+template <class Handler, size_t N, class Kind, size_t M>
+std::array<Handler, N> HandlerTable(const Kind (&kinds)[M]) {
+  std::array<Handler, N> table{};
+  for (const Kind& kind : kinds)
+    if (kind.type < N) table[kind.type] = kind.play;
+  return table;
+}
 
 }  // namespace lumen::gdi

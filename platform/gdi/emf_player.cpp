@@ -5,6 +5,7 @@
 // played through the ordinary GDI calls, which makes playback onto a metafile DC record them again.
 // Every record is bounded by its size, and every offset and count in it by the record.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "gdi/dc_hooks.h"
@@ -543,7 +544,7 @@ void PlayBitBlt(Playback& pb, ByteReader& rd, uint32_t type) {
   BlitDib(pb, dib, xd, yd, wd, hd, MapSource(rd, 52, xs, ys, ws, hs), rop);
 }
 
-void PlayStretchDIBits(Playback& pb, ByteReader& rd) {
+void PlayStretchDIBits(Playback& pb, ByteReader& rd, uint32_t) {
   int xd = rd.I32(24), yd = rd.I32(28), xs = rd.I32(32), ys = rd.I32(36), ws = rd.I32(40), hs = rd.I32(44);
   uint32_t offBmi = rd.U32(48), cbBmi = rd.U32(52), offBits = rd.U32(56), cbBits = rd.U32(60), usage = rd.U32(64);
   DWORD rop = rd.U32(68);
@@ -560,7 +561,7 @@ void PlayStretchDIBits(Playback& pb, ByteReader& rd) {
   BlitDib(pb, dib, xd, yd, wd, hd, SourceRect{xs, top, ws, hs}, rop);
 }
 
-void PlaySetDIBitsToDevice(Playback& pb, ByteReader& rd) {
+void PlaySetDIBitsToDevice(Playback& pb, ByteReader& rd, uint32_t) {
   int xd = rd.I32(24), yd = rd.I32(28), xs = rd.I32(32), ys = rd.I32(36), ws = rd.I32(40), hs = rd.I32(44);
   uint32_t offBmi = rd.U32(48), cbBmi = rd.U32(52), offBits = rd.U32(56), cbBits = rd.U32(60), usage = rd.U32(64);
   uint32_t start = rd.U32(68), scans = rd.U32(72);
@@ -696,7 +697,7 @@ void PlayText(Playback& pb, ByteReader& rd, size_t at, bool wide) {
   }
 }
 
-void PlaySmallText(Playback& pb, ByteReader& rd) {
+void PlaySmallText(Playback& pb, ByteReader& rd, uint32_t) {
   constexpr uint32_t kNoRect = 0x100, kSmallChars = 0x200;
   int x = rd.I32(8), y = rd.I32(12);
   uint32_t chars = rd.U32(16), options = rd.U32(20);
@@ -716,7 +717,7 @@ void PlaySmallText(Playback& pb, ByteReader& rd) {
 
 // Gradients are filled in strips of about a device pixel (rectangles) or with the mean colour of
 // their corners (triangles).
-void PlayGradient(Playback& pb, ByteReader& rd) {
+void PlayGradient(Playback& pb, ByteReader& rd, uint32_t) {
   uint32_t vertices = rd.U32(24), shapes = rd.U32(28), mode = rd.U32(32);
   if (!rd.ok() || !rd.HasArray(36, vertices, 16)) return;
   size_t shapesAt = 36 + 16 * size_t(vertices);
@@ -776,7 +777,7 @@ void PlayGradient(Playback& pb, ByteReader& rd) {
   }
 }
 
-void PlayAngleArc(Playback& pb, ByteReader& rd) {
+void PlayAngleArc(Playback& pb, ByteReader& rd, uint32_t) {
   POINT c = rd.Point(8);
   uint32_t radius = rd.U32(16);
   float start = rd.F32(20), sweep = rd.F32(24);
@@ -819,295 +820,336 @@ void RestoreLevel(Playback& pb, int relative) {
   UpdateTransform(pb);
 }
 
+// --- Records ---
+// One handler a record kind, each given the record and its kind; the table below maps kinds to them.
+
+using EmfHandler = void (*)(Playback& pb, ByteReader& rd, uint32_t type);
+
+void PlayPolyDraw(Playback& pb, ByteReader& rd, uint32_t type) {
+  bool small = type == EMR_POLYDRAW16;
+  uint32_t count = rd.U32(24);
+  std::vector<POINT> p;
+  if (!ReadPoints(rd, 28, count, small, &p) || count > INT32_MAX) return;
+  size_t typesAt = 28 + size_t(count) * (small ? 4 : 8);
+  if (!rd.Has(typesAt, count)) return;
+  PolyDraw(pb.h, p.data(), rd.data() + typesAt, int(count));
+}
+
+void PlaySetMapMode(Playback& pb, ByteReader& rd, uint32_t) {
+  int mode = rd.I32(8);
+  if (!SetMapMode(pb.shadow, mode)) return;
+  ExactFixedMode(pb, mode);
+  UpdateTransform(pb);
+}
+
+void PlayWorldTransform(Playback& pb, ByteReader& rd, uint32_t type) {
+  XFORM x{rd.F32(8), rd.F32(12), rd.F32(16), rd.F32(20), rd.F32(24), rd.F32(28)};
+  if (!rd.ok()) return;
+  BOOL ok = type == EMR_SETWORLDTRANSFORM ? SetWorldTransform(pb.shadow, &x)
+                                          : ModifyWorldTransform(pb.shadow, &x, rd.U32(32));
+  if (ok) UpdateTransform(pb);
+}
+
+void PlaySetBrushOrg(Playback& pb, ByteReader& rd, uint32_t) {
+  PointD p = pb.toDevice.Apply(rd.I32(8), rd.I32(12));
+  SetBrushOrgEx(pb.h, RoundCoord(p.x), RoundCoord(p.y), nullptr);
+}
+
+void PlaySetMiterLimit(Playback& pb, ByteReader& rd, uint32_t) {
+  // An integer as the format has it, or a float as some writers put it.
+  uint32_t v = rd.U32(8);
+  float f = rd.F32(8);
+  SetMiterLimit(pb.h, v >= 0x3F800000u && f >= 1 && f <= 1e6f ? f : FLOAT(std::min<uint32_t>(v, 1000000)), nullptr);
+}
+
+void PlayArcKind(Playback& pb, ByteReader& rd, uint32_t type) {
+  int v[8];
+  for (int i = 0; i < 8; ++i) v[i] = rd.I32(8 + 4 * size_t(i));
+  if (!rd.ok()) return;
+  auto fn = type == EMR_ARC ? &::Arc : type == EMR_ARCTO ? &::ArcTo : type == EMR_CHORD ? &::Chord : &::Pie;
+  fn(pb.h, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+}
+
+void PlaySelectObject(Playback& pb, ByteReader& rd, uint32_t) {
+  HGDIOBJ obj = ObjectAt(pb, rd.U32(8));
+  if (!obj) return;
+  if (GetObjectType(obj) == OBJ_PAL) {
+    SelectPalette(pb.h, static_cast<HPALETTE>(obj), FALSE);
+  } else if (GetObjectType(obj) != OBJ_REGION) {
+    SelectObject(pb.h, obj);
+  }
+}
+
+void PlayDeleteObject(Playback& pb, ByteReader& rd, uint32_t) {
+  uint32_t ih = rd.U32(8);
+  if (ih == 0 || ih >= pb.objects.size()) return;
+  DeleteOrDefer(pb, pb.objects[ih]);
+  pb.objects[ih] = nullptr;
+}
+
+void PlayCreatePen(Playback& pb, ByteReader& rd, uint32_t) {
+  uint32_t style = rd.U32(12);
+  int width = rd.I32(16);
+  COLORREF color = rd.U32(24);
+  if (!rd.ok()) return;
+  int kind = int(style & PS_STYLE_MASK);
+  if (kind > PS_INSIDEFRAME) kind = PS_SOLID;
+  Store(pb, rd.U32(8), CreatePen(kind, width == INT32_MIN ? 0 : std::abs(width), color));
+}
+
+void PlayCreateBrush(Playback& pb, ByteReader& rd, uint32_t) {
+  UINT style = rd.U32(12);
+  COLORREF color = rd.U32(16);
+  uint32_t hatch = rd.U32(20);
+  if (!rd.ok()) return;
+  Store(pb, rd.U32(8), BrushOfRecord(style, color, hatch));
+}
+
+void PlayExtCreatePen(Playback& pb, ByteReader& rd, uint32_t) {
+  uint32_t n = rd.U32(48);
+  std::vector<DWORD> user;
+  if (n > 0 && rd.HasArray(52, n, 4)) {
+    for (uint32_t i = 0; i < std::min<uint32_t>(n, 16); ++i) user.push_back(rd.U32(52 + 4 * size_t(i)));
+  }
+  DWORD style = rd.U32(28), width = rd.U32(32);
+  UINT brushStyle = rd.U32(36);
+  COLORREF color = rd.U32(40);
+  ULONG hatch = rd.U32(44);
+  if (!rd.ok()) return;
+  Store(pb, rd.U32(8), MakeExtPen(style, std::min<DWORD>(width, DWORD(kCoordLimit)), brushStyle, color, hatch, user));
+}
+
+void PlaySelectPalette(Playback& pb, ByteReader& rd, uint32_t) {
+  HGDIOBJ obj = ObjectAt(pb, rd.U32(8));
+  if (obj && GetObjectType(obj) == OBJ_PAL) SelectPalette(pb.h, static_cast<HPALETTE>(obj), FALSE);
+}
+
+void PlaySetPaletteEntries(Playback& pb, ByteReader& rd, uint32_t) {
+  HGDIOBJ obj = ObjectAt(pb, rd.U32(8));
+  uint32_t start = rd.U32(12), count = rd.U32(16);
+  if (!obj || GetObjectType(obj) != OBJ_PAL || !rd.HasArray(20, count, 4)) return;
+  std::vector<PALETTEENTRY> entries(count);
+  for (uint32_t i = 0; i < count; ++i)
+    entries[i] = {rd.U8(20 + 4 * size_t(i)), rd.U8(21 + 4 * size_t(i)), rd.U8(22 + 4 * size_t(i)), rd.U8(23 + 4 * size_t(i))};
+  SetPaletteEntries(static_cast<HPALETTE>(obj), start, count, entries.data());
+}
+
+void PlayExtSelectClipRgn(Playback& pb, ByteReader& rd, uint32_t) {
+  uint32_t bytes = rd.U32(8);
+  int mode = rd.I32(12);
+  std::vector<RECT> rects;
+  if (bytes == 0 || !rd.Has(16, bytes) || !ReadRegionData(rd.data() + 16, bytes, &rects)) {
+    if (bytes == 0) SelectClip(pb, nullptr, mode);
+    return;
+  }
+  Region region = DeviceRegion(pb, rects);
+  SelectClip(pb, &region, mode);
+}
+
+void PlayOffsetClipRgn(Playback& pb, ByteReader& rd, uint32_t) {
+  DC* dc = pb.dc;
+  if (!dc->s.hasClip) return;
+  const Affine& m = dc->ToDevice();
+  double dx = rd.I32(8), dy = rd.I32(12);
+  dc->s.clip.Offset(RoundCoord(dx * m.m11 + dy * m.m21), RoundCoord(dx * m.m12 + dy * m.m22));
+  dc->ClipChanged();
+  KeepInsideMeta(pb);
+}
+
+void PlaySetMetaRgn(Playback& pb, ByteReader&, uint32_t) {
+  if (!pb.dc->s.hasClip) return;
+  pb.hasMeta = true;
+  pb.meta = pb.dc->s.clip;
+}
+
+void PlayFillOrFrameRgn(Playback& pb, ByteReader& rd, uint32_t type) {
+  uint32_t bytes = rd.U32(24);
+  HGDIOBJ brush = ObjectAt(pb, rd.U32(28));
+  size_t at = type == EMR_FRAMERGN ? 40 : 32;
+  if (!brush || GetObjectType(brush) != OBJ_BRUSH) return;
+  HRGN rgn = RegionFromData(rd, at, bytes);
+  if (!rgn) return;
+  if (type == EMR_FILLRGN) {
+    FillRgn(pb.h, rgn, static_cast<HBRUSH>(brush));
+  } else {
+    FrameRgn(pb.h, rgn, static_cast<HBRUSH>(brush), rd.I32(32), rd.I32(36));
+  }
+  DeleteObject(rgn);
+}
+
+void PlayInvertOrPaintRgn(Playback& pb, ByteReader& rd, uint32_t type) {
+  HRGN rgn = RegionFromData(rd, 28, rd.U32(24));
+  if (!rgn) return;
+  if (type == EMR_INVERTRGN) {
+    InvertRgn(pb.h, rgn);
+  } else {
+    PaintRgn(pb.h, rgn);
+  }
+  DeleteObject(rgn);
+}
+
+void PlayPolyText(Playback& pb, ByteReader& rd, uint32_t type) {
+  uint32_t strings = rd.U32(36);
+  if (!rd.HasArray(40, strings, 40)) return;
+  for (uint32_t i = 0; i < strings; ++i) PlayText(pb, rd, 40 + 40 * size_t(i), type == EMR_POLYTEXTOUTW);
+}
+
+void PlayComment(Playback& pb, ByteReader& rd, uint32_t) {
+  // Comments (EMF+ among them) carry nothing to draw; a metafile DC keeps them.
+  uint32_t bytes = rd.U32(8);
+  if (pb.dc->kind == DcKind::kMetafile && rd.Has(12, bytes)) GdiComment(pb.h, bytes, rd.data() + 12);
+}
+
+// The record kinds that draw or change state. Kinds not listed (the header, the end, records without
+// drawing and unknown ones) play as nothing; so does EMR_WIDENPATH: a widened path is drawn as the
+// path itself.
+struct EmfRecordKind {
+  uint32_t type;
+  EmfHandler play;
+};
+constexpr EmfRecordKind kEmfRecordKinds[] = {
+    // Lines and shapes.
+    {EMR_POLYBEZIER, PlayPoly},
+    {EMR_POLYGON, PlayPoly},
+    {EMR_POLYLINE, PlayPoly},
+    {EMR_POLYBEZIERTO, PlayPoly},
+    {EMR_POLYLINETO, PlayPoly},
+    {EMR_POLYBEZIER16, PlayPoly},
+    {EMR_POLYGON16, PlayPoly},
+    {EMR_POLYLINE16, PlayPoly},
+    {EMR_POLYBEZIERTO16, PlayPoly},
+    {EMR_POLYLINETO16, PlayPoly},
+    {EMR_POLYPOLYLINE, PlayPolyPoly},
+    {EMR_POLYPOLYGON, PlayPolyPoly},
+    {EMR_POLYPOLYLINE16, PlayPolyPoly},
+    {EMR_POLYPOLYGON16, PlayPolyPoly},
+    {EMR_POLYDRAW, PlayPolyDraw},
+    {EMR_POLYDRAW16, PlayPolyDraw},
+    {EMR_SETPIXELV, [](Playback& pb, ByteReader& rd, uint32_t) { SetPixelV(pb.h, rd.I32(8), rd.I32(12), rd.U32(16)); }},
+    {EMR_MOVETOEX, [](Playback& pb, ByteReader& rd, uint32_t) { MoveToEx(pb.h, rd.I32(8), rd.I32(12), nullptr); }},
+    {EMR_LINETO, [](Playback& pb, ByteReader& rd, uint32_t) { LineTo(pb.h, rd.I32(8), rd.I32(12)); }},
+    {EMR_RECTANGLE, [](Playback& pb, ByteReader& rd, uint32_t) { Rectangle(pb.h, rd.I32(8), rd.I32(12), rd.I32(16), rd.I32(20)); }},
+    {EMR_ELLIPSE, [](Playback& pb, ByteReader& rd, uint32_t) { Ellipse(pb.h, rd.I32(8), rd.I32(12), rd.I32(16), rd.I32(20)); }},
+    {EMR_ROUNDRECT,
+     [](Playback& pb, ByteReader& rd, uint32_t) {
+       RoundRect(pb.h, rd.I32(8), rd.I32(12), rd.I32(16), rd.I32(20), rd.I32(24), rd.I32(28));
+     }},
+    {EMR_ARC, PlayArcKind},
+    {EMR_ARCTO, PlayArcKind},
+    {EMR_CHORD, PlayArcKind},
+    {EMR_PIE, PlayArcKind},
+    {EMR_ANGLEARC, PlayAngleArc},
+    // The coordinate space, kept on the shadow DC.
+    {EMR_SETWINDOWEXTEX,
+     [](Playback& pb, ByteReader& rd, uint32_t) {
+       if (SetWindowExtEx(pb.shadow, rd.I32(8), rd.I32(12), nullptr)) UpdateTransform(pb);
+     }},
+    {EMR_SETWINDOWORGEX,
+     [](Playback& pb, ByteReader& rd, uint32_t) {
+       SetWindowOrgEx(pb.shadow, rd.I32(8), rd.I32(12), nullptr);
+       UpdateTransform(pb);
+     }},
+    {EMR_SETVIEWPORTEXTEX,
+     [](Playback& pb, ByteReader& rd, uint32_t) {
+       if (SetViewportExtEx(pb.shadow, rd.I32(8), rd.I32(12), nullptr)) UpdateTransform(pb);
+     }},
+    {EMR_SETVIEWPORTORGEX,
+     [](Playback& pb, ByteReader& rd, uint32_t) {
+       SetViewportOrgEx(pb.shadow, rd.I32(8), rd.I32(12), nullptr);
+       UpdateTransform(pb);
+     }},
+    {EMR_SCALEVIEWPORTEXTEX,
+     [](Playback& pb, ByteReader& rd, uint32_t) {
+       if (ScaleViewportExtEx(pb.shadow, rd.I32(8), rd.I32(12), rd.I32(16), rd.I32(20), nullptr)) UpdateTransform(pb);
+     }},
+    {EMR_SCALEWINDOWEXTEX,
+     [](Playback& pb, ByteReader& rd, uint32_t) {
+       if (ScaleWindowExtEx(pb.shadow, rd.I32(8), rd.I32(12), rd.I32(16), rd.I32(20), nullptr)) UpdateTransform(pb);
+     }},
+    {EMR_SETMAPMODE, PlaySetMapMode},
+    {EMR_SETWORLDTRANSFORM, PlayWorldTransform},
+    {EMR_MODIFYWORLDTRANSFORM, PlayWorldTransform},
+    {EMR_SAVEDC, [](Playback& pb, ByteReader&, uint32_t) { SaveLevel(pb); }},
+    {EMR_RESTOREDC, [](Playback& pb, ByteReader& rd, uint32_t) { RestoreLevel(pb, rd.I32(8)); }},
+    // Attributes of the target.
+    {EMR_SETBRUSHORGEX, PlaySetBrushOrg},
+    {EMR_SETBKMODE, [](Playback& pb, ByteReader& rd, uint32_t) { SetBkMode(pb.h, rd.I32(8)); }},
+    {EMR_SETPOLYFILLMODE, [](Playback& pb, ByteReader& rd, uint32_t) { SetPolyFillMode(pb.h, rd.I32(8)); }},
+    {EMR_SETROP2, [](Playback& pb, ByteReader& rd, uint32_t) { SetROP2(pb.h, rd.I32(8)); }},
+    {EMR_SETSTRETCHBLTMODE, [](Playback& pb, ByteReader& rd, uint32_t) { SetStretchBltMode(pb.h, rd.I32(8)); }},
+    {EMR_SETTEXTALIGN, [](Playback& pb, ByteReader& rd, uint32_t) { SetTextAlign(pb.h, rd.U32(8)); }},
+    {EMR_SETTEXTCOLOR, [](Playback& pb, ByteReader& rd, uint32_t) { SetTextColor(pb.h, rd.U32(8)); }},
+    {EMR_SETBKCOLOR, [](Playback& pb, ByteReader& rd, uint32_t) { SetBkColor(pb.h, rd.U32(8)); }},
+    {EMR_SETARCDIRECTION, [](Playback& pb, ByteReader& rd, uint32_t) { SetArcDirection(pb.h, rd.I32(8)); }},
+    {EMR_SETMITERLIMIT, PlaySetMiterLimit},
+    {EMR_SETTEXTJUSTIFICATION,
+     [](Playback& pb, ByteReader& rd, uint32_t) { SetTextJustification(pb.h, rd.I32(8), rd.I32(12)); }},
+    // Objects.
+    {EMR_SELECTOBJECT, PlaySelectObject},
+    {EMR_DELETEOBJECT, PlayDeleteObject},
+    {EMR_CREATEPEN, PlayCreatePen},
+    {EMR_CREATEBRUSHINDIRECT, PlayCreateBrush},
+    {EMR_EXTCREATEPEN, PlayExtCreatePen},
+    {EMR_CREATEMONOBRUSH, [](Playback& pb, ByteReader& rd, uint32_t) { Store(pb, rd.U32(8), PatternBrush(pb, rd, true)); }},
+    {EMR_CREATEDIBPATTERNBRUSHPT,
+     [](Playback& pb, ByteReader& rd, uint32_t) { Store(pb, rd.U32(8), PatternBrush(pb, rd, false)); }},
+    {EMR_EXTCREATEFONTINDIRECTW, [](Playback& pb, ByteReader& rd, uint32_t) { Store(pb, rd.U32(8), FontFromRecord(rd)); }},
+    {EMR_CREATEPALETTE, [](Playback& pb, ByteReader& rd, uint32_t) { Store(pb, rd.U32(8), PaletteFromRecord(rd)); }},
+    {EMR_SELECTPALETTE, PlaySelectPalette},
+    {EMR_SETPALETTEENTRIES, PlaySetPaletteEntries},
+    {EMR_REALIZEPALETTE, [](Playback& pb, ByteReader&, uint32_t) { RealizePalette(pb.h); }},
+    // Paths.
+    {EMR_BEGINPATH, [](Playback& pb, ByteReader&, uint32_t) { BeginPath(pb.h); }},
+    {EMR_ENDPATH, [](Playback& pb, ByteReader&, uint32_t) { EndPath(pb.h); }},
+    {EMR_CLOSEFIGURE, [](Playback& pb, ByteReader&, uint32_t) { CloseFigure(pb.h); }},
+    {EMR_FILLPATH, [](Playback& pb, ByteReader&, uint32_t) { FillPath(pb.h); }},
+    {EMR_STROKEANDFILLPATH, [](Playback& pb, ByteReader&, uint32_t) { StrokeAndFillPath(pb.h); }},
+    {EMR_STROKEPATH, [](Playback& pb, ByteReader&, uint32_t) { StrokePath(pb.h); }},
+    {EMR_FLATTENPATH, [](Playback& pb, ByteReader&, uint32_t) { FlattenPath(pb.h); }},
+    {EMR_ABORTPATH, [](Playback& pb, ByteReader&, uint32_t) { AbortPath(pb.h); }},
+    {EMR_SELECTCLIPPATH,
+     [](Playback& pb, ByteReader& rd, uint32_t) {
+       if (SelectClipPath(pb.h, rd.I32(8))) KeepInsideMeta(pb);
+     }},
+    // Clipping.
+    {EMR_EXTSELECTCLIPRGN, PlayExtSelectClipRgn},
+    {EMR_INTERSECTCLIPRECT,
+     [](Playback& pb, ByteReader& rd, uint32_t) { IntersectClipRect(pb.h, rd.I32(8), rd.I32(12), rd.I32(16), rd.I32(20)); }},
+    {EMR_EXCLUDECLIPRECT,
+     [](Playback& pb, ByteReader& rd, uint32_t) { ExcludeClipRect(pb.h, rd.I32(8), rd.I32(12), rd.I32(16), rd.I32(20)); }},
+    {EMR_OFFSETCLIPRGN, PlayOffsetClipRgn},
+    {EMR_SETMETARGN, PlaySetMetaRgn},
+    // Regions.
+    {EMR_FILLRGN, PlayFillOrFrameRgn},
+    {EMR_FRAMERGN, PlayFillOrFrameRgn},
+    {EMR_INVERTRGN, PlayInvertOrPaintRgn},
+    {EMR_PAINTRGN, PlayInvertOrPaintRgn},
+    // Bitmaps.
+    {EMR_BITBLT, PlayBitBlt},
+    {EMR_STRETCHBLT, PlayBitBlt},
+    {EMR_STRETCHDIBITS, PlayStretchDIBits},
+    {EMR_SETDIBITSTODEVICE, PlaySetDIBitsToDevice},
+    {EMR_ALPHABLEND, PlayAlphaOrTransparent},
+    {EMR_TRANSPARENTBLT, PlayAlphaOrTransparent},
+    {EMR_GRADIENTFILL, PlayGradient},
+    // Text.
+    {EMR_EXTTEXTOUTW, [](Playback& pb, ByteReader& rd, uint32_t) { PlayText(pb, rd, 36, true); }},
+    {EMR_EXTTEXTOUTA, [](Playback& pb, ByteReader& rd, uint32_t) { PlayText(pb, rd, 36, false); }},
+    {EMR_POLYTEXTOUTW, PlayPolyText},
+    {EMR_POLYTEXTOUTA, PlayPolyText},
+    {EMR_SMALLTEXTOUT, PlaySmallText},
+    {EMR_GDICOMMENT, PlayComment},
+};
+
+EmfHandler EmfHandlerOf(uint32_t type) {
+  static const std::array<EmfHandler, 128> handlers = HandlerTable<EmfHandler, 128>(kEmfRecordKinds);
+  return type < handlers.size() ? handlers[type] : nullptr;
+}
+
 void Play(Playback& pb, const uint8_t* record, size_t size) {
   ByteReader rd(record, size);
-  uint32_t type = rd.U32(0);
-  HDC h = pb.h;
-  DC* dc = pb.dc;
-  switch (type) {
-    case EMR_HEADER:
-    case EMR_EOF: return;
-    case EMR_POLYBEZIER:
-    case EMR_POLYGON:
-    case EMR_POLYLINE:
-    case EMR_POLYBEZIERTO:
-    case EMR_POLYLINETO:
-    case EMR_POLYBEZIER16:
-    case EMR_POLYGON16:
-    case EMR_POLYLINE16:
-    case EMR_POLYBEZIERTO16:
-    case EMR_POLYLINETO16: PlayPoly(pb, rd, type); return;
-    case EMR_POLYPOLYLINE:
-    case EMR_POLYPOLYGON:
-    case EMR_POLYPOLYLINE16:
-    case EMR_POLYPOLYGON16: PlayPolyPoly(pb, rd, type); return;
-    case EMR_POLYDRAW:
-    case EMR_POLYDRAW16: {
-      bool small = type == EMR_POLYDRAW16;
-      uint32_t count = rd.U32(24);
-      std::vector<POINT> p;
-      if (!ReadPoints(rd, 28, count, small, &p) || count > INT32_MAX) return;
-      size_t typesAt = 28 + size_t(count) * (small ? 4 : 8);
-      if (!rd.Has(typesAt, count)) return;
-      PolyDraw(h, p.data(), rd.data() + typesAt, int(count));
-      return;
-    }
-    case EMR_SETWINDOWEXTEX:
-      if (SetWindowExtEx(pb.shadow, rd.I32(8), rd.I32(12), nullptr)) UpdateTransform(pb);
-      return;
-    case EMR_SETWINDOWORGEX:
-      SetWindowOrgEx(pb.shadow, rd.I32(8), rd.I32(12), nullptr);
-      UpdateTransform(pb);
-      return;
-    case EMR_SETVIEWPORTEXTEX:
-      if (SetViewportExtEx(pb.shadow, rd.I32(8), rd.I32(12), nullptr)) UpdateTransform(pb);
-      return;
-    case EMR_SETVIEWPORTORGEX:
-      SetViewportOrgEx(pb.shadow, rd.I32(8), rd.I32(12), nullptr);
-      UpdateTransform(pb);
-      return;
-    case EMR_SCALEVIEWPORTEXTEX:
-      if (ScaleViewportExtEx(pb.shadow, rd.I32(8), rd.I32(12), rd.I32(16), rd.I32(20), nullptr)) UpdateTransform(pb);
-      return;
-    case EMR_SCALEWINDOWEXTEX:
-      if (ScaleWindowExtEx(pb.shadow, rd.I32(8), rd.I32(12), rd.I32(16), rd.I32(20), nullptr)) UpdateTransform(pb);
-      return;
-    case EMR_SETMAPMODE: {
-      int mode = rd.I32(8);
-      if (!SetMapMode(pb.shadow, mode)) return;
-      ExactFixedMode(pb, mode);
-      UpdateTransform(pb);
-      return;
-    }
-    case EMR_SETWORLDTRANSFORM:
-    case EMR_MODIFYWORLDTRANSFORM: {
-      XFORM x{rd.F32(8), rd.F32(12), rd.F32(16), rd.F32(20), rd.F32(24), rd.F32(28)};
-      if (!rd.ok()) return;
-      BOOL ok = type == EMR_SETWORLDTRANSFORM ? SetWorldTransform(pb.shadow, &x)
-                                              : ModifyWorldTransform(pb.shadow, &x, rd.U32(32));
-      if (ok) UpdateTransform(pb);
-      return;
-    }
-    case EMR_SETBRUSHORGEX: {
-      PointD p = pb.toDevice.Apply(rd.I32(8), rd.I32(12));
-      SetBrushOrgEx(h, RoundCoord(p.x), RoundCoord(p.y), nullptr);
-      return;
-    }
-    case EMR_SETPIXELV: SetPixelV(h, rd.I32(8), rd.I32(12), rd.U32(16)); return;
-    case EMR_SETBKMODE: SetBkMode(h, rd.I32(8)); return;
-    case EMR_SETPOLYFILLMODE: SetPolyFillMode(h, rd.I32(8)); return;
-    case EMR_SETROP2: SetROP2(h, rd.I32(8)); return;
-    case EMR_SETSTRETCHBLTMODE: SetStretchBltMode(h, rd.I32(8)); return;
-    case EMR_SETTEXTALIGN: SetTextAlign(h, rd.U32(8)); return;
-    case EMR_SETTEXTCOLOR: SetTextColor(h, rd.U32(8)); return;
-    case EMR_SETBKCOLOR: SetBkColor(h, rd.U32(8)); return;
-    case EMR_SETARCDIRECTION: SetArcDirection(h, rd.I32(8)); return;
-    case EMR_SETMITERLIMIT: {
-      // An integer as the format has it, or a float as some writers put it.
-      uint32_t v = rd.U32(8);
-      float f = rd.F32(8);
-      SetMiterLimit(h, v >= 0x3F800000u && f >= 1 && f <= 1e6f ? f : FLOAT(std::min<uint32_t>(v, 1000000)), nullptr);
-      return;
-    }
-    case EMR_SETTEXTJUSTIFICATION: SetTextJustification(h, rd.I32(8), rd.I32(12)); return;
-    case EMR_MOVETOEX: MoveToEx(h, rd.I32(8), rd.I32(12), nullptr); return;
-    case EMR_LINETO: LineTo(h, rd.I32(8), rd.I32(12)); return;
-    case EMR_RECTANGLE: Rectangle(h, rd.I32(8), rd.I32(12), rd.I32(16), rd.I32(20)); return;
-    case EMR_ELLIPSE: Ellipse(h, rd.I32(8), rd.I32(12), rd.I32(16), rd.I32(20)); return;
-    case EMR_ROUNDRECT: RoundRect(h, rd.I32(8), rd.I32(12), rd.I32(16), rd.I32(20), rd.I32(24), rd.I32(28)); return;
-    case EMR_ARC:
-    case EMR_ARCTO:
-    case EMR_CHORD:
-    case EMR_PIE: {
-      int v[8];
-      for (int i = 0; i < 8; ++i) v[i] = rd.I32(8 + 4 * size_t(i));
-      if (!rd.ok()) return;
-      auto fn = type == EMR_ARC ? &::Arc : type == EMR_ARCTO ? &::ArcTo : type == EMR_CHORD ? &::Chord : &::Pie;
-      fn(h, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
-      return;
-    }
-    case EMR_ANGLEARC: PlayAngleArc(pb, rd); return;
-    case EMR_SAVEDC: SaveLevel(pb); return;
-    case EMR_RESTOREDC: RestoreLevel(pb, rd.I32(8)); return;
-    // Objects.
-    case EMR_SELECTOBJECT: {
-      HGDIOBJ obj = ObjectAt(pb, rd.U32(8));
-      if (!obj) return;
-      if (GetObjectType(obj) == OBJ_PAL) {
-        SelectPalette(h, static_cast<HPALETTE>(obj), FALSE);
-      } else if (GetObjectType(obj) != OBJ_REGION) {
-        SelectObject(h, obj);
-      }
-      return;
-    }
-    case EMR_DELETEOBJECT: {
-      uint32_t ih = rd.U32(8);
-      if (ih == 0 || ih >= pb.objects.size()) return;
-      DeleteOrDefer(pb, pb.objects[ih]);
-      pb.objects[ih] = nullptr;
-      return;
-    }
-    case EMR_CREATEPEN: {
-      uint32_t style = rd.U32(12);
-      int width = rd.I32(16);
-      COLORREF color = rd.U32(24);
-      if (!rd.ok()) return;
-      int kind = int(style & PS_STYLE_MASK);
-      if (kind > PS_INSIDEFRAME) kind = PS_SOLID;
-      Store(pb, rd.U32(8), CreatePen(kind, width == INT32_MIN ? 0 : std::abs(width), color));
-      return;
-    }
-    case EMR_CREATEBRUSHINDIRECT: {
-      UINT style = rd.U32(12);
-      COLORREF color = rd.U32(16);
-      uint32_t hatch = rd.U32(20);
-      if (!rd.ok()) return;
-      // Only the kinds this record can describe: a pattern style here names no usable bitmap.
-      HBRUSH brush;
-      if (style == BS_NULL) {
-        LOGBRUSH lb{BS_NULL, 0, 0};
-        brush = CreateBrushIndirect(&lb);
-      } else if (style == BS_HATCHED && hatch <= HS_DIAGCROSS) {
-        brush = CreateHatchBrush(int(hatch), color);
-      } else {
-        brush = CreateSolidBrush(color);
-      }
-      Store(pb, rd.U32(8), brush);
-      return;
-    }
-    case EMR_EXTCREATEPEN: {
-      uint32_t n = rd.U32(48);
-      std::vector<DWORD> user;
-      if (n > 0 && rd.HasArray(52, n, 4)) {
-        for (uint32_t i = 0; i < std::min<uint32_t>(n, 16); ++i) user.push_back(rd.U32(52 + 4 * size_t(i)));
-      }
-      DWORD style = rd.U32(28), width = rd.U32(32);
-      UINT brushStyle = rd.U32(36);
-      COLORREF color = rd.U32(40);
-      ULONG hatch = rd.U32(44);
-      if (!rd.ok()) return;
-      Store(pb, rd.U32(8), MakeExtPen(style, std::min<DWORD>(width, DWORD(kCoordLimit)), brushStyle, color, hatch, user));
-      return;
-    }
-    case EMR_CREATEMONOBRUSH:
-    case EMR_CREATEDIBPATTERNBRUSHPT: Store(pb, rd.U32(8), PatternBrush(pb, rd, type == EMR_CREATEMONOBRUSH)); return;
-    case EMR_EXTCREATEFONTINDIRECTW: Store(pb, rd.U32(8), FontFromRecord(rd)); return;
-    case EMR_CREATEPALETTE: Store(pb, rd.U32(8), PaletteFromRecord(rd)); return;
-    case EMR_SELECTPALETTE: {
-      HGDIOBJ obj = ObjectAt(pb, rd.U32(8));
-      if (obj && GetObjectType(obj) == OBJ_PAL) SelectPalette(h, static_cast<HPALETTE>(obj), FALSE);
-      return;
-    }
-    case EMR_SETPALETTEENTRIES: {
-      HGDIOBJ obj = ObjectAt(pb, rd.U32(8));
-      uint32_t start = rd.U32(12), count = rd.U32(16);
-      if (!obj || GetObjectType(obj) != OBJ_PAL || !rd.HasArray(20, count, 4)) return;
-      std::vector<PALETTEENTRY> entries(count);
-      for (uint32_t i = 0; i < count; ++i)
-        entries[i] = {rd.U8(20 + 4 * size_t(i)), rd.U8(21 + 4 * size_t(i)), rd.U8(22 + 4 * size_t(i)), rd.U8(23 + 4 * size_t(i))};
-      SetPaletteEntries(static_cast<HPALETTE>(obj), start, count, entries.data());
-      return;
-    }
-    case EMR_REALIZEPALETTE: RealizePalette(h); return;
-    // Paths.
-    case EMR_BEGINPATH: BeginPath(h); return;
-    case EMR_ENDPATH: EndPath(h); return;
-    case EMR_CLOSEFIGURE: CloseFigure(h); return;
-    case EMR_FILLPATH: FillPath(h); return;
-    case EMR_STROKEANDFILLPATH: StrokeAndFillPath(h); return;
-    case EMR_STROKEPATH: StrokePath(h); return;
-    case EMR_FLATTENPATH: FlattenPath(h); return;
-    case EMR_ABORTPATH: AbortPath(h); return;
-    case EMR_WIDENPATH: return;  // a widened path is drawn as the path itself
-    case EMR_SELECTCLIPPATH:
-      if (SelectClipPath(h, rd.I32(8))) KeepInsideMeta(pb);
-      return;
-    // Clipping.
-    case EMR_EXTSELECTCLIPRGN: {
-      uint32_t bytes = rd.U32(8);
-      int mode = rd.I32(12);
-      std::vector<RECT> rects;
-      if (bytes == 0 || !rd.Has(16, bytes) || !ReadRegionData(rd.data() + 16, bytes, &rects)) {
-        if (bytes == 0) SelectClip(pb, nullptr, mode);
-        return;
-      }
-      Region region = DeviceRegion(pb, rects);
-      SelectClip(pb, &region, mode);
-      return;
-    }
-    case EMR_INTERSECTCLIPRECT: IntersectClipRect(h, rd.I32(8), rd.I32(12), rd.I32(16), rd.I32(20)); return;
-    case EMR_EXCLUDECLIPRECT: ExcludeClipRect(h, rd.I32(8), rd.I32(12), rd.I32(16), rd.I32(20)); return;
-    case EMR_OFFSETCLIPRGN: {
-      if (!dc->s.hasClip) return;
-      const Affine& m = dc->ToDevice();
-      double dx = rd.I32(8), dy = rd.I32(12);
-      dc->s.clip.Offset(RoundCoord(dx * m.m11 + dy * m.m21), RoundCoord(dx * m.m12 + dy * m.m22));
-      dc->ClipChanged();
-      KeepInsideMeta(pb);
-      return;
-    }
-    case EMR_SETMETARGN:
-      if (dc->s.hasClip) {
-        pb.hasMeta = true;
-        pb.meta = dc->s.clip;
-      }
-      return;
-    // Regions.
-    case EMR_FILLRGN:
-    case EMR_FRAMERGN: {
-      uint32_t bytes = rd.U32(24);
-      HGDIOBJ brush = ObjectAt(pb, rd.U32(28));
-      size_t at = type == EMR_FRAMERGN ? 40 : 32;
-      if (!brush || GetObjectType(brush) != OBJ_BRUSH) return;
-      HRGN rgn = RegionFromData(rd, at, bytes);
-      if (!rgn) return;
-      if (type == EMR_FILLRGN) {
-        FillRgn(h, rgn, static_cast<HBRUSH>(brush));
-      } else {
-        FrameRgn(h, rgn, static_cast<HBRUSH>(brush), rd.I32(32), rd.I32(36));
-      }
-      DeleteObject(rgn);
-      return;
-    }
-    case EMR_INVERTRGN:
-    case EMR_PAINTRGN: {
-      HRGN rgn = RegionFromData(rd, 28, rd.U32(24));
-      if (!rgn) return;
-      if (type == EMR_INVERTRGN) {
-        InvertRgn(h, rgn);
-      } else {
-        PaintRgn(h, rgn);
-      }
-      DeleteObject(rgn);
-      return;
-    }
-    // Bitmaps.
-    case EMR_BITBLT:
-    case EMR_STRETCHBLT: PlayBitBlt(pb, rd, type); return;
-    case EMR_STRETCHDIBITS: PlayStretchDIBits(pb, rd); return;
-    case EMR_SETDIBITSTODEVICE: PlaySetDIBitsToDevice(pb, rd); return;
-    case EMR_ALPHABLEND:
-    case EMR_TRANSPARENTBLT: PlayAlphaOrTransparent(pb, rd, type); return;
-    case EMR_GRADIENTFILL: PlayGradient(pb, rd); return;
-    // Text.
-    case EMR_EXTTEXTOUTW:
-    case EMR_EXTTEXTOUTA: PlayText(pb, rd, 36, type == EMR_EXTTEXTOUTW); return;
-    case EMR_POLYTEXTOUTW:
-    case EMR_POLYTEXTOUTA: {
-      uint32_t strings = rd.U32(36);
-      if (!rd.HasArray(40, strings, 40)) return;
-      for (uint32_t i = 0; i < strings; ++i) PlayText(pb, rd, 40 + 40 * size_t(i), type == EMR_POLYTEXTOUTW);
-      return;
-    }
-    case EMR_SMALLTEXTOUT: PlaySmallText(pb, rd); return;
-    case EMR_GDICOMMENT: {
-      // Comments (EMF+ among them) carry nothing to draw; a metafile DC keeps them.
-      uint32_t bytes = rd.U32(8);
-      if (dc->kind == DcKind::kMetafile && rd.Has(12, bytes)) GdiComment(h, bytes, rd.data() + 12);
-      return;
-    }
-    default: return;  // records without drawing, and unknown ones
-  }
+  const uint32_t type = rd.U32(0);
+  if (EmfHandler play = EmfHandlerOf(type)) play(pb, rd, type);
 }
 
 // Walks the records of a metafile; false when one of them is malformed (which ends the walk).

@@ -1110,15 +1110,9 @@ HDC NewMetafileDC(HDC reference, const std::string* file, const RECT* frame, std
     dc->deviceHeight = size.cy;
     dc->bitsPixel = 32;
   } else {
-    dc->technology = ref->technology;
-    dc->dpiX = ref->dpiX;
-    dc->dpiY = ref->dpiY;
+    CopyDeviceDescription(ref, dc.get());
     dc->deviceWidth = ref->deviceWidth;
     dc->deviceHeight = ref->deviceHeight;
-    dc->physicalWidth = ref->physicalWidth;
-    dc->physicalHeight = ref->physicalHeight;
-    dc->offsetX = ref->offsetX;
-    dc->offsetY = ref->offsetY;
     dc->bitsPixel = ref->bitsPixel;
   }
   auto bounds = std::make_unique<BoundsRenderer>();

@@ -110,20 +110,8 @@ BOOL AbcWidths(HDC h, UINT first, UINT last, ABC* abc, bool ansi) {
 HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                   DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
                   DWORD quality, DWORD pitchAndFamily, LPCWSTR face) {
-  LOGFONTW lf{};
-  lf.lfHeight = height;
-  lf.lfWidth = width;
-  lf.lfEscapement = escapement;
-  lf.lfOrientation = orientation;
-  lf.lfWeight = weight;
-  lf.lfItalic = BYTE(italic);
-  lf.lfUnderline = BYTE(underline);
-  lf.lfStrikeOut = BYTE(strikeOut);
-  lf.lfCharSet = BYTE(charSet);
-  lf.lfOutPrecision = BYTE(outPrecision);
-  lf.lfClipPrecision = BYTE(clipPrecision);
-  lf.lfQuality = BYTE(quality);
-  lf.lfPitchAndFamily = BYTE(pitchAndFamily);
+  LOGFONTW lf = LogFontOf<LOGFONTW>(height, width, escapement, orientation, weight, italic, underline, strikeOut, charSet,
+                                 outPrecision, clipPrecision, quality, pitchAndFamily);
   for (int i = 0; face && face[i] && i < LF_FACESIZE - 1; ++i) lf.lfFaceName[i] = face[i];
   return CreateFontIndirectW(&lf);
 }
@@ -274,9 +262,9 @@ struct EnumRecord {
   NEWTEXTMETRICEXW ntm{};
 };
 
-// Calls `emit` for each face, style and character set asked for; stops when it returns 0.
+// Calls `report` for each face, style and character set asked for; stops when it returns 0.
 template <class Emit>
-int Enumerate(DC* dc, const std::u16string& family, BYTE charSet, bool perCharset, Emit&& emit) {
+int Enumerate(DC* dc, const std::u16string& family, BYTE charSet, bool perCharset, Emit&& report) {
   std::vector<std::u16string> names;
   if (family.empty()) {
     names = Families();
@@ -340,7 +328,7 @@ int Enumerate(DC* dc, const std::u16string& family, BYTE charSet, bool perCharse
         r.ntm.ntmTm.ntmAvgWidth = UINT(font->face->avgCharWidth);
         std::copy_n(font->face->unicodeRange, 4, r.ntm.ntmFontSig.fsUsb);
         std::copy_n(font->face->codePageRange, 2, r.ntm.ntmFontSig.fsCsb);
-        result = emit(r);
+        result = report(r);
         if (result == 0) return 0;
         if (!perCharset) break;
       }

@@ -64,6 +64,28 @@ class RegionObj : public GdiObject {
 // The 8x8 hatch patterns, one byte per row from the top, bit 7 the leftmost pixel.
 const uint8_t* HatchRows(int hatch);
 
+// A LOGFONTW or LOGFONTA with the fields CreateFont takes, its face name empty.
+template <class LogFont>
+LogFont LogFontOf(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily) {
+  LogFont lf{};
+  lf.lfHeight = height;
+  lf.lfWidth = width;
+  lf.lfEscapement = escapement;
+  lf.lfOrientation = orientation;
+  lf.lfWeight = weight;
+  lf.lfItalic = BYTE(italic);
+  lf.lfUnderline = BYTE(underline);
+  lf.lfStrikeOut = BYTE(strikeOut);
+  lf.lfCharSet = BYTE(charSet);
+  lf.lfOutPrecision = BYTE(outPrecision);
+  lf.lfClipPrecision = BYTE(clipPrecision);
+  lf.lfQuality = BYTE(quality);
+  lf.lfPitchAndFamily = BYTE(pitchAndFamily);
+  return lf;
+}
+
 PaletteObj* DefaultPalette();
 BitmapObj* StockMonoBitmap();
 FontObj* StockFont(int index);

@@ -418,173 +418,204 @@ double TrimmedWidth(const std::u16string& text, const std::vector<double>& x, si
   return x[to] - x[from];
 }
 
+// What a DrawText call lays out with: its format, the font's line height and tabs, and the
+// directions of the logical space on the device.
+struct DrawTextLayout {
+  UINT fmt = 0;
+  bool single = false, wrap = false, prefixes = false;
+  int lineHeight = 0;
+  Tabs tabs;
+  bool expandTabs = false;
+  int dirX = 1, dirY = 1;  // lines go down the device, text runs right on it
+  double avail = 0;        // the rectangle's width, logical
+  const Tabs* TabsUsed() const { return expandTabs ? &tabs : nullptr; }
+};
+
+DrawTextLayout DrawTextLayoutOf(const FontCall& c, UINT format, const RECT& rect) {
+  DrawTextLayout d;
+  d.fmt = format;
+  int tabChars = 8;
+  if (d.fmt & DT_TABSTOP) {
+    tabChars = int(d.fmt >> 8 & 0xFF);
+    d.fmt &= ~0xFF00u;
+  }
+  d.single = d.fmt & DT_SINGLELINE;
+  d.wrap = (d.fmt & DT_WORDBREAK) && !d.single;
+  d.prefixes = !(d.fmt & DT_NOPREFIX);
+  TEXTMETRICW tm = MetricsOf(*c.font, c.space, c.dc->dpiX, c.dc->dpiY);
+  d.lineHeight = tm.tmHeight + ((d.fmt & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
+  d.tabs = Tabs{0, nullptr, double(tabChars) * tm.tmAveCharWidth};
+  d.expandTabs = d.fmt & DT_EXPANDTABS;
+  const Affine& m = c.dc->ToDevice();
+  d.dirX = m.m11 < 0 ? -1 : 1;
+  d.dirY = m.m22 < 0 ? -1 : 1;
+  d.avail = double(rect.right - rect.left) * d.dirX;
+  return d;
+}
+
+// Paragraphs at CR LF, CR or LF; a single line is one paragraph whatever it holds.
+std::vector<std::u16string> Paragraphs(const std::u16string& text, bool single) {
+  if (single) return {text};
+  std::vector<std::u16string> paragraphs;
+  std::u16string cur;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\r' || text[i] == u'\n') {
+      paragraphs.push_back(cur);
+      cur.clear();
+      if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    } else {
+      cur.push_back(text[i]);
+    }
+  }
+  if (!cur.empty()) paragraphs.push_back(cur);
+  return paragraphs;
+}
+
+// Where a wrapped line that starts at `from` ends: after the last break at which it still fits. A
+// first word that does not fit stays whole (or, for edit controls, is cut where it overflows).
+size_t WrappedLineEnd(const DrawTextLayout& d, const std::u16string& plain, const std::vector<double>& x, size_t from) {
+  size_t best = 0, i = from;
+  while (i < plain.size()) {
+    size_t wordEnd = i;
+    while (wordEnd < plain.size() && plain[wordEnd] != u' ') ++wordEnd;
+    if (x[wordEnd] - x[from] > d.avail && best > from) break;
+    if (x[wordEnd] - x[from] > d.avail && (d.fmt & DT_EDITCONTROL)) {
+      size_t cut = from + 1;
+      while (cut < wordEnd && x[cut + 1] - x[from] <= d.avail) ++cut;
+      best = cut;
+      break;
+    }
+    size_t next = wordEnd;
+    while (next < plain.size() && plain[next] == u' ') ++next;
+    best = next;
+    i = next;
+    if (x[wordEnd] - x[from] > d.avail) break;
+  }
+  return std::min(std::max(best, from + (plain.empty() ? 0 : 1)), plain.size());
+}
+
+// The lines of one paragraph, its prefixes taken out and, with DT_WORDBREAK, broken to the width.
+void BreakParagraph(const FontCall& c, const DrawTextLayout& d, const std::u16string& para, std::vector<DrawLine>* lines) {
+  std::u16string plain;
+  std::vector<size_t> marks;
+  if (d.prefixes)
+    StripPrefixes(para, &plain, &marks);
+  else
+    plain = para;
+  std::vector<double> x = Positions(c, plain, d.TabsUsed());
+  size_t from = 0;
+  do {
+    const size_t to = d.wrap ? WrappedLineEnd(d, plain, x, from) : plain.size();
+    DrawLine line;
+    line.text = plain.substr(from, to - from);
+    for (size_t k : marks)
+      if (k >= from && k < to) line.marked.push_back(k - from);
+    line.x.assign(x.begin() + long(from), x.begin() + long(to) + 1);
+    for (double& v : line.x) v -= x[from];
+    if (d.expandTabs) line.x = Positions(c, line.text, d.TabsUsed());  // tabs count from the line's start
+    line.width = TrimmedWidth(line.text, line.x, 0, line.text.size());
+    lines->push_back(std::move(line));
+    from = to;
+  } while (from < plain.size());
+}
+
+// Lines wider than the rectangle cut and ended with "...".
+void EndWithEllipsis(const FontCall& c, const DrawTextLayout& d, std::vector<DrawLine>* lines) {
+  for (DrawLine& line : *lines) {
+    if (line.width <= d.avail) continue;
+    const std::u16string dots = u"...";
+    std::u16string t = line.text;
+    while (!t.empty()) {
+      t.pop_back();
+      std::vector<double> x = Positions(c, t + dots, d.TabsUsed());
+      if (x.back() <= d.avail) break;
+    }
+    line.text = t + dots;
+    line.x = Positions(c, line.text, d.TabsUsed());
+    line.width = line.x.back();
+    std::erase_if(line.marked, [&](size_t k) { return k >= t.size(); });
+  }
+}
+
+// Mnemonic marks: the font's underline under the marked characters of a line drawn at (x0, y0).
+void DrawMnemonicMarks(const FontCall& c, const DrawLine& line, int x0, int y0, const RECT& rect, bool clip) {
+  Renderer* r = c.dc->renderer();
+  if (!r) return;
+  PaintAttrs a = c.dc->Attrs();
+  a.rop2 = R2_COPYPEN;
+  Region clipped;
+  if (clip) {
+    PointD p0 = c.dc->MapD(rect.left, rect.top), p1 = c.dc->MapD(rect.right, rect.bottom);
+    clipped = a.clip->Intersect({RoundCoord(std::min(p0.x, p1.x)), RoundCoord(std::min(p0.y, p1.y)),
+                                 RoundCoord(std::max(p0.x, p1.x)), RoundCoord(std::max(p0.y, p1.y))});
+    a.clip = &clipped;
+  }
+  BrushInfo ink;
+  ink.kind = BrushInfo::kSolid;
+  ink.color = a.textColor;
+  POINT origin = c.dc->Map(x0, y0);
+  for (size_t i : line.marked) {
+    double sx = c.space.sx;
+    double l = origin.x + Round(line.x[i] * sx), rgt = origin.x + Round(line.x[i + 1] * sx);
+    double top = origin.y + c.font->ascent + c.font->underlineTop;
+    PointD box[4] = {{l, top}, {rgt, top}, {rgt, top + c.font->underlineSize}, {l, top + c.font->underlineSize}};
+    int four = 4;
+    r->FillPolygons(box, &four, 1, WINDING, ink, a);
+  }
+}
+
+// Draws the lines, aligned in the rectangle, the first `offset` below its top.
+void DrawTextLines(HDC h, const FontCall& c, const DrawTextLayout& d, const std::vector<DrawLine>& lines, const RECT& rect,
+                   int offset) {
+  DcState& s = c.dc->s;
+  const UINT savedAlign = s.textAlign;
+  s.textAlign = TA_LEFT | TA_TOP | TA_NOUPDATECP;
+  const UINT options = (d.fmt & DT_NOCLIP) ? 0 : ETO_CLIPPED;
+  const bool drawText = !(d.fmt & DT_PREFIXONLY), drawMarks = !(d.fmt & DT_HIDEPREFIX);
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const DrawLine& line = lines[k];
+    double left = 0;
+    if (d.fmt & DT_CENTER)
+      left = std::floor((d.avail - line.width) / 2);
+    else if (d.fmt & DT_RIGHT)
+      left = d.avail - line.width;
+    const int x0 = rect.left + Round(left) * d.dirX;
+    const int y0 = rect.top + (offset + int(k) * d.lineHeight) * d.dirY;
+    std::vector<INT> dx;
+    if (d.expandTabs)
+      for (size_t i = 0; i < line.text.size(); ++i) dx.push_back(Round(line.x[i + 1]) - Round(line.x[i]));
+    if (drawText)
+      ExtTextOutW(h, x0, y0, options, &rect, line.text.data(), UINT(line.text.size()), d.expandTabs ? dx.data() : nullptr);
+    if (drawMarks && !line.marked.empty()) DrawMnemonicMarks(c, line, x0, y0, rect, options & ETO_CLIPPED);
+  }
+  s.textAlign = savedAlign;
+}
+
 }  // namespace
 
 static int DrawTextImpl(HDC h, const std::u16string& text, LPRECT rect, UINT format) {
   FontCall c;
   if (!rect || !c.Begin(h)) return 0;
-  UINT fmt = format;
-  int tabChars = 8;
-  if (fmt & DT_TABSTOP) {
-    tabChars = int(fmt >> 8 & 0xFF);
-    fmt &= ~0xFF00u;
-  }
-  const bool single = fmt & DT_SINGLELINE;
-  const bool wrap = (fmt & DT_WORDBREAK) && !single;
-  const bool prefixes = !(fmt & DT_NOPREFIX);
-  TEXTMETRICW tm = MetricsOf(*c.font, c.space, c.dc->dpiX, c.dc->dpiY);
-  const int lineHeight = tm.tmHeight + ((fmt & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
-  Tabs tabs{0, nullptr, double(tabChars) * tm.tmAveCharWidth};
-  const Tabs* tabsUsed = (fmt & DT_EXPANDTABS) ? &tabs : nullptr;
-  // Logical directions: lines go down the device, text runs right on it.
-  const Affine& m = c.dc->ToDevice();
-  const int dirX = m.m11 < 0 ? -1 : 1, dirY = m.m22 < 0 ? -1 : 1;
-  const double avail = double(rect->right - rect->left) * dirX;
-
-  // Paragraphs at CR LF, CR or LF.
-  std::vector<std::u16string> paragraphs;
-  if (single) {
-    paragraphs.push_back(text);
-  } else {
-    std::u16string cur;
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == u'\r' || text[i] == u'\n') {
-        paragraphs.push_back(cur);
-        cur.clear();
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-      } else {
-        cur.push_back(text[i]);
-      }
-    }
-    if (!cur.empty()) paragraphs.push_back(cur);
-  }
-
+  const DrawTextLayout d = DrawTextLayoutOf(c, format, *rect);
   std::vector<DrawLine> lines;
-  for (const std::u16string& para : paragraphs) {
-    std::u16string plain;
-    std::vector<size_t> marks;
-    if (prefixes)
-      StripPrefixes(para, &plain, &marks);
-    else
-      plain = para;
-    std::vector<double> x = Positions(c, plain, tabsUsed);
-    size_t from = 0;
-    do {
-      size_t to = plain.size();
-      if (wrap) {
-        // The last break after which the line still fits; a first word that does not fit stays whole
-        // (or, for edit controls, is cut where it overflows).
-        size_t best = 0, i = from;
-        while (i < plain.size()) {
-          size_t wordEnd = i;
-          while (wordEnd < plain.size() && plain[wordEnd] != u' ') ++wordEnd;
-          if (x[wordEnd] - x[from] > avail && best > from) break;
-          if (x[wordEnd] - x[from] > avail && (fmt & DT_EDITCONTROL)) {
-            size_t cut = from + 1;
-            while (cut < wordEnd && x[cut + 1] - x[from] <= avail) ++cut;
-            best = cut;
-            break;
-          }
-          size_t next = wordEnd;
-          while (next < plain.size() && plain[next] == u' ') ++next;
-          best = next;
-          i = next;
-          if (x[wordEnd] - x[from] > avail) break;
-        }
-        to = std::max(best, from + (plain.empty() ? 0 : 1));
-        to = std::min(to, plain.size());
-      }
-      DrawLine line;
-      line.text = plain.substr(from, to - from);
-      for (size_t k : marks)
-        if (k >= from && k < to) line.marked.push_back(k - from);
-      line.x.assign(x.begin() + long(from), x.begin() + long(to) + 1);
-      for (double& v : line.x) v -= x[from];
-      if (tabsUsed) line.x = Positions(c, line.text, tabsUsed);  // tabs count from the line's start
-      line.width = TrimmedWidth(line.text, line.x, 0, line.text.size());
-      lines.push_back(std::move(line));
-      from = to;
-    } while (from < plain.size());
-  }
+  for (const std::u16string& para : Paragraphs(text, d.single)) BreakParagraph(c, d, para, &lines);
+  if ((d.fmt & DT_END_ELLIPSIS) && !(d.fmt & DT_CALCRECT)) EndWithEllipsis(c, d, &lines);
 
-  if ((fmt & DT_END_ELLIPSIS) && !(fmt & DT_CALCRECT)) {
-    for (DrawLine& line : lines) {
-      if (line.width <= avail) continue;
-      const std::u16string dots = u"...";
-      std::u16string t = line.text;
-      while (!t.empty()) {
-        t.pop_back();
-        std::vector<double> x = Positions(c, t + dots, tabsUsed);
-        if (x.back() <= avail) break;
-      }
-      line.text = t + dots;
-      line.x = Positions(c, line.text, tabsUsed);
-      line.width = line.x.back();
-      std::erase_if(line.marked, [&](size_t k) { return k >= t.size(); });
-    }
-  }
-
-  double widest = 0;
-  for (const DrawLine& line : lines) widest = std::max(widest, line.width);
-  const int total = lineHeight * int(lines.size());
-  const int rectHeight = (rect->bottom - rect->top) * dirY;
+  const int total = d.lineHeight * int(lines.size());
+  const int rectHeight = (rect->bottom - rect->top) * d.dirY;
   int offset = 0;  // from the rectangle's top to the first line, downwards
-  if (single && (fmt & DT_VCENTER)) offset = (rectHeight - lineHeight) / 2;
-  else if (single && (fmt & DT_BOTTOM)) offset = rectHeight - lineHeight;
+  if (d.single && (d.fmt & DT_VCENTER)) offset = (rectHeight - d.lineHeight) / 2;
+  else if (d.single && (d.fmt & DT_BOTTOM)) offset = rectHeight - d.lineHeight;
 
-  if (fmt & DT_CALCRECT) {
-    rect->right = rect->left + Round(widest) * dirX;
-    rect->bottom = rect->top + total * dirY;
+  if (d.fmt & DT_CALCRECT) {
+    double widest = 0;
+    for (const DrawLine& line : lines) widest = std::max(widest, line.width);
+    rect->right = rect->left + Round(widest) * d.dirX;
+    rect->bottom = rect->top + total * d.dirY;
   } else {
-    DcState& s = c.dc->s;
-    const UINT savedAlign = s.textAlign;
-    s.textAlign = TA_LEFT | TA_TOP | TA_NOUPDATECP;
-    const UINT options = (fmt & DT_NOCLIP) ? 0 : ETO_CLIPPED;
-    const bool drawText = !(fmt & DT_PREFIXONLY), drawMarks = !(fmt & DT_HIDEPREFIX);
-    for (size_t k = 0; k < lines.size(); ++k) {
-      const DrawLine& line = lines[k];
-      double left = 0;
-      if (fmt & DT_CENTER)
-        left = std::floor((avail - line.width) / 2);
-      else if (fmt & DT_RIGHT)
-        left = avail - line.width;
-      const int x0 = rect->left + Round(left) * dirX;
-      const int y0 = rect->top + (offset + int(k) * lineHeight) * dirY;
-      std::vector<INT> dx;
-      if (tabsUsed)
-        for (size_t i = 0; i < line.text.size(); ++i) dx.push_back(Round(line.x[i + 1]) - Round(line.x[i]));
-      if (drawText)
-        ExtTextOutW(h, x0, y0, options, rect, line.text.data(), UINT(line.text.size()), tabsUsed ? dx.data() : nullptr);
-      if (!drawMarks || line.marked.empty()) continue;
-      // Mnemonic marks: the font's underline under the marked characters.
-      Renderer* r = c.dc->renderer();
-      if (!r) continue;
-      PaintAttrs a = c.dc->Attrs();
-      a.rop2 = R2_COPYPEN;
-      Region clipped;
-      if (options & ETO_CLIPPED) {
-        RECT rr = *rect;
-        PointD p0 = c.dc->MapD(rr.left, rr.top), p1 = c.dc->MapD(rr.right, rr.bottom);
-        clipped = a.clip->Intersect({RoundCoord(std::min(p0.x, p1.x)), RoundCoord(std::min(p0.y, p1.y)),
-                                     RoundCoord(std::max(p0.x, p1.x)), RoundCoord(std::max(p0.y, p1.y))});
-        a.clip = &clipped;
-      }
-      BrushInfo ink;
-      ink.kind = BrushInfo::kSolid;
-      ink.color = a.textColor;
-      POINT origin = c.dc->Map(x0, y0);
-      for (size_t i : line.marked) {
-        double sx = c.space.sx;
-        double l = origin.x + Round(line.x[i] * sx), rgt = origin.x + Round(line.x[i + 1] * sx);
-        double top = origin.y + c.font->ascent + c.font->underlineTop;
-        PointD box[4] = {{l, top}, {rgt, top}, {rgt, top + c.font->underlineSize}, {l, top + c.font->underlineSize}};
-        int four = 4;
-        r->FillPolygons(box, &four, 1, WINDING, ink, a);
-      }
-    }
-    s.textAlign = savedAlign;
+    DrawTextLines(h, c, d, lines, *rect, offset);
   }
-  if (single && (fmt & (DT_VCENTER | DT_BOTTOM))) return offset + lineHeight;
+  if (d.single && (d.fmt & (DT_VCENTER | DT_BOTTOM))) return offset + d.lineHeight;
   return total;
 }
 

@@ -500,13 +500,7 @@ HINTERNET InternetOpenUrlA(HINTERNET session_handle, LPCSTR url, LPCSTR headers,
     return nullptr;
   }
   auto request = std::make_shared<Request>();
-  {
-    std::lock_guard lock(session->mutex);
-    request->endpoint.agent = session->agent;
-    request->endpoint.proxy = session->proxy;
-    request->endpoint.share = session->share;
-    request->options = session->options;
-  }
+  InheritSession(*session, &request->endpoint, &request->options);
   request->endpoint.server = std::string(parts.host);
   request->endpoint.port = parts.port;
   request->endpoint.user = PercentDecode(parts.user);

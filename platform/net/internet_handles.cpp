@@ -165,6 +165,14 @@ void SetDefaultOptions(const HandleOptions& options) {
   table.defaults = options;
 }
 
+void InheritSession(Session& session, Endpoint* endpoint, HandleOptions* options) {
+  std::lock_guard lock(session.mutex);
+  endpoint->agent = session.agent;
+  endpoint->proxy = session.proxy;
+  endpoint->share = session.share;
+  *options = session.options;
+}
+
 std::string Request::Url() const {
   if (StartsWithAsciiNoCase(object, "http://") || StartsWithAsciiNoCase(object, "https://")) return EscapeRequestTarget(object);
   INTERNET_PORT port = endpoint.port;
@@ -226,13 +234,7 @@ HINTERNET InternetConnectA(HINTERNET session_handle, LPCSTR server, INTERNET_POR
     return nullptr;
   }
   auto connection = std::make_shared<Connection>();
-  {
-    std::lock_guard lock(session->mutex);
-    connection->endpoint.agent = session->agent;
-    connection->endpoint.proxy = session->proxy;
-    connection->endpoint.share = session->share;
-    connection->options = session->options;
-  }
+  InheritSession(*session, &connection->endpoint, &connection->options);
   connection->endpoint.server = name;
   connection->endpoint.port = port;
   connection->endpoint.user = user != nullptr ? user : "";

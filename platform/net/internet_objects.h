@@ -117,6 +117,10 @@ std::string LastInternetText();
 // Applies a failed transfer's error to the calling thread.
 void SetTransferError(const TransferError& error);
 
+// What an object opened under `session` takes from it, under the session's lock: the agent, proxy
+// and connection share of its endpoint, and the session's options.
+void InheritSession(Session& session, Endpoint* endpoint, HandleOptions* options);
+
 // Defaults of new sessions (InternetSetOption with a null handle).
 HandleOptions DefaultOptions();
 void SetDefaultOptions(const HandleOptions& options);

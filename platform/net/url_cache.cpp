@@ -32,21 +32,8 @@ struct IndexLine {
   uint64_t ticks = 0;
 };
 
-std::string EscapeKey(std::string_view key) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char c : key) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u <= 0x20 || u >= 0x7F || c == '%') {
-      out.push_back('%');
-      out.push_back(kHex[u >> 4]);
-      out.push_back(kHex[u & 15]);
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
-}
+// Keys stand in the index one a line: what would break the line, and the escape itself, as %XX.
+std::string EscapeKey(std::string_view key) { return PercentEscape(key, '%'); }
 
 // Names this cache makes: 16 hexadecimal digits and an optional short extension. Anything else in
 // the index is ignored, so that a damaged index never makes the cache touch another file.

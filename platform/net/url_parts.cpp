@@ -147,13 +147,13 @@ std::string PercentDecode(std::string_view text) {
   return out;
 }
 
-std::string EscapeRequestTarget(std::string_view object) {
+std::string PercentEscape(std::string_view text, char also) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
-  out.reserve(object.size());
-  for (char c : object) {
+  out.reserve(text.size());
+  for (char c : text) {
     unsigned char u = static_cast<unsigned char>(c);
-    if (u <= 0x20 || u >= 0x7F || c == '#') {
+    if (u <= 0x20 || u >= 0x7F || c == also) {
       out.push_back('%');
       out.push_back(kHex[u >> 4]);
       out.push_back(kHex[u & 15]);
@@ -163,6 +163,8 @@ std::string EscapeRequestTarget(std::string_view object) {
   }
   return out;
 }
+
+std::string EscapeRequestTarget(std::string_view object) { return PercentEscape(object, '#'); }
 
 std::string HostForUrl(std::string_view host) {
   std::string out;

@@ -31,6 +31,8 @@ bool SplitUrl(std::string_view url, UrlParts* parts, DWORD* error);
 INTERNET_PORT DefaultPort(INTERNET_SCHEME scheme);
 // "%41" -> "A"; an incomplete escape stays as written.
 std::string PercentDecode(std::string_view text);
+// `text` with controls, space, bytes from 0x7F and `also` as %XX (upper-case hex digits).
+std::string PercentEscape(std::string_view text, char also);
 // The request target as sent: bytes that cannot stand in a request line (controls, space, bytes from
 // 0x7F, "#") become %XX; everything else, "%" included, is kept.
 std::string EscapeRequestTarget(std::string_view object);

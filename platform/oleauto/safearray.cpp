@@ -106,37 +106,8 @@ HRESULT CopyCell(USHORT features, ULONG size, void* target, const void* source) 
 namespace lumen {
 
 UINT SafeArrayElementSize(VARTYPE vt) {
-  switch (vt) {
-    case VT_I1:
-    case VT_UI1:
-      return 1;
-    case VT_I2:
-    case VT_UI2:
-    case VT_BOOL:
-      return 2;
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_R4:
-    case VT_ERROR:
-      return 4;
-    case VT_I8:
-    case VT_UI8:
-    case VT_R8:
-    case VT_CY:
-    case VT_DATE:
-      return 8;
-    case VT_BSTR:
-      return sizeof(BSTR);
-    case VT_UNKNOWN:
-    case VT_DISPATCH:
-      return sizeof(IUnknown*);
-    case VT_VARIANT:
-      return sizeof(VARIANT);
-    default:
-      return 0;
-  }
+  // The scalar types take what a VARIANT gives their value; arrays of VARIANT are arrays of the whole.
+  return vt == VT_VARIANT ? UINT(sizeof(VARIANT)) : UINT(VariantValueSize(vt));
 }
 
 uint64_t SafeArrayCellCount(const SAFEARRAY* psa) {

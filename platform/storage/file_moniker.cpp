@@ -131,26 +131,7 @@ class FileStream final : public ComObject<IStream> {
     return S_OK;
   }
   HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newpos) override {
-    int64_t base;
-    switch (origin) {
-      case STREAM_SEEK_SET:
-        base = 0;
-        break;
-      case STREAM_SEEK_CUR:
-        base = static_cast<int64_t>(position_);
-        break;
-      case STREAM_SEEK_END:
-        base = io_->Size();
-        if (base < 0) return STG_E_SEEKERROR;
-        break;
-      default:
-        return STG_E_INVALIDFUNCTION;
-    }
-    int64_t target;
-    if (__builtin_add_overflow(base, move.QuadPart, &target) || target < 0) return STG_E_INVALIDFUNCTION;
-    position_ = static_cast<uint64_t>(target);
-    if (newpos) newpos->QuadPart = position_;
-    return S_OK;
+    return SeekStream(move, origin, newpos, &position_, [&] { return int64_t(io_->Size()); });
   }
   HRESULT SetSize(ULARGE_INTEGER size) override {
     if ((mode_ & 3) == STGM_READ) return STG_E_ACCESSDENIED;

@@ -50,25 +50,7 @@ class MemoryStream final : public ComObject<IStream> {
 
   HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newpos) override {
     std::lock_guard lock(bytes_->mutex);
-    int64_t base;
-    switch (origin) {
-      case STREAM_SEEK_SET:
-        base = 0;
-        break;
-      case STREAM_SEEK_CUR:
-        base = static_cast<int64_t>(position_);
-        break;
-      case STREAM_SEEK_END:
-        base = static_cast<int64_t>(bytes_->Size());
-        break;
-      default:
-        return STG_E_INVALIDFUNCTION;
-    }
-    int64_t target;
-    if (__builtin_add_overflow(base, move.QuadPart, &target) || target < 0) return STG_E_INVALIDFUNCTION;
-    position_ = static_cast<uint64_t>(target);
-    if (newpos) newpos->QuadPart = position_;
-    return S_OK;
+    return SeekStream(move, origin, newpos, &position_, [&] { return static_cast<int64_t>(bytes_->Size()); });
   }
 
   HRESULT SetSize(ULARGE_INTEGER size) override {

@@ -97,4 +97,31 @@ HRESULT PropertySetOpen(IStorage* storage, REFFMTID rfmtid, DWORD grfMode, IProp
 HRESULT PropertySetDelete(IStorage* storage, REFFMTID rfmtid);
 HRESULT PropertySetEnum(IStorage* storage, IEnumSTATPROPSETSTG** ppenum);
 
+// IStream::Seek over a stream at `*position`: `size()` gives the stream's size in bytes (negative
+// when it cannot be had) and is asked only for STREAM_SEEK_END. A target before the start, or past
+// what 64 bits hold, is refused and the position kept.
+template <class Size>
+HRESULT SeekStream(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newpos, uint64_t* position, Size&& size) {
+  int64_t base;
+  switch (origin) {
+    case STREAM_SEEK_SET:
+      base = 0;
+      break;
+    case STREAM_SEEK_CUR:
+      base = static_cast<int64_t>(*position);
+      break;
+    case STREAM_SEEK_END:
+      base = size();
+      if (base < 0) return STG_E_SEEKERROR;
+      break;
+    default:
+      return STG_E_INVALIDFUNCTION;
+  }
+  int64_t target;
+  if (__builtin_add_overflow(base, move.QuadPart, &target) || target < 0) return STG_E_INVALIDFUNCTION;
+  *position = static_cast<uint64_t>(target);
+  if (newpos) newpos->QuadPart = *position;
+  return S_OK;
+}
+
 }  // namespace lumen::storage

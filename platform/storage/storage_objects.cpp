@@ -420,25 +420,8 @@ class StreamImpl final : public ComObject<IStream> {
   HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newpos) override {
     std::lock_guard lock(doc_->mutex);
     if (!Valid()) return STG_E_REVERTED;
-    int64_t base;
-    switch (origin) {
-      case STREAM_SEEK_SET:
-        base = 0;
-        break;
-      case STREAM_SEEK_CUR:
-        base = static_cast<int64_t>(handle_->position);
-        break;
-      case STREAM_SEEK_END:
-        base = static_cast<int64_t>(handle_->share->size);
-        break;
-      default:
-        return STG_E_INVALIDFUNCTION;
-    }
-    int64_t target;
-    if (__builtin_add_overflow(base, move.QuadPart, &target) || target < 0) return STG_E_INVALIDFUNCTION;
-    handle_->position = static_cast<uint64_t>(target);
-    if (newpos) newpos->QuadPart = handle_->position;
-    return S_OK;
+    return SeekStream(move, origin, newpos, &handle_->position,
+                      [&] { return static_cast<int64_t>(handle_->share->size); });
   }
 
   HRESULT SetSize(ULARGE_INTEGER size) override {

@@ -1,0 +1,187 @@
+// Lines of the raster renderer: cosmetic pens pixel by pixel with their dash patterns, wide pens
+// outlined and filled, or, when the pen is wider than what shows, inked row by row.
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "gdi/raster.h"
+#include "gdi/raster_renderer.h"
+#include "gdi/raster_wide_pen.h"
+
+namespace lumen::gdi {
+
+namespace {
+
+// Dash pattern of a cosmetic pen: whether pixel n along the line is "on".
+class Dashes {
+ public:
+  explicit Dashes(const std::vector<double>& lengths) {
+    int64_t total = 0;
+    for (double v : lengths) {
+      total += std::max<int64_t>(0, int64_t(v));
+      ends_.push_back(total);
+    }
+    period_ = total;
+  }
+  bool Solid() const { return period_ <= 0; }
+  bool On(int64_t n) const {
+    int64_t p = n % period_;
+    size_t i = size_t(std::upper_bound(ends_.begin(), ends_.end(), p) - ends_.begin());
+    return (i & 1) == 0;
+  }
+
+ private:
+  std::vector<int64_t> ends_;
+  int64_t period_ = 0;
+};
+
+int RoundPixel(double v) { return int(std::floor(std::clamp(v, -double(kCoordLimit), double(kCoordLimit)) + 0.5)); }
+
+}  // namespace
+
+void RasterRenderer::CosmeticPolyline(const PointD* pts, int count, bool closed, const PenInfo& pen,
+                                      const PaintAttrs& a) {
+  const Region& clip = *a.clip;
+  const IRect box = clip.Box();
+  const bool rect = clip.IsRect();
+  const uint32_t fg = map_.FromRgb(pen.color);
+  const uint32_t bg = map_.FromRgb(a.bkColor);
+  const int rop = a.rop2;
+  Dashes dashes(pen.dashes);
+  int segments = closed ? count : count - 1;
+  int64_t position = 0;
+  for (int i = 0; i < segments; ++i) {
+    const PointD& p0 = pts[i];
+    const PointD& p1 = pts[(i + 1) % count];
+    int x0 = RoundPixel(p0.x), y0 = RoundPixel(p0.y), x1 = RoundPixel(p1.x), y1 = RoundPixel(p1.y);
+    int64_t steps = std::max(std::llabs(int64_t(x1) - x0), std::llabs(int64_t(y1) - y0));
+    if (rect && dashes.Solid() && rop == R2_COPYPEN) {
+      WithBpp(surface_.bpp(), [&]<int B>() {
+        Surface& s = surface_;
+        WalkLine(x0, y0, x1, y1, true, box, [&](int x, int y, int64_t) { Pix<B>::Put(s.Row(y), x, fg); });
+      });
+    } else {
+      WithBpp(surface_.bpp(), [&]<int B>() {
+        Surface& s = surface_;
+        const uint32_t mask = mask_;
+        WalkLine(x0, y0, x1, y1, true, box, [&](int x, int y, int64_t step) {
+          if (!rect && !clip.Contains(x, y)) return;
+          uint32_t v = fg;
+          if (!dashes.Solid() && !dashes.On(position + step)) {
+            if (!a.opaque) return;
+            v = bg;
+          }
+          uint8_t* row = s.Row(y);
+          Pix<B>::Put(row, x, Rop2(rop, v, Pix<B>::Get(row, x)) & mask);
+        });
+      });
+    }
+    position += steps;
+  }
+}
+
+// A pen with round joins and ends (or a solid one on a closed line) inks everything within half its
+// width of the segments it inks: painted here row by row as the union of their capsules. The
+// stroker would outline every round join and end at the pen's size and flatten each into about a
+// thousand points, which for a pen millions of pixels wide costs seconds where this costs a row of
+// spans per segment.
+void RasterRenderer::StrokeRoundInk(const std::vector<Segment>& segments, const PenInfo& pen, const PaintAttrs& a) {
+  if (pen.fill.kind == BrushInfo::kNull || segments.empty()) return;
+  const Region& clip = *a.clip;
+  const IRect& box = clip.Box();
+  const DevBrush b = MakeDevBrush(pen.fill, a, map_);
+  const double reach = pen.width / 2;
+  std::vector<std::pair<double, double>> spans;
+  for (int y = box.t; y < box.b; ++y) {
+    const double centre = y + 0.5;
+    spans.clear();
+    for (const Segment& s : segments) {
+      double left, right;
+      if (!CapsuleRow(s.first, s.second, reach, centre, &left, &right)) continue;
+      spans.push_back({left, right});
+      if (left <= box.l && right >= box.r) break;  // the row is inked across the box
+    }
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 0; i < spans.size();) {
+      double left = spans[i].first, right = spans[i].second;
+      for (++i; i < spans.size() && spans[i].first <= right; ++i) right = std::max(right, spans[i].second);
+      // Pixels whose centres lie within [left, right].
+      const double x0 = std::max(std::ceil(left - 0.5), double(box.l));
+      const double x1 = std::min(std::floor(right - 0.5) + 1, double(box.r));
+      if (x0 < x1) PaintSpan(y, int(x0), int(x1), b, a.rop2, clip);
+    }
+  }
+}
+
+// Strokes a line given in pixel-centre coordinates with a wide pen.
+void RasterRenderer::StrokeLine(const QPolygonF& line, bool closed, const PenInfo& pen, const PaintAttrs& a) {
+  const IRect& box = a.clip->Box();
+  const QRectF keep = InkBox(pen, a);
+  if (pen.width > std::max(double(box.r) - box.l, double(box.b) - box.t) && pen.join == PS_JOIN_ROUND &&
+      (pen.cap == PS_ENDCAP_ROUND || (closed && pen.dashes.empty()))) {
+    // Points that move the line by less than half a pixel are dropped first: the ink moves no
+    // further, and the rows cost a capsule per segment.
+    StrokeRoundInk(InkedSegments(line.size() > 2 ? SimplifiedLine(line, 0.5) : line, closed, pen, keep), pen, a);
+    return;
+  }
+  bool near = true;
+  for (int i = 0; i < line.size() && near; ++i) near = keep.contains(line[i]);
+  if (near || line.size() < 2) {
+    QPainterPath path;
+    path.moveTo(line[0]);
+    for (int i = 1; i < line.size(); ++i) path.lineTo(line[i]);
+    if (closed) path.closeSubpath();
+    FillPath(PenOutline(path, pen), pen.fill, a);
+    return;
+  }
+  std::vector<LinePiece> pieces = CutLineTo(keep, line, closed);
+  // A closed line cut open keeps its join at the first point: the last piece runs on into the first.
+  // Dashes start afresh at that point, so a dashed line keeps its two ends apart.
+  if (closed && pen.dashes.empty() && pieces.size() > 1 && pieces.front().start == 0 &&
+      pieces.back().points.back() == pieces.front().points.front()) {
+    pieces.back().points.append(pieces.front().points.mid(1));
+    pieces.erase(pieces.begin());
+  }
+  // The phase is taken modulo the period here, exactly, rather than by the stroker from a huge offset.
+  double period = 0;
+  for (double v : pen.dashes) period += v;
+  QPainterPath outline;
+  for (const LinePiece& piece : pieces) {
+    QPainterPath path;
+    path.addPolygon(piece.points);
+    outline.addPath(PenOutline(path, pen, period > 0 ? std::fmod(piece.start, period) : 0));
+  }
+  FillPath(outline, pen.fill, a);
+}
+
+void RasterRenderer::GeometricPolyline(const PointD* pts, int count, bool closed, const PenInfo& pen,
+                                       const PaintAttrs& a) {
+  QPolygonF line;
+  line.reserve(count);
+  for (int i = 0; i < count; ++i) line.push_back(QPointF(pts[i].x + 0.5, pts[i].y + 0.5));
+  StrokeLine(line, closed, pen, a);
+}
+
+// A curved outline with a wide pen. One that reaches well past the clip box, or whose pen is wider
+// than the box (the stroker would outline it at the pen's size), is flattened (finely, eight times
+// below Qt's own tolerance) and cut or inked like a polyline.
+void RasterRenderer::StrokeCurves(const QPainterPath& path, const PenInfo& pen, const PaintAttrs& a) {
+  const IRect& box = a.clip->Box();
+  if (pen.width <= std::max(double(box.r) - box.l, double(box.b) - box.t) &&
+      InkBox(pen, a).contains(path.boundingRect())) {
+    FillPath(PenOutline(path, pen), pen.fill, a);
+    return;
+  }
+  constexpr double kFine = 8;
+  for (QPolygonF line : path.toSubpathPolygons(QTransform::fromScale(kFine, kFine))) {
+    for (QPointF& p : line) p /= kFine;
+    bool closed = line.size() > 2 && line.front() == line.back();
+    if (closed) line.removeLast();
+    if (!line.isEmpty()) StrokeLine(line, closed, pen, a);
+  }
+}
+
+}  // namespace lumen::gdi

@@ -1,0 +1,194 @@
+#include "gdi/raster_wide_pen.h"
+
+#include <QPainterPathStroker>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace lumen::gdi {
+
+namespace {
+
+void SetUpStroker(QPainterPathStroker& st, const PenInfo& pen) {
+  st.setWidth(pen.width);
+  st.setCapStyle(pen.cap == PS_ENDCAP_FLAT ? Qt::FlatCap : pen.cap == PS_ENDCAP_SQUARE ? Qt::SquareCap : Qt::RoundCap);
+  st.setJoinStyle(pen.join == PS_JOIN_BEVEL   ? Qt::BevelJoin
+                  : pen.join == PS_JOIN_MITER ? Qt::MiterJoin
+                                              : Qt::RoundJoin);
+  st.setMiterLimit(pen.miterLimit);
+  if (!pen.dashes.empty()) {
+    QList<qreal> pattern;
+    for (double v : pen.dashes) pattern.push_back(std::max(v / pen.width, 1e-3));
+    if (pattern.size() % 2) pattern.push_back(pattern.back());
+    st.setDashPattern(pattern);
+  }
+}
+
+}  // namespace
+
+QPainterPath PenOutline(const QPainterPath& path, const PenInfo& pen, double dashOffset) {
+  QPainterPathStroker st;
+  SetUpStroker(st, pen);
+  if (dashOffset != 0) st.setDashOffset(dashOffset / pen.width);
+  return st.createStroke(path);
+}
+
+std::vector<LinePiece> CutLineTo(const QRectF& keep, const QPolygonF& line, bool closed) {
+  std::vector<LinePiece> pieces;
+  bool open = false;  // the last piece goes on with the next segment
+  double along = 0;
+  const int count = int(line.size());
+  const int segments = closed ? count : count - 1;
+  for (int i = 0; i < segments; ++i) {
+    const QPointF p0 = line[i], p1 = line[(i + 1) % count];
+    const QPointF d = p1 - p0;
+    const double length = std::hypot(d.x(), d.y());
+    // Liang-Barsky: the part of the segment inside the rectangle is t0..t1. A cut point is put on the
+    // side that cuts it exactly, so that an upright line is cut, and its dashes phased, without error.
+    double t0 = 0, t1 = 1;
+    int side0 = -1, side1 = -1;
+    const double sides[4] = {keep.left(), keep.right(), keep.top(), keep.bottom()};
+    auto edge = [&](int side, double q, double r) {  // keeps where q * t <= r
+      if (q == 0) return r >= 0;
+      double t = r / q;
+      if (q < 0 && t > t0) {
+        t0 = t;
+        side0 = side;
+      } else if (q > 0 && t < t1) {
+        t1 = t;
+        side1 = side;
+      }
+      return t0 <= t1;
+    };
+    auto at = [&](double t, int side) {
+      QPointF p = p0 + d * t;
+      (side < 2 ? p.rx() : p.ry()) = sides[side];
+      return p;
+    };
+    bool inside = edge(0, -d.x(), p0.x() - keep.left()) && edge(1, d.x(), keep.right() - p0.x()) &&
+                  edge(2, -d.y(), p0.y() - keep.top()) && edge(3, d.y(), keep.bottom() - p0.y());
+    if (!inside) {
+      open = false;
+    } else {
+      if (!open || side0 >= 0) {
+        QPointF start = side0 >= 0 ? at(t0, side0) : p0;
+        pieces.push_back({QPolygonF(), along + std::hypot(start.x() - p0.x(), start.y() - p0.y())});
+        pieces.back().points.push_back(start);
+      }
+      pieces.back().points.push_back(side1 >= 0 ? at(t1, side1) : p1);
+      open = side1 < 0;
+    }
+    along += length;
+  }
+  return pieces;
+}
+
+QRectF InkBox(const PenInfo& pen, const PaintAttrs& a) {
+  const BoxD keep = InkKeep(a.clip->Box(), pen);  // whole pixels keep cut points exact
+  return QRectF(keep.l, keep.t, keep.r - keep.l, keep.b - keep.t);
+}
+
+QPolygonF SimplifiedLine(const QPolygonF& line, double tolerance) {
+  constexpr int kWindow = 64;
+  const int n = int(line.size());
+  auto near = [&](int from, int to) {
+    const QPointF a = line[from], d = line[to] - a;
+    const double length2 = d.x() * d.x() + d.y() * d.y();
+    for (int k = from + 1; k < to; ++k) {
+      const QPointF v = line[k] - a;
+      double t = length2 > 0 ? std::clamp((v.x() * d.x() + v.y() * d.y()) / length2, 0.0, 1.0) : 0.0;
+      const QPointF off = v - d * t;
+      if (off.x() * off.x() + off.y() * off.y() > tolerance * tolerance) return false;
+    }
+    return true;
+  };
+  QPolygonF kept;
+  kept.push_back(line[0]);
+  for (int anchor = 0; anchor < n - 1;) {
+    int end = anchor + 1;
+    while (end + 1 < n && end + 1 - anchor <= kWindow && near(anchor, end + 1)) ++end;
+    kept.push_back(line[end]);
+    anchor = end;
+  }
+  return kept;
+}
+
+bool CapsuleRow(QPointF p0, QPointF p1, double reach, double y, double* left, double* right) {
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  for (const QPointF& c : {p0, p1}) {
+    const double dy = y - c.y(), h = reach * reach - dy * dy;
+    if (h < 0) continue;
+    lo = std::min(lo, c.x() - std::sqrt(h));
+    hi = std::max(hi, c.x() + std::sqrt(h));
+  }
+  const QPointF d = p1 - p0;
+  const double length2 = d.x() * d.x() + d.y() * d.y();
+  if (length2 > 0) {
+    // The band: 0 <= (q - p0).d <= |d|^2 and |(q - p0) x d| <= reach |d|, for q = (p0.x + u, y).
+    double u0 = -std::numeric_limits<double>::infinity(), u1 = -u0;
+    auto keep = [&](double factor, double low, double high) {  // low <= factor * u <= high
+      if (factor == 0) {
+        if (low > 0 || high < 0) u0 = u1 + 1;
+        return;
+      }
+      double a = low / factor, b = high / factor;
+      if (factor < 0) std::swap(a, b);
+      u0 = std::max(u0, a), u1 = std::min(u1, b);
+    };
+    const double wy = y - p0.y(), across = reach * std::sqrt(length2);
+    keep(d.x(), -wy * d.y(), length2 - wy * d.y());
+    keep(d.y(), wy * d.x() - across, wy * d.x() + across);
+    if (u0 <= u1) lo = std::min(lo, p0.x() + u0), hi = std::max(hi, p0.x() + u1);
+  }
+  *left = lo, *right = hi;
+  return lo <= hi;
+}
+
+std::vector<std::pair<QPointF, QPointF>> InkedSegments(const QPolygonF& line, bool closed, const PenInfo& pen,
+                                                       const QRectF& keep) {
+  std::vector<std::pair<QPointF, QPointF>> out;
+  const int n = int(line.size());
+  const int count = n == 1 ? 1 : closed && n > 2 ? n : n - 1;
+  auto add = [&](QPointF p0, QPointF p1) {
+    if (std::max(p0.x(), p1.x()) < keep.left() || std::min(p0.x(), p1.x()) > keep.right() ||
+        std::max(p0.y(), p1.y()) < keep.top() || std::min(p0.y(), p1.y()) > keep.bottom())
+      return;
+    out.push_back({p0, p1});
+  };
+  std::vector<double> pattern;
+  for (double v : pen.dashes) pattern.push_back(std::isfinite(v) ? std::max(v, 0.0) : 0.0);
+  if (pattern.size() % 2) pattern.push_back(pattern.back());
+  // Entry k is inked when it is a dash (k even) or a gap too short to show.
+  const double shortest = 2 * std::sqrt(pen.width / 2);
+  auto inked = [&](size_t k) { return k % 2 == 0 || pattern[k] < shortest; };
+  bool gaps = false;
+  for (size_t k = 1; k < pattern.size(); k += 2) gaps |= !inked(k);
+  if (!gaps) {
+    for (int i = 0; i < count; ++i) add(line[i], line[(i + 1) % n]);
+    return out;
+  }
+  size_t k = 0;
+  double remaining = pattern[0];
+  for (int i = 0; i < count; ++i) {
+    const QPointF p0 = line[i], d = line[(i + 1) % n] - p0;
+    const double length = std::hypot(d.x(), d.y());
+    if (!std::isfinite(length)) continue;
+    if (length == 0) {
+      if (inked(k)) add(p0, p0);
+      continue;
+    }
+    for (double t = 0; t < length;) {
+      const double step = std::min(remaining, length - t);
+      if (inked(k)) add(p0 + d * (t / length), p0 + d * ((t + step) / length));
+      t += step;
+      remaining -= step;
+      while (remaining <= 0) {
+        k = (k + 1) % pattern.size();
+        remaining = pattern[k];
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace lumen::gdi

@@ -1,0 +1,48 @@
+// The geometry of lines drawn with wide pens: outlines by Qt's stroker, lines cut to the clip box
+// (so that a huge line costs what shows of it), simplified, and the capsules a round pen inks.
+#pragma once
+
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QRectF>
+#include <utility>
+#include <vector>
+
+#include "gdi/renderer.h"
+
+namespace lumen::gdi {
+
+// The outline of `path` stroked with a wide pen, its dashes started `dashOffset` device units in.
+QPainterPath PenOutline(const QPainterPath& path, const PenInfo& pen, double dashOffset = 0);
+
+// A piece of a polyline that lies near the clip box, and how far along the whole line it starts.
+struct LinePiece {
+  QPolygonF points;
+  double start = 0;
+};
+
+// Cuts the polyline to the rectangle: the stroker dashes and outlines everything it is given, so a
+// line a hundred million pixels long would cost that much even when a few pixels of it show.
+std::vector<LinePiece> CutLineTo(const QRectF& keep, const QPolygonF& line, bool closed);
+
+// The clip box grown by the pen's reach: ink whose centre line lies outside it cannot show.
+QRectF InkBox(const PenInfo& pen, const PaintAttrs& a);
+
+// The line without the points that lie within `tolerance` of the segment between the points kept
+// around them, looking at most a window of points ahead; the ends are kept.
+QPolygonF SimplifiedLine(const QPolygonF& line, double tolerance);
+
+// Where on the row at height y a segment's ink lies: the points within `reach` of it, a capsule, which
+// a row meets in one interval (the discs round the ends and the band between them). False when the
+// row misses it.
+bool CapsuleRow(QPointF p0, QPointF p1, double reach, double y, double* left, double* right);
+
+// The segments of a line that a round-ended pen inks: all of them for a solid pen, the dashes of a
+// dashed one (the pattern starting at the first point, an odd pattern repeated to make it even, as
+// the stroker takes it). Gaps too short to show between round ends of the pen's width (they would cut
+// a notch under half a pixel deep) are inked through, which bounds the walk by the line's length over
+// the shortest gap that shows. Segments whose ink cannot reach `keep` are left out.
+std::vector<std::pair<QPointF, QPointF>> InkedSegments(const QPolygonF& line, bool closed, const PenInfo& pen,
+                                                       const QRectF& keep);
+
+}  // namespace lumen::gdi
