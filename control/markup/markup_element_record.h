@@ -10,6 +10,7 @@
 // making the reader allocate, run out of step or read past its buffers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace lumen::control {
