@@ -15,6 +15,7 @@
 using lumen::control::CContentPage;
 using lumen::control::CVectorBlock;
 using lumen::control::EntityDescription;
+using lumen::control::IsVectorBlock;
 using lumen::control::SnapPoint2;
 using lumen::control::records::TruncToInt;
 
