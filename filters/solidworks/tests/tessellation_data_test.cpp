@@ -153,6 +153,15 @@ TEST(TessellationData, AssemblyRecordsOfVersions6000And7000) {
       EXPECT_EQ(record->part_->time_, 0x259E8F70);
       EXPECT_EQ(record->laterValues_[6], -1);
     });
+    // Cut anywhere, the record is an archive error, never a read past its end.
+    for (size_t size = 0; size < w.bytes().size(); ++size) {
+      const std::vector<uint8_t> cut(w.bytes().begin(), w.bytes().begin() + static_cast<ptrdiff_t>(size));
+      ArchiveReader ar(cut);
+      suArchiveContext_c context(&ar);
+      context.SetFileVersion(version);
+      context.Register();
+      EXPECT_THROW(ar.ReadObject(), ArchiveError) << version << " cut at " << size;
+    }
   }
 }
 
