@@ -62,6 +62,8 @@ void gcBucketPolyline_c::Read(ArchiveReader& ar) {
   if (v >= 2102) valueE = ar.ReadLong();
   if (v >= 2749) valueF = ar.ReadLong();
   valueG = v >= 2771 ? ar.ReadLong() : -1;
+  // Files of version 6000 and 7000 store one int32 more (0 seen in the view buckets of drawings).
+  if (v >= kCorpusFieldsVersion) valueH = ar.ReadLong();
 }
 
 void gcBucketGroup_c::Read(ArchiveReader& ar) {

@@ -24,6 +24,7 @@ struct gcBucketPolyline_c {
   std::unique_ptr<moLineViz_c> lineViz;
   int32_t valueD = 0, valueE = 0, valueF = 0;
   int32_t valueG = -1;
+  int32_t valueH = 0;  // of files of version 6000 and later
 
   void Read(ArchiveReader& ar);
   int PointCount() const { return points.count(); }

@@ -78,6 +78,9 @@ void uoTempPartTessData_c::Serialize(ArchiveReader& ar) {
   CObArray::Serialize(ar);
   const int32_t v = FileVersionOf(ar);
   if (v >= 998) visual_ = ar.ReadObjectOf<moVisualProperties_c>();
+  // A part tessellation without bodies (an assembly's own record) stores a word more there in files of
+  // version 6000 and 7000 (0 seen).
+  if (v >= kCorpusFieldsVersion && elements_.empty()) ar.ReadWord();
   time_ = v >= 1271 ? static_cast<int64_t>(ar.ReadDword()) : DefaultTessellationTime();
   if (v >= 2131) {
     const int32_t k = ar.ReadLong();
@@ -106,6 +109,12 @@ void uoTempAssemblySHDData_c::Serialize(ArchiveReader& ar) {
   part_ = ar.ReadObjectOf<uoTempPartTessData_c>();
   const int32_t v = FileVersionOf(ar);
   value_ = ReadLongFrom(ar, v, 3183, -1);
+  if (v >= kCorpusFieldsVersion) {
+    // Files of version 6000 and 7000 hold eight int32 here (0, -1 or 1, 0, -1, 0, 0, 0, -1 or 1 seen)
+    // where the list of other records and the next record were.
+    for (int32_t& later : laterValues_) later = ar.ReadLong();
+    return;
+  }
   if (v >= 3551) {
     CObArray others;
     others.Serialize(ar);

@@ -68,6 +68,7 @@ class uoTempAssemblySHDData_c : public ArchiveObject {
   int32_t value_ = -1;
   std::vector<ArchiveObject*> others_;
   uoTempAssemblySHDData_c* next_ = nullptr;
+  int32_t laterValues_[8] = {};  // of files of version 6000 and later
 };
 
 class uoTempSubAssemblySHDData_c : public uoTempAssemblySHDData_c {

@@ -23,12 +23,15 @@ void moVisualProperties_c::Serialize(ArchiveReader& ar) {
   if (v >= 212) secondColour_ = ar.ReadDword();
   if (v >= 173) thirdColour_ = ar.ReadDword();
   material_.Serialize(ar);
-  if (v >= kCorpusFieldsVersion) ReadAppearance(ar);
+  // Files of version 6000 and 7000 store an appearance, then the name and value of version 2860, only
+  // for a material with a texture; without one, both are left out.
+  const bool appearance = v >= kCorpusFieldsVersion && material_.texture_;
+  if (appearance) ReadAppearance(ar);
   if (v < 174) {
     thirdColour_ = 0xC0C0C0;
     if (colour_ == thirdColour_) colour_ = 0;
   }
-  if (v >= 2860) {
+  if (v >= 2860 && (v < kCorpusFieldsVersion || appearance)) {
     name_ = ar.ReadString();
     value2_ = ar.ReadLong();
   }
@@ -117,6 +120,17 @@ void moViewerComponentData_c::Serialize(ArchiveReader& ar) {
   if (v >= 3551) value4_ = ar.ReadLong(), value3_ = ar.ReadDword();
   if (v >= 3555) value5_ = ar.ReadLong(), value6_ = ar.ReadLong();
   if (v >= 3602) value7_ = ar.ReadLong();
+  if (v >= kCorpusFieldsVersion) ReadLaterFields(ar);
+}
+
+// Files of version 6000 and 7000 end the component data with four int32 (0 or 18, -1, -1 or 0, 0 seen)
+// and three strings (the third the part's name), then three int32 (0 seen) at version 6000 and six
+// (0, 0, 0, 1, 0, 0 seen) at 7000.
+void moViewerComponentData_c::ReadLaterFields(ArchiveReader& ar) {
+  const int after = FileVersionOf(ar) >= 7000 ? 6 : 3;
+  for (int i = 0; i < 4; ++i) laterValues_[i] = ar.ReadLong();
+  for (std::string& name : laterNames_) name = ar.ReadString();
+  for (int i = 4; i < 4 + after; ++i) laterValues_[i] = ar.ReadLong();
 }
 
 }  // namespace lumen::solidworks

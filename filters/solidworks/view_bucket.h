@@ -72,6 +72,12 @@ class moViewerComponentData_c : public ArchiveObject {
   int32_t value2_ = 0, value2Copy_ = 0;
   uint32_t value3_ = 0;
   int32_t value4_ = 0, value5_ = 0, value6_ = 0, value7_ = 0;
+  // Of files of version 6000 and 7000.
+  int32_t laterValues_[10] = {};
+  std::string laterNames_[3];
+
+ private:
+  void ReadLaterFields(ArchiveReader& ar);
 };
 
 }  // namespace lumen::solidworks

@@ -30,6 +30,7 @@ ArchiveWriter& Polyline(ArchiveWriter& w, int32_t v, int points, int coordinates
   if (v >= 2102) w.Long(9);
   if (v >= 2749) w.Long(10);
   if (v >= 2771) w.Long(11);
+  if (v >= 6000) w.Long(12);
   return w;
 }
 
@@ -90,7 +91,7 @@ TEST(DisplayItemBucket, PolylinesTakeTheTwoDFlagOfTheirBucketOrTheEnclosingOne) 
 }
 
 TEST(DisplayItemBucket, FieldsAndSetsByVersion) {
-  for (int32_t v : {900, 1857, 1858, 2649, 2650, 2770, 2771}) {
+  for (int32_t v : {900, 1857, 1858, 2649, 2650, 2770, 2771, 5999, 6000}) {
     ArchiveWriter w;
     BucketStart(w, v, 0).Long(1);
     Polyline(w, v, 1, 3, 2, 3);
@@ -99,6 +100,7 @@ TEST(DisplayItemBucket, FieldsAndSetsByVersion) {
       const gcBucketPolyline_c& line = bucket.Set(1)[0];
       EXPECT_EQ(line.valueA, v < 1646 ? -1 : 5) << v;
       EXPECT_EQ(line.valueG, v >= 2771 ? 11 : -1) << v;
+      EXPECT_EQ(line.valueH, v >= 6000 ? 12 : 0) << v;
       EXPECT_EQ(line.pairs.count(), v >= 916 ? 3 : 0) << v;
       EXPECT_EQ(bucket.wordMap_.size(), v >= 1236 ? 1u : 0u) << v;
     });

@@ -75,17 +75,16 @@ TEST_F(SolidWorksCorpus, EveryFileOpensWithItsKindReleaseAndTheVersionOlefileNam
     EXPECT_EQ(Attribute(document_.get(), kv::kDocType).lVal, drawing ? 3 : 4) << path;
     EXPECT_EQ(Attribute(document_.get(), kv::kFormat), Variant(std::string("SolidWorks 2008 ") + kind)) << path;
     ComPtr<IDispatch> node;
-    // Drawings and parts load; the display lists of the assemblies hold records the toolkit does not
-    // read yet, which fail the load with a reason.
-    const bool assembly = path.find(".SLDASM") != std::string::npos;
-    EXPECT_EQ(GetNode(Variant(), true, &node), assembly ? E_FAIL : S_OK) << path;
+    EXPECT_EQ(GetNode(Variant(), true, &node), S_OK) << path;
   }
 }
 
-// kvdump's box of each part (metres on its summary line) against the model box the file stores at
-// bytes 8 to 88 of its inflated display lists (centre, high, low): inside it grown by 1% of its
-// diagonal, and filling it within 2% of the diagonal on every side.
-TEST_F(SolidWorksCorpus, PartsFillTheModelBoxTheyStore) {
+// kvdump's box of each part and assembly (metres on its summary line) against the model box the file
+// stores at bytes 8 to 88 of its inflated display lists (centre, high, low): inside it grown by 1% of
+// its diagonal, and filling it within 2% of the diagonal on every side. An assembly's box is that of
+// its placed components: the five channels of its preview, each a drawn block, beside the record of
+// the assembly itself, which holds no bodies.
+TEST_F(SolidWorksCorpus, PartsAndAssembliesFillTheModelBoxTheyStore) {
   const std::string oracle = R"(
 import olefile, struct, sys, zlib
 data = olefile.OleFileIO(sys.argv[1]).openstream('Contents/DisplayLists__ZLB').read()
@@ -100,7 +99,7 @@ box = struct.unpack('<9d', out[8:80])
 print(' '.join('%.17g' % v for v in box[6:9] + box[3:6]))
 )";
   for (const std::string& path : files_) {
-    if (path.find(".SLDPRT") == std::string::npos) continue;
+    if (path.find(".SLDDRW") != std::string::npos) continue;
     std::istringstream stored(Python(oracle, {path}));
     double low[3], high[3];
     stored >> low[0] >> low[1] >> low[2] >> high[0] >> high[1] >> high[2];
@@ -108,6 +107,12 @@ print(' '.join('%.17g' % v for v in box[6:9] + box[3:6]))
     ASSERT_EQ(dump.status, 0) << dump.err;
     const size_t at = dump.out.find("summary: triangles=");
     ASSERT_NE(at, std::string::npos) << dump.out;
+    if (path.find(".SLDASM") != std::string::npos) {
+      EXPECT_NE(dump.out.find("BlockRefs = block list (6 blocks)"), std::string::npos) << path;
+      size_t drawn = 0;
+      for (size_t b = dump.out.find("bounds="); b != std::string::npos; b = dump.out.find("bounds=", b + 1)) ++drawn;
+      EXPECT_EQ(drawn, 5u) << path;
+    }
     double min[3], max[3];
     ASSERT_EQ(std::sscanf(dump.out.c_str() + dump.out.find(" min=", at), " min=%lf,%lf,%lf max=%lf,%lf,%lf", &min[0],
                           &min[1], &min[2], &max[0], &max[1], &max[2]),
@@ -195,9 +200,7 @@ TEST_F(SolidWorksCorpus, SummaryInformationEqualsOlefileAndGsfKeyByKey) {
   for (const std::string& path : files_) {
     const std::string expected = Python(kSummaryOracle, {path});
     const auto dump = RunCommand({LUMEN_KVDUMP_PATH, path});
-    // An assembly whose display lists fail still gets its summary information.
-    const bool assembly = path.find(".SLDASM") != std::string::npos;
-    ASSERT_EQ(dump.status, assembly ? 3 : 0) << dump.err;
+    ASSERT_EQ(dump.status, 0) << dump.err;
     // The set's lines as kvdump indents them, without their flags.
     std::string ours;
     std::istringstream lines(dump.out);

@@ -112,6 +112,59 @@ TEST(TessellationData, ShadedRecordsShareTheirPartAndReadTheOldComponentForm) {
   });
 }
 
+// The record of an assembly's own entry as the corpus assemblies store it (versions 6000 and 7000): a
+// component whose visual properties have no texture and so no appearance, nor the name and value that
+// go with it; the component data's later int32 and strings; a part tessellation without bodies with
+// its extra word; eight int32 in the place of the other records and the next one.
+TEST(TessellationData, AssemblyRecordsOfVersions6000And7000) {
+  for (const int32_t version : {6000, 7000}) {
+    ArchiveWriter w;
+    w.Object("uoTempAssemblySHDData_c");
+    w.String("Whole").Transform({}, 0.5, 0, 0, 1).Doubles({0, 0, 0, 1, 1, 1, -1, -1, -1, 1.7});
+    w.Object("moVisualProperties_c");
+    w.Dword(0xC0C0C0).Dword(0).Dword(0xC0C0C0).String("").String("");
+    w.Doubles({1, 1, 1, 0.3125, 0, 0}).Long(0);  // no texture
+    for (int32_t value : {1, 0, 1, 1, 1}) w.Long(value);
+    w.String("").Long(1).Dword(0);                  // material name, last value, no user properties
+    w.Long(0).String("").Long(0).Long(1).String("").Long(0).Long(0).Long(-1);
+    w.String("Default").Long(0).Dword(153).Dword(0x77A43488).String("").String("").Long(0).Long(0);
+    w.Long(6).Double(1000);  // mode 6, then the eight bytes of version 2971
+    for (int32_t value : {1, 0, 1, -1, 1, 0}) w.Long(value);
+    for (int32_t value : {0, -1, -1, 0}) w.Long(value);
+    w.String("").String("").String("Part");
+    for (int i = 0; i < (version >= 7000 ? 6 : 3); ++i) w.Long(i == 3 ? 1 : 0);
+    w.Object("uoTempPartTessData_c");
+    w.Count(0).Null().Word(0).Dword(0x259E8F70).Long(0);
+    for (int32_t value : {0, -1, 0, -1, 0, 0, 0, -1, 0}) w.Long(value);
+    ReadAt(version, w, [version](ArchiveReader& ar) {
+      const auto* record = ar.ReadObjectOf<uoTempAssemblySHDData_c>();
+      const moViewerComponentData_c& component = record->component_;
+      EXPECT_EQ(component.name_, "Whole") << version;
+      ASSERT_NE(component.visual_, nullptr);
+      EXPECT_EQ(component.visual_->colour_, 0xC0C0C0u);
+      EXPECT_EQ(component.visual_->value3_, 0);
+      EXPECT_EQ(component.visual_->value5_, 1);
+      EXPECT_EQ(component.visual_->laterValues_[2], -1);
+      EXPECT_EQ(component.secondName_, "Default");
+      EXPECT_EQ(component.value7_, 0);
+      EXPECT_EQ(component.laterNames_[2], "Part");
+      ASSERT_NE(record->part_, nullptr);
+      EXPECT_TRUE(record->part_->elements_.empty());
+      EXPECT_EQ(record->part_->time_, 0x259E8F70);
+      EXPECT_EQ(record->laterValues_[6], -1);
+    });
+    // Cut anywhere, the record is an archive error, never a read past its end.
+    for (size_t size = 0; size < w.bytes().size(); ++size) {
+      const std::vector<uint8_t> cut(w.bytes().begin(), w.bytes().begin() + static_cast<ptrdiff_t>(size));
+      ArchiveReader ar(cut);
+      suArchiveContext_c context(&ar);
+      context.SetFileVersion(version);
+      context.Register();
+      EXPECT_THROW(ar.ReadObject(), ArchiveError) << version << " cut at " << size;
+    }
+  }
+}
+
 TEST(TessellationData, ABodyHoldingAnotherClassThanFacesFails) {
   ArchiveWriter w;
   w.Object("uoTempBodyTessData_c");
