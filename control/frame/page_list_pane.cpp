@@ -22,6 +22,8 @@ namespace {
 constexpr COLORREF kNoMask = 0xFFFFFFFF;
 // The most items the list is built with; a larger page count is taken as a broken answer.
 constexpr int kMaxPages = 100000;
+// A model's thumbnail shows it at the view's own fit (a zoom of 100%).
+constexpr int kModelFitPercent = 100;
 // Steps a page of an engine document is given to arrive before its thumbnail is drawn as it is.
 constexpr int kEngineTries = 50;
 
@@ -193,9 +195,14 @@ std::unique_ptr<CDibCanvas> CPageListPane::RenderThumbnail(int page) {
   CControlState* state = Document->Owner;
   const COLORREF background = state ? state->ThumbColor : RGB(255, 255, 255);
   FillFramedRect(dc, 0, 0, ThumbWidth, ThumbHeight, background, InverseColor(background));
+  if (state && state->PageBarThumbs == 0) return canvas;
   // A model's standard views are turns of the one model, not pages of their own: switching them
-  // would turn the user's model.
-  if ((state && state->PageBarThumbs == 0) || Document->Is3DModel) return canvas;
+  // would turn the user's model. Its thumbnail is the model as the view shows it, fitted and centred.
+  if (Document->Is3DModel) {
+    if (Document->UsesEngine())
+      Document->Draw3D(dc, background, 3, 3, ThumbWidth - 6, ThumbHeight - 6, 0.0, 0.0, kModelFitPercent, 0, 0);
+    return canvas;
+  }
   WithPageShown(Document, page, [&] {
     double width = 0.0, height = 0.0;
     Document->GetPageWidth(&width);

@@ -6,6 +6,7 @@
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 #include FT_OUTLINE_H
+#include FT_IMAGE_H
 #include FT_TRUETYPE_TABLES_H
 #include <fontconfig/fontconfig.h>
 
@@ -313,6 +314,67 @@ void FlattenContour(const GlyphShape::Point* pts, int n, double tolerance, std::
     pending.clear();
   }
   if (out->size() - base > 1) out->pop_back();  // the closing point repeats the start
+}
+
+namespace {
+
+// Where FreeType's spans go: rows and columns of the translated outline back to the device.
+struct CoverageTarget {
+  int ox = 0, oy = 0;
+  const CoverageSink* sink = nullptr;
+};
+
+void CoverageSpans(int y, int count, const FT_Span* spans, void* user) {
+  const CoverageTarget& t = *static_cast<const CoverageTarget*>(user);
+  const int row = t.oy - y - 1;  // the outline's y runs up
+  for (int i = 0; i < count; ++i)
+    if (spans[i].coverage) (*t.sink)(row, t.ox + spans[i].x, t.ox + spans[i].x + spans[i].len, spans[i].coverage);
+}
+
+}  // namespace
+
+bool ScanCoverage(const PointD* points, const int* counts, int polygons, const IRect& box, const CoverageSink& sink) {
+  constexpr double kMaxSide = 8192;  // FreeType's spans hold 16-bit columns
+  size_t total = 0;
+  for (int k = 0; k < polygons; ++k) total += size_t(std::max(counts[k], 0));
+  if (total == 0) return true;
+  if (total > 32000 || polygons > 32000) return false;
+  double l = points[0].x, r = l, t = points[0].y, b = t;
+  for (size_t i = 0; i < total; ++i) {
+    l = std::min(l, points[i].x), r = std::max(r, points[i].x);
+    t = std::min(t, points[i].y), b = std::max(b, points[i].y);
+  }
+  if (!(r - l <= kMaxSide && b - t <= kMaxSide)) return false;  // also NaN
+  const IRect area = box.Intersect({int(std::floor(l)), int(std::floor(t)), int(std::ceil(r)) + 1, int(std::ceil(b)) + 1});
+  if (area.l >= area.r || area.t >= area.b) return true;
+  std::vector<FT_Vector> vectors(total);
+  std::vector<char> tags(total, FT_CURVE_TAG_ON);
+  std::vector<short> ends;
+  for (size_t i = 0; i < total; ++i)
+    vectors[i] = {FT_Pos(std::lround((points[i].x - area.l) * 64)), FT_Pos(std::lround((area.t - points[i].y) * 64))};
+  size_t end = 0;
+  for (int k = 0; k < polygons; ++k) {
+    if (counts[k] <= 0) continue;
+    end += size_t(counts[k]);
+    ends.push_back(short(end - 1));
+  }
+  FT_Outline outline{};
+  outline.n_points = short(total);
+  outline.n_contours = short(ends.size());
+  outline.points = vectors.data();
+  outline.tags = tags.data();
+  outline.contours = ends.data();
+  outline.flags = FT_OUTLINE_NONE;
+  CoverageTarget target{area.l, area.t, &sink};
+  FT_Raster_Params params{};
+  params.source = &outline;
+  params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
+  params.gray_spans = &CoverageSpans;
+  params.user = &target;
+  params.clip_box = {0, -(area.b - area.t), area.r - area.l, 0};
+  std::lock_guard lock(FontLock());
+  FT_Library lib = Library();
+  return lib && FT_Outline_Render(lib, &outline, &params) == 0;
 }
 
 std::shared_ptr<FontFace> OpenFirstUsable(const std::vector<std::pair<std::string, int>>& candidates) {

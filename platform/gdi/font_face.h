@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -103,6 +104,12 @@ class FontFace {
 
 // Appends one contour as a polygon: curves cut into lines that stay within `tolerance` of them.
 void FlattenContour(const GlyphShape::Point* points, int count, double tolerance, std::vector<PointD>* out);
+
+// The share of each pixel (0 to 255) that polygons in device pixels cover under the non-zero rule,
+// as FreeType's anti-aliasing rasteriser works it out, handed to `sink(y, x0, x1, coverage)` in runs of
+// one coverage inside `box`. False when the polygons are too large or too many points for it.
+using CoverageSink = std::function<void(int y, int x0, int x1, uint8_t coverage)>;
+bool ScanCoverage(const PointD* points, const int* counts, int polygons, const IRect& box, const CoverageSink& sink);
 
 // Opens the first candidate that loads: how a face that fails falls back to the mapped default.
 std::shared_ptr<FontFace> OpenFirstUsable(const std::vector<std::pair<std::string, int>>& candidates);

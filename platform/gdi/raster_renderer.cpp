@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "gdi/font_face.h"
 #include "gdi/raster.h"
 
 namespace lumen::gdi {
@@ -135,6 +136,31 @@ void RasterRenderer::DrawCurve(const CurveShape& c, const PenInfo& pen, const Br
     DrawRowShape(c, pen, brush, a);
   else
     DrawArcShape(c, pen, brush, a);
+}
+
+bool RasterRenderer::FillSmoothed(const PointD* points, const int* counts, int polygons, COLORREF color,
+                                  const PaintAttrs& a) {
+  // Pixels of fewer bits than 24 keep the exact fill: a mixed colour would only be rounded away.
+  if (surface_.bpp() < 24) return false;
+  if (a.clip->Empty()) return true;
+  const Region& clip = *a.clip;
+  return ScanCoverage(points, counts, polygons, clip.Box(), [&](int y, int x0, int x1, uint8_t coverage) {
+    clip.ClipSpan(y, x0, x1, [&](int s, int e) { MixSpan(y, s, e, color, coverage); });
+  });
+}
+
+void RasterRenderer::MixSpan(int y, int x0, int x1, COLORREF color, uint8_t coverage) {
+  if (coverage == 255) {
+    solid_(surface_.Row(y), x0, x1, map_.FromRgb(color), R2_COPYPEN, mask_);
+    return;
+  }
+  const int k = coverage;
+  auto mix = [k](int ink, int under) { return (ink * k + under * (255 - k) + 127) / 255; };
+  for (int x = x0; x < x1; ++x) {
+    const COLORREF d = map_.ToRgb(surface_.Get(x, y));
+    surface_.Put(x, y, map_.FromRgb(RGB(mix(GetRValue(color), GetRValue(d)), mix(GetGValue(color), GetGValue(d)),
+                                        mix(GetBValue(color), GetBValue(d)))));
+  }
 }
 
 COLORREF RasterRenderer::SetPixel(int x, int y, COLORREF color, const PaintAttrs& a) {

@@ -46,6 +46,7 @@ class RasterRenderer final : public Renderer {
   void Blit(const BlitRequest& q) override;
   COLORREF SetPixel(int x, int y, COLORREF color, const PaintAttrs& a) override;
   COLORREF GetPixel(int x, int y) override;
+  bool FillSmoothed(const PointD* points, const int* counts, int polygons, COLORREF color, const PaintAttrs& a) override;
 
   // The points of an arc's chain in pixels, as the arc, chord and pie draw it.
   static std::vector<PointD> ArcChain(const CurveShape& c);
@@ -57,6 +58,7 @@ class RasterRenderer final : public Renderer {
   void Span(int y, int x0, int x1, const DevBrush& b, int rop);
   void PaintSpan(int y, int x0, int x1, const DevBrush& b, int rop, const Region& clip);
   void FillPath(const QPainterPath& outline, const BrushInfo& fill, const PaintAttrs& a);
+  void MixSpan(int y, int x0, int x1, COLORREF color, uint8_t coverage);
 
   // Lines (raster_lines.cpp).
   void CosmeticPolyline(const PointD* pts, int count, bool closed, const PenInfo& pen, const PaintAttrs& a);

@@ -111,6 +111,10 @@ class Renderer {
   // Glyphs written as text of their font file, for devices that keep text (PDF); false when the
   // device cannot, and the caller fills the glyph outlines instead.
   virtual bool DrawGlyphRun(const struct GlyphRun&) { return false; }
+  // Glyph polygons (device pixels, non-zero rule) in `color`, each pixel mixed with what lies under it
+  // by the share of it they cover; false when the device keeps exact pixels, and the caller fills the
+  // polygons instead.
+  virtual bool FillSmoothed(const PointD*, const int*, int, COLORREF, const PaintAttrs&) { return false; }
 };
 
 // Glyphs of one face at their pen positions (device pixels). `axes` maps a point of the font's own

@@ -228,6 +228,8 @@ BOOL ExtTextOutW(HDC h, int x, int y, UINT options, const RECT* rect, LPCWSTR te
     run.attrs = a;
     asText = r->DrawGlyphRun(run);
   }
+  // Glyphs are smoothed as the desktop smooths them, unless the font asks for exact pixels.
+  const bool smooth = font->logfont.lfQuality != NONANTIALIASED_QUALITY;
   std::vector<GlyphShape::Point> pts;
   std::vector<int> sizes;
   std::vector<PointD> poly;
@@ -253,7 +255,9 @@ BOOL ExtTextOutW(HDC h, int x, int y, UINT options, const RECT* rect, LPCWSTR te
         poly.resize(before);
       from += size_t(n);
     }
-    if (!counts.empty()) r->FillPolygons(poly.data(), counts.data(), int(counts.size()), WINDING, ink, a);
+    if (counts.empty()) continue;
+    if (!smooth || !r->FillSmoothed(poly.data(), counts.data(), int(counts.size()), a.textColor, a))
+      r->FillPolygons(poly.data(), counts.data(), int(counts.size()), WINDING, ink, a);
   }
   if (count > 0 && font->logfont.lfUnderline)
     band(0, W, font->underlineTop, font->underlineTop + font->underlineSize, ink);

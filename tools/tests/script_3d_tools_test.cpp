@@ -1,6 +1,6 @@
 // The 3D tools worked by a script as a person works them: a corpus model turned with the rotate tool,
 // cut along a section line, its other half shown by the flip and its cut face by the section faces,
-// each state pictured and the pictures read back by Qt.
+// each state pictured and the pictures read back by Qt; the page pane's thumbnail of the model.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -101,6 +101,41 @@ TEST(Script3DTools, AModelIsTurnedCutAlongASectionLineFlippedAndShowsItsCutFace)
     }
   }
   EXPECT_GT(changed, 500) << "no section face in " << picture("face");
+}
+
+}  // namespace
+
+namespace {
+
+// The page pane of a model shows the model drawn small, as the view draws it, not an empty frame.
+TEST(Script3DTools, TheModelsPageThumbnailIsTheModelDrawnSmall) {
+  const std::string spider = lumen::testing::CorpusDir() + "/stl/assimp_Spider_binary.stl";
+  if (!std::filesystem::exists(spider)) GTEST_SKIP() << "no corpus at " << spider;
+  const CommandResult registered =
+      lumen::testing::RegisterModules(LUMEN_REGSVR_PATH, std::string(LUMEN_MODULE_PATH) + "|" + LUMEN_ENGINE_MODULES);
+  ASSERT_EQ(registered.status, 0) << registered.out << registered.err;
+  lumen::testing::TempDir dir;
+  const std::string picture = lumen::testing::PictureFolder("script_3d_tools") + "/page-pane.png";
+  const std::string script = "LocalSource = \"" + spider + "\"\n" +
+                             "wait LoadComplete 60\n"
+                             "command 32846\n"  // the page pane
+                             "sleep 1500\n"
+                             "snapshot \"" + picture + "\"\n";
+  const std::string path = dir / "pages.script";
+  lumen::testing::WriteText(path, script);
+  const CommandResult run = RunCommand({LUMEN_SCRIPT_PATH, "--size", "900x600", path});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  QImage image(QString::fromStdString(picture));
+  ASSERT_FALSE(image.isNull());
+  // The pane lies over the view's left edge, where the model in the view does not reach: the red
+  // there is the thumbnail's model.
+  int red = 0, cells = 0;
+  for (int y = image.height() * 15 / 100; y < image.height() * 85 / 100; ++y)
+    for (int x = 0; x < image.width() * 18 / 100; ++x, ++cells) {
+      const QRgb c = image.pixel(x, y);
+      red += qRed(c) > 100 && qGreen(c) < qRed(c) / 2 && qBlue(c) < qRed(c) / 2;
+    }
+  EXPECT_GT(red, cells / 200) << picture;
 }
 
 }  // namespace

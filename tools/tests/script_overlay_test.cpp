@@ -25,14 +25,15 @@ class ScriptOverlay : public ::testing::Test {
 };
 
 // Whether the drawing area of the picture holds blue and red pixels; the bands above and below it
-// are left out, because the tool bars' colour buttons show red too.
+// are left out, because the tool bars' colour buttons show red too. Texts drawn small are smoothed:
+// their pixels are the colour over white by a share, a clear tint of it.
 std::string BlueAndRed(const std::string& png) {
   return lumen::control::test::Pillow(
       "im = Image.open(sys.argv[1]).convert('RGB')\n"
       "w, h = im.size\n"
       "px = list(im.crop((0, h * 22 // 100, w, h * 83 // 100)).getdata())\n"
-      "blue = sum(1 for (r, g, b) in px if b > 180 and r < 80 and g < 80)\n"
-      "red = sum(1 for (r, g, b) in px if r > 180 and g < 80 and b < 80)\n"
+      "blue = sum(1 for (r, g, b) in px if b > 150 and b - max(r, g) > 60)\n"
+      "red = sum(1 for (r, g, b) in px if r > 150 and r - max(g, b) > 60)\n"
       "print(blue > 0, red > 0)\n",
       {png});
 }

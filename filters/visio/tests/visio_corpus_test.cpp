@@ -132,6 +132,74 @@ TEST_F(VisioCorpus, PagesAgreeWithLibvisiosOwnConverter) {
   }
 }
 
+// A page at 100% (96 pixels an inch) as a person reads it: its texts smoothed as rsvg-convert smooths
+// libvisio's SVG of it. Both pictures are kept (lv-100-ours.png, lv-100-theirs.png) to be looked at;
+// the texts' edges are grey in ours about as often as in theirs.
+TEST_F(VisioCorpus, TextsAtActualSizeAreSmoothedAsTheirs) {
+  if (!HaveOracle()) GTEST_SKIP() << "vsd2xhtml, rsvg-convert or python3 with numpy, PIL and olefile missing";
+  const std::string drawing = CorpusDir() + "/visio/lv_Visio11TextFieldsWithUnits.vsd";
+  const std::string pictures = lumen::testing::PictureFolder("visio_corpus");
+  const std::string theirs = pictures + "/lv-100-theirs.png", ours = pictures + "/lv-100-ours.png";
+  // Their page: the first SVG page at rsvg-convert's 96 dpi; its size in inches is printed.
+  const char* script =
+      "import re, subprocess, sys\n"
+      "out = subprocess.run(['vsd2xhtml', sys.argv[1]], capture_output=True, check=True).stdout.decode()\n"
+      "svg = re.search(r'<svg:svg\\b.*?</svg:svg>', out, re.S).group(0)\n"
+      "svg = svg.replace('<svg:', '<').replace('</svg:', '</').replace('xmlns:svg=', 'xmlns=')\n"
+      "open(sys.argv[2] + '.svg', 'w').write(svg)\n"
+      "subprocess.run(['rsvg-convert', '-b', 'white', sys.argv[2] + '.svg', '-o', sys.argv[2]], check=True)\n"
+      "w, h = re.search(r'width=\"([0-9.]+)in\" height=\"([0-9.]+)in\"', svg).groups()\n"
+      "print(w, h)\n";
+  lumen::testing::CommandResult svg = RunCommand({"/usr/bin/python3", "-c", script, drawing, theirs});
+  ASSERT_EQ(svg.status, 0) << svg.err;
+  double inchesX = 0, inchesY = 0;
+  ASSERT_EQ(std::sscanf(svg.out.c_str(), "%lf %lf", &inchesX, &inchesY), 2);
+
+  ASSERT_EQ(Open(drawing), S_OK);
+  ComPtr<IDispatch> node;
+  ASSERT_EQ(GetNode(Variant(int32_t(1)), true, &node), S_OK);
+  const kv::ContentMetafile* metafile = Metafile(node.get());
+  ASSERT_NE(metafile, nullptr);
+  // The page fills the drawing area at its top left corner: its pixels an inch there, scaled to 96.
+  const double area = std::min(Attribute(node.get(), "MediaMaxX").dblVal / inchesX,
+                               Attribute(node.get(), "MediaMaxY").dblVal / inchesY);
+  const double k = 96 / area;
+  HENHMETAFILE handle = SetEnhMetaFileBits(static_cast<UINT>(metafile->bytes.size()), metafile->bytes.data());
+  ASSERT_NE(handle, nullptr);
+  ENHMETAHEADER header{};
+  GetEnhMetaFileHeader(handle, sizeof header, &header);
+  auto at = [k](LONG v) { return static_cast<LONG>(std::lround(v * k)); };
+  const RECT place{at(header.rclBounds.left), at(header.rclBounds.top), at(header.rclBounds.right + 1),
+                   at(header.rclBounds.bottom + 1)};
+  const QImage their(QString::fromStdString(theirs));
+  ASSERT_FALSE(their.isNull());
+  gdi::test::Canvas canvas(their.width(), their.height(), 32);
+  ASSERT_TRUE(PlayEnhMetaFile(canvas.dc(), handle, &place));
+  DeleteEnhMetaFile(handle);
+  QImage image(canvas.width(), canvas.height(), QImage::Format_RGB32);
+  for (int y = 0; y < canvas.height(); ++y)
+    for (int x = 0; x < canvas.width(); ++x) {
+      const COLORREF c = canvas.At(x, y);
+      image.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+    }
+  ASSERT_TRUE(image.save(QString::fromStdString(ours), "PNG"));
+  // Of the pixels that are not paper, the share that is part ink, part paper (grey, neither near
+  // white nor near the darkest): a jagged text has next to none.
+  auto greyShare = [](const QImage& picture) {
+    int inked = 0, grey = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) {
+        const int v = qGray(picture.pixel(x, y));
+        inked += v < 240;
+        grey += v < 240 && v > 40;
+      }
+    return inked ? double(grey) / inked : 0.0;
+  };
+  const double mine = greyShare(image), rsvg = greyShare(their.convertToFormat(QImage::Format_RGB32));
+  std::printf("grey share of the ink: ours %.3f, theirs %.3f\n", mine, rsvg);
+  EXPECT_GT(mine, 0.6 * rsvg);
+}
+
 TEST_F(VisioCorpus, SummaryEqualsWhatOlefileReads) {
   if (!HaveOracle()) GTEST_SKIP() << "python3 with olefile missing";
   const char* script =

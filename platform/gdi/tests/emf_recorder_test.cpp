@@ -200,10 +200,12 @@ TEST(EmfRecorder, FocusRectanglesAreRecordedAndLeaveTheStateAsItWas) {
   EXPECT_EQ(invertedPixels, (2 * 30 + 2 * 20 - 4) / 2);
 }
 
+// The texts of the tests below ask for exact glyphs: smoothed edges of a text played a fraction of a
+// pixel from where it was drawn differ in grey, which says nothing of where the characters stand.
 void Stamp(HDC dc) {
   // Recorded as the status stamp is: a bold italic word in a rounded frame filled by a mask pen.
   HFONT font = CreateFontA(50, 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_PRECIS, CLIP_TT_ALWAYS,
-                           PROOF_QUALITY, DEFAULT_PITCH, "Times New Roman");
+                           NONANTIALIASED_QUALITY, DEFAULT_PITCH, "Times New Roman");
   HGDIOBJ oldFont = SelectObject(dc, font);
   HBRUSH pink = CreateSolidBrush(RGB(255, 208, 208));
   HGDIOBJ oldBrush = SelectObject(dc, pink);
@@ -275,11 +277,12 @@ TEST(EmfRecorder, StampRecordsItsStateTextAndFont) {
   DeleteEnhMetaFile(mf);
 }
 
-// Character extra and justification reach the metafile as the advances of the characters.
+// Character extra and justification reach the metafile as the advances of the characters (and the
+// font's quality as it was asked for).
 TEST(EmfRecorder, SpacedAndJustifiedTextPlaysAsDrawn) {
   auto draw = [](HDC dc) {
     HFONT font = CreateFontA(-20, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             DEFAULT_QUALITY, DEFAULT_PITCH, "Arial");
+                             NONANTIALIASED_QUALITY, DEFAULT_PITCH, "Arial");
     HGDIOBJ old = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextCharacterExtra(dc, 3);

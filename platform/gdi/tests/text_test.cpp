@@ -108,9 +108,9 @@ TEST(TextOut, InkLiesInTheGlyphBlackBoxesAtTheMeasuredAdvances) {
       SIZE ext{};
       GetTextExtentPoint32A(c.dc(), text, int(std::strlen(text)), &ext);
       EXPECT_EQ(pen - x0, ext.cx);
-      // A pixel is inked when its centre is inside, so the ink may stop short of the black box's
-      // rounded-out edges, by less than a pixel.
-      Box ink = InkBox(c, kBlue);
+      // Smoothed glyphs ink every pixel they cover a little of; the ink reaches the black box's
+      // rounded-out edges or stops short of them by less than a pixel.
+      Box ink = InkBox(c, kWhite, true);
       EXPECT_GE(ink.l, predicted.l);
       EXPECT_LE(ink.l, predicted.l + 1);
       EXPECT_LE(ink.r, predicted.r);
@@ -152,13 +152,18 @@ TEST(ExtTextOut, AdvanceArraysRectanglesAndTheMixMode) {
   SetROP2(k.dc(), R2_XORPEN);
   RECT clip{20, 20, 40, 50};
   ExtTextOutA(k.dc(), 5, 0, ETO_CLIPPED, &clip, "W", 1, nullptr);
-  Box ink = InkBox(k, kBlue);
+  Box ink = InkBox(k, kWhite, true);
   EXPECT_GT(k.Count(kBlue), 0);
   EXPECT_GE(ink.l, 20);
   EXPECT_GE(ink.t, 20);
   EXPECT_LE(ink.r, 40);
   EXPECT_LE(ink.b, 50);
-  EXPECT_EQ(k.Count(kWhite) + k.Count(kBlue), 100 * 80);
+  // Every pixel is blue over white by some share (the edges smoothed), none the blue XORed into it.
+  for (int y = 0; y < k.height(); ++y)
+    for (int x = 0; x < k.width(); ++x) {
+      const COLORREF p = k.At(x, y);
+      ASSERT_TRUE(GetRValue(p) == GetGValue(p) && GetBValue(p) == 255) << x << "," << y;
+    }
 }
 
 TEST(TextOut, UpdateCpMovesTheCurrentPosition) {
