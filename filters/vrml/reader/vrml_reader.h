@@ -171,6 +171,8 @@ const VRMLNodeRecord* VRMLBox_class();
 const VRMLNodeRecord* VRMLCone_class();
 const VRMLNodeRecord* VRMLCylinder_class();
 const VRMLNodeRecord* VRMLSphere_class();
+const VRMLNodeRecord* VRMLIndexedFaceSet_class();
+const VRMLNodeRecord* VRML1IndexedFaceSet_class();
 const VRMLNodeRecord* VRML1Material_class();
 const VRMLNodeRecord* VRMLMaterial_class();
 const VRMLNodeRecord* VRMLMaterialBinding_class();

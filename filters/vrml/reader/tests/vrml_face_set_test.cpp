@@ -1,0 +1,188 @@
+// Faces split into triangles (zig-zag and ear clipping, figures worked by hand), crease-angle
+// normals, and what the indexed face sets of both versions send to a recording device.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "geometry/vrml_polygons.h"
+#include "kit/testing/recording_device.h"
+#include "vrml_reader_fixture.h"
+
+namespace {
+
+using Triangles = std::vector<std::vector<int32_t>>;
+Triangles Split(const std::vector<double>& xy) {
+  std::vector<double> points;
+  std::vector<int32_t> corners;
+  for (size_t i = 0; i < xy.size() / 2; ++i) {
+    points.insert(points.end(), {xy[2 * i], xy[2 * i + 1], 0.0});
+    corners.push_back(static_cast<int32_t>(i));
+  }
+  int32_t n = static_cast<int32_t>(corners.size());
+  std::vector<int32_t> out(3 * static_cast<size_t>(n > 2 ? n - 2 : 0), -1);
+  VRMLGeometry_triangulate(points.data(), corners.data(), n, reinterpret_cast<int32_t(*)[3]>(out.data()));
+  Triangles t;
+  for (size_t i = 0; i < out.size(); i += 3) t.push_back({out[i], out[i + 1], out[i + 2]});
+  return t;
+}
+double SignedArea(const std::vector<double>& xy, const std::vector<int32_t>& c) {
+  double a = 0;
+  for (size_t i = 0; i < c.size(); ++i) {
+    size_t j = (i + 1) % c.size();
+    a += xy[2 * c[i]] * xy[2 * c[j] + 1] - xy[2 * c[j]] * xy[2 * c[i] + 1];
+  }
+  return a / 2;
+}
+
+TEST(VrmlTriangulation, ConvexFacesSplitInAZigZagFromBothEnds) {
+  EXPECT_EQ(Split({0, 0, 1, 0, 0, 1}), (Triangles{{0, 1, 2}}));
+  EXPECT_EQ(Split({0, 0, 1, 0, 1, 1, 0, 1}), (Triangles{{0, 1, 3}, {3, 1, 2}}));
+  EXPECT_EQ(Split({0, 0, 2, 0, 3, 1, 1, 2, -1, 1}), (Triangles{{0, 1, 4}, {4, 1, 3}, {1, 2, 3}}));
+  EXPECT_EQ(Split({0, 0, 2, 0, 3, 1, 2, 2, 0, 2, -1, 1}), (Triangles{{0, 1, 5}, {5, 1, 4}, {1, 2, 4}, {4, 2, 3}}));
+  EXPECT_TRUE(Split({0, 0, 1, 0}).empty());
+}
+
+// An L hexagon both ways round: n-2 triangles, wound like the input, whose areas add up to the
+// polygon's (with equal signs no two can overlap and leave the sum whole).
+TEST(VrmlTriangulation, ConcaveFacesAreEarClippedAndKeepTheirWinding) {
+  const std::vector<double> ccw = {0, 0, 2, 0, 2, 1, 1, 1, 1, 2, 0, 2};
+  const std::vector<double> cw = [&] {
+    std::vector<double> r;
+    for (size_t i = ccw.size(); i > 0; i -= 2) r.insert(r.end(), {ccw[i - 2], ccw[i - 1]});
+    return r;
+  }();
+  for (const auto* xy : {&ccw, &cw}) {
+    Triangles t = Split(*xy);
+    ASSERT_EQ(t.size(), 4u);
+    std::vector<int32_t> all = {0, 1, 2, 3, 4, 5};
+    double whole = SignedArea(*xy, all), sum = 0;
+    for (const auto& tri : t) {
+      double a = SignedArea(*xy, tri);
+      EXPECT_GT(a * whole, 0) << "triangle wound against the face";
+      sum += a;
+    }
+    EXPECT_NEAR(sum, whole, 1e-12);
+  }
+  // Repeated corner positions (the corpus's concave face has them) still give n-2 triangles.
+  EXPECT_EQ(Split({0, 0.5, 2.5, 0.5, 2.5, 0.5, 2.5, 1.85, 2.85, 1.85, 2.85, 0.15, 0, 0.15, 0, 0.15}).size(), 6u);
+}
+
+// A fan of faces around point 0 (at the origin) drawn from a coordIndex list.
+std::vector<double> VertexNormal(const std::vector<double>& points, const std::vector<int32_t>& index, int32_t prev,
+                                 int32_t next, double crease) {
+  VrmlVertexCorners corners;
+  EXPECT_TRUE(corners.build(index.data(), static_cast<int32_t>(index.size()),
+                            static_cast<int32_t>(points.size() / 3)));
+  std::vector<double> n(3);
+  VRMLGeometry_vertex_normal(points.data(), corners.pairs(0), corners.count(0), 0, prev, next, crease, n.data());
+  return n;
+}
+
+TEST(VrmlCreaseNormals, FacesJoinUpToTheCreaseAngle) {
+  // Cube corner at the origin: faces z=0, x=0, y=0, all counter-clockwise from outside.
+  const std::vector<double> cube = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1, 0, 1};
+  const std::vector<int32_t> corner = {0, 2, 4, 1, -1, 0, 3, 5, 2, -1, 0, 1, 6, 3, -1};
+  EXPECT_EQ(VertexNormal(cube, corner, 1, 2, 0.0), (std::vector<double>{0, 0, -1}));
+  std::vector<double> smooth = VertexNormal(cube, corner, 1, 2, 3.14);
+  for (double v : smooth) EXPECT_NEAR(v, -1.0 / 3, 1e-12);
+  // Four coplanar faces closing a fan: the face normal exactly, with any angle above 0.
+  const std::vector<double> flat = {0, 0, 0, 1, 0, 0, 0, 1, 0, -1, 0, 0, 0, -1, 0};
+  const std::vector<int32_t> fan = {0, 1, 2, -1, 0, 2, 3, -1, 0, 3, 4, -1, 0, 4, 1, -1};
+  EXPECT_EQ(VertexNormal(flat, fan, 2, 1, 0.5), (std::vector<double>{0, 0, 1}));
+  // An open fan with one face folded up by 90 degrees: the walk stops there.
+  std::vector<double> folded = flat;
+  folded[13] = 0, folded[14] = 1;  // point 4 to (0, 0, 1): the last face stands up along the edge 0-3
+  const std::vector<int32_t> open = {0, 1, 2, -1, 0, 2, 3, -1, 0, 3, 4, -1};
+  EXPECT_EQ(VertexNormal(folded, open, 2, 1, 0.5), (std::vector<double>{0, 0, 1}));
+}
+
+class VrmlFaceSets : public VrmlReaderTest {
+ protected:
+  std::vector<oxu_testing::Primitive> Draw(bool shaded = true) { return DrawPolylines(shaded, 8); }
+};
+
+const char* kSquare97 =
+    "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet {\n"
+    "  coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] }\n"
+    "  color Color { color [ 1 0 0, 0 1 0, 0 0 1 ] } colorPerVertex FALSE\n";
+
+TEST_F(VrmlFaceSets, FacesAreRunsEndedByMinusOneAndEmptyFacesKeepTheirNumbers) {
+  ASSERT_EQ(Load(std::string(kSquare97) + "coordIndex [ 0, 1, 2, -1, -1, 2, 3, 0 ] } }\n"), OXU_OK);
+  auto log = Draw();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].x, (std::vector<double>{0, 1, 1, 0}));
+  EXPECT_EQ(log[1].x, (std::vector<double>{1, 0, 0, 1}));
+  EXPECT_NE(log[0].colour, log[1].colour) << "the second triangle is face 2, blue";
+  // Wire: each face one closed outline.
+  log = Draw(false);
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[1].x, (std::vector<double>{1, 0, 0, 1}));
+  // Without a closing -1 a quadrilateral; ccw FALSE sends each triangle's corners as 0, 2, 1.
+  ASSERT_EQ(Load(std::string(kSquare97) + "coordIndex [ 0, 1, 2, 3 ] } }\n"), OXU_OK);
+  log = Draw();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].x, (std::vector<double>{0, 1, 0, 0}));
+  ASSERT_EQ(Load(std::string(kSquare97) + "coordIndex [ 0, 1, 2, 3 ] ccw FALSE } }\n"), OXU_OK);
+  log = Draw();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].x, (std::vector<double>{0, 0, 1, 0}));
+}
+
+// Indexes outside their lists: a face naming a missing point is skipped; colour and normal indexes
+// outside change nothing. Nothing reaches the device that is not finite.
+TEST_F(VrmlFaceSets, IndexesOutsideTheirListsSkipTheFaceOrChangeNothing) {
+  struct Case {
+    const char* body;
+    size_t shaded, wire;
+  } cases[] = {
+      {"coordIndex [ 0, 1, 7, -1, 0, 2, 3 ]", 1, 1},
+      {"coordIndex [ 0, 1, -2147483648, 2, 3, -1, 0, 1, 2 ]", 1, 3},
+      {"coordIndex [ 0, 1, 2, 3 ] colorIndex [ 9, -5 ] normal Normal { vector [ 0 0 1 ] } normalIndex [ 4, 0 ]", 2,
+       1},
+      {"coordIndex [ 0, 1, 2, 3 ] normal Normal { vector [ ] } normalPerVertex FALSE creaseAngle 1e300", 2, 1},
+      {"coordIndex [ 0, 0, 0, 0, -1, 2147483647, 1, 2 ]", 0, 0},  // one point: the buffer drops it
+  };
+  for (const Case& c : cases) {
+    std::string text = std::string(kSquare97) + c.body + " } }\n";
+    ASSERT_EQ(Load(text), OXU_OK) << c.body;
+    SCOPED_TRACE(c.body);
+    auto shaded = Draw(true);
+    EXPECT_EQ(shaded.size(), c.shaded) << c.body;
+    EXPECT_EQ(Draw(false).size(), c.wire) << c.body;
+    for (const auto& p : shaded)
+      for (size_t k = 0; k < p.x.size(); ++k)
+        EXPECT_TRUE(std::isfinite(p.x[k] + p.y[k] + p.z[k])) << c.body;
+  }
+}
+
+TEST_F(VrmlFaceSets, Vrml1FaceSetsTakeCoordinatesAndMaterialsFromThePropertyState) {
+  const std::string head =
+      "#VRML V1.0 ascii\nCoordinate3 { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] }\n"
+      "Material { diffuseColor [ 1 0 0, 0 1 0, 0 0 1 ] ambientColor [ 0 0 0, 0 0 0, 0 0 0 ] }\n";
+  ASSERT_EQ(Load(head + "MaterialBinding { value PER_FACE_INDEXED }\n"
+                        "IndexedFaceSet { coordIndex [ 0, 1, 2, -1, 0, 2, 3 ] materialIndex [ 2, 1 ] }\n"),
+            OXU_OK);
+  auto log = Draw();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(Colour(log[0].colour), (Rgb{0, 0, 255}));
+  EXPECT_EQ(Colour(log[1].colour), (Rgb{0, 255, 0}));
+  // Per vertex: each wire edge takes the material of its start position.
+  ASSERT_EQ(Load(head + "MaterialBinding { value PER_VERTEX }\nIndexedFaceSet { coordIndex [ 0, 1, 2 ] }\n"),
+            OXU_OK);
+  log = Draw(false);
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(Colour(log[2].colour), (Rgb{0, 0, 255}));
+  // Clockwise ordering reverses the corners; no coordinates draws nothing.
+  ASSERT_EQ(Load(head + "ShapeHints { vertexOrdering CLOCKWISE }\nIndexedFaceSet { coordIndex [ 0, 1, 2 ] }\n"),
+            OXU_OK);
+  log = Draw();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].x, (std::vector<double>{0, 1, 1, 0}));
+  EXPECT_EQ(log[0].y, (std::vector<double>{0, 1, 0, 0}));
+  ASSERT_EQ(Load("#VRML V1.0 ascii\nIndexedFaceSet { coordIndex [ 0, 1, 2 ] }\n"), OXU_OK);
+  EXPECT_TRUE(Draw().empty());
+}
+
+}  // namespace
