@@ -2,10 +2,26 @@
 #include "vrml_face_set_draw.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <new>
 #include <vector>
 
 #include "geometry/vrml_polygons.h"
+
+namespace {
+const OxuClassRecord* fsd_root(const VRMLNodeRecord* r) { return r != nullptr ? &r->entity.root : nullptr; }
+}  // namespace
+const OxuClassRecord* vrml_color_record() { return fsd_root(VRMLColor_class()); }
+const OxuClassRecord* vrml_coordinate_record() { return fsd_root(VRMLCoordinate_class()); }
+const OxuClassRecord* vrml_normal_record() { return fsd_root(VRMLNormal_class()); }
+
+const VrmlField kVrml1IndexedSetFields[] = {
+    {"coordIndex", offsetof(VRML1IndexedSet, coord_index), kMFInt32, nullptr},
+    {"materialIndex", offsetof(VRML1IndexedSet, material_index), kMFInt32, nullptr},
+    {"normalIndex", offsetof(VRML1IndexedSet, normal_index), kMFInt32, nullptr},
+    {"textureCoordIndex", offsetof(VRML1IndexedSet, texture_coord_index), kMFInt32, nullptr},
+    {nullptr, -1, kVrmlFieldEnd, nullptr},
+};
 
 VrmlBindingUse vrml_fold_binding(int32_t binding) {
   VrmlBindingUse use;

@@ -27,6 +27,19 @@ struct VrmlVectorList {
   bool empty() const { return count <= 0; }
   const double* at(int32_t i) const { return i >= 0 && i < count ? data + 3 * static_cast<int64_t>(i) : nullptr; }
 };
+// The records that node fields of the geometry nodes name their classes by.
+const OxuClassRecord* vrml_color_record();
+const OxuClassRecord* vrml_coordinate_record();
+const OxuClassRecord* vrml_normal_record();
+
+// The VRML 1.0 IndexedFaceSet and IndexedLineSet: four index lists over the property state's nodes
+// (normal and texture indexes are kept, a line set uses neither).
+struct VRML1IndexedSet {
+  VRMLNode node;
+  DataArray coord_index, material_index, normal_index, texture_coord_index;
+};
+extern const VrmlField kVrml1IndexedSetFields[];
+
 inline void copy3(const double* from, double* to) { to[0] = from[0], to[1] = from[1], to[2] = from[2]; }
 
 // A VRML 1.0 binding folded to what a face set does with it.

@@ -11,14 +11,6 @@
 #include "vrml_node_class.h"
 
 namespace {
-template <class T>
-const OxuClassRecord* fs_record_of() {
-  const VRMLNodeRecord* r = T::get();
-  return r != nullptr ? &r->entity.root : nullptr;
-}
-struct FsColor { static const VRMLNodeRecord* get() { return VRMLColor_class(); } };
-struct FsCoord { static const VRMLNodeRecord* get() { return VRMLCoordinate_class(); } };
-struct FsNormal { static const VRMLNodeRecord* get() { return VRMLNormal_class(); } };
 
 // ---- VRML97 ------------------------------------------------------------------------------------------------------
 struct VRMLIndexedFaceSet {
@@ -34,9 +26,9 @@ struct VRMLIndexedFaceSet {
   DataArray tex_coord_index;
 };
 const VrmlField kFaceSetFields[] = {
-    {"color", offsetof(VRMLIndexedFaceSet, color), kSFNode, vrml_class_of(fs_record_of<FsColor>)},
-    {"coord", offsetof(VRMLIndexedFaceSet, coord), kSFNode, vrml_class_of(fs_record_of<FsCoord>)},
-    {"normal", offsetof(VRMLIndexedFaceSet, normal), kSFNode, vrml_class_of(fs_record_of<FsNormal>)},
+    {"color", offsetof(VRMLIndexedFaceSet, color), kSFNode, vrml_class_of(vrml_color_record)},
+    {"coord", offsetof(VRMLIndexedFaceSet, coord), kSFNode, vrml_class_of(vrml_coordinate_record)},
+    {"normal", offsetof(VRMLIndexedFaceSet, normal), kSFNode, vrml_class_of(vrml_normal_record)},
     {"texCoord", offsetof(VRMLIndexedFaceSet, tex_coord), kSFNode, nullptr},
     {"ccw", offsetof(VRMLIndexedFaceSet, ccw), kSFBool, nullptr},
     {"colorIndex", offsetof(VRMLIndexedFaceSet, color_index), kMFInt32, nullptr},
@@ -121,17 +113,6 @@ constexpr VrmlClassSpec kFaceSet{"VRMLIndexedFaceSet", sizeof(VRMLIndexedFaceSet
                                  -1, face_set_slots};
 
 // ---- VRML 1.0 ----------------------------------------------------------------------------------------------------
-struct VRML1IndexedFaceSet {
-  VRMLNode node;
-  DataArray coord_index, material_index, normal_index, texture_coord_index;
-};
-const VrmlField kFaceSet1Fields[] = {
-    {"coordIndex", offsetof(VRML1IndexedFaceSet, coord_index), kMFInt32, nullptr},
-    {"materialIndex", offsetof(VRML1IndexedFaceSet, material_index), kMFInt32, nullptr},
-    {"normalIndex", offsetof(VRML1IndexedFaceSet, normal_index), kMFInt32, nullptr},
-    {"textureCoordIndex", offsetof(VRML1IndexedFaceSet, texture_coord_index), kMFInt32, nullptr},
-    {nullptr, -1, kVrmlFieldEnd, nullptr},
-};
 
 struct FaceSet1Draw : VrmlFaceSetDraw {
   VRMLNode* material = nullptr;
@@ -161,7 +142,7 @@ struct FaceSet1Draw : VrmlFaceSetDraw {
 };
 
 int32_t face_set1_draw(VRMLNode* node, GraphicsOutput* device) {
-  auto* fs = as<VRML1IndexedFaceSet>(node);
+  auto* fs = as<VRML1IndexedSet>(node);
   VrmlPropertyState* state = node->owner != nullptr ? node->owner->property_state : nullptr;
   if (state == nullptr || state->coordinates == nullptr || vrml_list_count(&fs->coord_index) < 3) return 0;
   FaceSet1Draw d;
@@ -182,7 +163,7 @@ int32_t face_set1_draw(VRMLNode* node, GraphicsOutput* device) {
   return 0;
 }
 void face_set1_slots(VRMLNodeRecord& r) { r.draw = face_set1_draw; }
-constexpr VrmlClassSpec kFaceSet1{"VRML1IndexedFaceSet", sizeof(VRML1IndexedFaceSet), kFaceSet1Fields,
+constexpr VrmlClassSpec kFaceSet1{"VRML1IndexedFaceSet", sizeof(VRML1IndexedSet), kVrml1IndexedSetFields,
                                   "IndexedFaceSet", nullptr, VRMLGeometry_class, nullptr, -1, face_set1_slots};
 }  // namespace
 

@@ -67,8 +67,8 @@ class VrmlReaderTest : public ::testing::Test {
   int32_t WorldInfoCount() const { return reader_->world_infos.high - reader_->world_infos.low + 1; }
 
   // The first picture drawn onto a recording device with the filter's settings (3D output, `segments`
-  // each way, shaded or wire): the polylines it received, in order.
-  std::vector<oxu_testing::Primitive> DrawPolylines(bool shaded, int32_t segments) {
+  // each way, shaded or wire): the polylines it received (with `points`, the points too), in order.
+  std::vector<oxu_testing::Primitive> DrawPolylines(bool shaded, int32_t segments, bool points = false) {
     oxu_testing::RecordingDevice* device = oxu_testing::NewRecordingDevice();
     DrawingState& s = oxu_drawing_state();
     s.u_segments = s.v_segments = segments;
@@ -88,7 +88,7 @@ class VrmlReaderTest : public ::testing::Test {
     s.current_device = nullptr;
     std::vector<oxu_testing::Primitive> polylines;
     for (const oxu_testing::Primitive& p : oxu_testing::Log(device))
-      if (p.word == 52 || p.word == 53) polylines.push_back(p);
+      if (p.word == 52 || p.word == 53 || (points && p.word == 56)) polylines.push_back(p);
     oxu_record_of<GraphicsOutputRecord>(&device->device)->release(&device->device);
     return polylines;
   }
