@@ -2,6 +2,7 @@
 #include "vrml_face_set_draw.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <new>
 #include <vector>
@@ -22,6 +23,12 @@ const VrmlField kVrml1IndexedSetFields[] = {
     {"textureCoordIndex", offsetof(VRML1IndexedSet, texture_coord_index), kMFInt32, nullptr},
     {nullptr, -1, kVrmlFieldEnd, nullptr},
 };
+
+void vrml_add_corner(const double point[3], const double normal[3]) {
+  static const double zero[3] = {0, 0, 0};
+  const bool finite = std::isfinite(normal[0]) && std::isfinite(normal[1]) && std::isfinite(normal[2]);
+  oxu_add_point_normal(point, finite ? normal : zero);
+}
 
 VrmlBindingUse vrml_fold_binding(int32_t binding) {
   VrmlBindingUse use;
@@ -101,7 +108,7 @@ void VrmlFaceSetDraw::shaded_faces() {
       const int32_t order[4] = {tri[t][0], ccw ? tri[t][1] : tri[t][2], ccw ? tri[t][2] : tri[t][1], tri[t][0]};
       for (int32_t corner : order) {
         const double* normal = generate ? &made[3 * static_cast<size_t>(corner)] : corner_normal(first + corner, face);
-        oxu_add_point_normal(points.at(c[corner]), normal);
+        vrml_add_corner(points.at(c[corner]), normal);
       }
       oxu_flush_points();
     }

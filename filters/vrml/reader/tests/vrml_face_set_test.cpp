@@ -262,3 +262,61 @@ TEST_F(VrmlLineSets, PointSetsDrawTheirRangeOfPoints) {
 }
 
 }  // namespace
+
+namespace {
+
+// The y of the geometric normal (p1 - p0) x (p2 - p0) of a recorded triangle.
+double FacingY(const oxu_testing::Primitive& t) {
+  double ax = t.x[1] - t.x[0], az = t.z[1] - t.z[0], bx = t.x[2] - t.x[0], bz = t.z[2] - t.z[0];
+  return az * bx - ax * bz;
+}
+
+using VrmlElevationGrids = VrmlFaceSets;
+
+TEST_F(VrmlElevationGrids, CellsSplitIntoTwoTrianglesFacingUpUnlessClockwise) {
+  const std::string head = "#VRML V2.0 utf8\nShape { geometry ElevationGrid { ";
+  ASSERT_EQ(Load(head + "xDimension 2 zDimension 2 height [ 0 0 0 0 ] } }\n"), OXU_OK);
+  auto log = Draw();
+  ASSERT_EQ(log.size(), 2u);
+  for (const auto& t : log) EXPECT_GT(FacingY(t), 0);
+  ASSERT_EQ(Load(head + "xDimension 2 zDimension 2 height [ 0 0 0 0 ] ccw FALSE } }\n"), OXU_OK);
+  log = Draw();
+  ASSERT_EQ(log.size(), 2u);
+  for (const auto& t : log) EXPECT_LT(FacingY(t), 0);
+  // Wire: two lines along z, two along x.
+  ASSERT_EQ(Load(head + "xDimension 2 zDimension 3 xSpacing 2 height [ 0 0 0 0 1 1 ] } }\n"), OXU_OK);
+  log = Draw(false);
+  ASSERT_EQ(log.size(), 5u);
+  EXPECT_EQ(log[1].x, (std::vector<double>{2, 2, 2}));
+  EXPECT_EQ(log[1].y, (std::vector<double>{0, 0, 1}));
+}
+
+TEST_F(VrmlElevationGrids, ShortHeightListsAndHugeOrNegativeDimensionsDrawNothing) {
+  for (const char* fields : {"xDimension 3 zDimension 3 height [ 0 0 0 0 0 0 0 0 ]",
+                             "xDimension 65536 zDimension 65536 height [ 0 0 0 0 ]",
+                             "xDimension -2 zDimension -2 height [ 0 0 0 0 ]",
+                             "xDimension 2147483647 zDimension 2 height [ 0 0 0 0 ]",
+                             "xDimension 3 zDimension 2 xSpacing 1e308 height [ 0 0 0 0 0 0 ]"}) {
+    ASSERT_EQ(Load(std::string("#VRML V2.0 utf8\nShape { geometry ElevationGrid { ") + fields + " } }\n"), OXU_OK);
+    EXPECT_TRUE(Draw().empty()) << fields;
+    EXPECT_TRUE(Draw(false).empty()) << fields;
+  }
+}
+
+TEST_F(VrmlElevationGrids, PerCellColoursColourBothTrianglesAndPerPointColoursTheirCorners) {
+  const std::string head =
+      "#VRML V2.0 utf8\nShape { geometry ElevationGrid { xDimension 2 zDimension 2 height [ 0 0 0 0 ]\n"
+      "  color Color { color [ 1 0 0, 0 1 0, 0 0 1, 1 1 0 ] } ";
+  ASSERT_EQ(Load(head + "colorPerVertex FALSE } }\n"), OXU_OK);
+  auto log = Draw();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(Colour(log[0].colour), (Rgb{255, 0, 0}));
+  EXPECT_EQ(Colour(log[1].colour), (Rgb{255, 0, 0}));
+  ASSERT_EQ(Load(head + "} }\n"), OXU_OK);
+  log = Draw();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(Colour(log[0].colour), (Rgb{255, 0, 0}));
+  EXPECT_EQ(Colour(log[1].colour), (Rgb{255, 255, 0})) << "point (1, 1) is colour 3";
+}
+
+}  // namespace
