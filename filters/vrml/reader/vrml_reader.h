@@ -178,6 +178,7 @@ const VRMLNodeRecord* VRML1IndexedLineSet_class();
 const VRMLNodeRecord* VRMLPointSet_class();
 const VRMLNodeRecord* VRML1PointSet_class();
 const VRMLNodeRecord* VRMLElevationGrid_class();
+const VRMLNodeRecord* VRMLExtrusion_class();
 const VRMLNodeRecord* VRML1Material_class();
 const VRMLNodeRecord* VRMLMaterial_class();
 const VRMLNodeRecord* VRMLMaterialBinding_class();
