@@ -179,6 +179,8 @@ const VRMLNodeRecord* VRMLPointSet_class();
 const VRMLNodeRecord* VRML1PointSet_class();
 const VRMLNodeRecord* VRMLElevationGrid_class();
 const VRMLNodeRecord* VRMLExtrusion_class();
+const VRMLNodeRecord* VRMLInline_class();
+const VRMLNodeRecord* VRMLAnchor_class();
 const VRMLNodeRecord* VRML1Material_class();
 const VRMLNodeRecord* VRMLMaterial_class();
 const VRMLNodeRecord* VRMLMaterialBinding_class();

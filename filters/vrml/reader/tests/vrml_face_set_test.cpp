@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -387,6 +388,47 @@ TEST_F(VrmlExtrusions, SpineFramesStayFiniteAndEmptyListsDrawNothing) {
       for (size_t k = 0; k < 6; ++k) EXPECT_NEAR(box[k], c.box[k], 1e-9);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+using VrmlInlines = VrmlFaceSets;
+
+const char* kCube97 = "#VRML V2.0 utf8\nShape { geometry Box { } }\n";
+
+TEST_F(VrmlInlines, UrlsAreTriedInOrderAgainstTheOutermostFile) {
+  std::filesystem::create_directories(dir_ / "parts");
+  lumen::testing::WriteText(dir_ / "parts/cube.wrl", kCube97);
+  // The inner file sits in parts/ and names parts/cube.wrl: resolved against the outer file's folder.
+  lumen::testing::WriteText(dir_ / "parts/inner.wrl",
+                            "#VRML V2.0 utf8\nTransform { translation 10 0 0 children Inline { url \"parts/cube.wrl\" } }\n");
+  ASSERT_EQ(Load("#VRML V2.0 utf8\nInline { url [ \"missing.wrl\", \"parts/inner.wrl\" ] }\n"), OXU_OK);
+  auto log = Draw();
+  ASSERT_EQ(log.size(), 12u);
+  EXPECT_EQ(Box(log), (std::vector<double>{9, 11, -1, 1, -1, 1}));
+  ASSERT_EQ(Load("#VRML V1.0 ascii\nWWWAnchor { name \"elsewhere.wrl\" description \"d\" Cube { } }\n"), OXU_OK);
+  EXPECT_EQ(Draw().size(), 12u) << "an anchor draws its children like a group";
+}
+
+TEST_F(VrmlInlines, FailedInlinesFailTheFileAndCyclesAreRefused) {
+  lumen::testing::WriteText(dir_ / "v1.wrl", "#VRML V1.0 ascii\nCube { }\n");
+  lumen::testing::WriteText(dir_ / "a.wrl", "#VRML V2.0 utf8\nInline { url \"b.wrl\" }\n");
+  lumen::testing::WriteText(dir_ / "b.wrl", "#VRML V2.0 utf8\nInline { url \"a.wrl\" }\n");
+  for (const char* body : {"Inline { url \"missing.wrl\" }", "Inline { url \"model.wrl\" }",
+                           "Inline { url \"a.wrl\" }", "Inline { url \"v1.wrl\" }",
+                           "Inline { url \"http://example.com/x.wrl\" }"}) {
+    EXPECT_LT(Load(std::string("#VRML V2.0 utf8\n") + body + "\n"), 0) << body;
+  }
+  lumen::testing::WriteText(std::filesystem::path(dir_.path()).parent_path() / "outside.wrl", kCube97);
+  EXPECT_LT(Load("#VRML V2.0 utf8\nInline { url \"../outside.wrl\" }\n"), 0) << "outside the folder tree";
+  std::filesystem::remove(std::filesystem::path(dir_.path()).parent_path() / "outside.wrl");
+  // A cycle's url fails and the next one is taken.
+  lumen::testing::WriteText(dir_ / "cube.wrl", kCube97);
+  ASSERT_EQ(Load("#VRML V2.0 utf8\nInline { url [ \"model.wrl\", \"cube.wrl\" ] }\n"), OXU_OK);
+  EXPECT_EQ(Draw().size(), 12u);
+  ASSERT_EQ(Load("#VRML V2.0 utf8\nInline { }\n"), OXU_OK) << "no url: an empty inline";
 }
 
 }  // namespace
