@@ -181,6 +181,8 @@ const VRMLNodeRecord* VRMLElevationGrid_class();
 const VRMLNodeRecord* VRMLExtrusion_class();
 const VRMLNodeRecord* VRMLInline_class();
 const VRMLNodeRecord* VRMLAnchor_class();
+const VRMLNodeRecord* VRMLFontStyle_class();
+const VRMLNodeRecord* VRMLText_class();
 const VRMLNodeRecord* VRML1Material_class();
 const VRMLNodeRecord* VRMLMaterial_class();
 const VRMLNodeRecord* VRMLMaterialBinding_class();

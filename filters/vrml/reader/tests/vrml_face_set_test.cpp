@@ -432,3 +432,63 @@ TEST_F(VrmlInlines, FailedInlinesFailTheFileAndCyclesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text in the kit's stroke font, loaded from the build for these tests and released after.
+class VrmlText : public VrmlFaceSets {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(oxu_fonts_load((std::string(LUMEN_BINARY_DIR) + "/lib/Vezuvov/ETC/win/oxufonts.dat").c_str()), 0);
+  }
+  void TearDown() override {
+    oxu_fonts_release();
+    VrmlFaceSets::TearDown();
+  }
+  // The box of the strokes drawn, per line: a stroke belongs to the band its lowest point lies in.
+  static std::vector<double> LineBox(const std::vector<oxu_testing::Primitive>& log, double low, double high) {
+    std::vector<oxu_testing::Primitive> in;
+    for (const auto& p : log) {
+      double bottom = *std::min_element(p.y.begin(), p.y.end());
+      if (bottom >= low && bottom < high) in.push_back(p);
+    }
+    return Box(in);
+  }
+};
+
+TEST_F(VrmlText, JustificationSpacingLengthAndMaxExtent) {
+  ASSERT_EQ(Load("#VRML V1.0 ascii\nAsciiText { string [ \"a\", \"bb\" ] justification RIGHT }\n"), OXU_OK);
+  auto log = Draw();
+  ASSERT_FALSE(log.empty());
+  // Glyphs keep a side bearing inside their box, so the strokes end a little short of x = 0.
+  EXPECT_NEAR(LineBox(log, -0.5, 2)[1], 0.0, 0.15) << "line 1 ends at x = 0";
+  EXPECT_NEAR(LineBox(log, -2, -0.5)[1], 0.0, 0.15) << "line 2 ends at x = 0";
+  EXPECT_LE(LineBox(log, -0.5, 2)[1], 0.0);
+  EXPECT_LT(LineBox(log, -2, -0.5)[0], LineBox(log, -0.5, 2)[0] - 0.4) << "the longer line starts further left";
+
+  ASSERT_EQ(Load("#VRML V2.0 utf8\nShape { geometry Text { string [ \"x\", \"x\", \"x\" ]\n"
+                 "  fontStyle FontStyle { justify [ \"MIDDLE\", \"MIDDLE\" ] size 2 spacing 1.5 } } }\n"),
+            OXU_OK);
+  log = Draw();
+  for (auto [low, high] : {std::pair{1.0, 5.0}, {-2.0, 1.0}, {-5.0, -2.0}}) {
+    std::vector<double> box = LineBox(log, low, high);
+    EXPECT_NEAR(box[2], low + 1, 0.05) << "baseline " << low + 1;  // x sits on its baseline
+    EXPECT_NEAR(box[0] + box[1], 0.0, 0.1) << "centred";
+  }
+
+  for (auto [fields, width] : {std::pair{"length [ 5 ]", 5.0}, {"length [ 0 ] maxExtent 0.3", 0.3}}) {
+    ASSERT_EQ(Load(std::string("#VRML V2.0 utf8\nShape { geometry Text { string \"HH\" ") + fields + " } }\n"),
+              OXU_OK);
+    std::vector<double> box = Box(Draw());
+    EXPECT_LE(box[1] - box[0], width + 1e-9) << fields;
+    EXPECT_GT(box[1] - box[0], width * 0.7) << fields;
+  }
+}
+
+TEST_F(VrmlText, WithoutTheFontFileTextDrawsNothing) {
+  oxu_fonts_release();
+  ASSERT_EQ(Load("#VRML V2.0 utf8\nShape { geometry Text { string \"abc\" } }\n"), OXU_OK);
+  EXPECT_TRUE(Draw().empty());
+}
+
+}  // namespace
