@@ -86,24 +86,6 @@ struct VRMLShape {
   VRMLNode* geometry;
 };
 
-// The list-of-children answers: every entry whatever the mode, with the identity.
-template <class T, DataArray T::*List>
-int32_t list_count(GraphicsEntity* e, int32_t) {
-  return vrml_list_count(&(as<T>(e)->*List));
-}
-template <class T, DataArray T::*List>
-int32_t list_child(GraphicsEntity* e, int32_t, int32_t index, GraphicsEntity** child, OxuMatrix* m) {
-  VRMLNode* node = vrml_list_at(&(as<T>(e)->*List), index);
-  if (node == nullptr) return OXU_FAIL;
-  *child = &node->entity;
-  oxu_matrix_identity(m);
-  return OXU_OK;
-}
-template <class T, DataArray T::*List>
-void list_slots(VRMLNodeRecord& r) {
-  r.entity.child_count = list_count<T, List>;
-  r.entity.child = list_child<T, List>;
-}
 
 // ---- Group, Collision -----------------------------------------------------------------------------------------
 const VrmlField kGroupFields[] = {
@@ -114,7 +96,7 @@ const VrmlField kGroupFields[] = {
 };
 int32_t group_draw(VRMLNode* n, GraphicsOutput* d) { return vrml_draw_bracket(n, d, &as<VRMLGroup>(n)->children, -1, false); }
 void group_slots(VRMLNodeRecord& r) {
-  list_slots<VRMLGroup, &VRMLGroup::children>(r);
+  vrml_list_slots<VRMLGroup, &VRMLGroup::children>(r);
   r.draw = group_draw;
 }
 constexpr VrmlClassSpec kGroup{"VRMLGroup", sizeof(VRMLGroup), kGroupFields, "Group", "Group", VRMLChild_class,
@@ -133,7 +115,7 @@ int32_t collision_draw(VRMLNode* n, GraphicsOutput* d) {
   return vrml_draw_bracket(n, d, &as<VRMLCollision>(n)->children, -1, false);
 }
 void collision_slots(VRMLNodeRecord& r) {
-  list_slots<VRMLCollision, &VRMLCollision::children>(r);
+  vrml_list_slots<VRMLCollision, &VRMLCollision::children>(r);
   r.draw = collision_draw;
 }
 constexpr VrmlClassSpec kCollision{"VRMLCollision", sizeof(VRMLCollision), kCollisionFields, nullptr, "Collision",
@@ -165,7 +147,7 @@ int32_t separator_draw(VRMLNode* n, GraphicsOutput* d) {
   return r;
 }
 void separator_slots(VRMLNodeRecord& r) {
-  list_slots<VRMLSeparator, &VRMLSeparator::children>(r);
+  vrml_list_slots<VRMLSeparator, &VRMLSeparator::children>(r);
   r.draw = separator_draw;
 }
 constexpr VrmlClassSpec kSeparator{"VRMLSeparator", sizeof(VRMLSeparator), kSeparatorFields, "Separator", nullptr,
@@ -181,7 +163,7 @@ int32_t transform_separator_draw(VRMLNode* n, GraphicsOutput* d) {
   return r;
 }
 void transform_separator_slots(VRMLNodeRecord& r) {
-  list_slots<VRMLSeparator, &VRMLSeparator::children>(r);
+  vrml_list_slots<VRMLSeparator, &VRMLSeparator::children>(r);
   r.draw = transform_separator_draw;
 }
 constexpr VrmlClassSpec kTransformSeparator{"VRMLTransformSeparator", sizeof(VRMLSeparator), kNoFields,
@@ -200,7 +182,7 @@ int32_t switch_count(GraphicsEntity* e, int32_t mode) {
 }
 int32_t switch_child(GraphicsEntity* e, int32_t mode, int32_t index, GraphicsEntity** child, OxuMatrix* m) {
   VRMLSwitch* s = as<VRMLSwitch>(e);
-  return list_child<VRMLSwitch, &VRMLSwitch::choice>(e, mode, mode != 0 ? s->which_choice : index, child, m);
+  return vrml_list_child<VRMLSwitch, &VRMLSwitch::choice>(e, mode, mode != 0 ? s->which_choice : index, child, m);
 }
 int32_t switch_draw(VRMLNode* n, GraphicsOutput* d) {
   VRMLSwitch* s = as<VRMLSwitch>(n);
@@ -231,7 +213,7 @@ int32_t first_level(const VRMLLOD* lod) {
 int32_t lod_count(GraphicsEntity* e, int32_t mode) { return mode != 0 ? 1 : vrml_list_count(&as<VRMLLOD>(e)->level); }
 int32_t lod_child(GraphicsEntity* e, int32_t mode, int32_t index, GraphicsEntity** child, OxuMatrix* m) {
   if (mode != 0 && (index = first_level(as<VRMLLOD>(e))) < 0) return OXU_E_NOT_FOUND;
-  return list_child<VRMLLOD, &VRMLLOD::level>(e, mode, index, child, m);
+  return vrml_list_child<VRMLLOD, &VRMLLOD::level>(e, mode, index, child, m);
 }
 int32_t lod_draw(VRMLNode* n, GraphicsOutput* d) {
   int32_t first = first_level(as<VRMLLOD>(n));

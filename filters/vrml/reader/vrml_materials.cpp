@@ -183,8 +183,15 @@ int32_t color_read(VRMLNode* n, VrmlParser* p) {
   for (int32_t i = 0; i < count; ++i) c->colours.entries[i] = add_colour(colour_at(c->color, i));
   return OXU_OK;
 }
+// Colour `index` of the list into the frame; an index outside the list leaves the frame's colour.
+int32_t color_apply(VRMLNode* n, DrawAttributes* frame, int32_t index) {
+  const ColourEntries& e = as<VRMLColor>(n)->colours;
+  if (index >= 0 && index < e.count) colour_frame(frame, e.entries[index]);
+  return 0;
+}
 void color_slots(VRMLNodeRecord& r) {
   r.read = color_read;
+  r.apply_attributes = color_apply;
   EntriesDestroy<VRMLColor, &VRMLColor::colours>::install(r);
 }
 constexpr VrmlClassSpec kColor{"VRMLColor", sizeof(VRMLColor), kColorFields, nullptr, "Color", VRMLNode_class,

@@ -281,7 +281,11 @@ const VRMLNodeRecord* viewpoint_as_node() {
 void default_inits() {
   const std::pair<int, VrmlClassInit> known[] = {
       {8, VRMLCoordinate_class},      {24, VRMLNormal_class},     {25, VRMLNormalBinding_class},
-      {34, VRMLShapeHints_class},
+      {34, VRMLShapeHints_class},     {14, VRMLIndexedFaceSet_class}, {15, VRML1IndexedFaceSet_class},
+      {16, VRMLIndexedLineSet_class}, {17, VRML1IndexedLineSet_class}, {28, VRMLPointSet_class},
+      {29, VRML1PointSet_class},      {10, VRMLElevationGrid_class},
+      {11, VRMLExtrusion_class},      {18, VRMLInline_class},     {1, VRMLAnchor_class},
+      {12, VRMLFontStyle_class},      {37, VRMLText_class},
       {4, VRMLBox_class},             {7, VRMLCone_class},        {9, VRMLCylinder_class},
       {35, VRMLSphere_class},
       {2, VRMLAppearance_class},      {6, VRMLColor_class},       {20, VRMLMaterial_class},

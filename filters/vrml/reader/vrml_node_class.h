@@ -98,6 +98,26 @@ inline VRMLNode* vrml_list_at(const DataArray* list, int32_t index) {
   return index >= 0 && index < vrml_list_count(list) ? reinterpret_cast<VRMLNode**>(list->data)[index] : nullptr;
 }
 
+// The child answers of a node whose children are a list: every entry whatever the mode, with the
+// identity.
+template <class T, DataArray T::*List>
+int32_t vrml_list_count_of(GraphicsEntity* e, int32_t) {
+  return vrml_list_count(&(as<T>(e)->*List));
+}
+template <class T, DataArray T::*List>
+int32_t vrml_list_child(GraphicsEntity* e, int32_t, int32_t index, GraphicsEntity** child, OxuMatrix* m) {
+  VRMLNode* node = vrml_list_at(&(as<T>(e)->*List), index);
+  if (node == nullptr) return OXU_FAIL;
+  *child = &node->entity;
+  oxu_matrix_identity(m);
+  return OXU_OK;
+}
+template <class T, DataArray T::*List>
+void vrml_list_slots(VRMLNodeRecord& r) {
+  r.entity.child_count = vrml_list_count_of<T, List>;
+  r.entity.child = vrml_list_child<T, List>;
+}
+
 // One node drawn in a traversal. A node used in several places is drawn in each, so a file that uses
 // a group twice in each of k nested levels asks for 2^k draws: one picture draws at most
 // kVrmlMaxDrawWork nodes, and a draw that would go further is marked aborted (the picture fails).

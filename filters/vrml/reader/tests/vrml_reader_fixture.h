@@ -4,11 +4,26 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "kit/oxu_drawing.h"
+#include "kit/testing/recording_device.h"
 #include "testing/test_support.h"
 #include "vrml_reader.h"
+
+// A colour table entry's RGB.
+struct Rgb {
+  int r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& out, const Rgb& c) { return out << c.r << "," << c.g << "," << c.b; }
+inline Rgb Colour(int32_t index) {
+  int16_t r = -1, g = -1, b = -1;
+  oxu_color_get(index, &r, &g, &b);
+  return {r, g, b};
+}
 
 class VrmlReaderTest : public ::testing::Test {
  protected:
@@ -50,6 +65,33 @@ class VrmlReaderTest : public ::testing::Test {
     return lines;
   }
   int32_t WorldInfoCount() const { return reader_->world_infos.high - reader_->world_infos.low + 1; }
+
+  // The first picture drawn onto a recording device with the filter's settings (3D output, `segments`
+  // each way, shaded or wire): the polylines it received (with `points`, the points too), in order.
+  std::vector<oxu_testing::Primitive> DrawPolylines(bool shaded, int32_t segments, bool points = false) {
+    oxu_testing::RecordingDevice* device = oxu_testing::NewRecordingDevice();
+    DrawingState& s = oxu_drawing_state();
+    s.u_segments = s.v_segments = segments;
+    s.render_method = shaded ? 1 : 0;
+    s.draw_flags = 26;
+    s.device_dimension = 3;
+    s.color_mode = 0;
+    s.current_device = &device->device;
+    Picture* picture = VRMLInput_class()->open_picture(&reader_->input, -1, -1);
+    OxuMatrix identity;
+    oxu_matrix_identity(&identity);
+    if (picture != nullptr) {
+      oxu_record_of<PictureRecord>(picture)->draw(picture, &identity);
+      oxu_record_of<PictureRecord>(picture)->release(picture);
+    }
+    oxu_flush_points();
+    s.current_device = nullptr;
+    std::vector<oxu_testing::Primitive> polylines;
+    for (const oxu_testing::Primitive& p : oxu_testing::Log(device))
+      if (p.word == 52 || p.word == 53 || (points && p.word == 56)) polylines.push_back(p);
+    oxu_record_of<GraphicsOutputRecord>(&device->device)->release(&device->device);
+    return polylines;
+  }
 
   lumen::testing::TempDir dir_;
   VRMLInput* reader_ = nullptr;

@@ -150,19 +150,6 @@ TEST_F(VrmlScene, WrongClassesInNodeFieldsFailTheFile) {
 
 namespace {
 
-// The colour a node puts into a frame that held `before` (the colour table's RGB).
-struct Rgb {
-  int r, g, b;
-  bool operator==(const Rgb&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const Rgb& c) { return out << c.r << "," << c.g << "," << c.b; }
-
-Rgb Colour(int32_t index) {
-  int16_t r = -1, g = -1, b = -1;
-  oxu_color_get(index, &r, &g, &b);
-  return {r, g, b};
-}
-
 using VrmlColour = VrmlReaderTest;
 
 TEST_F(VrmlColour, MaterialsMakeTheirColourFromAmbientDiffuseAndEmissiveTerms) {
@@ -246,30 +233,7 @@ namespace {
 // (or wire) solids at 8 segments each way, 3D output. The polylines it received, in order.
 class VrmlSolids : public VrmlReaderTest {
  protected:
-  std::vector<oxu_testing::Primitive> Draw(bool shaded = true) {
-    oxu_testing::RecordingDevice* device = oxu_testing::NewRecordingDevice();
-    DrawingState& s = oxu_drawing_state();
-    s.u_segments = s.v_segments = 8;
-    s.render_method = shaded ? 1 : 0;
-    s.draw_flags = 26;
-    s.device_dimension = 3;
-    s.color_mode = 0;
-    s.current_device = &device->device;
-    Picture* picture = VRMLInput_class()->open_picture(&reader_->input, -1, -1);
-    OxuMatrix identity;
-    oxu_matrix_identity(&identity);
-    if (picture != nullptr) {
-      oxu_record_of<PictureRecord>(picture)->draw(picture, &identity);
-      oxu_record_of<PictureRecord>(picture)->release(picture);
-    }
-    oxu_flush_points();
-    s.current_device = nullptr;
-    std::vector<oxu_testing::Primitive> polylines;
-    for (const oxu_testing::Primitive& p : oxu_testing::Log(device))
-      if (p.word == 52 || p.word == 53) polylines.push_back(p);
-    oxu_record_of<GraphicsOutputRecord>(&device->device)->release(&device->device);
-    return polylines;
-  }
+  std::vector<oxu_testing::Primitive> Draw(bool shaded = true) { return DrawPolylines(shaded, 8); }
   // Each a closed polygon of four points: a triangle.
   static bool AllTriangles(const std::vector<oxu_testing::Primitive>& log) {
     for (const auto& p : log)

@@ -1,0 +1,45 @@
+// The polygon work under the VRML geometry nodes: splitting a face into triangles and the smooth
+// normal of a face corner, averaged over the faces around its vertex up to a crease angle. All of it
+// works in the node's own coordinates; points are three doubles each.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Splits the polygon of corners `corners[0..n-1]` (indices into `points`) into n-2 triangles of local
+// corner positions, each wound like the polygon: a zig-zag from both ends when it is convex, ear
+// clipping otherwise. Nothing for n < 3.
+void VRMLGeometry_triangulate(const double* points, const int32_t* corners, int32_t n, int32_t (*triangles)[3]);
+
+// The two neighbours a face corner has within its face.
+struct VrmlCornerPair {
+  int32_t previous, next;
+};
+
+// For every point, the (previous, next) pairs of the face corners that use it.
+class VrmlVertexCorners {
+ public:
+  // Walks faces of `index` (runs of entries ended by a negative one); a face naming a point outside
+  // 0..point_count-1 is left out. False when the storage could not be had.
+  bool build(const int32_t* index, int32_t count, int32_t point_count);
+  const VrmlCornerPair* pairs(int32_t v) const { return pairs_.data() + start_[v]; }
+  int32_t count(int32_t v) const { return start_[v + 1] - start_[v]; }
+
+ private:
+  std::vector<int32_t> start_;
+  std::vector<VrmlCornerPair> pairs_;
+};
+
+// True when every entry of the face `index[first..first+n-1]` names one of `point_count` points.
+bool vrml_face_in_range(const int32_t* index, int32_t first, int32_t n, int32_t point_count);
+
+// The normal of the corner (previous, v, next) averaged over the faces met walking around v from
+// that corner both ways, each walk stopping at a fold sharper than `crease` (radians).
+void VRMLGeometry_vertex_normal(const double* points, const VrmlCornerPair* pairs, int32_t count, int32_t v,
+                                int32_t previous, int32_t next, double crease, double out[3]);
+
+// The mean normal of the faces of the fan (centre, ring[i], ring[i+1]): from faces 0 onward, then back
+// from the ring's end. `boundary` is -1 for a closed ring, else where the second half of an open ring
+// starts. The result is the plain mean, not normalised again.
+void VRMLGeometry_crease_normal(const double centre[3], const double (*ring)[3], int32_t length, int32_t boundary,
+                                double crease, double out[3]);
