@@ -7,6 +7,7 @@
 #include "elements/dgn_design_file_header.h"
 #include "elements/dgn_generic_element.h"
 #include "elements/dgn_level_mask.h"
+#include "elements/dgn_linear_elements.h"
 #include "elements/dgn_model_header.h"
 #include "elements/dgn_table_entries.h"
 #include "elements/dgn_views.h"
@@ -66,8 +67,18 @@ DgnElement* TableHeaderFor(DgnFile* file, uint32_t kind) {
   }
 }
 
+// The 2D or the 3D class of a graphic element.
+template <typename Class2D, typename Class3D>
+DgnElement* Dimensioned(DgnFile* file, uint32_t key) {
+  if (key >= 1000) return new (std::nothrow) Class3D(file);
+  return new (std::nothrow) Class2D(file);
+}
+
 DgnElement* ConstructFor(DgnFile* file, uint32_t key, uint32_t level) {
   switch (key % 1000) {
+    case 3: return Dimensioned<DgnLine2D, DgnLine3D>(file, key);
+    case 4: return Dimensioned<DgnLineString2D, DgnLineString3D>(file, key);
+    case 6: return Dimensioned<DgnShape2D, DgnShape3D>(file, key);
     case kTypeGroupData: return new (std::nothrow) DgnGroupData(file);
     case kTypeDesignFileHeader: return new (std::nothrow) DgnDesignFileHeader(file);
     case kTypeTableEntry: return TableEntryFor(file, level);
