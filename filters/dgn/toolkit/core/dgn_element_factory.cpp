@@ -5,6 +5,7 @@
 #include "core/dgn_file.h"
 #include "elements/dgn_application_elements.h"
 #include "elements/dgn_arc_elements.h"
+#include "elements/dgn_curve_elements.h"
 #include "elements/dgn_design_file_header.h"
 #include "elements/dgn_generic_element.h"
 #include "elements/dgn_level_mask.h"
@@ -80,6 +81,7 @@ DgnElement* ConstructFor(DgnFile* file, uint32_t key, uint32_t level) {
     case 3: return Dimensioned<DgnLine2D, DgnLine3D>(file, key);
     case 4: return Dimensioned<DgnLineString2D, DgnLineString3D>(file, key);
     case 6: return Dimensioned<DgnShape2D, DgnShape3D>(file, key);
+    case 11: return Dimensioned<DgnCurve2D, DgnCurve3D>(file, key);
     case 15: return Dimensioned<DgnEllipse2D, DgnEllipse3D>(file, key);
     case 16: return Dimensioned<DgnArc2D, DgnArc3D>(file, key);
     case kTypeGroupData: return new (std::nothrow) DgnGroupData(file);

@@ -324,11 +324,16 @@ bool DgnVertexElement<Array>::WriteV8(DgnRecordWriter& out) {
 
 template <typename Array>
 void DgnVertexElement<Array>::Dump(const DgnLineWriter& write) {
-  write(DumpTitle());
+  DumpVertices(write, DumpTitle(), true);
+}
+
+template <typename Array>
+void DgnVertexElement<Array>::DumpVertices(const DgnLineWriter& write, const char* title, bool count_line) {
+  write(title);
   DumpCommon(write);
   DumpDisplayHeader(write);
   const uint32_t count = GetVertexCount();
-  WriteLine(write, "nodes: %i", static_cast<int>(count));
+  if (count_line) WriteLine(write, "nodes: %i", static_cast<int>(count));
   for (uint32_t i = 0; i < count; ++i) {
     char text[kDumpLineBytes];
     if constexpr (kIs3D) {

@@ -89,6 +89,8 @@ class DgnVertexElement : public DgnGraphicElement {
   static constexpr bool kIs3D = std::is_same_v<Array, DgnPointArray3D>;
   void CopyVerticesInto(DgnVertexElement* copy, DgnFile* target, uint32_t flags);
   virtual const char* DumpTitle() const = 0;
+  // The title line, the display header, "nodes: %i" when asked, one line per vertex, the end.
+  void DumpVertices(const DgnLineWriter& write, const char* title, bool count_line);
   bool ReadVertices(uint64_t count, DgnRecordReader& record, bool v7);
 
   uint32_t reserved_ = 0;

@@ -1,4 +1,4 @@
-// Lines, line strings and shapes: reading V8 and V7 records, the recorded drawing, writing back,
+// Lines, line strings, shapes and curves: reading V8 and V7 records, the recorded drawing, writing back,
 // dumps, transforms, key and association points, and records whose vertex counts lie.
 #include <gtest/gtest.h>
 
@@ -53,6 +53,10 @@ TEST(DgnLinearElementTest, RecordsReadDrawAndWriteBack) {
       {6, false, VertexBody(3, {0, 0, 4, 0, 0, 3}), "Shape2D(3; 0.0000, 0.0000; 4.0000, 0.0000; 0.0000, 3.0000)\n"},
       {6, true, VertexBody(1, {7, 8, 9}), "Shape3D(1; 7.0000, 8.0000, 9.0000)\n"},
       {4, false, VertexBody(0, {}), ""},  // symbology only
+      // Curves leave out their two end-condition points at each end.
+      {11, false, VertexBody(6, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5}), "LineString2D(2; 2.0000, 2.0000; 3.0000, 3.0000)\n"},
+      {11, true, VertexBody(4, {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3}), "LineString3D(0)\n"},
+      {11, false, VertexBody(3, {0, 0, 1, 1, 2, 2}), ""},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::to_string(c.type) + (c.three_d ? " 3D" : " 2D"));
@@ -149,6 +153,12 @@ TEST(DgnLinearElementTest, DumpsNameTheKindAndItsPoints) {
   EXPECT_EQ(line_dump.front(), "3d Line");
   EXPECT_EQ(line_dump[line_dump.size() - 3], "from:1.000000,2.000000,3.000000");
   EXPECT_EQ(line_dump[line_dump.size() - 2], "to:4.000000,5.000000,6.000000");
+  const Bytes curve = GraphicRecord(11, true, VertexBody(1, {10000, 0, 0}));
+  element.reset(file.NewElement(curve.data(), static_cast<uint32_t>(curve.size()), false));
+  const std::vector<std::string> curve_dump = testing::DumpOf(element.get());
+  EXPECT_EQ(curve_dump.front(), "3d Curve");
+  EXPECT_EQ(curve_dump[curve_dump.size() - 3], "nodes: 1");
+  EXPECT_EQ(curve_dump[curve_dump.size() - 2], "node: 1, at: 1.000000,0.000000,0.000000");
 }
 
 TEST(DgnLinearElementTest, TransformsMoveEveryPoint) {
