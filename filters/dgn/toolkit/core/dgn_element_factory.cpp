@@ -11,6 +11,7 @@
 #include "elements/dgn_level_mask.h"
 #include "elements/dgn_linear_elements.h"
 #include "elements/dgn_model_header.h"
+#include "elements/dgn_point_strings.h"
 #include "elements/dgn_table_entries.h"
 #include "elements/dgn_views.h"
 #include "kernel/little_endian.h"
@@ -82,6 +83,7 @@ DgnElement* ConstructFor(DgnFile* file, uint32_t key, uint32_t level) {
     case 4: return Dimensioned<DgnLineString2D, DgnLineString3D>(file, key);
     case 6: return Dimensioned<DgnShape2D, DgnShape3D>(file, key);
     case 11: return Dimensioned<DgnCurve2D, DgnCurve3D>(file, key);
+    case 22: return Dimensioned<DgnPointString2D, DgnPointString3D>(file, key);
     case 15: return Dimensioned<DgnEllipse2D, DgnEllipse3D>(file, key);
     case 16: return Dimensioned<DgnArc2D, DgnArc3D>(file, key);
     case kTypeGroupData: return new (std::nothrow) DgnGroupData(file);

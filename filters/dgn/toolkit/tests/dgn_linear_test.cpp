@@ -1,4 +1,4 @@
-// Lines, line strings, shapes and curves: reading V8 and V7 records, the recorded drawing, writing back,
+// Lines, line strings, shapes, curves and point strings: reading V8 and V7 records, the recorded drawing, writing back,
 // dumps, transforms, key and association points, and records whose vertex counts lie.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "dgn_graphic_records.h"
 #include "dgn_owned.h"
 #include "elements/dgn_linear_elements.h"
+#include "elements/dgn_point_strings.h"
 
 namespace dgn {
 namespace {
@@ -210,6 +211,48 @@ TEST(DgnLinearElementTest, AssociationPointsAlongAndAtIntersections) {
   double key[3] = {9, 9, 9};
   ASSERT_TRUE(first->GetKeyPoint(&kind, nullptr, key));
   EXPECT_EQ((std::vector<double>{key[0], key[1], key[2]}), (std::vector<double>{0, 0, 0}));
+}
+
+// A point string body: count, reserved word, points, then four orientation values per point.
+Bytes PointStringBody(std::initializer_list<double> points, uint32_t count) {
+  Bytes body = VertexBody(static_cast<int32_t>(count), points);
+  for (uint32_t i = 0; i < count; ++i) PutDoubles(body, {1, 0, 0, 0});
+  return body;
+}
+
+TEST(DgnLinearElementTest, PointStringsAreDisjointOnlyWithTheHoleBit) {
+  const Bytes body = PointStringBody({0, 0, 0, 1, 1, 1, 2, 2, 2}, 3);
+  const std::string joined = "LineString3D(3; 0.0000, 0.0000, 0.0000; 1.0000, 1.0000, 1.0000; 2.0000, 2.0000, 2.0000)\n";
+  const std::string loose = "Point3D(0.0000, 0.0000, 0.0000)\nPoint3D(1.0000, 1.0000, 1.0000)\nPoint3D(2.0000, 2.0000, 2.0000)\n";
+  const struct {
+    uint16_t properties;
+    std::string drawn;
+  } kCases[] = {{0, joined}, {kProperty3D, joined}, {kProperty3D | kPropertyScreen, joined},
+                {kProperty3D | kPropertyHole, loose}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.properties);
+    DgnFile file;
+    Bytes all = testing::DisplayHeader(c.properties | kProperty3D);
+    all.insert(all.end(), body.begin(), body.end());
+    const Bytes record = testing::Record({.type = 22, .flags = 0x1000, .level = 1, .body = all});
+    Owned<DgnElement> element(file.NewElement(record.data(), static_cast<uint32_t>(record.size()), false));
+    ASSERT_TRUE(element);
+    EXPECT_EQ(DrawnGeometry(element.get()), c.drawn);
+    EXPECT_EQ(testing::WriteBack(element.get()), record);  // no preparation: time and range as read
+    ASSERT_NE(dynamic_cast<DgnPointString3D*>(element.get())->GetOrientation(2), nullptr);
+    EXPECT_EQ(dynamic_cast<DgnPointString3D*>(element.get())->GetOrientation(3), nullptr);
+  }
+  DgnFile file;
+  DgnPointString3D fresh(&file);
+  DgnPointArray3D* points = dgn_new_point_array_3d_sized(10);
+  fresh.SetVertices(points);
+  fresh.Prepare();
+  EXPECT_EQ(fresh.GetLinkageOffset(), 336u);
+  EXPECT_FALSE(fresh.IsDisjoint());
+  EXPECT_EQ(testing::DumpOf(&fresh).front(), "3d PointString - 10 nodes");
+  // Points that the record holds without their orientations.
+  const Bytes cut = GraphicRecord(22, false, VertexBody(2, {0, 0, 1, 1}));
+  EXPECT_EQ(file.NewElement(cut.data(), static_cast<uint32_t>(cut.size()), false), nullptr);
 }
 
 }  // namespace
