@@ -1,6 +1,7 @@
 // gdal_test_dgnv8.dgn of the corpus against another reader's dump of it (gdal_test_dgnv8_ref.csv):
 // the type, level, graphic group and symbology of every line, line string, shape, curve, arc,
-// ellipse and point string, and the coordinates in master units of those with vertices.
+// ellipse and point string, the coordinates in master units of those with vertices and the first
+// and last points of arcs and ellipses.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 
 #include "core/dgn_element_iterator.h"
 #include "core/dgn_file.h"
+#include "elements/dgn_arc_elements.h"
 #include "elements/dgn_linear_elements.h"
 #include "testing/test_support.h"
 
@@ -75,6 +77,43 @@ std::vector<double> PointsOf(DgnElement* e) {
   return out;
 }
 
+// A point of a curve at parameter t, in master units: centre + the rotated (a cos t, b sin t).
+DgnPoint3 CurvePoint2D(const DgnElement* e, double a, double b, double r, double cx, double cy, double t) {
+  double x = a * std::cos(t), y = b * std::sin(t);
+  dgn_rotate_vector_2d(r, &x, &y);
+  return e->ToMasterUnits3D({cx + x, cy + y, 0});
+}
+
+DgnPoint3 CurvePoint3D(const DgnElement* e, double a, double b, const DgnQuaternion& q, const double* c, double t) {
+  DgnPoint3 p{a * std::cos(t), b * std::sin(t), 0};
+  dgn_quaternion_rotate(&q, &p);
+  return e->ToMasterUnits3D({c[0] + p.x, c[1] + p.y, c[2] + p.z});
+}
+
+// The first and last points of an arc (start, start + sweep) or an ellipse (parameter 0 twice).
+bool CurveEnds(const DgnElement* e, DgnPoint3* first, DgnPoint3* last) {
+  if (auto* a = dynamic_cast<const DgnArc2D*>(e)) {
+    const DgnArcParams2D& g = *a->GetGeometry();
+    *first = CurvePoint2D(e, g.primary, g.secondary, g.rotation, g.cx, g.cy, g.start);
+    *last = CurvePoint2D(e, g.primary, g.secondary, g.rotation, g.cx, g.cy, g.start + g.sweep);
+  } else if (auto* a3 = dynamic_cast<const DgnArc3D*>(e)) {
+    const DgnArcParams3D& g = *a3->GetGeometry();
+    const double c[3] = {g.cx, g.cy, g.cz};
+    *first = CurvePoint3D(e, g.primary, g.secondary, g.rotation, c, g.start);
+    *last = CurvePoint3D(e, g.primary, g.secondary, g.rotation, c, g.start + g.sweep);
+  } else if (auto* l = dynamic_cast<const DgnEllipse2D*>(e)) {
+    const DgnEllipseParams2D& g = *l->GetGeometry();
+    *first = *last = CurvePoint2D(e, g.primary, g.secondary, g.rotation, g.cx, g.cy, 0);
+  } else if (auto* l3 = dynamic_cast<const DgnEllipse3D*>(e)) {
+    const DgnEllipseParams3D& g = *l3->GetGeometry();
+    const double c[3] = {g.cx, g.cy, g.cz};
+    *first = *last = CurvePoint3D(e, g.primary, g.secondary, g.rotation, c, 0);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 TEST(DgnReferenceDumpTest, ElementsAgreeWithTheOtherReader) {
   const std::string dir = lumen::testing::CorpusDir() + "/dgn/";
   const std::set<int> kinds = {3, 4, 6, 11, 15, 16, 22};
@@ -109,8 +148,20 @@ TEST(DgnReferenceDumpTest, ElementsAgreeWithTheOtherReader) {
     EXPECT_EQ(e->GetStoredColor(), want.color);
     EXPECT_EQ(e->GetStoredWeight(), want.weight);
     EXPECT_EQ(e->GetStoredLineStyle(), want.style);
-    if (want.type == 11 || want.type == 15 || want.type == 16) continue;  // stroked by the other reader
     std::vector<double> ours = PointsOf(e), theirs = Numbers(want.wkt);
+    if (want.type == 11) continue;  // the other reader strokes the smooth curve
+    DgnPoint3 first{}, last{};
+    if (CurveEnds(e, &first, &last)) {
+      const size_t axes = e->Is3D() ? 3 : 2;
+      ASSERT_GE(theirs.size(), 2 * axes);
+      const double* end = theirs.data() + theirs.size() - axes;
+      const double ours_first[3] = {first.x, first.y, first.z}, ours_last[3] = {last.x, last.y, last.z};
+      for (size_t axis = 0; axis < axes; ++axis) {
+        EXPECT_NEAR(ours_first[axis], theirs[axis], 1e-6) << "first " << axis;
+        EXPECT_NEAR(ours_last[axis], end[axis], 1e-6) << "last " << axis;
+      }
+      continue;
+    }
     // A line of two equal points is a point to the other reader.
     if (want.wkt.rfind("POINT ", 0) == 0) ours.resize(theirs.size());
     ASSERT_EQ(ours.size(), theirs.size());
