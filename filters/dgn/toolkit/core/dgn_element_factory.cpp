@@ -4,10 +4,14 @@
 
 #include "core/dgn_file.h"
 #include "elements/dgn_application_elements.h"
+#include "elements/dgn_arc_elements.h"
+#include "elements/dgn_curve_elements.h"
 #include "elements/dgn_design_file_header.h"
 #include "elements/dgn_generic_element.h"
 #include "elements/dgn_level_mask.h"
+#include "elements/dgn_linear_elements.h"
 #include "elements/dgn_model_header.h"
+#include "elements/dgn_point_strings.h"
 #include "elements/dgn_table_entries.h"
 #include "elements/dgn_views.h"
 #include "kernel/little_endian.h"
@@ -66,8 +70,22 @@ DgnElement* TableHeaderFor(DgnFile* file, uint32_t kind) {
   }
 }
 
+// The 2D or the 3D class of a graphic element.
+template <typename Class2D, typename Class3D>
+DgnElement* Dimensioned(DgnFile* file, uint32_t key) {
+  if (key >= 1000) return new (std::nothrow) Class3D(file);
+  return new (std::nothrow) Class2D(file);
+}
+
 DgnElement* ConstructFor(DgnFile* file, uint32_t key, uint32_t level) {
   switch (key % 1000) {
+    case 3: return Dimensioned<DgnLine2D, DgnLine3D>(file, key);
+    case 4: return Dimensioned<DgnLineString2D, DgnLineString3D>(file, key);
+    case 6: return Dimensioned<DgnShape2D, DgnShape3D>(file, key);
+    case 11: return Dimensioned<DgnCurve2D, DgnCurve3D>(file, key);
+    case 22: return Dimensioned<DgnPointString2D, DgnPointString3D>(file, key);
+    case 15: return Dimensioned<DgnEllipse2D, DgnEllipse3D>(file, key);
+    case 16: return Dimensioned<DgnArc2D, DgnArc3D>(file, key);
     case kTypeGroupData: return new (std::nothrow) DgnGroupData(file);
     case kTypeDesignFileHeader: return new (std::nothrow) DgnDesignFileHeader(file);
     case kTypeTableEntry: return TableEntryFor(file, level);

@@ -5,6 +5,7 @@
 
 #include "core/dgn_byte_buffer.h"
 #include "elements/dgn_attribute_kinds.h"
+#include "elements/dgn_fill_linkages.h"
 #include "kernel/little_endian.h"
 
 namespace dgn {
@@ -120,6 +121,9 @@ DgnAttribute* DgnAttributeList::FromData(uint16_t id, uint8_t flags, const uint8
     case 22237: return DgnLFilterAttribute::FromData(this, flags, data, size);
     case 32047:
       if (size >= 4) return DgnV7EntityIdAttribute::FromData(this, flags, data);
+      break;
+    case kSolidFillLinkage:
+      if (size >= 12) return DgnSolidFillAttribute::FromData(this, flags, data);
       break;
     default: break;
   }

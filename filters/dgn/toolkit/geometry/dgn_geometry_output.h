@@ -92,8 +92,8 @@ class DgnGeometryOutput {
   virtual void Line2D(const DgnSegment2* segment) {}
   virtual void LineString2D(uint32_t count, const DgnPoint2* points) {}
   virtual void Shape2D(uint32_t count, const DgnPoint2* points) {}
-  virtual void Ellipse2D(const DgnEllipse2D* ellipse) {}
-  virtual void Arc2D(const DgnArc2D* arc) {}
+  virtual void Ellipse2D(const DgnEllipseParams2D* ellipse) {}
+  virtual void Arc2D(const DgnArcParams2D* arc) {}
   virtual void Text2D(const DgnTextParams2D* params, const uint8_t* text, int32_t flag) {}
   virtual void Bitmap3D(DgnBitmap* bitmap, const DgnPoint3* origin, double width, double height) {}
   virtual void Bitmap2D(DgnBitmap* bitmap, const DgnPoint2* origin, double width, double height) {}
@@ -101,8 +101,8 @@ class DgnGeometryOutput {
   virtual void Line3D(const DgnSegment3* segment) {}
   virtual void LineString3D(uint32_t count, const DgnPoint3* points) {}
   virtual void Shape3D(uint32_t count, const DgnPoint3* points) {}
-  virtual void Ellipse3D(const DgnEllipse3D* ellipse) {}
-  virtual void Arc3D(const DgnArc3D* arc) {}
+  virtual void Ellipse3D(const DgnEllipseParams3D* ellipse) {}
+  virtual void Arc3D(const DgnArcParams3D* arc) {}
   virtual void Text3D(const DgnTextParams3D* params, const uint8_t* text, int32_t flag) {}
   virtual int32_t Mesh(DgnMeshDrawer* drawer, int32_t flag) { return drawer ? drawer->Draw(this, flag) : 0; }
   virtual void RasterReference(DgnElement* raster, const DgnPoint3* origin, double width, double height,

@@ -8,6 +8,7 @@
 #include "core/dgn_element_iterator.h"
 #include "core/dgn_file.h"
 #include "core/dgn_v7_values.h"
+#include "elements/dgn_fill_linkages.h"
 #include "elements/dgn_attributes.h"
 #include "elements/dgn_table_entries.h"
 #include "elements/dgn_views.h"
@@ -27,7 +28,24 @@ DgnGraphicElement::DgnGraphicElement(DgnFile* file) : DgnElement(file) {
   size_ = linkage_offset_ = 56;
 }
 
-DgnGraphicElement::~DgnGraphicElement() = default;
+DgnGraphicElement::~DgnGraphicElement() {
+  if (fill_info_) fill_info_->Destroy(1);
+}
+
+DgnFillInfo* DgnGraphicElement::GetFillInfo() {
+  if (!fill_built_) {
+    fill_built_ = true;
+    fill_info_ = DgnFillInfo::Build(this, attributes_, GetFillColor());
+  }
+  return fill_info_;
+}
+
+void DgnGraphicElement::UpdateFillInfo() {
+  if (fill_info_) fill_info_->Destroy(1);
+  fill_info_ = nullptr;
+  fill_built_ = false;
+  GetFillInfo();
+}
 
 bool DgnGraphicElement::ReadDisplayHeader(DgnRecordReader& record) {
   if (!record.Has(72)) return false;

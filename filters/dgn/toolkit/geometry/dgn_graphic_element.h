@@ -82,9 +82,10 @@ class DgnGraphicElement : public DgnElement {
   virtual int32_t GetFillColor() const;
   // Sends the symbology to an output of kind 0 or 1; `context` is the iterator drawing, or null.
   virtual void ApplySymbology(void* context, DgnGeometryOutput* output);
-  // The fill information built from the fill linkages, or null; no fill linkage class builds one yet.
-  virtual DgnFillInfo* GetFillInfo() { return nullptr; }
-  virtual void UpdateFillInfo() {}
+  // The fill information built once from the fill linkages and kept, or null without a fill.
+  virtual DgnFillInfo* GetFillInfo();
+  // Builds the fill information again, after the linkages changed.
+  virtual void UpdateFillInfo();
   virtual DgnDisplayHeader* GetRangeBlock() { return &display_; }
   virtual void GetDrawnRange(DgnRangeBlock* out);
   virtual bool GetKeyPoint(void*, void*, void*) { return false; }
@@ -109,6 +110,8 @@ class DgnGraphicElement : public DgnElement {
 
   DgnDisplayHeader display_;
   int32_t text_style_id_ = 0;
+  DgnFillInfo* fill_info_ = nullptr;
+  bool fill_built_ = false;
 };
 
 // Reads the linkages of a V7 element after its own fields: from byte 32 + 2 x word 15 to byte

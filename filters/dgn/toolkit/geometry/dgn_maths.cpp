@@ -3,8 +3,8 @@
 #include <cmath>
 #include <utility>
 
-using dgn::DgnArc2D;
-using dgn::DgnEllipse2D;
+using dgn::DgnArcParams2D;
+using dgn::DgnEllipseParams2D;
 using dgn::DgnMatrix;
 using dgn::DgnPoint2;
 using dgn::DgnPoint3;
@@ -349,7 +349,7 @@ bool dgn_intersect_lines_3d(const DgnSegment3* s, const DgnSegment3* t, DgnPoint
   return true;
 }
 
-bool dgn_circle_through_points(const DgnPoint2* pa, const DgnPoint2* pb, const DgnPoint2* pc, DgnEllipse2D* out) {
+bool dgn_circle_through_points(const DgnPoint2* pa, const DgnPoint2* pb, const DgnPoint2* pc, DgnEllipseParams2D* out) {
   DgnPoint2 a = *pa, b = *pb, c = *pc;
   if (dgn_is_equal(a.x, c.x)) std::swap(a, b);
   if (dgn_is_equal(a.x, b.x)) std::swap(a, c);
@@ -367,8 +367,8 @@ bool dgn_circle_through_points(const DgnPoint2* pa, const DgnPoint2* pb, const D
   return true;
 }
 
-bool dgn_arc_through_points(const DgnPoint2* s, const DgnPoint2* m, const DgnPoint2* e, DgnArc2D* out) {
-  DgnEllipse2D circle;
+bool dgn_arc_through_points(const DgnPoint2* s, const DgnPoint2* m, const DgnPoint2* e, DgnArcParams2D* out) {
+  DgnEllipseParams2D circle;
   if (!dgn_circle_through_points(s, m, e, &circle)) return false;
   const DgnPoint2 centre{circle.cx, circle.cy};
   const double start = dgn_angle_2d(&centre, s);
@@ -381,7 +381,7 @@ bool dgn_arc_through_points(const DgnPoint2* s, const DgnPoint2* m, const DgnPoi
   return true;
 }
 
-bool dgn_arc_from_bulge(const DgnPoint2* p, const DgnPoint2* q, double bulge, DgnArc2D* out) {
+bool dgn_arc_from_bulge(const DgnPoint2* p, const DgnPoint2* q, double bulge, DgnArcParams2D* out) {
   const double h = dgn_distance_2d(p, q) * bulge * 0.5;
   DgnPoint2 third;
   dgn_polar_point((p->x + q->x) / 2, (p->y + q->y) / 2, dgn_angle_2d(p, q) - dgn::kQuarterTurn, h, &third);

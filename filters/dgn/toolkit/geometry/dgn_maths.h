@@ -34,18 +34,18 @@ struct DgnSegment3 {
 
 // The parameter blocks of ellipses and arcs; angles in radians, the sweep signed (positive counter-
 // clockwise).
-struct DgnEllipse2D {
+struct DgnEllipseParams2D {
   double primary, secondary, rotation, cx, cy;
 };
-struct DgnArc2D {
+struct DgnArcParams2D {
   double start, sweep, primary, secondary, rotation, cx, cy;
 };
-struct DgnEllipse3D {
+struct DgnEllipseParams3D {
   double primary, secondary;
   DgnQuaternion rotation;
   double cx, cy, cz;
 };
-struct DgnArc3D {
+struct DgnArcParams3D {
   double start, sweep, primary, secondary;
   DgnQuaternion rotation;
   double cx, cy, cz;
@@ -115,10 +115,10 @@ bool dgn_intersect_lines_2d(const dgn::DgnSegment2* a, const dgn::DgnSegment2* b
 double dgn_closest_parameter_3d(const dgn::DgnSegment3* s, const dgn::DgnSegment3* t);
 bool dgn_intersect_lines_3d(const dgn::DgnSegment3* s, const dgn::DgnSegment3* t, dgn::DgnPoint3* out);
 bool dgn_circle_through_points(const dgn::DgnPoint2* a, const dgn::DgnPoint2* b, const dgn::DgnPoint2* c,
-                               dgn::DgnEllipse2D* out);
+                               dgn::DgnEllipseParams2D* out);
 bool dgn_arc_through_points(const dgn::DgnPoint2* start, const dgn::DgnPoint2* middle, const dgn::DgnPoint2* end,
-                            dgn::DgnArc2D* out);
-bool dgn_arc_from_bulge(const dgn::DgnPoint2* p, const dgn::DgnPoint2* q, double bulge, dgn::DgnArc2D* out);
+                            dgn::DgnArcParams2D* out);
+bool dgn_arc_from_bulge(const dgn::DgnPoint2* p, const dgn::DgnPoint2* q, double bulge, dgn::DgnArcParams2D* out);
 // The value rounded to `decimals` decimals (truncated to a whole number), then to single precision;
 // negative decimals leave it unchanged.
 double dgn_round_decimals(double decimals, double value);

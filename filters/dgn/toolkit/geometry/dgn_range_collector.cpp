@@ -91,19 +91,19 @@ void SendAndDestroy(Array* array, Send send) {
 }
 }  // namespace
 
-void DgnRangeCollector::Ellipse2D(const DgnEllipse2D* e) {
+void DgnRangeCollector::Ellipse2D(const DgnEllipseParams2D* e) {
   SendAndDestroy(dgn_stroke_ellipse_2d(e, 0), [&](uint32_t n, const DgnPoint2* p) { LineString2D(n, p); });
 }
 
-void DgnRangeCollector::Arc2D(const DgnArc2D* a) {
+void DgnRangeCollector::Arc2D(const DgnArcParams2D* a) {
   SendAndDestroy(dgn_stroke_arc_2d(a, 0), [&](uint32_t n, const DgnPoint2* p) { LineString2D(n, p); });
 }
 
-void DgnRangeCollector::Ellipse3D(const DgnEllipse3D* e) {
+void DgnRangeCollector::Ellipse3D(const DgnEllipseParams3D* e) {
   SendAndDestroy(dgn_stroke_ellipse_3d(e, 0), [&](uint32_t n, const DgnPoint3* p) { LineString3D(n, p); });
 }
 
-void DgnRangeCollector::Arc3D(const DgnArc3D* a) {
+void DgnRangeCollector::Arc3D(const DgnArcParams3D* a) {
   SendAndDestroy(dgn_stroke_arc_3d(a, 0), [&](uint32_t n, const DgnPoint3* p) { LineString3D(n, p); });
 }
 

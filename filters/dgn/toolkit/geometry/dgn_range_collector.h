@@ -27,8 +27,8 @@ class DgnRangeCollector : public DgnGeometryOutput {
   void Line2D(const DgnSegment2* segment) override;
   void LineString2D(uint32_t count, const DgnPoint2* points) override;
   void Shape2D(uint32_t count, const DgnPoint2* points) override;
-  void Ellipse2D(const DgnEllipse2D* ellipse) override;
-  void Arc2D(const DgnArc2D* arc) override;
+  void Ellipse2D(const DgnEllipseParams2D* ellipse) override;
+  void Arc2D(const DgnArcParams2D* arc) override;
   void Text2D(const DgnTextParams2D* params, const uint8_t* text, int32_t flag) override;
   void Bitmap3D(DgnBitmap* bitmap, const DgnPoint3* origin, double width, double height) override;
   void Bitmap2D(DgnBitmap* bitmap, const DgnPoint2* origin, double width, double height) override;
@@ -36,8 +36,8 @@ class DgnRangeCollector : public DgnGeometryOutput {
   void Line3D(const DgnSegment3* segment) override;
   void LineString3D(uint32_t count, const DgnPoint3* points) override;
   void Shape3D(uint32_t count, const DgnPoint3* points) override;
-  void Ellipse3D(const DgnEllipse3D* ellipse) override;
-  void Arc3D(const DgnArc3D* arc) override;
+  void Ellipse3D(const DgnEllipseParams3D* ellipse) override;
+  void Arc3D(const DgnArcParams3D* arc) override;
   void Text3D(const DgnTextParams3D* params, const uint8_t* text, int32_t flag) override;
   void RasterReference(DgnElement* raster, const DgnPoint3* origin, double width, double height,
                        double rotation) override;

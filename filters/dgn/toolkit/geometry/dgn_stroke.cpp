@@ -100,38 +100,38 @@ uint32_t ArcSegments(double sweep) {
 
 using namespace dgn;
 
-DgnPointArray2D* dgn_stroke_ellipse_2d(const DgnEllipse2D* e, uint32_t count) {
+DgnPointArray2D* dgn_stroke_ellipse_2d(const DgnEllipseParams2D* e, uint32_t count) {
   const uint32_t n = EllipseSegments(count);
   return Stroke2D(e->primary, e->secondary, e->rotation, e->cx, e->cy, 0, kFullTurn / n, n);
 }
 
-DgnPointArray2D* dgn_stroke_arc_2d(const DgnArc2D* arc, uint32_t) {
+DgnPointArray2D* dgn_stroke_arc_2d(const DgnArcParams2D* arc, uint32_t) {
   const uint32_t n = ArcSegments(arc->sweep);
   if (n == 0 || std::isnan(arc->start)) return dgn_new_point_array_2d_sized(0);
   const double sweep = std::fmax(-kFullTurn, std::fmin(kFullTurn, arc->sweep));
   return Stroke2D(arc->primary, arc->secondary, arc->rotation, arc->cx, arc->cy, arc->start, sweep / n, n);
 }
 
-DgnPointArray3D* dgn_stroke_ellipse_3d(const DgnEllipse3D* e, uint32_t count) {
+DgnPointArray3D* dgn_stroke_ellipse_3d(const DgnEllipseParams3D* e, uint32_t count) {
   const uint32_t n = EllipseSegments(count);
   return Stroke3D(e->primary, e->secondary, e->rotation, e->cx, e->cy, e->cz, 0, kFullTurn / n, n);
 }
 
-DgnPointArray3D* dgn_stroke_arc_3d(const DgnArc3D* arc, uint32_t) {
+DgnPointArray3D* dgn_stroke_arc_3d(const DgnArcParams3D* arc, uint32_t) {
   const uint32_t n = ArcSegments(arc->sweep);
   if (n == 0 || std::isnan(arc->start)) return dgn_new_point_array_3d_sized(0);
   const double sweep = std::fmax(-kFullTurn, std::fmin(kFullTurn, arc->sweep));
   return Stroke3D(arc->primary, arc->secondary, arc->rotation, arc->cx, arc->cy, arc->cz, arc->start, sweep / n, n);
 }
 
-void dgn_transform_ellipse_2d(const DgnMatrix* m, DgnEllipse2D* e) {
+void dgn_transform_ellipse_2d(const DgnMatrix* m, DgnEllipseParams2D* e) {
   const MappedAxes axes = MapAxes(m, e->primary, e->secondary, e->rotation);
   DgnPoint2 c{e->cx, e->cy};
   dgn_matrix_transform_point_2d(m, &c);
   *e = {axes.primary, axes.secondary, axes.rotation, c.x, c.y};
 }
 
-void dgn_transform_arc_2d(const DgnMatrix* m, DgnArc2D* arc) {
+void dgn_transform_arc_2d(const DgnMatrix* m, DgnArcParams2D* arc) {
   const MappedAxes axes = MapAxes(m, arc->primary, arc->secondary, arc->rotation);
   DgnPoint2 c{arc->cx, arc->cy};
   dgn_matrix_transform_point_2d(m, &c);
@@ -160,9 +160,9 @@ void Transform3D(const DgnMatrix* m, Block* e) {
 }
 }  // namespace
 
-void dgn_transform_ellipse_3d(const DgnMatrix* m, DgnEllipse3D* e) { Transform3D(m, e); }
+void dgn_transform_ellipse_3d(const DgnMatrix* m, DgnEllipseParams3D* e) { Transform3D(m, e); }
 
-void dgn_transform_arc_3d(const DgnMatrix* m, DgnArc3D* arc) { Transform3D(m, arc); }
+void dgn_transform_arc_3d(const DgnMatrix* m, DgnArcParams3D* arc) { Transform3D(m, arc); }
 
 void dgn_transform_text_placement_2d(const DgnMatrix* m, DgnTextParams2D* text) {
   DgnPoint2 o = text->origin, up, right;

@@ -16,20 +16,20 @@ uint32_t ArcSegments(double sweep);
 }  // namespace dgn
 
 // n + 1 points; the last closes the ellipse.
-dgn::DgnPointArray2D* dgn_stroke_ellipse_2d(const dgn::DgnEllipse2D* ellipse, uint32_t count);
+dgn::DgnPointArray2D* dgn_stroke_ellipse_2d(const dgn::DgnEllipseParams2D* ellipse, uint32_t count);
 // n + 1 points from the start point to the end point; an arc whose sweep or start is not a number
 // answers an empty array.
-dgn::DgnPointArray2D* dgn_stroke_arc_2d(const dgn::DgnArc2D* arc, uint32_t unused);
-dgn::DgnPointArray3D* dgn_stroke_ellipse_3d(const dgn::DgnEllipse3D* ellipse, uint32_t count);
-dgn::DgnPointArray3D* dgn_stroke_arc_3d(const dgn::DgnArc3D* arc, uint32_t unused);
+dgn::DgnPointArray2D* dgn_stroke_arc_2d(const dgn::DgnArcParams2D* arc, uint32_t unused);
+dgn::DgnPointArray3D* dgn_stroke_ellipse_3d(const dgn::DgnEllipseParams3D* ellipse, uint32_t count);
+dgn::DgnPointArray3D* dgn_stroke_arc_3d(const dgn::DgnArcParams3D* arc, uint32_t unused);
 
 // The 2D forms map the ellipse's conjugate semi-axes through the matrix and take the principal axes
 // of their image, so that non-uniform scales and shears keep the curve; the axis nearest the old
 // primary stays primary. An arc's sweep keeps its sign and extent, and both start and sweep change
 // direction when the matrix mirrors.
-void dgn_transform_ellipse_2d(const dgn::DgnMatrix* m, dgn::DgnEllipse2D* ellipse);
-void dgn_transform_arc_2d(const dgn::DgnMatrix* m, dgn::DgnArc2D* arc);
-void dgn_transform_ellipse_3d(const dgn::DgnMatrix* m, dgn::DgnEllipse3D* ellipse);
-void dgn_transform_arc_3d(const dgn::DgnMatrix* m, dgn::DgnArc3D* arc);
+void dgn_transform_ellipse_2d(const dgn::DgnMatrix* m, dgn::DgnEllipseParams2D* ellipse);
+void dgn_transform_arc_2d(const dgn::DgnMatrix* m, dgn::DgnArcParams2D* arc);
+void dgn_transform_ellipse_3d(const dgn::DgnMatrix* m, dgn::DgnEllipseParams3D* ellipse);
+void dgn_transform_arc_3d(const dgn::DgnMatrix* m, dgn::DgnArcParams3D* arc);
 void dgn_transform_text_placement_2d(const dgn::DgnMatrix* m, dgn::DgnTextParams2D* text);
 void dgn_transform_text_placement_3d(const dgn::DgnMatrix* m, dgn::DgnTextParams3D* text);

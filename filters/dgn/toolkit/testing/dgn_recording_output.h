@@ -67,10 +67,10 @@ class RecordingOutput : public DgnFullOutput {
   }
   void LineString2D(uint32_t n, const DgnPoint2* p) override { Points2D("LineString2D", n, p); }
   void Shape2D(uint32_t n, const DgnPoint2* p) override { Points2D("Shape2D", n, p); }
-  void Ellipse2D(const DgnEllipse2D* e) override {
+  void Ellipse2D(const DgnEllipseParams2D* e) override {
     Add("Ellipse2D(" + Nums({e->primary, e->secondary, e->rotation, e->cx, e->cy}) + ")");
   }
-  void Arc2D(const DgnArc2D* a) override {
+  void Arc2D(const DgnArcParams2D* a) override {
     Add("Arc2D(" + Nums({a->start, a->sweep, a->primary, a->secondary, a->rotation, a->cx, a->cy}) + ")");
   }
   void Text2D(const DgnTextParams2D* t, const uint8_t* text, int32_t flag) override {
@@ -93,11 +93,11 @@ class RecordingOutput : public DgnFullOutput {
   }
   void LineString3D(uint32_t n, const DgnPoint3* p) override { Points3D("LineString3D", n, p); }
   void Shape3D(uint32_t n, const DgnPoint3* p) override { Points3D("Shape3D", n, p); }
-  void Ellipse3D(const DgnEllipse3D* e) override {
+  void Ellipse3D(const DgnEllipseParams3D* e) override {
     Add("Ellipse3D(" + Nums({e->primary, e->secondary, e->rotation.w, e->rotation.x, e->rotation.y, e->rotation.z,
                              e->cx, e->cy, e->cz}) + ")");
   }
-  void Arc3D(const DgnArc3D* a) override {
+  void Arc3D(const DgnArcParams3D* a) override {
     Add("Arc3D(" + Nums({a->start, a->sweep, a->primary, a->secondary, a->rotation.w, a->rotation.x, a->rotation.y,
                          a->rotation.z, a->cx, a->cy, a->cz}) + ")");
   }

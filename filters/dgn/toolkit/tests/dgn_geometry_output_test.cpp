@@ -58,7 +58,7 @@ TEST(DgnRangeCollectorTest, FirstPointSetsBothCornersAndFlatGeometryKeepsZAtZero
 
 TEST(DgnRangeCollectorTest, EllipsesBitmapsAndRasterReferencesReduceToPoints) {
   CountingCollector collector;
-  const DgnEllipse2D ellipse{2, 1, 0, 0, 0};
+  const DgnEllipseParams2D ellipse{2, 1, 0, 0, 0};
   collector.Ellipse2D(&ellipse);
   EXPECT_EQ(collector.points, 65);
   EXPECT_NEAR(collector.GetRange()->high[0], 2, 1e-9);
@@ -189,7 +189,7 @@ TEST(DgnRecordingOutputTest, LogsEveryCallWithItsArguments) {
   output.LineString3D(3, points);
   EXPECT_EQ(output.GetFirstPoint()->x, 0);
   EXPECT_EQ(output.GetLastPoint()->x, 2.5);
-  const DgnArc2D arc{0, 1.5, 2, 1, 0, 5, 5};
+  const DgnArcParams2D arc{0, 1.5, 2, 1, 0, 5, 5};
   output.Arc2D(&arc);
   output.EnterCell(true);
   output.SetScreenFlag(1);
@@ -213,10 +213,10 @@ TEST(DgnRecordingOutputTest, LogsAllSeventyOneOperations) {
   DgnPoint3 p3{1, 2, 3};
   const DgnSegment2 s2{0, 0, 1, 1};
   const DgnSegment3 s3{0, 0, 0, 1, 1, 1};
-  const DgnEllipse2D e2{1, 1, 0, 0, 0};
-  const DgnArc2D a2{0, 1, 1, 1, 0, 0, 0};
-  const DgnEllipse3D e3{1, 1, {1, 0, 0, 0}, 0, 0, 0};
-  const DgnArc3D a3{0, 1, 1, 1, {1, 0, 0, 0}, 0, 0, 0};
+  const DgnEllipseParams2D e2{1, 1, 0, 0, 0};
+  const DgnArcParams2D a2{0, 1, 1, 1, 0, 0, 0};
+  const DgnEllipseParams3D e3{1, 1, {1, 0, 0, 0}, 0, 0, 0};
+  const DgnArcParams3D a3{0, 1, 1, 1, {1, 0, 0, 0}, 0, 0, 0};
   const DgnTextParams2D t2;
   const DgnTextParams3D t3;
   int32_t device[2];

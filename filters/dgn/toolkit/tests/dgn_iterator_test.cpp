@@ -42,6 +42,7 @@ class DgnIteratorTest : public ::testing::Test {
       flags |= kFlagComplexHeader;
       PutLe(body, static_cast<uint32_t>(shape.components), 4);
     }
+    if (shape.type == 3) PutLe(body, 0, 48);  // a line's points
     Bytes record = testing::Record({.type = shape.type, .flags = flags, .level = shape.level, .body = body});
     file_.SetCurrentModel(shape.model);
     DgnElement* element = file_.NewElement(record.data(), static_cast<uint32_t>(record.size()), false);
@@ -205,6 +206,7 @@ TEST_F(DgnIteratorTest, BoxesKeepElementsWithAnEndStrictlyInside) {
       Bytes body(8 + 2 + 14, 0);
       for (int64_t v : {c.low_x, int64_t(10), int64_t(0), c.extent_x, int64_t(10), int64_t(0)})
         PutLe(body, static_cast<uint64_t>(v), 8);
+      PutLe(body, 0, 32);  // the line's points
       Bytes record = testing::Record({.type = 3, .flags = kFlagGraphics, .body = body});
       ASSERT_NE(file.NewElement(record.data(), static_cast<uint32_t>(record.size()), false), nullptr);
       std::unique_ptr<DgnElementIterator> it(file.NewIterator(nullptr));

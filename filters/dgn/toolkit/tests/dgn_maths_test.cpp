@@ -165,7 +165,7 @@ TEST(DgnMathsTest, AnglesToleranceAndRounding) {
 }
 
 TEST(DgnMathsTest, CirclesArcsAndLines) {
-  DgnEllipse2D circle;
+  DgnEllipseParams2D circle;
   const DgnPoint2 a{1, 0}, b{0, 1}, c{-1, 0}, down{0, -1};
   ASSERT_TRUE(dgn_circle_through_points(&a, &b, &c, &circle));
   EXPECT_NEAR(circle.cx, 0, kEps);
@@ -173,7 +173,7 @@ TEST(DgnMathsTest, CirclesArcsAndLines) {
   EXPECT_NEAR(circle.primary, 1, kEps);
   const DgnPoint2 l0{0, 0}, l1{0, 1}, l2{0, 2};
   EXPECT_FALSE(dgn_circle_through_points(&l0, &l1, &l2, &circle));
-  DgnArc2D arc;
+  DgnArcParams2D arc;
   ASSERT_TRUE(dgn_arc_through_points(&a, &b, &c, &arc));
   EXPECT_NEAR(arc.start, 0, kEps);
   EXPECT_NEAR(arc.sweep, M_PI, 1e-6);
@@ -197,7 +197,7 @@ TEST(DgnMathsTest, CirclesArcsAndLines) {
 }
 
 TEST(DgnStrokeTest, SegmentCounts) {
-  const DgnEllipse2D ellipse{2, 2, 0, 5, 5};
+  const DgnEllipseParams2D ellipse{2, 2, 0, 5, 5};
   struct {
     uint32_t count;
     uint32_t points;
@@ -211,33 +211,33 @@ TEST(DgnStrokeTest, SegmentCounts) {
     uint32_t points;
   } arcs[] = {{M_PI, 33}, {0.5, 17}, {0, 17}, {-M_PI, 33}, {1e12, 65}, {-1e300, 65}, {std::nan(""), 0}};
   for (const auto& c : arcs) {
-    const DgnArc2D arc{0.25, c.sweep, 1, 1, 0, 0, 0};
+    const DgnArcParams2D arc{0.25, c.sweep, 1, 1, 0, 0, 0};
     Owned<DgnPointArray2D> points(dgn_stroke_arc_2d(&arc, 0));
     EXPECT_EQ(points->GetCount(), c.points) << c.sweep;
   }
 }
 
 TEST(DgnStrokeTest, PointsOfCirclesArcsAndTilts) {
-  const DgnEllipse2D circle{2, 2, 0, 5, 5};
+  const DgnEllipseParams2D circle{2, 2, 0, 5, 5};
   Owned<DgnPointArray2D> points(dgn_stroke_ellipse_2d(&circle, 0));
   EXPECT_NEAR(points->At(0)->x, 7, kEps);
   EXPECT_NEAR(points->At(16)->x, 5, 1e-9);
   EXPECT_NEAR(points->At(16)->y, 7, 1e-9);
   EXPECT_NEAR(points->At(64)->x, 7, 1e-8);
   EXPECT_NEAR(points->At(64)->y, 5, 1e-8);
-  const DgnEllipse2D flat{2, 0, 0, 0, 0}, point{0, 2, 0, 1, 1};
+  const DgnEllipseParams2D flat{2, 0, 0, 0, 0}, point{0, 2, 0, 1, 1};
   points.reset(dgn_stroke_ellipse_2d(&flat, 0));
   EXPECT_NEAR(points->At(16)->y, 2, 1e-9);  // secondary 0: a circle
   points.reset(dgn_stroke_ellipse_2d(&point, 0));
   EXPECT_EQ(points->At(20)->x, 1);
-  const DgnArc2D still{0.5, 0, 1, 1, 0, 0, 0};
+  const DgnArcParams2D still{0.5, 0, 1, 1, 0, 0, 0};
   points.reset(dgn_stroke_arc_2d(&still, 0));
   EXPECT_NEAR(points->At(16)->x, std::cos(0.5), kEps);
-  const DgnArc2D clockwise{0, -M_PI / 2, 1, 1, 0, 0, 0};
+  const DgnArcParams2D clockwise{0, -M_PI / 2, 1, 1, 0, 0, 0};
   points.reset(dgn_stroke_arc_2d(&clockwise, 0));
   EXPECT_LT(points->At(1)->y, 0);
   EXPECT_NEAR(points->At(16)->y, -1, 1e-9);
-  const DgnEllipse3D level{1, 1, {1, 0, 0, 0}, 0, 0, 4};
+  const DgnEllipseParams3D level{1, 1, {1, 0, 0, 0}, 0, 0, 4};
   Owned<DgnPointArray3D> solid(dgn_stroke_ellipse_3d(&level, 0));
   for (uint32_t i = 0; i < solid->GetCount(); ++i) EXPECT_EQ(solid->At(i)->z, 4);
 }
@@ -247,7 +247,7 @@ TEST(DgnStrokeTest, PlacementTransforms) {
   dgn_matrix_identity(&m);
   m.m[0] = m.m[5] = m.m[10] = 2;
   m.m[12] = -3, m.m[13] = -3;  // a scale of 2 about (3, 3)
-  DgnEllipse2D e{2, 1, 0.4, 3, 3};
+  DgnEllipseParams2D e{2, 1, 0.4, 3, 3};
   dgn_transform_ellipse_2d(&m, &e);
   EXPECT_NEAR(e.primary, 4, kEps);
   EXPECT_NEAR(e.secondary, 2, kEps);
@@ -257,22 +257,22 @@ TEST(DgnStrokeTest, PlacementTransforms) {
   DgnMatrix turn;
   dgn_matrix_identity(&turn);
   dgn_matrix_rotate_z(&turn, 0.3);
-  DgnArc2D arc{0.5, 1, 3, 2, 0, 0, 0};
+  DgnArcParams2D arc{0.5, 1, 3, 2, 0, 0, 0};
   dgn_transform_arc_2d(&turn, &arc);
   EXPECT_NEAR(arc.rotation, 0.3, kEps);
   EXPECT_NEAR(arc.start, 0.5, kEps);
   EXPECT_NEAR(arc.sweep, 1, kEps);
   // A clockwise arc stays clockwise; a mirror flips its direction and keeps its points.
-  DgnArc2D back{0.5, -1, 1, 1, 0, 0, 0};
+  DgnArcParams2D back{0.5, -1, 1, 1, 0, 0, 0};
   dgn_transform_arc_2d(&turn, &back);
   EXPECT_NEAR(back.sweep, -1, kEps);
   DgnMatrix mirror;
   dgn_matrix_identity(&mirror);
   mirror.m[0] = -1;
-  DgnArc2D mirrored{0.5, 1, 2, 1, 0, 0, 0};
+  DgnArcParams2D mirrored{0.5, 1, 2, 1, 0, 0, 0};
   dgn_transform_arc_2d(&mirror, &mirrored);
   EXPECT_NEAR(mirrored.sweep, -1, kEps);
-  const DgnArc2D before{0.5, 1, 2, 1, 0, 0, 0};
+  const DgnArcParams2D before{0.5, 1, 2, 1, 0, 0, 0};
   Owned<DgnPointArray2D> want(dgn_stroke_arc_2d(&before, 0)), got(dgn_stroke_arc_2d(&mirrored, 0));
   EXPECT_NEAR(got->At(0)->x, -want->At(0)->x, 1e-9);
   EXPECT_NEAR(got->At(16)->y, want->At(16)->y, 1e-9);
@@ -280,8 +280,8 @@ TEST(DgnStrokeTest, PlacementTransforms) {
   DgnMatrix shear;
   dgn_matrix_identity(&shear);
   shear.m[4] = 0.5;
-  DgnEllipse2D sheared{2, 1, 0, 0, 0};
-  const DgnEllipse2D original = sheared;
+  DgnEllipseParams2D sheared{2, 1, 0, 0, 0};
+  const DgnEllipseParams2D original = sheared;
   dgn_transform_ellipse_2d(&shear, &sheared);
   Owned<DgnPointArray2D> old_points(dgn_stroke_ellipse_2d(&original, 0));
   for (uint32_t i = 0; i < old_points->GetCount(); i += 8) {
@@ -301,7 +301,7 @@ TEST(DgnStrokeTest, PlacementTransforms) {
   EXPECT_NEAR(text.origin.x, 11, kEps);
   EXPECT_NEAR(text.height, 2, kEps);
   EXPECT_NEAR(text.rotation, 0.2, kEps);
-  DgnEllipse3D solid{1, 2, {1, 0, 0, 0}, 1, 1, 1};
+  DgnEllipseParams3D solid{1, 2, {1, 0, 0, 0}, 1, 1, 1};
   dgn_transform_ellipse_3d(&m, &solid);
   EXPECT_NEAR(solid.primary, 2, kEps);
   EXPECT_NEAR(solid.secondary, 4, kEps);

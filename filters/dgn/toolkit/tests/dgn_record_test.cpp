@@ -13,6 +13,7 @@
 #include "elements/dgn_application_elements.h"
 #include "elements/dgn_attribute_kinds.h"
 #include "elements/dgn_generic_element.h"
+#include "elements/dgn_linear_elements.h"
 #include "elements/dgn_model_header.h"
 
 namespace dgn {
@@ -64,9 +65,9 @@ TEST(DgnFactoryTest, RecordsChooseTheirClassByTypeAndLevel) {
   EXPECT_EQ(generic->GetType(), 120);
   EXPECT_EQ(file.GetElementsRead(), 4u);
   // A graphic record with the 3D bit of its properties word is 3D in a 2D file.
-  Bytes display(72);
+  Bytes display(72 + 48);
   display[9] = 0x08;
-  auto* solid = dynamic_cast<DgnGenericElement*>(Read(file, Record({.type = 3, .flags = 0x1000, .body = display})));
+  auto* solid = dynamic_cast<DgnLine3D*>(Read(file, Record({.type = 3, .flags = 0x1000, .body = display})));
   ASSERT_NE(solid, nullptr);
   EXPECT_TRUE(solid->Is3D());
 }

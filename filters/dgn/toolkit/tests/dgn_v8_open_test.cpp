@@ -141,7 +141,7 @@ TEST_F(DgnV8FixtureTest, ModelStoragesGiveModelsByDecimalOrHexNames) {
 }
 
 TEST_F(DgnV8FixtureTest, ElementStreamsAreReadInTurnAndByTheirCounts) {
-  const Bytes line = Record({.type = 3, .id = 200, .body = Bytes(8)});
+  const Bytes line = Record({.type = 3, .id = 200, .body = Bytes(72 + 48)});  // display header, 3D points
   const Bytes deleted = Record({.type = 3, .flags = 0x8000, .id = 201, .body = Bytes(8)});
   {
     V8FixtureWriter writer(path_);

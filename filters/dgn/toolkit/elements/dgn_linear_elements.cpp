@@ -1,0 +1,463 @@
+#include "elements/dgn_linear_elements.h"
+
+#include <new>
+
+#include "core/dgn_file.h"
+#include "core/dgn_record_io.h"
+#include "core/dgn_v7_values.h"
+#include "elements/dgn_attributes.h"
+#include "geometry/dgn_geometry_output.h"
+
+namespace dgn {
+
+namespace {
+
+constexpr uint32_t kLinkageBytesBeforeVertices = 112;  // header, display header, count and reserved word
+
+// The association's point along a segment: t = numerator / denominator; a zero denominator gives none.
+bool AlongParameter(const DgnAssociation* a, double* t) {
+  if (a->denominator == 0) return false;
+  *t = static_cast<double>(a->numerator) / static_cast<double>(a->denominator);
+  return true;
+}
+
+void StoreKeyPoint(void* out, double x, double y, double z) {
+  auto* p = static_cast<double*>(out);
+  p[0] = x, p[1] = y, p[2] = z;
+}
+
+int32_t KeyKind(void* kind) { return kind ? *static_cast<int32_t*>(kind) : 0; }
+
+void SetSizes(DgnElement* element, uint32_t* linkage_offset, uint32_t* size, uint32_t words,
+              DgnAttributeList* attributes) {
+  *linkage_offset = words;
+  *size = words + ((attributes ? attributes->GetSize() : 0) + 1) / 2;
+  (void)element;
+}
+
+double V7Value(const uint8_t** cursor) { return static_cast<double>(dgn_v7_int32(cursor)); }
+
+void DumpPointLine(const DgnElement* e, const DgnLineWriter& write, const char* label, DgnPoint2 p) {
+  char text[kDumpLineBytes];
+  e->FormatPoint2D(p, label, text);
+  write(text);
+}
+
+void DumpPointLine(const DgnElement* e, const DgnLineWriter& write, const char* label, DgnPoint3 p) {
+  char text[kDumpLineBytes];
+  e->FormatPoint3D(p, label, text);
+  write(text);
+}
+
+}  // namespace
+
+// Lines.
+
+DgnLine2D::DgnLine2D(DgnFile* file) : DgnGraphicElement(file) {
+  type_ = 3;
+  display_.properties |= kPropertyScreen;
+}
+
+DgnElement* DgnLine2D::Clone(DgnFile* target, uint32_t flags) {
+  auto* copy = new (std::nothrow) DgnLine2D(target ? target : file_);
+  if (!copy) return nullptr;
+  copy->display_ = display_;
+  copy->segment_ = segment_;
+  CopyInto(copy, target, flags);
+  return copy;
+}
+
+bool DgnLine2D::ReadV8(DgnRecordReader& record) {
+  if (!DgnGraphicElement::ReadV8(record) || !record.Has(32)) return false;
+  segment_ = {record.F64(), record.F64(), record.F64(), record.F64()};
+  return record.IsOk();
+}
+
+bool DgnLine2D::ReadV7(DgnRecordReader& record) {
+  if (!DgnGraphicElement::ReadV7(record)) return false;
+  const uint8_t* cursor = record.Bytes(16);
+  if (!cursor) return false;
+  const double x0 = V7Value(&cursor), y0 = V7Value(&cursor), x1 = V7Value(&cursor), y1 = V7Value(&cursor);
+  segment_ = {x0, y0, x1, y1};
+  return true;
+}
+
+void DgnLine2D::Prepare() {
+  SetSizes(this, &linkage_offset_, &size_, 68, attributes_);
+  DgnGraphicElement::Prepare();
+}
+
+bool DgnLine2D::WriteV8(DgnRecordWriter& out) {
+  linkage_offset_ = 68;  // the linkages follow the points whatever the record said
+  WriteCommonHeader(out);
+  WriteDisplayHeader(out);
+  for (double v : {segment_.x0, segment_.y0, segment_.x1, segment_.y1}) out.F64(v);
+  if (!WriteLinkages(out)) return false;
+  PatchSize(out);
+  return out.IsOk();
+}
+
+void DgnLine2D::Dump(const DgnLineWriter& write) {
+  write("2d Line");
+  DumpCommon(write);
+  DumpDisplayHeader(write);
+  DumpPointLine(this, write, "from:", DgnPoint2{segment_.x0, segment_.y0});
+  DumpPointLine(this, write, "to:", DgnPoint2{segment_.x1, segment_.y1});
+  write(nullptr);
+}
+
+void DgnLine2D::Draw(void* context, DgnGeometryOutput* output) {
+  ApplySymbology(context, output);
+  output->Line2D(&segment_);
+}
+
+bool DgnLine2D::Transform(const DgnMatrix* m) {
+  DgnPoint2 a{segment_.x0, segment_.y0}, b{segment_.x1, segment_.y1};
+  dgn_matrix_transform_point_2d(m, &a);
+  dgn_matrix_transform_point_2d(m, &b);
+  segment_ = {a.x, a.y, b.x, b.y};
+  return true;
+}
+
+bool DgnLine2D::GetKeyPoint(void* kind, void*, void* point) {
+  if (KeyKind(kind) != 0 || !point) return false;
+  StoreKeyPoint(point, segment_.x0, segment_.y0, 0);
+  return true;
+}
+
+bool DgnLine2D::GetAssociationPoint(const void* association, DgnPoint3* point) {
+  const auto* a = static_cast<const DgnAssociation*>(association);
+  if (!a || !point) return false;
+  DgnPoint2 p{};
+  if (a->kind == kAssociationAlong) {
+    double t = 0;
+    if (!AlongParameter(a, &t)) return false;
+    dgn_point_on_segment_2d(&segment_, t, &p);
+  } else if (a->kind == kAssociationIntersection) {
+    auto* other = dynamic_cast<DgnLine2D*>(file_ ? file_->FindElement(a->other_id) : nullptr);
+    if (!other || !dgn_intersect_lines_2d(&segment_, &other->segment_, &p)) return false;
+  } else {
+    return false;
+  }
+  *point = {p.x, p.y, 0};
+  return true;
+}
+
+DgnLine3D::DgnLine3D(DgnFile* file) : DgnGraphicElement(file) {
+  type_ = 3;
+  display_.properties |= kProperty3D | kPropertyScreen;
+}
+
+DgnElement* DgnLine3D::Clone(DgnFile* target, uint32_t flags) {
+  auto* copy = new (std::nothrow) DgnLine3D(target ? target : file_);
+  if (!copy) return nullptr;
+  copy->display_ = display_;
+  copy->segment_ = segment_;
+  CopyInto(copy, target, flags);
+  return copy;
+}
+
+bool DgnLine3D::ReadV8(DgnRecordReader& record) {
+  if (!DgnGraphicElement::ReadV8(record) || !record.Has(48)) return false;
+  const double x0 = record.F64(), y0 = record.F64(), z0 = record.F64();
+  const double x1 = record.F64(), y1 = record.F64(), z1 = record.F64();
+  segment_ = {x0, y0, z0, x1, y1, z1};
+  return record.IsOk();
+}
+
+bool DgnLine3D::ReadV7(DgnRecordReader& record) {
+  if (!DgnGraphicElement::ReadV7(record)) return false;
+  const uint8_t* cursor = record.Bytes(24);
+  if (!cursor) return false;
+  const double x0 = V7Value(&cursor), y0 = V7Value(&cursor), z0 = V7Value(&cursor);
+  const double x1 = V7Value(&cursor), y1 = V7Value(&cursor), z1 = V7Value(&cursor);
+  segment_ = {x0, y0, z0, x1, y1, z1};
+  return true;
+}
+
+void DgnLine3D::Prepare() {
+  SetSizes(this, &linkage_offset_, &size_, 76, attributes_);
+  DgnGraphicElement::Prepare();
+}
+
+bool DgnLine3D::WriteV8(DgnRecordWriter& out) {
+  linkage_offset_ = 76;  // the linkages follow the points whatever the record said
+  WriteCommonHeader(out);
+  WriteDisplayHeader(out);
+  for (double v : {segment_.x0, segment_.y0, segment_.z0, segment_.x1, segment_.y1, segment_.z1}) out.F64(v);
+  if (!WriteLinkages(out)) return false;
+  PatchSize(out);
+  return out.IsOk();
+}
+
+void DgnLine3D::Dump(const DgnLineWriter& write) {
+  write("3d Line");
+  DumpCommon(write);
+  DumpDisplayHeader(write);
+  DumpPointLine(this, write, "from:", DgnPoint3{segment_.x0, segment_.y0, segment_.z0});
+  DumpPointLine(this, write, "to:", DgnPoint3{segment_.x1, segment_.y1, segment_.z1});
+  write(nullptr);
+}
+
+void DgnLine3D::Draw(void* context, DgnGeometryOutput* output) {
+  ApplySymbology(context, output);
+  output->Line3D(&segment_);
+}
+
+bool DgnLine3D::Transform(const DgnMatrix* m) {
+  DgnPoint3 a{segment_.x0, segment_.y0, segment_.z0}, b{segment_.x1, segment_.y1, segment_.z1};
+  dgn_matrix_transform_point(m, &a);
+  dgn_matrix_transform_point(m, &b);
+  segment_ = {a.x, a.y, a.z, b.x, b.y, b.z};
+  return true;
+}
+
+bool DgnLine3D::GetKeyPoint(void* kind, void*, void* point) {
+  if (KeyKind(kind) != 0 || !point) return false;
+  StoreKeyPoint(point, segment_.x0, segment_.y0, segment_.z0);
+  return true;
+}
+
+bool DgnLine3D::GetAssociationPoint(const void* association, DgnPoint3* point) {
+  const auto* a = static_cast<const DgnAssociation*>(association);
+  if (!a || !point) return false;
+  if (a->kind == kAssociationAlong) {
+    double t = 0;
+    if (!AlongParameter(a, &t)) return false;
+    dgn_point_on_segment_3d(&segment_, t, point);
+    return true;
+  }
+  if (a->kind != kAssociationIntersection) return false;
+  auto* other = dynamic_cast<DgnLine3D*>(file_ ? file_->FindElement(a->other_id) : nullptr);
+  return other && dgn_intersect_lines_3d(&segment_, &other->segment_, point);
+}
+
+// Line strings and shapes.
+
+template <typename Array>
+DgnVertexElement<Array>::DgnVertexElement(DgnFile* file, uint16_t type) : DgnGraphicElement(file) {
+  type_ = type;
+  if constexpr (kIs3D) {
+    vertices_ = dgn_new_point_array_3d_sized(0);
+  } else {
+    vertices_ = dgn_new_point_array_2d_sized(0);
+  }
+}
+
+template <typename Array>
+DgnVertexElement<Array>::~DgnVertexElement() {
+  if (vertices_) vertices_->Destroy(1);
+}
+
+template <typename Array>
+void DgnVertexElement<Array>::SetVertices(Array* vertices) {
+  if (vertices_) vertices_->Destroy(1);
+  vertices_ = vertices;
+}
+
+template <typename Array>
+bool DgnVertexElement<Array>::ReadVertices(uint64_t count, DgnRecordReader& record, bool v7) {
+  const uint64_t per_vertex = (kIs3D ? 3 : 2) * (v7 ? 4 : 8);
+  if (count > record.GetRemaining() / per_vertex) return false;
+  Array* array;
+  if constexpr (kIs3D) {
+    array = dgn_new_point_array_3d_sized(static_cast<uint32_t>(count));
+  } else {
+    array = dgn_new_point_array_2d_sized(static_cast<uint32_t>(count));
+  }
+  if (!array || array->GetCount() != count) {
+    if (array) array->Destroy(1);
+    return false;
+  }
+  // V7 values are decoded from the bytes; V8 doubles come through the reader.
+  const uint8_t* cursor = v7 ? record.Bytes(count * per_vertex) : nullptr;
+  auto* points = array->GetPoints();
+  for (uint32_t i = 0; i < count; ++i) {
+    double* p = &points[i].x;
+    for (int axis = 0; axis < (kIs3D ? 3 : 2); ++axis) p[axis] = v7 ? V7Value(&cursor) : record.F64();
+  }
+  SetVertices(array);
+  return record.IsOk();
+}
+
+template <typename Array>
+bool DgnVertexElement<Array>::ReadV8(DgnRecordReader& record) {
+  if (!DgnGraphicElement::ReadV8(record) || !record.Has(8)) return false;
+  const int32_t count = record.I32();
+  reserved_ = record.U32();
+  if (count < 0) return false;
+  return ReadVertices(static_cast<uint64_t>(count), record, false);
+}
+
+template <typename Array>
+bool DgnVertexElement<Array>::ReadV7(DgnRecordReader& record) {
+  if (!DgnGraphicElement::ReadV7(record)) return false;
+  const uint8_t* cursor = record.Bytes(2);
+  if (!cursor) return false;
+  return ReadVertices(dgn_v7_uint16(&cursor), record, true);
+}
+
+template <typename Array>
+void DgnVertexElement<Array>::Prepare() {
+  const uint32_t bytes = kLinkageBytesBeforeVertices + (kIs3D ? 24 : 16) * GetVertexCount();
+  SetSizes(this, &linkage_offset_, &size_, bytes / 2, attributes_);
+  DgnGraphicElement::Prepare();
+}
+
+template <typename Array>
+bool DgnVertexElement<Array>::WriteV8(DgnRecordWriter& out) {
+  Prepare();
+  WriteCommonHeader(out);
+  WriteDisplayHeader(out);
+  const uint32_t count = GetVertexCount();
+  out.U32(count);
+  out.U32(reserved_);
+  const auto* points = count ? vertices_->GetPoints() : nullptr;
+  for (uint32_t i = 0; i < count; ++i) {
+    const double* p = &points[i].x;
+    for (int axis = 0; axis < (kIs3D ? 3 : 2); ++axis) out.F64(p[axis]);
+  }
+  if (!WriteLinkages(out)) return false;
+  PatchSize(out);
+  return out.IsOk();
+}
+
+template <typename Array>
+void DgnVertexElement<Array>::Dump(const DgnLineWriter& write) {
+  DumpVertices(write, DumpTitle(), true);
+}
+
+template <typename Array>
+void DgnVertexElement<Array>::DumpVertices(const DgnLineWriter& write, const char* title, bool count_line) {
+  write(title);
+  DumpCommon(write);
+  DumpDisplayHeader(write);
+  const uint32_t count = GetVertexCount();
+  if (count_line) WriteLine(write, "nodes: %i", static_cast<int>(count));
+  for (uint32_t i = 0; i < count; ++i) {
+    char text[kDumpLineBytes];
+    if constexpr (kIs3D) {
+      FormatPoint3D(vertices_->GetPoints()[i], "", text);
+    } else {
+      FormatPoint2D(vertices_->GetPoints()[i], "", text);
+    }
+    WriteLine(write, "node: %i, at: %s", static_cast<int>(i + 1), text);
+  }
+  write(nullptr);
+}
+
+template <typename Array>
+bool DgnVertexElement<Array>::Transform(const DgnMatrix* m) {
+  if (vertices_) vertices_->Transform(m);
+  return true;
+}
+
+template <typename Array>
+bool DgnVertexElement<Array>::GetKeyPoint(void* kind, void*, void* point) {
+  if (KeyKind(kind) != 0 || !point || GetVertexCount() == 0) return false;
+  const double* p = &vertices_->GetPoints()[0].x;
+  StoreKeyPoint(point, p[0], p[1], kIs3D ? p[2] : 0);
+  return true;
+}
+
+template <typename Array>
+bool DgnVertexElement<Array>::GetAssociationPoint(const void* association, DgnPoint3* point) {
+  const auto* a = static_cast<const DgnAssociation*>(association);
+  if (!a || !point || a->kind != kAssociationAlong) return false;
+  const uint32_t count = GetVertexCount();
+  double t = 0;
+  if (count < 2 || a->vertex >= count - 1 || !AlongParameter(a, &t)) return false;
+  const double* p = &vertices_->GetPoints()[a->vertex].x;
+  const double* q = &vertices_->GetPoints()[a->vertex + 1].x;
+  const int axes = kIs3D ? 3 : 2;
+  double out[3] = {0, 0, 0};
+  for (int axis = 0; axis < axes; ++axis) out[axis] = p[axis] + t * (q[axis] - p[axis]);
+  *point = {out[0], out[1], out[2]};
+  return true;
+}
+
+template <typename Array>
+void DgnVertexElement<Array>::CopyVerticesInto(DgnVertexElement* copy, DgnFile* target, uint32_t flags) {
+  copy->display_ = display_;
+  copy->reserved_ = reserved_;
+  copy->SetVertices(vertices_ ? static_cast<Array*>(vertices_->Clone()) : nullptr);
+  CopyInto(copy, target, flags);
+}
+
+template class DgnVertexElement<DgnPointArray2D>;
+template class DgnVertexElement<DgnPointArray3D>;
+
+
+#define DGN_VERTEX_CLONE(Class)                                          \
+  DgnElement* Class::Clone(DgnFile* target, uint32_t flags) {            \
+    auto* copy = new (std::nothrow) Class(target ? target : file_);      \
+    if (copy) CopyVerticesInto(copy, target, flags);                     \
+    return copy;                                                         \
+  }
+DGN_VERTEX_CLONE(DgnLineString2D)
+DGN_VERTEX_CLONE(DgnLineString3D)
+DGN_VERTEX_CLONE(DgnShape2D)
+DGN_VERTEX_CLONE(DgnShape3D)
+#undef DGN_VERTEX_CLONE
+
+DgnLineString2D::DgnLineString2D(DgnFile* file) : DgnVertexElement(file, 4) {
+  display_.properties |= kPropertyScreen;
+}
+DgnLineString3D::DgnLineString3D(DgnFile* file) : DgnVertexElement(file, 4) {
+  display_.properties |= kProperty3D | kPropertyScreen;
+}
+DgnShape2D::DgnShape2D(DgnFile* file) : DgnVertexElement(file, 6) { display_.properties |= kPropertyNew; }
+DgnShape3D::DgnShape3D(DgnFile* file) : DgnVertexElement(file, 6) {
+  display_.properties |= kProperty3D | kPropertyScreen;
+}
+
+void DgnLineString2D::Draw(void* context, DgnGeometryOutput* output) {
+  ApplySymbology(context, output);
+  if (GetVertexCount()) output->LineString2D(GetVertexCount(), vertices_->GetPoints());
+}
+
+void DgnLineString3D::Draw(void* context, DgnGeometryOutput* output) {
+  ApplySymbology(context, output);
+  if (GetVertexCount()) output->LineString3D(GetVertexCount(), vertices_->GetPoints());
+}
+
+bool DgnShape2D::ReadV8(DgnRecordReader& record) {
+  if (!DgnVertexElement::ReadV8(record)) return false;
+  GetFillInfo();
+  return true;
+}
+bool DgnShape2D::ReadV7(DgnRecordReader& record) {
+  if (!DgnVertexElement::ReadV7(record)) return false;
+  GetFillInfo();
+  return true;
+}
+bool DgnShape3D::ReadV8(DgnRecordReader& record) {
+  if (!DgnVertexElement::ReadV8(record)) return false;
+  GetFillInfo();
+  return true;
+}
+bool DgnShape3D::ReadV7(DgnRecordReader& record) {
+  if (!DgnVertexElement::ReadV7(record)) return false;
+  GetFillInfo();
+  return true;
+}
+
+void DgnShape2D::Draw(void* context, DgnGeometryOutput* output) {
+  ApplySymbology(context, output);
+  if (!GetVertexCount()) return;
+  DgnFillInfo* fill = GetFillInfo();
+  if (fill) output->BeginComplex(fill);
+  output->Shape2D(GetVertexCount(), vertices_->GetPoints());
+  if (fill) output->EndComplex(fill);
+}
+
+void DgnShape3D::Draw(void* context, DgnGeometryOutput* output) {
+  ApplySymbology(context, output);
+  if (!GetVertexCount()) return;
+  DgnFillInfo* fill = GetFillInfo();
+  if (fill) output->BeginComplex(fill);
+  output->Shape3D(GetVertexCount(), vertices_->GetPoints());
+  if (fill) output->EndComplex(fill);
+}
+
+}  // namespace dgn

@@ -1,0 +1,140 @@
+// Lines (type 3), line strings (type 4) and shapes (type 6), each in a 2D and a 3D class. A line keeps
+// its two points side by side, so that its start point is a two-point array; line strings and shapes
+// own a point array that goes to the output as stored, a shape neither closed nor checked.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "geometry/dgn_graphic_element.h"
+#include "geometry/dgn_point_array.h"
+
+namespace dgn {
+
+// The association record a dimension builds: kind, vertex index, numerator and denominator of the
+// point along, the second element's id of an intersection and the angle of a point on a curve.
+struct DgnAssociation {
+  uint8_t kind = 0;
+  uint8_t reserved = 0;
+  uint16_t vertex = 0;
+  uint16_t numerator = 0;
+  uint16_t denominator = 0;
+  uint8_t reserved2[8] = {};
+  uint64_t other_id = 0;
+  double angle = 0;
+};
+inline constexpr uint8_t kAssociationAlong = 1, kAssociationCurvePoint = 3, kAssociationIntersection = 8;
+static_assert(offsetof(DgnAssociation, other_id) == 16 && offsetof(DgnAssociation, angle) == 24);
+
+class DgnLine2D : public DgnGraphicElement {
+ public:
+  explicit DgnLine2D(DgnFile* file);
+  DgnElement* Clone(DgnFile* target, uint32_t flags) override;
+  bool ReadV8(DgnRecordReader& record) override;
+  bool ReadV7(DgnRecordReader& record) override;
+  void Prepare() override;
+  bool WriteV8(DgnRecordWriter& out) override;
+  void Dump(const DgnLineWriter& write) override;
+  void Draw(void* context, DgnGeometryOutput* output) override;
+  bool Transform(const DgnMatrix* m) override;
+  bool GetKeyPoint(void* kind, void* argument, void* point) override;
+  bool GetAssociationPoint(const void* association, DgnPoint3* point) override;
+  const DgnSegment2* GetGeometry() const { return &segment_; }
+
+ private:
+  DgnSegment2 segment_{0, 0, 0, 0};
+};
+
+class DgnLine3D : public DgnGraphicElement {
+ public:
+  explicit DgnLine3D(DgnFile* file);
+  DgnElement* Clone(DgnFile* target, uint32_t flags) override;
+  bool ReadV8(DgnRecordReader& record) override;
+  bool ReadV7(DgnRecordReader& record) override;
+  void Prepare() override;
+  bool WriteV8(DgnRecordWriter& out) override;
+  void Dump(const DgnLineWriter& write) override;
+  void Draw(void* context, DgnGeometryOutput* output) override;
+  bool Transform(const DgnMatrix* m) override;
+  bool GetKeyPoint(void* kind, void* argument, void* point) override;
+  bool GetAssociationPoint(const void* association, DgnPoint3* point) override;
+  const DgnSegment3* GetGeometry() const { return &segment_; }
+
+ private:
+  DgnSegment3 segment_{0, 0, 0, 0, 0, 0};
+};
+
+// The vertex-array family: `Array` is DgnPointArray2D or DgnPointArray3D. A record whose vertex count
+// is negative or exceeds what its bytes hold is refused.
+template <typename Array>
+class DgnVertexElement : public DgnGraphicElement {
+ public:
+  DgnVertexElement(DgnFile* file, uint16_t type);
+  ~DgnVertexElement() override;
+  bool ReadV8(DgnRecordReader& record) override;
+  bool ReadV7(DgnRecordReader& record) override;
+  void Prepare() override;
+  bool WriteV8(DgnRecordWriter& out) override;
+  void Dump(const DgnLineWriter& write) override;
+  bool Transform(const DgnMatrix* m) override;
+  bool GetKeyPoint(void* kind, void* argument, void* point) override;
+  bool GetAssociationPoint(const void* association, DgnPoint3* point) override;
+  const Array* GetGeometry() const { return vertices_; }
+  uint32_t GetVertexCount() const { return vertices_ ? vertices_->GetCount() : 0; }
+  // Replaces the vertices (the element owns the array).
+  void SetVertices(Array* vertices);
+
+ protected:
+  static constexpr bool kIs3D = std::is_same_v<Array, DgnPointArray3D>;
+  void CopyVerticesInto(DgnVertexElement* copy, DgnFile* target, uint32_t flags);
+  virtual const char* DumpTitle() const = 0;
+  // The title line, the display header, "nodes: %i" when asked, one line per vertex, the end.
+  void DumpVertices(const DgnLineWriter& write, const char* title, bool count_line);
+  bool ReadVertices(uint64_t count, DgnRecordReader& record, bool v7);
+
+  uint32_t reserved_ = 0;
+  Array* vertices_ = nullptr;
+};
+
+class DgnLineString2D : public DgnVertexElement<DgnPointArray2D> {
+ public:
+  explicit DgnLineString2D(DgnFile* file);
+  DgnElement* Clone(DgnFile* target, uint32_t flags) override;
+  void Draw(void* context, DgnGeometryOutput* output) override;
+ protected:
+  const char* DumpTitle() const override { return "2d Path (line string)"; }
+};
+
+class DgnLineString3D : public DgnVertexElement<DgnPointArray3D> {
+ public:
+  explicit DgnLineString3D(DgnFile* file);
+  DgnElement* Clone(DgnFile* target, uint32_t flags) override;
+  void Draw(void* context, DgnGeometryOutput* output) override;
+ protected:
+  const char* DumpTitle() const override { return "3d Path (line string)"; }
+};
+
+class DgnShape2D : public DgnVertexElement<DgnPointArray2D> {
+ public:
+  explicit DgnShape2D(DgnFile* file);
+  DgnElement* Clone(DgnFile* target, uint32_t flags) override;
+  bool ReadV8(DgnRecordReader& record) override;
+  bool ReadV7(DgnRecordReader& record) override;
+  void Draw(void* context, DgnGeometryOutput* output) override;
+ protected:
+  const char* DumpTitle() const override { return "2d Polygon (shape)"; }
+};
+
+class DgnShape3D : public DgnVertexElement<DgnPointArray3D> {
+ public:
+  explicit DgnShape3D(DgnFile* file);
+  DgnElement* Clone(DgnFile* target, uint32_t flags) override;
+  bool ReadV8(DgnRecordReader& record) override;
+  bool ReadV7(DgnRecordReader& record) override;
+  void Draw(void* context, DgnGeometryOutput* output) override;
+ protected:
+  const char* DumpTitle() const override { return "3d Polygon (shape)"; }
+};
+
+}  // namespace dgn
