@@ -4,6 +4,7 @@
 // polygons inside a fill region.
 #include "wgl_output.h"
 
+#include <vector>
 #include <cstdlib>
 
 #include "kit/oxu_drawing.h"
@@ -96,6 +97,27 @@ LONG primitive_mode(const WGLOutput* w, int32_t points) {
   return lumen::kv::kModeOutline;
 }
 
+// A closed polygon (its first point again at the end) in the order the block draws a triangle strip: the
+// closing point dropped, then the corners taken from both ends in turn (0, 1, n-1, 2, n-2, ...), so that
+// each triangle of the strip is one of the polygon's and none is drawn twice. Three corners left make one
+// triangle. Polygons that are not closed are sent as they come.
+void closed_polygon_as_strip(double* xyz, double* normals, int32_t* points, LONG* mode) {
+  const int32_t n = *points - 1;
+  if (n < 3 || xyz[0] != xyz[3 * n] || xyz[1] != xyz[3 * n + 1] || xyz[2] != xyz[3 * n + 2]) return;
+  std::vector<int32_t> order{0};
+  for (int32_t low = 1, high = n - 1; low <= high; ++low, --high) {
+    order.push_back(low);
+    if (high != low) order.push_back(high);
+  }
+  for (double* values : {xyz, normals}) {
+    std::vector<double> copy(values, values + 3 * n);
+    for (int32_t i = 0; i < n; ++i)
+      for (int axis = 0; axis < 3; ++axis) values[3 * i + axis] = copy[3 * order[i] + axis];
+  }
+  *points = n;
+  *mode = n == 3 ? lumen::kv::kModeTriangles : lumen::kv::kModeTriangleStrip;
+}
+
 int32_t wgl_polyline(D* d, int32_t font, double width, int32_t colour, int32_t n, const double* x, const double* y,
                      const double* z) {
   if (target == nullptr || n < 1) return 0;
@@ -117,6 +139,7 @@ int32_t wgl_polyline(D* d, int32_t font, double width, int32_t colour, int32_t n
         const double* buffer = oxu_point_normals(axis);
         for (int32_t i = 0; i < points; ++i) normals[3 * i + axis] = buffer[i];
       }
+      if (mode == lumen::kv::kModeTriangleStrip) closed_polygon_as_strip(xyz, normals, &points, &mode);
       target->AddPrimitiveD(mode, points, xyz, normals);
     }
     std::free(normals);

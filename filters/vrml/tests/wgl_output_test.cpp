@@ -114,6 +114,31 @@ TEST_F(WglOutputTest, PolylinesGoOutByPointCountAndFillRegion) {
   EXPECT_EQ(block_->calls[8], "AddPrimitiveD 2 5");
 }
 
+// The block draws mode 5 as a triangle strip: a closed triangle (a, b, c, a) sent as it comes would be the
+// triangle drawn twice, and the two copies fight over every pixel of it.
+TEST_F(WglOutputTest, ClosedPolygonsReachTheBlockAsTheirOwnTriangles) {
+  int32_t red = oxu_color_add(255, 0, 0);
+  const auto send = [&](std::vector<double> x, std::vector<double> y) {
+    std::vector<double> z(x.size(), 0.0);
+    for (size_t i = 0; i < x.size(); ++i) {
+      oxu_point_normals(0)[i] = oxu_point_normals(1)[i] = 0;
+      oxu_point_normals(2)[i] = double(i);
+    }
+    Record().device.polyline_3d(device_, 0, 0.0, red, int32_t(x.size()) - 1, x.data(), y.data(), z.data());
+  };
+  send({0, 1, 0, 0}, {0, 0, 1, 0});           // a closed triangle
+  send({0, 1, 1, 0, 0}, {0, 0, 1, 1, 0});     // a closed square
+  send({0, 1, 2, 3, 4}, {0, 1, 4, 9, 16});    // not closed: as it comes
+  ASSERT_EQ(block_->calls.size(), 5u);
+  EXPECT_EQ(block_->calls[2], "AddPrimitiveD 4 3 normals");
+  EXPECT_EQ(block_->calls[3], "AddPrimitiveD 5 4 normals");
+  EXPECT_EQ(block_->calls[4], "AddPrimitiveD 5 5 normals");
+  // The square's corners in strip order 0, 1, 3, 2, each with its own normal.
+  const std::vector<double> z_of_normals = {block_->normals[1][2], block_->normals[1][5], block_->normals[1][8],
+                                            block_->normals[1][11]};
+  EXPECT_EQ(z_of_normals, (std::vector<double>{0, 1, 3, 2}));
+}
+
 TEST_F(WglOutputTest, TheViewportGivesBoundsCentredOnZeroAndTheDevicesAnswer) {
   const WWWOutputRecord& r = Record();
   EXPECT_EQ(r.set_viewport(device_, 0, 0, 10, 20, 5, 4), 0);
