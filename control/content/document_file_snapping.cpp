@@ -1,6 +1,7 @@
 // Snapping the cursor to the drawing and finding the drawing entity under it: through the engine
 // document for engine documents, record by record over the vector blocks of a content page.
 #include <cstring>
+#include <optional>
 
 #include "control/content/block_records.h"
 #include "control/content/content_page.h"
@@ -81,7 +82,8 @@ int EntityKindOf(uint32_t code) {
 
 enum class Step { kNext, kSnapped, kEndChunk };
 
-Step TryRecord(const VectorRecord& r, bool precise, SnapWalk& walk, EntityDescription* d) {
+// A drawing record tried against the cursor; no answer for a record that draws nothing.
+std::optional<Step> TryGeometry(const VectorRecord& r, bool precise, SnapWalk& walk) {
   using namespace vector_code;
   const RecordGeometry g(r, precise);
   switch (r.Code) {
@@ -141,6 +143,15 @@ Step TryRecord(const VectorRecord& r, bool precise, SnapWalk& walk, EntityDescri
       walk.kind = (walk.mode & kSnapEnd) ? kSnapEnd : kSnapNearest;
       return Step::kSnapped;
     }
+    default:
+      return std::nullopt;
+  }
+}
+
+// A state record noted in the entity description; the end of the chunk for an unknown record.
+Step NoteDescription(const VectorRecord& r, bool precise, EntityDescription* d) {
+  using namespace vector_code;
+  switch (r.Code) {
     case kPenColor:
       if (d) d->PenColor = uint32_t(r.Value);
       return Step::kNext;
@@ -186,6 +197,11 @@ Step TryRecord(const VectorRecord& r, bool precise, SnapWalk& walk, EntityDescri
     default:
       return Step::kEndChunk;
   }
+}
+
+Step TryRecord(const VectorRecord& r, bool precise, SnapWalk& walk, EntityDescription* d) {
+  if (std::optional<Step> step = TryGeometry(r, precise, walk)) return *step;
+  return NoteDescription(r, precise, d);
 }
 
 }  // namespace
