@@ -50,6 +50,126 @@ void DrawTriangleBlocks(const CContentPage& page, const BlockDrawParams& params)
   }
 }
 
+// The block parameters of a 3D drawing of `page` into a window of `width` x `height` at (x, y).
+BlockDrawParams DrawParams3D(const CDocumentFile& doc, const CContentPage& page, COLORREF background, int x, int y,
+                             int width, int height, double pan_x, double pan_y, double zoom) {
+  BlockDrawParams p{};
+  p.BackgroundColor = background;
+  p.X = x;
+  p.Y = y;
+  p.Width = width;
+  p.Height = height;
+  p.OffsetX = pan_x;
+  p.OffsetY = pan_y;
+  p.ScaleX = zoom;
+  p.ScaleY = zoom;
+  p.YToggle = page.Header.DirectionY == 0 ? 1 : 0;
+  p.FlipX = doc.FlipX;
+  p.FlipY = doc.FlipY;
+  p.KeepColors = doc.FormatSettings ? doc.FormatSettings->KeepDrawingColors : 0;
+  if (doc.Owner) {
+    p.HalftoneImages = doc.Owner->HalftoneImages;
+    p.FillPolygons = doc.Owner->FillPolygons;
+    p.RasterScaleType = doc.Owner->RasterScaleType;
+    p.ShowGrid = doc.Owner->ShowGrid;
+    p.LineWeights = doc.Owner->LineWeights;
+    p.TransparentRaster = doc.Owner->TransparentRaster;
+  }
+  p.LayerStates = page.LayerStates.empty() ? nullptr : page.LayerStates.data();
+  p.LayerStateCount = page.LayerStateCount();
+  if (doc.PenTableEnabled) {
+    p.Pens = page.Pens.empty() ? nullptr : page.Pens.data();
+    p.PenCount = static_cast<int32_t>(page.Pens.size());
+    p.PenTableUnit = doc.PenTableUnit;
+    p.PenWidthFactor = doc.PenTableScaled ? zoom : 1.0;
+  }
+  p.Transparency3D = 1.0f;
+  return p;
+}
+
+// The OpenGL state of the chosen rendering: wireframe, the depth-only first pass of hidden lines, points
+// or shaded surfaces.
+void SetRenderMode3D(bool wireframe, bool hidden_line, bool points) {
+  if (wireframe) {
+    glDisable(GL_LIGHTING);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  } else if (hidden_line) {
+    glDisable(GL_LIGHTING);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_LINE_SMOOTH);
+    glShadeModel(GL_FLAT);
+    // The depth-only pass lies a little behind the surfaces, so that the edges drawn over it at the
+    // same depth pass the depth test instead of fighting it.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.0f, 1.0f);
+  } else if (points) {
+    glDisable(GL_LIGHTING);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
+  } else {
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glEnable(GL_LIGHTING);
+  }
+}
+
+GLMatrix ModelMatrix3D(const GLBox& model, const GLMatrix& view, int x, int y, double pan_x, double pan_y, double zoom,
+                       GLBox* moved) {
+  // The model matrix: centred, y turned to run down the window, turned by the view matrix, moved to
+  // the positive octant, panned and zoomed, and its corner put at (x, y) unless panned.
+  GLMatrix m{};
+  lumen::control::SetIdentityMatrix(m);
+  lumen::control::TranslateMatrix(true, m, -(model[0] + model[1]) / 2, -(model[2] + model[3]) / 2,
+                                  -(model[4] + model[5]) / 2);
+  lumen::control::ScaleMatrix(true, m, 1, -1, 1);
+  lumen::control::TranslateMatrix(true, m, 0, model[3] - model[2], 0);
+  lumen::control::MultiplyMatrix(m, view);
+  GLBox& box = *moved;
+  box = model;
+  lumen::control::TransformBox(m, box);
+  lumen::control::TranslateMatrix(true, m, -box[0], -box[2], -box[4]);
+  lumen::control::TranslateMatrix(true, m, -pan_x, -pan_y, 0);
+  lumen::control::ScaleMatrix(true, m, zoom, zoom, zoom);
+  box = model;
+  lumen::control::TransformBox(m, box);
+  lumen::control::TranslateMatrix(true, m, pan_x == 0 ? x - box[0] : 0, pan_y == 0 ? y - box[2] : 0, 0);
+  return m;
+}
+
+// An orthographic projection of the window, deep enough for the moved model's box, and `m` as the
+// model-view matrix.
+void LoadProjection3D(const GLMatrix& m, const GLBox& box, int width, int height) {
+  const double centre_z = (box[4] + box[5]) / 2;
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  double near_z = -(2 * box[5] - centre_z), far_z = -(2 * box[4] - centre_z);
+  // A flat model (a drawing sheet, a single facet) has no depth; an orthographic volume of none is
+  // refused by OpenGL and would draw nothing, so it gets one unit on either side.
+  if (!(far_z > near_z)) {
+    near_z = -centre_z - 1;
+    far_z = -centre_z + 1;
+  }
+  glOrtho(0, width, height, 0, near_z, far_z);
+  glViewport(0, 0, width, height);
+  glMatrixMode(GL_MODELVIEW);
+  GLMatrix columns = m;
+  lumen::control::TransposeMatrix(columns);
+  glLoadMatrixd(columns.data());
+}
+
+// The second pass of hidden lines: the edges, over the depth the first pass left.
+void DrawHiddenLineEdges(const CContentPage& page, const BlockDrawParams& p) {
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  glLineWidth(1.5f);
+  DrawTriangleBlocks(page, p);
+  glLineWidth(1.0f);
+  glDisable(GL_CULL_FACE);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
 }  // namespace
 
 void CDocumentFile::Draw3D(HDC dc, COLORREF background, int x, int y, int width, int height, double pan_x,
@@ -97,116 +217,24 @@ void CDocumentFile::DrawContent3D(COLORREF background, int x, int y, int width, 
       !std::isfinite(pan_y))
     return;
 
-  BlockDrawParams p{};
-  p.BackgroundColor = background;
-  p.X = x;
-  p.Y = y;
-  p.Width = width;
-  p.Height = height;
-  p.OffsetX = pan_x;
-  p.OffsetY = pan_y;
-  p.ScaleX = zoom;
-  p.ScaleY = zoom;
-  p.YToggle = page->Header.DirectionY == 0 ? 1 : 0;
-  p.FlipX = FlipX;
-  p.FlipY = FlipY;
-  p.KeepColors = FormatSettings ? FormatSettings->KeepDrawingColors : 0;
-  if (Owner) {
-    p.HalftoneImages = Owner->HalftoneImages;
-    p.FillPolygons = Owner->FillPolygons;
-    p.RasterScaleType = Owner->RasterScaleType;
-    p.ShowGrid = Owner->ShowGrid;
-    p.LineWeights = Owner->LineWeights;
-    p.TransparentRaster = Owner->TransparentRaster;
-  }
-  p.LayerStates = page->LayerStates.empty() ? nullptr : page->LayerStates.data();
-  p.LayerStateCount = page->LayerStateCount();
-  if (PenTableEnabled) {
-    p.Pens = page->Pens.empty() ? nullptr : page->Pens.data();
-    p.PenCount = static_cast<int32_t>(page->Pens.size());
-    p.PenTableUnit = PenTableUnit;
-    p.PenWidthFactor = PenTableScaled ? zoom : 1.0;
-  }
-  p.Transparency3D = 1.0f;
+  const BlockDrawParams p = DrawParams3D(*this, *page, background, x, y, width, height, pan_x, pan_y, zoom);
   DrawOriginX = x;
   DrawOriginY = y;
   DrawScaleX = DrawScaleY = zoom;
   OffsetX = pan_x;
   OffsetY = pan_y;
 
-  if (Wireframe) {
-    glDisable(GL_LIGHTING);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-  } else if (HiddenLine) {
-    glDisable(GL_LIGHTING);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glDisable(GL_LINE_SMOOTH);
-    glShadeModel(GL_FLAT);
-    // The depth-only pass lies a little behind the surfaces, so that the edges drawn over it at the
-    // same depth pass the depth test instead of fighting it.
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.0f, 1.0f);
-  } else if (Points) {
-    glDisable(GL_LIGHTING);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
-  } else {
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glEnable(GL_LIGHTING);
-  }
+  SetRenderMode3D(Wireframe, HiddenLine, Points);
 
-  // The model matrix: centred, y turned to run down the window, turned by the view matrix, moved to
-  // the positive octant, panned and zoomed, and its corner put at (x, y) unless panned.
   GLBox model{};
   page->GetBox(&model[0], &model[2], &model[4], &model[1], &model[3], &model[5]);
-  GLMatrix m{};
-  lumen::control::SetIdentityMatrix(m);
-  lumen::control::TranslateMatrix(true, m, -(model[0] + model[1]) / 2, -(model[2] + model[3]) / 2,
-                                  -(model[4] + model[5]) / 2);
-  lumen::control::ScaleMatrix(true, m, 1, -1, 1);
-  lumen::control::TranslateMatrix(true, m, 0, model[3] - model[2], 0);
-  lumen::control::MultiplyMatrix(m, ViewMatrix);
-  GLBox box = model;
-  lumen::control::TransformBox(m, box);
-  lumen::control::TranslateMatrix(true, m, -box[0], -box[2], -box[4]);
-  lumen::control::TranslateMatrix(true, m, -pan_x, -pan_y, 0);
-  lumen::control::ScaleMatrix(true, m, zoom, zoom, zoom);
-  box = model;
-  lumen::control::TransformBox(m, box);
-  lumen::control::TranslateMatrix(true, m, pan_x == 0 ? x - box[0] : 0, pan_y == 0 ? y - box[2] : 0, 0);
-  Transform3D = m;
-
-  const double centre_z = (box[4] + box[5]) / 2;
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  double near_z = -(2 * box[5] - centre_z), far_z = -(2 * box[4] - centre_z);
-  // A flat model (a drawing sheet, a single facet) has no depth; an orthographic volume of none is
-  // refused by OpenGL and would draw nothing, so it gets one unit on either side.
-  if (!(far_z > near_z)) {
-    near_z = -centre_z - 1;
-    far_z = -centre_z + 1;
-  }
-  glOrtho(0, width, height, 0, near_z, far_z);
-  glViewport(0, 0, width, height);
-  glMatrixMode(GL_MODELVIEW);
-  GLMatrix columns = m;
-  lumen::control::TransposeMatrix(columns);
-  glLoadMatrixd(columns.data());
+  GLBox box{};
+  Transform3D = ModelMatrix3D(model, ViewMatrix, x, y, pan_x, pan_y, zoom, &box);
+  LoadProjection3D(Transform3D, box, width, height);
 
   if (SectionState) lumen::control::ApplyClipPlanes(ClipPlanes);
   DrawTriangleBlocks(*page, p);
-  if (HiddenLine) {
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    glLineWidth(1.5f);
-    DrawTriangleBlocks(*page, p);
-    glLineWidth(1.0f);
-    glDisable(GL_CULL_FACE);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  }
+  if (HiddenLine) DrawHiddenLineEdges(*page, p);
   // The section faces come after the model, tested against its depth but writing none: drawn first,
   // the inside of a closed model (left open by the cut) would cover them wherever it lies behind
   // the plane, and the cut would show no face at all.
