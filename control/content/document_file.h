@@ -420,6 +420,13 @@ class CDocumentFile {
   // The engine document when the document has one.
   IKvEngineDocument* Engine() const { return EngineDocument.get(); }
   int PageSlot(int layout, int page) const;
+  // Makes `page` of the engine document the current one and takes its values; 0 if the engine refuses it.
+  int LoadEnginePage(IKvEngineDocument& engine, int page);
+  // Takes the name, size, units and depth of `page` from the engine, and its compression when asked.
+  void TakeEnginePageInfo(IKvEngineDocument& engine, int page, bool with_compression);
+  // Reads page `slot` of `layout` from the byte stream into a new entry of its page table; nullptr if it
+  // cannot (a page that fails to read stays in the table, failed, so that nobody waits for it).
+  lumen::control::CContentPage* ReadNewPage(CLayoutInfo& layout, int slot);
   int ReadStreamPrologue(StreamPrologue* prologue, bool page_reply, bool keep);
   int RequestPage(int layout, int page);
   int PositionStream(int layout, int page, lumen::control::CContentPage* object);

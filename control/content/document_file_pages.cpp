@@ -272,19 +272,7 @@ int CDocumentFile::SetActiveLayout(int index) {
       CurrentPage = current;
     }
     if (layout.Visited) {
-      Bstr page_name;
-      LONG resolution = Resolution;
-      double unit_scale = UnitScale, origin_x = OriginX, origin_y = OriginY, width = PageWidth, height = PageHeight;
-      if (SUCCEEDED(engine->GetPageInfo(CurrentPage, page_name.put(), nullptr, &resolution, &unit_scale, &origin_x,
-                                        &origin_y, &width, &height))) {
-        PageName = page_name.Utf8();
-        Resolution = resolution;
-        UnitScale = unit_scale == 0.0 ? 1.0 : unit_scale;
-        OriginX = origin_x, OriginY = origin_y;
-        PageWidth = width, PageHeight = height;
-      }
-      double depth = PageDepth;
-      if (SUCCEEDED(engine->GetPageDepth(&depth))) PageDepth = depth;
+      TakeEnginePageInfo(*engine, CurrentPage, false);
       LoadPageMarkups();
     } else if (!LoadPage(0)) {
       return 0;
@@ -343,6 +331,88 @@ void CDocumentFile::SetViewRotation(double ax, double ay, double az, int from_id
   }
 }
 
+void CDocumentFile::TakeEnginePageInfo(IKvEngineDocument& engine, int page, bool with_compression) {
+  Bstr name, compression;
+  LONG resolution = Resolution;
+  double unit_scale = UnitScale, origin_x = OriginX, origin_y = OriginY, width = PageWidth, height = PageHeight;
+  if (SUCCEEDED(engine.GetPageInfo(page, name.put(), with_compression ? compression.put() : nullptr, &resolution,
+                                   &unit_scale, &origin_x, &origin_y, &width, &height))) {
+    PageName = name.Utf8();
+    if (with_compression) PageCompression = compression.Utf8();
+    Resolution = resolution;
+    UnitScale = unit_scale == 0.0 ? 1.0 : unit_scale;
+    OriginX = origin_x, OriginY = origin_y;
+    PageWidth = width, PageHeight = height;
+  }
+  double depth = PageDepth;
+  if (SUCCEEDED(engine.GetPageDepth(&depth))) PageDepth = depth;
+}
+
+int CDocumentFile::LoadEnginePage(IKvEngineDocument& engine, int page) {
+  if (engine.SetActivePage(page) < 0) return 0;
+  CurrentPage = page;
+  TakeEnginePageInfo(engine, page, true);
+  LONG count = LayoutPageCount;
+  if (SUCCEEDED(engine.GetPageCount(&count))) {
+    LayoutPageCount = count;
+    if (CurrentLayout >= 0 && static_cast<size_t>(CurrentLayout) < Layouts.size())
+      Layouts[static_cast<size_t>(CurrentLayout)].PageCount = count;
+  }
+  Rotation = 0;
+  Zoom = 1.0;
+  OffsetX = OffsetY = 0.0;
+  LONG direction = DirectionY;
+  if (SUCCEEDED(engine.GetDirectionY(&direction))) DirectionY = direction;
+  LoadPageMarkups();
+  return 1;
+}
+
+CContentPage* CDocumentFile::ReadNewPage(CLayoutInfo& layout, int slot) {
+  CContentPage* object = nullptr;
+  try {
+    if (layout.PageTable.size() != static_cast<size_t>(layout.PageCount))
+      layout.PageTable.assign(static_cast<size_t>(layout.PageCount), nullptr);
+    auto created = std::make_shared<CContentPage>();
+    object = created.get();
+    layout.PageTable[static_cast<size_t>(slot)] = std::move(created);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  // From here on a failure leaves the page in the table, failed, so that nobody waits for it.
+  auto fail = [&]() -> CContentPage* {
+    object->SetFailed();
+    stream_layout_ = stream_page_ = -1;
+    return nullptr;
+  };
+  if (!page_reply_) {
+    if (static_cast<size_t>(slot) >= layout.PagePositions.size()) return fail();
+    const int32_t position = layout.PagePositions[static_cast<size_t>(slot)];
+    if (position < 0 || ByteStream.Seek(position, FILE_BEGIN) != position) return fail();
+    stream_layout_ = CurrentLayout;
+    stream_page_ = slot;
+  } else if (stream_layout_ != CurrentLayout || stream_page_ != slot) {
+    if (!RequestPage(CurrentLayout, slot)) return fail();
+  }
+
+  if (FAILED(object->ReadHeader(ByteStream))) return fail();
+  if (object->Header.PageType == CContentPage::kEmptyPageType) {
+    object->MakeEmptyDefault();
+  } else {
+    DirectionY = object->Header.DirectionY;
+    if (object->ReadTables(ByteStream, StreamVersion >= kExtensionVersion, DocType == lumen::kv::Vector_3D) != S_OK)
+      return fail();
+    InitialRotation = object->InitialRotation;
+    int32_t code = 0;
+    if (!ByteStream.ReadInt32(code)) return fail();
+    int large_records = 0;
+    const int result = IsBlockType(code) ? ReadFirstBlock(object, code) : ReadRecord(object, code, &large_records);
+    if (result == kBroken) return fail();
+    if (result == kPageEnd) object->SetLoaded();
+    object->ResumePosition = ByteStream.Position();
+  }
+  return object;
+}
+
 int CDocumentFile::LoadPage(int page) {
   if (OverlayWindow || Closed) return 1;
   EngineCall call(this);  // a close asked for from an engine event waits until this returns
@@ -356,86 +426,13 @@ int CDocumentFile::LoadPage(int page) {
     OffsetX = OffsetY = 0.0;
   }
 
-  if (IKvEngineDocument* engine = Engine()) {
-    if (engine->SetActivePage(page) < 0) return 0;
-    CurrentPage = page;
-    Bstr name, compression;
-    LONG resolution = Resolution;
-    double unit_scale = UnitScale, origin_x = OriginX, origin_y = OriginY, width = PageWidth, height = PageHeight;
-    if (SUCCEEDED(engine->GetPageInfo(page, name.put(), compression.put(), &resolution, &unit_scale, &origin_x,
-                                      &origin_y, &width, &height))) {
-      PageName = name.Utf8();
-      PageCompression = compression.Utf8();
-      Resolution = resolution;
-      UnitScale = unit_scale == 0.0 ? 1.0 : unit_scale;
-      OriginX = origin_x, OriginY = origin_y;
-      PageWidth = width, PageHeight = height;
-    }
-    double depth = PageDepth;
-    if (SUCCEEDED(engine->GetPageDepth(&depth))) PageDepth = depth;
-    LONG count = LayoutPageCount;
-    if (SUCCEEDED(engine->GetPageCount(&count))) {
-      LayoutPageCount = count;
-      if (CurrentLayout >= 0 && static_cast<size_t>(CurrentLayout) < Layouts.size())
-        Layouts[static_cast<size_t>(CurrentLayout)].PageCount = count;
-    }
-    Rotation = 0;
-    Zoom = 1.0;
-    OffsetX = OffsetY = 0.0;
-    LONG direction = DirectionY;
-    if (SUCCEEDED(engine->GetDirectionY(&direction))) DirectionY = direction;
-    LoadPageMarkups();
-    return 1;
-  }
+  if (IKvEngineDocument* engine = Engine()) return LoadEnginePage(*engine, page);
 
   const int slot = PageSlot(CurrentLayout, page);
   if (slot < 0) return 0;
   CLayoutInfo& layout = Layouts[static_cast<size_t>(CurrentLayout)];
   CContentPage* object = layout.Page(slot);
-  if (!object) {
-    try {
-      if (layout.PageTable.size() != static_cast<size_t>(layout.PageCount))
-        layout.PageTable.assign(static_cast<size_t>(layout.PageCount), nullptr);
-      auto created = std::make_shared<CContentPage>();
-      object = created.get();
-      layout.PageTable[static_cast<size_t>(slot)] = std::move(created);
-    } catch (const std::bad_alloc&) {
-      return 0;
-    }
-    // From here on a failure leaves the page in the table, failed, so that nobody waits for it.
-    auto fail = [&] {
-      object->SetFailed();
-      stream_layout_ = stream_page_ = -1;
-      return 0;
-    };
-    if (!page_reply_) {
-      if (static_cast<size_t>(slot) >= layout.PagePositions.size()) return fail();
-      const int32_t position = layout.PagePositions[static_cast<size_t>(slot)];
-      if (position < 0 || ByteStream.Seek(position, FILE_BEGIN) != position) return fail();
-      stream_layout_ = CurrentLayout;
-      stream_page_ = slot;
-    } else if (stream_layout_ != CurrentLayout || stream_page_ != slot) {
-      if (!RequestPage(CurrentLayout, slot)) return fail();
-    }
-
-    if (FAILED(object->ReadHeader(ByteStream))) return fail();
-    if (object->Header.PageType == CContentPage::kEmptyPageType) {
-      object->MakeEmptyDefault();
-    } else {
-      DirectionY = object->Header.DirectionY;
-      if (object->ReadTables(ByteStream, StreamVersion >= kExtensionVersion, DocType == lumen::kv::Vector_3D) != S_OK)
-        return fail();
-      InitialRotation = object->InitialRotation;
-      int32_t code = 0;
-      if (!ByteStream.ReadInt32(code)) return fail();
-      int large_records = 0;
-      const int result = IsBlockType(code) ? ReadFirstBlock(object, code) : ReadRecord(object, code, &large_records);
-      if (result == kBroken) return fail();
-      if (result == kPageEnd) object->SetLoaded();
-      object->ResumePosition = ByteStream.Position();
-    }
-  }
-
+  if (!object && !(object = ReadNewPage(layout, slot))) return 0;
   TakePageValues(*object);
   Rotation = 0;
   OffsetX = OffsetY = 0.0;
