@@ -9,6 +9,7 @@
 #include "core/dgn_element_stream.h"
 #include "core/dgn_entry_points.h"
 #include "core/dgn_file.h"
+#include "core/dgn_library_state.h"
 #include "core/dgn_record_array.h"
 #include "core/dgn_stream.h"
 #include "core/dgn_string.h"

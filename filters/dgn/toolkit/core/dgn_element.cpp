@@ -57,6 +57,11 @@ void DgnElement::Undelete() {
   flags_ &= static_cast<uint16_t>(~kFlagDeleted);
 }
 
+void DgnElement::SetDeletedFlag(bool deleted) {
+  DgnNode::SetDeletedFlag(deleted);
+  flags_ = deleted ? static_cast<uint16_t>(flags_ | kFlagDeleted) : static_cast<uint16_t>(flags_ & ~kFlagDeleted);
+}
+
 void DgnElement::SetFlags(uint16_t flags) {
   flags_ = flags;
   if (flags & kFlagDeleted) {

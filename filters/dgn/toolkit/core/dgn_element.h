@@ -55,6 +55,7 @@ class DgnElement : public DgnNode {
   bool AddChild(DgnNode* node) override;
   void MarkDeleted() override;
   void Undelete() override;
+  void SetDeletedFlag(bool deleted) override;
 
   virtual DgnElement* Clone(DgnFile* target, uint32_t flags);
   // Reads the common header and parses the linkages; false when the record is refused.

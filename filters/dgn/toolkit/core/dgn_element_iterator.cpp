@@ -6,6 +6,7 @@
 
 #include "core/dgn_element.h"
 #include "core/dgn_file.h"
+#include "core/dgn_library_state.h"
 #include "elements/dgn_level_mask.h"
 #include "core/dgn_node.h"
 #include "elements/dgn_views.h"
@@ -48,6 +49,7 @@ DgnElementIterator::DgnElementIterator(DgnNode* first, DgnNode* end, const DgnEl
     set_.allow_class_2 = allow_class_2;
   }
   if (const DgnElement* element = first ? AsElement(first) : nullptr) file_ = element->GetFile();
+  DgnLibraryLock lock;
   if (first) cursor_->LinkBefore(first);
 }
 

@@ -1,6 +1,7 @@
 #include "core/dgn_file.h"
 
 #include "core/dgn_byte_buffer.h"
+#include "core/dgn_library_state.h"
 #include "core/dgn_string.h"
 #include "core/dgn_zstream.h"
 #include "elements/dgn_attribute_kinds.h"
@@ -14,7 +15,12 @@
 
 namespace dgn {
 
-DgnFile::DgnFile() : DgnElement(nullptr) { list_ = kListFile; }
+DgnFile::DgnFile() : DgnElement(nullptr) {
+  list_ = kListFile;
+  // Every file is a child of the library state, so that the last release finds what is still open.
+  if (DgnLibraryState* state = dgn_library_state()) state->AddChild(this);
+  EnsureChildList();
+}
 
 DgnFile::~DgnFile() {
   // The elements go while the index and the model headers they are forgotten from still exist.

@@ -195,6 +195,9 @@ class DgnFile : public DgnElement {
   uint32_t damaged_streams_ = 0;
   std::vector<DgnKeptEntry> kept_;
   std::map<int32_t, std::vector<DgnKeptEntry>> model_kept_;
+  // Entries of the element storages beside their "$n" streams, by model (-1: non-model) and list.
+  std::map<std::pair<int32_t, int32_t>, std::vector<DgnKeptEntry>> storage_kept_;
+  std::vector<DgnKeptEntry> index_kept_;
   DgnKeepBudget keep_budget_;
   bool kept_every_entry_ = true;
   uint32_t elements_written_ = 0;

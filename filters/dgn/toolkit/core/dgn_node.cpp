@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "core/dgn_library_state.h"
+
 namespace dgn {
 namespace {
 uint32_t g_generation = 1;
@@ -22,6 +24,7 @@ void DgnNode::Destroy(uint32_t flags) {
 }
 
 void DgnNode::Unlink() {
+  DgnLibraryLock lock;
   DgnNode* last = GetLast();
   if (previous_) previous_->next_ = last->next_;
   if (last->next_) last->next_->previous_ = previous_;
@@ -30,6 +33,7 @@ void DgnNode::Unlink() {
 }
 
 void DgnNode::InsertRunAfter(DgnNode* anchor) {
+  DgnLibraryLock lock;
   DgnNode* last = GetLast();
   DgnNode* after = anchor->next_;
   anchor->next_ = this;
@@ -53,6 +57,7 @@ void DgnNode::LinkBefore(DgnNode* node) {
     InsertRunAfter(node->previous_);
     return;
   }
+  DgnLibraryLock lock;
   DgnNode* last = GetLast();
   last->next_ = node;
   node->previous_ = last;
@@ -87,6 +92,7 @@ bool DgnNode::EnsureChildList() {
   auto* marker = new (std::nothrow) DgnEndMarker(1);
   if (!marker) return false;
   marker->owner_ = this;
+  DgnLibraryLock lock;
   DgnNode* after = next_;
   next_ = marker;
   marker->previous_ = this;
@@ -98,6 +104,7 @@ bool DgnNode::EnsureChildList() {
 }
 
 bool DgnNode::AddChild(DgnNode* node) {
+  DgnLibraryLock lock;
   if (!node || node == this || !EnsureChildList()) return false;
   node->LinkBefore(end_marker_);
   ++child_count_;

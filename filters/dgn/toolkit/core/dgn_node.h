@@ -32,6 +32,8 @@ class DgnNode {
   virtual bool AddChild(DgnNode* node);
   virtual void MarkDeleted();
   virtual void Undelete();
+  // Sets the deleted flag alone, the generations staying: undo and redo show and hide nodes so.
+  virtual void SetDeletedFlag(bool deleted) { deleted_ = deleted; }
   virtual void SetMark() { mark_ = true; }
   virtual void ClearMark() { mark_ = false; }
   virtual int GetNodeKind() const { return kPlainNode; }

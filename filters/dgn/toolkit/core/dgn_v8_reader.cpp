@@ -9,6 +9,7 @@
 #include "core/dgn_byte_buffer.h"
 #include "core/dgn_element_stream.h"
 #include "core/dgn_file.h"
+#include "core/dgn_library_state.h"
 #include "core/dgn_marked_text.h"
 #include "core/dgn_stream.h"
 #include "core/dgn_zstream.h"
@@ -99,6 +100,8 @@ bool DgnFile::ReadV8Storage(CfbStorageStack* stack) {
   ReadElementStreams(stack, "Dgn^Nm", kListNonModel, is_3d_);
   if (stack->OpenStorageA("Dgn^Ix")) {
     index_ = ReadInflated(*zstream_, stack, "Dgn~Mix");
+    static const char* const kIndexEntries[] = {"Dgn~Mix"};
+    KeepUnknownEntries(stack, kIndexEntries, &index_kept_);
     stack->CloseStorage();
   }
   ReadModels(stack);
@@ -117,6 +120,7 @@ bool DgnFile::ReadV8Storage(CfbStorageStack* stack) {
 // Every element goes back into the storage it came from: its list is that storage's.
 void DgnFile::ReadElementStreams(CfbStorageStack* stack, const char* storage, int32_t list, bool is_3d) {
   if (!stack->OpenStorageA(storage)) return;
+  int last_read = 0;
   for (int n = 1;; ++n) {
     const std::string name = "$" + std::to_string(n);
     DgnStorageStream stream(stack, name.c_str(), false);
@@ -126,7 +130,16 @@ void DgnFile::ReadElementStreams(CfbStorageStack* stack, const char* storage, in
           if (DgnElement* element = NewElement(record, length, is_3d)) element->SetList(list);
         });
     if (read.damaged) ++damaged_streams_;
+    last_read = n;
   }
+  // Entries beside "$1" ... "$n" (a "$2" without "$1" among them) go back as they were.
+  const auto is_read_stream = [last_read](const std::string& entry) {
+    for (int n = 1; n <= last_read; ++n)
+      if (entry == "$" + std::to_string(n)) return true;
+    return false;
+  };
+  const int32_t model = list == kListNonModel ? -1 : current_model_;
+  if (!dgn_keep_entries(stack, is_read_stream, keep_budget_, &storage_kept_[{model, list}])) kept_every_entry_ = false;
   stack->CloseStorage();
 }
 
@@ -181,6 +194,8 @@ void DgnFile::ReadModel(CfbStorageStack* stack, const std::string& name, int32_t
 }  // namespace dgn
 
 dgn::DgnFile* dgn_open_file_wide(const char16_t* path) {
+  // Every open is one user, whatever it answers: the caller ends each with one dgn_uninitialize.
+  dgn::dgn_add_library_user();
   if (!path) return nullptr;
   auto* file = new (std::nothrow) dgn::DgnFile();
   if (!file) return nullptr;
@@ -195,7 +210,7 @@ dgn::DgnFile* dgn_open_file_wide(const char16_t* path) {
 }
 
 dgn::DgnFile* dgn_open_file(const char* ansi_path) {
-  if (!ansi_path) return nullptr;
+  if (!ansi_path) return dgn_open_file_wide(nullptr);
   const std::u16string path =
       dgn::WidenAnsi(reinterpret_cast<const uint8_t*>(ansi_path), std::strlen(ansi_path));
   return dgn_open_file_wide(path.c_str());

@@ -45,6 +45,8 @@ bool DgnFile::WriteElementList(CfbStorageStack* stack, DgnZStream& zstream, int3
     ++count;
     ++elements_written_;
   }
+  const auto kept = storage_kept_.find({list == kListNonModel ? -1 : model, list});
+  if (kept != storage_kept_.end() && !dgn_write_kept_entries(stack, kept->second)) return false;
   if (count == 0) return true;
   uint8_t header[16];
   le::PutU32(header, count);
@@ -100,8 +102,10 @@ bool DgnFile::WriteV8Storage(CfbStorageStack* stack) {
   }
   static const char kToolkitMark[64] = "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~\0...............................";
   ok = ok && WritePlain(stack, "DgnTk", reinterpret_cast<const uint8_t*>(kToolkitMark), sizeof kToolkitMark);
-  if (ok && index_ && index_->GetLength()) {
-    ok = stack->CreateStorageA("Dgn^Ix") && WriteDeflated(zstream, stack, "Dgn~Mix", *index_);
+  if (ok && ((index_ && index_->GetLength()) || !index_kept_.empty())) {
+    ok = stack->CreateStorageA("Dgn^Ix");
+    if (ok && index_ && index_->GetLength()) ok = WriteDeflated(zstream, stack, "Dgn~Mix", *index_);
+    ok = ok && dgn_write_kept_entries(stack, index_kept_);
     ok = stack->CloseStorage() && ok;
   }
   ok = ok && stack->CreateStorageA("Dgn^Nm") && WriteElementList(stack, zstream, kListNonModel, 0);

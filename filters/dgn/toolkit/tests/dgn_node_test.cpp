@@ -14,7 +14,11 @@ namespace {
 
 std::vector<DgnNode*> ListOf(DgnNode* head) {
   std::vector<DgnNode*> nodes;
-  for (DgnNode* n = head; n; n = n->GetNext()) nodes.push_back(n);
+  // A file's run ends at its end marker; the library state's list goes on behind it.
+  for (DgnNode* n = head; n; n = n->GetNext()) {
+    nodes.push_back(n);
+    if (n == head->GetEndMarker()) break;
+  }
   return nodes;
 }
 

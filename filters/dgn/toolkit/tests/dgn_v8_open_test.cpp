@@ -208,5 +208,51 @@ TEST_F(DgnV8FixtureTest, FilesWithoutAWholeHeaderAreRefused) {
   file->Close();
 }
 
+// Entries the toolkit does not read inside the element and index storages go back as they were;
+// python3-olefile reads both files.
+TEST_F(DgnV8FixtureTest, UnknownEntriesOfElementAndIndexStoragesAreSavedUnchanged) {
+  const Bytes line = Record({.type = 3, .id = 200, .body = Bytes(72 + 48)});
+  {
+    V8FixtureWriter writer(path_);
+    writer.Stream("Dgn~H", HeaderStream(1596, false, 95));
+    writer.Enter("Dgn^Nm");
+    writer.Stream("$1", ElementStream({line}, 1, 1));
+    writer.Stream("$3", ElementStream({line, line}, 2, 2));  // no "$2": not read, but kept
+    writer.Stream("Notes", Bytes(70000, 0x5A));
+    writer.Enter("Sub");
+    writer.Stream("Inner", Bytes(9, 1));
+    writer.Leave();
+    writer.Leave();
+    writer.Enter("Dgn^Ix");
+    writer.Stream("Other", Bytes(33, 2));
+    writer.Leave();
+    writer.Enter("Dgn-Md");
+    writer.Enter("#000000");
+    writer.Stream("Dgn~Mh", ModelStream("Default", 9));
+    writer.Enter("Dgn^G");
+    writer.Stream("Extra", Bytes(5, 3));
+    writer.Leave();
+    writer.Leave();
+    writer.Leave();
+  }
+  DgnFile* file = Open(path_);
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->KeptEveryEntry());
+  const std::string saved = dir_ / "saved.dgn";
+  ASSERT_TRUE(file->SaveAs(std::u16string(saved.begin(), saved.end()).c_str()));
+  file->Close();
+  const char* script =
+      "import olefile, sys, zlib\n"
+      "for path in sys.argv[1:]:\n"
+      "    ole = olefile.OleFileIO(path)\n"
+      "    for e in ('Dgn^Nm/$3', 'Dgn^Nm/Notes', 'Dgn^Nm/Sub/Inner', 'Dgn^Ix/Other', 'Dgn-Md/#000000/Dgn^G/Extra'):\n"
+      "        print(e, zlib.crc32(ole.openstream(e).read()) if ole.exists(e) else 'missing')\n";
+  const auto original = lumen::testing::RunCommand({"/usr/bin/python3", "-c", script, path_});
+  const auto written = lumen::testing::RunCommand({"/usr/bin/python3", "-c", script, saved});
+  ASSERT_EQ(original.status, 0) << original.err;
+  EXPECT_EQ(original.out.find("missing"), std::string::npos) << original.out;
+  EXPECT_EQ(written.out, original.out);
+}
+
 }  // namespace
 }  // namespace dgn

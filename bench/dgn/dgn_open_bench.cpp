@@ -1,0 +1,142 @@
+// A V8 design file of 1,000,000 line records opened with dgn_open_file and walked with the iterator
+// the DGN filter drives (displayable graphics of the active model), beside python3 reading the same
+// streams with olefile and inflating them with zlib: the I/O limit. Each side's peak memory is read
+// from a run of its own process.
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dgn_graphic_records.h"
+#include "dgn_toolkit.h"
+#include "dgn_v8_fixture.h"
+
+namespace {
+
+constexpr uint32_t kLines = 1000000;
+
+const std::string& FixturePath() {
+  static const std::string path = [] {
+    char name[] = "/tmp/dgn_open_benchXXXXXX";
+    const int fd = mkstemp(name);
+    if (fd >= 0) close(fd);
+    using namespace dgn::testing;
+    std::vector<Bytes> lines;
+    lines.reserve(kLines);
+    for (uint32_t i = 0; i < kLines; ++i) {
+      Bytes body = DisplayHeader(0);
+      PutDoubles(body, {double(i), 0.0, double(i) + 10.0, 5.0});
+      lines.push_back(Record({.type = 3, .flags = 0x1000, .level = 1 + i % 60, .id = 1000 + i, .body = body}));
+    }
+    V8FixtureWriter writer(name);
+    writer.Stream("Dgn~H", HeaderStream(1596, false, 1000 + kLines));
+    writer.Enter("Dgn-Md");
+    writer.Enter("#000000");
+    writer.Stream("Dgn~Mh", ModelStream("Default", 9));
+    writer.Enter("Dgn^G");
+    writer.Stream("$1", ElementStream(lines, kLines, kLines));
+    writer.Leave();
+    writer.Leave();
+    writer.Leave();
+    writer.Close();
+    return std::string(name);
+  }();
+  return path;
+}
+
+// Opens and walks the file; the number of lines met, or -1.
+long OpenAndWalk(const std::string& path) {
+  dgn::DgnFile* file = dgn_open_file(path.c_str());
+  long lines = -1;
+  if (file) {
+    dgn::DgnElementIterator* it = file->NewIterator(nullptr);
+    it->DisplayableOnly();
+    it->SetModel(file->GetActiveModel());
+    lines = 0;
+    for (dgn::DgnNode* node = it->Next(); node; node = it->Next()) lines += node->GetType() == 3;
+    delete it;
+    file->Close();
+  }
+  dgn_uninitialize();
+  return lines;
+}
+
+const char* kPythonPeer =
+    "import olefile, resource, sys, time, zlib\n"
+    "start = time.perf_counter()\n"
+    "ole = olefile.OleFileIO(sys.argv[1])\n"
+    "total = 0\n"
+    "for entry in ole.listdir():\n"
+    "    data = ole.openstream(entry).read()\n"
+    "    skip = {'Dgn~H': 20, 'Dgn~Mh': 0}.get(entry[-1], 16 if entry[-1].startswith('$') else -1)\n"
+    "    if skip >= 0: total += len(zlib.decompress(data[skip:]))\n"
+    "print(time.perf_counter() - start, total, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)\n";
+
+void BM_DgnOpenAndWalk(benchmark::State& state) {
+  const std::string& path = FixturePath();
+  for (auto _ : state) {
+    if (OpenAndWalk(path) != kLines) state.SkipWithError("lines lost");
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kLines));
+}
+
+void BM_PythonOlefileZlib(benchmark::State& state) {
+  const std::string command = "/usr/bin/python3 -c \"$DGN_PEER\" " + FixturePath();
+  setenv("DGN_PEER", kPythonPeer, 1);
+  for (auto _ : state) {
+    FILE* pipe = popen(command.c_str(), "r");
+    double seconds = -1;
+    unsigned long long bytes = 0, peak_kb = 0;
+    const bool read = pipe && std::fscanf(pipe, "%lf %llu %llu", &seconds, &bytes, &peak_kb) == 3;
+    if (pipe) pclose(pipe);
+    if (!read) {
+      state.SkipWithError("python3 olefile did not run");
+      return;
+    }
+    state.SetIterationTime(seconds);
+    state.counters["peak_MB"] = static_cast<double>(peak_kb) / 1024;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kLines));
+}
+
+// Our side's peak memory: this program run again on the file alone.
+void BM_DgnPeakMemory(benchmark::State& state) {
+  for (auto _ : state) {
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return state.SkipWithError("no program path");
+    const std::string command = std::string(self) + " --walk " + FixturePath();
+    FILE* pipe = popen(command.c_str(), "r");
+    long lines = -1, peak_kb = 0;
+    const bool read = pipe && std::fscanf(pipe, "%ld %ld", &lines, &peak_kb) == 2;
+    if (pipe) pclose(pipe);
+    if (!read || lines != kLines) return state.SkipWithError("walk failed");
+    state.counters["peak_MB"] = static_cast<double>(peak_kb) / 1024;
+  }
+}
+
+BENCHMARK(BM_DgnOpenAndWalk)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PythonOlefileZlib)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_DgnPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--walk") == 0) {
+    const long lines = OpenAndWalk(argv[2]);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%ld %ld\n", lines, usage.ru_maxrss);
+    return lines >= 0 ? 0 : 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  std::remove(FixturePath().c_str());
+  return 0;
+}
