@@ -1,0 +1,297 @@
+#include "kv_filter_microstation_v8.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <mutex>
+
+#include "com/activation.h"
+#include "dgn_drawing_scale.h"
+#include "com/task_memory.h"
+#include "filter_module.h"
+#include "kernel/text_case.h"
+#include "kernel/unicode.h"
+
+extern const unsigned char kHeronRegistryScript[];
+extern const size_t kHeronRegistryScript_size;
+
+namespace lumen {
+
+namespace {
+
+constexpr char kFormatName[] = "Microstation V8";
+constexpr int32_t kMainBlockIndex = 10000;
+constexpr uint16_t kTypeRasterReference = 90;
+constexpr uint16_t kTypeReference = 100;
+
+// The toolkit keeps process-wide state (its node list, fonts, reference folders): one load at a time.
+std::mutex g_toolkit_session;
+
+bool IsUrlPath(const std::u16string& path) {
+  const std::string text = Utf16ToUtf8(path.substr(0, 8));
+  for (std::string_view scheme : {"http://", "https://", "ftp://"}) {
+    if (text.size() >= scheme.size() && EqualsNoCase(std::string_view(text).substr(0, scheme.size()), scheme)) return true;
+  }
+  return false;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t cut = path.find_last_of("\\/");
+  return cut == std::string::npos || cut == 0 ? path : path.substr(0, cut);
+}
+
+std::string ModelName(dgn::DgnFile* file, int32_t model) {
+  dgn::DgnString name;
+  file->GetModelName(model, &name);
+  return name.ToUtf8();
+}
+
+}  // namespace
+
+// What one load holds, given back in order at its end whatever path the load leaves by: the sink,
+// the file, then the toolkit user that the open added.
+struct KvFilterMicrostationV8::Load {
+  std::unique_lock<std::mutex> session{g_toolkit_session};
+  dgn::DgnFile* file = nullptr;
+  std::unique_ptr<DgnDrawSink> sink;
+  ~Load() {
+    sink.reset();
+    if (file) file->Close();
+    dgn_uninitialize();
+  }
+};
+
+HRESULT KvFilterMicrostationV8::OpenDocument(IKvDataObject* dataObject, IKvDocument* document, IKvFilters* filters) {
+  if (!dataObject || !document) return E_POINTER;
+  dataObject_ = ComPtr<IKvDataObject>(dataObject);
+  document_ = ComPtr<IKvDocument>(document);
+  filters_ = ComPtr<IKvFilters>(filters);
+  storage_ = nullptr;
+  contents_ = nullptr;
+  ComPtr<IUnknown> source;
+  dataObject->get_Storage(source.put());
+  if (!source || FAILED(source->QueryInterface(IStorage::kIid, storage_.put_void())) || !storage_) return E_FAIL;
+  {
+    ComPtr<IStream> header;
+    const std::u16string name = Utf8ToUtf16("Dgn~H");
+    if (FAILED(storage_->OpenStream(name.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, header.put())) || !header)
+      return E_FAIL;
+  }
+  // The thumbnail of the summary information is not read yet: documents open without one.
+  return DescribeDocument(kv::Vector_2D, kFormatName);
+}
+
+HRESULT KvFilterMicrostationV8::GetNode(VARIANT spec, VARIANT_BOOL load, IDispatch** nodeObject) {
+  return GetNodeOf(contents_.get(), spec, load, nodeObject);
+}
+
+HRESULT KvFilterMicrostationV8::GetNodeOf(IDispatch* contents, VARIANT spec, VARIANT_BOOL load, IDispatch** nodeObject) {
+  if (nodeObject) *nodeObject = nullptr;
+  LONG mode = 0;
+  Bstr name;
+  if (HRESULT hr = CKvFilterSupport::DecodeNodeSpec(&spec, &mode, name.put()); FAILED(hr)) return hr;
+  if (mode == 1 || mode == 2) name = Bstr(kv::kDefaultNodeName);
+  if (!contents) return E_FAIL;
+  bool created = false, loaded = false;
+  ComPtr<IDispatch> found;
+  if (HRESULT hr = CKvFilterSupport::FindOrCreateNode(contents, Variant(name), kv::kChildNode, &created, &loaded, found.put());
+      FAILED(hr))
+    return hr;
+  ComPtr<IKvNode> node;
+  if (!found || FAILED(found->QueryInterface(IKvNode::kIid, node.put_void())) || !node) return E_FAIL;
+  if (created) {
+    Put(node.get(), kv::kNodeID, Variant(kv::kDefaultNodeName));
+    Put(node.get(), kv::kLoaded, Variant(false), kv::kAttributeDefault);
+    Put(node.get(), kv::kDirectionY, Variant(true), kv::kAttributeDefault);
+  }
+  if (load == VARIANT_FALSE) return S_OK;
+  auto handOut = [&] { return nodeObject ? node->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(nodeObject)) : S_OK; };
+  if (loaded) return handOut();
+  if (!created) CKvFilterSupport::PrepareNodeForLoad(node.get());
+  const HRESULT result = LoadModelNode(node.get(), contents);
+  if (FAILED(result)) return result;
+  const HRESULT handed = handOut();
+  return FAILED(handed) ? handed : result;
+}
+
+HRESULT KvFilterMicrostationV8::SourcePath(std::u16string* path) {
+  Bstr storageName;
+  if (!dataObject_ || FAILED(dataObject_->get_StorageName(storageName.put()))) return E_FAIL;
+  *path = storageName.get() ? storageName.get() : u"";
+  Variant url;
+  if (SUCCEEDED(GetNodeAttribute(document_.get(), kv::kOriginalUrl, &url)) && url.vt == VT_BSTR && url.bstrVal)
+    *path = url.bstrVal;
+  if (!IsUrlPath(*path)) return S_OK;
+  // A URL was downloaded: the file opened is the local copy behind the storage.
+  STATSTG stat{};
+  if (!storage_ || FAILED(storage_->Stat(&stat, STATFLAG_DEFAULT)) || !stat.pwcsName) return E_FAIL;
+  *path = stat.pwcsName;
+  CoTaskMemFree(stat.pwcsName);
+  return S_OK;
+}
+
+int32_t KvFilterMicrostationV8::ChooseModel(IDispatch* contents, int32_t active) const {
+  Variant layout;
+  if (FAILED(GetNodeAttribute(contents, kv::kLayoutName, &layout)) || layout.vt != VT_BSTR || !layout.bstrVal) return active;
+  const std::string name = Utf8FromBstr(layout.bstrVal);
+  if (name.empty()) return active;
+  for (size_t i = 0; i < models_.size() && i < static_cast<size_t>(std::max(modelCount_, 0)); ++i) {
+    if (models_[i].name == name) return models_[i].number;
+  }
+  return active;
+}
+
+dgn::DgnElementIterator* KvFilterMicrostationV8::NewWalk(dgn::DgnFile* file, int32_t model, bool graphics_only) const {
+  dgn::DgnElementIterator* it = file->NewIterator(nullptr);
+  if (!it) return nullptr;
+  it->SkipNonModel();
+  it->DisplayableOnly();
+  if (graphics_only) it->GraphicsOnly();
+  it->SetModel(model);
+  it->SetView(0);
+  if (dgn::DgnView* view = file->GetView(model, 0))
+    if (const dgn::DgnLevelMask* mask = view->GetLevelMask()) it->SetLevelMask(mask);
+  return it;
+}
+
+dgn::DgnRangeBlock KvFilterMicrostationV8::CollectModelRange(dgn::DgnFile* file, int32_t model) const {
+  dgn::DgnRangeBlock range{{0, 0, 0}, {0, 0, 0}, 0};
+  dgn::DgnRangeCollector* collector = dgn_new_range_collector();
+  dgn::DgnElementIterator* it = collector ? NewWalk(file, model, false) : nullptr;
+  if (it) {
+    for (dgn::DgnNode* node = it->Next(); node; node = it->Next()) {
+      if (node->GetNodeKind() != dgn::DgnNode::kElementNode) continue;
+      auto* element = static_cast<dgn::DgnElement*>(node);
+      if (element->GetType() == kTypeReference || !element->IsHidden()) element->Draw(nullptr, collector);
+    }
+    range = *collector->GetRange();
+  }
+  delete it;
+  if (collector) collector->Destroy(1);
+  return range;
+}
+
+void KvFilterMicrostationV8::NoteLevel(uint32_t level, IKvBlock2D* block) {
+  if (level == currentLevel_) return;
+  currentLevel_ = level;
+  block->SetLayer(static_cast<LONG>(level));
+  levels_.insert(level);
+}
+
+void KvFilterMicrostationV8::DrawModel(dgn::DgnFile* file, int32_t model, DgnDrawSink* sink, IKvBlock2D* block) {
+  dgn::DgnElementIterator* it = NewWalk(file, model, true);
+  if (!it) return;
+  // The first walk is the one that attaches reference files and raster references.
+  for (dgn::DgnNode* node = it->Next(); node; node = it->Next()) {
+    if (node->GetNodeKind() == dgn::DgnNode::kElementNode) NoteLevel(static_cast<dgn::DgnElement*>(node)->GetLevel(), block);
+  }
+  it->Reset();
+  for (dgn::DgnNode* node = it->Next(); node; node = it->Next()) {
+    if (node->GetNodeKind() != dgn::DgnNode::kElementNode) continue;
+    auto* element = static_cast<dgn::DgnElement*>(node);
+    NoteLevel(element->GetLevel(), block);
+    const uint16_t type = element->GetType();
+    if (type == kTypeReference || type == kTypeRasterReference || element->IsHidden() || !element->IsGraphic()) continue;
+    element->Prepare();
+    element->Draw(nullptr, sink);
+  }
+  delete it;
+}
+
+HRESULT KvFilterMicrostationV8::PutLayers(IKvNode* node, dgn::DgnFile* file) {
+  ComPtr<IKvLayers> layers;
+  if (FAILED(CreateInstanceByProgID(kv::kLayersProgId, CLSCTX_ALL, &layers)) || !layers) return E_FAIL;
+  for (uint32_t level : levels_) {
+    dgn::DgnLevelEntry* entry = file->GetLevel(level);
+    std::string name = entry ? entry->GetName()->ToUtf8() : std::string();
+    if (name.empty()) name = std::to_string(level);
+    COLORREF color = 0;
+    if (entry) {
+      const int32_t index = entry->GetLevelRecord()->color;
+      color = index >= 0 && index <= 255 ? DgnDefaultColorTable()[index] : 0;
+      if (color == 0xFFFFFF) color = 0;
+    }
+    layers->AddLayer(static_cast<LONG>(level), Bstr(name).get(), color, 1);
+  }
+  Put(node, kv::kLayers, Variant(static_cast<IDispatch*>(layers.get())));
+  return S_OK;
+}
+
+HRESULT KvFilterMicrostationV8::ListModels(dgn::DgnFile* file, int32_t active) {
+  modelCount_ = file->GetModelCount();
+  models_.assign(1, Model{ModelName(file, active), active});
+  Put(contents_.get(), kv::kTotalNodes, Variant(int32_t{1}));
+  Put(contents_.get(), kv::kLayoutName, Variant(models_[0].name));
+  int next = 2;
+  for (int32_t position = 0; file->NextModel(&position);) {
+    const int32_t model = position - 1;
+    if (model == active) continue;
+    char index[32];
+    std::snprintf(index, sizeof index, "Contents%d", next++);
+    ComPtr<IDispatch> child;
+    if (FAILED(document_->CreateChild(Variant(index), Variant(static_cast<int16_t>(kv::kChildContents)), VARIANT_TRUE,
+                                      nullptr, child.put())) ||
+        !child)
+      return E_FAIL;
+    models_.push_back(Model{ModelName(file, model), model});
+    PutNodeAttribute(child.get(), kv::kLayoutName, Variant(models_.back().name), kv::kAttributeEngine);
+    PutNodeAttribute(child.get(), kv::kTotalNodes, Variant(int32_t{1}), kv::kAttributeEngine);
+  }
+  firstLoad_ = false;
+  Put(document_.get(), kv::kTotalContents, Variant(modelCount_));
+  return S_OK;
+}
+
+HRESULT KvFilterMicrostationV8::LoadModelNode(IKvNode* node, IDispatch* contents) {
+  std::u16string path;
+  if (FAILED(SourcePath(&path))) return E_FAIL;
+  Load load;
+  load.file = dgn_open_file_wide(path.c_str());
+  if (!load.file) return E_FAIL;
+  load.sink = std::make_unique<DgnDrawSink>();
+  load.sink->SetColorTable(load.file->GetColorTable());
+  const int32_t active = load.file->GetActiveModel();
+  masterFolder_ = FolderOf(Utf16ToUtf8(path));
+  ComPtr<IDispatch> child;
+  ComPtr<IKvBlock2D> block;
+  node->CreateChild(Variant(kMainBlockIndex), Variant(static_cast<int16_t>(kv::kChild2DBlock)), VARIANT_FALSE, nullptr, child.put());
+  if (!child || FAILED(child->QueryInterface(IKvBlock2D::kIid, block.put_void())) || !block) return E_FAIL;
+  const int32_t model = firstLoad_ ? active : ChooseModel(contents, active);
+  load.sink->SetBlock(block.get());
+  const dgn::DgnRangeBlock range = CollectModelRange(load.file, model);
+  scale_ = DgnDrawingScale(range);
+  // Lines far beyond the drawing are cut off; a maximum at or below 0 sets no limit, as three times
+  // it would lie inside the drawing.
+  if (range.valid) {
+    const double big = std::numeric_limits<double>::max();
+    load.sink->SetLimits(range.high[0] > 0 ? 3.0 * range.high[0] : big, range.high[1] > 0 ? 3.0 * range.high[1] : big);
+  }
+  load.sink->SetDashUnit(1000.0);
+  load.sink->SetScale(scale_);
+  Put(block.get(), kv::kBlockDefState, Variant(true));
+  Put(block.get(), kv::kBlockName, Variant("Main"));
+  ComPtr<IKvBlockRefs> refs;
+  if (FAILED(CreateInstanceByProgID(kv::kBlockRefsProgId, CLSCTX_ALL, &refs)) || !refs) return E_FAIL;
+  refs->AddBlock(child.get());
+  levels_.clear();
+  currentLevel_ = -1;
+  dgn_set_reference_path("");
+  DrawModel(load.file, model, load.sink.get(), block.get());
+  PutLayers(node, load.file);
+  if (firstLoad_ && FAILED(ListModels(load.file, active))) return E_FAIL;
+  const HRESULT result = block->End();
+  if (load.sink->SawText()) Put(node, kv::kSearchAble, Variant(true), kv::kAttributeDefault);
+  const double value = load.file->GetModelValue(model);
+  if (value != 0) scale_ *= value;
+  Put(node, kv::kOriginalScaling, Variant(scale_));
+  Put(node, kv::kBlockRefs, Variant(static_cast<IDispatch*>(refs.get())));
+  Put(node, kv::kDefault, Variant(true), kv::kAttributeDefault);
+  Put(node, kv::kLoaded, Variant(true));
+  return result;
+}
+
+}  // namespace lumen
+
+LUMEN_FILTER_MODULE(lumen::KvFilterMicrostationV8, "Heron", "KvFilterMicrostationV8", lumen::CLSID_KvFilterMicrostationV8,
+                    lumen::LIBID_HERONLib, kHeronRegistryScript, kHeronRegistryScript_size)

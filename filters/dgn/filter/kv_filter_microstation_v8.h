@@ -1,0 +1,59 @@
+// KvFilterMicrostationV8, the filter of the module Heron: MicroStation V8 design files (compound
+// files with a "Dgn~H" stream). Each model is a contents node; a node's load opens the file with the
+// DGN toolkit, draws the chosen model's elements through a DgnDrawSink into one 2D block and lists
+// the levels met as the node's layers.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dgn_draw_sink.h"
+#include "dgn_toolkit.h"
+#include "interfaces/kv_blocks.h"
+#include "kv_filter_object.h"
+
+namespace lumen {
+
+inline constexpr CLSID CLSID_KvFilterMicrostationV8 = MakeGuid("{C92C801A-0558-4CB1-87B7-4C155C34B7C6}");
+inline constexpr GUID LIBID_HERONLib = MakeGuid("{A4783015-8961-4534-AB69-7F8001C09E33}");
+
+class KvFilterMicrostationV8 final : public KvFilterObject<KvFilterMicrostationV8, IKvFilterEx>,
+                                     public OwnOpenAndGetNode {
+ public:
+  HRESULT OpenDocument(IKvDataObject* dataObject, IKvDocument* document, IKvFilters* filters) override;
+  HRESULT GetNode(VARIANT spec, VARIANT_BOOL load, IDispatch** nodeObject) override;
+  HRESULT GetNodeOf(IDispatch* contents, VARIANT spec, VARIANT_BOOL load, IDispatch** nodeObject) override;
+
+ private:
+  struct Model {
+    std::string name;  // UTF-8, whole
+    int32_t number = 0;
+  };
+  struct Load;
+
+  HRESULT LoadModelNode(IKvNode* node, IDispatch* contents);
+  // The file's path as the load opens it: the local copy behind the storage for a URL.
+  HRESULT SourcePath(std::u16string* path);
+  int32_t ChooseModel(IDispatch* contents, int32_t active) const;
+  dgn::DgnElementIterator* NewWalk(dgn::DgnFile* file, int32_t model, bool graphics_only) const;
+  dgn::DgnRangeBlock CollectModelRange(dgn::DgnFile* file, int32_t model) const;
+  void NoteLevel(uint32_t level, IKvBlock2D* block);
+  void DrawModel(dgn::DgnFile* file, int32_t model, DgnDrawSink* sink, IKvBlock2D* block);
+  HRESULT PutLayers(IKvNode* node, dgn::DgnFile* file);
+  HRESULT ListModels(dgn::DgnFile* file, int32_t active);
+
+  ComPtr<IStorage> storage_;
+  ComPtr<IKvFilters> filters_;
+  bool firstLoad_ = true;
+  int32_t modelCount_ = 0;
+  double scale_ = 1.0;
+  std::vector<Model> models_;
+  std::string masterFolder_;
+  // The levels the walks met, and the one set last on the block.
+  std::set<uint32_t> levels_;
+  int64_t currentLevel_ = -1;
+};
+
+}  // namespace lumen

@@ -1,0 +1,228 @@
+// Heron as the engine drives it (the engine module and Heron registered in the test's registry), over
+// V8 files written from the storage layout with the toolkit's fixture writer and over the corpus.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dgn_graphic_records.h"
+#include "dgn_toolkit.h"
+#include "dgn_v8_fixture.h"
+#include "engine/document_tree/testing/server_registration.h"
+#include "filters/framework/testing/filter_test_support.h"
+#include "interfaces/kv_child_walk.h"
+#include "testing/test_support.h"
+
+namespace lumen {
+namespace {
+
+using dgn::testing::Bytes;
+
+Bytes Line2D(uint32_t level, uint64_t id, double x0, double y0, double x1, double y1) {
+  Bytes body = dgn::testing::DisplayHeader(0);
+  dgn::testing::PutDoubles(body, {x0, y0, x1, y1});
+  return dgn::testing::Record({.type = 3, .flags = 0x1000, .level = level, .id = id, .body = body});
+}
+
+// Three models, "Main" (lines on levels 0, 3 and 7 over 100 x 50), "Second" (one line on level 5
+// over 20000 x 30000) and "Third" (one line on level 2).
+void WriteThreeModels(const std::string& path) {
+  dgn::testing::V8FixtureWriter writer(path);
+  writer.Stream("Dgn~H", dgn::testing::HeaderStream(1596, false, 500));
+  writer.Enter("Dgn-Md");
+  const std::vector<std::pair<const char*, std::vector<Bytes>>> models = {
+      {"Main", {Line2D(0, 200, 0, 0, 100, 0), Line2D(3, 201, 0, 0, 0, 50), Line2D(7, 202, 100, 50, 50, 25)}},
+      {"Second", {Line2D(5, 300, 0, 0, 20000, 30000)}},
+      {"Third", {Line2D(2, 400, 1, 1, 2, 2)}},
+  };
+  for (size_t i = 0; i < models.size(); ++i) {
+    const std::string storage = "#00000" + std::to_string(i);
+    writer.Enter(storage.c_str());
+    writer.Stream("Dgn~Mh", dgn::testing::ModelStream(models[i].first, 100 + i));
+    writer.Enter("Dgn^G");
+    const auto& lines = models[i].second;
+    writer.Stream("$1", dgn::testing::ElementStream(lines, lines.size(), lines.size()));
+    writer.Leave();
+    writer.Leave();
+  }
+  writer.Leave();
+}
+
+std::vector<const kv::Content2D*> Blocks2D(IDispatch* node) {
+  std::vector<const kv::Content2D*> blocks;
+  kv::ForEachChild(node, [&](IKvChildren*, LONG, const VARIANT&, LONG type, IDispatch* child) {
+    ComPtr<IKvBlockData> data;
+    if (type == kv::kChild2DBlock && SUCCEEDED(child->QueryInterface(IID_IKvBlockData, data.put_void())))
+      blocks.push_back(data->Get2D());
+    return true;
+  });
+  return blocks;
+}
+
+// The layers of a node as "number name" lines.
+std::vector<std::string> Layers(IDispatch* node) {
+  std::vector<std::string> out;
+  Variant value = testing::NodeAttribute(node, kv::kLayers);
+  ComPtr<IKvLayers> layers;
+  if (value.vt != VT_DISPATCH || !value.pdispVal ||
+      FAILED(value.pdispVal->QueryInterface(IKvLayers::kIid, layers.put_void())))
+    return out;
+  LONG count = 0;
+  layers->Count(&count);
+  for (LONG i = 0; i < count; ++i) {
+    LONG number = 0, visible = 0;
+    COLORREF color = 0;
+    Bstr name;
+    layers->GetLayer(i, &number, name.put(), &color, &visible);
+    out.push_back(std::to_string(number) + " " + Utf8FromBstr(name.get()));
+  }
+  return out;
+}
+
+class HeronFilterTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing::RegisterServers({LUMEN_VEM_ENGINE_PATH, LUMEN_HERON_PATH}); }
+  void TearDown() override {
+    if (document_) document_->Close();
+  }
+  HRESULT Open(const std::string& path) {
+    return testing::OpenWithFilter("Heron.KvFilterMicrostationV8", path, &document_, &filter_);
+  }
+  ComPtr<IDispatch> Child(const char* contents) {
+    ComPtr<IDispatch> child;
+    document_->GetChild(Variant(contents), nullptr, nullptr, child.put());
+    return child;
+  }
+  HRESULT LoadOf(const char* contents, const Variant& spec, ComPtr<IDispatch>* node) {
+    ComPtr<IKvFilterEx> ex;
+    EXPECT_EQ(filter_->QueryInterface(IKvFilterEx::kIid, ex.put_void()), S_OK);
+    return ex->GetNodeOf(Child(contents).get(), spec, VARIANT_TRUE, node->put());
+  }
+
+  lumen::testing::TempDir dir_;
+  ComPtr<IKvDocument> document_;
+  ComPtr<IKvFilter> filter_;
+};
+
+TEST_F(HeronFilterTest, OnlyCompoundFilesWithAHeaderStreamAreTaken) {
+  const std::string no_header = dir_ / "no_header.dgn";
+  {
+    dgn::testing::V8FixtureWriter writer(no_header);
+    writer.Stream("Dgn~S", Bytes(208, 0));
+  }
+  EXPECT_EQ(Open(no_header), E_FAIL);
+  const std::string text = dir_ / "text.dgn";
+  lumen::testing::WriteText(text, "not a design file");
+  EXPECT_EQ(Open(text), E_FAIL);
+  const std::string good = dir_ / "three.dgn";
+  WriteThreeModels(good);
+  ASSERT_EQ(Open(good), S_OK);
+  EXPECT_EQ(testing::NodeAttribute(document_.get(), kv::kDocType).lVal, kv::Vector_2D);
+  EXPECT_EQ(Utf8FromBstr(testing::NodeAttribute(document_.get(), kv::kFormat).bstrVal), "Microstation V8");
+  EXPECT_EQ(testing::NodeAttribute(document_.get(), kv::kThumbnail).vt, VT_EMPTY);
+  EXPECT_EQ(filter_->OpenDocument(nullptr, document_.get(), nullptr), E_POINTER);
+}
+
+TEST_F(HeronFilterTest, NodesAreMadeThenLoadedOnceWithTheirLevelsAsLayers) {
+  const std::string path = dir_ / "three.dgn";
+  WriteThreeModels(path);
+  ASSERT_EQ(Open(path), S_OK);
+  ComPtr<IDispatch> node;
+  EXPECT_EQ(testing::GetFilterNode(filter_.get(), Variant(), false, &node), S_OK);
+  EXPECT_FALSE(node);
+  ComPtr<IDispatch> made;
+  ComPtr<IKvContents> contents;
+  Child("Contents")->QueryInterface(IKvContents::kIid, contents.put_void());
+  contents->GetChild(Variant("Default"), nullptr, nullptr, made.put());
+  ASSERT_TRUE(made);
+  LONG flags = 0;
+  EXPECT_EQ(Utf8FromBstr(testing::NodeAttribute(made.get(), kv::kNodeID).bstrVal), "Default");
+  EXPECT_EQ(testing::NodeAttribute(made.get(), kv::kLoaded, &flags).boolVal, VARIANT_FALSE);
+  EXPECT_EQ(flags, 0);
+  EXPECT_EQ(testing::NodeAttribute(made.get(), kv::kDirectionY).boolVal, VARIANT_TRUE);
+
+  ASSERT_EQ(testing::GetFilterNode(filter_.get(), Variant(true), true, &node), S_OK);
+  ASSERT_TRUE(node);
+  auto blocks = Blocks2D(node.get());
+  ASSERT_EQ(blocks.size(), 1u);
+  // 100 x 50 units: drawn at scale 200.
+  EXPECT_EQ(blocks[0]->records.size(), 3u);
+  EXPECT_EQ(blocks[0]->maximum[0], 20000);
+  EXPECT_EQ(blocks[0]->maximum[1], 10000);
+  EXPECT_EQ(Layers(node.get()), (std::vector<std::string>{"0 0", "3 3", "7 7"}));
+  dgn::DgnFile* file = dgn_open_file_wide(std::u16string(path.begin(), path.end()).c_str());
+  ASSERT_NE(file, nullptr);
+  const double value = file->GetModelValue(0);
+  file->Close();
+  dgn_uninitialize();
+  EXPECT_DOUBLE_EQ(testing::NodeAttribute(node.get(), kv::kOriginalScaling).dblVal, value != 0 ? 200 * value : 200);
+  EXPECT_EQ(testing::NodeAttribute(node.get(), kv::kLoaded).boolVal, VARIANT_TRUE);
+  EXPECT_EQ(testing::NodeAttribute(node.get(), kv::kSearchAble).vt, VT_EMPTY);
+  // The second request hands out the loaded node and draws nothing more.
+  ComPtr<IDispatch> again;
+  ASSERT_EQ(testing::GetFilterNode(filter_.get(), Variant(), true, &again), S_OK);
+  EXPECT_EQ(again.get(), node.get());
+  EXPECT_EQ(Blocks2D(again.get()).size(), 1u);
+  EXPECT_EQ(Blocks2D(again.get())[0]->records.size(), 3u);
+}
+
+TEST_F(HeronFilterTest, EveryModelIsAContentsNodeDrawnByItsLayoutName) {
+  const std::string path = dir_ / "three.dgn";
+  WriteThreeModels(path);
+  ASSERT_EQ(Open(path), S_OK);
+  ComPtr<IDispatch> node;
+  ASSERT_EQ(testing::GetFilterNode(filter_.get(), Variant(), true, &node), S_OK);
+  EXPECT_EQ(testing::NodeAttribute(document_.get(), kv::kTotalContents).lVal, 3);
+  const char* names[] = {"Contents", "Contents2", "Contents3"};
+  const char* layouts[] = {"Main", "Second", "Third"};
+  for (int i = 0; i < 3; ++i) {
+    ComPtr<IDispatch> contents = Child(names[i]);
+    ASSERT_TRUE(contents) << names[i];
+    EXPECT_EQ(Utf8FromBstr(testing::NodeAttribute(contents.get(), kv::kLayoutName).bstrVal), layouts[i]);
+    EXPECT_EQ(testing::NodeAttribute(contents.get(), kv::kTotalNodes).lVal, 1);
+  }
+  ComPtr<IDispatch> second;
+  ASSERT_EQ(LoadOf("Contents2", Variant(), &second), S_OK);
+  auto blocks = Blocks2D(second.get());
+  ASSERT_EQ(blocks.size(), 1u);
+  ASSERT_EQ(blocks[0]->records.size(), 1u);
+  EXPECT_EQ(blocks[0]->maximum[0], 20000);  // 20000 x 30000: scale 1
+  EXPECT_EQ(Layers(second.get()), (std::vector<std::string>{"5 5"}));
+  // A name that is no node yet makes one; the contents' layout still chooses the model.
+  ComPtr<IDispatch> third;
+  ASSERT_EQ(LoadOf("Contents3", Variant("Nonesuch"), &third), S_OK);
+  EXPECT_EQ(Utf8FromBstr(testing::NodeAttribute(third.get(), kv::kNodeID).bstrVal), "Default");
+  EXPECT_EQ(Layers(third.get()), (std::vector<std::string>{"2 2"}));
+  EXPECT_EQ(testing::NodeAttribute(document_.get(), kv::kTotalContents).lVal, 3);
+}
+
+// Damaged copies of real files open and load as far as the toolkit reads them, or are refused; a
+// crash would end the child process before it reports.
+TEST_F(HeronFilterTest, DamagedCorpusCopiesLoadOrAreRefused) {
+  const std::string source = lumen::testing::CorpusDir() + "/dgn/gdal_test_dgnv8.dgn";
+  std::ifstream in(source, std::ios::binary);
+  ASSERT_TRUE(in) << source;
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int opened = 0, tried = 0;
+  for (size_t cut : {size_t(512), bytes.size() / 3, bytes.size() / 2, bytes.size() - 700}) {
+    for (bool flip : {false, true}) {
+      std::vector<uint8_t> copy(bytes.begin(), bytes.begin() + static_cast<long>(cut));
+      if (flip) copy = bytes, copy[cut] ^= 0x5A, copy[cut + 1] ^= 0xFF;
+      const std::string path = dir_ / ("damaged" + std::to_string(tried++) + ".dgn");
+      lumen::testing::WriteBytes(path, copy);
+      const HRESULT open = Open(path);
+      EXPECT_TRUE(open == S_OK || open == E_FAIL) << path;
+      if (open != S_OK) continue;
+      ++opened;
+      const HRESULT load = testing::GetFilterNode(filter_.get(), Variant(), true);
+      EXPECT_TRUE(load == S_OK || load == E_FAIL) << path;
+    }
+  }
+  EXPECT_GT(opened, 0);
+}
+
+}  // namespace
+}  // namespace lumen
