@@ -165,6 +165,28 @@ void AddNodeContent(IDispatch* node, const NodeTransform& xf, bool yUp, int dept
   });
 }
 
+// The node's Layers list (VemEngine.KvLayers) as the page's layer records, all shown; numbers outside
+// the page's state table are left out.
+void AddNodeLayers(IDispatch* node, CContentPage* page) {
+  Variant value = Attribute(node, kv::kLayers);
+  ComPtr<IKvLayers> layers;
+  if (value.vt != VT_DISPATCH || !value.pdispVal ||
+      FAILED(value.pdispVal->QueryInterface(IKvLayers::kIid, layers.put_void())) || !layers)
+    return;
+  LONG count = 0;
+  layers->Count(&count);
+  for (LONG i = 0; i < count; ++i) {
+    LONG number = -1, visible = 0;
+    COLORREF color = 0;
+    Bstr name;
+    if (FAILED(layers->GetLayer(i, &number, name.put(), &color, &visible))) continue;
+    if (number < 0 || number > CContentPage::kMaxNumber) continue;
+    page->Layers.push_back({number, visible ? 1 : 0, color, Utf8FromBstr(name.get())});
+    if (static_cast<size_t>(number) >= page->LayerStates.size()) page->LayerStates.resize(static_cast<size_t>(number) + 1, 1);
+    page->LayerStates[static_cast<size_t>(number)] = visible ? 1 : 0;
+  }
+}
+
 // Filters of documents drawn as pages (drawings, PostScript) call them text documents; the view
 // treats a document by what its pages hold: pictures only make a raster, any drawing a 2D drawing.
 int DocTypeOfContent(const lumen::control::CContentPage* page) {
@@ -418,6 +440,7 @@ bool EngineContent::BuildPage(int layout, int page) {
     p.Header.HorzResolution = lines_per_inch(kv::kLpiX);
     p.Header.VertResolution = lines_per_inch(kv::kLpiY);
     AddNodeContent(node.get(), NodeTransform(), p.Header.DirectionY != 0, 0, &p, &texts, &extent, &compression);
+    AddNodeLayers(node.get(), &p);
     if (!document_.Is3DModel) media = MediaBoxOf(node.get());
   }
   if (p.GetName().empty()) p.SetName(slot == 0 ? "Default" : "Page " + std::to_string(slot + 1));

@@ -41,6 +41,14 @@ std::string FolderOf(const std::string& path) {
   return cut == std::string::npos || cut == 0 ? path : path.substr(0, cut);
 }
 
+// The file's active model; when the file names a model it does not hold, its first model.
+int32_t ActiveModel(dgn::DgnFile* file) {
+  const int32_t active = file->GetActiveModel();
+  if (file->GetModelHeader(active)) return active;
+  int32_t position = 0;
+  return file->NextModel(&position) ? position - 1 : active;
+}
+
 std::string ModelName(dgn::DgnFile* file, int32_t model) {
   dgn::DgnString name;
   file->GetModelName(model, &name);
@@ -251,7 +259,7 @@ HRESULT KvFilterMicrostationV8::LoadModelNode(IKvNode* node, IDispatch* contents
   if (!load.file) return E_FAIL;
   load.sink = std::make_unique<DgnDrawSink>();
   load.sink->SetColorTable(load.file->GetColorTable());
-  const int32_t active = load.file->GetActiveModel();
+  const int32_t active = ActiveModel(load.file);
   masterFolder_ = FolderOf(Utf16ToUtf8(path));
   ComPtr<IDispatch> child;
   ComPtr<IKvBlock2D> block;

@@ -199,6 +199,34 @@ TEST_F(HeronFilterTest, EveryModelIsAContentsNodeDrawnByItsLayoutName) {
   EXPECT_EQ(testing::NodeAttribute(document_.get(), kv::kTotalContents).lVal, 3);
 }
 
+// The file's active model (0, as no design file header names another) is not among its models: the
+// first model stands in. Its drawing lies left of and below the origin, where three times the
+// range's maximum would cut every line off.
+TEST_F(HeronFilterTest, AMissingActiveModelAndANegativeRangeStillDraw) {
+  const std::string path = dir_ / "negative.dgn";
+  {
+    dgn::testing::V8FixtureWriter writer(path);
+    writer.Stream("Dgn~H", dgn::testing::HeaderStream(1596, false, 500));
+    writer.Enter("Dgn-Md");
+    writer.Enter("#000003");
+    writer.Stream("Dgn~Mh", dgn::testing::ModelStream("Only", 100));
+    writer.Enter("Dgn^G");
+    const std::vector<Bytes> lines = {Line2D(1, 200, -100, -50, -10, -5), Line2D(1, 201, -20, -40, -10, -5)};
+    writer.Stream("$1", dgn::testing::ElementStream(lines, 2, 2));
+    writer.Leave();
+    writer.Leave();
+    writer.Leave();
+  }
+  ASSERT_EQ(Open(path), S_OK);
+  ComPtr<IDispatch> node;
+  ASSERT_EQ(testing::GetFilterNode(filter_.get(), Variant(), true, &node), S_OK);
+  EXPECT_EQ(Utf8FromBstr(testing::NodeAttribute(Child("Contents").get(), kv::kLayoutName).bstrVal), "Only");
+  auto blocks = Blocks2D(node.get());
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0]->records.size(), 2u);
+  EXPECT_EQ(testing::NodeAttribute(document_.get(), kv::kTotalContents).lVal, 1);
+}
+
 // Damaged copies of real files open and load as far as the toolkit reads them, or are refused; a
 // crash would end the child process before it reports.
 TEST_F(HeronFilterTest, DamagedCorpusCopiesLoadOrAreRefused) {
