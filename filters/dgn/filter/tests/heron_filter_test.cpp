@@ -4,7 +4,9 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -251,6 +253,56 @@ TEST_F(HeronFilterTest, DamagedCorpusCopiesLoadOrAreRefused) {
   }
   EXPECT_GT(opened, 0);
 }
+
+// kvdump of every V8 file of the corpus: one contents node per model the python reader of the toolkit's
+// tests finds, each with its model's LayoutName, and the main node's 2D block with its scaling.
+class HeronCorpusTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override { testing::RegisterServers({LUMEN_VEM_ENGINE_PATH, LUMEN_HERON_PATH}); }
+};
+
+TEST_P(HeronCorpusTest, KvdumpShowsEveryModelAsAContentsNode) {
+  const std::string path = lumen::testing::CorpusDir() + "/dgn/" + GetParam();
+  const auto models = lumen::testing::RunCommand({"/usr/bin/python3", std::string(DGN_TEST_SCRIPTS) + "/dgn_records.py", path, "--models"});
+  ASSERT_EQ(models.status, 0) << models.err;
+  std::vector<std::string> expected;
+  std::istringstream lines(models.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("live ", 0) != 0) expected.push_back("LayoutName = \"" + line.substr(line.find(' ') + 1) + "\"");
+  }
+  const auto dump = lumen::testing::RunCommand({std::string(LUMEN_KVDUMP_PATH), path});
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  std::vector<std::string> shown;
+  std::istringstream out(dump.out);
+  int blocks = 0;
+  bool scaling = false;
+  for (std::string line; std::getline(out, line);) {
+    const size_t at = line.find_first_not_of(' ');
+    if (at == std::string::npos) continue;
+    const std::string text = line.substr(at);
+    if (text.rfind("LayoutName = ", 0) == 0) shown.push_back(text.substr(0, text.rfind(" [flags")));
+    blocks += text.find("2D block") != std::string::npos;
+    scaling |= text.rfind("OriginalScaling = ", 0) == 0;
+  }
+  std::sort(expected.begin(), expected.end());
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, expected) << dump.out;
+  EXPECT_NE(dump.out.find("TotalContents = " + std::to_string(expected.size()) + " "), std::string::npos);
+  EXPECT_EQ(blocks, 1);
+  EXPECT_TRUE(scaling);
+}
+
+INSTANTIATE_TEST_SUITE_P(V8Files, HeronCorpusTest,
+                         ::testing::Values("bsi_2dMetricGeneral_seed.dgn", "bsi_3dMetricGeneral_v8xm.dgn",
+                                           "bsi_AnnotationAttachment_Section_Plan_Elevation.dgn",
+                                           "bsi_Complex_Element_Sample_dataset.dgn", "bsi_FindMultiLines.dgn",
+                                           "bsi_ItemTypes.dgn", "bsi_REFERENCE_2005.dgn", "bsi_SurfaceCreateTool.dgn",
+                                           "bsi_dim_center.dgn", "gdal_test_dgnv8.dgn", "tika_testDGN8.dgn"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace lumen
