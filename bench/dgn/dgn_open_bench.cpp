@@ -14,9 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "dgn_graphic_records.h"
+#include "dgn_line_file.h"
 #include "dgn_toolkit.h"
-#include "dgn_v8_fixture.h"
 
 namespace {
 
@@ -27,25 +26,7 @@ const std::string& FixturePath() {
     char name[] = "/tmp/dgn_open_benchXXXXXX";
     const int fd = mkstemp(name);
     if (fd >= 0) close(fd);
-    using namespace dgn::testing;
-    std::vector<Bytes> lines;
-    lines.reserve(kLines);
-    for (uint32_t i = 0; i < kLines; ++i) {
-      Bytes body = DisplayHeader(0);
-      PutDoubles(body, {double(i), 0.0, double(i) + 10.0, 5.0});
-      lines.push_back(Record({.type = 3, .flags = 0x1000, .level = 1 + i % 60, .id = 1000 + i, .body = body}));
-    }
-    V8FixtureWriter writer(name);
-    writer.Stream("Dgn~H", HeaderStream(1596, false, 1000 + kLines));
-    writer.Enter("Dgn-Md");
-    writer.Enter("#000000");
-    writer.Stream("Dgn~Mh", ModelStream("Default", 9));
-    writer.Enter("Dgn^G");
-    writer.Stream("$1", ElementStream(lines, kLines, kLines));
-    writer.Leave();
-    writer.Leave();
-    writer.Leave();
-    writer.Close();
+    dgn::testing::WriteV8LineFile(name, kLines);
     return std::string(name);
   }();
   return path;
@@ -68,17 +49,6 @@ long OpenAndWalk(const std::string& path) {
   return lines;
 }
 
-const char* kPythonPeer =
-    "import olefile, resource, sys, time, zlib\n"
-    "start = time.perf_counter()\n"
-    "ole = olefile.OleFileIO(sys.argv[1])\n"
-    "total = 0\n"
-    "for entry in ole.listdir():\n"
-    "    data = ole.openstream(entry).read()\n"
-    "    skip = {'Dgn~H': 20, 'Dgn~Mh': 0}.get(entry[-1], 16 if entry[-1].startswith('$') else -1)\n"
-    "    if skip >= 0: total += len(zlib.decompress(data[skip:]))\n"
-    "print(time.perf_counter() - start, total, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)\n";
-
 void BM_DgnOpenAndWalk(benchmark::State& state) {
   const std::string& path = FixturePath();
   for (auto _ : state) {
@@ -89,7 +59,7 @@ void BM_DgnOpenAndWalk(benchmark::State& state) {
 
 void BM_PythonOlefileZlib(benchmark::State& state) {
   const std::string command = "/usr/bin/python3 -c \"$DGN_PEER\" " + FixturePath();
-  setenv("DGN_PEER", kPythonPeer, 1);
+  setenv("DGN_PEER", dgn::testing::kOlefileZlibReader, 1);
   for (auto _ : state) {
     FILE* pipe = popen(command.c_str(), "r");
     double seconds = -1;

@@ -24,9 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "child_run.h"
 #include "stl_bytes.h"
-
-extern char** environ;
 
 namespace {
 
@@ -36,12 +35,7 @@ constexpr uint64_t kFileBytes = 84 + 50 * kTriangles;
 
 std::string g_folder, g_file, g_out;
 
-struct Figure {
-  double bestSeconds = 0;
-  double peakBytes = 0;
-  int runs = 0;
-};
-std::map<std::string, Figure> g_figures;
+std::map<std::string, lumen::bench::Figure> g_figures;
 
 using lumen::bench::PutFloat;
 using lumen::bench::PutU32;
@@ -87,52 +81,13 @@ bool MakeFile(const std::string& path) {
   return std::fclose(f) == 0 && ok;
 }
 
-struct ChildRun {
-  bool ok = false;
-  double seconds = 0;
-  double peakBytes = 0;
-};
-
-// Runs the program with its output thrown away; the wall time and the child's own peak.
-ChildRun Run(const std::vector<std::string>& argv) {
-  ChildRun result;
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return result;
-  int status = 0;
-  struct rusage usage {};
-  if (wait4(pid, &status, 0, &usage) != pid) return result;
-  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  result.peakBytes = double(usage.ru_maxrss) * 1024.0;
-  result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return result;
-}
+using lumen::bench::Run;
 
 void Measure(benchmark::State& state, const std::string& name, const std::vector<std::string>& argv) {
-  Figure& figure = g_figures[name];
-  for (auto _ : state) {
-    ChildRun run = Run(argv);
-    if (!run.ok) {
-      state.SkipWithError((argv[0] + " failed").c_str());
-      g_figures.erase(name);
-      return;
-    }
-    state.SetIterationTime(run.seconds);
-    figure.bestSeconds = figure.runs == 0 ? run.seconds : std::min(figure.bestSeconds, run.seconds);
-    figure.peakBytes = std::max(figure.peakBytes, run.peakBytes);
-    ++figure.runs;
-  }
-  state.counters["peak_MB"] = figure.peakBytes / 1e6;
-  state.counters["peak_per_file"] = figure.peakBytes / double(kFileBytes);
+  lumen::bench::MeasureRuns(state, g_figures, name, argv);
+  auto figure = g_figures.find(name);
+  if (figure == g_figures.end()) return;
+  state.counters["peak_per_file"] = figure->second.peakBytes / double(kFileBytes);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
 }
 
@@ -166,16 +121,6 @@ BENCHMARK(BM_Admesh)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTim
 BENCHMARK(BM_Numpy)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_Lumenrender)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
 
-bool RegisterModules() {
-  std::stringstream modules(LUMEN_RENDER_MODULES);
-  for (std::string module; std::getline(modules, module, '|');)
-    if (!module.empty() && !Run({LUMEN_REGSVR_PATH, "/s", module}).ok) {
-      std::fprintf(stderr, "stl_open_bench: cannot register %s\n", module.c_str());
-      return false;
-    }
-  return true;
-}
-
 void PrintSummary() {
   std::printf("\nfile: %llu bytes, %llu triangles\n", static_cast<unsigned long long>(kFileBytes),
               static_cast<unsigned long long>(kTriangles));
@@ -205,7 +150,7 @@ int main(int argc, char** argv) {
   g_file = g_folder + "/terrain.stl";
   g_out = g_folder + "/out";
   int status = 1;
-  if (!RegisterModules()) {
+  if (!lumen::bench::RegisterModules(LUMEN_RENDER_MODULES, LUMEN_REGSVR_PATH, "stl_open_bench")) {
   } else if (!MakeFile(g_file)) {
     std::fprintf(stderr, "stl_open_bench: cannot write %s\n", g_file.c_str());
   } else {

@@ -26,7 +26,7 @@ constexpr uint16_t kTypeRasterReference = 90;
 constexpr uint16_t kTypeReference = 100;
 
 // The toolkit keeps process-wide state (its node list, fonts, reference folders): one load at a time.
-std::mutex g_toolkit_session;
+std::recursive_mutex g_toolkit_session;
 
 bool IsUrlPath(const std::u16string& path) {
   const std::string text = Utf16ToUtf8(path.substr(0, 8));
@@ -60,7 +60,7 @@ std::string ModelName(dgn::DgnFile* file, int32_t model) {
 // What one load holds, given back in order at its end whatever path the load leaves by: the sink,
 // the file, then the toolkit user that the open added.
 struct KvFilterMicrostationV8::Load {
-  std::unique_lock<std::mutex> session{g_toolkit_session};
+  std::unique_lock<std::recursive_mutex> session{g_toolkit_session};
   dgn::DgnFile* file = nullptr;
   std::unique_ptr<DgnDrawSink> sink;
   ~Load() {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -27,6 +28,22 @@ Bytes Line2D(uint32_t level, uint64_t id, double x0, double y0, double x1, doubl
   Bytes body = dgn::testing::DisplayHeader(0);
   dgn::testing::PutDoubles(body, {x0, y0, x1, y1});
   return dgn::testing::Record({.type = 3, .flags = 0x1000, .level = level, .id = id, .body = body});
+}
+
+// One model at storage `storage` named `name` whose one element stream holds `records`, announced as
+// `count` records.
+void WriteOneModel(const std::string& path, const char* storage, const char* name, const std::vector<Bytes>& records,
+                   uint32_t count) {
+  dgn::testing::V8FixtureWriter writer(path);
+  writer.Stream("Dgn~H", dgn::testing::HeaderStream(1596, false, 500));
+  writer.Enter("Dgn-Md");
+  writer.Enter(storage);
+  writer.Stream("Dgn~Mh", dgn::testing::ModelStream(name, 100));
+  writer.Enter("Dgn^G");
+  writer.Stream("$1", dgn::testing::ElementStream(records, count, count));
+  writer.Leave();
+  writer.Leave();
+  writer.Leave();
 }
 
 // Three models, "Main" (lines on levels 0, 3 and 7 over 100 x 50), "Second" (one line on level 5
@@ -206,19 +223,7 @@ TEST_F(HeronFilterTest, EveryModelIsAContentsNodeDrawnByItsLayoutName) {
 // range's maximum would cut every line off.
 TEST_F(HeronFilterTest, AMissingActiveModelAndANegativeRangeStillDraw) {
   const std::string path = dir_ / "negative.dgn";
-  {
-    dgn::testing::V8FixtureWriter writer(path);
-    writer.Stream("Dgn~H", dgn::testing::HeaderStream(1596, false, 500));
-    writer.Enter("Dgn-Md");
-    writer.Enter("#000003");
-    writer.Stream("Dgn~Mh", dgn::testing::ModelStream("Only", 100));
-    writer.Enter("Dgn^G");
-    const std::vector<Bytes> lines = {Line2D(1, 200, -100, -50, -10, -5), Line2D(1, 201, -20, -40, -10, -5)};
-    writer.Stream("$1", dgn::testing::ElementStream(lines, 2, 2));
-    writer.Leave();
-    writer.Leave();
-    writer.Leave();
-  }
+  WriteOneModel(path, "#000003", "Only", {Line2D(1, 200, -100, -50, -10, -5), Line2D(1, 201, -20, -40, -10, -5)}, 2);
   ASSERT_EQ(Open(path), S_OK);
   ComPtr<IDispatch> node;
   ASSERT_EQ(testing::GetFilterNode(filter_.get(), Variant(), true, &node), S_OK);
@@ -229,8 +234,8 @@ TEST_F(HeronFilterTest, AMissingActiveModelAndANegativeRangeStillDraw) {
   EXPECT_EQ(testing::NodeAttribute(document_.get(), kv::kTotalContents).lVal, 1);
 }
 
-// Damaged copies of real files open and load as far as the toolkit reads them, or are refused; a
-// crash would end the child process before it reports.
+// Damaged copies of real files, and records that once broke the toolkit, open and load as far as the
+// toolkit reads them, or are refused.
 TEST_F(HeronFilterTest, DamagedCorpusCopiesLoadOrAreRefused) {
   const std::string source = lumen::testing::CorpusDir() + "/dgn/gdal_test_dgnv8.dgn";
   std::ifstream in(source, std::ios::binary);
@@ -252,6 +257,16 @@ TEST_F(HeronFilterTest, DamagedCorpusCopiesLoadOrAreRefused) {
     }
   }
   EXPECT_GT(opened, 0);
+  // The records that once broke the toolkit's readers, as the element stream of a model.
+  int inputs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(DGN_TEST_SCRIPTS) + "/fuzz_fixtures")) {
+    const std::string path = dir_ / ("fuzz" + std::to_string(inputs++) + ".dgn");
+    WriteOneModel(path, "#000000", "Fuzz", {lumen::testing::ReadBytes(entry.path().string())}, 100);
+    ASSERT_EQ(Open(path), S_OK) << entry.path();
+    const HRESULT load = testing::GetFilterNode(filter_.get(), Variant(), true);
+    EXPECT_TRUE(load == S_OK || load == E_FAIL) << entry.path();
+  }
+  EXPECT_GT(inputs, 0);
 }
 
 // kvdump of every V8 file of the corpus: one contents node per model the python reader of the toolkit's

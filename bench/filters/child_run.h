@@ -1,0 +1,92 @@
+// For the benchmarks that time whole programs: a child process run with its output thrown away, its
+// wall time and its own peak resident set (wait4), the best of such runs, and the registration of the modules a run needs
+// into the registry the environment names.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace lumen::bench {
+
+struct ChildRun {
+  bool ok = false;
+  double seconds = 0;
+  double peakBytes = 0;
+};
+
+inline ChildRun Run(const std::vector<std::string>& argv) {
+  ChildRun result;
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return result;
+  int status = 0;
+  struct rusage usage {};
+  if (wait4(pid, &status, 0, &usage) != pid) return result;
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  result.peakBytes = double(usage.ru_maxrss) * 1024.0;
+  result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return result;
+}
+
+// A program's best time and largest peak over the runs measured.
+struct Figure {
+  double bestSeconds = 0;
+  double peakBytes = 0;
+  int runs = 0;
+};
+
+// Times every iteration of `state` as one run of the program into figures[name]; a run that fails
+// ends the benchmark with an error and drops the figure.
+inline void MeasureRuns(benchmark::State& state, std::map<std::string, Figure>& figures, const std::string& name,
+                        const std::vector<std::string>& argv) {
+  Figure& figure = figures[name];
+  for (auto _ : state) {
+    const ChildRun run = Run(argv);
+    if (!run.ok) {
+      state.SkipWithError((argv[0] + " failed").c_str());
+      figures.erase(name);
+      return;
+    }
+    state.SetIterationTime(run.seconds);
+    figure.bestSeconds = figure.runs == 0 ? run.seconds : std::min(figure.bestSeconds, run.seconds);
+    figure.peakBytes = std::max(figure.peakBytes, run.peakBytes);
+    ++figure.runs;
+  }
+  state.counters["peak_MB"] = figure.peakBytes / 1e6;
+}
+
+// Registers each module of the "|"-separated list with regsvr; false at the first that fails.
+inline bool RegisterModules(const char* modules, const char* regsvr, const char* program) {
+  std::stringstream list(modules);
+  for (std::string module; std::getline(list, module, '|');)
+    if (!module.empty() && !Run({regsvr, "/s", module}).ok) {
+      std::fprintf(stderr, "%s: cannot register %s\n", program, module.c_str());
+      return false;
+    }
+  return true;
+}
+
+}  // namespace lumen::bench
