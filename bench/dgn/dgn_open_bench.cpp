@@ -26,7 +26,15 @@ const std::string& FixturePath() {
     char name[] = "/tmp/dgn_open_benchXXXXXX";
     const int fd = mkstemp(name);
     if (fd >= 0) close(fd);
-    dgn::testing::WriteV8LineFile(name, kLines);
+    // Written by a child of its own: the peak of the walk run below counts the memory of the process
+    // it was started from, which must stay small.
+    const pid_t writer = fork();
+    if (writer == 0) {
+      dgn::testing::WriteV8LineFile(name, kLines);
+      _exit(0);
+    }
+    int status = -1;
+    if (writer > 0) waitpid(writer, &status, 0);
     return std::string(name);
   }();
   return path;

@@ -1,5 +1,6 @@
 #include "dgn_chain_buffer.h"
 
+#include <algorithm>
 #include <new>
 
 namespace lumen {

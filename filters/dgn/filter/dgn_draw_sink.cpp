@@ -1,5 +1,6 @@
 #include "dgn_draw_sink.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/document_tree/blocks.h"
