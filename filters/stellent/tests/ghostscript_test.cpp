@@ -176,13 +176,19 @@ TEST(GhostscriptProcess, TheInterpreterRunsInAProgramOfItsOwn) {
   const std::string file = dir / "loop.ps";
   lumen::testing::WriteText(file, "%!PS-Adobe-3.0\n{ 1 pop } loop\n");
   std::string program;
+  std::error_code self_error;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe", self_error).string();
   std::thread watcher([&] {
     for (int tries = 0; tries < 400 && program.empty(); ++tries) {
       for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const std::string pid = entry.path().filename();
         if (pid.find_first_not_of("0123456789") != std::string::npos || ParentOf(pid) != getpid()) continue;
         std::error_code ec;
-        program = std::filesystem::read_symlink(entry.path() / "exe", ec).string();
+        const std::string seen = std::filesystem::read_symlink(entry.path() / "exe", ec).string();
+        // Between fork and exec the child is still this program for a moment; a busy machine can show
+        // that moment, so only a child that stays this program to the last try counts as one.
+        if (seen == self && tries < 399) break;
+        program = seen;
         // Seen: the loop need not run to its time limit.
         kill(static_cast<pid_t>(std::stol(pid)), SIGKILL);
         break;
