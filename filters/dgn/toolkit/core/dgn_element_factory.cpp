@@ -5,6 +5,9 @@
 #include "core/dgn_file.h"
 #include "elements/dgn_application_elements.h"
 #include "elements/dgn_arc_elements.h"
+#include "elements/dgn_cell_headers.h"
+#include "elements/dgn_complex_elements.h"
+#include "elements/dgn_shared_cells.h"
 #include "elements/dgn_curve_elements.h"
 #include "elements/dgn_design_file_header.h"
 #include "elements/dgn_generic_element.h"
@@ -77,8 +80,23 @@ DgnElement* Dimensioned(DgnFile* file, uint32_t key) {
   return new (std::nothrow) Class2D(file);
 }
 
+// A class of 3D models only; the record of a 2D model is kept whole by the generic element.
+template <typename Class3D>
+DgnElement* ThreeDOnly(DgnFile* file, uint32_t key) {
+  if (key >= 1000) return new (std::nothrow) Class3D(file);
+  return new (std::nothrow) DgnGenericElement(file);
+}
+
 DgnElement* ConstructFor(DgnFile* file, uint32_t key, uint32_t level) {
   switch (key % 1000) {
+    case 2: return Dimensioned<DgnCellHeader2D, DgnCellHeader3D>(file, key);
+    case 12: return new (std::nothrow) DgnComplexChain(file);
+    case 14: return new (std::nothrow) DgnComplexShape(file);
+    case 18: return ThreeDOnly<DgnSurfaceHeader>(file, key);
+    case 19: return ThreeDOnly<DgnSolidHeader>(file, key);
+    case 23: return ThreeDOnly<DgnCone>(file, key);
+    case 34: return new (std::nothrow) DgnSharedCellDefinition(file);
+    case 35: return new (std::nothrow) DgnSharedCellInstance(file);
     case 3: return Dimensioned<DgnLine2D, DgnLine3D>(file, key);
     case 4: return Dimensioned<DgnLineString2D, DgnLineString3D>(file, key);
     case 6: return Dimensioned<DgnShape2D, DgnShape3D>(file, key);

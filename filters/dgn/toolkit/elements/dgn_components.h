@@ -1,0 +1,46 @@
+// What every complex header shares: drawing its components in order and carrying a transform to
+// them, and the component count a V7 header's word count gives.
+#pragma once
+
+#include <cstdint>
+
+#include "core/dgn_record_io.h"
+#include "geometry/dgn_maths.h"
+
+namespace dgn {
+
+class DgnElement;
+class DgnGeometryOutput;
+
+// Draws the graphic components of `header` in order through `output`, with an iterator made from the
+// draw context `context` (the iterator drawing the header, or null).
+void dgn_draw_components(DgnElement* header, void* context, DgnGeometryOutput* output);
+
+// Transforms every graphic component and prepares it; the caller prepares the header itself.
+bool dgn_transform_components(DgnElement* header, const DgnMatrix* m);
+
+// The components a V7 complex header announces through its 16-bit word count at the reader's
+// position (which moves past it), counted over the records the reader holds.
+int32_t dgn_read_v7_component_count(DgnRecordReader& record);
+
+// The string linkage keys of a cell's name and a shared cell definition's description.
+inline constexpr uint32_t kCellNameKey = 1, kCellDescriptionKey = 2;
+
+// Nested drawing of complex elements is bounded: a header drawn deeper than this draws nothing.
+inline constexpr int32_t kMaxComponentDepth = 64;
+
+// Counts one level of nested component drawing for as long as it lives; `Allowed` is false past
+// kMaxComponentDepth, where the caller draws nothing.
+class DgnComponentDepth {
+ public:
+  DgnComponentDepth();
+  ~DgnComponentDepth();
+  DgnComponentDepth(const DgnComponentDepth&) = delete;
+  DgnComponentDepth& operator=(const DgnComponentDepth&) = delete;
+  bool Allowed() const { return allowed_; }
+
+ private:
+  bool allowed_;
+};
+
+}  // namespace dgn
