@@ -15,6 +15,7 @@
 #include "elements/dgn_linear_elements.h"
 #include "elements/dgn_model_header.h"
 #include "elements/dgn_point_strings.h"
+#include "elements/dgn_reference_attachment.h"
 #include "elements/dgn_table_entries.h"
 #include "elements/dgn_views.h"
 #include "kernel/little_endian.h"
@@ -96,6 +97,7 @@ DgnElement* ConstructFor(DgnFile* file, uint32_t key, uint32_t level) {
     case 19: return ThreeDOnly<DgnSolidHeader>(file, key);
     case 23: return ThreeDOnly<DgnCone>(file, key);
     case 34: return new (std::nothrow) DgnSharedCellDefinition(file);
+    case 100: return new (std::nothrow) DgnReferenceAttachment(file);
     case 35: return new (std::nothrow) DgnSharedCellInstance(file);
     case 3: return Dimensioned<DgnLine2D, DgnLine3D>(file, key);
     case 4: return Dimensioned<DgnLineString2D, DgnLineString3D>(file, key);

@@ -1,4 +1,5 @@
 #include "core/dgn_file.h"
+#include "core/dgn_open_files.h"
 
 #include "core/dgn_byte_buffer.h"
 #include "core/dgn_string.h"
@@ -17,6 +18,7 @@ namespace dgn {
 DgnFile::DgnFile() : DgnElement(nullptr) { list_ = kListFile; }
 
 DgnFile::~DgnFile() {
+  dgn_forget_open_file(this);
   // The elements go while the index and the model headers they are forgotten from still exist.
   DestroyChildren();
 }

@@ -9,6 +9,7 @@
 #include "core/dgn_byte_buffer.h"
 #include "core/dgn_element_stream.h"
 #include "core/dgn_file.h"
+#include "core/dgn_open_files.h"
 #include "core/dgn_marked_text.h"
 #include "core/dgn_stream.h"
 #include "core/dgn_zstream.h"
@@ -191,6 +192,7 @@ dgn::DgnFile* dgn_open_file_wide(const char16_t* path) {
     delete file;
     return nullptr;
   }
+  dgn::dgn_note_open_file(file, path);
   return file;
 }
 

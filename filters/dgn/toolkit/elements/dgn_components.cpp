@@ -1,10 +1,13 @@
 #include "elements/dgn_components.h"
 
 #include <memory>
+#include <vector>
 
 #include "core/dgn_element_iterator.h"
 #include "core/dgn_v7_values.h"
+#include "elements/dgn_attributes.h"
 #include "geometry/dgn_graphic_element.h"
+#include "kernel/little_endian.h"
 
 namespace dgn {
 
@@ -46,6 +49,20 @@ int32_t dgn_read_v7_component_count(DgnRecordReader& record) {
   const int32_t count = dgn_v7_count_components(record.GetData(), &cursor, record.GetData() + record.GetLength());
   record.Bytes(2);
   return count;
+}
+
+uint64_t dgn_dependency_element_id(DgnAttributeList* list) {
+  constexpr uint16_t kDependencyLinkage = 22224;
+  for (DgnAttribute* a = list ? list->FindId(kDependencyLinkage) : nullptr; a; a = list->NextWithId(a, kDependencyLinkage)) {
+    const uint32_t size = a->GetByteSize();
+    if (size < 20) continue;
+    std::vector<uint8_t> bytes(size, 0);
+    if (!a->Write(bytes.data())) continue;
+    const uint8_t* data = bytes.data() + 4;  // after the linkage header
+    const uint16_t root_kind = (lumen::little_endian::U16(data + 4) >> 10) & 0xF;
+    if (root_kind == 0 && lumen::little_endian::U16(data + 6) > 0) return lumen::little_endian::U64(data + 8);
+  }
+  return 0;
 }
 
 }  // namespace dgn

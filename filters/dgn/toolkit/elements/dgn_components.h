@@ -9,6 +9,7 @@
 
 namespace dgn {
 
+class DgnAttributeList;
 class DgnElement;
 class DgnGeometryOutput;
 
@@ -25,6 +26,10 @@ int32_t dgn_read_v7_component_count(DgnRecordReader& record);
 
 // The string linkage keys of a cell's name and a shared cell definition's description.
 inline constexpr uint32_t kCellNameKey = 1, kCellDescriptionKey = 2;
+
+// The element id that the first dependency linkage with element roots (root kind 0) names by its
+// first root, or 0.
+uint64_t dgn_dependency_element_id(DgnAttributeList* list);
 
 // Nested drawing of complex elements is bounded: a header drawn deeper than this draws nothing.
 inline constexpr int32_t kMaxComponentDepth = 64;

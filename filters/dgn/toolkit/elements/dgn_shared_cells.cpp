@@ -22,26 +22,10 @@ namespace {
 
 constexpr uint32_t kSharedCellLinkageWords = 128;
 constexpr uint16_t kTypeSharedCellDefinition = 34, kSharedCellReferenceType = 100;
-constexpr uint16_t kSharedCellDependencyLinkage = 22224;
 
 // R[i][j] of the placement, whose row r holds column r of R.
 double PlacementR(const DgnMatrix& m, int i, int j) { return m.m[j * 4 + i]; }
 void SetPlacementR(DgnMatrix* m, int i, int j, double v) { m->m[j * 4 + i] = v; }
-
-// The element id of the first dependency linkage with element roots (root kind 0), or 0.
-uint64_t DependencyDefinitionId(DgnAttributeList* list) {
-  for (DgnAttribute* a = list ? list->FindId(kSharedCellDependencyLinkage) : nullptr; a;
-       a = list->NextWithId(a, kSharedCellDependencyLinkage)) {
-    const uint32_t size = a->GetByteSize();
-    if (size < 20) continue;
-    std::vector<uint8_t> bytes(size, 0);
-    if (!a->Write(bytes.data())) continue;
-    const uint8_t* data = bytes.data() + 4;
-    const uint16_t root_kind = (le::U16(data + 4) >> 10) & 0xF;
-    if (root_kind == 0 && le::U16(data + 6) > 0) return le::U64(data + 8);
-  }
-  return 0;
-}
 
 // A name kept as string linkage `key`, written only when it differs from the linkage held.
 void StoreCellString(DgnAttributeList* list, uint32_t key, DgnString& text) {
@@ -302,7 +286,7 @@ DgnSharedCellDefinition* DgnSharedCellInstance::GetDefinition() {
   if (definition_) return definition_;
   if (!file_) return nullptr;
   DgnElement* named = nullptr;
-  if (const uint64_t id = DependencyDefinitionId(attributes_)) named = file_->FindElement(id);
+  if (const uint64_t id = dgn_dependency_element_id(attributes_)) named = file_->FindElement(id);
   auto* found = named && named->GetType() == kTypeSharedCellDefinition ? dynamic_cast<DgnSharedCellDefinition*>(named) : nullptr;
   if (!found) found = dgn_find_shared_cell_definition(file_, definition_name_);
   if (!found) return nullptr;
