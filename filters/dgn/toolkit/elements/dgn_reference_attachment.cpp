@@ -4,9 +4,11 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <set>
 
 #include "core/dgn_element_iterator.h"
 #include "core/dgn_file.h"
+#include "core/dgn_open_files.h"
 #include "core/dgn_v7_values.h"
 #include "elements/dgn_attributes.h"
 #include "elements/dgn_components.h"
@@ -69,9 +71,9 @@ DgnReferenceAttachment::~DgnReferenceAttachment() {
 }
 
 void DgnReferenceAttachment::Release() {
-  if (attached_ && !self_) attached_->Close();
+  if (attached_ && !self_ && !borrowed_) attached_->Close();
   attached_ = nullptr;
-  resolved_ = self_ = false;
+  resolved_ = self_ = borrowed_ = false;
 }
 
 DgnElement* DgnReferenceAttachment::Clone(DgnFile* target, uint32_t flags) {
@@ -236,13 +238,37 @@ void DgnReferenceAttachment::Dump(const DgnLineWriter& write) {
   write(nullptr);
 }
 
+namespace {
+
+// Whether `file` holds a use of `target` through its attachments, directly or further down.
+bool HoldsUseOf(DgnFile* file, const DgnFile* target, std::set<const DgnFile*>* visited) {
+  if (!file || !visited->insert(file).second) return false;
+  std::unique_ptr<DgnElementIterator> it(file->NewIterator(nullptr));
+  for (DgnNode* node = it ? it->Next() : nullptr; node; node = it->Next()) {
+    auto* attachment = node->GetType() == kTypeReferenceAttachment ? dynamic_cast<DgnReferenceAttachment*>(node) : nullptr;
+    DgnFile* held = attachment ? attachment->GetHeldFile() : nullptr;
+    if (held && (held == target || HoldsUseOf(held, target, visited))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void DgnReferenceAttachment::Resolve() {
+  // A borrowed file may have gone with its last user; it is then looked for again.
+  if (resolved_ && borrowed_ && dgn_find_open_file(attached_path_) != attached_) Release();
   if (resolved_) return;
   resolved_ = true;
   const DgnReferenceResolution found = dgn_resolve_reference(file_, file_name_.ToUtf8(), path_name_.ToUtf8());
   attached_ = found.file;
   self_ = found.self && found.file;
   tried_path_ = found.path;
+  std::set<const DgnFile*> visited;
+  if (attached_ && !self_ && !found.opened && HoldsUseOf(attached_, file_, &visited)) {
+    borrowed_ = true;
+    attached_path_ = dgn_open_file_path(attached_);
+    attached_->Close();  // gives back the use the resolution took; the file stays with its holder
+  }
 }
 
 DgnFile* DgnReferenceAttachment::GetAttachedFile() {

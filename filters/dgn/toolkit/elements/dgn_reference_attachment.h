@@ -42,6 +42,11 @@ class DgnReferenceAttachment : public DgnElement {
   // Resolves on first use; null when no file could be opened.
   DgnFile* GetAttachedFile();
   bool IsSelf() const { return self_; }
+  // The attached file when this attachment holds a use of it (not itself, not borrowed), else null.
+  DgnFile* GetHeldFile() const { return resolved_ && !self_ && !borrowed_ ? attached_ : nullptr; }
+  // True when the attached file is held without a use because it holds, directly or through its
+  // attachments, a use of this attachment's own file: files that attach each other free each other.
+  bool IsBorrowed() const { return borrowed_; }
   // The last candidate path tried (UTF-8).
   const std::string& GetTriedPath() const { return tried_path_; }
   // Sets up the output for the attached model: false when the nesting is too deep or there is no file.
@@ -85,6 +90,8 @@ class DgnReferenceAttachment : public DgnElement {
   DgnFile* attached_ = nullptr;
   bool resolved_ = false;  // with a null attached file: the failure mark
   bool self_ = false;
+  bool borrowed_ = false;
+  std::string attached_path_;  // canonical, for a borrowed file
   int32_t nesting_level_ = 0;
 };
 

@@ -102,7 +102,7 @@ std::string FindCandidate(const std::string& stored, const std::string& master_f
   return {};
 }
 
-DgnFile* OpenShared(DgnFile* master, const std::string& canonical, bool* self) {
+DgnFile* OpenShared(DgnFile* master, const std::string& canonical, bool* self, bool* opened) {
   if (canonical == dgn_open_file_path(master)) return *self = true, master;
   if (DgnFile* open = dgn_find_open_file(canonical)) {
     open->AddRef();
@@ -113,6 +113,7 @@ DgnFile* OpenShared(DgnFile* master, const std::string& canonical, bool* self) {
   const std::u16string wide = lumen::Utf8ToUtf16(canonical);
   DgnFile* file = dgn_open_file_wide(wide.c_str());
   files_being_opened.erase(canonical);
+  *opened = file != nullptr;
   return file;
 }
 
@@ -151,7 +152,7 @@ DgnReferenceResolution dgn_resolve_reference(DgnFile* master, const std::string&
   std::string found;
   if (!file_name.empty()) found = FindCandidate(file_name, master_folder, folders, &out.path);
   if (found.empty() && !path_name.empty()) found = FindCandidate(path_name, master_folder, folders, &out.path);
-  if (!found.empty()) out.file = OpenShared(master, found, &out.self);
+  if (!found.empty()) out.file = OpenShared(master, found, &out.self, &out.opened);
   return out;
 }
 

@@ -28,6 +28,7 @@ bool dgn_reference_name_escapes(const std::string& utf8_name);
 struct DgnReferenceResolution {
   DgnFile* file = nullptr;  // with one more use, unless it is the master itself
   bool self = false;        // the master file
+  bool opened = false;      // opened by this resolution, not found open
   std::string path;         // the last candidate tried (UTF-8)
 };
 
