@@ -10,6 +10,7 @@
 #include "elements/dgn_shared_cells.h"
 #include "elements/dgn_curve_elements.h"
 #include "elements/dgn_design_file_header.h"
+#include "elements/dgn_dimensions.h"
 #include "elements/dgn_generic_element.h"
 #include "elements/dgn_level_mask.h"
 #include "elements/dgn_linear_elements.h"
@@ -98,6 +99,7 @@ DgnElement* ConstructFor(DgnFile* file, uint32_t key, uint32_t level) {
     case 23: return ThreeDOnly<DgnCone>(file, key);
     case 34: return new (std::nothrow) DgnSharedCellDefinition(file);
     case 100: return new (std::nothrow) DgnReferenceAttachment(file);
+    case 33: return Dimensioned<DgnDimension2D, DgnDimension3D>(file, key);
     case 35: return new (std::nothrow) DgnSharedCellInstance(file);
     case 3: return Dimensioned<DgnLine2D, DgnLine3D>(file, key);
     case 4: return Dimensioned<DgnLineString2D, DgnLineString3D>(file, key);
