@@ -8,6 +8,8 @@
 #include "elements/dgn_cell_headers.h"
 #include "elements/dgn_complex_elements.h"
 #include "elements/dgn_shared_cells.h"
+#include "elements/dgn_tag_sets.h"
+#include "elements/dgn_tags.h"
 #include "elements/dgn_curve_elements.h"
 #include "elements/dgn_design_file_header.h"
 #include "elements/dgn_dimensions.h"
@@ -100,6 +102,8 @@ DgnElement* ConstructFor(DgnFile* file, uint32_t key, uint32_t level) {
     case 34: return new (std::nothrow) DgnSharedCellDefinition(file);
     case 100: return new (std::nothrow) DgnReferenceAttachment(file);
     case 33: return Dimensioned<DgnDimension2D, DgnDimension3D>(file, key);
+    case 37: return Dimensioned<DgnTag2D, DgnTag3D>(file, key);
+    case 38: return new (std::nothrow) DgnStoreComponent(file);
     case 35: return new (std::nothrow) DgnSharedCellInstance(file);
     case 3: return Dimensioned<DgnLine2D, DgnLine3D>(file, key);
     case 4: return Dimensioned<DgnLineString2D, DgnLineString3D>(file, key);
@@ -160,7 +164,9 @@ DgnElement* DgnFile::NewElement(const uint8_t* record, uint32_t available, bool 
   const bool three_d = (flags & kFlagGraphics) ? (le::U16(record + 44) & 0x0800) != 0 : is_3d;
   const uint32_t key = type + (three_d ? 1000u : 0u);
   DgnRecordReader reader(record, static_cast<uint32_t>(length));
-  return Finish(this, ConstructFor(this, key, le::U32(record + 16)), reader, false, out, &elements_read_);
+  DgnElement* element = type == kTypeDgnStoreHeader ? dgn_new_store_header(this, record, static_cast<uint32_t>(length))
+                                                    : ConstructFor(this, key, le::U32(record + 16));
+  return Finish(this, element, reader, false, out, &elements_read_);
 }
 
 DgnElement* DgnFile::NewElementV7(const uint8_t* record, uint32_t available, DgnElement** out) {

@@ -1,6 +1,8 @@
 #include "elements/dgn_components.h"
 
+#include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "core/dgn_element_iterator.h"
@@ -63,6 +65,29 @@ uint64_t dgn_dependency_element_id(DgnAttributeList* list) {
     if (root_kind == 0 && lumen::little_endian::U16(data + 6) > 0) return lumen::little_endian::U64(data + 8);
   }
   return 0;
+}
+
+void dgn_set_dependency(DgnAttributeList* list, uint16_t app_id, uint16_t app_value, uint16_t root_kind,
+                        const uint8_t* root, uint32_t root_bytes) {
+  constexpr uint16_t kDependencyLinkage = 22224;
+  namespace le = lumen::little_endian;
+  if (!list || root_bytes > 64) return;
+  for (DgnAttribute* a = list->FindId(kDependencyLinkage); a;) {
+    DgnAttribute* next = list->NextWithId(a, kDependencyLinkage);
+    std::vector<uint8_t> bytes(a->GetByteSize(), 0);
+    if (bytes.size() >= 8 && a->Write(bytes.data()) && le::U16(bytes.data() + 4) == app_id &&
+        le::U16(bytes.data() + 6) == app_value)
+      list->Remove(a);
+    a = next;
+  }
+  uint8_t data[8 + 64] = {};
+  le::PutU16(data, app_id);
+  le::PutU16(data + 2, app_value);
+  le::PutU16(data + 4, static_cast<uint16_t>(root_kind << 10 | 0x0200));
+  le::PutU16(data + 6, 1);
+  std::memcpy(data + 8, root, root_bytes);
+  if (auto* linkage = new (std::nothrow) DgnGenericAttribute(list, kDependencyLinkage, 0x10, data, 8 + root_bytes))
+    list->Append(linkage);
 }
 
 }  // namespace dgn

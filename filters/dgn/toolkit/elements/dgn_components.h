@@ -31,6 +31,11 @@ inline constexpr uint32_t kCellNameKey = 1, kCellDescriptionKey = 2;
 // first root, or 0.
 uint64_t dgn_dependency_element_id(DgnAttributeList* list);
 
+// Replaces the dependency linkage of (app_id, app_value) by one of one root: root kind 0 (an element
+// id, `root` 8 bytes) or 2 (an association record, 40 bytes).
+void dgn_set_dependency(DgnAttributeList* list, uint16_t app_id, uint16_t app_value, uint16_t root_kind,
+                        const uint8_t* root, uint32_t root_bytes);
+
 // Nested drawing of complex elements is bounded: a header drawn deeper than this draws nothing.
 inline constexpr int32_t kMaxComponentDepth = 64;
 

@@ -8,6 +8,7 @@
 #include "core/dgn_file.h"
 #include "core/dgn_v7_values.h"
 #include "elements/dgn_attributes.h"
+#include "elements/dgn_components.h"
 
 namespace dgn {
 namespace le = lumen::little_endian;
@@ -18,8 +19,6 @@ namespace db = dimension_block;
 
 constexpr uint32_t kDimensionBodyStart = 108;  // after the element and display headers
 constexpr uint32_t kV7DimensionPointBytes = 20, kV7DimensionFixedBytes = 100;
-constexpr uint16_t kDimensionDependencyLinkage = 22224;
-constexpr uint16_t kDependencyAssociationFlags = 0x0A00;  // root kind 2: association records
 
 const char* DimensionTypeName(uint8_t type) {
   switch (type) {
@@ -53,26 +52,6 @@ const char* DimensionTypeName(uint8_t type) {
 int32_t V7Int(const uint8_t* at) {
   const uint8_t* cursor = at;
   return dgn_v7_int32(&cursor);
-}
-
-// A dependency linkage of one association record: appId 0 and the given appValue, replacing one
-// with the same values.
-void SetAssociationDependency(DgnAttributeList* list, uint16_t app_value, const uint8_t record[40]) {
-  if (!list) return;
-  for (DgnAttribute* a = list->FindId(kDimensionDependencyLinkage); a;) {
-    DgnAttribute* next = list->NextWithId(a, kDimensionDependencyLinkage);
-    std::vector<uint8_t> bytes(a->GetByteSize(), 0);
-    if (bytes.size() >= 8 && a->Write(bytes.data()) && le::U16(bytes.data() + 4) == 0 &&
-        le::U16(bytes.data() + 6) == app_value)
-      list->Remove(a);
-    a = next;
-  }
-  uint8_t data[48] = {};
-  le::PutU16(data + 2, app_value);
-  le::PutU16(data + 4, kDependencyAssociationFlags);
-  le::PutU16(data + 6, 1);
-  std::memcpy(data + 8, record, 40);
-  list->Append(new (std::nothrow) DgnGenericAttribute(list, kDimensionDependencyLinkage, 0x10, data, sizeof data));
 }
 
 }  // namespace
@@ -164,7 +143,7 @@ bool DgnDimension::ResolveV7Association(const uint8_t* p, uint32_t index, DgnDim
     le::PutU16(record + 2, le::U16(p + 8));
     le::PutF64(record + 24, dgn_v7_angle(&cursor));
   }
-  SetAssociationDependency(attributes_, static_cast<uint16_t>(index), record);
+  dgn_set_dependency(attributes_, 0, static_cast<uint16_t>(index), 2, record, sizeof record);
   if (kind == 7) {
     out->x = out->y = out->z = 0;
     return true;
