@@ -7,11 +7,22 @@
 
 #include "dgn_graphic_records.h"
 #include "dgn_record_builder.h"
+#include "core/dgn_file.h"
 #include "elements/dgn_fill_linkages.h"
 
 namespace dgn::testing {
 
 inline constexpr uint16_t kHole = 0x8000, kThreeD = 0x0800;
+
+// Reads records into the file in order, then groups them; answers the elements (null where one
+// was refused).
+inline std::vector<DgnElement*> LoadGrouped(DgnFile& file, const std::vector<Bytes>& records) {
+  std::vector<DgnElement*> out;
+  for (const Bytes& r : records)
+    out.push_back(file.NewElement(r.data(), static_cast<uint32_t>(r.size()), file.Is3D()));
+  dgn_group_complex_elements(&file);
+  return out;
+}
 
 // A solid fill linkage of a colour.
 inline Bytes SolidFillLinkage(int32_t color) {

@@ -20,13 +20,10 @@ using testing::Bytes;
 using testing::PutDoubles;
 using testing::PutLe;
 
+// Loads the records and checks that each made an element.
 std::vector<DgnElement*> LoadAll(DgnFile& file, const std::vector<Bytes>& records) {
-  std::vector<DgnElement*> out;
-  for (const Bytes& r : records) {
-    out.push_back(file.NewElement(r.data(), static_cast<uint32_t>(r.size()), file.Is3D()));
-    EXPECT_NE(out.back(), nullptr);
-  }
-  dgn_group_complex_elements(&file);
+  std::vector<DgnElement*> out = testing::LoadGrouped(file, records);
+  for (DgnElement* e : out) EXPECT_NE(e, nullptr);
   return out;
 }
 

@@ -116,12 +116,11 @@ bool CurveEnds(const DgnElement* e, DgnPoint3* first, DgnPoint3* last) {
   return true;
 }
 
-TEST(DgnReferenceDumpTest, ElementsAgreeWithTheOtherReader) {
-  const std::string dir = lumen::testing::CorpusDir() + "/dgn/";
-  const std::set<int> kinds = {3, 4, 6, 11, 15, 16, 22};
+// The other reader's rows of the given element kinds, in file order.
+std::vector<ReferenceRow> ReferenceRows(const std::string& dir, const std::set<int>& kinds) {
   std::vector<ReferenceRow> rows;
   std::ifstream csv(dir + "gdal_test_dgnv8_ref.csv");
-  ASSERT_TRUE(csv);
+  EXPECT_TRUE(csv);
   std::string line;
   std::getline(csv, line);
   while (std::getline(csv, line)) {
@@ -130,6 +129,13 @@ TEST(DgnReferenceDumpTest, ElementsAgreeWithTheOtherReader) {
     rows.push_back({f[0], std::stoi(f[1]), std::stoi(f[2]), std::stoi(f[3]), std::stoi(f[4]), std::stoi(f[5]),
                     std::stoi(f[6])});
   }
+  return rows;
+}
+
+TEST(DgnReferenceDumpTest, ElementsAgreeWithTheOtherReader) {
+  const std::string dir = lumen::testing::CorpusDir() + "/dgn/";
+  const std::set<int> kinds = {3, 4, 6, 11, 15, 16, 22};
+  const std::vector<ReferenceRow> rows = ReferenceRows(dir, kinds);
   ASSERT_EQ(rows.size(), 18u);
 
   const std::string path = dir + "gdal_test_dgnv8.dgn";
@@ -196,17 +202,8 @@ bool ComponentPoints(DgnElement* header, bool join, std::vector<double>* out) {
 
 TEST(DgnReferenceDumpTest, CellsChainsShapesAndSharedCellsAgreeWithTheOtherReader) {
   const std::string dir = lumen::testing::CorpusDir() + "/dgn/";
-  std::ifstream csv(dir + "gdal_test_dgnv8_ref.csv");
-  ASSERT_TRUE(csv);
-  std::vector<ReferenceRow> rows;
-  std::string line;
-  std::getline(csv, line);
-  while (std::getline(csv, line)) {
-    const std::vector<std::string> f = CsvFields(line);
-    if (f.size() < 7 || !std::set<int>{2, 12, 14, 35}.count(std::stoi(f[1]))) continue;
-    rows.push_back({f[0], std::stoi(f[1]), std::stoi(f[2]), std::stoi(f[3]), std::stoi(f[4]), std::stoi(f[5]),
-                    std::stoi(f[6])});
-  }
+  const std::set<int> kinds = {2, 12, 14, 35};
+  const std::vector<ReferenceRow> rows = ReferenceRows(dir, kinds);
   ASSERT_EQ(rows.size(), 9u);
   const std::string path = dir + "gdal_test_dgnv8.dgn";
   const std::u16string wide(path.begin(), path.end());
@@ -216,7 +213,7 @@ TEST(DgnReferenceDumpTest, CellsChainsShapesAndSharedCellsAgreeWithTheOtherReade
   size_t row = 0;
   for (DgnNode* node = it->Next(); node; node = it->Next()) {
     auto* e = dynamic_cast<DgnGraphicElement*>(node);
-    if (!e || !std::set<int>{2, 12, 14, 35}.count(e->GetType()) || e->GetList() != kListGraphic) continue;
+    if (!e || !kinds.count(e->GetType()) || e->GetList() != kListGraphic) continue;
     ASSERT_LT(row, rows.size());
     const ReferenceRow& want = rows[row++];
     SCOPED_TRACE(want.wkt.substr(0, 60));
