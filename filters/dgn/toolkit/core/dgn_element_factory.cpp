@@ -123,6 +123,7 @@ DgnElement* ConstructFor(DgnFile* file, uint32_t key, uint32_t level) {
     case 57: return new (std::nothrow) DgnType57Element(file);
     case 66:
       if (level == 32) return new (std::nothrow) DgnModelHeader(file);
+      if (level == 24 && file && !file->IsV8()) return new (std::nothrow) DgnTagSetDefinition(file);
       return new (std::nothrow) DgnApplicationElement(file);
     default: return new (std::nothrow) DgnGenericElement(file);
   }

@@ -1,12 +1,14 @@
 #include "elements/dgn_tag_sets.h"
 
 #include <algorithm>
+#include <bit>
 #include <cinttypes>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "core/dgn_marked_text.h"
+#include "core/dgn_v7_values.h"
 #include "elements/dgn_attributes.h"
 #include "kernel/little_endian.h"
 
@@ -232,6 +234,79 @@ bool DgnTagSetDefinition::ReadV8(DgnRecordReader& record) {
     attributes_->GetString(kTagSetSecondTextKey, &second_text_);
   }
   return record.IsOk();
+}
+
+namespace {
+
+// The narrow zero-terminated text at *cursor as a string, moving the cursor past its zero; false
+// when no zero lies before `end`.
+bool TakeV7Text(const uint8_t** cursor, const uint8_t* end, DgnString* out) {
+  const size_t bytes = strnlen(reinterpret_cast<const char*>(*cursor), static_cast<size_t>(end - *cursor));
+  if (bytes == static_cast<size_t>(end - *cursor)) return false;
+  out->AssignNarrow(*cursor, static_cast<int32_t>(bytes));
+  *cursor += bytes + 1;
+  return true;
+}
+
+}  // namespace
+
+void DgnTagSetDefinition::ReadV7Linkages(const uint8_t* element, uint32_t length) {
+  if (length < 36 || !(element[33] & 0x08) || !attributes_) return;
+  const uint64_t start = 32 + 2 * uint64_t(le::U16(element + 30));
+  const uint64_t words = le::U16(element + 2);
+  if (start >= length || words * 2 + 4 > length) return;
+  attributes_->Parse(element + start, static_cast<uint32_t>(length - start));
+  set_number_ = attributes_->GetLastV7EntityId();
+  if (file_) file_->RegisterElement(this);
+}
+
+bool DgnTagSetDefinition::ReadV7Definition(const uint8_t** cursor, const uint8_t* end) {
+  DgnString name, prompt;
+  const uint8_t* at = *cursor;
+  if (!TakeV7Text(&at, end, &name) || name.IsEmpty() || end - at < 2) return false;
+  const uint16_t id = le::U16(at);
+  at += 2;
+  if (!TakeV7Text(&at, end, &prompt) || end - at < 7) return false;
+  const uint16_t type = le::U16(at);
+  at += 7;
+  uint8_t number[8];
+  const uint8_t* value = number;
+  uint32_t bytes = 0;
+  if (type == kTagText) {
+    bytes = static_cast<uint32_t>(strnlen(reinterpret_cast<const char*>(at), static_cast<size_t>(end - at))) + 1;
+    if (bytes > static_cast<size_t>(end - at)) return false;
+    value = at;
+    at += bytes;
+  } else {
+    bytes = type == kTagShort ? 2 : type == kTagDouble ? 8 : 4;
+    if (bytes > static_cast<size_t>(end - at)) return false;
+    if (type == kTagShort) le::PutU16(number, dgn_v7_uint16(&at));
+    else if (type == kTagDouble) le::PutU64(number, std::bit_cast<uint64_t>(dgn_v7_double(&at)));
+    else le::PutU32(number, static_cast<uint32_t>(dgn_v7_int32(&at)));
+  }
+  DgnTagDefinition* d = AddDefinition(type, id, 0, name.GetMarkedText(), prompt.GetMarkedText(), value, bytes);
+  if (!d) return false;
+  d->size = static_cast<uint16_t>(bytes);
+  *cursor = at;
+  return true;
+}
+
+bool DgnTagSetDefinition::ReadV7(DgnRecordReader& record) {
+  ReadV7Linkages(record.GetData(), record.GetLength());
+  if (!DgnElement::ReadV7(record) || record.GetLength() < 28 + 20) return false;
+  const uint8_t* fields = record.GetData() + 28;
+  const uint8_t* end = record.GetData() + record.GetLength();
+  values_[0] = 0, values_[1] = kTagSetSignature, values_[2] = le::U16(fields + 10);
+  const uint32_t count = le::U16(fields + 16);
+  const uint8_t* cursor = fields + 20;
+  definitions_.clear();
+  if (!TakeV7Text(&cursor, end, &name_) || !TakeV7Text(&cursor, end, &second_text_)) return false;
+  while (definitions_.size() < count && ReadV7Definition(&cursor, end)) {
+  }
+  count_ = static_cast<uint32_t>(definitions_.size());
+  area_current_ = false;
+  Prepare();
+  return true;
 }
 
 void DgnTagSetDefinition::BuildArea() {

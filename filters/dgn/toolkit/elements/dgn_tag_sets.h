@@ -74,6 +74,11 @@ class DgnTagSetDefinition : public DgnElement {
   DgnElement* Clone(DgnFile* target, uint32_t flags) override;
   // The walk of the definition area is bounded by its length and the record.
   bool ReadV8(DgnRecordReader& record) override;
+  // A V7 type 66 element of level 24: names and definitions as narrow zero-terminated texts, each
+  // bounded by the record.
+  bool ReadV7(DgnRecordReader& record) override;
+  // The V7 linkages, bounded by the record: the set number is their entity id.
+  void ReadV7Linkages(const uint8_t* element, uint32_t length);
   void Prepare() override;
   bool WriteV8(DgnRecordWriter& out) override;
   void Dump(const DgnLineWriter& write) override;
@@ -98,6 +103,7 @@ class DgnTagSetDefinition : public DgnElement {
  private:
   // Reads one definition at the cursor, bounded by `end`; false when it does not fit.
   bool ReadDefinition(const uint8_t** cursor, const uint8_t* end);
+  bool ReadV7Definition(const uint8_t** cursor, const uint8_t* end);
   void BuildArea();
   void StoreNames();
 

@@ -79,8 +79,8 @@ Bytes DimensionRecord(const DimensionSpec& s) {
 }
 
 Bytes NoteTrailing(const std::string& text) {
-  Bytes out(32, 0);
-  out.insert(out.end(), text.begin(), text.end());
+  Bytes out(32 + text.size(), 0);
+  for (size_t i = 0; i < text.size(); ++i) out[32 + i] = static_cast<uint8_t>(text[i]);
   return out;
 }
 

@@ -250,5 +250,72 @@ TEST(DgnTagTest, ATagNamesItsSetAndAClonedTagLeavesItsSourceAlone) {
   EXPECT_EQ(TextLine(output), "");
 }
 
+// A V7 tag set: type 66 on level 24, texts narrow, the list ended early by an empty name.
+Bytes V7TagSet(const Bytes& linkages, uint16_t attribute_words) {
+  Bytes e(28 + 20, 0);
+  e[0] = 24, e[1] = 66;
+  e[28 + 10] = 9;   // the value of body offset 12
+  e[28 + 16] = 4;   // four definitions announced
+  auto text = [&](const char* t) { e.insert(e.end(), t, t + std::strlen(t) + 1); };
+  auto u16 = [&](uint16_t v) { PutLe(e, v, 2); };
+  auto skip = [&] { e.insert(e.end(), 5, 0); };
+  text("Doors"), text("Second");
+  text("Width"), u16(1), text("mm"), u16(kTagShort), skip(), u16(7);
+  text("Maker"), u16(2), text("Who"), u16(kTagText), skip(), text("ACME");
+  text("Length"), u16(3), text(""), u16(kTagDouble), skip();
+  e.insert(e.end(), {0x80, 0x40, 0, 0, 0, 0, 0, 0});  // 1.0
+  text("");
+  if (e.size() % 2) e.push_back(0);
+  if (!linkages.empty()) {
+    attribute_words = static_cast<uint16_t>((e.size() - 32) / 2);
+    e.insert(e.end(), linkages.begin(), linkages.end());
+  }
+  if (attribute_words) e[33] = 0x08, e[30] = static_cast<uint8_t>(attribute_words), e[31] = attribute_words >> 8;
+  e[2] = static_cast<uint8_t>((e.size() - 4) / 2), e[3] = static_cast<uint8_t>((e.size() - 4) / 2 >> 8);
+  return e;
+}
+
+TEST(DgnTagSetTest, AV7SetReadsItsNarrowDefinitionsAndItsSetNumber) {
+  Bytes entity;
+  PutLe(entity, 4711, 4);
+  struct Case {
+    Bytes linkages;
+    uint16_t attribute_words;
+    uint32_t set_number;
+  } cases[] = {{testing::Linkage(32047, entity), 0, 4711}, {{}, 0, 0}, {{}, 0xFFFF, 0}};  // last: offset past the end
+  for (const Case& c : cases) {
+    DgnFile file;
+    file.SetV8(false);
+    const Bytes record = V7TagSet(c.linkages, c.attribute_words);
+    testing::Owned<DgnTagSetDefinition> set(
+        dynamic_cast<DgnTagSetDefinition*>(file.NewElementV7(record.data(), static_cast<uint32_t>(record.size()))));
+    ASSERT_NE(set.get(), nullptr);
+    EXPECT_EQ(set->GetSetNumber(), c.set_number);
+    EXPECT_EQ(set->GetName()->ToUtf8(), "Doors");
+    EXPECT_EQ(set->GetSecondText()->ToUtf8(), "Second");
+    ASSERT_EQ(set->GetDefinitionCount(), 3);
+    const DgnTagDefinition* width = set->FindDefinition(1);
+    EXPECT_EQ(width->name.ToUtf8(), "Width");
+    EXPECT_EQ(width->prompt.ToUtf8(), "mm");
+    EXPECT_EQ(Bytes(width->value.GetData(), width->value.GetData() + width->value.GetLength()), (Bytes{7, 0}));
+    const DgnTagDefinition* maker = set->FindDefinition(2);
+    EXPECT_EQ(maker->value.GetLength(), 5);  // the text with its zero byte
+    EXPECT_EQ(std::memcmp(maker->value.GetData(), "ACME", 5), 0);
+    double length = 0;
+    std::memcpy(&length, set->FindDefinition(3)->value.GetData(), 8);
+    EXPECT_EQ(length, 1.0);
+    EXPECT_NE(set->GetArea().GetLength(), 0);
+  }
+  // Cut anywhere, the record still reads or is refused, never read past.
+  const Bytes whole = V7TagSet({}, 0);
+  for (size_t cut = 28; cut < whole.size(); cut += 3) {
+    Bytes part(whole.begin(), whole.begin() + cut);
+    part[2] = static_cast<uint8_t>((cut - 4) / 2), part[3] = 0;
+    DgnFile file;
+    file.SetV8(false);
+    testing::Owned<DgnElement> e(file.NewElementV7(part.data(), static_cast<uint32_t>(part.size())));
+  }
+}
+
 }  // namespace
 }  // namespace dgn
