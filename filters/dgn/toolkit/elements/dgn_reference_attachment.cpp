@@ -91,6 +91,7 @@ DgnElement* DgnReferenceAttachment::Clone(DgnFile* target, uint32_t flags) {
   if (clip_points_ && copy->clip_points_) {
     copy->clip_points_->Destroy(1);
     copy->clip_points_ = clip_points_->Clone();
+    copy->clip_from_dependency_ = clip_from_dependency_;
   }
   for (auto [from, to] : {std::pair{&file_name_, &copy->file_name_}, {&path_name_, &copy->path_name_},
                           {&logical_name_, &copy->logical_name_}, {&model_name_, &copy->model_name_},
@@ -132,8 +133,25 @@ bool DgnReferenceAttachment::ReadV8(DgnRecordReader& record) {
     const DgnPoint2 p{record.F64(), record.F64()};
     clip_points_->SetPoint(i, &p);
   }
+  if (count == 0) ClipByDependentShape();
   ReadNames();
   return record.IsOk();
+}
+
+// Without clip points of its own, an attachment may be clipped by a shape its first dependency names.
+void DgnReferenceAttachment::ClipByDependentShape() {
+  const uint64_t id = dgn_dependency_element_id(attributes_);
+  DgnElement* root = id && file_ ? file_->FindElement(id) : nullptr;
+  if (!root || root->GetType() != 6) return;
+  auto copy = [this](const auto* shape) {
+    const auto* vertices = shape ? shape->GetGeometry() : nullptr;
+    const uint32_t n = vertices ? vertices->GetCount() : 0;
+    if (!n || !clip_points_->Resize(n)) return;
+    for (uint32_t i = 0; i < n; ++i) clip_points_->SetPointXY(i, vertices->GetPoints()[i].x, vertices->GetPoints()[i].y);
+    clip_from_dependency_ = true;
+  };
+  if (auto* shape3 = dynamic_cast<const DgnShape3D*>(root)) copy(shape3);
+  else copy(dynamic_cast<const DgnShape2D*>(root));
 }
 
 // The V7 layout: the file specification (at most 65 bytes), values, views and their level bits, the
@@ -190,8 +208,12 @@ void DgnReferenceAttachment::AddV7LevelMasks() {
   }
 }
 
+uint32_t DgnReferenceAttachment::StoredClipCount() const {
+  return clip_points_ && !clip_from_dependency_ ? std::min<uint32_t>(clip_points_->GetCount(), 0xFFFF) : 0;
+}
+
 bool DgnReferenceAttachment::WriteV8(DgnRecordWriter& out) {
-  const uint32_t count = clip_points_ ? clip_points_->GetCount() : 0;
+  const uint32_t count = StoredClipCount();
   linkage_offset_ = (16 * count + kReferenceFixedBytes - 4) / 2;
   WriteCommonHeader(out);
   out.U32(static_cast<uint32_t>(GetChildCount()));
@@ -218,7 +240,7 @@ void DgnReferenceAttachment::Prepare() {
   ReadNames();
   Release();
   Resolve();
-  const uint32_t count = clip_points_ ? std::min<uint32_t>(clip_points_->GetCount(), 0xFFFF) : 0;
+  const uint32_t count = StoredClipCount();
   linkage_offset_ = (16 * count + 369) / 2;
   size_ = linkage_offset_ + ((attributes_ ? attributes_->GetSize() : 0) + 1) / 2;
   DgnElement::Prepare();

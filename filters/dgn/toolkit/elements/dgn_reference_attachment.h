@@ -68,6 +68,9 @@ class DgnReferenceAttachment : public DgnElement {
   // The placement pushed on the output's transform stack.
   void PushPlacement(DgnGeometryOutput* output);
   void AddV7LevelMasks();
+  // The shape's points clip the drawing but are not written as the attachment's own.
+  void ClipByDependentShape();
+  uint32_t StoredClipCount() const;
 
   uint32_t value1_ = 0, value2_ = 0, value3_ = 1;
   uint64_t value4_ = 0;
@@ -85,6 +88,7 @@ class DgnReferenceAttachment : public DgnElement {
   uint16_t value366_ = 0, value368_ = 0;
   uint8_t v7_view_levels_[64] = {};
   DgnPointArray2D* clip_points_ = nullptr;
+  bool clip_from_dependency_ = false;
   DgnString file_name_, path_name_, logical_name_, model_name_, description_;
   std::string tried_path_;
   DgnFile* attached_ = nullptr;

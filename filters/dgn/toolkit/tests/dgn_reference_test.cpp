@@ -11,10 +11,12 @@
 #include "core/dgn_element_iterator.h"
 #include "core/dgn_entry_points.h"
 #include "core/dgn_file.h"
+#include "dgn_cell_records.h"
 #include "dgn_element_checks.h"
 #include "dgn_owned.h"
 #include "dgn_recording_output.h"
 #include "dgn_reference_fixture.h"
+#include "elements/dgn_components.h"
 #include "elements/dgn_reference_attachment.h"
 #include "elements/dgn_reference_files.h"
 #include "geometry/dgn_range_collector.h"
@@ -254,6 +256,41 @@ TEST_F(DgnReferenceTest, RecordsWriteBackAndDump) {
   Bytes bad = record;
   bad[370] = 200;
   EXPECT_EQ(file.NewElement(bad.data(), static_cast<uint32_t>(bad.size()), false), nullptr);
+}
+
+TEST_F(DgnReferenceTest, AShapeNamedByTheDependencyClipsAnAttachmentWithoutClipPoints) {
+  // The record's dependency names element 7, a shape of the file.
+  Bytes record;
+  {
+    DgnFile scratch;
+    const Bytes bare = AttachmentRecord({.file_name = "ref.dgn"});
+    testing::Owned<DgnElement> plain(scratch.NewElement(bare.data(), static_cast<uint32_t>(bare.size()), false));
+    ASSERT_NE(plain.get(), nullptr);
+    uint8_t root[8] = {7};
+    dgn_set_dependency(plain->GetAttributes(), 0, 0, 0, root, 8);
+    plain->Prepare();
+    record = testing::WriteBack(plain.get());
+  }
+  DgnFile file;
+  const Bytes shape = testing::Vertices2D(6, {0, 0, 10, 0, 10, 10, 0, 0});
+  ASSERT_NE(file.NewElement(shape.data(), static_cast<uint32_t>(shape.size()), false), nullptr);
+  testing::Owned<DgnElement> element(file.NewElement(record.data(), static_cast<uint32_t>(record.size()), false));
+  auto* a = dynamic_cast<DgnReferenceAttachment*>(element.get());
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->GetClipPoints()->GetCount(), 4u);
+  EXPECT_EQ(a->GetClipPoints()->GetPoints()[2].x, 10);
+  EXPECT_EQ(a->GetClipPoints()->GetPoints()[2].y, 10);
+  // The shape's points clip the drawing; the record still writes back without clip points of its own.
+  EXPECT_EQ(testing::WriteBack(a), record);
+  a->Prepare();
+  EXPECT_EQ(testing::WriteBack(a), record);
+  // Another kind of element named by the dependency leaves the attachment unclipped.
+  DgnFile other;
+  const Bytes line = Line2DRecord(0, 0, 1, 1, 7);
+  ASSERT_NE(other.NewElement(line.data(), static_cast<uint32_t>(line.size()), false), nullptr);
+  testing::Owned<DgnElement> unclipped(other.NewElement(record.data(), static_cast<uint32_t>(record.size()), false));
+  ASSERT_NE(unclipped.get(), nullptr);
+  EXPECT_EQ(dynamic_cast<DgnReferenceAttachment*>(unclipped.get())->GetClipPoints()->GetCount(), 0u);
 }
 
 }  // namespace
