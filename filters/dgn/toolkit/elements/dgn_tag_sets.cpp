@@ -257,7 +257,8 @@ void DgnTagSetDefinition::ReadV7Linkages(const uint8_t* element, uint32_t length
   if (start >= length || words * 2 + 4 > length) return;
   attributes_->Parse(element + start, static_cast<uint32_t>(length - start));
   set_number_ = attributes_->GetLastV7EntityId();
-  if (file_) file_->RegisterElement(this);
+  uint64_t id = 0;
+  if (file_ && *GetId(&id)) file_->RegisterElement(this);
 }
 
 bool DgnTagSetDefinition::ReadV7Definition(const uint8_t** cursor, const uint8_t* end) {
