@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "core/dgn_file.h"
 #include "core/dgn_marked_text.h"
 #include "core/dgn_v7_values.h"
 #include "elements/dgn_attributes.h"

@@ -248,7 +248,9 @@ TEST(DgnReferenceDumpTest, CellsChainsShapesAndSharedCellsAgreeWithTheOtherReade
       ASSERT_GE(theirs.size(), 4u);
     }
     for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i) EXPECT_NEAR(ours[i], theirs[i], 1e-9) << i;
-    if (want.wkt.find("CIRCULAR") == std::string::npos) EXPECT_EQ(ours.size(), theirs.size());
+    if (want.wkt.find("CIRCULAR") == std::string::npos) {
+      EXPECT_EQ(ours.size(), theirs.size());
+    }
   }
   EXPECT_EQ(row, rows.size());
   EXPECT_EQ(file->Close(), 0);

@@ -197,7 +197,9 @@ TEST_F(DgnReferenceTest, FilesThatAttachEachOtherOrThemselvesEnd) {
     EXPECT_GT(lines.size(), 0u);
     EXPECT_LE(std::count(lines.begin(), lines.end(), '\n'), kMaxReferenceNestDepth + 1);
     EXPECT_EQ(output.GetTransformStack()->GetLevel(), 0);
-    if (std::string(name) == "self.dgn") EXPECT_TRUE(a[0]->IsSelf());
+    if (std::string(name) == "self.dgn") {
+      EXPECT_TRUE(a[0]->IsSelf());
+    }
   }
   // A attaches B, which attaches the A already open: one DgnFile each.
   OpenFile a = Open(dir_ / "a.dgn");
