@@ -5,13 +5,20 @@
 #include "core/dgn_file.h"
 #include "elements/dgn_application_elements.h"
 #include "elements/dgn_arc_elements.h"
+#include "elements/dgn_cell_headers.h"
+#include "elements/dgn_complex_elements.h"
+#include "elements/dgn_shared_cells.h"
+#include "elements/dgn_tag_sets.h"
+#include "elements/dgn_tags.h"
 #include "elements/dgn_curve_elements.h"
 #include "elements/dgn_design_file_header.h"
+#include "elements/dgn_dimensions.h"
 #include "elements/dgn_generic_element.h"
 #include "elements/dgn_level_mask.h"
 #include "elements/dgn_linear_elements.h"
 #include "elements/dgn_model_header.h"
 #include "elements/dgn_point_strings.h"
+#include "elements/dgn_reference_attachment.h"
 #include "elements/dgn_table_entries.h"
 #include "elements/dgn_views.h"
 #include "kernel/little_endian.h"
@@ -77,8 +84,27 @@ DgnElement* Dimensioned(DgnFile* file, uint32_t key) {
   return new (std::nothrow) Class2D(file);
 }
 
+// A class of 3D models only; the record of a 2D model is kept whole by the generic element.
+template <typename Class3D>
+DgnElement* ThreeDOnly(DgnFile* file, uint32_t key) {
+  if (key >= 1000) return new (std::nothrow) Class3D(file);
+  return new (std::nothrow) DgnGenericElement(file);
+}
+
 DgnElement* ConstructFor(DgnFile* file, uint32_t key, uint32_t level) {
   switch (key % 1000) {
+    case 2: return Dimensioned<DgnCellHeader2D, DgnCellHeader3D>(file, key);
+    case 12: return new (std::nothrow) DgnComplexChain(file);
+    case 14: return new (std::nothrow) DgnComplexShape(file);
+    case 18: return ThreeDOnly<DgnSurfaceHeader>(file, key);
+    case 19: return ThreeDOnly<DgnSolidHeader>(file, key);
+    case 23: return ThreeDOnly<DgnCone>(file, key);
+    case 34: return new (std::nothrow) DgnSharedCellDefinition(file);
+    case 100: return new (std::nothrow) DgnReferenceAttachment(file);
+    case 33: return Dimensioned<DgnDimension2D, DgnDimension3D>(file, key);
+    case 37: return Dimensioned<DgnTag2D, DgnTag3D>(file, key);
+    case 38: return new (std::nothrow) DgnStoreComponent(file);
+    case 35: return new (std::nothrow) DgnSharedCellInstance(file);
     case 3: return Dimensioned<DgnLine2D, DgnLine3D>(file, key);
     case 4: return Dimensioned<DgnLineString2D, DgnLineString3D>(file, key);
     case 6: return Dimensioned<DgnShape2D, DgnShape3D>(file, key);
@@ -97,6 +123,7 @@ DgnElement* ConstructFor(DgnFile* file, uint32_t key, uint32_t level) {
     case 57: return new (std::nothrow) DgnType57Element(file);
     case 66:
       if (level == 32) return new (std::nothrow) DgnModelHeader(file);
+      if (level == 24 && file && !file->IsV8()) return new (std::nothrow) DgnTagSetDefinition(file);
       return new (std::nothrow) DgnApplicationElement(file);
     default: return new (std::nothrow) DgnGenericElement(file);
   }
@@ -138,7 +165,9 @@ DgnElement* DgnFile::NewElement(const uint8_t* record, uint32_t available, bool 
   const bool three_d = (flags & kFlagGraphics) ? (le::U16(record + 44) & 0x0800) != 0 : is_3d;
   const uint32_t key = type + (three_d ? 1000u : 0u);
   DgnRecordReader reader(record, static_cast<uint32_t>(length));
-  return Finish(this, ConstructFor(this, key, le::U32(record + 16)), reader, false, out, &elements_read_);
+  DgnElement* element = type == kTypeDgnStoreHeader ? dgn_new_store_header(this, record, static_cast<uint32_t>(length))
+                                                    : ConstructFor(this, key, le::U32(record + 16));
+  return Finish(this, element, reader, false, out, &elements_read_);
 }
 
 DgnElement* DgnFile::NewElementV7(const uint8_t* record, uint32_t available, DgnElement** out) {

@@ -10,6 +10,7 @@
 #include "core/dgn_element_stream.h"
 #include "core/dgn_file.h"
 #include "core/dgn_library_state.h"
+#include "core/dgn_open_files.h"
 #include "core/dgn_marked_text.h"
 #include "core/dgn_stream.h"
 #include "core/dgn_zstream.h"
@@ -206,6 +207,7 @@ dgn::DgnFile* dgn_open_file_wide(const char16_t* path) {
     delete file;
     return nullptr;
   }
+  dgn::dgn_note_open_file(file, path);
   return file;
 }
 

@@ -15,6 +15,8 @@
 #include "core/dgn_element_iterator.h"
 #include "core/dgn_file.h"
 #include "elements/dgn_arc_elements.h"
+#include "elements/dgn_cell_headers.h"
+#include "elements/dgn_shared_cells.h"
 #include "elements/dgn_linear_elements.h"
 #include "testing/test_support.h"
 
@@ -114,12 +116,11 @@ bool CurveEnds(const DgnElement* e, DgnPoint3* first, DgnPoint3* last) {
   return true;
 }
 
-TEST(DgnReferenceDumpTest, ElementsAgreeWithTheOtherReader) {
-  const std::string dir = lumen::testing::CorpusDir() + "/dgn/";
-  const std::set<int> kinds = {3, 4, 6, 11, 15, 16, 22};
+// The other reader's rows of the given element kinds, in file order.
+std::vector<ReferenceRow> ReferenceRows(const std::string& dir, const std::set<int>& kinds) {
   std::vector<ReferenceRow> rows;
   std::ifstream csv(dir + "gdal_test_dgnv8_ref.csv");
-  ASSERT_TRUE(csv);
+  EXPECT_TRUE(csv);
   std::string line;
   std::getline(csv, line);
   while (std::getline(csv, line)) {
@@ -128,6 +129,13 @@ TEST(DgnReferenceDumpTest, ElementsAgreeWithTheOtherReader) {
     rows.push_back({f[0], std::stoi(f[1]), std::stoi(f[2]), std::stoi(f[3]), std::stoi(f[4]), std::stoi(f[5]),
                     std::stoi(f[6])});
   }
+  return rows;
+}
+
+TEST(DgnReferenceDumpTest, ElementsAgreeWithTheOtherReader) {
+  const std::string dir = lumen::testing::CorpusDir() + "/dgn/";
+  const std::set<int> kinds = {3, 4, 6, 11, 15, 16, 22};
+  const std::vector<ReferenceRow> rows = ReferenceRows(dir, kinds);
   ASSERT_EQ(rows.size(), 18u);
 
   const std::string path = dir + "gdal_test_dgnv8.dgn";
@@ -166,6 +174,83 @@ TEST(DgnReferenceDumpTest, ElementsAgreeWithTheOtherReader) {
     if (want.wkt.rfind("POINT ", 0) == 0) ours.resize(theirs.size());
     ASSERT_EQ(ours.size(), theirs.size());
     for (size_t i = 0; i < ours.size(); ++i) EXPECT_NEAR(ours[i], theirs[i], 1e-9) << i;
+  }
+  EXPECT_EQ(row, rows.size());
+  EXPECT_EQ(file->Close(), 0);
+}
+
+
+// The components' vertices of a cell, chain or shape, in master units, pieces joined where one ends
+// at the next one's start when asked. False when a component has no vertices (an arc).
+bool ComponentPoints(DgnElement* header, bool join, std::vector<double>* out) {
+  std::unique_ptr<DgnElementIterator> it(header->NewIterator(nullptr));
+  bool all = true;
+  for (DgnNode* node = it ? it->Next() : nullptr; node; node = it->Next()) {
+    auto* e = dynamic_cast<DgnGraphicElement*>(node);
+    std::vector<double> piece = e ? PointsOf(e) : std::vector<double>{};
+    if (piece.empty()) {
+      all = false;
+      continue;
+    }
+    const size_t axes = e->Is3D() ? 3 : 2;
+    if (join && out->size() >= axes && std::equal(piece.begin(), piece.begin() + axes, out->end() - axes))
+      piece.erase(piece.begin(), piece.begin() + axes);
+    out->insert(out->end(), piece.begin(), piece.end());
+  }
+  return all;
+}
+
+TEST(DgnReferenceDumpTest, CellsChainsShapesAndSharedCellsAgreeWithTheOtherReader) {
+  const std::string dir = lumen::testing::CorpusDir() + "/dgn/";
+  const std::set<int> kinds = {2, 12, 14, 35};
+  const std::vector<ReferenceRow> rows = ReferenceRows(dir, kinds);
+  ASSERT_EQ(rows.size(), 9u);
+  const std::string path = dir + "gdal_test_dgnv8.dgn";
+  const std::u16string wide(path.begin(), path.end());
+  DgnFile* file = dgn_open_file_wide(wide.c_str());
+  ASSERT_NE(file, nullptr);
+  std::unique_ptr<DgnElementIterator> it(file->NewIterator(nullptr));
+  size_t row = 0;
+  for (DgnNode* node = it->Next(); node; node = it->Next()) {
+    auto* e = dynamic_cast<DgnGraphicElement*>(node);
+    if (!e || !kinds.count(e->GetType()) || e->GetList() != kListGraphic) continue;
+    ASSERT_LT(row, rows.size());
+    const ReferenceRow& want = rows[row++];
+    SCOPED_TRACE(want.wkt.substr(0, 60));
+    EXPECT_EQ(e->GetType(), want.type);
+    EXPECT_EQ(static_cast<int>(e->GetLevel()), want.level);
+    EXPECT_EQ(e->GetStoredColor(), want.color);
+    const std::vector<double> theirs = Numbers(want.wkt);
+    std::vector<double> ours;
+    if (auto* instance = dynamic_cast<DgnSharedCellInstance*>(e)) {
+      DgnPoint3 origin{};
+      instance->GetOrigin(&origin);
+      const DgnPoint3 m = e->ToMasterUnits3D(origin);
+      ours = {m.x, m.y, m.z};
+      EXPECT_NE(instance->GetDefinition(), nullptr);
+    } else if (e->GetType() == 14) {
+      // The other reader assembles the pieces of a complex shape into a closed ring of their ends,
+      // reordered where the pieces leave gaps: each of its points is one of the pieces' points.
+      ComponentPoints(e, false, &ours);
+      // With an arc among the pieces, the points of the line before it.
+      const size_t limit = want.wkt.find("CIRCULAR") == std::string::npos ? theirs.size() : 4;
+      for (size_t i = 0; i + 1 < limit; i += 2) {
+        bool found = false;
+        for (size_t j = 0; j + 1 < ours.size(); j += 2)
+          found = found || (std::fabs(ours[j] - theirs[i]) < 1e-9 && std::fabs(ours[j + 1] - theirs[i + 1]) < 1e-9);
+        EXPECT_TRUE(found) << theirs[i] << ", " << theirs[i + 1];
+      }
+      continue;
+    } else if (!ComponentPoints(e, false, &ours)) {
+      // With an arc among the pieces, the pieces before it agree.
+      ASSERT_LE(ours.size(), theirs.size());
+      ours.resize(4);
+      ASSERT_GE(theirs.size(), 4u);
+    }
+    for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i) EXPECT_NEAR(ours[i], theirs[i], 1e-9) << i;
+    if (want.wkt.find("CIRCULAR") == std::string::npos) {
+      EXPECT_EQ(ours.size(), theirs.size());
+    }
   }
   EXPECT_EQ(row, rows.size());
   EXPECT_EQ(file->Close(), 0);
