@@ -191,6 +191,9 @@ class CMainFrame : public CFrameWnd {
   // only while the bar is shown.
   void SetProgress(int percent, int32_t* abort);
   void EndProgress();
+  // Hands one waiting message to its window, so that the window is painted and answers input while
+  // work runs on this thread (InsideProgressMessage is set meanwhile).
+  void LetOneMessageThrough();
   // "Page 3 of 7" in the page pane (61445); a count of -1 (not known yet) shows "?".
   void ShowPageStatus(int page, int count);
   // The first status pane; null shows an empty text.
