@@ -460,11 +460,13 @@ TEST_F(VrmlText, JustificationSpacingLengthAndMaxExtent) {
   ASSERT_EQ(Load("#VRML V1.0 ascii\nAsciiText { string [ \"a\", \"bb\" ] justification RIGHT }\n"), OXU_OK);
   auto log = Draw();
   ASSERT_FALSE(log.empty());
-  // Glyphs keep a side bearing inside their box, so the strokes end a little short of x = 0.
-  EXPECT_NEAR(LineBox(log, -0.5, 2)[1], 0.0, 0.15) << "line 1 ends at x = 0";
-  EXPECT_NEAR(LineBox(log, -2, -0.5)[1], 0.0, 0.15) << "line 2 ends at x = 0";
-  EXPECT_LE(LineBox(log, -0.5, 2)[1], 0.0);
-  EXPECT_LT(LineBox(log, -2, -0.5)[0], LineBox(log, -0.5, 2)[0] - 0.4) << "the longer line starts further left";
+  // VRML 1.0 text is 10 units high unless a FontStyle says otherwise, its lines 10 apart. Glyphs keep a
+  // side bearing inside their box, so the strokes end a little short of x = 0.
+  EXPECT_NEAR(LineBox(log, -5, 20)[1], 0.0, 1.5) << "line 1 ends at x = 0";
+  EXPECT_NEAR(LineBox(log, -20, -5)[1], 0.0, 1.5) << "line 2 ends at x = 0";
+  EXPECT_LE(LineBox(log, -5, 20)[1], 0.0);
+  EXPECT_LT(LineBox(log, -20, -5)[0], LineBox(log, -5, 20)[0] - 4) << "the longer line starts further left";
+  EXPECT_NEAR(LineBox(log, -20, -5)[2], -10, 0.3) << "the second line stands on baseline -10";
 
   ASSERT_EQ(Load("#VRML V2.0 utf8\nShape { geometry Text { string [ \"x\", \"x\", \"x\" ]\n"
                  "  fontStyle FontStyle { justify [ \"MIDDLE\", \"MIDDLE\" ] size 2 spacing 1.5 } } }\n"),
@@ -483,6 +485,28 @@ TEST_F(VrmlText, JustificationSpacingLengthAndMaxExtent) {
     EXPECT_LE(box[1] - box[0], width + 1e-9) << fields;
     EXPECT_GT(box[1] - box[0], width * 0.7) << fields;
   }
+}
+
+// VRML 1.0 text takes the material in force, as the file's other geometry does; line 2 of the
+// corpus file is drawn in red and its green lines after the second Material, in the stroke font.
+TEST_F(VrmlText, Vrml1TextTakesTheCurrentMaterialAndTheCorpusPageIsPainted) {
+  ASSERT_EQ(Load("#VRML V1.0 ascii\nSeparator { Material { diffuseColor 1 0 0 } AsciiText { string \"red\" } }\n"
+                 "AsciiText { string \"grey\" }\n"),
+            OXU_OK);
+  auto log = Draw();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(Colour(log.front().colour), (Rgb{255, 0, 0}));
+  EXPECT_EQ(Colour(log.back().colour), (Rgb{204, 204, 204})) << "the Separator keeps its material";
+
+  ASSERT_EQ(LoadFile(lumen::testing::CorpusDir() + "/vrml1/ce_text_asciitext.wrl"), OXU_OK);
+  log = Draw();
+  int red = 0, green = 0;
+  for (const auto& p : log) red += Colour(p.colour) == Rgb{255, 0, 0}, green += Colour(p.colour) == Rgb{0, 255, 0};
+  EXPECT_GT(red, 100);
+  EXPECT_GT(green, 100);
+  const std::vector<double> box = Box(log);
+  const std::string path = lumen::testing::PictureFolder("vrml_reader") + "/ce_text_asciitext.png";
+  ASSERT_TRUE(oxu_testing::PaintPng(log, path, box[0] - 5, box[2] - 5, box[1] + 5, box[3] + 5, 1200, 1200));
 }
 
 TEST_F(VrmlText, WithoutTheFontFileTextDrawsNothing) {
