@@ -271,13 +271,13 @@ VrmlClassInit class_inits[kTableSize] = {};
 const VRMLNodeRecord* class_table[kVrmlClassRoom] = {};
 int32_t class_count = 0;
 
-const VRMLNodeRecord* viewpoint_as_node() {
-  const VRMLViewNodeRecord* r = VRMLViewpoint_class();
+template <const VRMLViewNodeRecord* (*Class)()>
+const VRMLNodeRecord* view_class_as_node() {
+  const VRMLViewNodeRecord* r = Class();
   return r != nullptr ? &r->node : nullptr;
 }
 
-// The classes at their places in the table (1-based); the places still empty belong to node families
-// this reader does not carry yet.
+// The classes at their places in the table (1-based).
 void default_inits() {
   const std::pair<int, VrmlClassInit> known[] = {
       {8, VRMLCoordinate_class},      {24, VRMLNormal_class},     {25, VRMLNormalBinding_class},
@@ -294,7 +294,8 @@ void default_inits() {
       {19, VRMLLOD_class},            {23, VRMLMatrixTransform_class}, {30, VRMLRotation_class},
       {31, VRMLScale_class},          {32, VRMLSeparator_class},  {33, VRMLShape_class},
       {36, VRMLSwitch_class},         {38, VRMLTransform_class},  {39, VRML1Transform_class},
-      {40, VRMLTransformSeparator_class}, {41, VRMLTranslation_class}, {42, viewpoint_as_node},
+      {40, VRMLTransformSeparator_class}, {41, VRMLTranslation_class}, {42, view_class_as_node<VRMLViewpoint_class>},
+      {26, view_class_as_node<VRMLOrthographicCamera_class>}, {27, view_class_as_node<VRMLPerspectiveCamera_class>},
       {43, VRMLWorldInfo_class}};
   for (const auto& [position, init] : known)
     if (class_inits[position - 1] == nullptr) class_inits[position - 1] = init;

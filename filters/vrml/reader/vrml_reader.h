@@ -201,6 +201,19 @@ struct VRMLViewpoint {
 };
 const VRMLViewNodeRecord* VRMLViewpoint_class();
 
+// The VRML 1.0 cameras: "PerspectiveCamera" (height_extent the heightAngle) and "OrthographicCamera"
+// (the height). Their view matrix takes in the transformation in force where they were read.
+struct VRML1Camera {
+  VRMLNode node;
+  double position[3];
+  double orientation[4];
+  double focal_distance;
+  double height_extent;
+  OxuMatrix view_matrix;
+};
+const VRMLViewNodeRecord* VRMLPerspectiveCamera_class();
+const VRMLViewNodeRecord* VRMLOrthographicCamera_class();
+
 struct VRMLView {
   Picture picture;
   int32_t index;
