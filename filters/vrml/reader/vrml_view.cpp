@@ -257,14 +257,10 @@ int32_t draw_top_level(VRMLInput* reader, GraphicsOutput* device) {
   return result;
 }
 
-int32_t view_draw(Picture* p, const OxuMatrix* placement) {
-  VRMLView* view = as_view(p);
-  VRMLInput* reader = view->camera != nullptr ? view->camera->owner : nullptr;
-  if (reader == nullptr) return OXU_E_ARGUMENT;
+// The whole scene seen from the view's camera onto `device`, in a frame of its own in the fixed colour
+// or the class's grey; the transform stack and the frames are as they were afterwards.
+int32_t draw_scene(VRMLView* view, VRMLInput* reader, const OxuMatrix* placement, GraphicsOutput* device) {
   DrawingState& s = oxu_drawing_state();
-  s.fixed_color = s.base_color > 0 ? s.base_color - 1 : -1;
-  s.output_mode = 3;
-  s.min_point_spacing_sq = 1e-12;
   if (oxu_attributes_push(&s.current_attributes) != OXU_OK && s.current_attributes == nullptr) return OXU_E_MEMORY;
   oxu_attributes_init(s.current_attributes);
   s.current_attributes->color = s.fixed_color >= 0 ? s.fixed_color : grey;
@@ -277,11 +273,52 @@ int32_t view_draw(Picture* p, const OxuMatrix* placement) {
   VrmlPropertyState state;
   if (reader->version == 0) reader->property_state = &state;
   reader->draw_work = 0;
-  if (result == OXU_OK) result = draw_top_level(reader, s.current_device);
+  if (result == OXU_OK) result = draw_top_level(reader, device);
   reader->property_state = nullptr;
   oxu_transform_pop_to(depth);
   oxu_attributes_pop(&s.current_attributes);
+  return result;
+}
+
+VRMLInput* view_owner(Picture* p) {
+  VRMLView* view = as_view(p);
+  return view->camera != nullptr ? view->camera->owner : nullptr;
+}
+
+int32_t view_draw(Picture* p, const OxuMatrix* placement) {
+  VRMLInput* reader = view_owner(p);
+  if (reader == nullptr) return OXU_E_ARGUMENT;
+  DrawingState& s = oxu_drawing_state();
+  s.fixed_color = s.base_color > 0 ? s.base_color - 1 : -1;
+  s.output_mode = 3;
+  s.min_point_spacing_sq = 1e-12;
+  int32_t result = draw_scene(as_view(p), reader, placement, s.current_device);
   s.fixed_color = -1;
+  return result;
+}
+
+// The box the scene gives a FitOutput device drawn in 3D with every clip plane unset; the current
+// device is the previous one again afterwards.
+int32_t view_extents(Picture* p, const OxuMatrix* placement, OxuBox* box) {
+  VRMLInput* reader = view_owner(p);
+  if (reader == nullptr) return OXU_E_ARGUMENT;
+  DrawingState& s = oxu_drawing_state();
+  oxu_draw_reset();
+  for (ClipSlot& slot : s.clip_slots)
+    for (int32_t& flag : slot.flags) flag = -1;
+  s.draw_flags = 30;
+  oxu_clear_abort();
+  s.output_mode = s.device_dimension = 3;
+  const GraphicsOutputRecord* fit_class = FitOutput_class();
+  auto* fit = fit_class != nullptr ? reinterpret_cast<FitOutput*>(fit_class->root.new_object()) : nullptr;
+  if (fit == nullptr) return OXU_E_MEMORY;
+  GraphicsOutput* previous = s.current_device;
+  s.current_device = &fit->device;
+  int32_t result = draw_scene(as_view(p), reader, placement, &fit->device);
+  oxu_flush_points();
+  s.current_device = previous;
+  *box = fit->box;
+  fit_class->root.delete_object(&fit->device.object);
   return result;
 }
 
@@ -340,6 +377,7 @@ const VRMLViewRecord* VRMLView_class() {
   r.root.destroy = view_destroy;
   r.reader = view_reader;
   r.draw = view_draw;
+  r.extents = view_extents;
   r.reserved20 = view_answer_4;
   r.item_count = view_item_count;
   r.view_matrix = view_view_matrix;

@@ -162,6 +162,41 @@ TEST_F(VrmlScene, AViewpointInsideATransformSeesTheModelWhereNumpyPutsIt) {
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(box[i], want[i], 1e-6) << "side " << i;
 }
 
+// A picture's extents are the box of its scene drawn onto the kit's fitting device, seen from its camera;
+// the current device is the caller's again afterwards.
+TEST_F(VrmlScene, PictureExtentsAreTheFittedBoxOfTheSceneFromItsCamera) {
+  struct Case {
+    const char* file;
+    OxuBox box;
+  } cases[] = {
+      {"#VRML V2.0 utf8\n", {{1e30, -1e30, 1e30, -1e30, 1e30, -1e30}}},
+      {"#VRML V2.0 utf8\nViewpoint { position 0 0 5 }\nTransform { translation 3 0 0 children Shape { geometry "
+       "Box { size 2 4 6 } } }\n",
+       {{2, 4, -2, 2, -8, -2}}},
+      {"#VRML V1.0 ascii\nSeparator { Translation { translation 0 1 0 } Sphere { } }\nCube { }\n",
+       {{-1, 1, -1, 2, -1, 1}}},
+  };
+  oxu_testing::RecordingDevice* device = oxu_testing::NewRecordingDevice();
+  DrawingState& s = oxu_drawing_state();
+  for (const Case& c : cases) {
+    ASSERT_EQ(Load(c.file), OXU_OK) << c.file;
+    s.current_device = &device->device;
+    Picture* picture = VRMLInput_class()->open_picture(&reader_->input, -1, -1);
+    ASSERT_NE(picture, nullptr);
+    OxuMatrix identity;
+    oxu_matrix_identity(&identity);
+    OxuBox box{};
+    EXPECT_EQ(oxu_record_of<PictureRecord>(picture)->extents(picture, &identity, &box), 0) << c.file;
+    oxu_record_of<PictureRecord>(picture)->release(picture);
+    EXPECT_EQ(s.current_device, &device->device);
+    EXPECT_EQ(oxu_transform_depth(), 0);
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(box.v[i], c.box.v[i], 1e-9) << c.file << " side " << i;
+  }
+  s.current_device = nullptr;
+  EXPECT_TRUE(oxu_testing::Log(device).empty()) << "nothing reaches the caller's device";
+  oxu_record_of<GraphicsOutputRecord>(&device->device)->release(&device->device);
+}
+
 TEST_F(VrmlScene, SeparatorsRestoreTheTransformDepthAndTransformSeparatorsToo) {
   ASSERT_EQ(Load("#VRML V1.0 ascii\n"
                  "Separator { Translation { translation 1 0 0 } Separator { Scale { scaleFactor 2 2 2 } } }\n"
