@@ -71,7 +71,10 @@ int32_t line_set_draw(VRMLNode* node, GraphicsOutput* device) {
   oxu_attributes_pop(&oxu_drawing_state().current_attributes);
   return answer;
 }
-void line_set_slots(VRMLNodeRecord& r) { r.draw = line_set_draw; }
+void line_set_slots(VRMLNodeRecord& r) {
+  r.draw = line_set_draw;
+  VrmlFieldChildren<VRMLIndexedLineSet, &VRMLIndexedLineSet::color, &VRMLIndexedLineSet::coord>::slots(r);
+}
 constexpr VrmlClassSpec kLineSet{"VRMLIndexedLineSet", sizeof(VRMLIndexedLineSet), kLineSetFields, nullptr,
                                  "IndexedLineSet", VRMLGeometry_class,
                                  [](unsigned char* b) { reinterpret_cast<VRMLIndexedLineSet*>(b)->color_per_vertex = 1; },
@@ -162,7 +165,10 @@ int32_t point_set_draw(VRMLNode* node, GraphicsOutput* device) {
   oxu_attributes_pop(&oxu_drawing_state().current_attributes);
   return answer;
 }
-void point_set_slots(VRMLNodeRecord& r) { r.draw = point_set_draw; }
+void point_set_slots(VRMLNodeRecord& r) {
+  r.draw = point_set_draw;
+  VrmlFieldChildren<VRMLPointSet, &VRMLPointSet::color, &VRMLPointSet::coord>::slots(r);
+}
 constexpr VrmlClassSpec kPointSet{"VRMLPointSet", sizeof(VRMLPointSet), kPointSetFields, nullptr, "PointSet",
                                   VRMLGeometry_class, nullptr, -1, point_set_slots};
 

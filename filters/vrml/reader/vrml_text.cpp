@@ -173,7 +173,10 @@ int32_t text_draw(VRMLNode* node, GraphicsOutput* device) {
   vrml_entity_drawn(device);
   return 0;
 }
-void text_slots(VRMLNodeRecord& r) { r.draw = text_draw; }
+void text_slots(VRMLNodeRecord& r) {
+  r.draw = text_draw;
+  VrmlFieldChildren<VRMLText, &VRMLText::font_style>::slots(r);
+}
 constexpr VrmlClassSpec kText{"VRMLText", sizeof(VRMLText), kTextFields, "AsciiText", "Text", VRMLGeometry_class,
                               [](unsigned char* b) { reinterpret_cast<VRMLText*>(b)->spacing = 1; }, -1,
                               text_slots};

@@ -114,6 +114,47 @@ class VrmlFaceSets : public VrmlReaderTest {
   }
 };
 
+// Geometry nodes answer their node fields as children, so that a shared Coordinate (or Color, Normal,
+// FontStyle) is detached from each one that goes, and keeps no parent that is gone.
+TEST_F(VrmlFaceSets, GeometryNodesAnswerTheirNodeFieldsAsChildrenAndLetGoOfThem) {
+  ASSERT_EQ(Load("#VRML V2.0 utf8\n"
+                 "Shape { geometry IndexedLineSet { coord DEF C Coordinate { point [ 0 0 0, 1 0 0 ] } coordIndex [ 0 1 ] } }\n"
+                 "Shape { geometry IndexedFaceSet { coord USE C coordIndex [ 0 1 0 ] } }\n"
+                 "Shape { geometry PointSet { coord USE C } }\n"
+                 "Shape { geometry ElevationGrid { } }\n"
+                 "Shape { geometry Text { fontStyle FontStyle { } } }\n"),
+            OXU_OK);
+  auto geometry = [&](int32_t i) {
+    GraphicsEntity* child = nullptr;
+    OxuMatrix m;
+    vrml_record_of(Top(i))->entity.child(&Top(i)->entity, 0, 0, &child, &m);
+    return reinterpret_cast<VRMLNode*>(child);
+  };
+  const int32_t counts[] = {2, 4, 2, 3, 1};
+  const int32_t coord_index[] = {1, 1, 1, -1, -1};
+  VRMLNode* coord = nullptr;
+  for (int32_t i = 0; i < 5; ++i) {
+    VRMLNode* g = geometry(i);
+    ASSERT_NE(g, nullptr) << i;
+    const GraphicsEntityRecord& r = vrml_record_of(g)->entity;
+    EXPECT_EQ(r.child_count(&g->entity, 0), counts[i]) << i;
+    EXPECT_EQ(r.child_count(&g->entity, 1), counts[i]) << i;
+    GraphicsEntity* child = nullptr;
+    OxuMatrix m;
+    EXPECT_EQ(r.child(&g->entity, 0, counts[i], &child, &m), OXU_E_ARGUMENT) << i;
+    if (coord_index[i] < 0) continue;
+    ASSERT_EQ(r.child(&g->entity, 0, coord_index[i], &child, &m), OXU_OK);
+    if (coord == nullptr) coord = reinterpret_cast<VRMLNode*>(child);
+    EXPECT_EQ(reinterpret_cast<VRMLNode*>(child), coord) << i;
+  }
+  ASSERT_NE(coord, nullptr);
+  EXPECT_EQ(coord->parents.high - coord->parents.low + 1, 3);
+  VRMLNode_add_ref(coord);
+  Drop();
+  EXPECT_EQ(coord->parents.high - coord->parents.low + 1, 0) << "no parent that is gone";
+  VRMLNode_release(coord);
+}
+
 const char* kSquare97 =
     "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet {\n"
     "  coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] }\n"
