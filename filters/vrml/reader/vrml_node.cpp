@@ -255,6 +255,43 @@ const VRMLViewNodeRecord* VRMLViewNode_class() {
   return &view_node_record;
 }
 
+namespace {
+// The last of `count` siblings (`at` gives them) of class `record` before `node`; all of them when the
+// node is not among them.
+template <class At>
+VRMLNode* last_before(VRMLNode* node, const OxuClassRecord* record, int32_t count, At at) {
+  VRMLNode* found = nullptr;
+  for (int32_t i = 0; i < count; ++i) {
+    VRMLNode* sibling = at(i);
+    if (sibling == node) break;
+    if (sibling != nullptr && VRMLNode_is_a(sibling, record)) found = sibling;
+  }
+  return found;
+}
+}  // namespace
+
+VRMLNode* VRMLGeometry_find_preceding_node(VRMLNode* node, const OxuClassRecord* record) {
+  // Each step goes one parent up; a file cannot make a parent cycle, the bound is for safety only.
+  for (int32_t level = 0; level < 1000 && node != nullptr; ++level) {
+    if (node->parents.high < node->parents.low) {  // a top-level node: the file's own list
+      const DataArray* top = node->owner != nullptr ? &node->owner->top_level : nullptr;
+      if (top == nullptr) return nullptr;
+      return last_before(node, record, top->high - top->low + 1,
+                         [&](int32_t i) { return reinterpret_cast<VRMLNode**>(top->data)[i]; });
+    }
+    VRMLNode* parent = reinterpret_cast<VRMLNode**>(node->parents.data)[0];
+    const GraphicsEntityRecord& r = vrml_record_of(parent)->entity;
+    VRMLNode* found = last_before(node, record, r.child_count(&parent->entity, 0), [&](int32_t i) {
+      GraphicsEntity* child = nullptr;
+      OxuMatrix placement;
+      return r.child(&parent->entity, 0, i, &child, &placement) == OXU_OK ? reinterpret_cast<VRMLNode*>(child) : nullptr;
+    });
+    if (found != nullptr) return found;
+    node = parent;
+  }
+  return nullptr;
+}
+
 const OxuClassRecord* VRMLChild_record() {
   const VRMLNodeRecord* r = VRMLChild_class();
   return r != nullptr ? &r->entity.root : nullptr;

@@ -80,6 +80,9 @@ struct VRMLViewNodeRecord {
 const VRMLNodeRecord* VRMLNode_class();
 const VRMLNodeRecord* VRMLChild_class();
 const VRMLNodeRecord* VRMLGeometry_class();
+// The last node of class `record` before `node` among its first parent's children (all of them when the
+// node is not among them), else the same one level up; null at the top.
+VRMLNode* VRMLGeometry_find_preceding_node(VRMLNode* node, const OxuClassRecord* record);
 const VRMLViewNodeRecord* VRMLViewNode_class();
 const OxuClassRecord* VRMLChild_record();
 const OxuClassRecord* VRMLGeometry_record();

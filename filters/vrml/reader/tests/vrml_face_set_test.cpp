@@ -155,6 +155,81 @@ TEST_F(VrmlFaceSets, GeometryNodesAnswerTheirNodeFieldsAsChildrenAndLetGoOfThem)
   VRMLNode_release(coord);
 }
 
+// The curve queries of the line sets: the coordIndex list as one curve over its positions.
+TEST_F(VrmlFaceSets, LineSetsAnswerTheirCurveQueriesOverTheIndexPositions) {
+  auto line_set = [&](int32_t top) -> VRMLNode* {
+    VRMLNode* n = Top(top);
+    if (vrml_record_of(n)->entity.child_count(&n->entity, 0) == 0) return n;
+    GraphicsEntity* child = nullptr;
+    OxuMatrix m;
+    vrml_record_of(n)->entity.child(&n->entity, 0, 0, &child, &m);
+    return reinterpret_cast<VRMLNode*>(child);
+  };
+  ASSERT_EQ(Load("#VRML V2.0 utf8\nShape { geometry IndexedLineSet {\n"
+                 "  coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0, 2 2 2 ] } coordIndex [ 0 1 2 -1 3 4 ] } }\n"),
+            OXU_OK);
+  VRMLNode* ls = line_set(0);
+  const GraphicsEntityRecord& r = vrml_record_of(ls)->entity;
+  double t0 = -1, t1 = -1, length = -1;
+  ASSERT_EQ(r.param_range(&ls->entity, &t0, &t1, &length), 0);
+  EXPECT_EQ(t0, 0.0);
+  EXPECT_EQ(t1, 5.0);
+  EXPECT_DOUBLE_EQ(length, 5.0);  // 1 + 1 + |(2, 2, 2) - (0, 1, 0)|
+  struct Case {
+    double t;
+    int32_t answer;
+    double x, y, z;
+  } cases[] = {{4.5, 0, 1, 1.5, 1},  {3.5, -1, 0, 0, 0}, {5.0, 0, 2, 2, 2},    {2.0, 0, 1, 1, 0},
+               {0.25, 0, 0.25, 0, 0}, {-0.5, -1, 0, 0, 0}, {6.0, -1, 0, 0, 0}, {NAN, -1, 0, 0, 0}};
+  for (const Case& c : cases) {
+    double p[3] = {-7, -7, -7};
+    EXPECT_EQ(r.point_at(&ls->entity, nullptr, c.t, p), c.answer) << c.t;
+    if (c.answer != 0) {
+      EXPECT_EQ(p[0], -7) << "nothing written at " << c.t;
+      continue;
+    }
+    EXPECT_DOUBLE_EQ(p[0], c.x) << c.t;
+    EXPECT_DOUBLE_EQ(p[1], c.y) << c.t;
+    EXPECT_DOUBLE_EQ(p[2], c.z) << c.t;
+  }
+  OxuMatrix moved;
+  oxu_matrix_identity(&moved);
+  moved.m[0][3] = 10;
+  double p[3];
+  ASSERT_EQ(r.point_at(&ls->entity, &moved, 0.25, p), 0);
+  EXPECT_DOUBLE_EQ(p[0], 10.25);
+  EXPECT_EQ(r.info(&ls->entity, 23), 4);
+  EXPECT_EQ(r.info(&ls->entity, 26), 4);
+
+  // VRML 1.0: the Coordinate3 before the set, in its own group or one further up, or at the top.
+  for (const char* file : {"#VRML V1.0 ascii\nSeparator { Coordinate3 { point [ 0 0 0, 4 0 0 ] }\n"
+                           "  Separator { IndexedLineSet { coordIndex [ 0, 1, 7 ] } } }\n",
+                           "#VRML V1.0 ascii\nCoordinate3 { point [ 0 0 0, 4 0 0 ] }\nIndexedLineSet { coordIndex [ 0, 1 ] }\n"}) {
+    ASSERT_EQ(Load(file), OXU_OK);
+    VRMLNode* set = Top(TopCount() - 1);
+    while (vrml_record_of(set)->entity.child_count(&set->entity, 0) > 0) {
+      GraphicsEntity* child = nullptr;
+      OxuMatrix m;
+      const GraphicsEntityRecord& g = vrml_record_of(set)->entity;
+      g.child(&set->entity, 0, g.child_count(&set->entity, 0) - 1, &child, &m);
+      set = reinterpret_cast<VRMLNode*>(child);
+    }
+    const GraphicsEntityRecord& g = vrml_record_of(set)->entity;
+    ASSERT_EQ(g.param_range(&set->entity, &t0, &t1, &length), 0) << file;
+    EXPECT_EQ(t1, 1.0) << "an entry naming no point is no part of the curve";
+    EXPECT_DOUBLE_EQ(length, 4.0);
+    ASSERT_EQ(g.centre_point(&set->entity, nullptr, p), 0);
+    EXPECT_DOUBLE_EQ(p[0], 2.0);
+  }
+
+  // Without coordinates there is no curve.
+  ASSERT_EQ(Load("#VRML V2.0 utf8\nShape { geometry IndexedLineSet { coordIndex [ 0 1 ] } }\n"), OXU_OK);
+  ls = line_set(0);
+  EXPECT_EQ(vrml_record_of(ls)->entity.param_range(&ls->entity, &t0, &t1, &length), -1);
+  EXPECT_EQ(t1, 0.0);
+  EXPECT_EQ(vrml_record_of(ls)->entity.point_at(&ls->entity, nullptr, 0.5, p), -1);
+}
+
 const char* kSquare97 =
     "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet {\n"
     "  coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] }\n"
