@@ -97,8 +97,13 @@ int32_t vrml_print_first_picture(VRMLInput* reader) {
   int32_t answer = OXU_E_NOT_FOUND;
   OxuBox extents{{1e30, -1e30, 1e30, -1e30, 1e30, -1e30}};
   if (Picture* picture = VRMLInput_class()->open_picture(&reader->input, -1, -1)) {
-    OxuMatrix identity;
+    OxuMatrix identity, camera;
     oxu_matrix_identity(&identity);
+    oxu_record_of<PictureRecord>(picture)->view_matrix(picture, &camera);
+    std::printf("camera:");
+    for (const auto& row : camera.m)
+      for (double v : row) std::printf(" %.17g", v);
+    std::printf("\n");
     answer = oxu_record_of<PictureRecord>(picture)->draw(picture, &identity);
     oxu_flush_points();
     if (oxu_abort_get() != 0 && answer >= 0) answer = OXU_E_MEMORY;
