@@ -137,6 +137,13 @@ struct VrmlFieldChildren {
   }
 };
 
+// Whether geometry draws its wire frame: under the render method "WIREFRAME", or in an outline pass
+// (display-option bit 0x20) whatever the method.
+inline bool vrml_draws_wire() {
+  const DrawingState& s = oxu_drawing_state();
+  return s.render_method == 0 || (s.draw_flags & 0x20) != 0;
+}
+
 // One node drawn in a traversal. A node used in several places is drawn in each, so a file that uses
 // a group twice in each of k nested levels asks for 2^k draws: one picture draws at most
 // kVrmlMaxDrawWork nodes, and a draw that would go further is marked aborted (the picture fails).

@@ -433,6 +433,23 @@ TEST_F(VrmlSolids, WireSolidsDrawTheirLinesAndCirclesWithFiniteCoordinates) {
     EXPECT_NEAR(box[1], 1.0, 1e-9) << solid;
     EXPECT_NEAR(box[3], 1.0, 1e-9) << solid;
   }
+  // With N = M = 8: a cone's sides are 8 lines to the apex and 8 circles, a cylinder's 8 lines and 9
+  // circles (its two caps' circles among them); a cube face is a grid of 9 by 9 lines.
+  struct Count {
+    const char* solid;
+    size_t lines, circles;
+  } counts[] = {{"Cone { parts SIDES }", 8, 8}, {"Cylinder { parts SIDES }", 8, 9}, {"Cube { }", 6 * 18, 0}};
+  for (const Count& c : counts) {
+    ASSERT_EQ(Load(std::string("#VRML V1.0 ascii\n") + c.solid + "\n"), OXU_OK);
+    size_t lines = 0, circles = 0;
+    for (const auto& p : Draw(false)) (p.x.size() == 2 ? lines : circles) += 1;
+    EXPECT_EQ(lines, c.lines) << c.solid;
+    EXPECT_EQ(circles, c.circles) << c.solid;
+  }
+  // An outline pass draws the wire frame under TESSELLATE too.
+  extra_draw_flags_ = 0x20;
+  ASSERT_EQ(Load("#VRML V1.0 ascii\nCube { }\n"), OXU_OK);
+  EXPECT_EQ(Draw(true).size(), 6u * 18) << "lines, no triangles";
 }
 
 }  // namespace
