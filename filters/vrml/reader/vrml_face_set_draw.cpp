@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/vrml_polygons.h"
+#include "vrml_node_class.h"
 
 namespace {
 const OxuClassRecord* fsd_root(const VRMLNodeRecord* r) { return r != nullptr ? &r->entity.root : nullptr; }
