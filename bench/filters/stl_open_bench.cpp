@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/child_run.h"
 #include "stl_bytes.h"
 
-extern char** environ;
 
 namespace {
 
@@ -87,35 +87,8 @@ bool MakeFile(const std::string& path) {
   return std::fclose(f) == 0 && ok;
 }
 
-struct ChildRun {
-  bool ok = false;
-  double seconds = 0;
-  double peakBytes = 0;
-};
-
-// Runs the program with its output thrown away; the wall time and the child's own peak.
-ChildRun Run(const std::vector<std::string>& argv) {
-  ChildRun result;
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return result;
-  int status = 0;
-  struct rusage usage {};
-  if (wait4(pid, &status, 0, &usage) != pid) return result;
-  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  result.peakBytes = double(usage.ru_maxrss) * 1024.0;
-  result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return result;
-}
+using lumen::bench::ChildRun;
+using lumen::bench::Run;
 
 void Measure(benchmark::State& state, const std::string& name, const std::vector<std::string>& argv) {
   Figure& figure = g_figures[name];

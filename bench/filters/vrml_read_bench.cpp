@@ -5,10 +5,6 @@
 // --child), so that its wall time and peak resident set (wait4) are measured the same way for both.
 // The last lines give each reader's best time and peak over the file size, and ours against Coin's.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <Inventor/SoDB.h>
@@ -26,10 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/child_run.h"
 #include "bench/exchange_kit/counting_device.h"
 #include "reader/vrml_reader.h"
 
-extern char** environ;
 
 namespace {
 
@@ -109,32 +105,8 @@ bool MakeFile(const std::string& path) {
 }
 
 // ---- The parent ----------------------------------------------------------------------------------------------------
-struct ChildRun {
-  bool ok = false;
-  double seconds = 0, peak_bytes = 0;
-};
-
-ChildRun Run(const std::vector<std::string>& argv) {
-  ChildRun result;
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return result;
-  int status = 0;
-  struct rusage usage {};
-  if (wait4(pid, &status, 0, &usage) != pid) return result;
-  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  result.peak_bytes = double(usage.ru_maxrss) * 1024.0;
-  result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return result;
-}
+using lumen::bench::ChildRun;
+using lumen::bench::Run;
 
 void Measure(benchmark::State& state, const std::string& reader, const std::string& label, const std::string& file) {
   Figure& figure = g_figures[label + " " + reader];
@@ -144,7 +116,7 @@ void Measure(benchmark::State& state, const std::string& reader, const std::stri
     if (!run.ok) return state.SkipWithError((reader + " failed on " + file).c_str());
     state.SetIterationTime(run.seconds);
     figure.best_seconds = figure.runs == 0 ? run.seconds : std::min(figure.best_seconds, run.seconds);
-    figure.peak_bytes = std::max(figure.peak_bytes, run.peak_bytes);
+    figure.peak_bytes = std::max(figure.peak_bytes, run.peakBytes);
     ++figure.runs;
   }
   state.counters["peak_per_file"] = figure.peak_bytes / figure.file_bytes;
