@@ -9,6 +9,8 @@
 #include <optional>
 #include <sstream>
 
+#include <zlib.h>
+
 #include "com/activation.h"
 #include "oleauto/error_info.h"
 
@@ -414,6 +416,96 @@ TEST_F(SolidWorksCorpus, DamagedFilesAnswerEFailWithAReason) {
     if (SUCCEEDED(opened)) {
       EXPECT_EQ(GetNode(Variant(), true), E_FAIL);
     }
+  }
+}
+
+// A copy of `source` made through the storage layer, with its "Contents/DisplayLists__ZLB" replaced.
+bool CopyWithDisplayLists(const std::string& source, const std::string& target, const Bytes& stored) {
+  ComPtr<IStorage> from, to, contents;
+  ComPtr<IStream> stream;
+  const DWORD exclusive = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+  if (FAILED(StgOpenStorage(Utf8ToUtf16(source).c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0,
+                            from.put())) ||
+      FAILED(StgCreateDocfile(Utf8ToUtf16(target).c_str(), STGM_CREATE | exclusive, 0, to.put())) ||
+      FAILED(from->CopyTo(0, nullptr, nullptr, to.get())) ||
+      FAILED(to->OpenStorage(u"Contents", nullptr, exclusive, nullptr, 0, contents.put())) ||
+      FAILED(contents->CreateStream(u"DisplayLists__ZLB", STGM_CREATE | exclusive, 0, 0, stream.put())))
+    return false;
+  ULONG written = 0;
+  if (FAILED(stream->Write(stored.data(), ULONG(stored.size()), &written)) || written != stored.size()) return false;
+  stream = nullptr;
+  return SUCCEEDED(contents->Commit(0)) && SUCCEEDED(to->Commit(0));
+}
+
+// The stored form of `raw`: the signature `stored` begins with, one block of zlib data, the end header.
+Bytes Deflated(const Bytes& stored, const Bytes& raw) {
+  uLongf packed = compressBound(uLong(raw.size()));
+  Bytes out(stored.begin(), stored.begin() + 16);
+  const size_t at = out.size() + 8;
+  out.resize(at + packed);
+  EXPECT_EQ(compress(out.data() + at, &packed, raw.data(), uLong(raw.size())), Z_OK);
+  out.resize(at + packed);
+  for (int i = 0; i < 4; ++i) out[16 + i] = uint8_t(raw.size() >> (8 * i)), out[20 + i] = uint8_t(packed >> (8 * i));
+  out.insert(out.end(), 8, 0);
+  return out;
+}
+
+// Damaged copies of the corpus assemblies and drawings: their display lists cut at 41 places, 40 bytes
+// flipped one at a time, a class renamed, the stored zlib data cut. A cut or a renamed class fails the
+// load with the stream named; a flipped byte fails it or reads as other values; nothing crashes.
+TEST_F(SolidWorksCorpus, DamagedAssembliesAndDrawingsFailTheLoadWithTheStreamNamed) {
+  for (const std::string& source : files_) {
+    if (source.find(".SLDPRT") != std::string::npos) continue;
+    suStorageAccess_c access;
+    ASSERT_TRUE(access.OpenFile(source));
+    ASSERT_TRUE(OpenDisplayListStream(access));
+    const Bytes raw = access.StreamBytes();
+    ComPtr<IStorage> contents;
+    ComPtr<IStream> original;
+    ASSERT_EQ(access.Root()->OpenStorage(u"Contents", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0,
+                                         contents.put()),
+              S_OK);
+    ASSERT_EQ(contents->OpenStream(u"DisplayLists__ZLB", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, original.put()),
+              S_OK);
+    Bytes stored;
+    ASSERT_TRUE(ReadWholeStream(original.get(), 1 << 24, &stored));
+    ASSERT_EQ(Deflated(stored, raw).size() > 40, true);
+
+    const std::string extension = source.substr(source.rfind('.'));
+    int copies = 0;
+    auto load = [&](const std::string& what, const Bytes& bytes) {
+      const std::string copy = dir_ / ("damaged" + std::to_string(++copies) + extension);
+      EXPECT_TRUE(CopyWithDisplayLists(source, copy, bytes)) << what;
+      EXPECT_EQ(Open(copy), S_OK) << what;
+      const HRESULT hr = GetNode(Variant(), true);
+      const std::optional<ErrorDetails> why = TakeErrorDetails();
+      if (hr == E_FAIL) {
+        EXPECT_TRUE(why) << what;
+        if (why) EXPECT_EQ(why->description.rfind("DisplayLists__ZLB: ", 0), 0u) << what << ": " << why->description;
+      } else {
+        EXPECT_EQ(hr, S_OK) << what;
+      }
+      return hr;
+    };
+    EXPECT_EQ(load("whole", Deflated(stored, raw)), S_OK) << source;
+    for (size_t k = 0; k <= 40; ++k) {
+      const size_t size = 100 + (raw.size() - 200) * k / 40;
+      EXPECT_EQ(load("cut at " + std::to_string(size), Deflated(stored, Bytes(raw.begin(), raw.begin() + ptrdiff_t(size)))),
+                E_FAIL)
+          << source << " cut at " << size;
+    }
+    for (size_t k = 0; k < 40; ++k) {
+      Bytes flipped = raw;
+      flipped[(k * 7919) % raw.size()] ^= 0xFF;
+      load("flip " + std::to_string(k), Deflated(stored, flipped));
+    }
+    const std::string name = source.find(".SLDASM") != std::string::npos ? "uoTempFaceTessData_c" : "uiLayerMgr_c";
+    Bytes renamed = raw;
+    const auto at = std::search(renamed.begin(), renamed.end(), name.begin(), name.end());
+    ASSERT_NE(at, renamed.end()) << source;
+    at[2] = 'X';
+    EXPECT_EQ(load("renamed", Deflated(stored, renamed)), E_FAIL) << source;
+    EXPECT_EQ(load("stored cut", Bytes(stored.begin(), stored.begin() + ptrdiff_t(stored.size() / 2))), E_FAIL) << source;
   }
 }
 
