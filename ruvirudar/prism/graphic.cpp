@@ -152,6 +152,11 @@ class Graphic final : public lumen::ComObject<IJGeometryCache> {
     if (!out) return E_INVALIDARG;
     return CreateGraphicEnum(cache_, out);
   }
+  HRESULT EnumStripSets(uint32_t flags, IEnumSTRIPSETS** out) override {
+    if (!out) return E_INVALIDARG;
+    *out = CreateStripSetEnum(Working(), flags, this);
+    return *out ? S_OK : E_OUTOFMEMORY;
+  }
   const double* GetRange() override { return Working() ? Working()->box() : nullptr; }
   HRESULT Mark2() override { return SetBits(kMark2, 0); }
   HRESULT Unmark2() override { return SetBits(0, kMark2); }
