@@ -204,15 +204,8 @@ HRESULT Graphic::GetValue(uint32_t code, void* out) {
       std::memcpy(out, box, sizeof box);
       return S_OK;
     }
-    case 2: {
-      uint32_t usage = 0;
-      for (int s = 0; s < cache->SlotCount(); ++s) {
-        const CacheLevel* row = cache->Slot(s);
-        if (row->faces) usage |= static_cast<uint32_t>(row->faceUsage);
-        if (row->edges) usage |= static_cast<uint32_t>(row->edgeUsage);
-      }
-      return Put(out, usage);
-    }
+    case 2:
+      return Put(out, cache->Usage(10, 0));
     case 4:
       return Put(out, cache->info().density);
     case 5:

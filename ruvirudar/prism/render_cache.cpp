@@ -98,11 +98,48 @@ void RenderCacheInfo::SetOwnerSink(IJRenderAdviseSink* sink) {
   ownerSink_ = sink;
 }
 
+namespace {
+
+// The flag byte of a slot: byte 2 of its words, cleared with the usage words.
+void ClearSlotFlag(CacheLevel& row) { row.words[0] &= ~0x00FF0000u; }
+
+uint32_t RowUsage(const CacheLevel& row, int preference) {
+  const uint32_t faces = row.faces ? uint32_t(row.faceUsage) : 0, edges = row.edges ? uint32_t(row.edgeUsage) : 0;
+  if (preference == 4) return row.faces ? faces : edges;
+  if (preference == 1) return row.edges ? edges : faces;
+  return faces | edges;
+}
+
+}  // namespace
+
 void RenderCacheInfo::ReleaseListsForLoad() {
   if (!ownerSink_) return;
   ownerSink_->ReleaseSlotLists(this, (kSlotFaces | kSlotEdges | kSlotDerivedEdges) << 4);
-  for (CacheLevel& row : slots_) row.faceUsage = row.edgeUsage = 0;
+  for (CacheLevel& row : slots_) {
+    ClearSlotFlag(row);
+    row.faceUsage = row.edgeUsage = 0;
+  }
   advise_.DataChanged();
+}
+
+
+void RenderCacheInfo::SetUsage(int s, int32_t value) {
+  const bool one = (s >= 0 && s <= 2) || (s == 3 && slots_.size() == 4);
+  for (size_t r = 0; r < slots_.size(); ++r) {
+    if (one && r != size_t(s)) continue;
+    CacheLevel& row = slots_[r];
+    ClearSlotFlag(row);
+    row.faceUsage = row.faces ? value : 0;
+    row.edgeUsage = row.edges ? value : 0;
+  }
+  advise_.DataChanged();
+}
+
+uint32_t RenderCacheInfo::Usage(int s, int preference) {
+  if (s >= 0 && s <= 3) return Slot(s) ? RowUsage(*Slot(s), preference) : 0;
+  uint32_t usage = 0;
+  for (const CacheLevel& row : slots_) usage |= RowUsage(row, preference);
+  return usage;
 }
 
 void RenderCacheInfo::FreeSlot(int s, uint32_t parts) {

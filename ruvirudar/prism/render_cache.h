@@ -71,6 +71,13 @@ class RenderCacheInfo final : public lumen::ComObject<IUnknown> {
   // Strip sets (with no strips) and meshes over this cache are new objects each time.
   HRESULT QueryInterface(REFIID riid, void** object) override;
 
+  // Slot 0, 1 or 2 (3 only in a table of four rows), else every row: the flag byte cleared, the face
+  // and edge usage set to `value` where the list exists (else 0); the sinks are told.
+  void SetUsage(int s, int32_t value);
+  // Of slot 0 to 3, else the OR over every row: preference 4 the face usage (the edge usage when there
+  // is no face list), 1 the edge usage first, any other the OR of both; a word counts only with its list.
+  uint32_t Usage(int s, int preference);
+
   // parts: kSlotFaces, kSlotEdges, kSlotDerivedEdges.
   void FreeSlot(int s, uint32_t parts);
   // The derived edge list of slot s made again from the outlines of its face primitives.

@@ -182,6 +182,39 @@ TEST_F(RenderCacheTest, AdviseSinksStayBalancedAndAreTold) {
   EXPECT_EQ(owner->References(), 1u);
 }
 
+// Usage words are set only where their list exists, one slot at a time or on every row (slot 3 of a
+// three-row table means every row), and read with the preferred list first.
+TEST_F(RenderCacheTest, UsageWordsFollowTheListsTheyBelongTo) {
+  auto sink = ComPtr<CountingSink>::Adopt(new CountingSink());
+  auto cache = ComPtr<RenderCacheInfo>::Adopt(new RenderCacheInfo());
+  ComPtr<IJRenderAdviseHolder> holder;
+  ASSERT_EQ(cache->QueryInterface(IJRenderAdviseHolder::kIid, holder.put_void()), S_OK);
+  ASSERT_EQ(holder->Advise(sink.get(), nullptr), S_OK);
+  cache->Slot(0)->faces = FaceNode(0, 1);
+  cache->Slot(1)->edges = FaceNode(1, 1);
+  cache->Slot(2)->faces = FaceNode(2, 1);
+  cache->Slot(2)->edges = FaceNode(3, 1);
+  cache->Slot(1)->words[0] = 0x00AB0001;
+  cache->SetUsage(1, 0x10);
+  EXPECT_EQ(cache->Slot(1)->faceUsage, 0) << "no face list";
+  EXPECT_EQ(cache->Slot(1)->edgeUsage, 0x10);
+  EXPECT_EQ(cache->Slot(1)->words[0], 0x00000001u) << "the flag byte is cleared";
+  EXPECT_EQ(cache->Slot(0)->faceUsage, 0) << "other rows are left";
+  cache->SetUsage(2, 0x20);
+  cache->Slot(2)->edgeUsage = 0x40;
+  struct Case {
+    int slot, preference;
+    uint32_t usage;
+  };
+  for (const Case& c : {Case{1, 4, 0x10}, Case{1, 1, 0x10}, Case{1, 0, 0x10}, Case{2, 4, 0x20}, Case{2, 1, 0x40},
+                        Case{2, 0, 0x60}, Case{0, 0, 0}, Case{3, 0, 0}, Case{10, 0, 0x70}, Case{10, 4, 0x30}})
+    EXPECT_EQ(cache->Usage(c.slot, c.preference), c.usage) << c.slot << " " << c.preference;
+  cache->SetUsage(3, 0x8);
+  for (int s = 0; s < 3; ++s) EXPECT_EQ(cache->Usage(s, 0), 0x8u) << s;
+  EXPECT_EQ(sink->changes, 3);
+  holder->Unadvise(sink.get());
+}
+
 TEST_F(RenderCacheTest, MeshesAndStripSetsOverTheCache) {
   auto cache = ComPtr<RenderCacheInfo>::Adopt(new RenderCacheInfo());
   cache->Slot(2)->faces = FaceNode(0, 1);
