@@ -48,8 +48,13 @@ class RenderCacheInfo final : public lumen::ComObject<IUnknown> {
   RenderCacheInfo(int32_t kind = 0, int32_t count = 0, const double* box = nullptr);
   ~RenderCacheInfo() override;
 
+  static constexpr int kMaxSlots = 6;
   CacheLevel* Slot(int s) { return s >= 0 && s < SlotCount() ? &slots_[s] : nullptr; }
-  int SlotCount() const { return static_cast<int>(std::min<size_t>(slots_.size(), 6)); }
+  int SlotCount() const { return static_cast<int>(std::min<size_t>(slots_.size(), kMaxSlots)); }
+  // Grows the slot table to `count` rows (at most kMaxSlots) of empty slots; false when out of memory.
+  bool GrowSlots(int count);
+  int32_t kind() const { return kind_; }
+  int32_t count() const { return count_; }
   void SetOwnerKey(const void* key) { ownerKey_ = key; }
   // Where the primitives made for this cache take their memory from (null: the shared heap).
   void SetAllocator(IMalloc* allocator) { allocator_ = allocator; }
@@ -82,6 +87,8 @@ class RenderCacheInfo final : public lumen::ComObject<IUnknown> {
   void FreeSlot(int s, uint32_t parts);
   // The derived edge list of slot s made again from the outlines of its face primitives.
   void RebuildDerivedEdges(int s);
+  // Slot s's edge list replaced by compact copies of its derived edges; false when none was made.
+  bool EdgesFromDerivedEdges(int s);
   // The box (recomputed from the first list found in slots 2, 1, 0 when asked), or six zeros.
   void Box(double out[6], bool recompute);
   // Code 11: the 184 bytes of the cache itself; 10: the whole estimate; 0 to 2: that slot's lists.

@@ -230,7 +230,8 @@ class JEnumSTRIPSETS final : public lumen::ComObject<IEnumSTRIPSETS> {
   JEnumSTRIPSETS(RenderCacheInfo* cache, uint32_t flags, IUnknown* owner) : flags_(flags), owner_(owner), cache_(cache) {
     if (cache_) {
       const int kind = (flags & 0xF) ? int(flags & 0xF) : kFaceList;
-      first_ = current_ = ListOf(*cache_.get(), SlotOf(flags), kind);
+      const LevelLookup lookup = (flags & 0x7F0) ? LevelLookup::kGrowing : LevelLookup::kPlain;
+      first_ = current_ = ListOf(*cache_.get(), SlotOf(flags), kind, lookup);
     }
   }
   uint32_t GetEnumFlags(uint32_t code, uint32_t* out) override {

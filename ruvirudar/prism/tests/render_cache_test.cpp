@@ -113,6 +113,43 @@ TEST_F(RenderCacheTest, LevelChoiceFallsBackThroughTheSlots) {
   empty->Release();
 }
 
+// The growing lookup: kind 0 answers the level's own slot, growing the table; edges nobody holds are
+// made from a slot's faces (outlines, then compact copies); the last slot down to 0 is the last resort;
+// a cache of kind 76 answers none past the end.
+TEST_F(RenderCacheTest, TheGrowingLookupMakesWhatItIsAskedFor) {
+  auto cache = ComPtr<RenderCacheInfo>::Adopt(new RenderCacheInfo());
+  cache->Slot(0)->faces = FaceNode(0, 5);
+  EXPECT_EQ(ChooseLevelGrowing(*cache.get(), 7, kFaceList), cache->Slot(0)) << "past the end, then downwards";
+  EXPECT_EQ(ChooseLevelGrowing(*cache.get(), 1, kDerivedEdgeList), nullptr) << "derived edges are not made";
+  EXPECT_EQ(ChooseLevelGrowing(*cache.get(), 2, kEdgeList), nullptr) << "slot 0 is no candidate for making edges";
+  PrimitiveNode* edges = ListOf(*cache.get(), 0, kEdgeList, LevelLookup::kGrowing);
+  ASSERT_NE(edges, nullptr);
+  EXPECT_EQ(edges, cache->Slot(0)->edges);
+  ASSERT_NE(cache->Slot(0)->derivedEdges, nullptr);
+  EXPECT_NE(edges->primitive(), cache->Slot(0)->derivedEdges->primitive()) << "a copy";
+  EXPECT_EQ(edges->primitive()->vertexCount, cache->Slot(0)->derivedEdges->primitive()->vertexCount);
+  EXPECT_EQ(edges->styleIds[0], 5u);
+  // Made from existing derived edges when a slot has them.
+  cache->Slot(2)->faces = FaceNode(1, 6);
+  cache->RebuildDerivedEdges(2);
+  EXPECT_EQ(ListOf(*cache.get(), 2, kEdgeList, LevelLookup::kGrowing), cache->Slot(2)->edges);
+  ASSERT_NE(cache->Slot(2)->edges, nullptr);
+  EXPECT_EQ(cache->Slot(2)->edges->styleIds[0], 6u);
+  // Kind 0: the level's slot, the table grown to hold it.
+  EXPECT_EQ(cache->SlotCount(), 3);
+  CacheLevel* fifth = ChooseLevelGrowing(*cache.get(), 4, 0);
+  EXPECT_EQ(cache->SlotCount(), 5);
+  EXPECT_EQ(fifth, cache->Slot(4));
+  EXPECT_EQ(ListOf(*cache.get(), 4, 0, LevelLookup::kGrowing), nullptr);
+  EXPECT_EQ(ChooseLevelGrowing(*cache.get(), 9, 0), nullptr) << "the table holds six slots at most";
+  EXPECT_EQ(cache->SlotCount(), 6);
+  auto bound = ComPtr<RenderCacheInfo>::Adopt(new RenderCacheInfo(76, 1));
+  bound->Slot(0)->faces = FaceNode(0, 0);
+  EXPECT_EQ(ChooseLevelGrowing(*bound.get(), 5, kFaceList), nullptr);
+  EXPECT_EQ(ChooseLevelGrowing(*bound.get(), 2, kFaceList), nullptr) << "no downward search with a count";
+  EXPECT_EQ(ChooseLevelGrowing(*bound.get(), 0, kFaceList), bound->Slot(0));
+}
+
 // A sink that counts what it is told and, as an owner sink, frees the lists it is asked to.
 class CountingSink final : public lumen::ComObject<IJRenderAdviseSink> {
  public:
