@@ -481,7 +481,9 @@ TEST_F(SolidWorksCorpus, DamagedAssembliesAndDrawingsFailTheLoadWithTheStreamNam
       const std::optional<ErrorDetails> why = TakeErrorDetails();
       if (hr == E_FAIL) {
         EXPECT_TRUE(why) << what;
-        if (why) EXPECT_EQ(why->description.rfind("DisplayLists__ZLB: ", 0), 0u) << what << ": " << why->description;
+        if (why) {
+          EXPECT_EQ(why->description.rfind("DisplayLists__ZLB: ", 0), 0u) << what << ": " << why->description;
+        }
       } else {
         EXPECT_EQ(hr, S_OK) << what;
       }
