@@ -102,6 +102,25 @@ DgnElement* ConstructFor(DgnFile* file, uint32_t key, uint32_t level) {
   }
 }
 
+// The V7 class table differs from the V8 one: V7 files hold no model headers, tables, views or
+// later V8 kinds, so those record types are kept by the generic element.
+DgnElement* ConstructForV7(DgnFile* file, uint32_t key, uint32_t level) {
+  switch (key % 1000) {
+    case 13:
+    case 38:
+    case 39:
+    case kTypeTableEntry:
+    case kTypeTableHeader:
+    case kTypeViewGroup:
+    case kTypeView:
+      return new (std::nothrow) DgnGenericElement(file);
+    case 66: return new (std::nothrow) DgnApplicationElement(file);
+    default:
+      if (key % 1000 >= 100) return new (std::nothrow) DgnGenericElement(file);
+      return ConstructFor(file, key, level);
+  }
+}
+
 DgnElement* Finish(DgnFile* file, DgnElement* element, DgnRecordReader& record, bool v7, DgnElement** out,
                    uint32_t* read) {
   if (!element) return nullptr;
@@ -149,7 +168,7 @@ DgnElement* DgnFile::NewElementV7(const uint8_t* record, uint32_t available, Dgn
   const uint32_t key = (record[1] & 0x7F) + (is_3d_ ? 1000u : 0u);
   const uint32_t level = (record[0] & 0x3F) ? (record[0] & 0x3F) : 64;
   DgnRecordReader reader(record, static_cast<uint32_t>(length));
-  return Finish(this, ConstructFor(this, key, level), reader, true, out, &elements_read_);
+  return Finish(this, ConstructForV7(this, key, level), reader, true, out, &elements_read_);
 }
 
 }  // namespace dgn
