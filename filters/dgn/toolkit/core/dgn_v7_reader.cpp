@@ -1,5 +1,6 @@
 // Reading a V7 design file: one flat run of element records, read whole into memory and turned into
 // the same element classes V8 files use.
+#include <cstdint>
 #include <vector>
 
 #include "core/dgn_entry_points.h"
@@ -44,11 +45,11 @@ bool DgnFile::ReadV7Data(const uint8_t* data, size_t size) {
   if (data[0] & 0xC0) is_3d_ = true;
   bool header_seen = false, skip_next = false;
   size_t at = 0;
-  while (at + 4 <= size) {
+  while (at < size) {
     const uint8_t* record = data + at;
-    const uint8_t type = record[1] & 0x7F;
-    const size_t length = size_t{le::U16(record + 2)} * 2 + 4;
+    const uint8_t type = size - at >= 2 ? record[1] & 0x7F : 0x7F;
     if (type == kEndOfDesign || type == 0) break;
+    const size_t length = size - at >= 4 ? size_t{le::U16(record + 2)} * 2 + 4 : size_t{UINT32_MAX};
     if (length > size - at) {
       // The file ends inside this record: what came before stays, and the file is marked damaged.
       ++damaged_streams_;
@@ -96,6 +97,8 @@ void DgnFile::FinishV7Read() {
     RegisterElement(element);
   }
   BuildLevelIndex();
+  // The level table made for the V7 levels states their count, as a V8 file's does.
+  if (DgnTableHeader* table = FindTableHeader(kTableLevels)) table->SetU32At(36, static_cast<uint32_t>(table->GetChildCount()));
   failed_ = false;
   loaded_ = true;
 }

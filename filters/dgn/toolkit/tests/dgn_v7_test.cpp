@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "elements/dgn_application_elements.h"
 #include "elements/dgn_arc_elements.h"
 #include "elements/dgn_linear_elements.h"
+#include "elements/dgn_table_entries.h"
 #include "geometry/dgn_graphic_element.h"
 #include "testing/test_support.h"
 #include "dgn_reference_points.h"
@@ -184,6 +186,177 @@ TEST(DgnV7ArcTest, RotatedArcsEndOnTheLinesTheyJoin) {
   size_t joined = 0;
   for (const auto& [first, last] : arcs) joined += on_a_line(first) || on_a_line(last);
   EXPECT_GT(joined, arcs.size() * 9 / 10) << joined << " of " << arcs.size();
+  EXPECT_EQ(file->Close(), 0);
+}
+
+// What a drawing holds, in a form that a V7 file and its V8 copy share: per graphic element its
+// type, level, symbology and points in master units.
+std::vector<std::string> Drawing(DgnFile* file) {
+  std::vector<std::string> out;
+  for (DgnNode* node = file->GetNext(); node && node != file->GetEndMarker(); node = node->GetNext()) {
+    auto* e = dynamic_cast<DgnGraphicElement*>(node);
+    if (!e || !(e->GetFlags() & kFlagGraphics)) continue;
+    std::ostringstream line;
+    line << e->GetType() << " " << e->GetLevel() << " " << e->GetGraphicGroup() << " " << e->GetStoredColor() << " "
+         << e->GetStoredWeight() << " " << e->GetStoredLineStyle() << " " << e->Is3D();
+    line.precision(12);
+    for (double v : PointsOf(e)) line << " " << v;
+    DgnPoint3 first{}, last{};
+    if (CurveEnds(e, &first, &last)) line << " " << first.x << " " << first.y << " " << last.x << " " << last.y;
+    out.push_back(line.str());
+  }
+  return out;
+}
+
+class DgnV7SaveTest : public ::testing::TestWithParam<const char*> {};
+
+// A V7 file saved as V8 reopens as a V8 file with the same drawing, its colour table and units, and
+// a summary that another reader parses.
+TEST_P(DgnV7SaveTest, SavesAsAV8FileWithTheSameDrawing) {
+  const std::string source = lumen::testing::CorpusDir() + "/dgn/" + GetParam();
+  lumen::testing::TempDir dir;
+  const std::string saved = dir / "saved.dgn";
+  DgnFile* v7 = Open(source);
+  ASSERT_NE(v7, nullptr);
+  ASSERT_TRUE(v7->SaveAs(std::u16string(saved.begin(), saved.end()).c_str()));
+  DgnFile* v8 = Open(saved);
+  ASSERT_NE(v8, nullptr);
+  EXPECT_TRUE(v8->IsV8());
+  EXPECT_EQ(v8->Is3D(), v7->Is3D());
+  EXPECT_EQ(v8->GetModelCount(), 1);
+  EXPECT_EQ(v8->GetModelValue(0), v7->GetModelValue(0));
+  const std::vector<std::string> before = Drawing(v7), after = Drawing(v8);
+  EXPECT_FALSE(before.empty());
+  EXPECT_EQ(after, before);
+  ASSERT_EQ(v8->GetColorTable() != nullptr, v7->GetColorTable() != nullptr);
+  if (v7->GetColorTable()) EXPECT_EQ(std::memcmp(v8->GetColorTable(), v7->GetColorTable(), 768), 0);
+  EXPECT_EQ(v8->GetLevel(1) != nullptr, v7->GetLevel(1) != nullptr);
+  EXPECT_EQ(v7->Close(), 0);
+  EXPECT_EQ(v8->Close(), 0);
+  const auto run = lumen::testing::RunCommand(
+      {"/usr/bin/python3", "-c",
+       "import olefile, sys\n"
+       "o = olefile.OleFileIO(sys.argv[1])\n"
+       "m = o.get_metadata()\n"
+       "print(m.author.decode(), m.last_saved_by.decode(), m.creating_application.decode(), len(m.thumbnail))\n"
+       "print(sorted('/'.join(e) for e in o.listdir(storages=True)))",
+       saved});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Lumen Lumen Lumen DGN toolkit 1072"), std::string::npos) << run.out;
+  for (const char* entry : {"Dgn~H", "Dgn~S", "Dgn~Mf", "DgnTk", "Dgn^Nm", "Dgn-Md/#000000/Dgn~Mh",
+                            "Dgn-Md/#000000/Dgn^G/$1"})
+    EXPECT_NE(run.out.find(std::string("'") + entry + "'"), std::string::npos) << entry << "\n" << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, DgnV7SaveTest,
+                         ::testing::Values("gdal_smalltest.dgn", "tika_testDGN7.dgn", "ezdxf_underlay_v7_3d.dgn"));
+
+// A V7 record: level byte, type byte, the word count for `bytes` bytes in all, zeros after.
+Bytes V7Record(uint8_t level, uint8_t type, size_t bytes) {
+  Bytes r(bytes, 0);
+  r[0] = level, r[1] = type;
+  r[2] = static_cast<uint8_t>((bytes - 4) / 2), r[3] = static_cast<uint8_t>((bytes - 4) / 2 >> 8);
+  return r;
+}
+
+// A line from (x, 0) to (x, 1), in 2D or 3D; V7 integers store the high word first.
+Bytes V7Line(uint8_t level, int32_t x, bool three_d) {
+  Bytes r = V7Record(level, 3, three_d ? 60 : 52);
+  const auto put = [&](size_t at, int32_t v) {
+    const uint32_t u = static_cast<uint32_t>(v);
+    r[at] = uint8_t(u >> 16), r[at + 1] = uint8_t(u >> 24), r[at + 2] = uint8_t(u), r[at + 3] = uint8_t(u >> 8);
+  };
+  const size_t axes = three_d ? 3 : 2;
+  put(36, x);
+  put(36 + 4 * axes, x);
+  put(36 + 4 * axes + 4, 1);
+  return r;
+}
+
+struct V7Read {
+  std::vector<int32_t> line_xs;  // the first x of each line read, in order
+  std::vector<uint64_t> ids;
+  bool three_d_lines = true;
+};
+
+V7Read Lines(DgnFile& file) {
+  V7Read out;
+  for (DgnElement* e : RecordElements(&file)) {
+    uint64_t id = 0;
+    out.ids.push_back(*e->GetId(&id));
+    if (e->GetType() != 3) continue;
+    out.three_d_lines &= dynamic_cast<DgnLine3D*>(e) != nullptr;
+    const std::vector<double> p = PointsOf(e);
+    out.line_xs.push_back(static_cast<int32_t>(std::lround(p[0] * file.GetModelValue(0))));
+  }
+  return out;
+}
+
+// The framing rules: deleted records, the record after a raster reference and level-name records
+// make no element; names reach their levels; the first record decides 2D or 3D; every element gets
+// an id of its own; the data ends at the end-of-design marker or at the last whole record.
+TEST(DgnV7ReaderTest, FramingRules) {
+  for (const bool three_d : {false, true}) {
+    SCOPED_TRACE(three_d ? "3D" : "2D");
+    Bytes data = V7Record(three_d ? 0xC8 : 0x08, 9, 28);
+    Bytes symbology = V7Record(0, 10, 28 + 128);
+    symbology[28] = 0x1B, symbology[29] = 0x0A;  // level 1: colour 10, weight 3, style 3
+    Bytes names = V7Record(6, 66, 42 + 104);
+    names[40] = 1, names[42] = 1;
+    std::memcpy(names.data() + 44, "WALLS", 5);
+    Bytes deleted = V7Line(1, 2, three_d);
+    deleted[1] |= 0x80;
+    for (const Bytes& r : {symbology, V7Line(1, 1, three_d), deleted, V7Record(1, 90, 36), V7Line(1, 3, three_d),
+                           names, V7Line(0x81, 4, three_d), Bytes{0xFF, 0xFF}, V7Line(1, 5, three_d)})
+      data.insert(data.end(), r.begin(), r.end());
+    DgnFile file;
+    ASSERT_TRUE(file.ReadV7Data(data.data(), data.size()));
+    EXPECT_EQ(file.Is3D(), three_d);
+    EXPECT_TRUE(file.IsLoaded());
+    EXPECT_EQ(file.GetDamagedStreams(), 0u);
+    const V7Read read = Lines(file);
+    EXPECT_EQ(read.line_xs, (std::vector<int32_t>{1, 4}));
+    EXPECT_EQ(read.three_d_lines, three_d);
+    std::set<uint64_t> distinct(read.ids.begin(), read.ids.end());
+    EXPECT_EQ(distinct.size(), read.ids.size());
+    EXPECT_EQ(distinct.count(0), 0u);
+    ASSERT_NE(file.GetLevel(1), nullptr);
+    EXPECT_EQ(file.GetLevel(1)->GetName()->ToUtf8(), "WALLS");
+    EXPECT_EQ(file.GetLevel(1)->GetLevelRecord()->color, 10);
+    EXPECT_EQ(file.GetLevel(2)->GetName()->ToUtf8(), "2");
+  }
+}
+
+// Data cut inside a record keeps the records before it and is marked damaged; data that does not
+// begin with a design file header is no V7 file.
+TEST(DgnV7ReaderTest, CutAndForeignData) {
+  Bytes data = V7Record(0x08, 9, 28);
+  for (int32_t x : {1, 2, 3}) {
+    const Bytes line = V7Line(1, x, false);
+    data.insert(data.end(), line.begin(), line.end());
+  }
+  for (size_t cut : {data.size() - 1, data.size() - 30, data.size() - 52 + 3}) {
+    DgnFile file;
+    ASSERT_TRUE(file.ReadV7Data(data.data(), cut));
+    EXPECT_EQ(Lines(file).line_xs, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(file.GetDamagedStreams(), 1u);
+  }
+  Bytes foreign = V7Line(1, 1, false);
+  for (const Bytes& bad : {foreign, Bytes{0x08}, Bytes{}}) {
+    DgnFile file;
+    EXPECT_FALSE(file.ReadV7Data(bad.data(), bad.size()));
+  }
+  lumen::testing::TempDir dir;
+  lumen::testing::WriteBytes(dir / "foreign.dgn", foreign);
+  EXPECT_EQ(Open(dir / "foreign.dgn"), nullptr);
+}
+
+// The corpus file with a B-spline knot record whose counts point past it opens without that record
+// doing harm.
+TEST(DgnV7ReaderTest, TheMalformedCorpusFileOpens) {
+  DgnFile* file = Open(lumen::testing::CorpusDir() + "/dgn/gdal_knot_oob_malformed.dgn");
+  ASSERT_NE(file, nullptr);
+  EXPECT_FALSE(file->IsV8());
   EXPECT_EQ(file->Close(), 0);
 }
 
