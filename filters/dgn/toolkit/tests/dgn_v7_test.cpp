@@ -2,6 +2,7 @@
 // small made files, and saving a V7 file as a V8 one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -17,6 +18,7 @@
 #include "elements/dgn_linear_elements.h"
 #include "elements/dgn_table_entries.h"
 #include "geometry/dgn_graphic_element.h"
+#include "geometry/dgn_range_collector.h"
 #include "testing/test_support.h"
 #include "dgn_reference_points.h"
 
@@ -117,6 +119,16 @@ TEST_P(DgnV7CorpusTest, AgreesWithOgrInfo) {
   std::map<int, DgnElement*> by_record;
   for (size_t i = 0; i < ordinals.size(); ++i) by_record[ordinals[i]] = elements[i];
   int compared = 0;
+  // The envelope of the other reader's geometries, texts left out (their extent is that of the
+  // glyphs, which the toolkit measures with its fonts).
+  double low[2] = {HUGE_VAL, HUGE_VAL}, high[2] = {-HUGE_VAL, -HUGE_VAL};
+  for (const OgrFeature& f : layer.features) {
+    if (f.type == 7 || f.type == 17) continue;
+    const std::vector<double> v = Numbers(f.wkt);
+    const size_t axes = f.wkt.find(" Z ") != std::string::npos ? 3 : 2;
+    for (size_t i = 0; i + axes <= v.size(); i += axes)
+      for (int axis = 0; axis < 2; ++axis) low[axis] = std::min(low[axis], v[i + axis]), high[axis] = std::max(high[axis], v[i + axis]);
+  }
   for (const OgrFeature& want : layer.features) {
     SCOPED_TRACE("feature " + std::to_string(want.fid) + " " + want.wkt.substr(0, 60));
     ASSERT_TRUE(by_record.count(want.fid));
@@ -151,6 +163,19 @@ TEST_P(DgnV7CorpusTest, AgreesWithOgrInfo) {
     ++compared;
   }
   EXPECT_EQ(compared > 0, !layer.features.empty());
+  // The extent of what the model draws, in master units, is the envelope of the other reader's
+  // geometries (its layer extent is not that envelope in every file).
+  DgnRangeBlock range;
+  file->GetModelRange(0, &range);
+  ASSERT_EQ(range.valid != 0, low[0] <= high[0]);
+  if (range.valid) {
+    const DgnPoint3 origin = file->GetGlobalOrigin(0);
+    const double unit = file->GetModelValue(0), at[2] = {origin.x, origin.y};
+    for (int axis = 0; axis < 2; ++axis) {
+      EXPECT_NEAR((range.low[axis] - at[axis]) / unit, low[axis], 1e-6 * (1 + std::abs(low[axis]))) << axis;
+      EXPECT_NEAR((range.high[axis] - at[axis]) / unit, high[axis], 1e-6 * (1 + std::abs(high[axis]))) << axis;
+    }
+  }
   EXPECT_EQ(file->Close(), 0);
 }
 
