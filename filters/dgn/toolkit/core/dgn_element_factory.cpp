@@ -5,6 +5,7 @@
 #include "core/dgn_file.h"
 #include "elements/dgn_application_elements.h"
 #include "elements/dgn_arc_elements.h"
+#include "elements/dgn_bspline_elements.h"
 #include "elements/dgn_curve_elements.h"
 #include "elements/dgn_design_file_header.h"
 #include "elements/dgn_generic_element.h"
@@ -86,6 +87,10 @@ DgnElement* ConstructFor(DgnFile* file, uint32_t key, uint32_t level) {
     case 22: return Dimensioned<DgnPointString2D, DgnPointString3D>(file, key);
     case 15: return Dimensioned<DgnEllipse2D, DgnEllipse3D>(file, key);
     case 16: return Dimensioned<DgnArc2D, DgnArc3D>(file, key);
+    case kTypeBsplinePoles: return Dimensioned<DgnBsplinePoles2D, DgnBsplinePoles3D>(file, key);
+    case kTypeBsplineCurve: return new (std::nothrow) DgnBsplineCurve(file);
+    case kTypeBsplineKnots:
+    case kTypeBsplineWeights: return new (std::nothrow) DgnBsplineValues(file, static_cast<uint16_t>(key % 1000));
     case kTypeGroupData: return new (std::nothrow) DgnGroupData(file);
     case kTypeDesignFileHeader: return new (std::nothrow) DgnDesignFileHeader(file);
     case kTypeTableEntry: return TableEntryFor(file, level);

@@ -5,6 +5,7 @@
 
 #include "core/dgn_entry_points.h"
 #include "core/dgn_file.h"
+#include "core/dgn_v7_values.h"
 #include "elements/dgn_design_file_header.h"
 #include "elements/dgn_table_headers.h"
 #include "elements/dgn_table_entries.h"
@@ -20,6 +21,31 @@ constexpr uint8_t kTypeApplication = 66;
 constexpr uint8_t kTypeRasterReferenceV7 = 90;
 constexpr uint8_t kEndOfDesign = 0x7F;
 constexpr uint32_t kV7HeaderBytes = 28;
+
+// Where a V7 complex header states the words of its description (the components follow it): the
+// offset of the count and whether it is a 32-bit value; offset 0 for other types.
+struct DescriptionCount {
+  uint32_t offset;
+  bool wide;
+};
+
+DescriptionCount DescriptionCountOf(uint8_t type) {
+  switch (type) {
+    case 2: case 7: case 12: case 14: case 18: case 19: return {36, false};
+    case 24: case 27: return {36, true};
+    default: return {0, false};
+  }
+}
+
+// A complex header read without its component count takes it from the records that follow.
+void CountComponents(DgnElement* element, const uint8_t* record, size_t length, const uint8_t* end) {
+  const DescriptionCount count = DescriptionCountOf(record[1] & 0x7F);
+  if (element->GetChildCount() != 0 || count.offset == 0 || length < count.offset + (count.wide ? 4 : 2)) return;
+  const uint8_t* cursor = record + count.offset;
+  const int32_t components = count.wide ? dgn_v7_count_components32(record, &cursor, end)
+                                        : dgn_v7_count_components(record, &cursor, end);
+  element->SetChildCount(components);
+}
 
 // The list a V7 element is written into when the file is saved as V8: drawn elements with the
 // model's graphics, the file's own tables outside the models, the rest with the model's controls.
@@ -71,6 +97,7 @@ bool DgnFile::ReadV7Data(const uint8_t* data, size_t size) {
     if (!element) continue;
     element->SetModelIndex(0);
     element->SetList(ListOf(element));
+    CountComponents(element, record, length, data + size);
     if (type == kTypeLevelSymbology) dgn_v7_make_levels(this, record, static_cast<uint32_t>(length), element);
     if (type == kTypeDesignFileHeader && !header_seen) {
       header_seen = true;

@@ -57,9 +57,11 @@ bool DgnGenericElement::ReadV7(DgnRecordReader& record) {
 bool DgnGenericElement::WriteV8(DgnRecordWriter& out) {
   WriteCommonHeader(out);
   if (HasDisplayHeader()) WriteDisplayHeader(out);
-  if (flags_ & kFlagComplexHeader) out.U32(component_count_);
+  // A V7 header's components were counted from the records after it.
+  const bool v7 = file_ && !file_->IsV8();
+  if (flags_ & kFlagComplexHeader) out.U32(v7 ? static_cast<uint32_t>(GetChildCount()) : component_count_);
   out.Bytes(data_.GetData(), static_cast<uint32_t>(data_.GetLength()));
-  if (file_ && !file_->IsV8()) {
+  if (v7) {
     // The kept bytes of a V7 record follow its headers whole, its own linkages among them.
     PatchSize(out);
     out.PatchU32(12, (out.GetOffset() - 4) / 2);

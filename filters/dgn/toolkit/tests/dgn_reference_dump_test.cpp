@@ -27,20 +27,6 @@ struct ReferenceRow {
   int type = 0, level = 0, group = 0, color = 0, weight = 0, style = 0;
 };
 
-// The quoted fields of one CSV line ("" stands for a quote inside a field).
-std::vector<std::string> CsvFields(const std::string& line) {
-  std::vector<std::string> fields(1);
-  bool quoted = false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"') fields.back() += '"', ++i;
-    else if (c == '"') quoted = !quoted;
-    else if (c == ',' && !quoted) fields.emplace_back();
-    else fields.back() += c;
-  }
-  return fields;
-}
-
 TEST(DgnReferenceDumpTest, ElementsAgreeWithTheOtherReader) {
   const std::string dir = lumen::testing::CorpusDir() + "/dgn/";
   const std::set<int> kinds = {3, 4, 6, 11, 15, 16, 22};
