@@ -2,7 +2,9 @@
 // against another reader's strokes of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -11,6 +13,7 @@
 #include "core/dgn_file.h"
 #include "elements/dgn_bspline_elements.h"
 #include "geometry/dgn_range_collector.h"
+#include "testing/dgn_record_builder.h"
 #include "testing/dgn_recording_output.h"
 #include "testing/test_support.h"
 #include "dgn_reference_points.h"
@@ -108,6 +111,88 @@ TEST(DgnBsplineCurveTest, OpenKnotCompletion) {
   std::vector<double> bare = {0.5};
   dgn_bspline_open_completion(&bare, 3, 4);
   EXPECT_EQ(bare, (std::vector<double>{0, 0, 0, 0.5, 1, 1, 1}));
+}
+
+using testing::Bytes;
+using testing::PutLe;
+
+// A 2D curve header with its poles, as V8 records, read into `file` and grouped.
+DgnBsplineCurve* Curve(DgnFile& file, uint32_t flags, const std::vector<DgnPoint2>& poles) {
+  Bytes header(72, 0);
+  PutLe(header, 1, 4);  // one component
+  PutLe(header, flags, 4);
+  PutLe(header, poles.size(), 4);
+  PutLe(header, 0, 4);
+  Bytes body(72, 0);
+  PutLe(body, poles.size(), 4);
+  PutLe(body, 0, 4);
+  for (const DgnPoint2& p : poles) {
+    for (double v : {p.x, p.y}) {
+      uint64_t bits;
+      std::memcpy(&bits, &v, 8);
+      PutLe(body, bits, 8);
+    }
+  }
+  const Bytes records[] = {testing::Record({.type = 27, .flags = 0x3000, .level = 1, .id = 7, .body = header}),
+                           testing::Record({.type = 21, .flags = 0x5000, .level = 1, .id = 8, .body = body})};
+  DgnElement* first = nullptr;
+  for (const Bytes& r : records) {
+    DgnElement* e = file.NewElement(r.data(), static_cast<uint32_t>(r.size()), false);
+    if (!first) first = e;
+  }
+  dgn_group_complex_elements(&file);
+  return dynamic_cast<DgnBsplineCurve*>(first);
+}
+
+// Drawing: the control polygon alone in line style 2 with its poles as points of weight 10; into a
+// range collector only the poles' line string; a through-point curve is built on P3 P0 P1 P2 P4.
+TEST(DgnBsplineCurveTest, DrawingAndTheControlNet) {
+  const std::vector<DgnPoint2> poles = {{0, 0}, {10, 0}, {20, 10}, {30, 0}, {40, 0}};
+  DgnFile file;
+  DgnBsplineCurve* polygon = Curve(file, kBsplineDrawPolygon | 2, poles);
+  ASSERT_NE(polygon, nullptr);
+  testing::RecordingOutput out;
+  polygon->Draw(nullptr, &out);
+  std::string log = out.Text();
+  EXPECT_NE(log.find("SetLineStyle(2)\nLineString2D(5; 0.0000, 0.0000; 10.0000, 0.0000; 20.0000, 10.0000; "
+                     "30.0000, 0.0000; 40.0000, 0.0000)\nSetLineStyle(0)\nSetWeight(10)\nPoint2D(0.0000, 0.0000)"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("LineString2D("), log.rfind("LineString2D("));  // no curve: 0x20 is not set
+  out.Clear();
+  out.SetKind(kOutputRangeCollector);
+  polygon->Draw(nullptr, &out);
+  EXPECT_EQ(out.Log().back(), "LineString2D(5; 0.0000, 0.0000; 10.0000, 0.0000; 20.0000, 10.0000; 30.0000, 0.0000; "
+                              "40.0000, 0.0000)");
+
+  DgnFile other;
+  DgnBsplineCurve* through = Curve(other, kBsplineDrawCurve | 0x20000 | 2, poles);
+  ASSERT_NE(through, nullptr);
+  const CGNurb2* built = through->BuildCurve2D();
+  ASSERT_NE(built, nullptr);
+  std::vector<double> xs;
+  for (size_t i = 0; i < built->GetControlPoints().size(); i += 3) xs.push_back(built->GetControlPoints()[i]);
+  EXPECT_EQ(xs, (std::vector<double>{30, 0, 10, 20, 40}));
+}
+
+// A V7 knot of 2147483647 reads as 1.0; a V7 curve header maps its flags to the V8 layout.
+TEST(DgnBsplineCurveTest, V7Records) {
+  DgnFile file;
+  file.SetV8(false);
+  Bytes knots = {0x01, 26, 0, 0};
+  knots.resize(36, 0);
+  knots.insert(knots.end(), {0xFF, 0x7F, 0xFF, 0xFF, 0x00, 0x40, 0x00, 0x00});  // 2147483647, then 2^30
+  knots[2] = static_cast<uint8_t>((knots.size() - 4) / 2);
+  auto* values = dynamic_cast<DgnBsplineValues*>(file.NewElementV7(knots.data(), static_cast<uint32_t>(knots.size())));
+  ASSERT_NE(values, nullptr);
+  EXPECT_EQ(values->GetValues(), (std::vector<double>{1.0, 1073741824.0 / 2147483647.0}));
+  Bytes curve = {0x01, 27, 0, 0};
+  curve.resize(46, 0);
+  curve[40] = 0x92, curve[42] = 6;  // order 4, drawn, closed; 6 poles
+  curve[2] = static_cast<uint8_t>((curve.size() - 4) / 2);
+  auto* header = dynamic_cast<DgnBsplineCurve*>(file.NewElementV7(curve.data(), static_cast<uint32_t>(curve.size())));
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->GetFlags32(), 0x2u | 0x800u | kBsplineDrawCurve | kBsplineClosed);
 }
 
 }  // namespace
