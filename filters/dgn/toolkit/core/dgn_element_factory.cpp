@@ -89,6 +89,10 @@ DgnElement* ConstructFor(DgnFile* file, uint32_t key, uint32_t level) {
     case 16: return Dimensioned<DgnArc2D, DgnArc3D>(file, key);
     case kTypeBsplinePoles: return Dimensioned<DgnBsplinePoles2D, DgnBsplinePoles3D>(file, key);
     case kTypeBsplineCurve: return new (std::nothrow) DgnBsplineCurve(file);
+    case kTypeBsplineBoundary: return new (std::nothrow) DgnBsplineBoundary(file);
+    case kTypeBsplineSurface:
+      if (key >= 1000) return new (std::nothrow) DgnBsplineSurface(file);
+      return new (std::nothrow) DgnGenericElement(file);
     case kTypeBsplineKnots:
     case kTypeBsplineWeights: return new (std::nothrow) DgnBsplineValues(file, static_cast<uint16_t>(key % 1000));
     case kTypeGroupData: return new (std::nothrow) DgnGroupData(file);
@@ -120,6 +124,8 @@ DgnElement* ConstructForV7(DgnFile* file, uint32_t key, uint32_t level) {
     case kTypeView:
       return new (std::nothrow) DgnGenericElement(file);
     case 66: return new (std::nothrow) DgnApplicationElement(file);
+    // A V7 surface header has one class, in a 2D file too.
+    case kTypeBsplineSurface: return new (std::nothrow) DgnBsplineSurface(file);
     default:
       if (key % 1000 >= 100) return new (std::nothrow) DgnGenericElement(file);
       return ConstructFor(file, key, level);

@@ -11,8 +11,8 @@
 
 namespace dgn {
 
-inline constexpr uint16_t kTypeBsplinePoles = 21, kTypeBsplineKnots = 26, kTypeBsplineCurve = 27,
-                          kTypeBsplineWeights = 28;
+inline constexpr uint16_t kTypeBsplinePoles = 21, kTypeBsplineSurface = 24, kTypeBsplineBoundary = 25,
+                          kTypeBsplineKnots = 26, kTypeBsplineCurve = 27, kTypeBsplineWeights = 28;
 
 // Curve flags.
 inline constexpr uint32_t kBsplineDrawCurve = 0x20, kBsplineDrawPolygon = 0x40, kBsplineRational = 0x80,
@@ -101,6 +101,56 @@ class DgnBsplineCurve : public DgnGraphicElement {
   const DgnBsplineValues* knots_ = nullptr;
   std::unique_ptr<CGNurb2, void (*)(CGNurb2*)> curve2_{nullptr, [](CGNurb2* c) { c->Destroy(1); }};
   std::unique_ptr<CGNurb3, void (*)(CGNurb3*)> curve3_{nullptr, [](CGNurb3* c) { c->Destroy(1); }};
+};
+
+// One boundary of a surface in its parameter space (type 25, no display header).
+class DgnBsplineBoundary : public DgnElement {
+ public:
+  explicit DgnBsplineBoundary(DgnFile* file);
+  DgnElement* Clone(DgnFile* target, uint32_t flags) override;
+  bool ReadV8(DgnRecordReader& record) override;
+  bool ReadV7(DgnRecordReader& record) override;
+  bool WriteV8(DgnRecordWriter& out) override;
+  void Prepare() override;
+  void Dump(const DgnLineWriter& write) override;
+  uint32_t GetNumber() const { return number_; }
+  void SetNumber(uint32_t number) { number_ = number; }
+  const std::vector<DgnPoint2>& GetPoints() const { return points_; }
+  bool IsHole() const { return false; }
+
+ private:
+  uint32_t number_ = 0;
+  std::vector<DgnPoint2> points_;
+};
+
+// A surface header (type 24, 3D): U and V flags, pole, knot and rule counts; its components are rows
+// of poles, their weights, the knots of both directions and boundaries.
+class DgnBsplineSurface : public DgnGraphicElement {
+ public:
+  static constexpr int32_t kMaxBoundaries = 128;
+  // Iso-lines per direction at most: the counts come from the file.
+  static constexpr uint32_t kMaxRules = 1024;
+
+  explicit DgnBsplineSurface(DgnFile* file);
+  DgnElement* Clone(DgnFile* target, uint32_t flags) override;
+  bool ReadV8(DgnRecordReader& record) override;
+  bool ReadV7(DgnRecordReader& record) override;
+  bool WriteV8(DgnRecordWriter& out) override;
+  void Prepare() override;
+  void Dump(const DgnLineWriter& write) override;
+  void Draw(void* context, DgnGeometryOutput* output) override;
+  // Builds the surface from the components anew; null when they cannot make one (a row shorter than
+  // the U pole count, no rows, counts no surface can have). Boundaries past 128 are refused.
+  const CGNurbSurf* Build();
+  int32_t GetBoundaryCount() const { return static_cast<int32_t>(boundaries_.size()); }
+  int32_t GetRefusedBoundaries() const { return refused_boundaries_; }
+
+ private:
+  uint32_t u_flags_ = 0, u_poles_ = 0, u_knots_ = 0, u_rules_ = 10;
+  uint32_t v_flags_ = 0, v_poles_ = 0, v_knots_ = 0, v_rules_ = 10, ninth_ = 0, component_count_ = 0;
+  std::vector<const DgnBsplineBoundary*> boundaries_;
+  int32_t refused_boundaries_ = 0;
+  std::unique_ptr<CGNurbSurf, void (*)(CGNurbSurf*)> surface_{nullptr, [](CGNurbSurf* s) { s->Destroy(1); }};
 };
 
 // The knot completions of a stored knot vector (on copies).

@@ -195,5 +195,77 @@ TEST(DgnBsplineCurveTest, V7Records) {
   EXPECT_EQ(header->GetFlags32(), 0x2u | 0x800u | kBsplineDrawCurve | kBsplineClosed);
 }
 
+Bytes Doubles(std::initializer_list<double> values) {
+  Bytes out;
+  for (double v : values) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    PutLe(out, bits, 8);
+  }
+  return out;
+}
+
+// A 3D surface header of 3 x 3 poles with the given rule counts and its rows, then `boundaries`
+// boundary records; `rows` rows of poles (the last `short_row` poles short).
+DgnBsplineSurface* Surface(DgnFile& file, uint32_t rules, int rows, int boundaries, bool short_row = false) {
+  Bytes header(72, 0);
+  header[8] = 0x00, header[9] = 0x08;  // the 3D bit of the properties
+  for (uint32_t v : {uint32_t(rows + boundaries), 1u, 3u, 0u, rules, 1u, 3u, 0u, rules, 0u}) PutLe(header, v, 4);
+  std::vector<Bytes> records = {testing::Record({.type = 24, .flags = 0x3000, .level = 1, .id = 7, .body = header})};
+  for (int r = 0; r < rows; ++r) {
+    Bytes body(72, 0);
+    body[8] = 0x00, body[9] = 0x08;
+    const int count = short_row && r == rows - 1 ? 2 : 3;
+    PutLe(body, count, 4);
+    PutLe(body, 0, 4);
+    for (int u = 0; u < count; ++u) {
+      const Bytes p = Doubles({double(u), double(r), 0});
+      body.insert(body.end(), p.begin(), p.end());
+    }
+    records.push_back(testing::Record({.type = 21, .flags = 0x5000, .level = 1, .id = uint64_t(8 + r), .body = body}));
+  }
+  for (int b = 0; b < boundaries; ++b) {
+    Bytes body;
+    PutLe(body, b, 4);
+    PutLe(body, 1, 4);
+    const Bytes p = Doubles({0.5, 0.5});
+    body.insert(body.end(), p.begin(), p.end());
+    records.push_back(testing::Record({.type = 25, .flags = 0x4000, .level = 1, .id = uint64_t(100 + b), .body = body}));
+  }
+  DgnElement* first = nullptr;
+  for (const Bytes& r : records) {
+    DgnElement* e = file.NewElement(r.data(), static_cast<uint32_t>(r.size()), true);
+    if (!first) first = e;
+  }
+  dgn_group_complex_elements(&file);
+  return dynamic_cast<DgnBsplineSurface*>(first);
+}
+
+// Rule counts of 0 draw as 1: two iso-lines of each family, one piece each. Rows beyond the V pole
+// count are left out, a row shorter than the U pole count builds nothing, and boundaries beyond 128
+// are refused.
+TEST(DgnBsplineSurfaceTest, BuildAndIsoLines) {
+  DgnFile file;
+  DgnBsplineSurface* surface = Surface(file, 0, 3, 0);
+  ASSERT_NE(surface, nullptr);
+  testing::RecordingOutput out;
+  surface->Draw(nullptr, &out);
+  std::vector<std::string> lines;
+  for (const std::string& line : out.Log())
+    if (line.rfind("LineString3D(", 0) == 0) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "LineString3D(2; 0.0000, 0.0000, 0.0000; 2.0000, 0.0000, 0.0000)",
+                       "LineString3D(2; 0.0000, 2.0000, 0.0000; 2.0000, 2.0000, 0.0000)",
+                       "LineString3D(2; 0.0000, 0.0000, 0.0000; 0.0000, 2.0000, 0.0000)",
+                       "LineString3D(2; 2.0000, 0.0000, 0.0000; 2.0000, 2.0000, 0.0000)"}));
+  DgnFile more, short_rows, bounded;
+  EXPECT_NE(Surface(more, 1, 5, 0)->Build(), nullptr);
+  EXPECT_EQ(Surface(short_rows, 1, 3, 0, true)->Build(), nullptr);
+  DgnBsplineSurface* many = Surface(bounded, 1, 3, 130);
+  ASSERT_NE(many->Build(), nullptr);
+  EXPECT_EQ(many->GetBoundaryCount(), DgnBsplineSurface::kMaxBoundaries);
+  EXPECT_EQ(many->GetRefusedBoundaries(), 2);
+}
+
 }  // namespace
 }  // namespace dgn
