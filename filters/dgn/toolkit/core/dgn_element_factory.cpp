@@ -11,6 +11,7 @@
 #include "elements/dgn_generic_element.h"
 #include "elements/dgn_level_mask.h"
 #include "elements/dgn_linear_elements.h"
+#include "elements/dgn_mesh_elements.h"
 #include "elements/dgn_model_header.h"
 #include "elements/dgn_point_strings.h"
 #include "elements/dgn_table_entries.h"
@@ -90,6 +91,10 @@ DgnElement* ConstructFor(DgnFile* file, uint32_t key, uint32_t level) {
     case kTypeBsplinePoles: return Dimensioned<DgnBsplinePoles2D, DgnBsplinePoles3D>(file, key);
     case kTypeBsplineCurve: return new (std::nothrow) DgnBsplineCurve(file);
     case kTypeBsplineBoundary: return new (std::nothrow) DgnBsplineBoundary(file);
+    case kTypeMatrixHeader: return new (std::nothrow) DgnMatrixHeader(file);
+    case kTypeMatrixIntData:
+    case kTypeMatrixDoubleData: return new (std::nothrow) DgnMatrixData(file, static_cast<uint16_t>(key % 1000));
+    case kTypeMeshHeader: return new (std::nothrow) DgnMeshHeader(file);
     case kTypeBsplineSurface:
       if (key >= 1000) return new (std::nothrow) DgnBsplineSurface(file);
       return new (std::nothrow) DgnGenericElement(file);

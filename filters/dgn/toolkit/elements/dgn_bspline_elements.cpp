@@ -17,7 +17,6 @@ constexpr uint32_t kPolesFieldsEnd = 116;  // headers, pole count and the stored
 constexpr uint32_t kCurveLinkageOffset = 60;
 constexpr double kV7Fraction = 1.0 / 2147483647.0;
 
-uint32_t LinkageWords(DgnAttributeList* attributes) { return attributes ? (attributes->GetSize() + 1) / 2 : 0; }
 
 void Transform(const DgnMatrix* m, DgnPoint2* p) { dgn_matrix_transform_point_2d(m, p); }
 void Transform(const DgnMatrix* m, DgnPoint3* p) { dgn_matrix_transform_point(m, p); }
@@ -101,7 +100,7 @@ bool DgnBsplinePoles<Array>::ReadV7(DgnRecordReader& record) {
 template <typename Array>
 void DgnBsplinePoles<Array>::Prepare() {
   linkage_offset_ = (kPolesFieldsEnd - 4 + static_cast<uint32_t>(points_.size() * sizeof(Point))) / 2;
-  size_ = linkage_offset_ + LinkageWords(attributes_);
+  size_ = linkage_offset_ + dgn_linkage_words(attributes_);
   DgnGraphicElement::Prepare();
 }
 
@@ -188,7 +187,7 @@ bool DgnBsplineValues::ReadV7(DgnRecordReader& record) {
 
 void DgnBsplineValues::Prepare() {
   linkage_offset_ = 16 + 4 * static_cast<uint32_t>(values_.size());
-  size_ = linkage_offset_ + LinkageWords(attributes_);
+  size_ = linkage_offset_ + dgn_linkage_words(attributes_);
   DgnElement::Prepare();
 }
 
@@ -249,7 +248,7 @@ bool DgnBsplineCurve::ReadV7(DgnRecordReader& record) {
 
 void DgnBsplineCurve::Prepare() {
   linkage_offset_ = kCurveLinkageOffset;
-  size_ = linkage_offset_ + LinkageWords(attributes_);
+  size_ = linkage_offset_ + dgn_linkage_words(attributes_);
   DgnGraphicElement::Prepare();
   if (GetEndMarker()) component_count_ = static_cast<uint32_t>(GetChildCount());
 }

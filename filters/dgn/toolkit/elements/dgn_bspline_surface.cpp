@@ -17,7 +17,6 @@ namespace {
 constexpr uint32_t kSurfaceLinkageOffset = 72;
 constexpr uint32_t kBoundaryFieldsEnd = 44;
 
-uint32_t Words(DgnAttributeList* attributes) { return attributes ? (attributes->GetSize() + 1) / 2 : 0; }
 
 uint32_t UFlagsFromV7(uint16_t v7) {
   uint32_t flags = (v7 & 0x0F) | uint32_t(v7 >> 8) << 9;
@@ -79,7 +78,7 @@ bool DgnBsplineBoundary::ReadV7(DgnRecordReader& record) {
 
 void DgnBsplineBoundary::Prepare() {
   linkage_offset_ = 20 + 8 * static_cast<uint32_t>(points_.size());
-  size_ = linkage_offset_ + Words(attributes_);
+  size_ = linkage_offset_ + dgn_linkage_words(attributes_);
   DgnElement::Prepare();
 }
 
@@ -141,7 +140,7 @@ bool DgnBsplineSurface::ReadV7(DgnRecordReader& record) {
 
 void DgnBsplineSurface::Prepare() {
   linkage_offset_ = kSurfaceLinkageOffset;
-  size_ = linkage_offset_ + Words(attributes_);
+  size_ = linkage_offset_ + dgn_linkage_words(attributes_);
   if (GetEndMarker()) component_count_ = static_cast<uint32_t>(GetChildCount());
 }
 
