@@ -2,6 +2,8 @@
 // an element's points and curve ends in master units.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <regex>
 #include <string>
@@ -10,6 +12,7 @@
 #include "core/dgn_file.h"
 #include "elements/dgn_arc_elements.h"
 #include "elements/dgn_linear_elements.h"
+#include "geometry/dgn_graphic_element.h"
 
 namespace dgn {
 
@@ -99,6 +102,17 @@ inline bool CurveEnds(const DgnElement* e, DgnPoint3* first, DgnPoint3* last) {
     return false;
   }
   return true;
+}
+
+// The stored type and symbology of an element beside the other reader's row of the same element.
+template <typename Row>
+void ExpectStoredSymbology(const DgnGraphicElement* e, const Row& want) {
+  EXPECT_EQ(e->GetType(), want.type);
+  EXPECT_EQ(static_cast<int>(e->GetLevel()), want.level);
+  EXPECT_EQ(static_cast<int>(e->GetGraphicGroup()), want.group);
+  EXPECT_EQ(e->GetStoredColor(), want.color);
+  EXPECT_EQ(e->GetStoredWeight(), want.weight);
+  EXPECT_EQ(e->GetStoredLineStyle(), want.style);
 }
 
 }  // namespace dgn

@@ -55,12 +55,7 @@ TEST(DgnReferenceDumpTest, ElementsAgreeWithTheOtherReader) {
     ASSERT_LT(row, rows.size());
     const ReferenceRow& want = rows[row++];
     SCOPED_TRACE(want.wkt.substr(0, 60));
-    EXPECT_EQ(e->GetType(), want.type);
-    EXPECT_EQ(static_cast<int>(e->GetLevel()), want.level);
-    EXPECT_EQ(static_cast<int>(e->GetGraphicGroup()), want.group);
-    EXPECT_EQ(e->GetStoredColor(), want.color);
-    EXPECT_EQ(e->GetStoredWeight(), want.weight);
-    EXPECT_EQ(e->GetStoredLineStyle(), want.style);
+    ExpectStoredSymbology(e, want);
     std::vector<double> ours = PointsOf(e), theirs = Numbers(want.wkt);
     if (want.type == 11) continue;  // the other reader strokes the smooth curve
     DgnPoint3 first{}, last{};

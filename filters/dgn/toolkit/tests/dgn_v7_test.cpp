@@ -134,12 +134,7 @@ TEST_P(DgnV7CorpusTest, AgreesWithOgrInfo) {
     ASSERT_TRUE(by_record.count(want.fid));
     auto* e = dynamic_cast<DgnGraphicElement*>(by_record[want.fid]);
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->GetType(), want.type);
-    EXPECT_EQ(static_cast<int>(e->GetLevel()), want.level);
-    EXPECT_EQ(static_cast<int>(e->GetGraphicGroup()), want.group);
-    EXPECT_EQ(e->GetStoredColor(), want.color);
-    EXPECT_EQ(e->GetStoredWeight(), want.weight);
-    EXPECT_EQ(e->GetStoredLineStyle(), want.style);
+    ExpectStoredSymbology(e, want);
     const std::vector<double> theirs = Numbers(want.wkt);
     DgnPoint3 first{}, last{};
     const size_t axes = e->Is3D() ? 3 : 2;
@@ -254,7 +249,9 @@ TEST_P(DgnV7SaveTest, SavesAsAV8FileWithTheSameDrawing) {
   EXPECT_FALSE(before.empty());
   EXPECT_EQ(after, before);
   ASSERT_EQ(v8->GetColorTable() != nullptr, v7->GetColorTable() != nullptr);
-  if (v7->GetColorTable()) EXPECT_EQ(std::memcmp(v8->GetColorTable(), v7->GetColorTable(), 768), 0);
+  if (v7->GetColorTable()) {
+    EXPECT_EQ(std::memcmp(v8->GetColorTable(), v7->GetColorTable(), 768), 0);
+  }
   EXPECT_EQ(v8->GetLevel(1) != nullptr, v7->GetLevel(1) != nullptr);
   EXPECT_EQ(v7->Close(), 0);
   EXPECT_EQ(v8->Close(), 0);
