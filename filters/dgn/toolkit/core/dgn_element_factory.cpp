@@ -14,6 +14,7 @@
 #include "elements/dgn_mesh_elements.h"
 #include "elements/dgn_model_header.h"
 #include "elements/dgn_point_strings.h"
+#include "elements/dgn_raster_elements.h"
 #include "elements/dgn_table_entries.h"
 #include "elements/dgn_views.h"
 #include "kernel/little_endian.h"
@@ -95,6 +96,8 @@ DgnElement* ConstructFor(DgnFile* file, uint32_t key, uint32_t level) {
     case kTypeMatrixIntData:
     case kTypeMatrixDoubleData: return new (std::nothrow) DgnMatrixData(file, static_cast<uint16_t>(key % 1000));
     case kTypeMeshHeader: return new (std::nothrow) DgnMeshHeader(file);
+    case kTypeRasterHeader: return new (std::nothrow) DgnRasterHeader(file);
+    case kTypeRasterData: return new (std::nothrow) DgnRasterData(file);
     case kTypeBsplineSurface:
       if (key >= 1000) return new (std::nothrow) DgnBsplineSurface(file);
       return new (std::nothrow) DgnGenericElement(file);

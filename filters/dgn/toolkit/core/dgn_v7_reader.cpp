@@ -32,7 +32,7 @@ struct DescriptionCount {
 DescriptionCount DescriptionCountOf(uint8_t type) {
   switch (type) {
     case 2: case 7: case 12: case 14: case 18: case 19: return {36, false};
-    case 24: case 27: return {36, true};
+    case 24: case 27: case 87: return {36, true};
     default: return {0, false};
   }
 }

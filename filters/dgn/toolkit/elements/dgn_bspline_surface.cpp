@@ -159,10 +159,10 @@ void DgnBsplineSurface::Dump(const DgnLineWriter& write) {
   WriteLine(write, "Complex BSpline Surface Header - #elements: %i", static_cast<int>(component_count_));
   DumpCommon(write);
   DumpDisplayHeader(write);
-  WriteLine(write, "U flags: 0x%0.8x, U order: %i  U poles: %i, U knots: %i, U rules: %i, closed(%i)", u_flags_,
+  WriteLine(write, "U flags: 0x%.8x, U order: %i  U poles: %i, U knots: %i, U rules: %i, closed(%i)", u_flags_,
             static_cast<int>((u_flags_ & 0x1F) + 2), static_cast<int>(u_poles_), static_cast<int>(u_knots_),
             static_cast<int>(u_rules_), (u_flags_ & 0x100) ? 1 : 0);
-  WriteLine(write, "V flags: 0x%0.8x, V order: %i  V poles: %i, V knots: %i, V rules: %i, closed(%i)", v_flags_,
+  WriteLine(write, "V flags: 0x%.8x, V order: %i  V poles: %i, V knots: %i, V rules: %i, closed(%i)", v_flags_,
             static_cast<int>((v_flags_ & 0x1F) + 2), static_cast<int>(v_poles_), static_cast<int>(v_knots_),
             static_cast<int>(v_rules_), (v_flags_ & 0x40) ? 1 : 0);
   write(u_flags_ & kBsplineFullKnots ? "store full knots = true" : "store full knots = false");
