@@ -3,7 +3,7 @@
 // flag are 3D; bit 1: V7 records; bit 2: the rest is an element stream of a header and zlib data),
 // the rest are records back to back. Every element made is dumped, written back and prepared; then
 // the file groups its components and indexes its levels, graphic elements hand their symbology to a
-// recording output and views answer their extent.
+// recording output and draw into it, and views answer their extent.
 #pragma once
 
 #include <cstddef>
@@ -36,6 +36,7 @@ inline void ExerciseTables(DgnFile& file) {
   for (DgnNode* node = file.GetNext(); node && node != file.GetEndMarker(); node = node->GetNext()) {
     if (auto* graphic = dynamic_cast<DgnGraphicElement*>(node)) {
       graphic->ApplySymbology(nullptr, &output);
+      graphic->Draw(nullptr, &output);
       graphic->IsHidden();
     } else if (auto* view = dynamic_cast<DgnView*>(node)) {
       DgnViewInfo info;
