@@ -203,6 +203,8 @@ dgn::DgnFile* dgn_open_file_wide(const char16_t* path) {
   CfbStorageStack* stack = cfb_stack_open(path, 0);
   const bool read = stack && file->ReadV8Storage(stack);
   if (stack) stack->Destroy();
+  // What does not open as a compound file may be a V7 design file.
+  if (!stack && file->ReadV7File(path)) return file;
   if (!read) {
     delete file;
     return nullptr;

@@ -3,7 +3,8 @@
 // flag are 3D; bit 1: V7 records; bit 2: the rest is an element stream of a header and zlib data),
 // the rest are records back to back. Every element made is dumped, written back and prepared; then
 // the file groups its components and indexes its levels, top-level elements draw into a recording
-// output, graphic elements hand it their symbology and views answer their extent.
+// output (headers with their components), graphic elements hand it their symbology and draw, and
+// views answer their extent.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +42,7 @@ inline void ExerciseTables(DgnFile& file) {
     }
     if (auto* graphic = dynamic_cast<DgnGraphicElement*>(node)) {
       graphic->ApplySymbology(nullptr, &output);
+      if (node->GetOwner() != &file) graphic->Draw(nullptr, &output);  // components, on their own
       graphic->IsHidden();
     } else if (auto* view = dynamic_cast<DgnView*>(node)) {
       DgnViewInfo info;
