@@ -125,6 +125,11 @@ TEST_F(VisioCorpus, PagesAgreeWithLibvisiosOwnConverter) {
         EXPECT_GE(Number(line, "ours_near_theirs"), 0.85);
         EXPECT_GE(Number(line, "theirs_near_ours"), 0.85);
       }
+      // Square by square, which a share of the whole page hides: every part of their shapes has
+      // ours there (an arc turned the wrong way, a shape left out or put elsewhere shows), and
+      // ours has theirs but for a hatch their SVG cannot draw.
+      EXPECT_EQ(Number(line, "tiles_lacking"), 0);
+      EXPECT_LE(Number(line, "tiles_extra"), 1);
       // Every word they show, we show.
       EXPECT_EQ(Number(line, "words_found"), Number(line, "words"));
     }
