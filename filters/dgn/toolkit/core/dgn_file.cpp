@@ -19,6 +19,7 @@ DgnFile::DgnFile() : DgnElement(nullptr) { list_ = kListFile; }
 DgnFile::~DgnFile() {
   // The elements go while the index and the model headers they are forgotten from still exist.
   DestroyChildren();
+  dgn_delete_font_table(font_table_);
 }
 
 void DgnFile::RegisterElement(DgnElement* element) {

@@ -6,6 +6,7 @@
 #include "core/dgn_byte_buffer.h"
 #include "elements/dgn_attribute_kinds.h"
 #include "elements/dgn_fill_linkages.h"
+#include "elements/dgn_text_style_linkage.h"
 #include "kernel/little_endian.h"
 
 namespace dgn {
@@ -124,6 +125,9 @@ DgnAttribute* DgnAttributeList::FromData(uint16_t id, uint8_t flags, const uint8
       break;
     case kSolidFillLinkage:
       if (size >= 12) return DgnSolidFillAttribute::FromData(this, flags, data);
+      break;
+    case kTextStyleLinkage:
+      if (DgnAttribute* style = DgnTextStyleAttribute::FromData(this, flags, data, size)) return style;
       break;
     default: break;
   }

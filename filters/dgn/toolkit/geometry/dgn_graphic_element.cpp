@@ -12,13 +12,13 @@
 #include "elements/dgn_attributes.h"
 #include "elements/dgn_table_entries.h"
 #include "elements/dgn_views.h"
+#include "elements/dgn_text_style_linkage.h"
 #include "kernel/little_endian.h"
 
 namespace dgn {
 namespace le = lumen::little_endian;
 
 namespace {
-constexpr uint16_t kTextStyleLinkage = 0x80D4;
 constexpr uint32_t kViewLevelOverrides = 0x400, kViewFlag16 = 0x10000;
 }  // namespace
 
