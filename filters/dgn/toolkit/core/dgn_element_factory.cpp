@@ -13,6 +13,7 @@
 #include "elements/dgn_model_header.h"
 #include "elements/dgn_point_strings.h"
 #include "elements/dgn_table_entries.h"
+#include "elements/dgn_text_elements.h"
 #include "elements/dgn_views.h"
 #include "kernel/little_endian.h"
 
@@ -86,6 +87,8 @@ DgnElement* ConstructFor(DgnFile* file, uint32_t key, uint32_t level) {
     case 22: return Dimensioned<DgnPointString2D, DgnPointString3D>(file, key);
     case 15: return Dimensioned<DgnEllipse2D, DgnEllipse3D>(file, key);
     case 16: return Dimensioned<DgnArc2D, DgnArc3D>(file, key);
+    case 17: return Dimensioned<DgnText2D, DgnText3D>(file, key);
+    case 7: return Dimensioned<DgnTextNode2D, DgnTextNode3D>(file, key);
     case kTypeGroupData: return new (std::nothrow) DgnGroupData(file);
     case kTypeDesignFileHeader: return new (std::nothrow) DgnDesignFileHeader(file);
     case kTypeTableEntry: return TableEntryFor(file, level);

@@ -58,6 +58,9 @@ class DgnAttribute {
     read_words_ = words;
     mantissa_ = mantissa;
   }
+  // Keeps the bytes of the read linkage behind its data (writers leave more there than zeros); a
+  // write of the same size puts them back.
+  void KeepReadTail(const uint8_t* linkage, uint32_t bytes);
 
  protected:
   virtual void WriteData(uint8_t* data) const = 0;
@@ -67,6 +70,7 @@ class DgnAttribute {
   uint8_t mantissa_ = 0;
   uint8_t flags_;
   uint32_t read_words_ = 0;
+  std::vector<uint8_t> read_tail_;
   DgnFile* file_;
 };
 
