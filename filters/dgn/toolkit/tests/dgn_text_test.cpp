@@ -1,0 +1,2 @@
+// Texts and text nodes.
+#include <gtest/gtest.h>
