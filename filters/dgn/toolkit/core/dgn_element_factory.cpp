@@ -11,6 +11,7 @@
 #include "elements/dgn_level_mask.h"
 #include "elements/dgn_linear_elements.h"
 #include "elements/dgn_model_header.h"
+#include "elements/dgn_multiline.h"
 #include "elements/dgn_point_strings.h"
 #include "elements/dgn_table_entries.h"
 #include "elements/dgn_text_elements.h"
@@ -89,6 +90,7 @@ DgnElement* ConstructFor(DgnFile* file, uint32_t key, uint32_t level) {
     case 16: return Dimensioned<DgnArc2D, DgnArc3D>(file, key);
     case 17: return Dimensioned<DgnText2D, DgnText3D>(file, key);
     case 7: return Dimensioned<DgnTextNode2D, DgnTextNode3D>(file, key);
+    case 36: return new (std::nothrow) DgnMultiline(file);
     case kTypeGroupData: return new (std::nothrow) DgnGroupData(file);
     case kTypeDesignFileHeader: return new (std::nothrow) DgnDesignFileHeader(file);
     case kTypeTableEntry: return TableEntryFor(file, level);

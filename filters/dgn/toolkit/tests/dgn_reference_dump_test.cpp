@@ -1,6 +1,6 @@
 // gdal_test_dgnv8.dgn of the corpus against another reader's dump of it (gdal_test_dgnv8_ref.csv):
 // the type, level, graphic group and symbology of every line, line string, shape, curve, arc,
-// ellipse, point string and text (its characters, height and angle too), the coordinates in master
+// ellipse, point string, multiline (its nodes) and text (its characters, height and angle too), the coordinates in master
 // units of those with vertices and of text origins, and the first and last points of arcs and
 // ellipses.
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "core/dgn_file.h"
 #include "elements/dgn_arc_elements.h"
 #include "elements/dgn_linear_elements.h"
+#include "elements/dgn_multiline.h"
 #include "elements/dgn_text_elements.h"
 #include "testing/test_support.h"
 
@@ -96,6 +97,11 @@ std::vector<double> PointsOf(DgnElement* e) {
     AppendArray(e, v2->GetGeometry(), false, &out);
   } else if (auto* v3 = dynamic_cast<DgnVertexElement<DgnPointArray3D>*>(e)) {
     AppendArray(e, v3->GetGeometry(), true, &out);
+  } else if (auto* m = dynamic_cast<DgnMultiline*>(e)) {
+    for (const DgnMultilineNode& n : m->GetNodes()) {
+      const DgnPoint3 p = e->ToMasterUnits3D(n.point);
+      out.insert(out.end(), {p.x, p.y, p.z});
+    }
   } else if (auto* t2 = dynamic_cast<DgnText2D*>(e)) {
     const DgnPoint3 m = e->ToMasterUnits3D({t2->GetGeometry()->origin.x, t2->GetGeometry()->origin.y, 0});
     out = {m.x, m.y};
@@ -146,7 +152,7 @@ bool CurveEnds(const DgnElement* e, DgnPoint3* first, DgnPoint3* last) {
 
 TEST(DgnReferenceDumpTest, ElementsAgreeWithTheOtherReader) {
   const std::string dir = lumen::testing::CorpusDir() + "/dgn/";
-  const std::set<int> kinds = {3, 4, 6, 11, 15, 16, 17, 22};
+  const std::set<int> kinds = {3, 4, 6, 11, 15, 16, 17, 22, 36};
   std::vector<ReferenceRow> rows;
   std::ifstream csv(dir + "gdal_test_dgnv8_ref.csv");
   ASSERT_TRUE(csv);
@@ -158,7 +164,7 @@ TEST(DgnReferenceDumpTest, ElementsAgreeWithTheOtherReader) {
     rows.push_back({f[0], std::stoi(f[1]), std::stoi(f[2]), std::stoi(f[3]), std::stoi(f[4]), std::stoi(f[5]),
                     std::stoi(f[6]), f.size() > 7 ? f[7] : "", f.size() > 9 ? f[9] : ""});
   }
-  ASSERT_EQ(rows.size(), 22u);
+  ASSERT_EQ(rows.size(), 23u);
 
   const std::string path = dir + "gdal_test_dgnv8.dgn";
   const std::u16string wide(path.begin(), path.end());
