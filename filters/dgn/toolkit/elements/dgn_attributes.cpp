@@ -5,6 +5,7 @@
 
 #include "core/dgn_byte_buffer.h"
 #include "elements/dgn_attribute_kinds.h"
+#include "elements/dgn_dependency_linkage.h"
 #include "elements/dgn_fill_linkages.h"
 #include "elements/dgn_text_style_linkage.h"
 #include "kernel/little_endian.h"
@@ -141,6 +142,12 @@ DgnAttribute* DgnAttributeList::FromData(uint16_t id, uint8_t flags, const uint8
       break;
     case kSolidFillLinkage:
       if (size >= 12) return DgnSolidFillAttribute::FromData(this, flags, data);
+      break;
+    case kDependencyLinkage:
+      if (DgnAttribute* dependency = DgnDependencyAttribute::FromData(this, flags, data, size)) return dependency;
+      break;
+    case kPatternFillLinkage:
+      if (DgnAttribute* pattern = DgnPatternFillAttribute::FromData(this, flags, data, size)) return pattern;
       break;
     case kTextStyleLinkage:
       if (DgnAttribute* style = DgnTextStyleAttribute::FromData(this, flags, data, size)) return style;

@@ -20,6 +20,7 @@ class DgnSpecialStringAttribute;
 class DgnLFilterAttribute;
 class DgnV7EntityIdAttribute;
 class DgnByteArrayAttribute;
+class DgnDependencyAttribute;
 
 inline constexpr uint8_t kLinkageUserData = 0x10;
 inline constexpr uint8_t kLinkageExponent = 0x40;
@@ -119,6 +120,17 @@ class DgnAttributeList {
   void DumpAll(const DgnLineWriter& write) const;
   // Replaces the members by copies of another list's.
   bool CopyFrom(const DgnAttributeList& other);
+
+  // Dependency linkages (elements/dgn_dependency_linkage.cpp). Setting one replaces those of the same
+  // application id and value; an association without a record gets one of type 7 naming the id.
+  DgnDependencyAttribute* SetDependencyElement(uint16_t app_id, uint16_t app_value, uint64_t id);
+  DgnDependencyAttribute* SetDependencyAssociation(uint16_t app_id, uint16_t app_value, uint64_t id,
+                                                   const uint8_t* record = nullptr);
+  DgnDependencyAttribute* FindDependency(uint16_t app_id, uint16_t app_value) const;
+  DgnDependencyAttribute* NextDependency(const DgnAttribute* after) const;
+  bool RemoveDependency(uint16_t app_id, uint16_t app_value);
+  // The element named by the first root of the first element-id dependency, or null.
+  DgnElement* GetDependencyElement() const;
 
   // Database linkages.
   DgnDMRSAttribute* CreateDMRS(uint16_t id, uint32_t mslink, uint8_t ltype);
