@@ -14,6 +14,7 @@
 
 #include "core/dgn_file.h"
 #include "dgn_owned.h"
+#include "dgn_font_exercise.h"
 #include "dgn_recording_output.h"
 #include "elements/dgn_table_entries.h"
 #include "elements/dgn_table_headers.h"
@@ -518,6 +519,36 @@ TEST(DgnTrueTypeFontTest, ArialWidthsAreLiberationSansAdvances) {
   out.Clear();
   font.DrawText2D(&out, &block, testing::U("abc"));
   EXPECT_EQ(Glyphs(out), "");
+}
+
+// The fixtures above with bytes overwritten, cut short and grown, through the fuzz target's road: no
+// read or draw may leave its bounds (the sanitizer builds check it).
+TEST(DgnFontFuzzTest, DamagedFixturesAreReadWithinBounds) {
+  const std::vector<RscGlyph> glyphs = {
+      {'A', 300, Concat({Element(1, {{0, 0}, {300, 1000}}), Element(3, {{0, 0}, {300, 0}, {300, 500}})})}};
+  const Bytes l = {2, 0x84, 1, 0x8C, 0x50, 2, 0x10, 7, 'L', 10, 3, 0x12, 11, 1, 2, 0, 3, 0x81, 12, 3, 4, 60,
+                   13, 1, 1, 20, 0, 0, 5, 6, 9, 1, 2, 0, 0, 14, 8, 1, 1, 0};
+  std::vector<Bytes> seeds = {Concat({Bytes{0}, RscFile(10, 3, "f", glyphs)}),
+                              Concat({Bytes{1}, ShapeFont({{'A', l}, {'Z', l}})}),
+                              Concat({Bytes{1}, Unifont({{'A', l}, {0xB0, l}})})};
+  uint32_t state = 12345;
+  auto next = [&] { return state = state * 1103515245u + 12345u; };
+  for (const Bytes& seed : seeds) {
+    testing::ExerciseFonts(seed.data(), seed.size());
+    for (int round = 0; round < 400; ++round) {
+      Bytes input = seed;
+      for (int edits = 1 + next() % 4; edits > 0; --edits) {
+        const size_t at = 1 + next() % (input.size() - 1);
+        switch (next() % 3) {
+          case 0: input[at] = static_cast<uint8_t>(next() >> 16); break;
+          case 1: input.resize(at); break;
+          default: input.insert(input.begin() + at, static_cast<uint8_t>(next() >> 16)); break;
+        }
+        if (input.size() < 2) input = seed;
+      }
+      testing::ExerciseFonts(input.data(), input.size());
+    }
+  }
 }
 
 }  // namespace
