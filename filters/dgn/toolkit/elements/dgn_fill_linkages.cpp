@@ -121,7 +121,7 @@ void DgnPatternFillAttribute::WriteData(uint8_t* data) const { std::memcpy(data,
 
 void DgnPatternFillAttribute::Dump(const DgnLineWriter& write) {
   GetByteSize();
-  WriteLine(write, "Pattern fill attribute: 0x%0.4X, size: 0x%0.2X, flags: 0x%0.2X", id_, mantissa_, flags_);
+  WriteLine(write, "Pattern fill attribute: 0x%.4X, size: 0x%.2X, flags: 0x%.2X", id_, mantissa_, flags_);
 }
 
 DgnAttribute* DgnPatternFillAttribute::Clone(DgnAttributeList* list) const {

@@ -26,8 +26,7 @@ std::shared_ptr<const dgn::DgnFontResource> g_font_resource;
 // A font name of the file as UTF-16 (at most 259 units).
 std::u16string WideName(const dgn::DgnString& name) {
   char16_t units[kMaxSettingUnits + 1];
-  const size_t n = name.CopyWide(units, std::size(units));
-  return std::u16string(units, n < std::size(units) ? n : 0);
+  return std::u16string(units, name.CopyWide(units, std::size(units)));
 }
 
 std::u16string WidenSetting(const char* ansi) {
@@ -119,17 +118,16 @@ DgnFont* DgnFontTable::Make(int32_t number, bool substitute) {
   return nullptr;
 }
 
+// Slots fill in order and only Clear empties them, so the first empty slot ends the search.
 DgnFont* DgnFontTable::Lookup(int32_t number, bool substitute) {
   if (number < 1024 && substitute) number = kSubstituteFontNumber;
-  for (DgnFont* font : slots_) {
-    if (font && font->GetNumber() == number) return font->AddUse(), font;
-  }
   DgnFont** free_slot = nullptr;
   for (DgnFont*& font : slots_) {
     if (!font) {
       free_slot = &font;
       break;
     }
+    if (font->GetNumber() == number) return font->AddUse(), font;
   }
   if (free_slot) {
     if (DgnFont* made = Make(number, substitute)) {

@@ -335,6 +335,18 @@ class DgnFontLookupTest : public ::testing::Test {
   void TearDown() override { dgn_reset_font_settings(); }
 };
 
+// Releases every font a test obtained from a lookup.
+struct HeldFonts {
+  std::vector<DgnFont*> fonts;
+  DgnFont* operator()(DgnFont* font) {
+    if (font) fonts.push_back(font);
+    return font;
+  }
+  ~HeldFonts() {
+    for (DgnFont* font : fonts) font->Release();
+  }
+};
+
 TEST_F(DgnFontLookupTest, NumberRangesChooseTheKind) {
   lumen::testing::TempDir dir;
   const std::string folder = dir / "shx_fonts";
@@ -346,21 +358,22 @@ TEST_F(DgnFontLookupTest, NumberRangesChooseTheKind) {
   file.Name(701, "missing");
   file.Name(702, "../shx_fonts/romans");
   file.Name(1030, "Liberation Serif");
+  HeldFonts hold;  // every lookup hands the caller a use
 
-  DgnFont* slot0 = file.get()->GetFont(-5);
+  DgnFont* slot0 = hold(file.get()->GetFont(-5));
   ASSERT_TRUE(slot0);
   EXPECT_EQ(slot0->GetNumber(), -1);
   EXPECT_TRUE(dynamic_cast<DgnFntFont*>(slot0));
   // Without a resource, font 3 is the slot-0 font every time.
-  EXPECT_EQ(file.get()->GetFont(3), slot0);
-  EXPECT_EQ(file.get()->GetFont(3), slot0);
+  EXPECT_EQ(hold(file.get()->GetFont(3)), slot0);
+  EXPECT_EQ(hold(file.get()->GetFont(3)), slot0);
 
   ASSERT_TRUE(dgn_load_font_resource(rsc.c_str()));
   dgn_set_shx_folder(folder.c_str());
-  DgnFont* rsc_font = file.get()->GetFont(3);
+  DgnFont* rsc_font = hold(file.get()->GetFont(3));
   ASSERT_TRUE(dynamic_cast<DgnRscFont*>(rsc_font));
   const int32_t uses = rsc_font->GetUseCount();
-  EXPECT_EQ(file.get()->GetFont(3), rsc_font);
+  EXPECT_EQ(hold(file.get()->GetFont(3)), rsc_font);
   EXPECT_EQ(rsc_font->GetUseCount(), uses + 1);
   DgnString name;
   EXPECT_TRUE(file.get()->GetFontName(3, &name));
@@ -368,26 +381,26 @@ TEST_F(DgnFontLookupTest, NumberRangesChooseTheKind) {
   EXPECT_EQ(file.get()->FindFontNumber("engineering"), 3);
   EXPECT_EQ(file.get()->FindFontNumber("romans"), 700);
 
-  EXPECT_TRUE(dynamic_cast<DgnShxFont*>(file.get()->GetFont(700)));  // found without regard to case
-  EXPECT_EQ(file.get()->GetFont(701), slot0);
-  EXPECT_EQ(file.get()->GetFont(702), slot0);  // a name that leaves the folder is refused
-  EXPECT_EQ(file.get()->GetFont(703), slot0);  // no name
+  EXPECT_TRUE(dynamic_cast<DgnShxFont*>(hold(file.get()->GetFont(700))));  // found without regard to case
+  EXPECT_EQ(hold(file.get()->GetFont(701)), slot0);
+  EXPECT_EQ(hold(file.get()->GetFont(702)), slot0);  // a name that leaves the folder is refused
+  EXPECT_EQ(hold(file.get()->GetFont(703)), slot0);  // no name
 
-  auto* serif = dynamic_cast<DgnTrueTypeFont*>(file.get()->GetFont(1030));
+  auto* serif = dynamic_cast<DgnTrueTypeFont*>(hold(file.get()->GetFont(1030)));
   ASSERT_TRUE(serif);
   EXPECT_EQ(serif->GetFaceName(), u"Liberation Serif");
-  EXPECT_EQ(file.get()->GetFont(1500), slot0);
-  auto* arial = dynamic_cast<DgnTrueTypeFont*>(file.get()->GetSubstituteFont(1500));
+  EXPECT_EQ(hold(file.get()->GetFont(1500)), slot0);
+  auto* arial = dynamic_cast<DgnTrueTypeFont*>(hold(file.get()->GetSubstituteFont(1500)));
   ASSERT_TRUE(arial);
   EXPECT_EQ(arial->GetFaceName(), u"Arial");
   EXPECT_EQ(arial->GetNumber(), 1500);
-  DgnFont* substitute = file.get()->GetSubstituteFont(3);
+  DgnFont* substitute = hold(file.get()->GetSubstituteFont(3));
   EXPECT_EQ(substitute->GetNumber(), kSubstituteFontNumber);
-  EXPECT_EQ(file.get()->GetSubstituteFont(700), substitute);
+  EXPECT_EQ(hold(file.get()->GetSubstituteFont(700)), substitute);
 
   dgn_disable_truetype_fonts();
-  EXPECT_EQ(file.get()->GetFont(1031), slot0);
-  EXPECT_EQ(file.get()->GetSubstituteFont(1600), slot0);
+  EXPECT_EQ(hold(file.get()->GetFont(1031)), slot0);
+  EXPECT_EQ(hold(file.get()->GetSubstituteFont(1600)), slot0);
   EXPECT_FALSE(dgn_is_safe_shx_name(u"a:b"));
   EXPECT_FALSE(dgn_is_safe_shx_name(u"a\\b"));
   EXPECT_TRUE(dgn_is_safe_shx_name(u"romans"));

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/dgn_file.h"
 #include "dgn_element_checks.h"
@@ -12,6 +14,10 @@
 #include "dgn_owned.h"
 #include "elements/dgn_text_elements.h"
 #include "elements/dgn_text_style_linkage.h"
+#include "fonts/dgn_font.h"
+#include "fonts/dgn_font_table.h"
+#include "geometry/dgn_transform_stack.h"
+#include "testing/test_support.h"
 
 namespace dgn {
 namespace {
@@ -304,6 +310,141 @@ TEST(DgnTextNodeTest, ComponentsDrawAndGiveTheRange) {
   auto* component = dynamic_cast<DgnText2D*>(static_cast<DgnElement*>(header->GetNext()));
   ASSERT_TRUE(component);
   EXPECT_DOUBLE_EQ(component->GetGeometry()->origin.x, 7);
+}
+
+}  // namespace
+}  // namespace dgn
+
+namespace dgn {
+namespace {
+
+// A tiny raster output for a person to look at: lines through the transform stack into a grey
+// canvas, written as a PPM file.
+class PictureOutput : public testing::RecordingOutput {
+ public:
+  PictureOutput(int width, int height, double scale) : w_(width), h_(height), scale_(scale), pixels_(width * height, 255) {}
+  void Line2D(const DgnSegment2* s) override { Draw({s->x0, s->y0}, {s->x1, s->y1}); }
+  void Line(const DgnSegment2* s) override { Line2D(s); }
+  void LineString2D(uint32_t n, const DgnPoint2* p) override {
+    for (uint32_t i = 1; i < n; ++i) Draw(p[i - 1], p[i]);
+  }
+  void Arc2D(const DgnArcParams2D* a) override {
+    DgnPoint2 previous{};
+    for (int i = 0; i <= 32; ++i) {
+      const double t = a->start + a->sweep * i / 32;
+      const DgnPoint2 p{a->cx + a->primary * std::cos(t), a->cy + a->primary * std::sin(t)};
+      if (i) Draw(previous, p);
+      previous = p;
+    }
+  }
+  bool Save(const std::string& path) const {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    std::fprintf(f, "P5\n%d %d\n255\n", w_, h_);
+    std::fwrite(pixels_.data(), 1, pixels_.size(), f);
+    return std::fclose(f) == 0;
+  }
+
+ private:
+  void Draw(DgnPoint2 a, DgnPoint2 b) {
+    GetTransformStack()->TransformPoint2D(&a);
+    GetTransformStack()->TransformPoint2D(&b);
+    const int steps = 1 + static_cast<int>(std::hypot(b.x - a.x, b.y - a.y) * scale_);
+    for (int i = 0; i <= steps; ++i) {
+      const int x = static_cast<int>((a.x + (b.x - a.x) * i / steps) * scale_);
+      const int y = h_ - 1 - static_cast<int>((a.y + (b.y - a.y) * i / steps) * scale_);
+      if (x >= 0 && x < w_ && y >= 0 && y < h_) pixels_[static_cast<size_t>(y) * w_ + x] = 0;
+    }
+  }
+  int w_, h_;
+  double scale_;
+  std::vector<uint8_t> pixels_;
+};
+
+// Sample texts in the built-in stroke font, turned and justified, for a person to look at.
+TEST(DgnTextPictureTest, SampleTextsInTheStrokeFont) {
+  DgnFile file;
+  PictureOutput picture(900, 420, 2.0);
+  const struct {
+    const char* text;
+    double x, y, angle, height;
+    uint16_t justification;
+  } kTexts[] = {
+      {"The quick brown fox jumps over the lazy dog.", 10, 180, 0, 12, 0},
+      {"THE QUICK BROWN FOX 0123456789 +-*/=()", 10, 155, 0, 10, 0},
+      {"myT\xE9xt \xC0\xC7\xD1\xDC \xE0\xE7\xF1\xFC 25\xB0 \xB1" "0.5 \xD8" "12 m\xB2 m\xB3", 10, 130, 0, 12, 0},
+      {"turned 30 degrees", 250, 20, 30, 10, 0},
+      {"centred", 300, 100, 0, 14, 7},
+      {"right", 440, 60, 0, 10, 14},
+  };
+  for (const auto& t : kTexts) {
+    DgnTextParams2D p;
+    p.height = t.height;
+    p.length_multiplier = p.height_multiplier = 1000;
+    p.rotation = t.angle * kDegToRad;
+    p.origin = {t.x, t.y};
+    p.justification_index = dgn_justification_index(t.justification);
+    DgnFont* font = file.GetFont(0);
+    ASSERT_TRUE(font);
+    font->DrawText2D(&picture, &p, testing::U(t.text));
+    font->Release();
+  }
+  const std::string path = lumen::testing::PictureFolder("dgn_fonts") + "/stroke_font.pgm";
+  EXPECT_TRUE(picture.Save(path)) << path;
+}
+
+}  // namespace
+}  // namespace dgn
+
+namespace dgn {
+namespace {
+
+// An output that draws the texts it receives with their fonts, as a drawing output does.
+class FontDrawingOutput : public testing::RecordingOutput {
+ public:
+  void SetFile(DgnFile* file) override { file_ = file; }
+  void Text2D(const DgnTextParams2D* p, const uint8_t* text, int32_t flag) override {
+    RecordingOutput::Text2D(p, text, flag);
+    if (DgnFont* font = FontFor(p->font, text)) font->DrawText2D(this, p, text), font->Release();
+  }
+  void Text3D(const DgnTextParams3D* p, const uint8_t* text, int32_t flag) override {
+    RecordingOutput::Text3D(p, text, flag);
+    if (DgnFont* font = FontFor(p->font, text)) font->DrawText3D(this, p, text), font->Release();
+  }
+
+ private:
+  DgnFont* FontFor(int32_t number, const uint8_t* text) {
+    if (!file_) return nullptr;
+    return text[0] == 0xFF ? file_->GetSubstituteFont(number) : file_->GetFont(number);
+  }
+  DgnFile* file_ = nullptr;
+};
+
+// The texts of a V8 drawing draw their glyphs in the stroke font once TrueType is off, as the DGN
+// filter has it: the segments of the Hershey glyphs (m 13, y 6, T 2, e 16 and its accent 1, x 2,
+// t 5; z 3).
+TEST(DgnTextCorpusTest, TextsOfAV8DrawingDrawTheirGlyphs) {
+  dgn_reset_font_settings();
+  dgn_disable_truetype_fonts();
+  const std::string path = lumen::testing::CorpusDir() + "/dgn/gdal_test_dgnv8.dgn";
+  const std::u16string wide(path.begin(), path.end());
+  DgnFile* file = dgn_open_file_wide(wide.c_str());
+  ASSERT_NE(file, nullptr);
+  std::vector<std::string> drawn;
+  std::vector<DgnElement*> texts;
+  for (DgnNode* node = file->GetNext(); node && node != file->GetEndMarker(); node = node->GetNext())
+    if (auto* e = dynamic_cast<DgnElement*>(node); e && e->GetType() == 17) texts.push_back(e);
+  ASSERT_EQ(texts.size(), 4u);
+  for (DgnElement* e : texts) {
+    FontDrawingOutput out;
+    e->Draw(nullptr, &out);
+    size_t strokes = 0;
+    for (const std::string& line : out.Log()) strokes += line.rfind("Line", 0) == 0 || line.rfind("Arc2D", 0) == 0;
+    drawn.push_back(dynamic_cast<DgnText*>(e)->GetText()->ToUtf8() + " " + std::to_string(strokes));
+  }
+  EXPECT_EQ(drawn, (std::vector<std::string>{"myT\xC3\xA9xt 45", "x 2", "z 3", "z 3"}));
+  EXPECT_EQ(file->Close(), 0);
+  dgn_reset_font_settings();
 }
 
 }  // namespace
