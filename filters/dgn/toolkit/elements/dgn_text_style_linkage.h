@@ -27,6 +27,8 @@ class DgnTextStyleAttribute : public DgnAttribute {
 
   uint16_t GetFlags() const { return static_cast<uint16_t>(data_[0] | data_[1] << 8); }
   uint32_t GetSecondFlags() const;
+  // The 16-bit value behind F: the id of the text style the element follows, 0 for none.
+  int32_t GetStyleId() const { return data_[2] | data_[3] << 8; }
   bool IsVertical() const { return (GetFlags() & 0x0010) != 0; }
   void SetVertical(bool vertical);
   double GetSpacing() const { return spacing_at_ ? DoubleAt(spacing_at_) : 0; }

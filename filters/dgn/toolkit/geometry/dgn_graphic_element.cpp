@@ -271,9 +271,10 @@ void DgnGraphicElement::ComputeRange() {
 
 int32_t DgnGraphicElement::GetTextStyleId() {
   if (text_style_id_ != 0) return text_style_id_;
-  // The linkage's own class (with fills and dependencies) gives the id; a generic one gives none.
-  if (attributes_) (void)attributes_->FindId(kTextStyleLinkage);
-  return 0;
+  // A linkage too short for its flags stays generic and gives no id.
+  DgnAttribute* found = attributes_ ? attributes_->FindId(kTextStyleLinkage) : nullptr;
+  if (const auto* style = dynamic_cast<const DgnTextStyleAttribute*>(found)) text_style_id_ = style->GetStyleId();
+  return text_style_id_;
 }
 
 bool DgnGraphicElement::IsHidden() const {

@@ -93,7 +93,7 @@ TEST(DgnTextTest, MultipliersStandInForSizesTheRecordLacks) {
   }
   // A vertical style replaces sizes the record has.
   Bytes style(8, 0);
-  style[0] = 0x10;
+  style[0] = 0x10, style[2] = 0x2A, style[3] = 0x01;  // vertical, text style 298
   TextSpec s;
   s.lm = 2000, s.hm = 1000, s.linkages = testing::Linkage(kTextStyleLinkage, style);
   Owned<DgnText2D> vertical(dynamic_cast<DgnText2D*>(ReadText(file, s)));
@@ -101,6 +101,10 @@ TEST(DgnTextTest, MultipliersStandInForSizesTheRecordLacks) {
   EXPECT_DOUBLE_EQ(vertical->GetGeometry()->height, 6);
   ASSERT_TRUE(vertical->GetGeometry()->style);
   EXPECT_TRUE(static_cast<const DgnTextStyleAttribute*>(vertical->GetGeometry()->style)->IsVertical());
+  EXPECT_EQ(vertical->GetTextStyleId(), 298);
+  EXPECT_EQ(vertical->GetTextStyleId(), 298);
+  Owned<DgnElement> plain(ReadText(file, TextSpec{}));
+  EXPECT_EQ(dynamic_cast<DgnText2D&>(*plain).GetTextStyleId(), 0);
 }
 
 TEST(DgnTextTest, BlankTextsDrawNothing) {
