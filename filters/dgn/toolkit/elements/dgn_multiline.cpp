@@ -8,6 +8,7 @@
 #include "core/dgn_record_io.h"
 #include "core/dgn_v7_values.h"
 #include "elements/dgn_attributes.h"
+#include "elements/dgn_key_point.h"
 #include "kernel/little_endian.h"
 
 namespace dgn {
@@ -221,6 +222,14 @@ bool DgnMultiline::WriteV8(DgnRecordWriter& out) {
   if (!WriteLinkages(out)) return false;
   PatchSize(out);
   return out.IsOk();
+}
+
+bool DgnMultiline::GetKeyPoint(void* index, void* flag, void* point) {
+  const int32_t i = dgn_key_point_value(index);
+  if (!point || dgn_key_point_value(flag) != 0 || i < 0 || static_cast<uint32_t>(i) >= nodes_.size()) return false;
+  const DgnPoint3& p = nodes_[static_cast<size_t>(i)].point;
+  dgn_store_key_point(point, p.x, p.y, p.z);
+  return true;
 }
 
 void DgnMultiline::Dump(const DgnLineWriter& write) {

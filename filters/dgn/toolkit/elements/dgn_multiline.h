@@ -51,6 +51,8 @@ class DgnMultiline : public DgnGraphicElement {
   void Dump(const DgnLineWriter& write) override;
   void Draw(void* context, DgnGeometryOutput* output) override;
   bool Transform(const DgnMatrix*) override { return false; }
+  // Node `index`'s point; false for a missing node or when the flag argument is set.
+  bool GetKeyPoint(void* index, void* flag, void* point) override;
 
   double GetStartAngle() const;
   double GetEndAngle() const;

@@ -14,6 +14,7 @@
 
 #include "core/dgn_file.h"
 #include "dgn_owned.h"
+#include "dgn_record_builder.h"
 #include "dgn_font_exercise.h"
 #include "dgn_recording_output.h"
 #include "elements/dgn_table_entries.h"

@@ -174,6 +174,19 @@ TEST(DgnMultilineTest, WritesBackAndLaysOut) {
   const std::vector<std::string> dump = testing::DumpOf(e.get());
   EXPECT_EQ(dump.front(), "MultiLine element");
   EXPECT_EQ(dump[dump.size() - 2], "Nr. lines: 2, Nr nodes: 3, Nr. breaks: 1");
+  // Key points are the nodes; a set flag argument or a missing node answers none.
+  auto* multiline = dynamic_cast<DgnMultiline*>(e.get());
+  ASSERT_TRUE(multiline);
+  double key[3] = {};
+  int32_t index = 1, flag = 0;
+  ASSERT_TRUE(multiline->GetKeyPoint(&index, &flag, key));
+  EXPECT_EQ(std::vector<double>(key, key + 3), (std::vector<double>{10, 0, 0}));
+  flag = 1;
+  EXPECT_FALSE(multiline->GetKeyPoint(&index, &flag, key));
+  index = 3, flag = 0;
+  EXPECT_FALSE(multiline->GetKeyPoint(&index, &flag, key));
+  index = -1;
+  EXPECT_FALSE(multiline->GetKeyPoint(&index, nullptr, key));
   // A record announcing more nodes than it holds is refused.
   Bytes cut = record;
   cut.resize(cut.size() - 40);
