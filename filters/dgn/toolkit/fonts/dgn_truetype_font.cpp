@@ -1,5 +1,6 @@
 #include "fonts/dgn_truetype_font.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -42,6 +43,23 @@ SIZE Extent(HDC dc, const TextUnits& t) {
   if (t.is_wide) GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(t.wide.c_str()), static_cast<int>(t.wide.size()), &size);
   else GetTextExtentPoint32A(dc, t.narrow.c_str(), static_cast<int>(t.narrow.size()), &size);
   return size;
+}
+
+std::array<int32_t, 2> MapAnchor(DgnFullOutput* output, const DgnPoint3& anchor, bool three_d) {
+  std::array<int32_t, 2> device{0, 0};
+  const DgnPoint2 anchor_2d{anchor.x, anchor.y};
+  if (three_d) output->MapPoint3D(&anchor, device.data());
+  else output->MapPoint2D(&anchor_2d, device.data());
+  return device;
+}
+
+// The text at a device point, with no options, clip rectangle or spacing array.
+void TextOutUnits(HDC dc, int32_t x, int32_t y, const TextUnits& t) {
+  if (t.is_wide)
+    ExtTextOutW(dc, x, y, 0, nullptr, reinterpret_cast<LPCWSTR>(t.wide.c_str()), static_cast<UINT>(t.wide.size()),
+                nullptr);
+  else
+    ExtTextOutA(dc, x, y, 0, nullptr, t.narrow.c_str(), static_cast<UINT>(t.narrow.size()), nullptr);
 }
 
 }  // namespace
@@ -111,19 +129,31 @@ double DgnTrueTypeFont::MeasureText3D(DgnGeometryOutput* output, const DgnTextPa
   return Measure(dc ? dc : MeasuringContext(), scale, p->height, text);
 }
 
-// One ExtTextOut at the anchor; vertical text one character a line, each centred on the width of X.
-void DgnTrueTypeFont::Draw(DgnFullOutput* output, HDC dc, const uint8_t* text, double height, double radians,
-                           const DgnPoint3& anchor, bool three_d) {
-  HFONT font = Select(height, output->GetScale(), radians);
+// One ExtTextOut at the anchor; vertical text one character a line, each centred on the width of X
+// and a line advance (the height) below the one before.
+void DgnTrueTypeFont::Draw(DgnFullOutput* output, HDC dc, const uint8_t* text, const TextPlacement& at) {
+  HFONT font = Select(at.height, output->GetScale(), at.radians);
   HGDIOBJ previous = SelectObject(dc, font);
-  int32_t device[2] = {0, 0};
-  DgnPoint2 anchor_2d{anchor.x, anchor.y};
-  if (three_d) output->MapPoint3D(&anchor, device);
-  else output->MapPoint2D(&anchor_2d, device);
   const TextUnits t = UnitsOf(text);
-  if (t.is_wide) ExtTextOutW(dc, device[0], device[1], 0, nullptr, reinterpret_cast<LPCWSTR>(t.wide.c_str()),
-                             static_cast<UINT>(t.wide.size()), nullptr);
-  else ExtTextOutA(dc, device[0], device[1], 0, nullptr, t.narrow.c_str(), static_cast<UINT>(t.narrow.size()), nullptr);
+  if (!at.vertical) {
+    const auto device = MapAnchor(output, at.anchor, at.three_d);
+    TextOutUnits(dc, device[0], device[1], t);
+  } else {
+    SIZE x_size{0, 0};
+    GetTextExtentPoint32A(dc, "X", 1, &x_size);
+    const double c = std::cos(at.radians), s = std::sin(at.radians);
+    DgnPoint3 anchor = at.anchor;
+    const size_t count = t.is_wide ? t.wide.size() : t.narrow.size();
+    for (size_t i = 0; i < count; ++i) {
+      TextUnits one;
+      one.is_wide = t.is_wide;
+      if (t.is_wide) one.wide = t.wide.substr(i, 1);
+      else one.narrow = t.narrow.substr(i, 1);
+      const auto device = MapAnchor(output, anchor, at.three_d);
+      TextOutUnits(dc, device[0] + (x_size.cx - Extent(dc, one).cx) / 2, device[1], one);
+      anchor.x += at.height * s, anchor.y -= at.height * c;
+    }
+  }
   SelectObject(dc, previous);
 }
 
@@ -132,10 +162,11 @@ void DgnTrueTypeFont::DrawText2D(DgnGeometryOutput* output, const DgnTextParams2
   if (!dc || !p || !text) return;
   const double width = MeasureText2D(output, p, text);
   DgnPoint2 offset = JustificationOffset(width, p->height * 1.165, p->justification_index, kAnchorIndex);
-  if (dgn_text_style_values(p->style).vertical) offset = {0, 0};
+  const bool vertical = dgn_text_style_values(p->style).vertical;
+  if (vertical) offset = {0, 0};
   const double c = std::cos(p->rotation), s = std::sin(p->rotation);
   const DgnPoint3 anchor{p->origin.x + offset.x * c - offset.y * s, p->origin.y + offset.x * s + offset.y * c, 0};
-  Draw(AsFullOutput(output), dc, text, p->height, p->rotation, anchor, false);
+  Draw(AsFullOutput(output), dc, text, {anchor, p->height, p->rotation, false, vertical});
 }
 
 void DgnTrueTypeFont::DrawText3D(DgnGeometryOutput* output, const DgnTextParams3D* p, const uint8_t* text) {
@@ -145,10 +176,11 @@ void DgnTrueTypeFont::DrawText3D(DgnGeometryOutput* output, const DgnTextParams3
   dgn_quaternion_to_euler(&p->rotation, euler);
   const double width = MeasureText3D(output, p, text);
   DgnPoint2 offset = JustificationOffset(width, p->height * 1.165, p->justification_index, kAnchorIndex);
-  if (dgn_text_style_values(p->style).vertical) offset = {0, 0};
+  const bool vertical = dgn_text_style_values(p->style).vertical;
+  if (vertical) offset = {0, 0};
   const double c = std::cos(euler[0]), s = std::sin(euler[0]);
   const DgnPoint3 anchor{p->origin.x + offset.x * c - offset.y * s, p->origin.y + offset.x * s + offset.y * c, p->origin.z};
-  Draw(AsFullOutput(output), dc, text, p->height, euler[0], anchor, true);
+  Draw(AsFullOutput(output), dc, text, {anchor, p->height, euler[0], true, vertical});
 }
 
 }  // namespace dgn

@@ -35,8 +35,12 @@ class DgnTrueTypeFont : public DgnFont {
   // Makes the GDI font again when the height or escapement changed.
   HFONT Select(double height, double scale, double radians);
   double Measure(HDC dc, double scale, double height, const uint8_t* text);
-  void Draw(DgnFullOutput* output, HDC dc, const uint8_t* text, double height, double radians,
-            const DgnPoint3& anchor, bool three_d);
+  struct TextPlacement {
+    DgnPoint3 anchor;
+    double height, radians;
+    bool three_d, vertical;
+  };
+  void Draw(DgnFullOutput* output, HDC dc, const uint8_t* text, const TextPlacement& at);
   HDC MeasuringContext();
 
   std::u16string face_;

@@ -17,8 +17,10 @@
 #include "dgn_record_builder.h"
 #include "dgn_font_exercise.h"
 #include "dgn_recording_output.h"
+#include "elements/dgn_attributes.h"
 #include "elements/dgn_table_entries.h"
 #include "elements/dgn_table_headers.h"
+#include "elements/dgn_text_style_linkage.h"
 #include "fonts/dgn_font_resource.h"
 #include "fonts/dgn_font_table.h"
 #include "fonts/dgn_shx_font.h"
@@ -533,6 +535,94 @@ TEST(DgnTrueTypeFontTest, ArialWidthsAreLiberationSansAdvances) {
   out.Clear();
   font.DrawText2D(&out, &block, testing::U("abc"));
   EXPECT_EQ(Glyphs(out), "");
+}
+
+// An output of kind 1 drawing into a white 200 x 200 bitmap; world units are pixels, y upwards.
+class DeviceOutput : public RecordingOutput {
+ public:
+  DeviceOutput() : RecordingOutput(kOutputRecording) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = kSide, info.bmiHeader.biHeight = -kSide;
+    info.bmiHeader.biPlanes = 1, info.bmiHeader.biBitCount = 32, info.bmiHeader.biCompression = BI_RGB;
+    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+    dc_ = CreateCompatibleDC(nullptr);
+    previous_ = SelectObject(dc_, bitmap_);
+    const RECT all{0, 0, kSide, kSide};
+    FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  }
+  ~DeviceOutput() override {
+    SelectObject(dc_, previous_);
+    DeleteDC(dc_);
+    DeleteObject(bitmap_);
+  }
+  HDC GetDeviceContext() override { return dc_; }
+  double GetScale() override { return 1.0; }
+  void MapPoint2D(const DgnPoint2* p, int32_t device[2]) override {
+    RecordingOutput::MapPoint2D(p, device);
+    device[0] = static_cast<int32_t>(std::lround(p->x)), device[1] = kSide - static_cast<int32_t>(std::lround(p->y));
+  }
+  // Runs of inked rows (or columns) and the mean inked column.
+  int InkRuns(bool rows) const {
+    int runs = 0;
+    bool before = false;
+    for (int i = 0; i < kSide; ++i) {
+      bool inked = false;
+      for (int j = 0; j < kSide && !inked; ++j) inked = Inked(rows ? j : i, rows ? i : j);
+      runs += inked && !before, before = inked;
+    }
+    return runs;
+  }
+  double MeanInkColumn() const {
+    double sum = 0, count = 0;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x)
+        if (Inked(x, y)) sum += x, ++count;
+    return count ? sum / count : -1;
+  }
+
+ private:
+  static constexpr int kSide = 200;
+  bool Inked(int x, int y) const { return (bits_[static_cast<size_t>(y) * kSide + x] & 0xFFFFFF) != 0xFFFFFF; }
+  HBITMAP bitmap_ = nullptr;
+  HDC dc_ = nullptr;
+  HGDIOBJ previous_ = nullptr;
+  uint32_t* bits_ = nullptr;
+};
+
+// "II" drawn as text on the device: across, two columns of ink on one band of rows; as vertical text,
+// one character a line (the height apart), each centred on the width of "X".
+TEST(DgnTrueTypeFontTest, TextsDrawOnTheOutputsDeviceContext) {
+  DgnTrueTypeFont font(u"Liberation Sans");
+  DgnTextParams2D block = Block2D(20);
+  block.origin = {50, 100};
+  DeviceOutput across;
+  font.DrawText2D(&across, &block, testing::U("II"));
+  EXPECT_EQ(across.InkRuns(true), 1);
+  EXPECT_EQ(across.InkRuns(false), 2);
+  EXPECT_EQ(font.GetFontHeight(), 29);  // round(20 x 1.44)
+
+  Bytes style(8, 0);
+  style[0] = 0x10;
+  DgnFile file;
+  DgnAttributeList list(&file);
+  const Bytes area = testing::Linkage(kTextStyleLinkage, style);
+  ASSERT_TRUE(list.Parse(area.data(), static_cast<uint32_t>(area.size())));
+  block.style = list.FindId(kTextStyleLinkage);
+  ASSERT_TRUE(block.style);
+  DeviceOutput down;
+  font.DrawText2D(&down, &block, testing::U("II"));
+  std::vector<std::string> anchors;
+  for (const std::string& line : down.Log())
+    if (line.rfind("MapPoint2D", 0) == 0) anchors.push_back(line);
+  EXPECT_EQ(anchors, (std::vector<std::string>{"MapPoint2D(50.0000, 100.0000)", "MapPoint2D(50.0000, 80.0000)"}));
+  EXPECT_EQ(down.InkRuns(true), 2);
+  EXPECT_EQ(down.InkRuns(false), 1);
+  DeviceOutput one;
+  block.style = nullptr, block.justification_index = 6;  // the anchor itself
+  font.DrawText2D(&one, &block, testing::U("I"));
+  // I is narrower than X: centred on X's width its ink lies further right of the anchor.
+  EXPECT_GT(down.MeanInkColumn(), one.MeanInkColumn() + 3);
 }
 
 // The fixtures above with bytes overwritten, cut short and grown, through the fuzz target's road: no
