@@ -19,10 +19,12 @@
 #include "elements/dgn_linear_elements.h"
 #include "elements/dgn_mesh_elements.h"
 #include "elements/dgn_model_header.h"
+#include "elements/dgn_multiline.h"
 #include "elements/dgn_point_strings.h"
 #include "elements/dgn_reference_attachment.h"
 #include "elements/dgn_raster_elements.h"
 #include "elements/dgn_table_entries.h"
+#include "elements/dgn_text_elements.h"
 #include "elements/dgn_views.h"
 #include "kernel/little_endian.h"
 
@@ -129,6 +131,9 @@ DgnElement* ConstructFor(DgnFile* file, uint32_t key, uint32_t level) {
       return new (std::nothrow) DgnGenericElement(file);
     case kTypeBsplineKnots:
     case kTypeBsplineWeights: return new (std::nothrow) DgnBsplineValues(file, static_cast<uint16_t>(key % 1000));
+    case 17: return Dimensioned<DgnText2D, DgnText3D>(file, key);
+    case 7: return Dimensioned<DgnTextNode2D, DgnTextNode3D>(file, key);
+    case 36: return new (std::nothrow) DgnMultiline(file);
     case kTypeGroupData: return new (std::nothrow) DgnGroupData(file);
     case kTypeDesignFileHeader: return new (std::nothrow) DgnDesignFileHeader(file);
     case kTypeTableEntry: return TableEntryFor(file, level);

@@ -27,6 +27,7 @@ DgnFile::~DgnFile() {
   dgn_forget_open_file(this);
   // The elements go while the index and the model headers they are forgotten from still exist.
   DestroyChildren();
+  dgn_delete_font_table(font_table_);
 }
 
 void DgnFile::RegisterElement(DgnElement* element) {

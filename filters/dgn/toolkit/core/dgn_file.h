@@ -23,6 +23,8 @@ inline constexpr uint32_t kModelRecordOffset = 4096;
 
 class DgnByteBuffer;
 class DgnDesignFileHeader;
+class DgnFont;
+class DgnFontTable;
 class DgnGroupData;
 class DgnLevelEntry;
 class DgnLineStyleNameEntry;
@@ -94,6 +96,14 @@ class DgnFile : public DgnElement {
   DgnLineStyleNameEntry* FindLineStyle(int32_t number);
   // The standard names of styles 0 to 7 and of BYCELL and BYLEVEL, else the entry's name.
   std::u16string GetLineStyleName(int32_t number);
+
+  // Fonts: numbers and names from the font table entries, then the font resource; the font of a
+  // number from the file's font table, with one use the caller releases (fonts/dgn_font_table.cpp).
+  int32_t FindFontNumber(const char* name);
+  bool GetFontName(int32_t number, DgnString* out);
+  DgnFont* GetFont(int32_t number);
+  DgnFont* GetSubstituteFont(int32_t number);
+  DgnFontTable* GetFontTable();
 
   // The design file header and colour table registered by the first of each read.
   DgnDesignFileHeader* GetDesignFileHeader() const { return design_file_header_; }
@@ -213,6 +223,7 @@ class DgnFile : public DgnElement {
   bool kept_every_entry_ = true;
   uint32_t elements_written_ = 0;
   int32_t use_count_ = 1;
+  DgnFontTable* font_table_ = nullptr;
   bool failed_ = true;
   bool loaded_ = false;
 };
@@ -238,5 +249,6 @@ struct DgnClassKey {
   const char* kind;
 };
 const DgnClassKey* dgn_class_keys(size_t* count);
+void dgn_delete_font_table(DgnFontTable* table);
 
 }  // namespace dgn

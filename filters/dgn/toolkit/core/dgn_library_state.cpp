@@ -1,4 +1,5 @@
 #include "core/dgn_library_state.h"
+#include "fonts/dgn_font_table.h"
 
 #include <mutex>
 #include <new>
@@ -146,4 +147,6 @@ void dgn_uninitialize() {
   if (--g_use_count > 0) return;
   delete g_state;
   g_state = nullptr;
+  // The font resource loaded for the users goes with the last of them.
+  dgn_free_font_resource();
 }

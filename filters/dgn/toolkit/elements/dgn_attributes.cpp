@@ -5,7 +5,9 @@
 
 #include "core/dgn_byte_buffer.h"
 #include "elements/dgn_attribute_kinds.h"
+#include "elements/dgn_dependency_linkage.h"
 #include "elements/dgn_fill_linkages.h"
+#include "elements/dgn_text_style_linkage.h"
 #include "kernel/little_endian.h"
 
 namespace dgn {
@@ -53,7 +55,22 @@ bool DgnAttribute::Write(uint8_t* destination) {
   destination[1] = flags_;
   lumen::little_endian::PutU16(destination + 2, id_);
   WriteData(destination + 4);
+  const uint32_t end = 4 + GetDataSize();
+  if (!read_tail_.empty() && read_words_ * 2 == end + read_tail_.size())
+    std::memcpy(destination + end, read_tail_.data(), read_tail_.size());
   return true;
+}
+
+void DgnAttribute::KeepReadTail(const uint8_t* linkage, uint32_t bytes) {
+  read_tail_.clear();
+  const uint32_t end = 4 + GetDataSize();
+  if (end >= bytes) return;
+  for (uint32_t i = end; i < bytes; ++i) {
+    if (linkage[i] != 0) {
+      read_tail_.assign(linkage + end, linkage + bytes);
+      return;
+    }
+  }
 }
 
 void DgnAttribute::Dump(const DgnLineWriter& write) {
@@ -63,6 +80,7 @@ void DgnAttribute::Dump(const DgnLineWriter& write) {
 void DgnAttribute::CopyHeaderTo(DgnAttribute* copy) const {
   copy->mantissa_ = mantissa_;
   copy->read_words_ = read_words_;
+  copy->read_tail_ = read_tail_;
 }
 
 DgnGenericAttribute::DgnGenericAttribute(DgnAttributeList* list, uint16_t id, uint8_t flags, const uint8_t* data,
@@ -125,6 +143,15 @@ DgnAttribute* DgnAttributeList::FromData(uint16_t id, uint8_t flags, const uint8
     case kSolidFillLinkage:
       if (size >= 12) return DgnSolidFillAttribute::FromData(this, flags, data);
       break;
+    case kDependencyLinkage:
+      if (DgnAttribute* dependency = DgnDependencyAttribute::FromData(this, flags, data, size)) return dependency;
+      break;
+    case kPatternFillLinkage:
+      if (DgnAttribute* pattern = DgnPatternFillAttribute::FromData(this, flags, data, size)) return pattern;
+      break;
+    case kTextStyleLinkage:
+      if (DgnAttribute* style = DgnTextStyleAttribute::FromData(this, flags, data, size)) return style;
+      break;
     default: break;
   }
   return Append(new (std::nothrow) DgnGenericAttribute(this, id, flags, data, size));
@@ -142,6 +169,7 @@ bool DgnAttributeList::Parse(const uint8_t* area, uint32_t length) {
     DgnAttribute* attribute = FromData(id, flags, area + at, bytes);
     if (attribute && bytes == words * 2 && id != 1001) {
       attribute->SetReadSize(words, mantissa);
+      if (flags & kLinkageUserData) attribute->KeepReadTail(area + at, bytes);
     }
     at += bytes;
   }

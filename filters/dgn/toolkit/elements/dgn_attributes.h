@@ -20,6 +20,7 @@ class DgnSpecialStringAttribute;
 class DgnLFilterAttribute;
 class DgnV7EntityIdAttribute;
 class DgnByteArrayAttribute;
+class DgnDependencyAttribute;
 
 inline constexpr uint8_t kLinkageUserData = 0x10;
 inline constexpr uint8_t kLinkageExponent = 0x40;
@@ -58,6 +59,9 @@ class DgnAttribute {
     read_words_ = words;
     mantissa_ = mantissa;
   }
+  // Keeps the bytes of the read linkage behind its data (writers leave more there than zeros); a
+  // write of the same size puts them back.
+  void KeepReadTail(const uint8_t* linkage, uint32_t bytes);
 
  protected:
   virtual void WriteData(uint8_t* data) const = 0;
@@ -67,6 +71,7 @@ class DgnAttribute {
   uint8_t mantissa_ = 0;
   uint8_t flags_;
   uint32_t read_words_ = 0;
+  std::vector<uint8_t> read_tail_;
   DgnFile* file_;
 };
 
@@ -115,6 +120,17 @@ class DgnAttributeList {
   void DumpAll(const DgnLineWriter& write) const;
   // Replaces the members by copies of another list's.
   bool CopyFrom(const DgnAttributeList& other);
+
+  // Dependency linkages (elements/dgn_dependency_linkage.cpp). Setting one replaces those of the same
+  // application id and value; an association without a record gets one of type 7 naming the id.
+  DgnDependencyAttribute* SetDependencyElement(uint16_t app_id, uint16_t app_value, uint64_t id);
+  DgnDependencyAttribute* SetDependencyAssociation(uint16_t app_id, uint16_t app_value, uint64_t id,
+                                                   const uint8_t* record = nullptr);
+  DgnDependencyAttribute* FindDependency(uint16_t app_id, uint16_t app_value) const;
+  DgnDependencyAttribute* NextDependency(const DgnAttribute* after) const;
+  bool RemoveDependency(uint16_t app_id, uint16_t app_value);
+  // The element named by the first root of the first element-id dependency, or null.
+  DgnElement* GetDependencyElement() const;
 
   // Database linkages.
   DgnDMRSAttribute* CreateDMRS(uint16_t id, uint32_t mslink, uint8_t ltype);

@@ -1,7 +1,9 @@
 #include "elements/dgn_fill_linkages.h"
 
+#include <cstring>
 #include <new>
 
+#include "elements/dgn_dependency_linkage.h"
 #include "kernel/little_endian.h"
 
 namespace dgn {
@@ -38,17 +40,137 @@ DgnAttribute* DgnSolidFillAttribute::Clone(DgnAttributeList* list) const {
   return list->Append(copy);
 }
 
+// Pattern fills.
+
+namespace {
+
+// The V8 fields in record order: flag bit and bytes (bit 14's records counted apart).
+constexpr struct {
+  uint32_t bit, bytes;
+} kPatternFields[] = {{0, 8},  {1, 8},  {2, 8},   {3, 8},  {4, 8},  {5, 0},  {6, 8},  {7, 4},  {8, 4},
+                      {9, 4},  {11, 32}, {12, 24}, {15, 8}, {13, 2}, {14, 2}, {17, 8}, {18, 2}};
+constexpr uint32_t kV7PatternForm = 0x200000;
+
+// Walks the fields present: visit(bit, offset); answers the end, or -1 when records overrun `size`.
+template <typename Visit>
+int64_t WalkPattern(const uint8_t* data, uint32_t size, Visit visit) {
+  const uint32_t flags = le::U32(data);
+  uint64_t at = 4;
+  for (const auto& field : kPatternFields) {
+    if (!(flags & (1u << field.bit))) continue;
+    visit(field.bit, at);
+    at += field.bytes;
+    if (field.bit != 14) continue;
+    if (at > size) return -1;
+    const uint32_t records = le::U16(data + at - 2);
+    for (uint32_t r = 0; r < records; ++r) {
+      if (at + 42 > size) return -1;
+      at += 42 + 8ull * le::U16(data + at + 40);
+    }
+  }
+  return at <= size ? static_cast<int64_t>(at) : -1;
+}
+
+}  // namespace
+
+DgnPatternFillAttribute::DgnPatternFillAttribute(DgnAttributeList* list, uint8_t flags)
+    : DgnAttribute(list, kPatternFillLinkage, static_cast<uint8_t>(flags | kLinkageUserData)) {}
+
+int64_t DgnPatternFillAttribute::SizeForFlags(const uint8_t* data, uint32_t size) {
+  if (size < 4) return -1;
+  return WalkPattern(data, size, [](uint32_t, uint64_t) {});
+}
+
+DgnAttribute* DgnPatternFillAttribute::FromData(DgnAttributeList* list, uint8_t flags, const uint8_t* data,
+                                                uint32_t size) {
+  if (size < 4 || le::U32(data) >= kV7PatternForm || SizeForFlags(data, size) < 0) return nullptr;
+  auto* pattern = new (std::nothrow) DgnPatternFillAttribute(list, flags);
+  if (!pattern) return nullptr;
+  pattern->data_.assign(data, data + size);  // trailing bytes kept, so the record writes back whole
+  return list->Append(pattern);
+}
+
+uint32_t DgnPatternFillAttribute::GetPatternFlags() const { return le::U32(data_.data()); }
+
+uint32_t DgnPatternFillAttribute::FieldOffset(uint32_t bit) const {
+  uint32_t found = 0;
+  WalkPattern(data_.data(), static_cast<uint32_t>(data_.size()), [&](uint32_t b, uint64_t at) {
+    if (b == bit) found = static_cast<uint32_t>(at);
+  });
+  return found;
+}
+
+double DgnPatternFillAttribute::GetScale() const {
+  const uint32_t at = FieldOffset(4);
+  return at && at + 8 <= data_.size() ? le::F64(data_.data() + at) : 0;
+}
+
+DgnPoint3 DgnPatternFillAttribute::GetOrigin() const {
+  const uint32_t at = FieldOffset(12);
+  if (!at || at + 24 > data_.size()) return {0, 0, 0};
+  const uint8_t* p = data_.data() + at;
+  return {le::F64(p), le::F64(p + 8), le::F64(p + 16)};
+}
+
+uint32_t DgnPatternFillAttribute::GetRecordCount() const {
+  const uint32_t at = FieldOffset(14);
+  return at && at + 2 <= data_.size() ? le::U16(data_.data() + at) : 0;
+}
+
+void DgnPatternFillAttribute::WriteData(uint8_t* data) const { std::memcpy(data, data_.data(), data_.size()); }
+
+void DgnPatternFillAttribute::Dump(const DgnLineWriter& write) {
+  GetByteSize();
+  WriteLine(write, "Pattern fill attribute: 0x%.4X, size: 0x%.2X, flags: 0x%.2X", id_, mantissa_, flags_);
+}
+
+DgnAttribute* DgnPatternFillAttribute::Clone(DgnAttributeList* list) const {
+  auto* copy = new (std::nothrow) DgnPatternFillAttribute(list, flags_);
+  if (!copy) return nullptr;
+  CopyHeaderTo(copy);
+  copy->data_ = data_;
+  return list->Append(copy);
+}
+
+// Fill information: a solid fill first, else a pattern cell or a hatch.
 DgnFillInfo* DgnFillInfo::Build(DgnElement* element, DgnAttributeList* list, int32_t fill_color) {
-  auto* solid = list ? dynamic_cast<DgnSolidFillAttribute*>(list->FindId(kSolidFillLinkage)) : nullptr;
-  if (!solid) return nullptr;
+  if (!list) return nullptr;
+  auto* solid = dynamic_cast<DgnSolidFillAttribute*>(list->FindId(kSolidFillLinkage));
+  auto* pattern = solid ? nullptr : dynamic_cast<DgnPatternFillAttribute*>(list->FindId(kPatternFillLinkage));
+  if (!solid && !pattern) return nullptr;
+  if (pattern && !(pattern->GetPatternFlags() & (kPatternCell | kPatternHatch))) return nullptr;
   auto* info = new (std::nothrow) DgnFillInfo;
   if (!info) return nullptr;
   info->element_ = element;
-  info->linkage_ = solid;
-  info->kind_ = kFillSolid;
   info->color_ = fill_color;
-  if (solid->GetColor() != -1 && solid->GetColor() != -2) info->color_ = solid->GetColor();
+  if (solid) {
+    info->linkage_ = solid;
+    info->kind_ = kFillSolid;
+    if (solid->GetColor() != -1 && solid->GetColor() != -2) info->color_ = solid->GetColor();
+    return info;
+  }
+  info->linkage_ = pattern;
+  if (pattern->GetPatternFlags() & kPatternCell) {
+    info->kind_ = kFillPatternCell;
+    info->cell_ = list->GetDependencyElement();
+    info->scale_ = pattern->GetScale();
+    info->origin_ = pattern->GetOrigin();
+  } else {
+    info->kind_ = kFillHatch;
+    info->hatch_kind_ = (pattern->GetPatternFlags() & kPatternCrossHatch) ? 2 : 1;
+  }
   return info;
+}
+
+double DgnFillInfo::GetPatternScale() const {
+  if (scale_ > 0) return scale_;
+  auto* pattern = dynamic_cast<const DgnPatternFillAttribute*>(linkage_);
+  return pattern ? pattern->GetScale() : 0;
+}
+
+const uint8_t* DgnFillInfo::GetPatternData() const {
+  auto* pattern = dynamic_cast<const DgnPatternFillAttribute*>(linkage_);
+  return pattern ? pattern->GetData() : nullptr;
 }
 
 }  // namespace dgn

@@ -6,6 +6,7 @@
 #include "core/dgn_record_io.h"
 #include "core/dgn_v7_values.h"
 #include "elements/dgn_attributes.h"
+#include "elements/dgn_key_point.h"
 #include "geometry/dgn_geometry_output.h"
 
 namespace dgn {
@@ -20,13 +21,6 @@ bool AlongParameter(const DgnAssociation* a, double* t) {
   *t = static_cast<double>(a->numerator) / static_cast<double>(a->denominator);
   return true;
 }
-
-void StoreKeyPoint(void* out, double x, double y, double z) {
-  auto* p = static_cast<double*>(out);
-  p[0] = x, p[1] = y, p[2] = z;
-}
-
-int32_t KeyKind(void* kind) { return kind ? *static_cast<int32_t*>(kind) : 0; }
 
 void SetSizes(DgnElement* element, uint32_t* linkage_offset, uint32_t* size, uint32_t words,
               DgnAttributeList* attributes) {
@@ -120,8 +114,8 @@ bool DgnLine2D::Transform(const DgnMatrix* m) {
 }
 
 bool DgnLine2D::GetKeyPoint(void* kind, void*, void* point) {
-  if (KeyKind(kind) != 0 || !point) return false;
-  StoreKeyPoint(point, segment_.x0, segment_.y0, 0);
+  if (dgn_key_point_value(kind) != 0 || !point) return false;
+  dgn_store_key_point(point, segment_.x0, segment_.y0, 0);
   return true;
 }
 
@@ -213,8 +207,8 @@ bool DgnLine3D::Transform(const DgnMatrix* m) {
 }
 
 bool DgnLine3D::GetKeyPoint(void* kind, void*, void* point) {
-  if (KeyKind(kind) != 0 || !point) return false;
-  StoreKeyPoint(point, segment_.x0, segment_.y0, segment_.z0);
+  if (dgn_key_point_value(kind) != 0 || !point) return false;
+  dgn_store_key_point(point, segment_.x0, segment_.y0, segment_.z0);
   return true;
 }
 
@@ -354,9 +348,9 @@ bool DgnVertexElement<Array>::Transform(const DgnMatrix* m) {
 
 template <typename Array>
 bool DgnVertexElement<Array>::GetKeyPoint(void* kind, void*, void* point) {
-  if (KeyKind(kind) != 0 || !point || GetVertexCount() == 0) return false;
+  if (dgn_key_point_value(kind) != 0 || !point || GetVertexCount() == 0) return false;
   const double* p = &vertices_->GetPoints()[0].x;
-  StoreKeyPoint(point, p[0], p[1], kIs3D ? p[2] : 0);
+  dgn_store_key_point(point, p[0], p[1], kIs3D ? p[2] : 0);
   return true;
 }
 

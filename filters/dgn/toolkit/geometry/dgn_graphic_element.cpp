@@ -12,13 +12,13 @@
 #include "elements/dgn_attributes.h"
 #include "elements/dgn_table_entries.h"
 #include "elements/dgn_views.h"
+#include "elements/dgn_text_style_linkage.h"
 #include "kernel/little_endian.h"
 
 namespace dgn {
 namespace le = lumen::little_endian;
 
 namespace {
-constexpr uint16_t kTextStyleLinkage = 0x80D4;
 constexpr uint32_t kViewLevelOverrides = 0x400, kViewFlag16 = 0x10000;
 }  // namespace
 
@@ -272,9 +272,10 @@ void DgnGraphicElement::ComputeRange() {
 
 int32_t DgnGraphicElement::GetTextStyleId() {
   if (text_style_id_ != 0) return text_style_id_;
-  // The linkage's own class (with fills and dependencies) gives the id; a generic one gives none.
-  if (attributes_) (void)attributes_->FindId(kTextStyleLinkage);
-  return 0;
+  // A linkage too short for its flags stays generic and gives no id.
+  DgnAttribute* found = attributes_ ? attributes_->FindId(kTextStyleLinkage) : nullptr;
+  if (const auto* style = dynamic_cast<const DgnTextStyleAttribute*>(found)) text_style_id_ = style->GetStyleId();
+  return text_style_id_;
 }
 
 bool DgnGraphicElement::IsHidden() const {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <new>
 
+#include "core/dgn_file.h"
+#include "fonts/dgn_font.h"
 #include "geometry/dgn_stroke.h"
 
 namespace dgn {
@@ -107,9 +109,25 @@ void DgnRangeCollector::Arc3D(const DgnArcParams3D* a) {
   SendAndDestroy(dgn_stroke_arc_3d(a, 0), [&](uint32_t n, const DgnPoint3* p) { LineString3D(n, p); });
 }
 
-// Until fonts measure texts, a text's box is its width along the rotation and its height across it,
-// from the origin.
-void DgnRangeCollector::Text2D(const DgnTextParams2D* t, const uint8_t*, int32_t) {
+// A text adds the four corners of its box as its font gives them (the substitute font for a text
+// marked wide). Without a file or font the box is the block's width along the rotation and its
+// height across it, from the origin.
+namespace {
+DgnFont* TextFontOf(DgnFile* file, int32_t number, const uint8_t* text) {
+  if (!file) return nullptr;
+  const bool marked = text && text[0] == 0xFF && (text[1] == 0xFD || text[1] == 0xFE);
+  return marked ? file->GetSubstituteFont(number) : file->GetFont(number);
+}
+}  // namespace
+
+void DgnRangeCollector::Text2D(const DgnTextParams2D* t, const uint8_t* text, int32_t) {
+  if (DgnFont* font = TextFontOf(file_, t->font, text)) {
+    DgnPoint2 corners[4];
+    font->BoxPoints2D(t, text, corners);
+    font->Release();
+    for (const DgnPoint2& p : corners) Point2D(&p);
+    return;
+  }
   const double c = std::cos(t->rotation), s = std::sin(t->rotation);
   const double corners[4][2] = {{0, 0}, {t->width, 0}, {t->width, t->height}, {0, t->height}};
   for (const auto& k : corners) {
@@ -118,7 +136,14 @@ void DgnRangeCollector::Text2D(const DgnTextParams2D* t, const uint8_t*, int32_t
   }
 }
 
-void DgnRangeCollector::Text3D(const DgnTextParams3D* t, const uint8_t*, int32_t) {
+void DgnRangeCollector::Text3D(const DgnTextParams3D* t, const uint8_t* text, int32_t) {
+  if (DgnFont* font = TextFontOf(file_, t->font, text)) {
+    DgnPoint3 corners[4];
+    font->BoxPoints3D(t, text, corners);
+    font->Release();
+    for (const DgnPoint3& p : corners) Point3D(&p);
+    return;
+  }
   const double corners[4][2] = {{0, 0}, {t->width, 0}, {t->width, t->height}, {0, t->height}};
   for (const auto& k : corners) {
     DgnPoint3 p{k[0], k[1], 0};

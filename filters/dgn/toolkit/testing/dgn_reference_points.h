@@ -12,6 +12,8 @@
 #include "core/dgn_file.h"
 #include "elements/dgn_arc_elements.h"
 #include "elements/dgn_linear_elements.h"
+#include "elements/dgn_multiline.h"
+#include "elements/dgn_text_elements.h"
 #include "geometry/dgn_graphic_element.h"
 
 namespace dgn {
@@ -63,6 +65,17 @@ inline std::vector<double> PointsOf(DgnElement* e) {
     AppendArray(e, v2->GetGeometry(), false, &out);
   } else if (auto* v3 = dynamic_cast<DgnVertexElement<DgnPointArray3D>*>(e)) {
     AppendArray(e, v3->GetGeometry(), true, &out);
+  } else if (auto* m = dynamic_cast<DgnMultiline*>(e)) {
+    for (const DgnMultilineNode& n : m->GetNodes()) {
+      const DgnPoint3 p = e->ToMasterUnits3D(n.point);
+      out.insert(out.end(), {p.x, p.y, p.z});
+    }
+  } else if (auto* t2 = dynamic_cast<DgnText2D*>(e)) {
+    const DgnPoint3 p = e->ToMasterUnits3D({t2->GetGeometry()->origin.x, t2->GetGeometry()->origin.y, 0});
+    out = {p.x, p.y};
+  } else if (auto* t3 = dynamic_cast<DgnText3D*>(e)) {
+    const DgnPoint3 p = e->ToMasterUnits3D(t3->GetGeometry()->origin);
+    out = {p.x, p.y, p.z};
   }
   return out;
 }

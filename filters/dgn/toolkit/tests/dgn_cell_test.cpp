@@ -46,8 +46,11 @@ TEST(DgnCellTest, AnOuterShapeAndAHoleFillAsOneRegionUnlessTheCellHoldsAText) {
   const Bytes outer = testing::Vertices2D(6, {0, 0, 10, 0, 10, 10, 0, 0});
   const Bytes hole = testing::Vertices2D(6, {2, 2, 4, 2, 4, 4, 2, 2}, testing::kHole, testing::SolidFillLinkage(3));
   const Bytes filled_plain = testing::Vertices2D(6, {2, 2, 4, 2, 4, 4, 2, 2}, 0, testing::SolidFillLinkage(3));
-  // A type-17 record: text, which the toolkit keeps whole until its class draws it.
-  const Bytes text = testing::Graphic(17, 0, 0, Bytes(60, 0));
+  // A type-17 record: the text "A" of height 0 (font 0, no descriptors), which draws nothing.
+  Bytes text_body(66, 0);
+  text_body[6] = 1;  // its length
+  text_body.insert(text_body.end(), {'A', 0});
+  const Bytes text = testing::Graphic(17, 0, 0, text_body);
   const std::string cell_fill = std::string("CurrentCell(cell)\nEnterCell(true)\nBeginComplex(fill)\n") + kShapeA +
                                 "BeginComplex(fill)\n" + kShapeB + "EndComplex(fill)\nEndComplex(fill)\nEnterCell(false)\n";
   const std::string no_cell_fill = std::string("CurrentCell(cell)\nEnterCell(true)\n") + kShapeA +

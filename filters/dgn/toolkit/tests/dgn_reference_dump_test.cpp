@@ -18,6 +18,8 @@
 #include "elements/dgn_cell_headers.h"
 #include "elements/dgn_shared_cells.h"
 #include "elements/dgn_linear_elements.h"
+#include "elements/dgn_multiline.h"
+#include "elements/dgn_text_elements.h"
 #include "testing/test_support.h"
 #include "dgn_reference_points.h"
 
@@ -27,7 +29,28 @@ namespace {
 struct ReferenceRow {
   std::string wkt;
   int type = 0, level = 0, group = 0, color = 0, weight = 0, style = 0;
+  std::string text, ogr_style;
 };
+
+// A number after `key` in the other reader's style string ("s:1.000000g", "a:-45"), or `absent`.
+double StyleValue(const std::string& style, const std::string& key, double absent) {
+  const size_t at = style.find(key);
+  return at == std::string::npos ? absent : std::stod(style.substr(at + key.size()));
+}
+
+// A text's height in master units and its angle in degrees (0 for 3D texts turned about z only).
+void TextSize(const DgnElement* e, double* height, double* degrees) {
+  auto master = [&](double d) { return e->ToMasterUnits3D({d, 0, 0}).x - e->ToMasterUnits3D({0, 0, 0}).x; };
+  if (auto* t2 = dynamic_cast<const DgnText2D*>(e)) {
+    *height = master(t2->GetGeometry()->height);
+    *degrees = t2->GetGeometry()->rotation * kRadToDeg;
+  } else if (auto* t3 = dynamic_cast<const DgnText3D*>(e)) {
+    *height = master(t3->GetGeometry()->height);
+    double euler[3];
+    dgn_quaternion_to_euler(&t3->GetGeometry()->rotation, euler);
+    *degrees = euler[0] * kRadToDeg;
+  }
+}
 
 // The other reader's rows of the given element kinds, in file order.
 std::vector<ReferenceRow> ReferenceRows(const std::string& dir, const std::set<int>& kinds) {
@@ -40,31 +63,47 @@ std::vector<ReferenceRow> ReferenceRows(const std::string& dir, const std::set<i
     const std::vector<std::string> f = CsvFields(line);
     if (f.size() < 7 || !kinds.count(std::stoi(f[1]))) continue;
     rows.push_back({f[0], std::stoi(f[1]), std::stoi(f[2]), std::stoi(f[3]), std::stoi(f[4]), std::stoi(f[5]),
-                    std::stoi(f[6])});
+                    std::stoi(f[6]), f.size() > 7 ? f[7] : "", f.size() > 9 ? f[9] : ""});
   }
   return rows;
 }
 
 TEST(DgnReferenceDumpTest, ElementsAgreeWithTheOtherReader) {
   const std::string dir = lumen::testing::CorpusDir() + "/dgn/";
-  const std::set<int> kinds = {3, 4, 6, 11, 15, 16, 22};
+  const std::set<int> kinds = {3, 4, 6, 11, 15, 16, 17, 22, 36};
   const std::vector<ReferenceRow> rows = ReferenceRows(dir, kinds);
-  ASSERT_EQ(rows.size(), 18u);
+  ASSERT_EQ(rows.size(), 23u);
 
   const std::string path = dir + "gdal_test_dgnv8.dgn";
   const std::u16string wide(path.begin(), path.end());
   DgnFile* file = dgn_open_file_wide(wide.c_str());
   ASSERT_NE(file, nullptr);
   std::unique_ptr<DgnElementIterator> it(file->NewIterator(nullptr));
-  size_t row = 0;
+  // The texts of text nodes are rows of their own; the components of other headers are not.
+  std::vector<DgnGraphicElement*> elements;
   for (DgnNode* node = it->Next(); node; node = it->Next()) {
     auto* e = dynamic_cast<DgnGraphicElement*>(node);
-    if (!e || !kinds.count(e->GetType())) continue;
+    if (e && e->GetType() == 7 && e->GetEndMarker()) {
+      for (DgnNode* c = e->GetNext(); c && c != e->GetEndMarker(); c = c->GetLast()->GetNext())
+        if (auto* text = dynamic_cast<DgnGraphicElement*>(c)) elements.push_back(text);
+    } else if (e && kinds.count(e->GetType())) {
+      elements.push_back(e);
+    }
+  }
+  size_t row = 0;
+  for (DgnGraphicElement* e : elements) {
     ASSERT_LT(row, rows.size());
     const ReferenceRow& want = rows[row++];
     SCOPED_TRACE(want.wkt.substr(0, 60));
     ExpectStoredSymbology(e, want);
     std::vector<double> ours = PointsOf(e), theirs = Numbers(want.wkt);
+    if (auto* text = dynamic_cast<DgnText*>(e)) {
+      EXPECT_EQ(text->GetText()->ToUtf8(), want.text);
+      double height = 0, degrees = 0;
+      TextSize(e, &height, &degrees);
+      EXPECT_NEAR(height, StyleValue(want.ogr_style, "s:", -1), 1e-9);
+      EXPECT_NEAR(std::remainder(degrees - StyleValue(want.ogr_style, "a:", 0), 360.0), 0, 1e-6);
+    }
     if (want.type == 11) continue;  // the other reader strokes the smooth curve
     DgnPoint3 first{}, last{};
     if (CurveEnds(e, &first, &last)) {

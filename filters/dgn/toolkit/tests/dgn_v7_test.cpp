@@ -122,8 +122,12 @@ TEST_P(DgnV7CorpusTest, AgreesWithOgrInfo) {
   // The envelope of the other reader's geometries, texts left out (their extent is that of the
   // glyphs, which the toolkit measures with its fonts).
   double low[2] = {HUGE_VAL, HUGE_VAL}, high[2] = {-HUGE_VAL, -HUGE_VAL};
+  bool texts = false;
   for (const OgrFeature& f : layer.features) {
-    if (f.type == 7 || f.type == 17) continue;
+    if (f.type == 7 || f.type == 17) {
+      texts = true;
+      continue;
+    }
     const std::vector<double> v = Numbers(f.wkt);
     const size_t axes = f.wkt.find(" Z ") != std::string::npos ? 3 : 2;
     for (size_t i = 0; i + axes <= v.size(); i += axes)
@@ -166,9 +170,17 @@ TEST_P(DgnV7CorpusTest, AgreesWithOgrInfo) {
   if (range.valid) {
     const DgnPoint3 origin = file->GetGlobalOrigin(0);
     const double unit = file->GetModelValue(0), at[2] = {origin.x, origin.y};
+    // Texts draw their glyphs, which may reach past the rest: the range then holds the envelope.
     for (int axis = 0; axis < 2; ++axis) {
-      EXPECT_NEAR((range.low[axis] - at[axis]) / unit, low[axis], 1e-6 * (1 + std::abs(low[axis]))) << axis;
-      EXPECT_NEAR((range.high[axis] - at[axis]) / unit, high[axis], 1e-6 * (1 + std::abs(high[axis]))) << axis;
+      const double ours_low = (range.low[axis] - at[axis]) / unit, ours_high = (range.high[axis] - at[axis]) / unit;
+      const double slack_low = 1e-6 * (1 + std::abs(low[axis])), slack_high = 1e-6 * (1 + std::abs(high[axis]));
+      if (texts) {
+        EXPECT_LE(ours_low, low[axis] + slack_low) << axis;
+        EXPECT_GE(ours_high, high[axis] - slack_high) << axis;
+      } else {
+        EXPECT_NEAR(ours_low, low[axis], slack_low) << axis;
+        EXPECT_NEAR(ours_high, high[axis], slack_high) << axis;
+      }
     }
   }
   EXPECT_EQ(file->Close(), 0);
