@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "engine/document_tree/blocks.h"
 #include "kernel/debug_output.h"
@@ -333,9 +334,17 @@ void DgnDrawSink::EndText(const uint8_t* text, uint32_t length, const Box& fallb
   saw_text_ = true;
 }
 
-void DgnDrawSink::DrawGlyphs() {
-  // The toolkit has no font lookup to draw the glyphs with yet: nothing is drawn, and the text's
-  // placement box names its area.
+// The font places the text on this sink's transform stack and draws its glyphs as segments, line
+// strings and arcs through the sink, so they take the drawing scale, the cut-off and the pen colour
+// the text's symbology set; a resource font's filled glyph comes as a complex element without a fill
+// and so shows its outline. Without a file there is no font table: nothing is drawn.
+template <class Params>
+void DgnDrawSink::DrawGlyphs(const Params& params, const uint8_t* text) {
+  dgn::DgnFont* font = file_ && text ? file_->GetFont(params.font) : nullptr;
+  if (!font) return;
+  if constexpr (std::is_same_v<Params, dgn::DgnTextParams3D>) font->DrawText3D(this, &params, text);
+  else font->DrawText2D(this, &params, text);
+  font->Release();
 }
 
 // A marked wide text counts four bytes less.
@@ -348,7 +357,7 @@ void DgnDrawSink::Text2D(const dgn::DgnTextParams2D* params, const uint8_t* text
   if (!params) return;
   text_box_ = {kUntouchedLow, kUntouchedLow, kUntouchedHigh, kUntouchedHigh};
   tracking_text_ = true;
-  DrawGlyphs();
+  DrawGlyphs(*params, text);
   tracking_text_ = false;
   if (text && TextLength(params->length, text) > 0) EndText(text, params->length, PlacementBox2D(*params));
 }
@@ -357,7 +366,7 @@ void DgnDrawSink::Text3D(const dgn::DgnTextParams3D* params, const uint8_t* text
   if (!params) return;
   text_box_ = {kUntouchedLow, kUntouchedLow, kUntouchedHigh, kUntouchedHigh};
   tracking_text_ = true;
-  DrawGlyphs();
+  DrawGlyphs(*params, text);
   tracking_text_ = false;
   if (text && TextLength(params->length, text) > 4) EndText(text, params->length, PlacementBox3D(*params));
 }

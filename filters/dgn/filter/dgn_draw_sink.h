@@ -1,7 +1,8 @@
 // DgnDrawSink: the geometry output the DGN filter hands the toolkit's elements. Every point goes
 // through the sink's transform stack and the drawing scale into the engine 2D block: lines,
 // polylines, filled polygons (collected through a DgnChainBuffer while a filled element is open),
-// named text areas, colours, line widths and dash patterns.
+// texts (their glyphs, drawn by the file's fonts, and a named area each), colours, line widths and dash
+// patterns.
 #pragma once
 
 #include <array>
@@ -89,9 +90,10 @@ class DgnDrawSink final : public dgn::DgnFullOutput {
   void SendPolyline(const std::vector<double>& points);
   template <class Point>
   void TransformedPolyline(uint32_t count, const Point* points);
+  // The glyphs of a text, drawn by the font of its number through this sink's own operations.
+  template <class Params>
+  void DrawGlyphs(const Params& params, const uint8_t* text);
   // The text's named area from what its glyphs drew; `fallback` is its placement box.
-  // The glyphs of the text being drawn, as line segments through this sink.
-  void DrawGlyphs();
   void EndText(const uint8_t* text, uint32_t length, const Box& fallback);
   Box PlacementBox2D(const dgn::DgnTextParams2D& params) const;
   Box PlacementBox3D(const dgn::DgnTextParams3D& params) const;

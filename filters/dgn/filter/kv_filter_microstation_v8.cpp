@@ -55,6 +55,21 @@ std::string ModelName(dgn::DgnFile* file, int32_t model) {
   return name.ToUtf8();
 }
 
+// The font settings until the filter's settings give others: "font.rsc" of the working folder,
+// no SHX folders.
+constexpr char kDefaultResourceFile[] = "font.rsc";
+constexpr char kDefaultShxFolders[] = "";
+
+// The fonts the load's texts are drawn with: the resource file's, the SHX folders' shape fonts, and
+// the built-in stroke font for every other number. TrueType faces need a device to draw on, which a
+// 2D block is not, so they are left to the stroke font too. A resource file that cannot be read just
+// leaves its numbers to the stroke font.
+void SetUpFonts(const char* resource_file, const char* shx_folders) {
+  dgn_load_font_resource(resource_file);
+  dgn_set_shx_folder(shx_folders);
+  dgn_disable_truetype_fonts();
+}
+
 }  // namespace
 
 // What one load holds, given back in order at its end whatever path the load leaves by: the sink,
@@ -255,6 +270,7 @@ HRESULT KvFilterMicrostationV8::LoadModelNode(IKvNode* node, IDispatch* contents
   std::u16string path;
   if (FAILED(SourcePath(&path))) return E_FAIL;
   Load load;
+  SetUpFonts(kDefaultResourceFile, kDefaultShxFolders);
   load.file = dgn_open_file_wide(path.c_str());
   if (!load.file) return E_FAIL;
   load.sink = std::make_unique<DgnDrawSink>();

@@ -24,10 +24,26 @@ namespace {
 
 using dgn::testing::Bytes;
 
-Bytes Line2D(uint32_t level, uint64_t id, double x0, double y0, double x1, double y1) {
-  Bytes body = dgn::testing::DisplayHeader(0);
+Bytes Line2D(uint32_t level, uint64_t id, double x0, double y0, double x1, double y1, int32_t color = 0) {
+  Bytes body = dgn::testing::DisplayHeader(0, 0, 0, color);
   dgn::testing::PutDoubles(body, {x0, y0, x1, y1});
   return dgn::testing::Record({.type = 3, .flags = 0x1000, .level = level, .id = id, .body = body});
+}
+
+// A text in the built-in stroke font (font 0), left-bottom justified at (x, y), `height` high, in
+// colour `color`; 2D, or 3D (unrotated) at z = 0.
+Bytes TextRecord(bool three_d, const std::string& text, double x, double y, double height, int32_t color, uint64_t id) {
+  Bytes body = dgn::testing::DisplayHeader(three_d ? 0x0800 : 0, 0, 0, color);
+  dgn::testing::PutLe(body, 0, 4);
+  dgn::testing::PutLe(body, 0, 2);
+  dgn::testing::PutLe(body, text.size(), 2);
+  dgn::testing::PutDoubles(body, {1000, 1000, height * text.size(), height});
+  if (three_d) dgn::testing::PutDoubles(body, {1, 0, 0, 0, x, y, 0});
+  else dgn::testing::PutDoubles(body, {0, x, y});
+  dgn::testing::PutLe(body, 0, 2);
+  body.insert(body.end(), text.begin(), text.end());
+  if (body.size() & 1) body.push_back(0);
+  return dgn::testing::Record({.type = 17, .flags = 0x1000, .level = 1, .id = id, .body = body});
 }
 
 // One model at storage `storage` named `name` whose one element stream holds `records`, announced as
@@ -232,6 +248,59 @@ TEST_F(HeronFilterTest, AMissingActiveModelAndANegativeRangeStillDraw) {
   ASSERT_EQ(blocks.size(), 1u);
   EXPECT_EQ(blocks[0]->records.size(), 2u);
   EXPECT_EQ(testing::NodeAttribute(document_.get(), kv::kTotalContents).lVal, 1);
+}
+
+// A text's glyphs are drawn as strokes in its colour where the text stands, at its height, and its
+// named area is the box of those strokes. (A 3D text names an area only past four characters.)
+TEST_F(HeronFilterTest, TextsDrawTheirGlyphsInsideTheirNamedAreas) {
+  struct Case {
+    bool three_d;
+    std::string text;
+  } cases[] = {{false, "HI"}, {true, "HIHIH"}};
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.text);
+    const std::string path = dir_ / (t.three_d ? "text3d.dgn" : "text2d.dgn");
+    const Bytes frame = Line2D(1, 200, 0, 0, 1000, 500, 2);
+    WriteOneModel(path, "#000000", "Texts", {frame, TextRecord(t.three_d, t.text, 100, 200, 40, 3, 201)}, 2);
+    ASSERT_EQ(Open(path), S_OK);
+    ComPtr<IDispatch> node;
+    ASSERT_EQ(testing::GetFilterNode(filter_.get(), Variant(), true, &node), S_OK);
+    EXPECT_EQ(testing::NodeAttribute(node.get(), kv::kSearchAble).boolVal, VARIANT_TRUE);
+    auto blocks = Blocks2D(node.get());
+    ASSERT_EQ(blocks.size(), 1u);
+    const kv::Content2D& c = *blocks[0];
+    // The frame, H's three strokes and I's one, then the area.
+    const size_t letters = t.text.size();
+    ASSERT_GE(c.records.size(), 2 + letters * 2);
+    ASSERT_EQ(c.records.front().kind, kv::Record2DKind::Line);
+    const double scale = c.points[2] / 1000;  // the frame's far end
+    ASSERT_GT(scale, 0);
+    const kv::Record2D& area = c.records.back();
+    ASSERT_EQ(area.kind, kv::Record2DKind::NamedArea);
+    EXPECT_EQ(c.texts.at(area.text), t.text);
+    const double* box = &c.points[area.first * 2];
+    // The strokes stand on the baseline and reach the cap height; both letters are narrower than
+    // they are high.
+    EXPECT_NEAR(box[1], 200 * scale, 1e-6 * scale);
+    EXPECT_NEAR(box[3], 240 * scale, 1e-6 * scale);
+    EXPECT_GE(box[0], 100 * scale);
+    EXPECT_LE(box[2], (100 + 40.0 * letters) * scale);
+    EXPECT_GT(box[2] - box[0], 10.0 * letters * scale);
+    for (size_t i = 1; i + 1 < c.records.size(); ++i) {
+      const kv::Record2D& r = c.records[i];
+      EXPECT_TRUE(r.kind == kv::Record2DKind::Line || r.kind == kv::Record2DKind::Polyline) << i;
+      EXPECT_EQ(c.pens.at(r.pen).color, 0x0000FFu) << i;  // colour 3, red
+      for (uint32_t k = r.first; k < r.first + r.count; ++k) {
+        EXPECT_GE(c.points[2 * k], box[0] - 1e-9) << i;
+        EXPECT_LE(c.points[2 * k], box[2] + 1e-9) << i;
+        EXPECT_GE(c.points[2 * k + 1], box[1] - 1e-9) << i;
+        EXPECT_LE(c.points[2 * k + 1], box[3] + 1e-9) << i;
+      }
+    }
+    EXPECT_EQ(c.pens.at(c.records.front().pen).color, 0x00FF00u);  // the frame in colour 2, green
+    document_->Close();
+    document_ = nullptr;
+  }
 }
 
 // Damaged copies of real files, and records that once broke the toolkit, open and load as far as the
