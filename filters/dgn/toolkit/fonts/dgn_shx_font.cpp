@@ -1,5 +1,6 @@
 #include "fonts/dgn_shx_font.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -63,7 +64,11 @@ bool DgnShxFont::Load() {
   if (kind == 'U' || kind == 'u') ok = LoadUnicode(at);
   else if (kind == 'S' || kind == 's') ok = LoadShapes(at);
   if (!ok || above_ == 0) return false;
-  for (uint32_t code = 1; code < 256; ++code) widths_[code] = static_cast<int32_t>(Interpret(code, false));
+  // A shape's advance comes from the file: one beyond the int range is taken as that range's end.
+  for (uint32_t code = 1; code < 256; ++code) {
+    const double width = Interpret(code, false);
+    widths_[code] = std::isfinite(width) ? static_cast<int32_t>(std::clamp(width, -2147483647.0, 2147483647.0)) : 0;
+  }
   return true;
 }
 

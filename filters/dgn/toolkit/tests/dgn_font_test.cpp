@@ -655,5 +655,16 @@ TEST(DgnFontFuzzTest, DamagedFixturesAreReadWithinBounds) {
   }
 }
 
+// Inputs that once broke the font readers (under the sanitizers) run through them again.
+TEST(DgnFontFuzzTest, InputsThatOnceBrokeTheReadersRunClean) {
+  int inputs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(DGN_TEST_SCRIPTS) + "/font_fuzz_fixtures")) {
+    const std::vector<uint8_t> bytes = lumen::testing::ReadBytes(entry.path().string());
+    testing::ExerciseFonts(bytes.data(), bytes.size());
+    ++inputs;
+  }
+  EXPECT_GT(inputs, 0);
+}
+
 }  // namespace
 }  // namespace dgn
