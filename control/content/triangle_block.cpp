@@ -6,6 +6,7 @@
 
 #include "gl/opengl.h"
 #include "gl/wgl.h"
+#include "interfaces/kv_blocks.h"
 #include "kernel/code_pages.h"
 #include "kernel/little_endian.h"
 
@@ -71,6 +72,28 @@ void FacingNormal(const float face[3], const float* given, float out[3]) {
   }
   const float sign = wound && given[0] * face[0] + given[1] * face[1] + given[2] * face[2] < 0 ? -1.0f : 1.0f;
   out[0] = sign * given[0], out[1] = sign * given[1], out[2] = sign * given[2];
+}
+
+// The OpenGL primitive of a line mode of a model: segments, a closed outline or a polyline; GL_NONE
+// for a mode that is not a line.
+GLenum LineMode(int32_t mode) {
+  switch (mode) {
+    case kv::kModeLines: return GL_LINES;
+    case kv::kModeOutline: return GL_LINE_LOOP;
+    case kv::kModeLineStrip: return GL_LINE_STRIP;
+    default: return GL_NONE;
+  }
+}
+
+// The style's dash pattern, or solid for a full mask. An empty mask would hide the line altogether,
+// so it is drawn solid as well.
+void ApplyLinePattern(const kv::Style3D& style) {
+  if (style.patternMask == 0xFFFF || style.patternMask == 0) {
+    glDisable(GL_LINE_STIPPLE);
+    return;
+  }
+  glEnable(GL_LINE_STIPPLE);
+  glLineStipple(std::clamp(style.patternFactor, 1, 256), style.patternMask);
 }
 
 }  // namespace
@@ -239,7 +262,43 @@ void CTriangleBlock::DrawModel(float alpha) const {
       drawn(end - piece);
     }
   }
+  DrawModelLines(alpha);
   if (placed_) glPopMatrix();
+}
+
+// The line primitives of the model, in their style's colour and pattern, at the current line width and
+// depth test, unlit: they come without normals, and a line is seen in its own colour from every side.
+// A pass that writes depth only (the first of hidden lines) leaves them out: they hide nothing, and
+// their depth would hide them from the pass that draws the edges at the same depth.
+void CTriangleBlock::DrawModelLines(float alpha) const {
+  GLboolean writes[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+  glGetBooleanv(GL_COLOR_WRITEMASK, writes);
+  if (!writes[0] && !writes[1] && !writes[2]) return;
+  const kv::Content3D& c = *model_;
+  bool saved = false;
+  uint32_t unflushed = 0;
+  for (const kv::Primitive3D& p : c.primitives) {
+    const GLenum mode = LineMode(p.mode);
+    if (mode == GL_NONE || !c.Holds(p)) continue;
+    if (!saved) {
+      glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT);
+      glDisable(GL_LIGHTING);
+      saved = true;
+    }
+    const kv::Style3D& style = c.styles[p.style];
+    ApplyLinePattern(style);
+    const float* vertices = c.positions.data() + size_t(p.first) * 3;
+    glBegin(mode);
+    glColor4f(style.red / 255.0f, style.green / 255.0f, style.blue / 255.0f, alpha);
+    for (uint32_t i = 0; i < p.count; ++i) glVertex3fv(vertices + size_t(i) * 3);
+    glEnd();
+    unflushed += p.count;
+    if (unflushed >= kFlushTriangles) {
+      glFlush();
+      unflushed = 0;
+    }
+  }
+  if (saved) glPopAttrib();
 }
 
 }  // namespace lumen::control

@@ -3,7 +3,7 @@
 // drawn into the OpenGL context current on the calling thread. The 3D page drawing sets up that
 // context (projection, model view, lighting, clip planes) before it draws the blocks; the block has
 // no transform of its own. A page our engine builds of a filter's 3D block shows that block's
-// triangles where they lie instead, so that a model is held once.
+// triangles and lines where they lie instead, so that a model is held once.
 #pragma once
 
 #include <array>
@@ -62,11 +62,13 @@ class CTriangleBlock : public CContentBlock {
 
   const ContentChunkList& Chunks() const { return chunks_; }
 
-  // Shows the triangle lists and strips of an engine 3D block in place of records: `owner` keeps
+  // Shows the triangle lists, strips and lines of an engine 3D block in place of records: `owner` keeps
   // `model` alive as long as the block is, and `placement` (16 doubles row by row, for column
   // vectors; null for none) puts it on the page. Every primitive is drawn in its style's colour, and
   // every triangle of a list lit on the side its corners wind towards: its normal is turned to that
-  // side, and a triangle without one gets its face's.
+  // side, and a triangle without one gets its face's. Its lines, outlines and polylines are drawn
+  // unlit in their style's colour and line pattern, at the current line width; a pass with the colour
+  // writes off leaves them out.
   void ShowModel(ComPtr<IUnknown> owner, const kv::Content3D* model, const double* placement);
 
   std::string Name;  // UTF-8
@@ -75,6 +77,7 @@ class CTriangleBlock : public CContentBlock {
  private:
   void DrawChunk(const ContentChunk& chunk, float alpha, float rgb[3], uint32_t* last_color) const;
   void DrawModel(float alpha) const;
+  void DrawModelLines(float alpha) const;
 
   ContentChunkList chunks_;
   ComPtr<IUnknown> model_owner_;

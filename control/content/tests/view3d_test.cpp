@@ -558,6 +558,58 @@ TEST_F(Content3DDrawingTest, WireframeAndHiddenLineDrawOnlyTheEdges) {
   }
 }
 
+// A filter's 3D block shown in place over the box, holding the line records a filter puts there: a
+// list of segments and a dashed segment in front of the box's front face, a closed outline (whose
+// closing side is sampled) in front, and a polyline behind the box. In every mode the lines in front
+// show their own colours, unlit; the one behind is hidden wherever the faces fill the depth.
+TEST_F(Content3DDrawingTest, ModelLinesDrawInTheirColoursUnderTheFacesDepth) {
+  lumen::kv::Content3D lines;
+  lines.styles = {{0, 255, 0}, {255, 255, 0}, {0, 255, 255, 4, 0x00FF}};
+  auto add = [&lines](int32_t mode, uint32_t style, const std::vector<Vec3>& points) {
+    lumen::kv::Primitive3D p;
+    p.mode = mode;
+    p.style = style;
+    p.first = static_cast<uint32_t>(lines.positions.size() / 3);
+    p.count = static_cast<uint32_t>(points.size());
+    for (const Vec3& v : points) lines.positions.insert(lines.positions.end(), v.begin(), v.end());
+    lines.primitives.push_back(p);
+  };
+  add(lumen::kv::kModeLines, 0, {{10, 50.5f, 120}, {190, 50.5f, 120}});
+  add(lumen::kv::kModeLines, 2, {{10.5f, 90.5f, 120}, {190.5f, 90.5f, 120}});  // 32 pixels on, 32 off
+  add(lumen::kv::kModeOutline, 1, {{150.5f, 10.5f, 120}, {190.5f, 10.5f, 120}, {150.5f, 40.5f, 120}});
+  add(lumen::kv::kModeLineStrip, 0, {{120.5f, 55, -20}, {120.5f, 75, -20}, {120.5f, 95, -20}});
+  auto block = std::make_unique<CTriangleBlock>();
+  block->ShowModel(nullptr, &lines, nullptr);
+  model_.page().AddBlock(lumen::control::kTriangleBlockType, std::move(block));
+
+  const Rgb green = {0, 255, 0}, yellow = {255, 255, 0}, cyan = {0, 255, 255}, blue = {0, 0, 255};
+  const struct {
+    const char* name;
+    int wireframe, hidden_line;
+    bool behind_shows;  // the polyline behind the box: seen only through a wire frame
+  } modes[] = {{"shaded", 0, 0, false}, {"wire frame", 1, 0, true}, {"hidden lines removed", 0, 1, false}};
+  for (const auto& m : modes) {
+    SCOPED_TRACE(m.name);
+    model_.doc.Wireframe = m.wireframe;
+    model_.doc.HiddenLine = m.hidden_line;
+    Draw();
+    SavePicture(*canvas_, std::string("content_3d_lines_") + (m.wireframe ? "wire" : m.hidden_line ? "hidden" : "shaded"));
+    EXPECT_EQ(AtModel(60.5, 50.5, 120), green);
+    EXPECT_EQ(AtModel(170.5, 10.5, 120), yellow);
+    EXPECT_EQ(AtModel(150.5, 25.5, 120), yellow) << "the outline's closing side";
+    EXPECT_EQ(AtModel(30.5, 90.5, 120), cyan) << "a dash";
+    EXPECT_NE(AtModel(58.5, 90.5, 120), cyan) << "a gap";
+    const Rgb behind = AtModel(120.5, 85.5, -20);
+    if (m.behind_shows) {
+      EXPECT_EQ(behind, green);
+    } else {
+      EXPECT_TRUE(m.hidden_line ? behind == blue : Reddish(behind)) << behind[0] << " " << behind[1] << " " << behind[2];
+    }
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  }
+}
+
 }  // namespace
 
 // --- Engine documents ---
