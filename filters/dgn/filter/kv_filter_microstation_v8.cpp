@@ -8,6 +8,8 @@
 
 #include "com/activation.h"
 #include "dgn_drawing_scale.h"
+#include "dgn_source_kind.h"
+#include "dgn_thumbnail.h"
 #include "com/task_memory.h"
 #include "filter_module.h"
 #include "kernel/text_case.h"
@@ -76,17 +78,19 @@ HRESULT KvFilterMicrostationV8::OpenDocument(IKvDataObject* dataObject, IKvDocum
   document_ = ComPtr<IKvDocument>(document);
   filters_ = ComPtr<IKvFilters>(filters);
   storage_ = nullptr;
+  stream_ = nullptr;
   contents_ = nullptr;
   ComPtr<IUnknown> source;
   dataObject->get_Storage(source.put());
-  if (!source || FAILED(source->QueryInterface(IStorage::kIid, storage_.put_void())) || !storage_) return E_FAIL;
-  {
-    ComPtr<IStream> header;
-    const std::u16string name = Utf8ToUtf16("Dgn~H");
-    if (FAILED(storage_->OpenStream(name.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, header.put())) || !header)
-      return E_FAIL;
+  // V7 design files are flat files handed to the toolkit as they are; they are described as V8 ones.
+  const DgnSourceKind kind = ClassifyDgnSource(source.get());
+  if (kind == DgnSourceKind::kNone) return E_FAIL;
+  if (kind == DgnSourceKind::kV7) {
+    source->QueryInterface(IStream::kIid, stream_.put_void());
+  } else {
+    source->QueryInterface(IStorage::kIid, storage_.put_void());
+    ReadThumbnail(storage_.get(), document);
   }
-  // The thumbnail of the summary information is not read yet: documents open without one.
   return DescribeDocument(kv::Vector_2D, kFormatName);
 }
 
@@ -133,7 +137,10 @@ HRESULT KvFilterMicrostationV8::SourcePath(std::u16string* path) {
   if (!IsUrlPath(*path)) return S_OK;
   // A URL was downloaded: the file opened is the local copy behind the storage.
   STATSTG stat{};
-  if (!storage_ || FAILED(storage_->Stat(&stat, STATFLAG_DEFAULT)) || !stat.pwcsName) return E_FAIL;
+  const HRESULT stated = storage_ ? storage_->Stat(&stat, STATFLAG_DEFAULT)
+                         : stream_ ? stream_->Stat(&stat, STATFLAG_DEFAULT)
+                                   : E_FAIL;
+  if (FAILED(stated) || !stat.pwcsName) return E_FAIL;
   *path = stat.pwcsName;
   CoTaskMemFree(stat.pwcsName);
   return S_OK;

@@ -44,7 +44,9 @@ class KvFilterMicrostationV8 final : public KvFilterObject<KvFilterMicrostationV
   HRESULT PutLayers(IKvNode* node, dgn::DgnFile* file);
   HRESULT ListModels(dgn::DgnFile* file, int32_t active);
 
+  // The V8 compound file, or the V7 design file's stream.
   ComPtr<IStorage> storage_;
+  ComPtr<IStream> stream_;
   ComPtr<IKvFilters> filters_;
   bool firstLoad_ = true;
   int32_t modelCount_ = 0;
