@@ -59,6 +59,28 @@ std::string ModelName(dgn::DgnFile* file, int32_t model) {
 
 }  // namespace
 
+KvSetupImpl::Map DgnFilterSettings() {
+  return {{kReferenceFoldersSetting, Setting{.type = 2}},
+          {kResourceFileSetting, Setting{.type = 2, .text = "font.rsc"}},
+          {kShxFontsSetting, Setting{.type = 2}}};
+}
+
+HRESULT KvFilterMicrostationV8::GetFilterClassId(BSTR* classId) {
+  if (!classId) return S_OK;
+  *classId = BstrFromUtf8(ClassIdText(CLSID_KvFilterMicrostationV8));
+  return S_OK;
+}
+
+HRESULT KvFilterMicrostationV8::GetPages(CAUUID* pages) {
+  if (!pages) return E_POINTER;
+  pages->cElems = 0;
+  pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
+  if (!pages->pElems) return E_OUTOFMEMORY;
+  pages->pElems[0] = CLSID_KvSetupMicrostationV8;
+  pages->cElems = 1;
+  return S_OK;
+}
+
 // What one load holds, given back in order at its end whatever path the load leaves by: the sink,
 // the file, then the toolkit user that the open added.
 struct KvFilterMicrostationV8::Load {
@@ -291,7 +313,7 @@ HRESULT KvFilterMicrostationV8::LoadModelNode(IKvNode* node, IDispatch* contents
   refs->AddBlock(child.get());
   levels_.clear();
   currentLevel_ = -1;
-  dgn_set_reference_path("");
+  dgn_set_reference_path(settings_.Text(kReferenceFoldersSetting).c_str());
   DrawModel(load.file, model, load.sink.get(), block.get());
   PutLayers(node, load.file);
   if (firstLoad_ && FAILED(ListModels(load.file, active))) return E_FAIL;

@@ -13,15 +13,32 @@
 #include "dgn_toolkit.h"
 #include "interfaces/kv_blocks.h"
 #include "kv_filter_object.h"
+#include "kv_setup_impl.h"
+#include "ui/ole_property_page.h"
 
 namespace lumen {
 
 inline constexpr CLSID CLSID_KvFilterMicrostationV8 = MakeGuid("{C92C801A-0558-4CB1-87B7-4C155C34B7C6}");
 inline constexpr GUID LIBID_HERONLib = MakeGuid("{A4783015-8961-4534-AB69-7F8001C09E33}");
+inline constexpr CLSID CLSID_KvSetupMicrostationV8 = MakeGuid("{E368709B-DDFC-49B8-B669-3510A7A41931}");
 
-class KvFilterMicrostationV8 final : public KvFilterObject<KvFilterMicrostationV8, IKvFilterEx>,
-                                     public OwnOpenAndGetNode {
+inline constexpr char kReferenceFoldersSetting[] = "ReferenceFolders";
+inline constexpr char kResourceFileSetting[] = "ResourceFile";
+inline constexpr char kShxFontsSetting[] = "SHXFonts";
+
+// The filter's settings: the folders searched for reference files, the SHX font folders and the
+// font resource file, each a string.
+KvSetupImpl::Map DgnFilterSettings();
+
+class KvFilterMicrostationV8 final
+    : public KvFilterObject<KvFilterMicrostationV8, IKvFilterEx, IKvFilterSetup, ISpecifyPropertyPages>,
+      public OwnOpenAndGetNode {
  public:
+  HRESULT GetSettings(IDispatch** settings) override { return settings_.GetSettings(settings); }
+  HRESULT PutSettings(IDispatch* settings) override { return settings_.PutSettings(settings); }
+  HRESULT GetFilterClassId(BSTR* classId) override;
+  HRESULT GetPages(CAUUID* pages) override;
+
   HRESULT OpenDocument(IKvDataObject* dataObject, IKvDocument* document, IKvFilters* filters) override;
   HRESULT GetNode(VARIANT spec, VARIANT_BOOL load, IDispatch** nodeObject) override;
   HRESULT GetNodeOf(IDispatch* contents, VARIANT spec, VARIANT_BOOL load, IDispatch** nodeObject) override;
@@ -45,6 +62,7 @@ class KvFilterMicrostationV8 final : public KvFilterObject<KvFilterMicrostationV
   HRESULT ListModels(dgn::DgnFile* file, int32_t active);
 
   // The V8 compound file, or the V7 design file's stream.
+  KvSetupImpl settings_{DgnFilterSettings()};
   ComPtr<IStorage> storage_;
   ComPtr<IStream> stream_;
   ComPtr<IKvFilters> filters_;
