@@ -1,5 +1,7 @@
 #include "kv_filter_microstation_v8.h"
 
+#include "kv_setup_microstation_v8.h"
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -330,5 +332,12 @@ HRESULT KvFilterMicrostationV8::LoadModelNode(IKvNode* node, IDispatch* contents
 
 }  // namespace lumen
 
-LUMEN_FILTER_MODULE(lumen::KvFilterMicrostationV8, "Heron", "KvFilterMicrostationV8", lumen::CLSID_KvFilterMicrostationV8,
-                    lumen::LIBID_HERONLib, kHeronRegistryScript, kHeronRegistryScript_size)
+LUMEN_FILTER_MODULE_WITH_CLASSES(lumen::KvFilterMicrostationV8, "Heron", "KvFilterMicrostationV8",
+                                 lumen::CLSID_KvFilterMicrostationV8, lumen::LIBID_HERONLib, kHeronRegistryScript,
+                                 kHeronRegistryScript_size,
+                                 {.clsid = lumen::CLSID_KvSetupMicrostationV8,
+                                  .progId = "Heron.KvSetupMicrostationV8.1",
+                                  .versionIndependentProgId = "Heron.KvSetupMicrostationV8",
+                                  .description = "KvSetupMicrostationV8 Class",
+                                  .getClassObject = &::lumen::ClassFactory<lumen::KvSetupMicrostationV8>::GetClassObject,
+                                  .typeLib = lumen::LIBID_HERONLib})
