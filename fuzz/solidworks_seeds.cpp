@@ -82,6 +82,13 @@ void SampleSeeds(const fs::path& folder, const fs::path& samples) {
       Put(folder, name + ".preview", 3, Bytes(bytes.begin() + 4, bytes.end()));
     // The display lists as the archive reader meets them, and as stored (the zlib reader's seed).
     file.OpenSubStorage("Contents");
+    // A drawing's view buckets: the first one, read by the object step (0) at the file's version.
+    if (file.OpenStream("VBLists") && file.StreamBytes().size() > 4) {
+      const uint32_t version = file.FileVersion();
+      Bytes buckets{uint8_t(version & 0xFF), uint8_t(version >> 8), 0};
+      buckets.insert(buckets.end(), file.StreamBytes().begin() + 4, file.StreamBytes().end());
+      Put(folder, name + ".vblists", 0, buckets);
+    }
     if (!file.OpenStream("DisplayLists")) continue;
     Bytes decoded{0x70, 0x17};  // file version 6000
     decoded.insert(decoded.end(), file.StreamBytes().begin(), file.StreamBytes().end());

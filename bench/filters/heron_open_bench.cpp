@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-#include "child_run.h"
+#include "bench/child_run.h"
 #include "dgn_line_file.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "child_run.h"
+#include "bench/child_run.h"
 #include "stl_bytes.h"
 
 namespace {
@@ -81,6 +81,7 @@ bool MakeFile(const std::string& path) {
   return std::fclose(f) == 0 && ok;
 }
 
+using lumen::bench::ChildRun;
 using lumen::bench::Run;
 
 void Measure(benchmark::State& state, const std::string& name, const std::vector<std::string>& argv) {

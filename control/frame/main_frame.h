@@ -12,7 +12,9 @@
 #include "com/connection_point.h"
 #include "com/unknown.h"
 #include "control/frame/layout_list_pane.h"
+#include "control/frame/archive_folder.h"
 #include "control/frame/block_list_pane.h"
+#include "control/frame/frame_command_ids.h"
 #include "control/frame/layer_list_pane.h"
 #include "control/frame/markup_list_pane.h"
 #include "control/frame/page_list_pane.h"
@@ -35,52 +37,6 @@ class CTabbedView;
 class CPanorelView;
 struct ZipEntryInfo;
 struct ViewServices;
-
-// Commands the frame handles.
-inline constexpr UINT ID_APP_ABOUT = 32779;
-inline constexpr UINT ID_FILE_OPEN = 263;
-inline constexpr UINT ID_FILE_CLOSE = 32780;
-inline constexpr UINT ID_FILE_MRU_FIRST = 57616;
-inline constexpr UINT ID_FILE_MRU_LAST = 57625;
-inline constexpr UINT ID_OPTIONS = 32772;
-inline constexpr UINT ID_PRINT_REPORT = 32837;
-inline constexpr UINT ID_DRAWING_SCALE = 33336;
-inline constexpr UINT ID_FILE_INFORMATION = 32790;
-inline constexpr UINT ID_OVERLAY = 32830;
-inline constexpr UINT ID_FILE_FORMAT_FILTER_SETTINGS = 32915;
-inline constexpr UINT ID_SAVE_AS = 32937;
-inline constexpr UINT ID_DRAWING_ENTITIES = 32872;
-inline constexpr UINT ID_DRAWING_FIRST_ENTITY = 32801;
-inline constexpr UINT ID_FRAME_IGNORED = 35001;
-// The commands of the buttons on the host's own toolbars.
-inline constexpr UINT ID_CUSTOM_BUTTON_FIRST = 4000;
-inline constexpr UINT ID_CUSTOM_BUTTON_LAST = 5000;
-
-// The docking panes, by their pane (and command) numbers.
-inline constexpr UINT ID_PANE_MARKUP_LIST = 32842;
-inline constexpr UINT ID_PANE_LAYER_LIST = 32843;
-inline constexpr UINT ID_PANE_BLOCK_LIST = 32844;
-inline constexpr UINT ID_PANE_UNUSED = 32845;
-inline constexpr UINT ID_PANE_PAGE_LIST = 32846;
-inline constexpr UINT ID_PANE_LAYOUT_LIST = 32916;
-inline constexpr UINT ID_PANE_COLLABORATION = 33330;
-
-// The registry key under which the engine keeps its filter settings.
-inline constexpr const char* kEngineFilterKey = "Software\\Kelvanto\\ZurerU\\KvFilters";
-
-// A folder that holds the extracted entries of one opened archive; removed with its contents when
-// the last document opened from it goes.
-class ArchiveFolder {
- public:
-  explicit ArchiveFolder(std::string path) : path_(std::move(path)) {}
-  ~ArchiveFolder();
-  ArchiveFolder(const ArchiveFolder&) = delete;
-  ArchiveFolder& operator=(const ArchiveFolder&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // One document open that the host allowed (its FileOpen answer was OK).
 struct OpenRequest {
@@ -191,6 +147,9 @@ class CMainFrame : public CFrameWnd {
   // only while the bar is shown.
   void SetProgress(int percent, int32_t* abort);
   void EndProgress();
+  // Hands one waiting message to its window, so that the window is painted and answers input while
+  // work runs on this thread (InsideProgressMessage is set meanwhile).
+  void LetOneMessageThrough();
   // "Page 3 of 7" in the page pane (61445); a count of -1 (not known yet) shows "?".
   void ShowPageStatus(int page, int count);
   // The first status pane; null shows an empty text.

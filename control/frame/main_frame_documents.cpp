@@ -1,5 +1,5 @@
-// The frame's document work: the engine set-up, the one open operation (engine, local archive,
-// server), closing, activating and the recent-file list.
+// The frame's document work: the engine set-up, the one open operation (engine, local file, server)
+// and closing.
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
@@ -14,10 +14,9 @@
 #include "control/core/file_routines.h"
 #include "control/core/server_protocol.h"
 #include "control/frame/document_dialogs.h"
-#include "control/frame/find_dialogs.h"
 #include "control/frame/frame_resources.h"
+#include "control/frame/local_document_open.h"
 #include "control/frame/main_frame.h"
-#include "control/frame/password_dlg.h"
 #include "control/frame/tabbed_view.h"
 #include "control/frame/tool_windows.h"
 #include "control/frame/zip_archive_dlg.h"
@@ -43,24 +42,10 @@ namespace lumen::control {
 
 namespace {
 
-// The name the host knows a document by in FileActivate and LoadComplete: its path, except for a
-// document of the server, whose path is the server's request object (the same for every document):
-// there the name it was opened under.
-const std::string& HostFileName(const CDocumentFile* document) {
-  return document->ServerFileName.empty() || document->TabName.empty() ? document->Path : document->TabName;
-}
-
 constexpr DWORD kComponentContext = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER;
 // Said when the translation table lacks the text, so that no message is empty.
 constexpr const char* kNoEngineText = "The document engine could not be created.";
 constexpr const char* kNoOpenText = "The file could not be opened";
-
-// Content streams need no format filter: the control reads them itself, whatever engine is
-// registered; every other local file goes to the engine. `key` names the markup document of a stream.
-int OpenLocalFile(CDocumentFile* document, const std::string& path, const std::string& key) {
-  if (IsContentStreamFile(path.c_str())) return document->OpenContentStream(nullptr, path, nullptr, key);
-  return document->OpenEngineDocument(path);
-}
 
 // The tab kind of a document type: drawings 0, rasters and overlays 1, texts 2, spreadsheets 3.
 int TabKindOf(int doc_type) {
@@ -91,126 +76,11 @@ bool HasZipExtension(const std::string& path) {
   return dot && EqualsAsciiNoCase(dot, ".zip");
 }
 
-// The archive library's five calls, taken by ordinal; unloaded when this goes.
-class UnzipLibrary {
- public:
-  explicit UnzipLibrary(const std::string& path) {
-    if (path.empty()) return;
-    module_ = LoadLibraryA(path.c_str());
-    if (!module_) return;
-    close_ = reinterpret_cast<kvunzip::CloseFunction>(
-        GetProcAddress(module_, MAKEINTRESOURCEA(kvunzip::kOrdinalClose)));
-    extract_ = reinterpret_cast<kvunzip::ExtractFunction>(
-        GetProcAddress(module_, MAKEINTRESOURCEA(kvunzip::kOrdinalExtract)));
-    count_ = reinterpret_cast<kvunzip::CountFunction>(
-        GetProcAddress(module_, MAKEINTRESOURCEA(kvunzip::kOrdinalCount)));
-    entry_ = reinterpret_cast<kvunzip::EntryFunction>(
-        GetProcAddress(module_, MAKEINTRESOURCEA(kvunzip::kOrdinalEntry)));
-    open_ = reinterpret_cast<kvunzip::OpenFunction>(
-        GetProcAddress(module_, MAKEINTRESOURCEA(kvunzip::kOrdinalOpen)));
-  }
-  ~UnzipLibrary() {
-    if (archive_ && close_) close_(archive_);
-    if (module_) FreeLibrary(module_);
-  }
-  UnzipLibrary(const UnzipLibrary&) = delete;
-  UnzipLibrary& operator=(const UnzipLibrary&) = delete;
-
-  bool Open(const std::string& path) {
-    if (!close_ || !extract_ || !count_ || !entry_ || !open_) return false;
-    archive_ = open_(path.c_str());
-    return archive_ != nullptr;
-  }
-  int Count() const { return count_(archive_); }
-  bool Entry(int index, char* name, int* folder, int* size, int* time) const {
-    return entry_(archive_, index, name, folder, size, time) != 0;
-  }
-  bool Extract(int index, const std::string& folder, const char* file_name) const {
-    return extract_(archive_, index, folder.c_str(), file_name) != 0;
-  }
-
- private:
-  HMODULE module_ = nullptr;
-  void* archive_ = nullptr;
-  kvunzip::CloseFunction close_ = nullptr;
-  kvunzip::ExtractFunction extract_ = nullptr;
-  kvunzip::CountFunction count_ = nullptr;
-  kvunzip::EntryFunction entry_ = nullptr;
-  kvunzip::OpenFunction open_ = nullptr;
-};
-
-// Most entries an archive listing is taken with; a larger count is no archive a user picks from.
-constexpr int kMaxArchiveEntries = 65536;
-
-// The loaded documents reach the frame of their state through these, once per process.
-void InstallDocumentServices() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    DocumentServices services = GetDocumentServices();
-    services.set_progress = [](CControlState* state, int percent, int32_t* cancel) {
-      int32_t abort = 0;
-      if (state && state->Frame) state->Frame->SetProgress(percent, &abort);
-      if (cancel) *cancel = abort;
-    };
-    services.ask_password = [](CControlState* state, std::string* password) {
-      CPasswordDlg dialog(state, state ? state->Frame : nullptr);
-      if (password) dialog.m_strPassword = *password;
-      if (dialog.DoModal() != IDOK) return false;
-      if (password) *password = dialog.m_strPassword;
-      return true;
-    };
-    services.current_document = [](CControlState* state) -> CDocumentFile* {
-      return state && state->Frame ? state->Frame->CurrentDocument : nullptr;
-    };
-    services.page_loaded = [](CControlState* state, CDocumentFile* document, CWnd* view, int page) {
-      if (state && state->Frame) state->Frame->OnPageLoaded(document, dynamic_cast<CPanorelView*>(view), page);
-    };
-    SetDocumentServices(std::move(services));
-    ViewServices view_services;
-    view_services.set_status_pane = [](CControlState* state, int pane, const std::string& text) {
-      if (!state || !state->Frame) return;
-      state->Frame->SetStatusPane(pane, text);
-    };
-    view_services.set_status_message = [](CControlState* state, int number) {
-      if (state && state->Frame) state->Frame->SetStatusMessage(number);
-    };
-    view_services.set_current_page = [](CControlState* state, int page, int count) {
-      if (state && state->Frame) state->Frame->SetCurrentPage(page, count);
-    };
-    view_services.activate_document = [](CControlState* state, CDocumentFile* document, CPanorelView* view) {
-      if (state && state->Frame) state->Frame->ActivateDocument(document, view);
-    };
-    view_services.open_document = [](CControlState* state, const std::string& address) {
-      return state && state->Frame ? state->Frame->OpenDocumentFile(address, 0, 0) : 0;
-    };
-    view_services.toggle_ortho_mode = [](CControlState* state) {
-      if (state && state->Frame) state->Frame->ToggleOrthoMode();
-    };
-    view_services.add_hole = [](CControlState* state, CPanorelView* view, int element, const std::vector<POINT>& points) {
-      if (state && state->Frame && view) state->Frame->AddHoleToElement(view, element, points);
-    };
-    view_services.fill_markup_list = [](CControlState* state, CPanorelView*, CDocumentFile*) {
-      if (state && state->Frame) state->Frame->MarkupListPane.Refresh();
-    };
-    CMainFrame::InstallSessionServices(&view_services);
-    CMainFrame::InstallMarkupDialogs(&view_services);
-    InstallToolWindowServices(&view_services);
-    CMainFrame::InstallPrintServices(&view_services);
-    InstallDocumentDialogs(&view_services);
-    CMainFrame::InstallCommandBarServices(&view_services);
-    InstallFindDialogs(&view_services);
-    SetViewServices(std::move(view_services));
-  });
-}
-
-[[maybe_unused]] const bool kServicesInstalled = (InstallDocumentServices(), true);
-
 }  // namespace
 
-ArchiveFolder::~ArchiveFolder() {
-  if (path_.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+int OpenLocalDocumentFile(CDocumentFile* document, const std::string& path, const std::string& key) {
+  if (IsContentStreamFile(path.c_str())) return document->OpenContentStream(nullptr, path, nullptr, key);
+  return document->OpenEngineDocument(path);
 }
 
 // --- Engine set-up ---
@@ -310,7 +180,7 @@ int CMainFrame::OpenDocumentFile(const std::string& path, int add_to_recent, int
       const int archive = OpenLocalArchive(document, path);
       if (archive >= 0) return archive;
     }
-    if (!OpenLocalFile(document, path, name)) {
+    if (!OpenLocalDocumentFile(document, path, name)) {
       std::string text = kNoOpenText;
       State->GetTranslatedString(0, 152, &text);
       SetStatusText((text + " : " + path).c_str());
@@ -376,82 +246,6 @@ int CMainFrame::ShowOpenedDocument(CDocumentFile* document, const std::string& t
   int count = 0;
   document->GetCurrentLayoutPageCount(&count);
   SetCurrentPage(0, count);
-  return 1;
-}
-
-int CMainFrame::OpenLocalArchive(CDocumentFile* document, const std::string& path) {
-  UnzipLibrary unzip(State->UnzipLibraryPath);
-  if (!unzip.Open(path)) return -1;
-
-  // Each chosen entry takes a slot of its own.
-  if (CurrentDocument == document) CurrentDocument = nullptr;
-  ReleaseDocument(document);
-  document = nullptr;
-  auto fail = [this] {
-    EndProgress();
-    return 0;
-  };
-
-  const int count = unzip.Count();
-  if (count <= 0 || count > kMaxArchiveEntries) return fail();
-  std::vector<ZipEntryInfo> entries;
-  try {
-    entries.resize(static_cast<size_t>(count));
-  } catch (const std::bad_alloc&) {
-    return fail();
-  }
-  for (int i = 0; i < count; ++i) {
-    ZipEntryInfo& entry = entries[i];
-    int folder = 0;
-    if (!unzip.Entry(i, entry.Name, &folder, &entry.Size, &entry.Time)) entry.Name[0] = '\0';
-    entry.Name[sizeof entry.Name - 1] = '\0';
-  }
-
-  CZipArchiveDlg dialog(this);
-  dialog.Entries = entries.data();
-  dialog.EntryCount = count;
-  if (dialog.DoModal() != IDOK) return fail();
-
-  // One private folder per archive, made atomically, with a subfolder per entry so that entries of
-  // the same file name in different archive folders do not overwrite each other.
-  std::shared_ptr<ArchiveFolder> folder;
-  const std::string made = lumen::CreateTempFolder("kvv");
-  if (!made.empty()) folder = std::make_shared<ArchiveFolder>(made);
-
-  int opened = 0;
-  for (int i = 0; folder && i < count; ++i) {
-    if (!entries[i].Selected) continue;
-    char name[kvunzip::kNameSize] = {};
-    int is_folder = 0, size = 0, time = 0;
-    if (!unzip.Entry(i, name, &is_folder, &size, &time) || is_folder) continue;
-    const char* file_name = GetFileNamePart(name);
-    if (!*file_name) continue;
-    const std::string entry_folder = folder->path() + "/" + std::to_string(i);
-    std::error_code error;
-    if (!std::filesystem::create_directory(entry_folder, error)) continue;
-    if (!unzip.Extract(i, entry_folder, file_name)) continue;
-    CDocumentFile* entry_document = State->AddDocument();
-    if (!entry_document) continue;
-    entry_document->SetOwner(State);
-    archive_folders_[entry_document] = folder;
-    const std::string entry_path = entry_folder + "/" + file_name;
-    if (!OpenLocalFile(entry_document, entry_path, entry_path)) {
-      ReleaseDocument(entry_document);
-      continue;
-    }
-    CurrentDocument = entry_document;
-    entry_document->SetActiveLayout(0);
-    entry_document->LoadPage(0);
-    if (TabbedView && !ShowOpenedDocument(entry_document, file_name)) {
-      if (CurrentDocument == entry_document) CurrentDocument = nullptr;
-      ReleaseDocument(entry_document);
-      continue;
-    }
-    ++opened;
-  }
-  // Choosing nothing that could be opened is no successful open.
-  if (opened == 0) return fail();
-  EndProgress();
   return 1;
 }
 
@@ -603,139 +397,6 @@ void CMainFrame::AddHoleToElement(CPanorelView* view, int element, const std::ve
   int32_t result = 0;
   State->Facade->ExecuteCommand(text, &result);
   view->RedrawAll();
-}
-
-void CMainFrame::ActivateShownDocument() {
-  ActivateDocument(nullptr, nullptr);
-  // The tab shown after a close is the document that members and commands act on next; the host
-  // hears of no activation, as the user chose none.
-  CPanorelView* shown = TabbedView ? TabbedView->GetActiveView() : nullptr;
-  if (shown && shown->Document && State) {
-    SetActiveView(shown, FALSE);
-    shown->ViewActive = true;
-    for (int i = 0; i < State->DocumentCount; ++i) {
-      if (State->DocumentSlots[i] == shown->Document) State->ActiveDocument = i;
-    }
-    if (State->Facade) State->Facade->SelectMarkupDocumentByName(shown->Document->DocumentKey);
-  }
-  RepairActiveDocument();
-}
-
-// --- Activation ---
-
-void CMainFrame::ActivateDocument(CDocumentFile* document, CPanorelView* view) {
-  CurrentView = view;
-  CurrentDocument = document;
-  FillPanesOnActivation(document, view);
-  ShowDocumentInToolWindows(State, document, view);
-  LayoutListPane.Fill(view, document, 0);
-  if (!State || !document) return;
-  for (int i = 0; i < State->DocumentCount; ++i) {
-    if (State->DocumentSlots[i] == document) State->ActiveDocument = i;
-  }
-  // Markup members and commands act on the markup of the document shown.
-  if (State->Facade) State->Facade->SelectMarkupDocumentByName(document->DocumentKey);
-  if (State->Control) State->Control->NotifyFileActivate(HostFileName(document));
-}
-
-void CMainFrame::ActivateDocumentByName(const std::string& name) {
-  if (!State || State->DocumentCount == 0) return;
-  CurrentDocument = nullptr;
-  for (int i = 0; i < State->DocumentCount; ++i) {
-    CDocumentFile* document = State->DocumentSlots[i];
-    if (!document || !lumen::SameFileName(document->TabName, name)) continue;
-    int tab = -1;
-    CPanorelView* view = FindDocumentView(document, &tab);
-    if (!view) return;
-    TabbedView->SelectTab(tab);
-    view->ActivateDocument();
-    return;
-  }
-}
-
-void CMainFrame::OnPageLoaded(CDocumentFile* document, CPanorelView* view, int page) {
-  CurrentView = view;
-  CurrentDocument = document;
-  EndProgress();
-  if (!document) return;
-  int count = 0;
-  document->GetCurrentLayoutPageCount(&count);
-  FillPanesOnPageLoaded(document, view, page);
-  SetCurrentPage(page, count);
-  if (State && State->Control) State->Control->NotifyLoadComplete(HostFileName(document), page);
-}
-
-void CMainFrame::SetCurrentPage(int page, int count) {
-  StatusPage = page;
-  StatusPageCount = count;
-  FollowPageInPanes(page, count);
-  ShowPageStatus(page, count);
-}
-
-void CMainFrame::UpdatePageThumbnail(int page) { PageListPane.UpdatePageThumbnail(page); }
-
-// --- Recent files ---
-
-namespace {
-constexpr const char* kRecentFilesSection = "Recently Viewed Files";
-std::string RecentFileEntry(int index) { return "File " + std::to_string(index + 1); }
-}  // namespace
-
-void CMainFrame::LoadRecentFiles() {
-  if (!State) return;
-  int count = 0;
-  for (int i = 0; i < kRecentFiles; ++i) {
-    std::string path = State->Profile().GetProfileString(kRecentFilesSection, RecentFileEntry(i).c_str(), "");
-    if (!path.empty() && path.size() <= kMaxRecentPath) RecentFileList[count++] = std::move(path);
-  }
-  for (int i = count; i < kRecentFiles; ++i) RecentFileList[i].clear();
-}
-
-void CMainFrame::SaveRecentFiles() {
-  if (!State) return;
-  for (int i = 0; i < kRecentFiles; ++i) {
-    State->Profile().WriteProfileString(kRecentFilesSection, RecentFileEntry(i).c_str(), RecentFileList[i].c_str());
-  }
-}
-
-void CMainFrame::AddToRecentFileList(const std::string& path) {
-  if (path.empty()) return;
-  int found = kRecentFiles - 1;
-  for (int i = 0; i < kRecentFiles; ++i) {
-    if (lumen::SameFileName(RecentFileList[i], path)) {
-      found = i;
-      break;
-    }
-  }
-  for (int i = found; i > 0; --i) RecentFileList[i] = RecentFileList[i - 1];
-  RecentFileList[0] = path;
-  SaveRecentFiles();
-}
-
-void CMainFrame::RemoveRecentFile(int index) {
-  if (index < 0 || index >= kRecentFiles) return;
-  for (int i = index; i + 1 < kRecentFiles; ++i) RecentFileList[i] = RecentFileList[i + 1];
-  RecentFileList[kRecentFiles - 1].clear();
-  SaveRecentFiles();
-}
-
-void CMainFrame::OnOpenRecentFile(UINT id) {
-  const int index = static_cast<int>(id) - static_cast<int>(ID_FILE_MRU_FIRST);
-  if (index < 0 || index >= kRecentFiles || RecentFileList[index].empty() || InsideProgressMessage) return;
-  const std::string path = RecentFileList[index];
-  if (!OpenDocumentFile(path, 1, 1)) {
-    // The open may have moved entries; remove the one that names the path.
-    for (int i = 0; i < kRecentFiles; ++i) {
-      if (RecentFileList[i] == path) {
-        RemoveRecentFile(i);
-        break;
-      }
-    }
-  }
-}
-
-void CMainFrame::ToggleOrthoMode() {
-  if (State) State->EnableOrtho = State->EnableOrtho ? 0 : 1;
 }
 
 }  // namespace lumen::control

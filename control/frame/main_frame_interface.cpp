@@ -7,6 +7,7 @@
 #include "control/core/control_events.h"
 #include "control/core/control_state.h"
 #include "control/core/file_routines.h"
+#include "control/frame/interface_download.h"
 #include "control/frame/kv_bar.h"
 #include "control/frame/main_frame.h"
 #include "interfaces/engine.h"
@@ -32,6 +33,7 @@ bool IsPictureUrl(const std::string& name) {
 
 // Said in the status bar when a button keeps a blank picture, followed by the file or URL.
 constexpr const char* kPictureNotDownloaded = "The button picture could not be downloaded: ";
+constexpr const char* kPictureDownloadCancelled = "The download of the button picture was cancelled: ";
 constexpr const char* kPictureNotReadable = "The button picture is no readable Windows bitmap: ";
 
 // Copies the top-left 16 x 15 pixels of the bitmap file, unscaled, into the strip at x: false when
@@ -138,8 +140,9 @@ int32_t CMainFrame::AddCustomToolbarButton(int32_t toolbar_id, const std::string
   const char* failure = nullptr;
   if (IsPictureUrl(bitmap_file)) {
     char cached[kPathBufferSize] = {};
-    if (FAILED(URLDownloadToCacheFileA(nullptr, bitmap_file.c_str(), cached, sizeof cached, 0, nullptr))) {
-      failure = kPictureNotDownloaded;
+    InterfaceDownload download(this);
+    if (FAILED(URLDownloadToCacheFileA(nullptr, bitmap_file.c_str(), cached, sizeof cached, 0, &download))) {
+      failure = download.cancelled() ? kPictureDownloadCancelled : kPictureNotDownloaded;
     }
     file = cached;
   }

@@ -54,6 +54,10 @@ void CMainFrame::SetProgress(int percent, int32_t* abort) {
   if (!ProgressShown) return;
   ProgressBar.SetPos(percent);
   if (State && State->Control) State->Control->NotifyProgress(percent, abort);
+  LetOneMessageThrough();
+}
+
+void CMainFrame::LetOneMessageThrough() {
   // One waiting message per call keeps the window painted and answering while a load runs on this
   // thread; Qt hands input and paints to the windows while the queue is looked at.
   FlagScope inside(&InsideProgressMessage);

@@ -251,4 +251,8 @@ void CMainFrame::SelectGUI(int style) {
   if (m_hWnd) Invalidate();
 }
 
+void CMainFrame::ToggleOrthoMode() {
+  if (State) State->EnableOrtho = State->EnableOrtho ? 0 : 1;
+}
+
 }  // namespace lumen::control

@@ -28,10 +28,6 @@ constexpr int kCopyElement = 1, kHitTest = 2, kActiveUser = 3, kElementLayer = 4
 // The status texts of a pick that found nothing, and of a pick of one's own element.
 constexpr int kNothingPickedMessage = 159, kOwnElementSection = 74, kOwnElementText = 74;
 
-void ShowStatus(CControlState* state, const std::string& text) {
-  if (const auto& show = GetViewServices().set_status_pane) show(state, 0, text);
-}
-
 // Texts, notes and dimensions carry a text the user wrote; the note's (and the horizontal
 // dimension's) belongs to the note contents.
 bool HasSearchableText(const MarkupElementProperties& p) {
@@ -204,7 +200,7 @@ void CPanorelView::OnNextElement() {
     RECT box{};
     if (!WidenedBox(x1, y1, x2, y2, kMargin, &box)) continue;
     if (!ZoomToRect(box.left, box.top, box.right, box.bottom)) continue;
-    ShowStatus(State, CreatorStatus(facade, handle, properties.Layer));
+    ShowStatusPane(State, kStatusPaneMain, CreatorStatus(facade, handle, properties.Layer));
     return;
   }
 }
@@ -224,7 +220,7 @@ void CPanorelView::ZoomToMarkupElement(int32_t handle) {
   RECT box{};
   if (!WidenedBox(placement.X1, placement.Y1, placement.X2, placement.Y2, small ? kIconMargin : kMargin, &box)) return;
   if (!ZoomToRect(box.left, box.top, box.right, box.bottom)) return;
-  ShowStatus(State, CreatorStatus(facade, handle, properties.Layer));
+  ShowStatusPane(State, kStatusPaneMain, CreatorStatus(facade, handle, properties.Layer));
 }
 
 void CPanorelView::ConsolidatePick(CPoint point) {
@@ -246,7 +242,7 @@ void CPanorelView::ConsolidatePick(CPoint point) {
   if (user == active) {
     std::string text;
     State->GetTranslatedString(kOwnElementSection, kOwnElementText, &text);
-    ShowStatus(State, text);
+    ShowStatusPane(State, kStatusPaneMain, text);
     return;
   }
   const int layer = State->ConsolidateKeepLayer ? -1 : State->ConsolidateLayer;
@@ -263,7 +259,8 @@ void CPanorelView::ConsolidatePick(CPoint point) {
   const std::string layer_name = element_layer >= 0 && static_cast<size_t>(element_layer) < State->LayerInfo.size()
                                      ? State->LayerInfo[static_cast<size_t>(element_layer)].Name
                                      : std::string();
-  ShowStatus(State, "Entity from user \"" + info.Name + "\" on layer \"" + layer_name + "\" has been consolidated");
+  ShowStatusPane(State, kStatusPaneMain,
+                 "Entity from user \"" + info.Name + "\" on layer \"" + layer_name + "\" has been consolidated");
   // The copy shows at once, without waiting for the next repaint of the page.
   if (m_hWnd) {
     HDC dc = ::GetDC(m_hWnd);

@@ -14,4 +14,8 @@ ViewServices& Services() {
 void SetViewServices(ViewServices services) { Services() = std::move(services); }
 const ViewServices& GetViewServices() { return Services(); }
 
+void ShowStatusPane(CControlState* state, int pane, const std::string& text) {
+  if (const auto& show = Services().set_status_pane) show(state, pane, text);
+}
+
 }  // namespace lumen::control

@@ -105,4 +105,9 @@ struct ViewServices {
 void SetViewServices(ViewServices services);
 const ViewServices& GetViewServices();
 
+// The status-bar panes the view writes: the main text, and the pointer's x, y and unit.
+inline constexpr int kStatusPaneMain = 0, kStatusPaneX = 3, kStatusPaneY = 4, kStatusPaneUnit = 5;
+// Writes `text` into a status-bar pane of the frame, when the view has one.
+void ShowStatusPane(CControlState* state, int pane, const std::string& text);
+
 }  // namespace lumen::control

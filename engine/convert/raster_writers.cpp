@@ -196,7 +196,7 @@ toff_t MemorySize(thandle_t h) { return static_cast<MemoryFile*>(h)->bytes.size(
 int MemoryMap(thandle_t, void**, toff_t*) { return 0; }
 void MemoryUnmap(thandle_t, void*, toff_t) {}
 
-bool WriteTiff(const std::vector<std::vector<uint8_t>>& pages, const FileReplacement& file, std::string* error) {
+bool WriteTiff(const std::vector<std::vector<uint8_t>>& pages, FileReplacement& file, std::string* error) {
   MemoryFile memory;
   g_tiff_error = error;
   TIFFErrorHandler old_error = TIFFSetErrorHandler(TiffMessage);
@@ -211,9 +211,7 @@ bool WriteTiff(const std::vector<std::vector<uint8_t>>& pages, const FileReplace
   TIFFSetWarningHandler(old_warning);
   g_tiff_error = nullptr;
   if (!ok) return false;
-  File stream = StreamOver(file);
-  return stream && std::fwrite(memory.bytes.data(), 1, memory.bytes.size(), stream.get()) == memory.bytes.size() &&
-         std::fflush(stream.get()) == 0;
+  return file.Write(memory.bytes.data(), memory.bytes.size());
 }
 
 struct JpegError {
@@ -229,22 +227,51 @@ struct JpegError {
   std::longjmp(e->jump, 1);
 }
 
+// libjpeg's output goes through a buffer of ours straight into the replacement, which starts writing
+// each part to disc while the rest is still being coded.
+struct JpegDestination {
+  jpeg_destination_mgr manager;
+  FileReplacement* file;
+  bool failed = false;
+  std::vector<JOCTET> buffer = std::vector<JOCTET>(256 * 1024);
+};
+void JpegBufferReady(j_compress_ptr info) {
+  auto* d = reinterpret_cast<JpegDestination*>(info->dest);
+  d->manager.next_output_byte = d->buffer.data();
+  d->manager.free_in_buffer = d->buffer.size();
+}
+void JpegWriteOut(j_compress_ptr info, size_t size) {
+  auto* d = reinterpret_cast<JpegDestination*>(info->dest);
+  if (!d->failed && !d->file->Write(d->buffer.data(), size)) d->failed = true;
+}
+boolean JpegBufferFull(j_compress_ptr info) {
+  JpegWriteOut(info, reinterpret_cast<JpegDestination*>(info->dest)->buffer.size());
+  JpegBufferReady(info);
+  return TRUE;
+}
+void JpegFinished(j_compress_ptr info) {
+  auto* d = reinterpret_cast<JpegDestination*>(info->dest);
+  JpegWriteOut(info, d->buffer.size() - d->manager.free_in_buffer);
+}
+
 // A JPEG keeps no colour table: every depth goes in as colours.
-bool WriteJpeg(const DibPage& page, const FileReplacement& file, std::string* error) {
-  File stream = StreamOver(file);
-  if (!stream) return false;
+bool WriteJpeg(const DibPage& page, FileReplacement& file, std::string* error) {
   jpeg_compress_struct info{};
   JpegError e{};
   e.error = error;
   info.err = jpeg_std_error(&e.manager);
   e.manager.error_exit = JpegFail;
+  JpegDestination destination{{}, &file};
+  destination.manager.init_destination = JpegBufferReady;
+  destination.manager.empty_output_buffer = JpegBufferFull;
+  destination.manager.term_destination = JpegFinished;
   std::vector<uint8_t> row(static_cast<size_t>(page.width()) * 3);
   if (setjmp(e.jump)) {
     jpeg_destroy_compress(&info);
     return false;
   }
   jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, stream.get());
+  info.dest = &destination.manager;
   info.image_width = static_cast<JDIMENSION>(page.width());
   info.image_height = static_cast<JDIMENSION>(page.height());
   info.input_components = 3;
@@ -259,7 +286,7 @@ bool WriteJpeg(const DibPage& page, const FileReplacement& file, std::string* er
     info.Y_density = static_cast<UINT16>(std::clamp(page.Dpi(true) + 0.5, 1.0, 65535.0));
   }
   jpeg_start_compress(&info, TRUE);
-  for (int y = 0; y < page.height(); ++y) {
+  for (int y = 0; y < page.height() && !destination.failed; ++y) {
     JSAMPROW rows[1] = {row.data()};
     if (bgr) {
       rows[0] = const_cast<JSAMPLE*>(page.Row(y));
@@ -268,9 +295,9 @@ bool WriteJpeg(const DibPage& page, const FileReplacement& file, std::string* er
     }
     jpeg_write_scanlines(&info, rows, 1);
   }
-  jpeg_finish_compress(&info);
+  if (!destination.failed) jpeg_finish_compress(&info);
   jpeg_destroy_compress(&info);
-  return std::fflush(stream.get()) == 0 && !std::ferror(stream.get());
+  return !destination.failed;
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ void RevengeDcPainter::DrawMarkers(const std::vector<Figure>& figures, const RVN
     const double across = width ? Units(Inches(width)) : 3.0 * stroke.width;
     const double scale = across / vw;
     const RVNGProperty* centre = style[(key + "-center").c_str()];
-    const double anchorY = vy + (centre && centre->getInt() ? vh / 2 : 0);
+    const double anchorY = vy + (FlagOf(centre, false) ? vh / 2 : 0);
     const Point tip = atStart ? line.start : line.End(), from = Before(line, atStart);
     const double length = std::hypot(from.x - tip.x, from.y - tip.y);
     if (!(length > 0) || !(scale > 0 && scale < 1e6)) continue;
@@ -277,8 +277,9 @@ void RevengeDcPainter::drawPath(const RVNGPropertyList& props) {
         const RVNGProperty* rotate = step["librevenge:rotate"];
         const RVNGProperty* large = step["librevenge:large-arc"];
         const RVNGProperty* sweep = step["librevenge:sweep"];
+        // An arc that gives no sweep turns the positive way, as libvisio's own SVG of it does.
         AppendSvgArc(f, at, end, Units(Inches(step["svg:rx"])), Units(Inches(step["svg:ry"])),
-                     rotate ? rotate->getDouble() : 0, large && large->getInt(), sweep && sweep->getInt());
+                     rotate ? rotate->getDouble() : 0, FlagOf(large, false), FlagOf(sweep, true));
         at = end;
         break;
       }
@@ -318,7 +319,7 @@ void DrawHatch(HDC dc, const RVNGPropertyList& style, double unitsPerInch, doubl
   const RECT box{static_cast<LONG>(std::floor(x0)), static_cast<LONG>(std::floor(y0)), static_cast<LONG>(std::ceil(x1)) + 1,
                  static_cast<LONG>(std::ceil(y1)) + 1};
   const RVNGProperty* solid = style["draw:fill-hatch-solid"];
-  if (solid && solid->getInt()) {
+  if (FlagOf(solid, false)) {
     HBRUSH ground = CreateSolidBrush(ColourOf(style["draw:fill-color"], RGB(255, 255, 255)));
     FillRect(dc, &box, ground);
     DeleteObject(ground);

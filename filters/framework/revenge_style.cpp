@@ -43,6 +43,13 @@ COLORREF ColourOf(const RVNGProperty* property, COLORREF fallback) {
 
 bool PropertyIs(const RVNGProperty* property, const char* text) { return property && property->getStr() == text; }
 
+bool FlagOf(const RVNGProperty* property, bool fallback) {
+  if (!property) return fallback;
+  if (PropertyIs(property, "true")) return true;
+  if (PropertyIs(property, "false")) return false;
+  return property->getInt() != 0;
+}
+
 namespace {
 
 // A dash length: inches, or a share of the line's width when given in percent.

@@ -17,6 +17,9 @@ int DeviceUnit(double value);
 
 // Whether a property is there and reads `text`.
 bool PropertyIs(const librevenge::RVNGProperty* property, const char* text);
+// A flag, written as a number (0 or not) or as "true" / "false" (which read as the number 0, so a
+// "true" would be lost); `fallback` when the property is absent.
+bool FlagOf(const librevenge::RVNGProperty* property, bool fallback);
 
 // "#rrggbb" as a COLORREF; `fallback` for anything else.
 COLORREF ColourOf(const librevenge::RVNGProperty* property, COLORREF fallback);

@@ -96,6 +96,13 @@ void gcBucket_c::ReadSets(ArchiveReader& ar, int32_t v) {
     ReadPolylines(ar, &sets_[9]);
   }
   if (v >= 2033) ReadPolylines(ar, &sets_[10]);
+  // Files of version 6000 and 7000 store two sets more (both empty in the view buckets seen); they
+  // are read to stay in step and not kept.
+  if (v >= kCorpusFieldsVersion)
+    for (int set = 0; set < 2; ++set) {
+      BucketPolylines dropped;
+      ReadPolylines(ar, &dropped);
+    }
   if (v < 2650) {
     const int32_t g = ReadCountOf(ar, 24, "groups");
     for (int32_t i = 0; i < g; ++i) groups_.emplace_back().Read(ar);
@@ -131,8 +138,11 @@ void gcBucket_c::Serialize(ArchiveReader& ar) {
   context.SetTwoDimensional(outer);
   if (v >= 1236 && ar.ReadLong() > 0) wordMap_[1] = nullptr;
   if (v >= 2650) ReadWordToStringMap(ar);
+  // Files of version 6000 store a fifth trailing section, those of 7000 a sixth as well (all empty in
+  // the view buckets seen).
+  const int sections = 4 + (v >= kCorpusFieldsVersion) + (v >= kLaterCorpusFieldsVersion);
   if (v >= 2771)
-    for (int section = 0; section < 4; ++section) {
+    for (int section = 0; section < sections; ++section) {
       const int32_t n = ReadCountOf(ar, 6, "trailing section");
       for (int32_t i = 0; i < n; ++i) {
         ar.ReadObject();

@@ -6,6 +6,7 @@
 
 #include "archive_context.h"
 #include "drawing_stream.h"
+#include "view_bucket_lists.h"
 #include "kv_filter_solidworks.h"
 #include "sheet_units.h"
 
@@ -143,6 +144,10 @@ void CKvFilterSolidWorks::LoadDrawing(ArchiveReader& ar) {
     DrawItems(sheet.items, block.get(), SheetMode::kSheet);
     DrawItems(sheet.laterItems, block.get(), SheetMode::kSheet);
   }
+  if (FileVersionOf(ar) >= kCorpusFieldsVersion) {
+    LoadSeparateViews(ar, names);
+    return;
+  }
   const int32_t views = ReadStreamCount(ar, 2, "views");
   for (int32_t m = 0; m < views; ++m) {
     DrawingView view;
@@ -150,6 +155,22 @@ void CKvFilterSolidWorks::LoadDrawing(ArchiveReader& ar) {
     if (view.bucket && !DrawView(view, m, names)) return;
   }
   if (FileVersionOf(ar) > 1860) ar.Skip(4);
+}
+
+// Files of version 6000 and 7000 store no view count: the view records follow the sheets, one for each
+// bucket of the view-bucket list. A list that cannot be read fails the load as the display lists do.
+void CKvFilterSolidWorks::LoadSeparateViews(ArchiveReader& ar, const std::vector<std::string>& names) {
+  DrawingViewBucketList list;
+  if (!list.Load(StoragePath(), FileVersionOf(ar)))
+    ar.Fail(ArchiveErrorKind::kGeneric, "view buckets: " + list.Failure());
+  const std::vector<uiViewBucket_c*>& buckets = list.Buckets();
+  for (size_t m = 0; m < buckets.size(); ++m) {
+    DrawingView view;
+    view.Read(ar);
+    view.bucket = buckets[m];
+    if (view.bucket && !DrawView(view, int32_t(m), names)) return;
+  }
+  ar.Skip(4);
 }
 
 }  // namespace lumen

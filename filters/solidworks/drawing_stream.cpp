@@ -38,6 +38,17 @@ void SkipViewTail(ArchiveReader& ar, int32_t v) {
   if (v > 2754) ar.Skip(4);
   if (v > 3291) ar.Skip(4);
   if (v > 3667) ar.Skip(4);
+  if (v >= kCorpusFieldsVersion) {
+    // Files of version 6000 and 7000: a rotation (9 doubles, the identity in the drawings seen), two
+    // int32, the view's centre on the sheet, two doubles, its scale and two doubles, an int32, the
+    // display state's name, four int32.
+    SkipDoubles(ar, 9);
+    ar.Skip(8);
+    SkipDoubles(ar, 6);
+    ar.Skip(4);
+    ar.ReadString();
+    ar.Skip(16);
+  }
 }
 
 }  // namespace
@@ -87,7 +98,8 @@ void DrawingSheet::Read(ArchiveReader& ar) {
 
 void DrawingView::Read(ArchiveReader& ar) {
   const int32_t v = FileVersionOf(ar);
-  bucket = ar.ReadObjectOf<uiViewBucket_c>();
+  // From version 6000 the bucket is stored apart, in the view-bucket list (view_bucket_lists.h).
+  if (v < kCorpusFieldsVersion) bucket = ar.ReadObjectOf<uiViewBucket_c>();
   viewTransform.Read(ar);
   placement.Read(ar);
   ar.Skip(4);

@@ -28,7 +28,8 @@ struct DrawingSheet {
 };
 
 struct DrawingView {
-  uiViewBucket_c* bucket = nullptr;  // the table's; null: the view is not drawn
+  // The table's, or from version 6000 the view-bucket list's; null: the view is not drawn.
+  uiViewBucket_c* bucket = nullptr;
   mgXform_c viewTransform;
   mgXform_c placement;
   int32_t sheetIndex = 0;

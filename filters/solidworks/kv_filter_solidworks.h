@@ -46,6 +46,7 @@ class CKvFilterSolidWorks final
 
   // A drawing: one node per sheet with a sheet block for the sheet's items and one for each view on it.
   void LoadDrawing(solidworks::ArchiveReader& ar);
+  void LoadSeparateViews(solidworks::ArchiveReader& ar, const std::vector<std::string>& names);
   // The items of a sheet's or view's list into `block`, with the drawing's text settings.
   void DrawItems(const solidworks::suDynList& list, IKvSheetBlock* block, solidworks::SheetMode mode);
 

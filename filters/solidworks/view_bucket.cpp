@@ -85,6 +85,9 @@ void uiViewBucket_c::Serialize(ArchiveReader& ar) {
     ar.RequireElements(static_cast<uint32_t>(m), 12);
     ar.Skip(uint64_t(m) * 12);
   }
+  // Files of version 6000 and 7000 store one int32 more before the visual properties (0 in the
+  // drawings seen).
+  if (v >= kCorpusFieldsVersion) ar.ReadLong();
   if (v >= 3217) visual_ = ar.ReadObjectOf<moVisualProperties_c>();
 }
 

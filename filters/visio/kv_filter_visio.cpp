@@ -141,7 +141,18 @@ HRESULT KvFilterVisio::LoadNode(IKvNode* node) {
   w.pdblVal = &pageWidth, h.pdblVal = &pageHeight, u.pdblVal = &unused;
   InvokeById(viewer_.get(), kDispidPageSize, DISPATCH_METHOD, {w, h, u}, nullptr);
   w.vt = h.vt = u.vt = VT_EMPTY;
-  if (pageWidth > pageHeight) std::swap(width, height);
+  const bool sized = pageWidth > 0 && pageHeight > 0 && std::isfinite(pageWidth) && std::isfinite(pageHeight);
+  if (sized) {
+    // The viewer fills the whole area it is given with its paper colour and fits the page into it
+    // from the top left: given the fitted page alone, its white is the page's paper and no more.
+    const LONG fitWidth = pageWidth > pageHeight ? kAreaHeight : kAreaWidth;
+    const LONG fitHeight = pageWidth > pageHeight ? kAreaWidth : kAreaHeight;
+    const double fit = std::min(fitWidth / pageWidth, fitHeight / pageHeight);
+    // Whole pixels up, so that the viewer's fit of the page to them is this one (the side that
+    // limits it is whole already).
+    width = std::clamp<LONG>(LONG(std::ceil(pageWidth * fit - 1e-6)), 1, fitWidth);
+    height = std::clamp<LONG>(LONG(std::ceil(pageHeight * fit - 1e-6)), 1, fitHeight);
+  }
   PutMember(viewer_.get(), kDispidZoom, Variant(-1.0));
   const auto handle = static_cast<int32_t>(reinterpret_cast<uintptr_t>(dc));
   InvokeById(viewer_.get(), kDispidDraw, DISPATCH_METHOD,
@@ -168,22 +179,18 @@ HRESULT KvFilterVisio::LoadNode(IKvNode* node) {
 
   Put(node, kv::kNodeID, Variant(static_cast<int32_t>(page_)));
   Put(node, kv::kLoaded, Variant(true));
-  PutPaper(node, pageWidth, pageHeight, width, height);
+  if (sized) {
+    const double fit = std::min(rect.right / pageWidth, rect.bottom / pageHeight);
+    PutPaper(node, fit, pageWidth * fit, pageHeight * fit);
+  } else {
+    PutPaper(node, kLinesPerInch, width, height);
+  }
   return S_OK;
 }
 
-// The viewer fits the whole page into the area it draws in, so the page's paper lies in the area's top
-// left corner at the fitted lines per inch. A viewer that gives no page size leaves the paper the
-// area, described at the nominal lines per inch.
-void KvFilterVisio::PutPaper(IKvNode* node, double pageWidth, double pageHeight, LONG areaWidth, LONG areaHeight) {
-  double linesPerInch = kLinesPerInch, paperWidth = areaWidth, paperHeight = areaHeight;
-  if (pageWidth > 0 && pageHeight > 0 && std::isfinite(pageWidth) && std::isfinite(pageHeight)) {
-    const LONG fitWidth = pageWidth > pageHeight ? kAreaHeight : kAreaWidth;
-    const LONG fitHeight = pageWidth > pageHeight ? kAreaWidth : kAreaHeight;
-    linesPerInch = std::min(fitWidth / pageWidth, fitHeight / pageHeight);
-    paperWidth = pageWidth * linesPerInch;
-    paperHeight = pageHeight * linesPerInch;
-  }
+// The page's paper at the lines per inch the viewer fitted the page at; a viewer that gives no page
+// size leaves the paper the area it drew in, described at the nominal lines per inch.
+void KvFilterVisio::PutPaper(IKvNode* node, double linesPerInch, double paperWidth, double paperHeight) {
   Put(node, kv::kLpiX, Variant(linesPerInch));
   Put(node, kv::kLpiY, Variant(linesPerInch));
   Put(node, kv::kMediaMinX, Variant(0.0));

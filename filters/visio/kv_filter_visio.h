@@ -15,8 +15,9 @@ inline constexpr GUID LIBID_DUNLINLib = MakeGuid("{6CAD4A26-654E-491A-B2A2-18336
 
 class KvFilterVisio final : public KvFilterObject<KvFilterVisio> {
  public:
-  // The drawing area of a page in pixels, portrait; a landscape page swaps it. A page is described at
-  // the lines per inch it is fitted into the area at; one whose size is unknown at these.
+  // The drawing area of a page in pixels, portrait; a landscape page swaps it. A page is fitted into
+  // it and drawn on its own fitted paper, no wider, at the lines per inch of that fit; one whose size
+  // is unknown fills the area, described at kLinesPerInch.
   static constexpr LONG kAreaWidth = 1500;
   static constexpr LONG kAreaHeight = 2200;
   static constexpr double kLinesPerInch = 200.0;
@@ -32,7 +33,7 @@ class KvFilterVisio final : public KvFilterObject<KvFilterVisio> {
 
  private:
   HRESULT OpenViewer(const std::string& path);
-  void PutPaper(IKvNode* node, double pageWidth, double pageHeight, LONG areaWidth, LONG areaHeight);
+  void PutPaper(IKvNode* node, double linesPerInch, double paperWidth, double paperHeight);
   void PutSummary();
   std::string SourceName() const;
 

@@ -92,8 +92,11 @@ int32_t wgl_line(D* d, int32_t font, double width, int32_t colour, double x1, do
 LONG primitive_mode(const WGLOutput* w, int32_t points) {
   const DrawingState& s = oxu_drawing_state();
   if (w->fill != 0) return lumen::kv::kModeFillRegionPolygon;
-  if (s.surface_polylines != 0 && points == 3 && s.surface_source != 2) return lumen::kv::kModeTriangles;
-  if (s.surface_polylines != 0 && points > 3) return lumen::kv::kModeTriangleStrip;  // 5: the polygon mode
+  // Only faces are surfaces: those of shaded VRML geometry (the facet flag) and the IGES and STEP
+  // readers' surfaces. Line sets, text strokes and wire frames stay lines whatever their point count.
+  const bool surface = s.surface_polylines != 0 && (s.facet != 0 || s.surface_source == 2);
+  if (surface && points == 3 && s.surface_source != 2) return lumen::kv::kModeTriangles;
+  if (surface && points > 3) return lumen::kv::kModeTriangleStrip;  // 5: the polygon mode
   return lumen::kv::kModeOutline;
 }
 

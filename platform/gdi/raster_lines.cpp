@@ -84,23 +84,44 @@ void RasterRenderer::CosmeticPolyline(const PointD* pts, int count, bool closed,
 }
 
 // A pen with round joins and ends (or a solid one on a closed line) inks everything within half its
-// width of the segments it inks: painted here row by row as the union of their capsules. The
-// stroker would outline every round join and end at the pen's size and flatten each into about a
-// thousand points, which for a pen millions of pixels wide costs seconds where this costs a row of
-// spans per segment.
+// width of the segments it inks: painted here row by row as the union of their capsules, each row
+// meeting only the segments whose ink reaches it. The stroker would outline every round join and
+// end, flatten each into points and fill the outline, which costs several times this for a thin
+// pen and seconds for a pen millions of pixels wide.
 void RasterRenderer::StrokeRoundInk(const std::vector<Segment>& segments, const PenInfo& pen, const PaintAttrs& a) {
   if (pen.fill.kind == BrushInfo::kNull || segments.empty()) return;
   const Region& clip = *a.clip;
   const IRect& box = clip.Box();
   const DevBrush b = MakeDevBrush(pen.fill, a, map_);
   const double reach = pen.width / 2;
+  // The segments in the order their ink starts downwards; `active` holds those the row meets.
+  std::vector<std::pair<double, size_t>> by_top;
+  by_top.reserve(segments.size());
+  for (size_t i = 0; i < segments.size(); ++i)
+    by_top.push_back({std::min(segments[i].first.y(), segments[i].second.y()) - reach, i});
+  std::sort(by_top.begin(), by_top.end());
+  std::vector<const Segment*> active;
   std::vector<std::pair<double, double>> spans;
-  for (int y = box.t; y < box.b; ++y) {
-    const double centre = y + 0.5;
+  size_t next = 0;
+  // Pixels are sampled a hair right of and below their centres, so that ink ending exactly on a
+  // centre takes it on its top and left edges and leaves it on its bottom and right ones, as a filled
+  // outline does: a pen of width 4 inks 4 rows, not 5.
+  constexpr double kNudge = 1.0 / 4096;
+  const double first = std::ceil(by_top.front().first - 0.5 - kNudge);
+  for (int y = int(std::clamp(first, double(box.t), double(box.b))); y < box.b; ++y) {
+    const double centre = y + 0.5 + kNudge;
+    while (next < by_top.size() && by_top[next].first <= centre) active.push_back(&segments[by_top[next++].second]);
+    std::erase_if(active, [&](const Segment* s) { return std::max(s->first.y(), s->second.y()) + reach < centre; });
+    if (active.empty()) {
+      if (next == by_top.size()) break;
+      // On to the first row whose centre the next segment's ink reaches (below this one).
+      y = int(std::min(std::ceil(by_top[next].first - 0.5 - kNudge), double(box.b))) - 1;
+      continue;
+    }
     spans.clear();
-    for (const Segment& s : segments) {
+    for (const Segment* s : active) {
       double left, right;
-      if (!CapsuleRow(s.first, s.second, reach, centre, &left, &right)) continue;
+      if (!CapsuleRow(s->first, s->second, reach, centre, &left, &right)) continue;
       spans.push_back({left, right});
       if (left <= box.l && right >= box.r) break;  // the row is inked across the box
     }
@@ -108,9 +129,9 @@ void RasterRenderer::StrokeRoundInk(const std::vector<Segment>& segments, const 
     for (size_t i = 0; i < spans.size();) {
       double left = spans[i].first, right = spans[i].second;
       for (++i; i < spans.size() && spans[i].first <= right; ++i) right = std::max(right, spans[i].second);
-      // Pixels whose centres lie within [left, right].
-      const double x0 = std::max(std::ceil(left - 0.5), double(box.l));
-      const double x1 = std::min(std::floor(right - 0.5) + 1, double(box.r));
+      // Pixels whose (nudged) centres lie within [left, right].
+      const double x0 = std::max(std::ceil(left - 0.5 - kNudge), double(box.l));
+      const double x1 = std::min(std::floor(right - 0.5 - kNudge) + 1, double(box.r));
       if (x0 < x1) PaintSpan(y, int(x0), int(x1), b, a.rop2, clip);
     }
   }
@@ -120,11 +141,11 @@ void RasterRenderer::StrokeRoundInk(const std::vector<Segment>& segments, const 
 void RasterRenderer::StrokeLine(const QPolygonF& line, bool closed, const PenInfo& pen, const PaintAttrs& a) {
   const IRect& box = a.clip->Box();
   const QRectF keep = InkBox(pen, a);
-  if (pen.width > std::max(double(box.r) - box.l, double(box.b) - box.t) && pen.join == PS_JOIN_ROUND &&
-      (pen.cap == PS_ENDCAP_ROUND || (closed && pen.dashes.empty()))) {
-    // Points that move the line by less than half a pixel are dropped first: the ink moves no
-    // further, and the rows cost a capsule per segment.
-    StrokeRoundInk(InkedSegments(line.size() > 2 ? SimplifiedLine(line, 0.5) : line, closed, pen, keep), pen, a);
+  if (pen.join == PS_JOIN_ROUND && (pen.cap == PS_ENDCAP_ROUND || (closed && pen.dashes.empty()))) {
+    // For a pen wider than the box, points that move the line by less than half a pixel are dropped
+    // first: the ink moves no further, and each row costs a capsule per segment.
+    const bool huge = pen.width > std::max(double(box.r) - box.l, double(box.b) - box.t);
+    StrokeRoundInk(InkedSegments(huge && line.size() > 2 ? SimplifiedLine(line, 0.5) : line, closed, pen, keep), pen, a);
     return;
   }
   bool near = true;

@@ -119,6 +119,23 @@ bool FileReplacement::Begin(const std::string& target) {
   if (exists && S_ISREG(st.st_mode)) fchmod(fd, st.st_mode & 07777);
   fd_ = fd;
   target_ = target;
+  written_ = written_back_ = 0;
+  return true;
+}
+
+bool FileReplacement::Write(const void* data, size_t size) {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  if (!WriteAllToDescriptor(fd_, data, size)) return false;
+  written_ += size;
+  constexpr uint64_t kWritebackStep = 256 * 1024;
+  if (written_ - written_back_ >= kWritebackStep) {
+    // Only a hint: where the file system cannot start writeback early, Commit's fsync does it all.
+    sync_file_range(fd_, off64_t(written_back_), off64_t(written_ - written_back_), SYNC_FILE_RANGE_WRITE);
+    written_back_ = written_;
+  }
   return true;
 }
 

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace lumen {
@@ -26,6 +28,10 @@ class FileReplacement {
   bool Begin(const std::string& target);
   // The descriptor to write the new content to, -1 when none was begun.
   int fd() const { return fd_; }
+  // Writes to the new file in full and starts the disc's writeback of what has been written, so that
+  // the flush at Commit finds little left to do and a large save does not wait for it at the end.
+  // False with errno set when a write fails.
+  bool Write(const void* data, size_t size);
   // Flushes the new file, renames it over the target and makes the rename durable. False with errno
   // set when that fails: the new file is removed and the target is untouched.
   bool Commit();
@@ -36,6 +42,8 @@ class FileReplacement {
   std::string target_;
   std::string temp_;
   int fd_ = -1;
+  uint64_t written_ = 0;        // bytes written through Write
+  uint64_t written_back_ = 0;  // of which the writeback has been started
 };
 
 // An exclusive advisory lock (flock) on a folder, held while the object lives. A lock on the folder

@@ -129,6 +129,7 @@ TransferSetup SetupFor(const Request& request, TransferSetup::Body body) {
   s.proxy = request.endpoint.proxy;
   s.share = request.endpoint.share;
   s.timeouts = request.options.timeouts;
+  s.keep_going = request.options.keep_going;
   return s;
 }
 

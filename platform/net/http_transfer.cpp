@@ -561,6 +561,13 @@ void HttpTransfer::FailWith(int curl_code) {
   }
 }
 
+void HttpTransfer::Abandon(DWORD code, std::string text) {
+  Fail(code, std::move(text));
+  curl_multi_remove_handle(multi_, easy_);
+  attached_ = false;
+  finished_ = true;
+}
+
 template <class Ready>
 void HttpTransfer::Pump(Ready ready) {
   while (!finished_ && !ready()) {
@@ -573,17 +580,18 @@ void HttpTransfer::Pump(Ready ready) {
     }
     CollectDone();
     if (finished_ || ready()) break;
+    if (setup_.keep_going && !setup_.keep_going()) {
+      Abandon(ERROR_INTERNET_OPERATION_CANCELLED, "the transfer was cancelled");
+      break;
+    }
     int wait_ms = 100;
     DWORD limit = request_sent_ ? setup_.timeouts.receive : setup_.timeouts.send;
     if (connected_ && Limited(limit)) {
       auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_activity_).count();
       if (idle >= static_cast<int64_t>(limit)) {
-        Fail(ERROR_INTERNET_TIMEOUT, request_sent_ ? "no reply within " + std::to_string(limit) + " ms"
-                                                   : "the request could not be sent within " +
-                                                         std::to_string(limit) + " ms");
-        curl_multi_remove_handle(multi_, easy_);
-        attached_ = false;
-        finished_ = true;
+        Abandon(ERROR_INTERNET_TIMEOUT, request_sent_ ? "no reply within " + std::to_string(limit) + " ms"
+                                                      : "the request could not be sent within " +
+                                                            std::to_string(limit) + " ms");
         break;
       }
       wait_ms = static_cast<int>(std::min<int64_t>(wait_ms, static_cast<int64_t>(limit) - idle));

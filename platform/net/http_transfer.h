@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -78,6 +79,9 @@ struct TransferSetup {
   ProxySettings proxy;
   std::shared_ptr<ConnectionShare> share;
   Timeouts timeouts;
+  // Asked while a call waits on the server (every 100 ms at least); false ends the exchange as
+  // cancelled (ERROR_INTERNET_OPERATION_CANCELLED).
+  std::function<bool()> keep_going;
 
   enum class Body { kNone, kWhole, kStreamed };
   Body body = Body::kNone;
@@ -152,6 +156,8 @@ class HttpTransfer {
   template <class Ready>
   void Pump(Ready ready);
   void Fail(DWORD code, std::string text);
+  // Fails and stops the exchange where it stands.
+  void Abandon(DWORD code, std::string text);
   void FailWith(int curl_code);
   void CollectDone();
   void Touch() { last_activity_ = std::chrono::steady_clock::now(); }

@@ -2,6 +2,7 @@
 // them, and the calling thread's last error text.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,6 +18,8 @@ namespace lumen::net {
 struct HandleOptions {
   Timeouts timeouts;
   DWORD connect_retries = 5;
+  // Set by this layer's own readers only: what lets the caller cancel a transfer that waits.
+  std::function<bool()> keep_going;
 };
 
 enum class HandleKind { kSession, kConnection, kRequest };

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -27,6 +28,7 @@ HRESULT ResultOf(const UrlReadResult& result) {
     case UrlReadError::kCannotConnect:
       return result.win32_error == ERROR_INTERNET_NAME_NOT_RESOLVED ? INET_E_RESOURCE_NOT_FOUND : INET_E_CANNOT_CONNECT;
     case UrlReadError::kTimeout: return INET_E_CONNECTION_TIMEOUT;
+    case UrlReadError::kCancelled: return E_ABORT;
     case UrlReadError::kConnectionLost:
     case UrlReadError::kShortReply: return INET_E_DATA_NOT_AVAILABLE;
     case UrlReadError::kTooLarge: return HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
@@ -43,19 +45,33 @@ HRESULT Report(const UrlReadResult& result) {
   return ResultOf(result);
 }
 
-UrlReadOptions DownloadOptions() {
+ULONG ProgressFigure(uint64_t bytes) { return static_cast<ULONG>(std::min<uint64_t>(bytes, 0xFFFFFFFFu)); }
+
+UrlReadOptions DownloadOptions(LPBINDSTATUSCALLBACK callback) {
   UrlReadOptions options;
   options.size_limit = kUrlDownloadLimit;
   // The callers wait on the user-interface thread: a server that never answers must not hold the
-  // window for long.
+  // window for long, and the callback may end the wait sooner.
   options.connect_timeout = kUrlDownloadTimeoutMs;
   options.receive_timeout = kUrlDownloadTimeoutMs;
+  if (callback != nullptr) {
+    options.progress = [callback](uint64_t received, uint64_t announced) {
+      const ULONG status = received == 0 ? BINDSTATUS_CONNECTING : BINDSTATUS_DOWNLOADINGDATA;
+      return callback->OnProgress(ProgressFigure(received), ProgressFigure(announced), status, nullptr) != E_ABORT;
+    };
+  }
   return options;
+}
+
+// The callback hears that the content is all there.
+void ReportEnd(LPBINDSTATUSCALLBACK callback, uint64_t size) {
+  if (callback != nullptr)
+    callback->OnProgress(ProgressFigure(size), ProgressFigure(size), BINDSTATUS_ENDDOWNLOADDATA, nullptr);
 }
 
 }  // namespace
 
-HRESULT URLDownloadToFileA(LPUNKNOWN, LPCSTR url, LPCSTR file_name, DWORD, LPBINDSTATUSCALLBACK) {
+HRESULT URLDownloadToFileA(LPUNKNOWN, LPCSTR url, LPCSTR file_name, DWORD, LPBINDSTATUSCALLBACK callback) {
   if (url == nullptr || file_name == nullptr || url[0] == '\0' || file_name[0] == '\0') return E_INVALIDARG;
   DWORD error = 0;
   std::string target = lumen::NativePath(file_name, &error);
@@ -65,16 +81,19 @@ HRESULT URLDownloadToFileA(LPUNKNOWN, LPCSTR url, LPCSTR file_name, DWORD, LPBIN
   // A new file next to `target`, created exclusively with the usual permissions.
   int fd = lumen::CreateUniqueFile(target + ".partial-", "", 0666, &temporary);
   if (fd < 0) return HRESULT_FROM_WIN32(lumen::Win32ErrorFromErrno(errno));
-  UrlReadResult result = ReadUrlToDescriptor(url, fd, DownloadOptions());
+  UrlReadResult result = ReadUrlToDescriptor(url, fd, DownloadOptions(callback));
+  const off_t size = lseek(fd, 0, SEEK_CUR);
   bool closed = close(fd) == 0;
   if (result.ok() && !closed) result = {UrlReadError::kIo, ERROR_CANTWRITE, 0, target + ": cannot be written"};
   if (result.ok() && rename(temporary.c_str(), target.c_str()) != 0)
     result = {UrlReadError::kIo, lumen::Win32ErrorFromErrno(errno), 0, target + ": cannot be replaced"};
   if (!result.ok()) unlink(temporary.c_str());
+  if (result.ok()) ReportEnd(callback, size > 0 ? static_cast<uint64_t>(size) : 0);
   return Report(result);
 }
 
-HRESULT URLDownloadToCacheFileA(LPUNKNOWN, LPCSTR url, LPSTR file_name, DWORD size, DWORD, LPBINDSTATUSCALLBACK) {
+HRESULT URLDownloadToCacheFileA(LPUNKNOWN, LPCSTR url, LPSTR file_name, DWORD size, DWORD,
+                                LPBINDSTATUSCALLBACK callback) {
   if (url == nullptr || file_name == nullptr || size == 0 || url[0] == '\0') return E_INVALIDARG;
   auto give = [&](const std::string& path) {
     if (path.size() + 1 > size) return false;
@@ -106,7 +125,8 @@ HRESULT URLDownloadToCacheFileA(LPUNKNOWN, LPCSTR url, LPSTR file_name, DWORD si
     unlink(path.c_str());
     return E_OUTOFMEMORY;
   }
-  UrlReadResult result = ReadUrlToDescriptor(url, fd, DownloadOptions());
+  UrlReadResult result = ReadUrlToDescriptor(url, fd, DownloadOptions(callback));
+  const off_t stored = lseek(fd, 0, SEEK_CUR);
   bool closed = close(fd) == 0;
   if (result.ok() && !closed) result = {UrlReadError::kIo, ERROR_CANTWRITE, 0, path + ": cannot be written"};
   if (result.ok() && !CommitCacheEntry(key, path, &error))
@@ -116,5 +136,6 @@ HRESULT URLDownloadToCacheFileA(LPUNKNOWN, LPCSTR url, LPSTR file_name, DWORD si
     return Report(result);
   }
   give(path);
+  ReportEnd(callback, stored > 0 ? static_cast<uint64_t>(stored) : 0);
   return S_OK;
 }

@@ -11,6 +11,7 @@
 #include "kernel/ascii_text.h"
 #include "kernel/files.h"
 #include "kernel/paths.h"
+#include "net/internet_objects.h"
 #include "net/url_parts.h"
 #include "net/wininet.h"
 
@@ -39,6 +40,7 @@ UrlReadError KindOf(DWORD code) {
     case ERROR_INTERNET_PROXY_SERVER_UNREACHABLE:
     case ERROR_INTERNET_SERVER_UNREACHABLE: return UrlReadError::kCannotConnect;
     case ERROR_INTERNET_TIMEOUT: return UrlReadError::kTimeout;
+    case ERROR_INTERNET_OPERATION_CANCELLED: return UrlReadError::kCancelled;
     case ERROR_INTERNET_CONNECTION_ABORTED: return UrlReadError::kShortReply;
     case ERROR_FILE_TOO_LARGE: return UrlReadError::kTooLarge;
     case ERROR_INTERNET_SEC_INVALID_CERT:
@@ -85,6 +87,14 @@ class InternetHandle {
   HINTERNET handle_;
 };
 
+// Transfers under `session` ask `keep_going` while they wait on the server.
+void LetCancel(HINTERNET session, std::function<bool()> keep_going) {
+  std::shared_ptr<Session> object = FindObjectOf<Session>(session, HandleKind::kSession);
+  if (!object) return;
+  std::lock_guard lock(object->mutex);
+  object->options.keep_going = std::move(keep_going);
+}
+
 UrlReadResult ReadHttp(std::string_view location, const UrlReadOptions& options, const Sink& sink) {
   std::string url(location);
   UrlParts parts;
@@ -104,6 +114,9 @@ UrlReadResult ReadHttp(std::string_view location, const UrlReadOptions& options,
     InternetSetOptionA(session.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &value, sizeof value);
     InternetSetOptionA(session.get(), INTERNET_OPTION_SEND_TIMEOUT, &value, sizeof value);
   }
+  uint64_t total = 0;
+  DWORD announced = 0;
+  if (options.progress) LetCancel(session.get(), [&] { return options.progress(total, announced); });
   DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
   if (parts.scheme_id == INTERNET_SCHEME_HTTPS) flags |= INTERNET_FLAG_SECURE;
   InternetHandle request(InternetOpenUrlA(session.get(), url.c_str(), nullptr, 0, flags, 0));
@@ -121,15 +134,14 @@ UrlReadResult ReadHttp(std::string_view location, const UrlReadOptions& options,
       text += std::string(" ") + reason;
     return Failure(UrlReadError::kHttpStatus, ERROR_INTERNET_ITEM_NOT_FOUND, text, static_cast<int>(status));
   }
-  DWORD announced = 0;
   length = sizeof announced;
-  if (HttpQueryInfoA(request.get(), HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &announced, &length, nullptr) &&
-      announced > options.size_limit)
+  if (!HttpQueryInfoA(request.get(), HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &announced, &length, nullptr))
+    announced = 0;
+  if (announced > options.size_limit)
     return Failure(UrlReadError::kTooLarge, ERROR_FILE_TOO_LARGE, TooLargeText(shown, options.size_limit),
                    static_cast<int>(status));
 
   std::string buffer(64 * 1024, '\0');
-  uint64_t total = 0;
   for (;;) {
     DWORD got = 0;
     if (!InternetReadFile(request.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got)) {
@@ -144,6 +156,9 @@ UrlReadResult ReadHttp(std::string_view location, const UrlReadOptions& options,
                      static_cast<int>(status));
     if (!sink(buffer.data(), got))
       return Failure(UrlReadError::kIo, kErrorWriteFault, shown + ": the content cannot be stored",
+                     static_cast<int>(status));
+    if (options.progress && !options.progress(total, announced))
+      return Failure(UrlReadError::kCancelled, ERROR_INTERNET_OPERATION_CANCELLED, shown + ": the read was cancelled",
                      static_cast<int>(status));
   }
   UrlReadResult result;
@@ -195,6 +210,10 @@ UrlReadResult ReadLocalFile(std::string_view location, const UrlReadOptions& opt
     }
     if (!sink(buffer.data(), static_cast<size_t>(n))) {
       result = Failure(UrlReadError::kIo, kErrorWriteFault, shown + ": the content cannot be stored");
+      break;
+    }
+    if (options.progress && !options.progress(total, static_cast<uint64_t>(info.st_size))) {
+      result = Failure(UrlReadError::kCancelled, ERROR_INTERNET_OPERATION_CANCELLED, shown + ": the read was cancelled");
       break;
     }
   }

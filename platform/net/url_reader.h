@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,7 @@ enum class UrlReadError {
   kHttpStatus,         // the server answered with a status outside 200-299
   kSecurity,           // the TLS connection or the server's certificate failed
   kIo,                 // a local file could not be read or written
+  kCancelled,          // the caller's progress check asked to stop
 };
 
 struct UrlReadResult {
@@ -39,6 +41,9 @@ struct UrlReadOptions {
   std::string agent = "Lumen";
   DWORD connect_timeout = 0;  // 0: the session default
   DWORD receive_timeout = 0;
+  // Asked with the bytes read so far and the size the server announced (0: not known) after each
+  // piece and, for HTTP, while the read waits on the server; false stops the read (kCancelled).
+  std::function<bool(uint64_t received, uint64_t announced)> progress;
 };
 
 // Replaces *data by the content.

@@ -144,6 +144,8 @@ class CfbStorageStack {
   virtual bool Seek(int32_t offset);
   virtual bool Read(void* buffer, uint32_t length, uint32_t* count);
   virtual bool Write(const void* buffer, uint32_t length);
+  // The current stream's handle (for the property-set writer), or null.
+  CfbStream* GetCurrentStream() const { return stream_; }
 
   static constexpr int kMaxDepth = 10;  // the root and nine storages
 

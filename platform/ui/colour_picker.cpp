@@ -16,7 +16,7 @@ namespace lumen::ui {
 
 namespace {
 
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+using detail::ToQColor;
 
 QWidget* ButtonWidget(HWND hwnd) {
   detail::Window* w = detail::Find(hwnd);

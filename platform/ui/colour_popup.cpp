@@ -6,6 +6,8 @@
 #include <QToolButton>
 #include <QWidgetAction>
 
+#include "ui/window_system.h"
+
 namespace lumen::ui {
 
 namespace {
@@ -21,7 +23,7 @@ constexpr COLORREF kPopupColours[40] = {
     RGB(204, 255, 204), RGB(204, 255, 255), RGB(153, 204, 255), RGB(204, 153, 255), RGB(255, 255, 255),
 };
 
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+using detail::ToQColor;
 
 }  // namespace
 

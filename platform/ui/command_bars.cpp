@@ -37,9 +37,9 @@ std::string WithoutAccessKeys(const std::string& text) {
   return out;
 }
 
+using lumen::ui::detail::ToQColor;
 using lumen::ui::detail::ToQt;
 
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 QIcon ColourIcon(COLORREF colour) {
   QPixmap pixmap(kButtonImageWidth, kButtonImageWidth);

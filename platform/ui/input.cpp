@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include "ui/resources.h"
 #include "ui/window_system.h"
@@ -21,6 +22,8 @@ namespace {
 
 // The key state table as GetKeyState reads it: bit 0x80 down, bit 0x01 toggled.
 std::array<uint8_t, 256> g_keys{};
+// Keys that went down since GetAsyncKeyState last asked about them (its bit 0x0001).
+std::array<bool, 256> g_pressedSinceAsked{};
 HWND g_capture = nullptr;
 HWND g_focus = nullptr;
 HWND g_mouseWindow = nullptr;
@@ -104,6 +107,7 @@ void UpdateKeyState(UINT vk, bool down) {
   if (down) {
     if (!(s & 0x80)) s ^= 0x01;
     s |= 0x80;
+    g_pressedSinceAsked[vk] = true;
   } else {
     s &= ~0x80;
   }
@@ -255,7 +259,8 @@ SHORT GetKeyState(int vk) {
 
 SHORT GetAsyncKeyState(int vk) {
   if (vk < 0 || vk > 255) return 0;
-  return (g_keys[vk] & 0x80) ? static_cast<SHORT>(0x8000) : 0;
+  const bool pressed = std::exchange(g_pressedSinceAsked[vk], false);
+  return static_cast<SHORT>(((g_keys[vk] & 0x80) ? 0x8000 : 0) | (pressed ? 0x0001 : 0));
 }
 
 HWND SetCapture(HWND hwnd) {

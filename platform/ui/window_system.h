@@ -18,6 +18,7 @@ class QScrollBar;
 class QMenuBar;
 class QEvent;
 class QString;
+class QColor;
 
 namespace lumen::ui {
 struct MenuResource;
@@ -30,6 +31,8 @@ namespace lumen::ui::detail {
 bool OnUiThread();
 // A UTF-8 text as Qt holds it.
 QString ToQt(const std::string& text);
+// A COLORREF as Qt holds it.
+QColor ToQColor(COLORREF colour);
 
 enum class ClassKind { kGeneric, kDialog, kButton, kEdit, kStatic, kComboBox, kListBox, kScrollBar, kTrackBar,
                        kListView, kProgress, kTreeView };

@@ -982,6 +982,7 @@ BOOL KillTimer(HWND window, UINT_PTR id);
 
 // --- Input ---
 SHORT GetKeyState(int virtualKey);
+// Bit 0x8000: the key is down; bit 0x0001: it went down since the last call asked about it.
 SHORT GetAsyncKeyState(int virtualKey);
 HWND SetCapture(HWND window);
 BOOL ReleaseCapture();

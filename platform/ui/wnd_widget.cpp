@@ -12,6 +12,9 @@
 #include <QWheelEvent>
 
 namespace lumen::ui::detail {
+
+QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
 namespace {
 
 LPARAM PointParam(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
@@ -29,8 +32,6 @@ Window* MouseTarget(Window* w, const QPointF& global, POINT* client) {
   *client = p;
   return target;
 }
-
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 }  // namespace
 

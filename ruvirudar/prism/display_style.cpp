@@ -48,6 +48,7 @@ StyleMapSlot& StyleMapSlot::operator=(const StyleMapSlot& other) {
   image = other.image ? std::make_unique<ImageMap>(*other.image) : nullptr;
   embedded.reset();
   skybox = other.skybox ? std::make_unique<SkyboxMap>(*other.skybox) : nullptr;
+  for (auto& face : faceImages) face.reset();
   gradient = other.gradient ? std::make_unique<GradientMap>(*other.gradient) : nullptr;
   external = nullptr;
   return *this;

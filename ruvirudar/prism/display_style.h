@@ -81,12 +81,13 @@ inline constexpr uint32_t kTexture = 1, kBumpMap = 2, kEnvironment = 3;
 }
 
 // A map attached to a style: usage, kind and the owned map of that kind. A copy copies the map (an
-// image map without its embedded image); an external pointer (kind 4) is not copied.
+// image map or skybox without its embedded images); an external pointer (kind 4) is not copied.
 struct StyleMapSlot {
   uint32_t usage = 0, kind = 0;
   std::unique_ptr<ImageMap> image;
   std::unique_ptr<EmbeddedImage> embedded;  // belongs to `image`
   std::unique_ptr<SkyboxMap> skybox;
+  std::unique_ptr<EmbeddedImage> faceImages[6];  // belong to the skybox's faces
   std::unique_ptr<GradientMap> gradient;
   void* external = nullptr;
 

@@ -152,6 +152,11 @@ class Graphic final : public lumen::ComObject<IJGeometryCache> {
     if (!out) return E_INVALIDARG;
     return CreateGraphicEnum(cache_, out);
   }
+  HRESULT EnumStripSets(uint32_t flags, IEnumSTRIPSETS** out) override {
+    if (!out) return E_INVALIDARG;
+    *out = CreateStripSetEnum(Working(), flags, this);
+    return *out ? S_OK : E_OUTOFMEMORY;
+  }
   const double* GetRange() override { return Working() ? Working()->box() : nullptr; }
   HRESULT Mark2() override { return SetBits(kMark2, 0); }
   HRESULT Unmark2() override { return SetBits(0, kMark2); }
@@ -199,15 +204,8 @@ HRESULT Graphic::GetValue(uint32_t code, void* out) {
       std::memcpy(out, box, sizeof box);
       return S_OK;
     }
-    case 2: {
-      uint32_t usage = 0;
-      for (int s = 0; s < cache->SlotCount(); ++s) {
-        const CacheLevel* row = cache->Slot(s);
-        if (row->faces) usage |= static_cast<uint32_t>(row->faceUsage);
-        if (row->edges) usage |= static_cast<uint32_t>(row->edgeUsage);
-      }
-      return Put(out, usage);
-    }
+    case 2:
+      return Put(out, cache->Usage(10, 0));
     case 4:
       return Put(out, cache->info().density);
     case 5:

@@ -59,6 +59,8 @@ struct ParameterRange {
 };
 static_assert(sizeof(ParameterRange) == 136);
 
+struct IEnumSTRIPSETS;
+
 struct IJGeometryCache : IUnknown {
   LUMEN_INTERFACE(IUnknown, "{6FAFDD20-32A2-11D0-A1F2-080036B4D602}");
   virtual HRESULT SetCacheKind(int32_t kind, RenderCacheInfo* cache) = 0;
@@ -78,6 +80,9 @@ struct IJGeometryCache : IUnknown {
   virtual HRESULT GetValue(uint32_t code, void* out) = 0;
   virtual HRESULT SetValue(uint32_t code, uintptr_t argument) = 0;
   virtual HRESULT EnumCacheData(uint32_t, IEnumCACHEDATA** out) = 0;
+  // The strip sets of one list of the working cache, chosen by `flags` as CreateStripSetEnum takes
+  // them (strip_objects.h); the enumerator holds this object. Without a working cache it is empty.
+  virtual HRESULT EnumStripSets(uint32_t flags, IEnumSTRIPSETS** out) = 0;
   virtual const double* GetRange() = 0;
   virtual HRESULT Mark2() = 0;
   virtual HRESULT Unmark2() = 0;

@@ -34,14 +34,65 @@ CacheLevel* ChooseLevel(RenderCacheInfo& cache, int level, int kind) {
   return cache.Slot(s);
 }
 
-PrimitiveNode* ListOf(RenderCacheInfo& cache, int level, int kind) {
+namespace {
+
+constexpr int32_t kBoundCacheKind = 76;
+
+PrimitiveNode* FirstListOf(const CacheLevel& row) {
+  return row.faces ? row.faces : row.edges ? row.edges : row.derivedEdges;
+}
+
+bool HasKind(const CacheLevel& row, int kind) {
+  if (kind == kFaceList || kind == kEdgeList || kind == kDerivedEdgeList) return row.*MemberOf(kind) != nullptr;
+  return FirstListOf(row) != nullptr;
+}
+
+// Edges for the growing lookup when no candidate has them: from a candidate's derived edges, else
+// from the outlines of a candidate's faces; -1 when none gives any.
+int MakeEdges(RenderCacheInfo& cache, const int (&candidates)[3]) {
+  for (int s : candidates)
+    if (cache.Slot(s) && cache.Slot(s)->derivedEdges && cache.EdgesFromDerivedEdges(s)) return s;
+  for (int s : candidates) {
+    if (!cache.Slot(s) || !cache.Slot(s)->faces) continue;
+    cache.RebuildDerivedEdges(s);
+    if (cache.EdgesFromDerivedEdges(s)) return s;
+  }
+  return -1;
+}
+
+}  // namespace
+
+CacheLevel* ChooseLevelGrowing(RenderCacheInfo& cache, int level, int kind) {
+  if (level < 0) return nullptr;
+  // No cache here has an owner key, so the owner flag is always set: only kind 0 takes this road.
+  if (kind == 0) return cache.GrowSlots(level + 1) ? cache.Slot(level) : nullptr;
+  if (level >= cache.SlotCount()) {
+    if (cache.kind() == kBoundCacheKind) return nullptr;
+    level = cache.SlotCount() - 1;
+  }
+  const int candidates[3] = {level, 2, 1};
+  for (int s : candidates)
+    if (cache.Slot(s) && HasKind(*cache.Slot(s), kind)) return cache.Slot(s);
+  if (kind == kEdgeList)
+    if (int s = MakeEdges(cache, candidates); s >= 0) return cache.Slot(s);
+  if (cache.kind() == kBoundCacheKind && cache.count() != 0) return nullptr;
+  for (int s = cache.SlotCount() - 1; s >= 0; --s)
+    if (HasKind(*cache.Slot(s), kind)) return cache.Slot(s);
+  return nullptr;
+}
+
+PrimitiveNode* ListOf(RenderCacheInfo& cache, int level, int kind, LevelLookup lookup) {
+  if (lookup == LevelLookup::kGrowing) {
+    CacheLevel* row = ChooseLevelGrowing(cache, level, kind);
+    if (!row) return nullptr;
+    return kind == kFaceList || kind == kEdgeList || kind == kDerivedEdgeList ? row->*MemberOf(kind) : FirstListOf(*row);
+  }
   if (kind == kFaceList || kind == kEdgeList || kind == kDerivedEdgeList) {
     CacheLevel* row = ChooseLevel(cache, level, kind);
     return row ? row->*MemberOf(kind) : nullptr;
   }
   CacheLevel* row = cache.Slot(std::min(level, cache.SlotCount() - 1));
-  if (!row) return nullptr;
-  return row->faces ? row->faces : row->edges ? row->edges : row->derivedEdges;
+  return row ? FirstListOf(*row) : nullptr;
 }
 
 PrimitiveNode* ChooseDrawingList(RenderCacheInfo& cache, uint32_t flags) {

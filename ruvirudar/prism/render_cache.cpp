@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <new>
 #include <set>
 
 #include "edge_extraction.h"
@@ -98,11 +99,66 @@ void RenderCacheInfo::SetOwnerSink(IJRenderAdviseSink* sink) {
   ownerSink_ = sink;
 }
 
+namespace {
+
+// The flag byte of a slot: byte 2 of its words, cleared with the usage words.
+void ClearSlotFlag(CacheLevel& row) { row.words[0] &= ~0x00FF0000u; }
+
+// Appends at *tail a node of kind 70 holding a compact copy of `lines`, with the style of `source`;
+// false when out of memory (the list then stops here).
+bool AppendCopyNode(PrimitiveNode*** tail, const PrimitiveNode& source, const GraphicPrimitive& lines) {
+  GraphicPrimitive* copy = GraphicPrimitive::CompactCopy(lines, nullptr);
+  PrimitiveNode* node = copy ? NewPrimitiveNode() : nullptr;
+  if (!node) {
+    DeletePrimitive(copy);
+    return false;
+  }
+  node->kind = kPrimitiveNodeKind;
+  node->data = copy;
+  node->styleMask = source.styleMask;
+  std::copy(source.styleIds, source.styleIds + 4, node->styleIds);
+  **tail = node;
+  *tail = &node->next;
+  return true;
+}
+
+uint32_t RowUsage(const CacheLevel& row, int preference) {
+  const uint32_t faces = row.faces ? uint32_t(row.faceUsage) : 0, edges = row.edges ? uint32_t(row.edgeUsage) : 0;
+  if (preference == 4) return row.faces ? faces : edges;
+  if (preference == 1) return row.edges ? edges : faces;
+  return faces | edges;
+}
+
+}  // namespace
+
 void RenderCacheInfo::ReleaseListsForLoad() {
   if (!ownerSink_) return;
   ownerSink_->ReleaseSlotLists(this, (kSlotFaces | kSlotEdges | kSlotDerivedEdges) << 4);
-  for (CacheLevel& row : slots_) row.faceUsage = row.edgeUsage = 0;
+  for (CacheLevel& row : slots_) {
+    ClearSlotFlag(row);
+    row.faceUsage = row.edgeUsage = 0;
+  }
   advise_.DataChanged();
+}
+
+
+void RenderCacheInfo::SetUsage(int s, int32_t value) {
+  const bool one = (s >= 0 && s <= 2) || (s == 3 && slots_.size() == 4);
+  for (size_t r = 0; r < slots_.size(); ++r) {
+    if (one && r != size_t(s)) continue;
+    CacheLevel& row = slots_[r];
+    ClearSlotFlag(row);
+    row.faceUsage = row.faces ? value : 0;
+    row.edgeUsage = row.edges ? value : 0;
+  }
+  advise_.DataChanged();
+}
+
+uint32_t RenderCacheInfo::Usage(int s, int preference) {
+  if (s >= 0 && s <= 3) return Slot(s) ? RowUsage(*Slot(s), preference) : 0;
+  uint32_t usage = 0;
+  for (const CacheLevel& row : slots_) usage |= RowUsage(row, preference);
+  return usage;
 }
 
 void RenderCacheInfo::FreeSlot(int s, uint32_t parts) {
@@ -124,6 +180,28 @@ void RenderCacheInfo::FreeSlot(int s, uint32_t parts) {
   }
 }
 
+bool RenderCacheInfo::GrowSlots(int count) {
+  if (count <= SlotCount()) return true;
+  try {
+    slots_.resize(size_t(std::min(count, kMaxSlots)));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool RenderCacheInfo::EdgesFromDerivedEdges(int s) {
+  CacheLevel* row = Slot(s);
+  if (!row || !row->derivedEdges) return false;
+  FreeSlot(s, kSlotEdges);
+  PrimitiveNode** tail = &row->edges;
+  for (const PrimitiveNode* node = row->derivedEdges; node; node = node->next) {
+    const GraphicPrimitive* lines = node->kind == kPrimitiveNodeKind ? node->primitive() : nullptr;
+    if (lines && !AppendCopyNode(&tail, *node, *lines)) break;
+  }
+  return row->edges != nullptr;
+}
+
 void RenderCacheInfo::RebuildDerivedEdges(int s) {
   CacheLevel* row = Slot(s);
   if (!row) return;
@@ -136,18 +214,7 @@ void RenderCacheInfo::RebuildDerivedEdges(int s) {
     if (!face) continue;
     GraphicPrimitive* lines = (face->flags & primitive_flags::kTypeMask) == 1 ? face : ExtractEdges(face, scratch);
     if (!lines) continue;
-    GraphicPrimitive* copy = GraphicPrimitive::CompactCopy(*lines, nullptr);
-    PrimitiveNode* edge = copy ? NewPrimitiveNode() : nullptr;
-    if (!edge) {
-      DeletePrimitive(copy);
-      break;  // out of memory: the list stops here
-    }
-    edge->kind = kPrimitiveNodeKind;
-    edge->data = copy;
-    edge->styleMask = node->styleMask;
-    std::copy(node->styleIds, node->styleIds + 4, edge->styleIds);
-    *tail = edge;
-    tail = &edge->next;
+    if (!AppendCopyNode(&tail, *node, *lines)) break;
   }
   DeletePrimitive(scratch);
 }

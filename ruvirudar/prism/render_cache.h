@@ -48,8 +48,13 @@ class RenderCacheInfo final : public lumen::ComObject<IUnknown> {
   RenderCacheInfo(int32_t kind = 0, int32_t count = 0, const double* box = nullptr);
   ~RenderCacheInfo() override;
 
+  static constexpr int kMaxSlots = 6;
   CacheLevel* Slot(int s) { return s >= 0 && s < SlotCount() ? &slots_[s] : nullptr; }
-  int SlotCount() const { return static_cast<int>(std::min<size_t>(slots_.size(), 6)); }
+  int SlotCount() const { return static_cast<int>(std::min<size_t>(slots_.size(), kMaxSlots)); }
+  // Grows the slot table to `count` rows (at most kMaxSlots) of empty slots; false when out of memory.
+  bool GrowSlots(int count);
+  int32_t kind() const { return kind_; }
+  int32_t count() const { return count_; }
   void SetOwnerKey(const void* key) { ownerKey_ = key; }
   // Where the primitives made for this cache take their memory from (null: the shared heap).
   void SetAllocator(IMalloc* allocator) { allocator_ = allocator; }
@@ -71,10 +76,19 @@ class RenderCacheInfo final : public lumen::ComObject<IUnknown> {
   // Strip sets (with no strips) and meshes over this cache are new objects each time.
   HRESULT QueryInterface(REFIID riid, void** object) override;
 
+  // Slot 0, 1 or 2 (3 only in a table of four rows), else every row: the flag byte cleared, the face
+  // and edge usage set to `value` where the list exists (else 0); the sinks are told.
+  void SetUsage(int s, int32_t value);
+  // Of slot 0 to 3, else the OR over every row: preference 4 the face usage (the edge usage when there
+  // is no face list), 1 the edge usage first, any other the OR of both; a word counts only with its list.
+  uint32_t Usage(int s, int preference);
+
   // parts: kSlotFaces, kSlotEdges, kSlotDerivedEdges.
   void FreeSlot(int s, uint32_t parts);
   // The derived edge list of slot s made again from the outlines of its face primitives.
   void RebuildDerivedEdges(int s);
+  // Slot s's edge list replaced by compact copies of its derived edges; false when none was made.
+  bool EdgesFromDerivedEdges(int s);
   // The box (recomputed from the first list found in slots 2, 1, 0 when asked), or six zeros.
   void Box(double out[6], bool recompute);
   // Code 11: the 184 bytes of the cache itself; 10: the whole estimate; 0 to 2: that slot's lists.

@@ -1,9 +1,11 @@
 #include "strip_objects.h"
 
 #include <array>
+#include <cstring>
 #include <new>
 #include <optional>
 
+#include "com/task_memory.h"
 #include "level_choice.h"
 #include "mesh_builder.h"
 #include "primitive_node.h"
@@ -120,6 +122,7 @@ class JStripSet final : public lumen::ComObject<IJStripSet> {
   }
   ~JStripSet() override {
     if (build_) DeletePrimitive(build_);
+    CoTaskMemFree(indexes_.array);
   }
 
   HRESULT QueryInterface(REFIID riid, void** object) override {
@@ -189,6 +192,18 @@ class JStripSet final : public lumen::ComObject<IJStripSet> {
     Store(edges, static_cast<const uint8_t*>(source_->edgeFlags));
     return S_OK;
   }
+  StripIndexList* IndexList(StripIndexList* caller) override {
+    if (!caller) return &indexes_;
+    CoTaskMemFree(caller->array);
+    *caller = StripIndexList{};
+    if (indexes_.count == 0) return caller;
+    const size_t bytes = size_t(indexes_.count) * sizeof(uint32_t);
+    if (void* copy = CoTaskMemAlloc(bytes)) {
+      std::memcpy(copy, indexes_.array, bytes);
+      *caller = {indexes_.count, static_cast<uint32_t*>(copy)};
+    }
+    return caller;
+  }
 
  private:
   // The start state: the reader at the first strip, which the next NextStrip hands out.
@@ -205,6 +220,7 @@ class JStripSet final : public lumen::ComObject<IJStripSet> {
   StripSpan span_;
   bool current_ = false, pending_ = false;
   GraphicPrimitive* build_ = nullptr;  // what AppendStrip makes; nothing reads it back
+  StripIndexList indexes_;
 };
 
 int SlotOf(uint32_t flags) { return (flags & 0x40) ? 2 : (flags & 0x20) ? 1 : (flags & 0x10) ? 0 : 2; }
@@ -214,7 +230,8 @@ class JEnumSTRIPSETS final : public lumen::ComObject<IEnumSTRIPSETS> {
   JEnumSTRIPSETS(RenderCacheInfo* cache, uint32_t flags, IUnknown* owner) : flags_(flags), owner_(owner), cache_(cache) {
     if (cache_) {
       const int kind = (flags & 0xF) ? int(flags & 0xF) : kFaceList;
-      first_ = current_ = ListOf(*cache_.get(), SlotOf(flags), kind);
+      const LevelLookup lookup = (flags & 0x7F0) ? LevelLookup::kGrowing : LevelLookup::kPlain;
+      first_ = current_ = ListOf(*cache_.get(), SlotOf(flags), kind, lookup);
     }
   }
   uint32_t GetEnumFlags(uint32_t code, uint32_t* out) override {

@@ -28,10 +28,17 @@ struct IJStrip : IUnknown {
   ~IJStrip() = default;
 };
 
+// A strip set's index list: a count and an array of 32-bit words from CoTaskMemAlloc.
+struct StripIndexList {
+  uint32_t count = 0;
+  uint32_t* array = nullptr;
+};
+
 struct IJStripSet : IUnknown {
   LUMEN_INTERFACE(IUnknown, "{6FAFDD22-32A2-11D0-A1F2-080036B4D602}");
   // Codes 0 extra word 2, 1 extra word 1, 2 tag word, 3 style id 3, 4 style id 1, 5 style id 2, 6 style
-  // id 0; others 0. Returned, and stored when `out` is given.
+  // id 0; others 0. Returned, and stored when `out` is given. Code 7 (the index list, whose address a
+  // 32-bit value cannot carry) gives 0 here: the list comes from IndexList.
   virtual uint32_t GetNodeValue(uint32_t code, uint32_t* out) = 0;
   virtual HRESULT SetReserved4() = 0;
   // One strip whatever the count: S_OK for a count of 1, S_FALSE for more or at the end (*fetched 0).
@@ -49,6 +56,10 @@ struct IJStripSet : IUnknown {
   virtual HRESULT GetPrimitiveData(int32_t* type, uint32_t* flags, int32_t* count, const double** vertices,
                                    const float** normals, const float** parameters,
                                    const uint8_t** edge_flags) = 0;
+  // With `caller`: its array is freed and replaced by a copy of the set's index list (left empty when
+  // the list is empty, as it always is here: nothing in this library fills it), and `caller` is
+  // answered. Without: the set's own list, which stays the set's.
+  virtual StripIndexList* IndexList(StripIndexList* caller) = 0;
 
  protected:
   ~IJStripSet() = default;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "colour_helpers.h"
 #include "com/task_memory.h"
@@ -246,6 +247,51 @@ const StyleBlob* FindBlob(const StyleBlobList* list, uint32_t id) {
   for (uint32_t i = 0; i < list->count; ++i)
     if (list->blobs[i] && list->blobs[i]->id == id) return list->blobs[i];
   return nullptr;
+}
+
+void FreeBlob(StyleBlobHolder* holder) {
+  if (!holder) return;
+  if (holder->owned) CoTaskMemFree(holder->blob);
+  holder->blob = nullptr;
+  holder->owned = 0;
+}
+
+namespace {
+
+// Replaces *slot by a task-memory copy of `text` (null stays null); false when out of memory, *slot null.
+bool ReplaceTaskString(char16_t** slot, const char16_t* text) {
+  CoTaskMemFree(*slot);
+  *slot = nullptr;
+  if (!text) return true;
+  const size_t units = std::char_traits<char16_t>::length(text) + 1;
+  *slot = static_cast<char16_t*>(CoTaskMemAlloc(units * sizeof(char16_t)));
+  if (*slot) std::memcpy(*slot, text, units * sizeof(char16_t));
+  return *slot != nullptr;
+}
+
+}  // namespace
+
+HRESULT SetNames(StyleDescriptionNames* names, const char16_t* name, const char16_t* text, const char16_t* file_name) {
+  if (!names) return E_INVALIDARG;
+  if (ReplaceTaskString(&names->name, name) && ReplaceTaskString(&names->text, text) &&
+      ReplaceTaskString(&names->fileName, file_name))
+    return S_OK;
+  FreeNames(names);
+  return E_OUTOFMEMORY;
+}
+
+void FreeNames(StyleDescriptionNames* names) {
+  if (!names) return;
+  for (char16_t** slot : {&names->name, &names->text, &names->fileName}) ReplaceTaskString(slot, nullptr);
+}
+
+HRESULT SetMapFileName(char16_t** file_name, const char16_t* name) {
+  if (!file_name) return E_INVALIDARG;
+  return ReplaceTaskString(file_name, name) ? S_OK : E_OUTOFMEMORY;
+}
+
+void FreeMapFileName(char16_t** file_name) {
+  if (file_name) ReplaceTaskString(file_name, nullptr);
 }
 
 void FreeBlobs(StyleBlobList* list) {

@@ -70,5 +70,26 @@ struct StyleBlobList {
 HRESULT AddBlob(StyleBlobList* list, uint32_t id, uint32_t length, const void* bytes);
 const StyleBlob* FindBlob(const StyleBlobList* list, uint32_t id);
 void FreeBlobs(StyleBlobList* list);
+// A description's single blob, which it frees only when it owns it.
+struct StyleBlobHolder {
+  uint32_t owned = 0;
+  StyleBlob* blob = nullptr;
+};
+void FreeBlob(StyleBlobHolder* holder);
+
+// The names of a style description exchanged with style libraries, UTF-16 strings in task memory
+// (null when absent).
+struct StyleDescriptionNames {
+  char16_t* name = nullptr;
+  char16_t* text = nullptr;
+  char16_t* fileName = nullptr;
+};
+// Frees the three names and stores copies of those given (null stays null). Out of memory: all three
+// null and E_OUTOFMEMORY.
+HRESULT SetNames(StyleDescriptionNames* names, const char16_t* name, const char16_t* text, const char16_t* file_name);
+void FreeNames(StyleDescriptionNames* names);
+// A map description's file name, freed and replaced by a copy (null: none).
+HRESULT SetMapFileName(char16_t** file_name, const char16_t* name);
+void FreeMapFileName(char16_t** file_name);
 
 }  // namespace prism

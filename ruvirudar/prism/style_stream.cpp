@@ -329,20 +329,22 @@ HRESULT WriteImageMap(const ImageMap& map, const EmbeddedImage* embedded, IStrea
   return hr;
 }
 
-HRESULT ReadSkybox(SkyboxMap* skybox, IStream* stream) {
+HRESULT ReadSkybox(SkyboxMap* skybox, std::unique_ptr<EmbeddedImage>* face_images, IStream* stream) {
   HRESULT hr = ReadValue(stream, &skybox->type);
   const int faces = skybox->type == 0 ? 6 : 1;
-  for (int i = 0; i < faces && SUCCEEDED(hr); ++i) hr = ReadImageMap(&skybox->faces[i], nullptr, stream);
+  for (int i = 0; i < faces && SUCCEEDED(hr); ++i)
+    hr = ReadImageMap(&skybox->faces[i], face_images ? &face_images[i] : nullptr, stream);
   if (SUCCEEDED(hr)) hr = ReadValue(stream, &skybox->direction);
   if (SUCCEEDED(hr)) hr = ReadValue(stream, &skybox->up);
   if (SUCCEEDED(hr)) hr = ReadValue(stream, &skybox->fieldOfView);
   return hr;
 }
 
-HRESULT WriteSkybox(const SkyboxMap& skybox, IStream* stream) {
+HRESULT WriteSkybox(const SkyboxMap& skybox, const std::unique_ptr<EmbeddedImage>* face_images, IStream* stream) {
   HRESULT hr = PutValue(stream, skybox.type);
   const int faces = skybox.type == 0 ? 6 : 1;
-  for (int i = 0; i < faces && SUCCEEDED(hr); ++i) hr = WriteImageMap(skybox.faces[i], nullptr, stream);
+  for (int i = 0; i < faces && SUCCEEDED(hr); ++i)
+    hr = WriteImageMap(skybox.faces[i], face_images ? face_images[i].get() : nullptr, stream);
   if (SUCCEEDED(hr)) hr = PutValue(stream, skybox.direction);
   if (SUCCEEDED(hr)) hr = PutValue(stream, skybox.up);
   if (SUCCEEDED(hr)) hr = PutValue(stream, skybox.fieldOfView);
@@ -359,7 +361,7 @@ HRESULT ReadSlot(StyleMapSlot* slot, IStream* stream) {
   }
   if (slot->kind == slot_kind::kSkybox) {
     slot->skybox = std::make_unique<SkyboxMap>();
-    return ReadSkybox(slot->skybox.get(), stream);
+    return ReadSkybox(slot->skybox.get(), slot->faceImages, stream);
   }
   return E_UNEXPECTED;
 }
@@ -371,7 +373,8 @@ HRESULT WriteSlot(const StyleMapSlot& slot, IStream* stream) {
   HRESULT hr = PutValue(stream, slot.usage);
   if (SUCCEEDED(hr)) hr = PutValue(stream, slot.kind);
   if (FAILED(hr)) return hr;
-  return image ? WriteImageMap(*slot.image, slot.embedded.get(), stream) : WriteSkybox(*slot.skybox, stream);
+  return image ? WriteImageMap(*slot.image, slot.embedded.get(), stream)
+               : WriteSkybox(*slot.skybox, slot.faceImages, stream);
 }
 
 HRESULT ReadMaterial(DisplayStyle* style, IStream* stream) {

@@ -25,8 +25,9 @@ HRESULT WriteSlot(const StyleMapSlot& slot, IStream* stream);
 // `embedded` receives the image the stream carries, if any.
 HRESULT ReadImageMap(ImageMap* map, std::unique_ptr<EmbeddedImage>* embedded, IStream* stream);
 HRESULT WriteImageMap(const ImageMap& map, const EmbeddedImage* embedded, IStream* stream);
-HRESULT ReadSkybox(SkyboxMap* skybox, IStream* stream);
-HRESULT WriteSkybox(const SkyboxMap& skybox, IStream* stream);
+// `face_images` (six, or null) receive and give the images the faces carry in the stream.
+HRESULT ReadSkybox(SkyboxMap* skybox, std::unique_ptr<EmbeddedImage>* face_images, IStream* stream);
+HRESULT WriteSkybox(const SkyboxMap& skybox, const std::unique_ptr<EmbeddedImage>* face_images, IStream* stream);
 
 // The number "%d" finds at the start of key 1's text; 0 when there is none.
 uint32_t StoredVersion(const ExtendedDataMap& map);

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
+#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -389,6 +390,27 @@ TEST_F(FrameServicesTest, ACustomButtonWhosePictureCannotBeHadStaysBlankAndSaysW
     EXPECT_EQ(blank, 16 * 15) << c.url;
     ++command;
   }
+}
+
+// A picture whose server never answers holds the call only until the person presses Escape: the key
+// reaches the window while the download waits, the download ends there (not at its time-out), the
+// button stays blank and the status bar says the download was cancelled.
+TEST_F(FrameServicesTest, EscapeCancelsTheDownloadOfAButtonPicture) {
+  lumen::testing::LoopbackServer server;
+  ASSERT_TRUE(server.Start(R"({"routes": [{"path": "/silent.bmp", "hang_ms": 60000}]})")) << server.error();
+  const int32_t bar = control_->AddCustomToolbar("Pictures", 0);
+  ASSERT_EQ(bar, 1000);
+  bool progress_shown = false;
+  QTimer::singleShot(0, [this, &progress_shown] {
+    progress_shown = frame_->ProgressShown;
+    driver_.PressKey(frame_->m_hWnd, VK_ESCAPE);
+  });
+  const std::string url = server.Url("/silent.bmp");
+  EXPECT_EQ(control_->AddCustomToolbarButton(bar, "tip", url, 5), S_FALSE);
+  EXPECT_EQ(frame_->StatusBar.GetPaneText(0), "The download of the button picture was cancelled: " + url);
+  EXPECT_TRUE(progress_shown) << "the status bar shows the wait";
+  EXPECT_FALSE(frame_->ProgressShown);
+  EXPECT_TRUE(frame_->CommandBars->GetAt(8)->HasControl(4000)) << "the button stays";
 }
 
 // The control made again with the start properties of a case.

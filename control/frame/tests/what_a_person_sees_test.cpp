@@ -27,7 +27,9 @@
 #include "control/frame/main_frame.h"
 #include "control/frame/tests/document_panes_fixture.h"
 #include "control/frame/tool_windows.h"
+#include "control/output/print_sheet.h"
 #include "control/view/panorel_view.h"
+#include "control/view/view_services.h"
 #include "ui/resources.h"
 #include "ui/window_system.h"
 
@@ -218,7 +220,26 @@ TEST_F(WhatAPersonSeesTest, TheShippedFileHoldsEveryTextTheWindowsAskFor) {
   OpenAndCancel(frame_, CMainFrame::ID_MARKUP_PREFERENCES, ModalKind::kPropertySheet);
   OpenAndCancel(view, ID_FILE_INFORMATION, ModalKind::kDialog);
   OpenAndCancel(view, 270, ModalKind::kPropertySheet);
+  // The print sheet with its four pages, and the find dialogs of page texts and of markups.
+  auto cancel = [](const ModalRequest&) { return ModalAnswer{true, IDCANCEL}; };
+  driver_.Expect(ModalKind::kPropertySheet, [](const ModalRequest& r) {
+    // Each page is made when it is first shown.
+    auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandle(r.window));
+    for (int page = 1; sheet && page < sheet->GetPageCount(); ++page) sheet->SetActivePage(page);
+    return ModalAnswer{true, IDCANCEL};
+  });
+  CPrintPropSheet(&State(), view->Document, view, view).DoModal();
+  driver_.Expect(ModalKind::kDialog, cancel);
+  std::string text;
+  int match_case = 0, match_word = 0;
+  GetViewServices().find_text_dialog(&State(), view, nullptr, &text, &match_case, &match_word);
+  driver_.Expect(ModalKind::kDialog, cancel);
+  MarkupFindSettings settings;
+  GetViewServices().find_markup_dialog(&State(), view, &settings);
+  EXPECT_EQ(driver_.PendingAnswers(), 0u);
   ASSERT_GT(asked_.size(), 200u);
+  for (const std::pair<int, int> shown : {std::pair{24, 4}, {18, 17}, {17, 13}, {19, 24}, {23, 31}, {11, 5}, {10, 9}})
+    EXPECT_TRUE(asked_.count(shown)) << shown.first << "-" << shown.second << " was not asked for";
   const CTranslationTable& table = State().Translation;
   std::vector<std::string> missing;
   for (const auto& [section, number] : asked_) {

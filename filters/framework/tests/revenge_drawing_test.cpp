@@ -100,37 +100,48 @@ TEST(RevengeDcPainter, ShapesLandWhereTheirInchesSay) {
 }
 
 TEST(RevengeDcPainter, PathsFollowTheirLinesCurvesAndArcs) {
-  Canvas canvas(100, 100);
-  RevengeDcPainter painter(canvas.dc(), PagePlacement{0, 0, 10});
-  painter.startPage(PageOf(10, 10));
-  painter.setStyle(Fill("#00ff00"));
-  // A half disc of radius 3 inches about (5, 5): M 2,5 A 3,3 to 8,5 Z.
-  RVNGPropertyListVector d;
-  RVNGPropertyList move, arc, close;
-  move.insert("librevenge:path-action", "M");
-  move.insert("svg:x", 2.0);
-  move.insert("svg:y", 5.0);
-  arc.insert("librevenge:path-action", "A");
-  arc.insert("svg:rx", 3.0);
-  arc.insert("svg:ry", 3.0);
-  arc.insert("librevenge:large-arc", false);
-  arc.insert("librevenge:sweep", false);
-  arc.insert("svg:x", 8.0);
-  arc.insert("svg:y", 5.0);
-  close.insert("librevenge:path-action", "Z");
-  d.append(move);
-  d.append(arc);
-  d.append(close);
-  RVNGPropertyList path;
-  path.insert("svg:d", d);
-  painter.drawPath(path);
-  Ink green = InkOf(canvas, kGreen);
-  // Sweep false turns against the clock as seen: from the left end it goes under the centre.
-  EXPECT_NEAR(green.y0, 50, 1);
-  EXPECT_NEAR(green.y1, 79, 1);
-  EXPECT_NEAR(green.x0, 20, 1);
-  EXPECT_NEAR(green.x1, 79, 1);
-  EXPECT_NEAR(green.count, 1414, 40);  // pi * 30^2 / 2
+  // A half disc of radius 3 inches about (5, 5): M 2,5 A 3,3 to 8,5 Z, its sweep given as each of
+  // the drawings' writers give it. Sweep false turns against the clock as seen: from the left end it
+  // goes under the centre; true (and no sweep at all) over it.
+  struct Case {
+    const char* name;
+    int form;  // 0 absent, 1 a flag, 2 a number
+    bool sweep;
+  } cases[] = {{"flag false", 1, false}, {"flag true", 1, true}, {"number 0", 2, false},
+               {"number 1", 2, true},     {"no sweep", 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Canvas canvas(100, 100);
+    RevengeDcPainter painter(canvas.dc(), PagePlacement{0, 0, 10});
+    painter.startPage(PageOf(10, 10));
+    painter.setStyle(Fill("#00ff00"));
+    RVNGPropertyListVector d;
+    RVNGPropertyList move, arc, close;
+    move.insert("librevenge:path-action", "M");
+    move.insert("svg:x", 2.0);
+    move.insert("svg:y", 5.0);
+    arc.insert("librevenge:path-action", "A");
+    arc.insert("svg:rx", 3.0);
+    arc.insert("svg:ry", 3.0);
+    arc.insert("librevenge:large-arc", false);
+    if (c.form == 1) arc.insert("librevenge:sweep", c.sweep);
+    if (c.form == 2) arc.insert("librevenge:sweep", c.sweep ? 1 : 0);
+    arc.insert("svg:x", 8.0);
+    arc.insert("svg:y", 5.0);
+    close.insert("librevenge:path-action", "Z");
+    d.append(move);
+    d.append(arc);
+    d.append(close);
+    RVNGPropertyList path;
+    path.insert("svg:d", d);
+    painter.drawPath(path);
+    Ink green = InkOf(canvas, kGreen);
+    EXPECT_NEAR(green.y0, c.sweep ? 20 : 50, 1);
+    EXPECT_NEAR(green.y1, c.sweep ? 50 : 79, 1);
+    EXPECT_NEAR(green.x0, 20, 1);
+    EXPECT_NEAR(green.x1, 79, 1);
+    EXPECT_NEAR(green.count, 1414, 40);  // pi * 30^2 / 2
+  }
 }
 
 TEST(RevengeDcPainter, PensHaveTheirWidthColourAndDashes) {

@@ -101,6 +101,7 @@ inline void WritePolylines(ArchiveWriter& w, int32_t v, const std::vector<std::v
     if (v >= 2102) w.Long(0);
     if (v >= 2749) w.Long(0);
     if (v >= 2771) w.Long(0);
+    if (v >= 6000) w.Long(0);
   }
 }
 
@@ -111,21 +112,27 @@ inline void WriteViewBucket(ArchiveWriter& w, int32_t v, const ViewFixture& view
   const bool present[11] = {true, v >= 1858, true, true, true, true, true, true, v >= 1876, v >= 1876, v >= 2033};
   for (int s = 0; s < 11; ++s)
     if (present[s]) WritePolylines(w, v, view.sets[size_t(s)]);
+  if (v >= 6000) w.Long(0).Long(0);  // two sets more, empty
   if (v < 2650) w.Long(0);
   if (v >= 596) view.annotations.Write(w);
   if (v >= 1216) w.Count(0);
   if (v >= 1236) w.Long(0);
   if (v >= 2650) w.Count(0);
   if (v >= 2771)
-    for (int i = 0; i < 4; ++i) w.Long(0);
+    for (int i = 0; i < 4 + (v >= 6000) + (v >= 7000); ++i) w.Long(0);
   w.Long(view.bucketTransform ? 1 : 0);
   if (view.bucketTransform) w.Transform({}, 1, 0, 0, 1);
   if (v >= 1290) w.Long(0);
   w.Long(view.dashValue).Long(0).Long(0).Long(view.greyValue).Long(0).Long(0).Long(1).Long(0);
+  if (v >= 6000) w.Long(0);
+  if (v >= 3217) w.Null();
 }
 
+// From version 6000 the bucket is not in the view record but in the view-bucket list.
 inline void WriteView(ArchiveWriter& w, int32_t v, const ViewFixture& view) {
-  if (view.bucket)
+  if (v >= 6000)
+    ;
+  else if (view.bucket)
     WriteViewBucket(w, v, view);
   else
     w.Null();
@@ -144,6 +151,10 @@ inline void WriteView(ArchiveWriter& w, int32_t v, const ViewFixture& view) {
   if (v > 2754) w.Long(0);
   if (v > 3291) w.Long(0);
   if (v > 3667) w.Long(0);
+  if (v >= 6000) {
+    w.Doubles({1, 0, 0, 0, 1, 0, 0, 0, 1}).Long(1).Long(0).Doubles({0.1, 0.2, 0, 5, 0, 0}).Long(1);
+    w.String("<Default>_Display State 1").Long(1).Long(0).Long(0).Long(0);
+  }
 }
 
 inline std::vector<uint8_t> DrawingStream(const DrawingFixture& d) {
@@ -151,6 +162,8 @@ inline std::vector<uint8_t> DrawingStream(const DrawingFixture& d) {
   ArchiveWriter w;
   w.Long(1);
   if (v > 776) w.Transform({}, 0, 0, 0, 1).Transform({}, 0, 0, 0, 1);
+  if (v >= 6000) w.Long(0);
+  if (v >= 7000) w.Count(2).String("m").String("mm");
   if (v > 2607) w.Long(0);
   if (v > 766) w.Null();
   if (v > 3159) w.Null();
@@ -162,10 +175,27 @@ inline std::vector<uint8_t> DrawingStream(const DrawingFixture& d) {
     if (v > 1330) w.String(sheet.name);
     if (v > 3258) w.Long(0);
     if (v > 3287) w.Long(0);
+    if (v >= 6000) {
+      w.Transform({}, 0, 0, 0, 1).Long(1).Long(1);
+      w.Count(0);
+    }
   }
-  w.Long(int32_t(d.views.size()));
+  if (v < 6000) w.Long(int32_t(d.views.size()));
   for (const ViewFixture& view : d.views) WriteView(w, v, view);
   if (v > 1860) w.Long(0);
+  return w.bytes();
+}
+
+// The "VBLists" stream of a drawing of version 6000 or later: the count, then each view's bucket.
+inline std::vector<uint8_t> ViewBucketListStream(const DrawingFixture& d) {
+  ArchiveWriter w;
+  w.Long(int32_t(d.views.size()));
+  for (const ViewFixture& view : d.views) {
+    if (view.bucket)
+      WriteViewBucket(w, d.version, view);
+    else
+      w.Null();
+  }
   return w.bytes();
 }
 

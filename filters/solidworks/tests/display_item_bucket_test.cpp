@@ -46,7 +46,7 @@ ArchiveWriter& BucketStart(ArchiveWriter& w, int32_t v, int32_t twoD) {
 
 // Set counts after set 1 (given by the caller), groups, item lists and the trailing fields.
 ArchiveWriter& BucketRest(ArchiveWriter& w, int32_t v) {
-  const int sets = 6 + (v >= 1858) + (v >= 1876) * 2 + (v >= 2033);
+  const int sets = 6 + (v >= 1858) + (v >= 1876) * 2 + (v >= 2033) + (v >= 6000) * 2;
   for (int i = 0; i < sets; ++i) w.Long(0);
   if (v < 2650) w.Long(0);
   if (v >= 596) w.Count(0);
@@ -54,7 +54,7 @@ ArchiveWriter& BucketRest(ArchiveWriter& w, int32_t v) {
   if (v >= 1236) w.Long(1);
   if (v >= 2650) w.Count(1).Word(3).String("three");
   if (v >= 2771)
-    for (int i = 0; i < 4; ++i) w.Long(0);
+    for (int i = 0; i < 4 + (v >= 6000) + (v >= 7000); ++i) w.Long(0);
   return w;
 }
 
@@ -91,7 +91,7 @@ TEST(DisplayItemBucket, PolylinesTakeTheTwoDFlagOfTheirBucketOrTheEnclosingOne) 
 }
 
 TEST(DisplayItemBucket, FieldsAndSetsByVersion) {
-  for (int32_t v : {900, 1857, 1858, 2649, 2650, 2770, 2771, 5999, 6000}) {
+  for (int32_t v : {900, 1857, 1858, 2649, 2650, 2770, 2771, 5999, 6000, 7000}) {
     ArchiveWriter w;
     BucketStart(w, v, 0).Long(1);
     Polyline(w, v, 1, 3, 2, 3);

@@ -2,8 +2,10 @@
 // block per sheet and per view, the sheet items and the views' edge sets as the blocks receive them,
 // and damaged streams.
 #include <climits>
+#include <optional>
 
 #include "drawing_writer.h"
+#include "oleauto/error_info.h"
 #include "interfaces/kv_child_walk.h"
 #include "solidworks_fixture.h"
 
@@ -21,6 +23,7 @@ class Drawings : public SolidWorksFilterTest {
     SolidWorksFile file;
     file.version = uint32_t(drawing.version);
     file.displayLists = DrawingStream(drawing);
+    if (drawing.version >= 6000) file.viewBucketLists = ViewBucketListStream(drawing);
     return OpenFile(name, file);
   }
   ComPtr<IDispatch> Node(const std::string& name) {
@@ -225,6 +228,65 @@ TEST_F(Drawings, TextsArePlacedByTheirCodesAndSearchable) {
   EXPECT_LT(inView[0].second[0], 10000 + 100);
   EXPECT_EQ(inView[1].first, "\u00D8");
   EXPECT_EQ(Attribute(Node("Default").get(), kv::kSearchAble), Variant(true));
+}
+
+// Files of version 6000 and 7000 keep the views' buckets in "VBLists", in the order of the view records.
+DrawingFixture LaterDrawing(int32_t version) {
+  DrawingFixture d;
+  d.version = version;
+  d.sheets = {{"A", {}}, {"", {}}};
+  ViewFixture onFirst, empty, onSecond;
+  // Points that floats hold exactly.
+  onFirst.sets[0] = {{{0.125, 0.125}, {0.25, 0.25}}};
+  empty.bucket = false;
+  onSecond.sets[0] = {{{0.25, 0.125}, {0.375, 0.25}, {0.5, 0.125}}};
+  onSecond.sets[3] = {{{0.625, 0.125}, {0.75, 0.25}}};
+  onSecond.sheetIndex = 1, onSecond.greyValue = 2, onSecond.placementShiftX = 0.5;
+  d.views = {onFirst, empty, onSecond};
+  return d;
+}
+
+TEST_F(Drawings, ViewsOfLaterFilesTakeTheirBucketsFromTheViewBucketList) {
+  for (int32_t version : {6000, 7000}) {
+    ASSERT_EQ(OpenDrawing(LaterDrawing(version), "later" + std::to_string(version) + ".slddrw"), S_OK);
+    ASSERT_EQ(GetNode(Variant(), true), S_OK) << version;
+    EXPECT_EQ(Indexes("Default"), (std::vector<LONG>{0, 1})) << version;
+    const auto second = Blocks("Sheet 2");
+    ASSERT_EQ(second.size(), 2u) << version;
+    EXPECT_EQ(second[1].index, 4) << version;
+    const kv::Content2D& c = *second[1].content;
+    ASSERT_EQ(c.records.size(), 2u) << version;
+    EXPECT_EQ(PointsOf(c, c.records[0]), (std::vector<double>{75000, 12500, 87500, 25000, 100000, 12500})) << version;
+    EXPECT_EQ(c.pens[c.records[1].pen].color, 0xC0C0C0u) << version;
+    const kv::Content2D& first = *Blocks("Default")[1].content;
+    ASSERT_EQ(first.records.size(), 1u) << version;
+    EXPECT_EQ(PointsOf(first, first.records[0]), (std::vector<double>{12500, 12500, 25000, 25000})) << version;
+  }
+}
+
+// A view-bucket list that is cut fails the load and names its stream; a file without one draws
+// its sheets and no views.
+TEST_F(Drawings, ADamagedViewBucketListFailsTheLoadAndAMissingOneDrawsNoViews) {
+  const DrawingFixture d = LaterDrawing(7000);
+  const std::vector<uint8_t> list = ViewBucketListStream(d);
+  for (size_t size = 1; size < list.size(); size += 5) {
+    SolidWorksFile file;
+    file.version = 7000;
+    file.displayLists = DrawingStream(d);
+    file.viewBucketLists.assign(list.begin(), list.begin() + ptrdiff_t(size));
+    ASSERT_EQ(OpenFile("cut" + std::to_string(size) + ".slddrw", file), S_OK);
+    EXPECT_EQ(GetNode(Variant(), true), E_FAIL) << size;
+    const std::optional<ErrorDetails> why = TakeErrorDetails();
+    ASSERT_TRUE(why) << size;
+    EXPECT_NE(why->description.find("view buckets: VBLists: "), std::string::npos) << why->description;
+  }
+  SolidWorksFile file;
+  file.version = 7000;
+  file.displayLists = DrawingStream(d);
+  ASSERT_EQ(OpenFile("nolist.slddrw", file), S_OK);
+  EXPECT_EQ(GetNode(Variant(), true), S_OK);
+  EXPECT_EQ(Indexes("Default"), (std::vector<LONG>{0}));
+  EXPECT_EQ(Indexes("Sheet 2"), (std::vector<LONG>{1}));
 }
 
 TEST_F(Drawings, DamagedDrawingsFailTheLoadWithoutHarm) {

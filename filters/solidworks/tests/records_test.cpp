@@ -1,7 +1,7 @@
 // The small records of the display lists, read from writer-made streams at the file versions where
 // their stored forms change: line visibility, line styles, line-font settings and their manager with
 // its upgrade of old files, component properties, user properties, materials and the model
-// environment with its splitters.
+// environment with its splitters, feature names, folders, sketch pictures and the layer manager.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,6 +11,7 @@
 #include "archive_writer.h"
 #include "read_at.h"
 #include "component_properties.h"
+#include "feature_records.h"
 #include "line_fonts.h"
 #include "model_environment.h"
 
@@ -268,6 +269,88 @@ TEST(ModelEnvironment, SplittersAndTheEnvironmentByVersion) {
       EXPECT_EQ(env->values1_[0], version >= 904 ? 1 : -1);
     });
   }
+}
+
+// A sketch picture as version v stores it: its settings (from 1904; the flag byte of setting 13,
+// stored from 2645 to 2664, is `flag`), its data and (from 1900) a placement moved by x = 3.
+ArchiveWriter SketchPicture(int32_t v, bool flag) {
+  ArchiveWriter w;
+  w.Object("moSketchBitmap_c");
+  if (v >= 1904) {
+    w.Object("moNodeName_c");
+    w.String("Picture1");
+    for (int i = 0; i < 7; ++i) w.Long(i);
+    w.Dword(0).Byte(1);
+    for (int i = 0; i < 4; ++i) w.Long(i);
+    w.Double(0.5).Long(0);
+    w.Object("moFolder_c");
+    if (v >= 2011) w.String("s");
+    if (v >= 2024) w.Byte(0);
+    if (v >= 2057) w.Word(1).Word(2).Byte(0).Dword(3).Word(4).Word(5);  // visibility
+    if (v >= 2342) w.Long(0);
+    if (v >= 2461) w.Long(0);
+    if (v >= 2645 && v <= 2664) {
+      w.Byte(flag ? 1 : 0);
+      if (flag) w.String("only when the flag is set");
+    }
+    if (v >= 2665) w.Dword(0);
+    if (v >= 2763) w.Byte(0).Byte(0);
+  }
+  w.Object("moSketchBitmapData_c");
+  w.Doubles({1, 2, 3}).Doubles({0.25, 0.5, 0}).Long(0).Long(0);
+  if (v >= 1828) w.Long(0);
+  if (v >= 1900) w.String("SketchPicture1");
+  if (v >= 2956) w.Long(0);
+  if (v >= 2993) w.Long(0).Long(0).Dword(0).Long(0);
+  if (v >= 3060) w.Byte(0);
+  if (v >= 1900) w.Long(1).Transform({}, 3, 0, 0, 1);
+  return w;
+}
+
+TEST(FeatureRecords, SketchPicturesByVersion) {
+  struct Case {
+    int32_t version;
+    bool flag;
+    const char* stream;
+    bool placed;
+  };
+  for (const Case& c : {Case{1800, false, "", false}, Case{1900, false, "SketchPicture1", true},
+                        Case{2650, true, "SketchPicture1", true}, Case{2650, false, "SketchPicture1", true},
+                        Case{2700, false, "SketchPicture1", true}, Case{3100, false, "SketchPicture1", true}}) {
+    ReadAt(c.version, SketchPicture(c.version, c.flag), [&](ArchiveReader& ar) {
+      const auto* picture = ar.ReadObjectOf<moSketchBitmap_c>();
+      ASSERT_NE(picture, nullptr);
+      ASSERT_NE(picture->data_, nullptr);
+      EXPECT_EQ(picture->data_->origin_.z, 3) << c.version;
+      EXPECT_EQ(picture->data_->sizes_[1], 0.5) << c.version;
+      EXPECT_EQ(picture->data_->streamName_, c.stream) << c.version;
+      EXPECT_EQ(picture->placement_ != nullptr, c.placed) << c.version;
+      if (picture->placement_) EXPECT_EQ(picture->placement_->Translation().x, 3) << c.version;
+    });
+  }
+  // At 2650 the set flag byte brings one more string than the same record of 2700 holds.
+  EXPECT_GT(SketchPicture(2650, true).bytes().size(), SketchPicture(2650, false).bytes().size());
+}
+
+TEST(FeatureRecords, LayerManagerMapsNamesAndValues) {
+  ArchiveWriter w;
+  w.Object("uiLayerMgr_c");
+  w.Count(2).Dword(1).String("Dims").Dword(7).String("Notes").Count(0);
+  ReadAt(3000, w, [](ArchiveReader& ar) {
+    const auto* layers = ar.ReadObjectOf<uiLayerMgr_c>();
+    ASSERT_NE(layers, nullptr);
+    EXPECT_EQ(layers->names_, (std::map<uint32_t, std::string>{{1, "Dims"}, {7, "Notes"}}));
+    EXPECT_TRUE(layers->values_.empty());
+  });
+  // A count the stream cannot hold fails before anything is read.
+  ArchiveWriter huge;
+  huge.Object("uiLayerMgr_c");
+  huge.Count(100000).Dword(1);
+  ArchiveReader ar(huge.bytes());
+  suArchiveContext_c context(&ar);
+  context.SetFileVersion(3000);
+  context.Register();
+  EXPECT_THROW(ar.ReadObjectOf<uiLayerMgr_c>(), ArchiveError);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <optional>
 #include <sstream>
 
+#include <zlib.h>
+
 #include "com/activation.h"
 #include "oleauto/error_info.h"
 
@@ -43,6 +45,21 @@ std::string Python(const std::string& script, const std::vector<std::string>& ar
   EXPECT_EQ(run.status, 0) << run.err;
   return run.out;
 }
+
+// python: inflated(name) gives the stream of the file argv[1] names, its zlib blocks inflated.
+constexpr char kInflatedStream[] = R"(
+import olefile, struct, sys, zlib
+def inflated(name):
+  data = olefile.OleFileIO(sys.argv[1]).openstream(name).read()
+  out, pos = b'', 16
+  while pos + 8 <= len(data):
+    raw, packed = struct.unpack('<II', data[pos:pos + 8])
+    pos += 8
+    if raw == 0 or packed == 0: break
+    out += zlib.decompress(data[pos:pos + packed])
+    pos += packed
+  return out
+)";
 
 class SolidWorksCorpus : public SolidWorksFilterTest {
  protected:
@@ -85,16 +102,8 @@ TEST_F(SolidWorksCorpus, EveryFileOpensWithItsKindReleaseAndTheVersionOlefileNam
 // its placed components: the five channels of its preview, each a drawn block, beside the record of
 // the assembly itself, which holds no bodies.
 TEST_F(SolidWorksCorpus, PartsAndAssembliesFillTheModelBoxTheyStore) {
-  const std::string oracle = R"(
-import olefile, struct, sys, zlib
-data = olefile.OleFileIO(sys.argv[1]).openstream('Contents/DisplayLists__ZLB').read()
-out, pos = b'', 16
-while pos + 8 <= len(data):
-  raw, packed = struct.unpack('<II', data[pos:pos + 8])
-  pos += 8
-  if raw == 0 or packed == 0: break
-  out += zlib.decompress(data[pos:pos + packed])
-  pos += packed
+  const std::string oracle = std::string(kInflatedStream) + R"(
+out = inflated('Contents/DisplayLists__ZLB')
 box = struct.unpack('<9d', out[8:80])
 print(' '.join('%.17g' % v for v in box[6:9] + box[3:6]))
 )";
@@ -147,7 +156,7 @@ TEST_F(SolidWorksCorpus, DrawingsShowTheirDimensionTextsAsTheFontsOutlines) {
     EXPECT_EQ(Attribute(node.get(), kv::kLoaded), Variant(true)) << path;
     EXPECT_EQ(Attribute(node.get(), kv::kSearchAble), Variant(true)) << path;
     const std::vector<const kv::Content2D*> sheets = SheetBlocksOf(node.get());
-    ASSERT_EQ(sheets.size(), 1u) << path;
+    ASSERT_EQ(sheets.size(), 2u) << path << ": the sheet and its view";
     const kv::Content2D& c = *sheets[0];
     std::vector<std::string> texts;
     for (const kv::Record2D& r : c.records)
@@ -161,6 +170,99 @@ TEST_F(SolidWorksCorpus, DrawingsShowTheirDimensionTextsAsTheFontsOutlines) {
     const double h = 350, x = 0.0886532 * 100000.0, y = 0.0228607 * 100000.0 + 0.15 * h;
     Polygons ours = FilledOf(c, from);
     ExpectSamePolygons(ours, GlyphOracle("Liberation Sans", h, x, y, e.texts.back()), path);
+  }
+}
+
+// A python reader of the drawing's "VBLists" stream: the count, the class record of the one bucket,
+// then the bucket's head and its thirteen polyline sets; a line a polyline, its points' x and y.
+const std::string kViewBucketOracle = std::string(kInflatedStream) + R"(
+out = inflated('Contents/VBLists__ZLB')
+count, tag, schema, length = struct.unpack_from('<iHHH', out, 0)
+assert count == 1 and tag == 0xFFFF, (count, tag)
+assert out[10:10 + length] == b'uiViewBucket_c'
+pos = 10 + length
+direction = struct.unpack_from('<3d', out, pos)
+scale, = struct.unpack_from('<d', out, pos + 32)
+flat, = struct.unpack_from('<i', out, pos + 44)
+assert direction == (0, 0, 1) and flat == 0
+pos += 48
+print('%.17g' % scale)
+for s in range(13):
+  n, = struct.unpack_from('<i', out, pos); pos += 4
+  for i in range(n):
+    a, b, c, m = struct.unpack_from('<4i', out, pos); pos += 16
+    xyz = struct.unpack_from('<%df' % (3 * m), out, pos); pos += 12 * m
+    assert out[pos] == 0; pos += 1
+    kind, = struct.unpack_from('<i', out, pos); pos += 4
+    if 1 <= kind <= 3:
+      pairs, = struct.unpack_from('<i', out, pos); pos += 4 + 8 * pairs
+    pos += 5 * 4
+    print(s + 1, ' '.join('%.9g %.9g' % (xyz[3 * k], xyz[3 * k + 1]) for k in range(m)))
+)";
+
+// The view of each drawing, whose bucket files of version 6000 and 7000 keep in "VBLists": its one
+// block holds the polylines the python reader finds, point for point, as the same shape scaled by the
+// view's 5:1 (the bucket stores 0.2) and moved onto the sheet, inside the sheet's own lines.
+TEST_F(SolidWorksCorpus, DrawingViewsDrawTheEdgesTheirViewBucketListStores) {
+  for (const char* file : {"tika_testsolidworksDrawing2013SP2.SLDDRW", "tika_testsolidworksDrawing2014SP0.SLDDRW"}) {
+    const std::string path = lumen::testing::CorpusDir() + "/solidworks/" + file;
+    std::istringstream lines(Python(kViewBucketOracle, {path}));
+    double bucketScale = 0;
+    lines >> bucketScale;
+    ASSERT_NEAR(bucketScale, 0.2, 1e-12) << path;
+    std::vector<std::vector<double>> stored;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.empty()) continue;
+      std::istringstream values(line);
+      int set = 0;
+      values >> set;
+      EXPECT_EQ(set, 3) << path << ": the view's visible edges";
+      auto& points = stored.emplace_back();
+      for (double v; values >> v;) points.push_back(v);
+    }
+    ASSERT_EQ(stored.size(), 66u) << path;
+
+    ASSERT_EQ(Open(path), S_OK) << path;
+    ComPtr<IDispatch> node;
+    ASSERT_EQ(GetNode(Variant(), true, &node), S_OK) << path;
+    const std::vector<const kv::Content2D*> blocks = SheetBlocksOf(node.get());
+    ASSERT_EQ(blocks.size(), 2u) << path;
+    const kv::Content2D& sheet = *blocks[0];
+    const kv::Content2D& view = *blocks[1];
+    ASSERT_EQ(view.records.size(), stored.size()) << path;
+    // The offset is taken from the first point; every other point must follow the same mapping.
+    const double units = 100000.0 / bucketScale;
+    const double dx = view.points[0] - stored[0][0] * units, dy = view.points[1] - stored[0][1] * units;
+    for (size_t i = 0; i < stored.size(); ++i) {
+      const kv::Record2D& r = view.records[i];
+      ASSERT_EQ(r.kind, kv::Record2DKind::Polyline) << path << " " << i;
+      ASSERT_EQ(size_t(r.count) * 2, stored[i].size()) << path << " " << i;
+      for (uint32_t k = 0; k < r.count; ++k) {
+        EXPECT_NEAR(view.points[2 * (r.first + k)], stored[i][2 * k] * units + dx, 1.0) << path << " " << i;
+        EXPECT_NEAR(view.points[2 * (r.first + k) + 1], stored[i][2 * k + 1] * units + dy, 1.0) << path << " " << i;
+      }
+    }
+    ASSERT_TRUE(view.hasBounds && sheet.hasBounds);
+    // The sheet's own annotations place the view: the centre mark's vertical lines stand on the
+    // channel's middle, and the height dimension's lower extension line (2013SP2) meets its floor.
+    const double middle = (view.minimum[0] + view.maximum[0]) / 2;
+    size_t marks = 0, floors = 0;
+    for (const kv::Record2D& r : sheet.records) {
+      if (r.kind != kv::Record2DKind::Line) continue;
+      const double* p = &sheet.points[2 * r.first];
+      if (p[0] == p[2] && p[0] > view.minimum[0] && p[0] < view.maximum[0]) {
+        ++marks;
+        EXPECT_NEAR(p[0], middle, 2.0) << path;
+      }
+      if (p[1] == p[3] && std::max(p[0], p[2]) > view.maximum[0] && p[1] < (view.minimum[1] + view.maximum[1]) / 2) {
+        ++floors;
+        EXPECT_NEAR(p[1], view.minimum[1], 2.0) << path;
+      }
+    }
+    EXPECT_GE(marks, 6u) << path;
+    EXPECT_EQ(floors, std::string(file).find("2013SP2") != std::string::npos ? 1u : 0u) << path;
+    // The channel is 34.3 mm high: 171.5 mm on the sheet.
+    EXPECT_NEAR(view.maximum[1] - view.minimum[1], 17150, 10) << path;
   }
 }
 
@@ -248,16 +350,8 @@ print(image.size[0], image.size[1], image.mode)
 }
 
 TEST_F(SolidWorksCorpus, DisplayListsDecodeToWhatPythonsZlibInflates) {
-  const std::string oracle = R"(
-import olefile, struct, sys, zlib
-data = olefile.OleFileIO(sys.argv[1]).openstream('Contents/DisplayLists__ZLB').read()
-out, pos = b'', 16
-while pos + 8 <= len(data):
-  raw, packed = struct.unpack('<II', data[pos:pos + 8])
-  pos += 8
-  if raw == 0 or packed == 0: break
-  out += zlib.decompress(data[pos:pos + packed])
-  pos += packed
+  const std::string oracle = std::string(kInflatedStream) + R"(
+out = inflated('Contents/DisplayLists__ZLB')
 open(sys.argv[2], 'wb').write(out)
 )";
   for (const std::string& path : files_) {
@@ -322,6 +416,98 @@ TEST_F(SolidWorksCorpus, DamagedFilesAnswerEFailWithAReason) {
     if (SUCCEEDED(opened)) {
       EXPECT_EQ(GetNode(Variant(), true), E_FAIL);
     }
+  }
+}
+
+// A copy of `source` made through the storage layer, with its "Contents/DisplayLists__ZLB" replaced.
+bool CopyWithDisplayLists(const std::string& source, const std::string& target, const Bytes& stored) {
+  ComPtr<IStorage> from, to, contents;
+  ComPtr<IStream> stream;
+  const DWORD exclusive = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+  if (FAILED(StgOpenStorage(Utf8ToUtf16(source).c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0,
+                            from.put())) ||
+      FAILED(StgCreateDocfile(Utf8ToUtf16(target).c_str(), STGM_CREATE | exclusive, 0, to.put())) ||
+      FAILED(from->CopyTo(0, nullptr, nullptr, to.get())) ||
+      FAILED(to->OpenStorage(u"Contents", nullptr, exclusive, nullptr, 0, contents.put())) ||
+      FAILED(contents->CreateStream(u"DisplayLists__ZLB", STGM_CREATE | exclusive, 0, 0, stream.put())))
+    return false;
+  ULONG written = 0;
+  if (FAILED(stream->Write(stored.data(), ULONG(stored.size()), &written)) || written != stored.size()) return false;
+  stream = nullptr;
+  return SUCCEEDED(contents->Commit(0)) && SUCCEEDED(to->Commit(0));
+}
+
+// The stored form of `raw`: the signature `stored` begins with, one block of zlib data, the end header.
+Bytes Deflated(const Bytes& stored, const Bytes& raw) {
+  uLongf packed = compressBound(uLong(raw.size()));
+  Bytes out(stored.begin(), stored.begin() + 16);
+  const size_t at = out.size() + 8;
+  out.resize(at + packed);
+  EXPECT_EQ(compress(out.data() + at, &packed, raw.data(), uLong(raw.size())), Z_OK);
+  out.resize(at + packed);
+  for (int i = 0; i < 4; ++i) out[16 + i] = uint8_t(raw.size() >> (8 * i)), out[20 + i] = uint8_t(packed >> (8 * i));
+  out.insert(out.end(), 8, 0);
+  return out;
+}
+
+// Damaged copies of the corpus assemblies and drawings: their display lists cut at 41 places, 40 bytes
+// flipped one at a time, a class renamed, the stored zlib data cut. A cut or a renamed class fails the
+// load with the stream named; a flipped byte fails it or reads as other values; nothing crashes.
+TEST_F(SolidWorksCorpus, DamagedAssembliesAndDrawingsFailTheLoadWithTheStreamNamed) {
+  for (const std::string& source : files_) {
+    if (source.find(".SLDPRT") != std::string::npos) continue;
+    suStorageAccess_c access;
+    ASSERT_TRUE(access.OpenFile(source));
+    ASSERT_TRUE(OpenDisplayListStream(access));
+    const Bytes raw = access.StreamBytes();
+    ComPtr<IStorage> contents;
+    ComPtr<IStream> original;
+    ASSERT_EQ(access.Root()->OpenStorage(u"Contents", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0,
+                                         contents.put()),
+              S_OK);
+    ASSERT_EQ(contents->OpenStream(u"DisplayLists__ZLB", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, original.put()),
+              S_OK);
+    Bytes stored;
+    ASSERT_TRUE(ReadWholeStream(original.get(), 1 << 24, &stored));
+    ASSERT_EQ(Deflated(stored, raw).size() > 40, true);
+
+    const std::string extension = source.substr(source.rfind('.'));
+    int copies = 0;
+    auto load = [&](const std::string& what, const Bytes& bytes) {
+      const std::string copy = dir_ / ("damaged" + std::to_string(++copies) + extension);
+      EXPECT_TRUE(CopyWithDisplayLists(source, copy, bytes)) << what;
+      EXPECT_EQ(Open(copy), S_OK) << what;
+      const HRESULT hr = GetNode(Variant(), true);
+      const std::optional<ErrorDetails> why = TakeErrorDetails();
+      if (hr == E_FAIL) {
+        EXPECT_TRUE(why) << what;
+        if (why) {
+          EXPECT_EQ(why->description.rfind("DisplayLists__ZLB: ", 0), 0u) << what << ": " << why->description;
+        }
+      } else {
+        EXPECT_EQ(hr, S_OK) << what;
+      }
+      return hr;
+    };
+    EXPECT_EQ(load("whole", Deflated(stored, raw)), S_OK) << source;
+    for (size_t k = 0; k <= 40; ++k) {
+      const size_t size = 100 + (raw.size() - 200) * k / 40;
+      EXPECT_EQ(load("cut at " + std::to_string(size), Deflated(stored, Bytes(raw.begin(), raw.begin() + ptrdiff_t(size)))),
+                E_FAIL)
+          << source << " cut at " << size;
+    }
+    for (size_t k = 0; k < 40; ++k) {
+      Bytes flipped = raw;
+      flipped[(k * 7919) % raw.size()] ^= 0xFF;
+      load("flip " + std::to_string(k), Deflated(stored, flipped));
+    }
+    const std::string name = source.find(".SLDASM") != std::string::npos ? "uoTempFaceTessData_c" : "uiLayerMgr_c";
+    Bytes renamed = raw;
+    const auto at = std::search(renamed.begin(), renamed.end(), name.begin(), name.end());
+    ASSERT_NE(at, renamed.end()) << source;
+    at[2] = 'X';
+    EXPECT_EQ(load("renamed", Deflated(stored, renamed)), E_FAIL) << source;
+    EXPECT_EQ(load("stored cut", Bytes(stored.begin(), stored.begin() + ptrdiff_t(stored.size() / 2))), E_FAIL) << source;
   }
 }
 

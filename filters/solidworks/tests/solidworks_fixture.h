@@ -46,6 +46,7 @@ struct SolidWorksFile {
   Bytes preview;
   Bytes displayLists;                      // empty: none
   const char* displayListName = "Contents/DisplayLists";
+  Bytes viewBucketLists;                   // a drawing's "Contents/VBLists"; empty: none
   std::vector<std::pair<PROPID, PROPVARIANT>> summary;  // summary information properties
 
   bool Write(const std::string& path) const {
@@ -54,6 +55,7 @@ struct SolidWorksFile {
     file.Storage("ThirdPty").Stream(header, headerBytes);
     if (!preview.empty()) file.Stream("Preview", preview);
     if (!displayLists.empty()) file.Stream(displayListName, displayLists);
+    if (!viewBucketLists.empty()) file.Stream("Contents/VBLists", viewBucketLists);
     if (!file.Write(path)) return false;
     return summary.empty() || WriteSummary(path);
   }

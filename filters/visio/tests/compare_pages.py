@@ -4,12 +4,14 @@ them (vsd2xhtml to SVG, rsvg-convert to PNG).
 
 usage: compare_pages.py DRAWING OUT_DIR PAGE:BASE...
 
-Each of our pages is BASE.png, the whole drawing area (1500 x 2200 pixels, or 2200 x 1500 for a
-landscape page, the page fitted into it at its top left corner), BASE-shapes.png, the same without its texts, and BASE.txt, the texts drawn, one a line.
+Each of our pages is BASE.png, the page as the filter draws it (fitted into 1500 x 2200 pixels, or
+2200 x 1500 for a landscape page), BASE-shapes.png, the same without its texts, and BASE.txt, the texts drawn, one a line.
 Their page is written beside as BASE-theirs.png, and without texts as BASE-theirs-shapes.png. For
 each page one line of JSON is printed: {"page", "ink_ours", "ink_theirs", "ours_near_theirs",
-"theirs_near_ours", "words", "words_found", "missing"}: the share of the ink of our shapes within a
-few pixels of theirs and the other way round, and how many of the words of their page we drew.
+"theirs_near_ours", "tiles_lacking", "tiles_extra", "where", "words", "words_found", "missing"}: the
+share of the ink of our shapes within a few pixels of theirs and the other way round, the squares of
+the page where their shapes have no match in ours or ours none in theirs (and where the first few
+lie), and how many of the words of their page we drew.
 
 Their SVG is first mended where it does not say what the drawing shows: lines thinner than a pixel
 (hairlines are written with widths near 0, which SVG draws as nothing) are drawn a pixel wide, as
@@ -27,6 +29,8 @@ import numpy as np
 from PIL import Image
 
 TOLERANCE = 4  # pixels an ink pixel may be off and still count as near
+TILE = 48  # the side of the squares compared one by one
+TILE_INK = 20  # the ink of a square that counts as something drawn there
 
 
 def svg_pages(drawing):
@@ -57,6 +61,22 @@ def grow(mask, radius):
             shifted[ys, xs] = mask[yd, xd]
             out |= shifted
     return out
+
+
+def unmatched_tiles(mine, theirs, mine_near, theirs_near):
+    """The squares where one side drew something (TILE_INK pixels or more) of which less than half
+    lies near the other side's ink: a shape, marker or line end one side lacks or puts elsewhere,
+    which a share of the whole page would hide. Returns ([x, y] of theirs, [x, y] of ours)."""
+    lacking, extra = [], []
+    for y in range(0, mine.shape[0], TILE):
+        for x in range(0, mine.shape[1], TILE):
+            square = (slice(y, y + TILE), slice(x, x + TILE))
+            t, m = theirs[square], mine[square]
+            if t.sum() >= TILE_INK and (t & mine_near[square]).sum() * 2 < t.sum():
+                lacking.append([x, y])
+            if m.sum() >= TILE_INK and (m & theirs_near[square]).sum() * 2 < m.sum():
+                extra.append([x, y])
+    return lacking, extra
 
 
 def words(texts):
@@ -90,8 +110,10 @@ def main():
         my_ink = ink(Image.open(base + "-shapes.png").crop((0, 0, w, h)))
         hh, ww = min(their_ink.shape[0], my_ink.shape[0]), min(their_ink.shape[1], my_ink.shape[1])
         their_ink, my_ink = their_ink[:hh, :ww], my_ink[:hh, :ww]
-        near_theirs = (my_ink & grow(their_ink, TOLERANCE)).sum() / max(1, my_ink.sum())
-        near_mine = (their_ink & grow(my_ink, TOLERANCE)).sum() / max(1, their_ink.sum())
+        their_near, my_near = grow(their_ink, TOLERANCE), grow(my_ink, TOLERANCE)
+        near_theirs = (my_ink & their_near).sum() / max(1, my_ink.sum())
+        near_mine = (their_ink & my_near).sum() / max(1, their_ink.sum())
+        lacking, extra = unmatched_tiles(my_ink, their_ink, my_near, their_near)
         # Spans may cut a word in pieces, on either side: the words of each of their texts are
         # looked for in all that we drew, blanks left out.
         their_words = words("".join(re.sub(r"^\n", "", html.unescape(t)) for t in re.findall(
@@ -103,6 +125,7 @@ def main():
         print(json.dumps({"drawing": stem, "page": number, "ink_ours": int(my_ink.sum()), "ink_theirs": int(their_ink.sum()),
                           "ours_near_theirs": round(float(near_theirs), 4),
                           "theirs_near_ours": round(float(near_mine), 4), "words": len(their_words),
+                          "tiles_lacking": len(lacking), "tiles_extra": len(extra), "where": (lacking + extra)[:8],
                           "words_found": len(their_words) - len(missing), "missing": missing[:20]}))
 
 

@@ -125,6 +125,11 @@ TEST_F(VisioCorpus, PagesAgreeWithLibvisiosOwnConverter) {
         EXPECT_GE(Number(line, "ours_near_theirs"), 0.85);
         EXPECT_GE(Number(line, "theirs_near_ours"), 0.85);
       }
+      // Square by square, which a share of the whole page hides: every part of their shapes has
+      // ours there (an arc turned the wrong way, a shape left out or put elsewhere shows), and
+      // ours has theirs but for a hatch their SVG cannot draw.
+      EXPECT_EQ(Number(line, "tiles_lacking"), 0);
+      EXPECT_LE(Number(line, "tiles_extra"), 1);
       // Every word they show, we show.
       EXPECT_EQ(Number(line, "words_found"), Number(line, "words"));
     }
@@ -198,6 +203,38 @@ TEST_F(VisioCorpus, TextsAtActualSizeAreSmoothedAsTheirs) {
   const double mine = greyShare(image), rsvg = greyShare(their.convertToFormat(QImage::Format_RGB32));
   std::printf("grey share of the ink: ours %.3f, theirs %.3f\n", mine, rsvg);
   EXPECT_GT(mine, 0.6 * rsvg);
+}
+
+// The Letter plan (11 x 8.5 inches, landscape) is fitted by its height into the drawing area: its
+// paper, and the white the page is drawn on, end at 11 inches; past them nothing is drawn.
+TEST_F(VisioCorpus, APageIsWhiteOnItsPaperOnly) {
+  ASSERT_EQ(Open(CorpusDir() + "/visio/lv_Visio6PlanWithDimensions.vsd"), S_OK);
+  ComPtr<IDispatch> node;
+  ASSERT_EQ(GetNode(Variant(int32_t(1)), true, &node), S_OK);
+  const double lpi = Attribute(node.get(), "LpiX").dblVal;
+  EXPECT_NEAR(Attribute(node.get(), "MediaMaxX").dblVal / lpi, 11.0, 1e-9);
+  EXPECT_NEAR(Attribute(node.get(), "MediaMaxY").dblVal / lpi, 8.5, 1e-9);
+  const kv::ContentMetafile* metafile = Metafile(node.get());
+  ASSERT_NE(metafile, nullptr);
+  HENHMETAFILE handle = SetEnhMetaFileBits(static_cast<UINT>(metafile->bytes.size()), metafile->bytes.data());
+  ASSERT_NE(handle, nullptr);
+  ENHMETAHEADER header{};
+  GetEnhMetaFileHeader(handle, sizeof header, &header);
+  // Played at its own size onto a grey sheet as large as the whole drawing area.
+  gdi::test::Canvas canvas(2200, 1500, 32);
+  canvas.Clear(RGB(128, 128, 128));
+  const RECT place{header.rclBounds.left, header.rclBounds.top, header.rclBounds.right + 1, header.rclBounds.bottom + 1};
+  ASSERT_TRUE(PlayEnhMetaFile(canvas.dc(), handle, &place));
+  DeleteEnhMetaFile(handle);
+  const int paper = int(std::ceil(11 * lpi));
+  EXPECT_LE(paper, 2200 - 100);
+  int white_inside = 0, white_outside = 0;
+  for (int y = 0; y < 1500; y += 10) {
+    white_inside += canvas.At(paper - 3, y) == RGB(255, 255, 255);
+    for (int x = paper + 1; x < 2200; x += 10) white_outside += canvas.At(x, y) == RGB(255, 255, 255);
+  }
+  EXPECT_GT(white_inside, 100) << "the paper's right edge is white";
+  EXPECT_EQ(white_outside, 0) << "white past the paper's right edge at " << paper;
 }
 
 TEST_F(VisioCorpus, SummaryEqualsWhatOlefileReads) {

@@ -106,8 +106,9 @@ TEST_F(VisioFilter, LoadsEachPageIntoAMetafileOfItsArea) {
   ASSERT_NE(metafile, nullptr);
   EXPECT_EQ(metafile->format, 8);
   EXPECT_EQ(metafile->flags, 1);
+  // The page is drawn on its own paper, whole pixels up: 1500 x 1942.
   EXPECT_EQ(metafile->bounds.right, 1500);
-  EXPECT_EQ(metafile->bounds.bottom, 2200);
+  EXPECT_EQ(metafile->bounds.bottom, 1942);
   EXPECT_EQ(MetafileTexts(*metafile), std::vector<std::string>{"Box"});
 
   // The box of 2 x 1 inches whose centre is 2 inches from the left and 2 from the bottom of an 8.5 x
@@ -119,13 +120,13 @@ TEST_F(VisioFilter, LoadsEachPageIntoAMetafileOfItsArea) {
   EXPECT_EQ(header.rclBounds.left, 0);
   EXPECT_EQ(header.rclBounds.right, 1499);
 
-  // A landscape page is drawn into 2200 x 1500, fitted by its height.
+  // A landscape page is fitted into 2200 x 1500 by its height.
   ComPtr<IDispatch> second;
   ASSERT_EQ(GetNode(Variant(int32_t{2}), true, &second), S_OK);
   EXPECT_DOUBLE_EQ(Attribute(second.get(), "LpiX").dblVal, kFitted);
   EXPECT_DOUBLE_EQ(Attribute(second.get(), "MediaMaxX").dblVal, 11 * kFitted);
   EXPECT_DOUBLE_EQ(Attribute(second.get(), "MediaMaxY").dblVal, 1500.0);
-  EXPECT_EQ(Metafile(second.get())->bounds.right, 2200);
+  EXPECT_EQ(Metafile(second.get())->bounds.right, 1942);
   EXPECT_EQ(Attribute(second.get(), "Default").vt, VT_EMPTY);
 
   // Not loaded when not asked to; a loaded page returns at once with its one block; no fifth page.

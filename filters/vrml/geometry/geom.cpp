@@ -32,22 +32,6 @@ void geom_transform_xyz_vector(double x, double y, double z, const OxuMatrix* m,
   *oz = v[2];
 }
 
-void geom_cross(const double a[3], const double b[3], double out[3]) {
-  double x = a[1] * b[2] - a[2] * b[1], y = a[2] * b[0] - a[0] * b[2], z = a[0] * b[1] - a[1] * b[0];
-  out[0] = x;
-  out[1] = y;
-  out[2] = z;
-}
-
-double geom_length_squared(const double v[3]) { return v[0] * v[0] + v[1] * v[1] + v[2] * v[2]; }
-double geom_length(const double v[3]) { return std::sqrt(geom_length_squared(v)); }
-
-void geom_normalize(double v[3]) {
-  double length = geom_length(v);
-  if (length == 0.0) return;
-  for (int i = 0; i < 3; ++i) v[i] /= length;
-}
-
 void geom_entity_matrix(const IgesEntity* entity, OxuMatrix* out) {
   if (entity == nullptr || entity->pd == nullptr) {
     oxu_matrix_identity(out);

@@ -145,10 +145,13 @@ bool VrmlVertexCorners::build(const int32_t* index, int32_t count, int32_t point
 void VRMLGeometry_vertex_normal(const double* points, const VrmlCornerPair* pairs, int32_t count, int32_t v,
                                 int32_t previous, int32_t next, double crease, double out[3]) {
   auto at = [points](int32_t i) { return points + 3 * static_cast<int64_t>(i); };
-  std::vector<char> marked(static_cast<size_t>(count), 0);
+  // Called for every corner of a model: the two work lists keep their memory from call to call.
+  thread_local std::vector<char> marked;
+  thread_local std::vector<std::array<double, 3>> ring;
+  marked.assign(static_cast<size_t>(count), 0);
   for (int32_t i = 0; i < count; ++i)
     if (pairs[i].previous == previous && pairs[i].next == next) marked[i] = 1;
-  std::vector<std::array<double, 3>> ring;
+  ring.clear();
   ring.reserve(static_cast<size_t>(count) + 2);
   auto append = [&](int32_t i) { ring.push_back({at(i)[0], at(i)[1], at(i)[2]}); };
   append(next);

@@ -40,9 +40,11 @@ void free_slot(int32_t index) {
   free_head = index;
 }
 
+// Saturated before the conversion: a model's colour may be any number, a huge one or none at all.
 int16_t channel(double fraction, double scale) {
-  auto v = static_cast<int32_t>(fraction * 256.0 / scale);
-  return static_cast<int16_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+  const double v = fraction * 256.0 / scale;
+  if (!(v > 0)) return 0;
+  return v >= 255 ? 255 : static_cast<int16_t>(v);
 }
 
 void free_int(intptr_t value) { std::free(reinterpret_cast<void*>(value)); }

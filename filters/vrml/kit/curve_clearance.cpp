@@ -8,7 +8,6 @@
 
 
 namespace {
-const GraphicsEntityRecord* record_of(const GraphicsEntity* e) { return oxu_record_of<GraphicsEntityRecord>(e); }
 
 bool same_placement(const OxuMatrix& a, const OxuMatrix& b) {
   for (int i = 0; i < 3; ++i)
@@ -24,12 +23,12 @@ CurveSample* sampled(GraphicsEntity* entity, CurveCache* cache) {
   if (s == nullptr) return nullptr;
   s->entity = entity;
   double scale = 0;
-  record_of(entity)->param_range(entity, &s->t0, &s->t1, &scale);
+  entity_record_of(entity)->param_range(entity, &s->t0, &s->t1, &scale);
   OxuMatrix identity;
   oxu_matrix_identity(&identity);
   for (int k = 0; k < kSamples; ++k) {
     double t = k == kSamples - 1 ? s->t1 : s->t0 + k * (s->t1 - s->t0) / (kSamples - 1);
-    record_of(entity)->point_at(entity, &identity, t, s->points[k]);
+    entity_record_of(entity)->point_at(entity, &identity, t, s->points[k]);
   }
   s->next = cache->head;
   cache->head = s;
@@ -48,7 +47,7 @@ int32_t add_placement(CurveSample* s, const OxuMatrix& placement) {
 }  // namespace
 
 int32_t oxu_curve_samples_collect(GraphicsEntity* entity, const OxuMatrix* placement, CurveCache* cache) {
-  const GraphicsEntityRecord* r = record_of(entity);
+  const GraphicsEntityRecord* r = entity_record_of(entity);
   bool found = false;
   int32_t children = r->child_count(entity, 1);
   for (int32_t i = 0; i < children; ++i) {
@@ -89,7 +88,7 @@ double squared(const double a[3], const double b[3]) {
 
 double radius_of(const CurveSide* side, const OxuMatrix& m) {
   double row[3] = {m.m[0][0], m.m[0][1], m.m[0][2]};
-  return 0.5 * record_of(side->root)->real_attribute(side->root, 12) * geom_length(row);
+  return 0.5 * entity_record_of(side->root)->real_attribute(side->root, 12) * geom_length(row);
 }
 
 // The closest pair of centre-line points of two placed curves, refined from the closest samples.
@@ -109,8 +108,8 @@ double centre_distance(const Placed& a, const Placed& b, double pa[3], double pb
   GraphicsEntity* ea = a.curve->entity;
   GraphicsEntity* eb = b.curve->entity;
   for (int round = 0; round < 20; ++round) {
-    record_of(ea)->closest_point(ea, pb, *ta, a.placement, a.side->lower, a.side->upper, ta, pa);
-    record_of(eb)->closest_point(eb, pa, *tb, b.placement, b.side->lower, b.side->upper, tb, pb);
+    entity_record_of(ea)->closest_point(ea, pb, *ta, a.placement, a.side->lower, a.side->upper, ta, pa);
+    entity_record_of(eb)->closest_point(eb, pa, *tb, b.placement, b.side->lower, b.side->upper, tb, pb);
     double d = squared(pa, pb);
     if (!(d < best) || best - d < 1e-12) {
       best = d < best ? d : best;

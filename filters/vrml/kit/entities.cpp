@@ -16,7 +16,6 @@ using E = GraphicsEntity;
 GraphicsEntityRecord entity_record;
 bool entity_ready = false;
 
-const GraphicsEntityRecord* record_of(const E* e) { return oxu_record_of<GraphicsEntityRecord>(e); }
 
 int32_t entity_init(OxuObject* o) {
   const GraphicsEntityRecord* record = GraphicsEntity_class();
@@ -50,15 +49,15 @@ int32_t entity_child(E*, int32_t, int32_t, E** child, OxuMatrix* placement) {
 
 int32_t point_tangent_at(E* e, const OxuMatrix* placement, double t, double point[3], double tangent[3]) {
   double t0 = 0, t1 = 0, s = 0;
-  int32_t rc = record_of(e)->param_range(e, &t0, &t1, &s);
+  int32_t rc = entity_record_of(e)->param_range(e, &t0, &t1, &s);
   if (rc < 0) return rc;
   double h = s > 1.0 ? 0.001 / s : 0.001, dt = (t1 - t0) * h;
   double ta = t - dt < t0 ? t0 : t - dt, tb = t + dt > t1 ? t1 : t + dt;
   double pa[3], pb[3];
-  record_of(e)->point_at(e, placement, ta, pa);
-  record_of(e)->point_at(e, placement, tb, pb);
+  entity_record_of(e)->point_at(e, placement, ta, pa);
+  entity_record_of(e)->point_at(e, placement, tb, pb);
   for (int i = 0; i < 3; ++i) tangent[i] = tb != ta ? (pb[i] - pa[i]) / (tb - ta) : 0.0;
-  record_of(e)->point_at(e, placement, t, point);
+  entity_record_of(e)->point_at(e, placement, t, point);
   return 1;
 }
 
@@ -68,7 +67,7 @@ double squared_distance(const double a[3], const double b[3]) {
 
 int32_t closest_point(E* e, const double p[3], double t_start, const OxuMatrix* placement, double lower, double upper,
                       double* t_out, double point[3]) {
-  const GraphicsEntityRecord* r = record_of(e);
+  const GraphicsEntityRecord* r = entity_record_of(e);
   double t0 = 0, t1 = 0, s = 0;
   r->param_range(e, &t0, &t1, &s);
   if (lower < upper) {
@@ -140,7 +139,7 @@ using P = Picture;
 PictureRecord picture_record;
 bool picture_ready = false;
 
-const PictureRecord* record_of(const P* p) { return oxu_record_of<PictureRecord>(p); }
+const PictureRecord* picture_record_of(const P* p) { return oxu_record_of<PictureRecord>(p); }
 
 OxuObject* picture_new() { return oxu_object_new(&Picture_class()->root); }
 int32_t picture_copy(OxuObject*, const OxuObject*) { return oxu_not_implemented("Picture_copy"); }
@@ -185,7 +184,7 @@ int32_t picture_palette(P*, int32_t* count, const void** table) {
 }
 int32_t picture_info(P*, int32_t) { return 0; }
 void picture_describe(P* p, intptr_t a, intptr_t b) {
-  GraphicsInput* reader = record_of(p)->reader(p);
+  GraphicsInput* reader = picture_record_of(p)->reader(p);
   if (reader != nullptr) oxu_record_of<GraphicsInputRecord>(reader)->describe(reader, a, b);
 }
 }  // namespace
@@ -202,7 +201,7 @@ int32_t Picture_init(OxuObject* o) {
 
 void Picture_destroy(OxuObject* o) {
   auto* p = reinterpret_cast<Picture*>(o);
-  GraphicsInput* reader = record_of(p)->reader(p);
+  GraphicsInput* reader = picture_record_of(p)->reader(p);
   if (reader != nullptr) oxu_record_of<GraphicsInputRecord>(reader)->picture_closed(reader, p);
   p->ref_count = 0;
   OxuObject_destroy(o);

@@ -54,6 +54,15 @@ int32_t oxu_matrix_invert3(const OxuMatrix* m, OxuMatrix* out) {
   return OXU_OK;
 }
 
+int32_t oxu_matrix_invert(const OxuMatrix* m, OxuMatrix* out) {
+  OxuMatrix r;
+  if (oxu_matrix_invert3(m, &r) != OXU_OK) return OXU_FAIL;
+  for (int i = 0; i < 3; ++i)
+    r.m[i][3] = -(r.m[i][0] * m->m[0][3] + r.m[i][1] * m->m[1][3] + r.m[i][2] * m->m[2][3]);
+  *out = r;
+  return OXU_OK;
+}
+
 int32_t oxu_matrix_normalize3(const OxuMatrix* m, OxuMatrix* out) {
   double length = std::sqrt(m->m[0][0] * m->m[0][0] + m->m[0][1] * m->m[0][1] + m->m[0][2] * m->m[0][2]);
   if (length < 1e-10) return OXU_E_ARGUMENT;

@@ -172,6 +172,7 @@ void oxu_matrix_identity(OxuMatrix* m);
 void oxu_matrix_rotation(const double axis[3], double angle, OxuMatrix* m);
 void oxu_matrix_multiply(const OxuMatrix* a, const OxuMatrix* b, OxuMatrix* out);  // b after a
 int32_t oxu_matrix_invert3(const OxuMatrix* m, OxuMatrix* out);
+int32_t oxu_matrix_invert(const OxuMatrix* m, OxuMatrix* out);  // with the translation; -1 when singular
 int32_t oxu_matrix_normalize3(const OxuMatrix* m, OxuMatrix* out);
 void oxu_matrix_orientation(const OxuMatrix* m, int32_t* swap, int32_t* flip_x, int32_t* flip_y);
 double oxu_determinant3(double a, double b, double c, double d, double e, double f, double g, double h, double i);

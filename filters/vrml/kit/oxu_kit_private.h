@@ -28,6 +28,9 @@ std::string oxu_kit_root_in(const std::string& folder);
 
 // The class record of an input file.
 inline const InputFileRecord* file_record(const InputFile* f) { return oxu_record_of<InputFileRecord>(f); }
+inline const GraphicsEntityRecord* entity_record_of(const GraphicsEntity* e) {
+  return oxu_record_of<GraphicsEntityRecord>(e);
+}
 
 // Report of an operation a base class declares but does not implement (message 41659).
 inline constexpr int32_t kMessageNotImplemented = 41659;

@@ -39,6 +39,10 @@ int32_t oxu_plot_read(const char* keyword, FILE* in, int32_t version);
 int32_t oxu_plot_write(FILE* out);
 int32_t oxu_plot_before_config_read();
 int32_t oxu_plot_after_config_read();  // the pre-version-4 width and length fix-up
+// The exit hook: frees the value lists built from settings lines; oxu_plot_free_value_lists does the same.
+int32_t oxu_plot_exit();
+void oxu_plot_free_value_lists();
+void oxu_plot_forget_touched_lists();  // the lists a read before version 4 has started afresh
 
 // A value list of a device option: entries ended by one whose name_number is -1. Entries made from
 // settings lines carry -255 and are owned by the kit. Their data is the name's text, or for a text
@@ -54,6 +58,26 @@ struct ValueEntry {
 // An int32 byte count and the bytes of the hexadecimal pairs of `text` (a last odd digit is left
 // out); null on a character that is not a hexadecimal digit, or without memory.
 void* oxu_hex_bytes_parse(const char* text);
+
+// A device option in the table an output-device class answers to GraphicsOutput_file_type (called on
+// the class record, no object: options[0] the table, options[1] the settings block). The table ends with
+// type -1. Types: 0 text, 1 integer, 2 real, 3 and 4 a value of `values`, 5 a set of flags, bit i naming
+// entry i. The field at `offset` in the block is an int32 (value number or flags), a double (real), or a
+// text of `text_size` bytes. The name is the message text of `name_number`, or `name` while the message
+// catalogue has none; an option without a name is neither read nor written.
+struct OptionDescriptor {
+  int32_t type;
+  int32_t offset;
+  int32_t name_number;
+  const char* name;
+  ValueEntry* values;  // lists built from settings lines are replaced as they grow
+  intptr_t text_size;
+};
+// A device option line, the "PLOT" keyword read already: "description option value"; 0, or 1 when no
+// device, option or value matched.
+int32_t oxu_plot_read_option(const std::string& line, int32_t version);
+void oxu_plot_write_options(FILE* out);
+
 // Appends an entry for `text` (value = its position) and a new end entry; the list may move. The
 // new entry, or null without memory (the list as it was).
 ValueEntry* oxu_value_list_add(ValueEntry** list, const char* text);

@@ -1,6 +1,7 @@
 // Plot settings: the process-wide record, its defaults, and the "PLOT" lines that carry it, read word
 // by word (what a line does not take stays for the next read) and written in a fixed order. Reals are
-// in the "C" form whatever the locale. The per-device option lines are not read or written yet.
+// in the "C" form whatever the locale. The per-device option lines are in plot_options.cpp.
+#include <cctype>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -133,6 +134,18 @@ void read_copies(FILE* in) {
   if (word != "COLLATED")
     for (size_t i = word.size(); i > 0; --i) std::ungetc(static_cast<unsigned char>(word[i - 1]), in);
 }
+
+void before_read_hook(HookList*, void*, void*) { oxu_plot_before_config_read(); }
+void after_read_hook(HookList*, void*, void*) { oxu_plot_after_config_read(); }
+void exit_hook(HookList*, void*, void*) { oxu_plot_exit(); }
+
+// Each hook stands once in its list however often start-up runs.
+void add_hook_once(const char* name, OxuHook hook) {
+  HookList* list = nullptr;
+  if (oxu_hook_find_or_create(name, &list) != 0 || list == nullptr) return;
+  oxu_hook_remove(list, hook, nullptr);
+  oxu_hook_add(list, hook, nullptr);
+}
 }  // namespace
 
 PlotSettings& oxu_plot_settings() { return settings; }
@@ -148,6 +161,10 @@ int32_t oxu_plot_init() {
   for (double* field : {&settings.image_value, &settings.custom_width, &settings.custom_height, &settings.margin,
                         &settings.old_width, &settings.old_length})
     *field = -1.0;
+  oxu_stub_zero("PLOT", oxu_plot_read, oxu_plot_write);  // the settings-file service takes nothing here
+  add_hook_once("Before Config Read", before_read_hook);
+  add_hook_once("After Config Read", after_read_hook);
+  add_hook_once("During Exit", exit_hook);
   return 0;
 }
 
@@ -165,10 +182,12 @@ const GraphicsOutputRecord* oxu_plot_find_format(const char* name, const Graphic
 
 int32_t oxu_plot_before_config_read() {
   settings.old_width_given = 0, settings.old_length_given = 0;
+  oxu_plot_forget_touched_lists();
   return 0;
 }
 
 int32_t oxu_plot_after_config_read() {
+  oxu_plot_forget_touched_lists();
   if (settings.version >= 4) return 0;
   const bool width = settings.old_width_given != 0, length = settings.old_length_given != 0;
   if (!width && !length) settings.page_size = 0, settings.image_mode = 1, settings.image_value = 1.0;
@@ -228,7 +247,11 @@ int32_t oxu_plot_read(const char*, FILE* in, int32_t version) {
   } else if (word == "TYPE") {
     set_choice(in, "WIREFRAME", "PHL", &settings.type);
   } else {
-    return 1;  // a device option line: not read yet
+    // A device option line: its first word is read already, and was cut when no blank follows it.
+    const int next = std::getc(in);
+    if (next != EOF) std::ungetc(next, in);
+    const bool cut = next != EOF && !std::isspace(next);
+    return oxu_plot_read_option(word + (cut ? "" : " ") + rest_of_line(in, 999 - word.size()), version);
   }
   return 0;
 }
@@ -263,6 +286,7 @@ int32_t oxu_plot_write(FILE* out) {
   std::fprintf(out, "PLOT TEXT %s\n", joined_bits(p.text < 0 ? 0 : p.text, texts, 3).c_str());
   std::fprintf(out, "PLOT LINEWIDTH %s\n", p.linewidth == 0 ? "IGNORE" : "NORMAL");
   std::fprintf(out, "PLOT TYPE %s\n", p.type == 0 ? "WIREFRAME" : "PHL");
+  oxu_plot_write_options(out);
   return 0;
 }
 

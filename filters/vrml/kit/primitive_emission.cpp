@@ -88,6 +88,8 @@ int32_t oxu_emit_run(int32_t segments, double* x, double* y, double* z) {
   return rc;
 }
 
+constexpr double kMaxPatternRepeats = 100000;
+
 int32_t oxu_line_font_stroke(int32_t line_font, int32_t segments, const double* x, const double* y, const double* z) {
   if (line_font < 1 || line_font > 4 || segments < 1) return 1;
   if (oxu_drawing_state().device_dimension == 2) z = nullptr;
@@ -100,7 +102,10 @@ int32_t oxu_line_font_stroke(int32_t line_font, int32_t segments, const double* 
     total += lengths[k] = std::sqrt(dx * dx + dy * dy + dz * dz);
   }
   double unit = frame().line_width < 0.02 ? 0.02 : frame().line_width;
-  auto repeats = static_cast<int32_t>((total / unit - pattern.end) / pattern.repeat + 0.5);
+  // A run too long for its pattern to be seen (or of no finite length) is drawn solid: its dashes
+  // would be too many to draw.
+  const double pattern_repeats = (total / unit - pattern.end) / pattern.repeat + 0.5;
+  auto repeats = pattern_repeats >= 1 && pattern_repeats <= kMaxPatternRepeats ? static_cast<int32_t>(pattern_repeats) : 0;
   if (repeats < 1) {
     std::free(lengths);
     return 1;

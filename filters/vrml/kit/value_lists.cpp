@@ -46,7 +46,7 @@ ValueEntry* oxu_value_list_add(ValueEntry** list, const char* text) {
   if (entry.name == nullptr || entry.data == nullptr || grown == nullptr) {
     std::free(entry.name);
     std::free(entry.data);
-    if (grown != nullptr) *list = grown;
+    if (grown != nullptr) grown[n] = end_entry(), *list = grown;  // a first entry's array had no end yet
     return nullptr;
   }
   grown[n] = entry;

@@ -161,7 +161,11 @@ int32_t grid_draw(VRMLNode* node, GraphicsOutput* device) {
   oxu_attributes_pop(&s.current_attributes);
   return 0;
 }
-void grid_slots(VRMLNodeRecord& r) { r.draw = grid_draw; }
+void grid_slots(VRMLNodeRecord& r) {
+  r.draw = grid_draw;
+  VrmlFieldChildren<VRMLElevationGrid, &VRMLElevationGrid::color, &VRMLElevationGrid::normal,
+                    &VRMLElevationGrid::tex_coord>::slots(r);
+}
 constexpr VrmlClassSpec kGrid{"VRMLElevationGrid", sizeof(VRMLElevationGrid), kGridFields, nullptr, "ElevationGrid",
                               VRMLGeometry_class,
                               [](unsigned char* b) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/vrml_polygons.h"
+#include "vrml_node_class.h"
 
 namespace {
 const OxuClassRecord* fsd_root(const VRMLNodeRecord* r) { return r != nullptr ? &r->entity.root : nullptr; }
@@ -118,7 +119,7 @@ void VrmlFaceSetDraw::shaded_faces() {
 void VrmlFaceSetDraw::run() {
   DrawingState& s = oxu_drawing_state();
   try {
-    if (s.render_method == 0) {
+    if (vrml_draws_wire()) {
       fsd_each_face(index, [&](int32_t f, int32_t first, int32_t n) {
         before_face(f);
         if (n >= 2 && vrml_face_in_range(index.data, first, n, points.count)) wire_face(first, n);

@@ -40,6 +40,17 @@ struct VRML1IndexedSet {
 };
 extern const VrmlField kVrml1IndexedSetFields[];
 
+// The curve queries of the indexed line sets over `coord_index` and the points of `coordinates` (a
+// VRMLCoordinate, or null): the range 0 to the last entry that names a point, with the length of its
+// segments; the point at a parameter, placed by `placement` (null: none); the point halfway along.
+// 0, or -1 where there is no such point (nothing written).
+int32_t vrml_line_curve_range(const VRMLNode* coordinates, const DataArray& coord_index, double* t0, double* t1,
+                              double* length);
+int32_t vrml_line_curve_point(const VRMLNode* coordinates, const DataArray& coord_index, const OxuMatrix* placement,
+                              double t, double point[3]);
+int32_t vrml_line_curve_centre(const VRMLNode* coordinates, const DataArray& coord_index,
+                               const OxuMatrix* placement, double point[3]);
+
 // A shaded corner to the point buffer; a normal that overflowed (huge coordinates) goes as zero.
 void vrml_add_corner(const double point[3], const double normal[3]);
 

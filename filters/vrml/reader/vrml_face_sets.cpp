@@ -102,7 +102,11 @@ int32_t face_set_draw(VRMLNode* node, GraphicsOutput* device) {
   oxu_attributes_pop(&oxu_drawing_state().current_attributes);
   return 0;
 }
-void face_set_slots(VRMLNodeRecord& r) { r.draw = face_set_draw; }
+void face_set_slots(VRMLNodeRecord& r) {
+  r.draw = face_set_draw;
+  VrmlFieldChildren<VRMLIndexedFaceSet, &VRMLIndexedFaceSet::color, &VRMLIndexedFaceSet::coord,
+                    &VRMLIndexedFaceSet::normal, &VRMLIndexedFaceSet::tex_coord>::slots(r);
+}
 constexpr VrmlClassSpec kFaceSet{"VRMLIndexedFaceSet", sizeof(VRMLIndexedFaceSet), kFaceSetFields, nullptr,
                                  "IndexedFaceSet", VRMLGeometry_class,
                                  [](unsigned char* b) {

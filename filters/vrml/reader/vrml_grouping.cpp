@@ -146,9 +146,23 @@ int32_t separator_draw(VRMLNode* n, GraphicsOutput* d) {
   oxu_transform_pop_to(depth);
   return r;
 }
+// While a file is read the VRML 1.0 transformation nodes stand on the transform stack, so that a camera
+// read after them is placed by them; a separator's end takes its own ones off again.
+using VrmlBodyRead = int32_t (*)(VRMLNode* node, VrmlParser* parser);
+template <VrmlBodyRead* Body>
+int32_t scoped_read(VRMLNode* n, VrmlParser* p) {
+  const int32_t depth = oxu_transform_depth();
+  const int32_t rc = (*Body)(n, p);
+  oxu_transform_pop_to(depth);
+  return rc;
+}
+VrmlBodyRead separator_body_read = nullptr, transform_separator_body_read = nullptr;
+
 void separator_slots(VRMLNodeRecord& r) {
   vrml_list_slots<VRMLSeparator, &VRMLSeparator::children>(r);
   r.draw = separator_draw;
+  separator_body_read = r.read;
+  r.read = scoped_read<&separator_body_read>;
 }
 constexpr VrmlClassSpec kSeparator{"VRMLSeparator", sizeof(VRMLSeparator), kSeparatorFields, "Separator", nullptr,
                                    VRMLChild_class,
@@ -165,6 +179,8 @@ int32_t transform_separator_draw(VRMLNode* n, GraphicsOutput* d) {
 void transform_separator_slots(VRMLNodeRecord& r) {
   vrml_list_slots<VRMLSeparator, &VRMLSeparator::children>(r);
   r.draw = transform_separator_draw;
+  transform_separator_body_read = r.read;
+  r.read = scoped_read<&transform_separator_body_read>;
 }
 constexpr VrmlClassSpec kTransformSeparator{"VRMLTransformSeparator", sizeof(VRMLSeparator), kNoFields,
                                             "TransformSeparator", nullptr, VRMLChild_class, nullptr,

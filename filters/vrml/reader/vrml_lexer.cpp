@@ -19,11 +19,6 @@ bool VrmlSource::fill() {
   return length_ > 0;
 }
 
-int VrmlSource::get() {
-  if (position_ == length_ && !fill()) return -1;
-  return buffer_[position_++];
-}
-
 void VrmlSource::unget() {
   if (position_ > 0) --position_;
   else seek(tell() - 1);

@@ -21,6 +21,41 @@ void ls_apply(VRMLNode* source, int32_t i) {
     vrml_record_of(source)->apply_attributes(source, oxu_drawing_state().current_attributes, i);
 }
 
+// The curve queries and information codes 23 and 26 of both line sets, over the coordinates and index
+// list that `Curve` gives.
+template <void (*Curve)(VRMLNode*, const VRMLNode**, const DataArray**)>
+struct LineCurveSlots {
+  static int32_t range(GraphicsEntity* e, double* t0, double* t1, double* length) {
+    const VRMLNode* points;
+    const DataArray* index;
+    Curve(reinterpret_cast<VRMLNode*>(e), &points, &index);
+    return vrml_line_curve_range(points, *index, t0, t1, length);
+  }
+  static int32_t point(GraphicsEntity* e, const OxuMatrix* placement, double t, double out[3]) {
+    const VRMLNode* points;
+    const DataArray* index;
+    Curve(reinterpret_cast<VRMLNode*>(e), &points, &index);
+    return vrml_line_curve_point(points, *index, placement, t, out);
+  }
+  static int32_t centre(GraphicsEntity* e, const OxuMatrix* placement, double out[3]) {
+    const VRMLNode* points;
+    const DataArray* index;
+    Curve(reinterpret_cast<VRMLNode*>(e), &points, &index);
+    return vrml_line_curve_centre(points, *index, placement, out);
+  }
+  static void slots(VRMLNodeRecord& r) {
+    r.entity.param_range = range;
+    r.entity.point_at = point;
+    r.entity.centre_point = centre;
+    info_parent = r.entity.info;
+    r.entity.info = info;
+  }
+  static int32_t info(GraphicsEntity* e, int32_t code) {
+    return code == 23 || code == 26 ? 4 : info_parent(e, code);
+  }
+  static inline int32_t (*info_parent)(GraphicsEntity*, int32_t) = nullptr;
+};
+
 // ---- VRML97 IndexedLineSet ---------------------------------------------------------------------------------------
 struct VRMLIndexedLineSet {
   VRMLNode node;
@@ -71,7 +106,15 @@ int32_t line_set_draw(VRMLNode* node, GraphicsOutput* device) {
   oxu_attributes_pop(&oxu_drawing_state().current_attributes);
   return answer;
 }
-void line_set_slots(VRMLNodeRecord& r) { r.draw = line_set_draw; }
+void line_set_curve(VRMLNode* n, const VRMLNode** points, const DataArray** index) {
+  *points = as<VRMLIndexedLineSet>(n)->coord;
+  *index = &as<VRMLIndexedLineSet>(n)->coord_index;
+}
+void line_set_slots(VRMLNodeRecord& r) {
+  r.draw = line_set_draw;
+  LineCurveSlots<line_set_curve>::slots(r);
+  VrmlFieldChildren<VRMLIndexedLineSet, &VRMLIndexedLineSet::color, &VRMLIndexedLineSet::coord>::slots(r);
+}
 constexpr VrmlClassSpec kLineSet{"VRMLIndexedLineSet", sizeof(VRMLIndexedLineSet), kLineSetFields, nullptr,
                                  "IndexedLineSet", VRMLGeometry_class,
                                  [](unsigned char* b) { reinterpret_cast<VRMLIndexedLineSet*>(b)->color_per_vertex = 1; },
@@ -123,7 +166,14 @@ int32_t line_set1_draw(VRMLNode* node, GraphicsOutput* device) {
   }
   return vrml_entity_drawn(device);
 }
-void line_set1_slots(VRMLNodeRecord& r) { r.draw = line_set1_draw; }
+void line_set1_curve(VRMLNode* n, const VRMLNode** points, const DataArray** index) {
+  *points = VRMLGeometry_find_preceding_node(n, vrml_coordinate_record());
+  *index = &as<VRML1IndexedSet>(n)->coord_index;
+}
+void line_set1_slots(VRMLNodeRecord& r) {
+  r.draw = line_set1_draw;
+  LineCurveSlots<line_set1_curve>::slots(r);
+}
 constexpr VrmlClassSpec kLineSet1{"VRML1IndexedLineSet", sizeof(VRML1IndexedSet), kVrml1IndexedSetFields,
                                   "IndexedLineSet", nullptr, VRMLGeometry_class, nullptr, -1, line_set1_slots};
 
@@ -162,7 +212,10 @@ int32_t point_set_draw(VRMLNode* node, GraphicsOutput* device) {
   oxu_attributes_pop(&oxu_drawing_state().current_attributes);
   return answer;
 }
-void point_set_slots(VRMLNodeRecord& r) { r.draw = point_set_draw; }
+void point_set_slots(VRMLNodeRecord& r) {
+  r.draw = point_set_draw;
+  VrmlFieldChildren<VRMLPointSet, &VRMLPointSet::color, &VRMLPointSet::coord>::slots(r);
+}
 constexpr VrmlClassSpec kPointSet{"VRMLPointSet", sizeof(VRMLPointSet), kPointSetFields, nullptr, "PointSet",
                                   VRMLGeometry_class, nullptr, -1, point_set_slots};
 

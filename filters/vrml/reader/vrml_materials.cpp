@@ -215,19 +215,10 @@ int32_t appearance_apply(VRMLNode* n, DrawAttributes* frame, int32_t index) {
   VRMLNode* material = as<VRMLAppearance>(n)->material;
   return material != nullptr ? vrml_record_of(material)->apply_attributes(material, frame, index) : 0;
 }
-int32_t appearance_count(GraphicsEntity*, int32_t) { return 3; }
-int32_t appearance_child(GraphicsEntity* e, int32_t, int32_t index, GraphicsEntity** child, OxuMatrix* m) {
-  oxu_matrix_identity(m);
-  VRMLAppearance* a = as<VRMLAppearance>(e);
-  VRMLNode* held[] = {a->material, a->texture, a->texture_transform};
-  if (index < 0 || index > 2) return OXU_E_ARGUMENT;
-  *child = held[index] != nullptr ? &held[index]->entity : nullptr;
-  return OXU_OK;
-}
 void appearance_slots(VRMLNodeRecord& r) {
   r.apply_attributes = appearance_apply;
-  r.entity.child_count = appearance_count;
-  r.entity.child = appearance_child;
+  VrmlFieldChildren<VRMLAppearance, &VRMLAppearance::material, &VRMLAppearance::texture,
+                    &VRMLAppearance::texture_transform>::slots(r);
 }
 constexpr VrmlClassSpec kAppearance{"VRMLAppearance", sizeof(VRMLAppearance), kAppearanceFields, nullptr,
                                     "Appearance", VRMLNode_class, nullptr, -1, appearance_slots};

@@ -255,6 +255,43 @@ const VRMLViewNodeRecord* VRMLViewNode_class() {
   return &view_node_record;
 }
 
+namespace {
+// The last of `count` siblings (`at` gives them) of class `record` before `node`; all of them when the
+// node is not among them.
+template <class At>
+VRMLNode* last_before(VRMLNode* node, const OxuClassRecord* record, int32_t count, At at) {
+  VRMLNode* found = nullptr;
+  for (int32_t i = 0; i < count; ++i) {
+    VRMLNode* sibling = at(i);
+    if (sibling == node) break;
+    if (sibling != nullptr && VRMLNode_is_a(sibling, record)) found = sibling;
+  }
+  return found;
+}
+}  // namespace
+
+VRMLNode* VRMLGeometry_find_preceding_node(VRMLNode* node, const OxuClassRecord* record) {
+  // Each step goes one parent up; a file cannot make a parent cycle, the bound is for safety only.
+  for (int32_t level = 0; level < 1000 && node != nullptr; ++level) {
+    if (node->parents.high < node->parents.low) {  // a top-level node: the file's own list
+      const DataArray* top = node->owner != nullptr ? &node->owner->top_level : nullptr;
+      if (top == nullptr) return nullptr;
+      return last_before(node, record, top->high - top->low + 1,
+                         [&](int32_t i) { return reinterpret_cast<VRMLNode**>(top->data)[i]; });
+    }
+    VRMLNode* parent = reinterpret_cast<VRMLNode**>(node->parents.data)[0];
+    const GraphicsEntityRecord& r = vrml_record_of(parent)->entity;
+    VRMLNode* found = last_before(node, record, r.child_count(&parent->entity, 0), [&](int32_t i) {
+      GraphicsEntity* child = nullptr;
+      OxuMatrix placement;
+      return r.child(&parent->entity, 0, i, &child, &placement) == OXU_OK ? reinterpret_cast<VRMLNode*>(child) : nullptr;
+    });
+    if (found != nullptr) return found;
+    node = parent;
+  }
+  return nullptr;
+}
+
 const OxuClassRecord* VRMLChild_record() {
   const VRMLNodeRecord* r = VRMLChild_class();
   return r != nullptr ? &r->entity.root : nullptr;
@@ -271,13 +308,13 @@ VrmlClassInit class_inits[kTableSize] = {};
 const VRMLNodeRecord* class_table[kVrmlClassRoom] = {};
 int32_t class_count = 0;
 
-const VRMLNodeRecord* viewpoint_as_node() {
-  const VRMLViewNodeRecord* r = VRMLViewpoint_class();
+template <const VRMLViewNodeRecord* (*Class)()>
+const VRMLNodeRecord* view_class_as_node() {
+  const VRMLViewNodeRecord* r = Class();
   return r != nullptr ? &r->node : nullptr;
 }
 
-// The classes at their places in the table (1-based); the places still empty belong to node families
-// this reader does not carry yet.
+// The classes at their places in the table (1-based).
 void default_inits() {
   const std::pair<int, VrmlClassInit> known[] = {
       {8, VRMLCoordinate_class},      {24, VRMLNormal_class},     {25, VRMLNormalBinding_class},
@@ -294,7 +331,8 @@ void default_inits() {
       {19, VRMLLOD_class},            {23, VRMLMatrixTransform_class}, {30, VRMLRotation_class},
       {31, VRMLScale_class},          {32, VRMLSeparator_class},  {33, VRMLShape_class},
       {36, VRMLSwitch_class},         {38, VRMLTransform_class},  {39, VRML1Transform_class},
-      {40, VRMLTransformSeparator_class}, {41, VRMLTranslation_class}, {42, viewpoint_as_node},
+      {40, VRMLTransformSeparator_class}, {41, VRMLTranslation_class}, {42, view_class_as_node<VRMLViewpoint_class>},
+      {26, view_class_as_node<VRMLOrthographicCamera_class>}, {27, view_class_as_node<VRMLPerspectiveCamera_class>},
       {43, VRMLWorldInfo_class}};
   for (const auto& [position, init] : known)
     if (class_inits[position - 1] == nullptr) class_inits[position - 1] = init;

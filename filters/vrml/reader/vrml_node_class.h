@@ -118,6 +118,32 @@ void vrml_list_slots(VRMLNodeRecord& r) {
   r.entity.child = vrml_list_child<T, List>;
 }
 
+// The child answers of a node whose children are its node fields: `Fields` in order whatever the mode,
+// each possibly null, with the identity; another index answers -105. Destroy detaches the node from
+// its children's parent lists through these.
+template <class T, VRMLNode* T::*... Fields>
+struct VrmlFieldChildren {
+  static int32_t count(GraphicsEntity*, int32_t) { return static_cast<int32_t>(sizeof...(Fields)); }
+  static int32_t child(GraphicsEntity* e, int32_t, int32_t index, GraphicsEntity** out, OxuMatrix* m) {
+    oxu_matrix_identity(m);
+    VRMLNode* const held[] = {(as<T>(e)->*Fields)...};
+    if (index < 0 || index >= count(e, 0)) return OXU_E_ARGUMENT;
+    *out = held[index] != nullptr ? &held[index]->entity : nullptr;
+    return OXU_OK;
+  }
+  static void slots(VRMLNodeRecord& r) {
+    r.entity.child_count = count;
+    r.entity.child = child;
+  }
+};
+
+// Whether geometry draws its wire frame: under the render method "WIREFRAME", or in an outline pass
+// (display-option bit 0x20) whatever the method.
+inline bool vrml_draws_wire() {
+  const DrawingState& s = oxu_drawing_state();
+  return s.render_method == 0 || (s.draw_flags & 0x20) != 0;
+}
+
 // One node drawn in a traversal. A node used in several places is drawn in each, so a file that uses
 // a group twice in each of k nested levels asks for 2^k draws: one picture draws at most
 // kVrmlMaxDrawWork nodes, and a draw that would go further is marked aborted (the picture fails).

@@ -21,7 +21,10 @@ inline constexpr size_t kVrmlWordLength = 50;
 class VrmlSource {
  public:
   explicit VrmlSource(FILE* file) : file_(file) {}
-  int get();  // a byte, or -1 at the end
+  int get() {  // a byte, or -1 at the end; inline, as the lexer takes every byte of a file through it
+    if (position_ == length_ && !fill()) return -1;
+    return buffer_[position_++];
+  }
   void unget();
   int64_t tell() const { return start_ + static_cast<int64_t>(position_); }
   bool seek(int64_t position);

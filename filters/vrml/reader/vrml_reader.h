@@ -80,6 +80,9 @@ struct VRMLViewNodeRecord {
 const VRMLNodeRecord* VRMLNode_class();
 const VRMLNodeRecord* VRMLChild_class();
 const VRMLNodeRecord* VRMLGeometry_class();
+// The last node of class `record` before `node` among its first parent's children (all of them when the
+// node is not among them), else the same one level up; null at the top.
+VRMLNode* VRMLGeometry_find_preceding_node(VRMLNode* node, const OxuClassRecord* record);
 const VRMLViewNodeRecord* VRMLViewNode_class();
 const OxuClassRecord* VRMLChild_record();
 const OxuClassRecord* VRMLGeometry_record();
@@ -200,6 +203,19 @@ struct VRMLViewpoint {
   OxuMatrix view_matrix;
 };
 const VRMLViewNodeRecord* VRMLViewpoint_class();
+
+// The VRML 1.0 cameras: "PerspectiveCamera" (height_extent the heightAngle) and "OrthographicCamera"
+// (the height). Their view matrix takes in the transformation in force where they were read.
+struct VRML1Camera {
+  VRMLNode node;
+  double position[3];
+  double orientation[4];
+  double focal_distance;
+  double height_extent;
+  OxuMatrix view_matrix;
+};
+const VRMLViewNodeRecord* VRMLPerspectiveCamera_class();
+const VRMLViewNodeRecord* VRMLOrthographicCamera_class();
 
 struct VRMLView {
   Picture picture;

@@ -59,7 +59,7 @@ bool begin_solid(VRMLNode* node, GraphicsOutput* device, bool parts_allowed, Sol
     vrml_record_of(d->material)->apply_attributes(d->material, s.current_attributes, 0);
   }
   vrml_entity_attributes(node, device);
-  d->shaded = s.render_method != 0;
+  d->shaded = !vrml_draws_wire();
   d->n = s.u_segments >= 2 ? s.u_segments : 2;
   d->m = s.v_segments >= 2 ? s.v_segments : 2;
   d->depth = oxu_transform_depth();

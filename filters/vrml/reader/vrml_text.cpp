@@ -34,10 +34,12 @@ const VrmlField kFontStyleFields[] = {
     {"topToBottom", offsetof(VRMLFontStyle, top_to_bottom), kSFBool, nullptr},
     {nullptr, -1, kVrmlFieldEnd, nullptr},
 };
-// The VRML 1.0 table, read into a record of its own.
+// The VRML 1.0 table, read into a record of its own. Its size is 10 units unless given, as VRML 1.0
+// worlds are laid out for (their lines stand 10 units apart); the VRML97 default is 1.
+constexpr double kVrml1FontSize = 10.0;
 struct FontStyle1 {
   int32_t family = 0;
-  double size = 1.0;
+  double size = kVrml1FontSize;
   int32_t style = 0;
 };
 const char* const kFontFamily1[] = {"SERIF", "SANS", "TYPEWRITER", nullptr};
@@ -138,11 +140,15 @@ int32_t text_draw(VRMLNode* node, GraphicsOutput* device) {
     oxu_abort_set(1);
     return 0;
   }
-  vrml_entity_attributes(node, device);
   const bool vrml1 = node->owner != nullptr && node->owner->version == 0;
-  const VRMLNode* style = vrml1 ? (node->owner->property_state != nullptr ? node->owner->property_state->font_style : nullptr)
-                                : text->font_style;
+  const VrmlPropertyState* state = vrml1 ? node->owner->property_state : nullptr;
+  // VRML 1.0 text is drawn in the current material's first colour, as its other geometry is.
+  if (state != nullptr && state->material != nullptr)
+    vrml_record_of(state->material)->apply_attributes(state->material, frame, 0);
+  vrml_entity_attributes(node, device);
+  const VRMLNode* style = vrml1 ? (state != nullptr ? state->font_style : nullptr) : text->font_style;
   TextLayoutPlan t;
+  if (vrml1) t.size = t.advance = kVrml1FontSize;
   if (style != nullptr) text_plan_style(reinterpret_cast<const VRMLFontStyle*>(style), lines, &t);
   if (vrml1) {
     t.advance = t.size * text->spacing;
@@ -167,7 +173,10 @@ int32_t text_draw(VRMLNode* node, GraphicsOutput* device) {
   vrml_entity_drawn(device);
   return 0;
 }
-void text_slots(VRMLNodeRecord& r) { r.draw = text_draw; }
+void text_slots(VRMLNodeRecord& r) {
+  r.draw = text_draw;
+  VrmlFieldChildren<VRMLText, &VRMLText::font_style>::slots(r);
+}
 constexpr VrmlClassSpec kText{"VRMLText", sizeof(VRMLText), kTextFields, "AsciiText", "Text", VRMLGeometry_class,
                               [](unsigned char* b) { reinterpret_cast<VRMLText*>(b)->spacing = 1; }, -1,
                               text_slots};

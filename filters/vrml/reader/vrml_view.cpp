@@ -65,6 +65,14 @@ int32_t viewpoint_read(VRMLNode* node, VrmlParser* p) {
   return OXU_OK;
 }
 
+// The camera seen from the world: the placement it stands in is undone before its own view matrix,
+// V·P⁻¹; a singular placement (a zero scale) is left out.
+void place_view(const OxuMatrix& view, const OxuMatrix& placement, OxuMatrix* out) {
+  OxuMatrix undo;
+  if (oxu_matrix_invert(&placement, &undo) != OXU_OK) return static_cast<void>(*out = view);
+  oxu_matrix_multiply(&undo, &view, out);
+}
+
 int32_t viewpoint_matrix(VRMLNode* node, OxuMatrix* out) {
   VRMLViewpoint* v = as_viewpoint(node);
   if (node->parents.high < node->parents.low) {
@@ -74,7 +82,7 @@ int32_t viewpoint_matrix(VRMLNode* node, OxuMatrix* out) {
   VRMLNode* parent = reinterpret_cast<VRMLNode**>(node->parents.data)[0];
   OxuMatrix above;
   vrml_record_of(parent)->matrix(parent, &above);
-  oxu_matrix_multiply(&above, &v->view_matrix, out);
+  place_view(v->view_matrix, above, out);
   return OXU_OK;
 }
 
@@ -95,6 +103,108 @@ const VRMLViewNodeRecord* VRMLViewpoint_class() {
   viewpoint_record.description = viewpoint_description;
   viewpoint_ready = true;
   return &viewpoint_record;
+}
+
+// ---- VRML 1.0 cameras ---------------------------------------------------------------------------------------------
+namespace {
+const VrmlField kPerspectiveFields[] = {
+    {"position", offsetof(VRML1Camera, position), kSFVec3f, nullptr},
+    {"orientation", offsetof(VRML1Camera, orientation), kSFRotation, nullptr},
+    {"focalDistance", offsetof(VRML1Camera, focal_distance), kSFFloat, nullptr},
+    {"heightAngle", offsetof(VRML1Camera, height_extent), kSFFloat, nullptr},
+    {nullptr, -1, kVrmlFieldEnd, nullptr},
+};
+const VrmlField kOrthographicFields[] = {
+    {"position", offsetof(VRML1Camera, position), kSFVec3f, nullptr},
+    {"orientation", offsetof(VRML1Camera, orientation), kSFRotation, nullptr},
+    {"focalDistance", offsetof(VRML1Camera, focal_distance), kSFFloat, nullptr},
+    {"height", offsetof(VRML1Camera, height_extent), kSFFloat, nullptr},
+    {nullptr, -1, kVrmlFieldEnd, nullptr},
+};
+
+struct CameraKind {
+  const char* class_name;
+  const char* vrml1_name;
+  const VrmlField* fields;
+  double height_extent;
+  const VRMLViewNodeRecord* (*get)();
+};
+const CameraKind kPerspective{"VRMLPerspectiveCamera", "PerspectiveCamera", kPerspectiveFields, 0.785398,
+                              VRMLPerspectiveCamera_class};
+const CameraKind kOrthographic{"VRMLOrthographicCamera", "OrthographicCamera", kOrthographicFields, 2.0,
+                               VRMLOrthographicCamera_class};
+
+template <const CameraKind& K>
+int32_t camera_init(OxuObject* o) {
+  const VRMLViewNodeRecord* r = K.get();
+  if (r == nullptr) return OXU_E_MEMORY;
+  int32_t rc = VRMLViewNode_class()->node.entity.root.init(o);
+  if (rc != OXU_OK) return rc;
+  oxu_object_set_class(o, &r->node.entity.root);
+  auto* c = reinterpret_cast<VRML1Camera*>(o);
+  vrml_fields_init(K.fields, base_of(o));
+  c->position[2] = 1.0;
+  c->orientation[2] = 1.0;
+  c->focal_distance = 5.0;
+  c->height_extent = K.height_extent;
+  oxu_matrix_identity(&c->view_matrix);
+  return OXU_OK;
+}
+template <const CameraKind& K>
+OxuObject* camera_new() {
+  return oxu_object_new(&K.get()->node.entity.root);
+}
+template <const CameraKind& K>
+void camera_destroy(OxuObject* o) {
+  auto* node = reinterpret_cast<VRMLNode*>(o);
+  vrml_record_of(node)->detach(node);
+  vrml_fields_free(K.fields, base_of(o));
+  VRMLNode_destroy(o);
+}
+
+// The transformation nodes read before the camera stand on the kit's transform stack.
+template <const CameraKind& K>
+int32_t camera_read(VRMLNode* node, VrmlParser* p) {
+  int32_t rc = vrml_read_node_body(p, K.fields, base_of(node), nullptr);
+  if (rc != OXU_OK) return rc;
+  rc = vrml_add_view(node->owner, node);
+  if (rc != OXU_OK) return rc;
+  auto* c = reinterpret_cast<VRML1Camera*>(node);
+  OxuMatrix own;
+  view_matrix(c->orientation, c->position, &own);
+  const TransformFrame* top = oxu_drawing_state().transform_top;
+  if (top != nullptr) place_view(own, top->composite, &c->view_matrix);
+  else c->view_matrix = own;
+  return OXU_OK;
+}
+int32_t camera_matrix(VRMLNode* node, OxuMatrix* out) {
+  *out = reinterpret_cast<VRML1Camera*>(node)->view_matrix;
+  return OXU_OK;
+}
+
+template <const CameraKind& K>
+const VRMLViewNodeRecord* camera_class(VRMLViewNodeRecord& record, bool& ready) {
+  if (ready) return &record;
+  if (vrml_class_begin(record, VRMLViewNode_class(), K.class_name, sizeof(VRML1Camera)) != OXU_OK) return nullptr;
+  VRMLNodeRecord& r = record.node;
+  r.entity.root.init = camera_init<K>;
+  r.entity.root.new_object = camera_new<K>;
+  r.entity.root.destroy = camera_destroy<K>;
+  r.vrml1_name = K.vrml1_name;
+  r.read = camera_read<K>;
+  r.matrix = camera_matrix;
+  ready = true;
+  return &record;
+}
+VRMLViewNodeRecord perspective_record, orthographic_record;
+bool perspective_ready = false, orthographic_ready = false;
+}  // namespace
+
+const VRMLViewNodeRecord* VRMLPerspectiveCamera_class() {
+  return camera_class<kPerspective>(perspective_record, perspective_ready);
+}
+const VRMLViewNodeRecord* VRMLOrthographicCamera_class() {
+  return camera_class<kOrthographic>(orthographic_record, orthographic_ready);
 }
 
 // ---- VRMLView ----------------------------------------------------------------------------------------------------
@@ -147,14 +257,10 @@ int32_t draw_top_level(VRMLInput* reader, GraphicsOutput* device) {
   return result;
 }
 
-int32_t view_draw(Picture* p, const OxuMatrix* placement) {
-  VRMLView* view = as_view(p);
-  VRMLInput* reader = view->camera != nullptr ? view->camera->owner : nullptr;
-  if (reader == nullptr) return OXU_E_ARGUMENT;
+// The whole scene seen from the view's camera onto `device`, in a frame of its own in the fixed colour
+// or the class's grey; the transform stack and the frames are as they were afterwards.
+int32_t draw_scene(VRMLView* view, VRMLInput* reader, const OxuMatrix* placement, GraphicsOutput* device) {
   DrawingState& s = oxu_drawing_state();
-  s.fixed_color = s.base_color > 0 ? s.base_color - 1 : -1;
-  s.output_mode = 3;
-  s.min_point_spacing_sq = 1e-12;
   if (oxu_attributes_push(&s.current_attributes) != OXU_OK && s.current_attributes == nullptr) return OXU_E_MEMORY;
   oxu_attributes_init(s.current_attributes);
   s.current_attributes->color = s.fixed_color >= 0 ? s.fixed_color : grey;
@@ -167,11 +273,52 @@ int32_t view_draw(Picture* p, const OxuMatrix* placement) {
   VrmlPropertyState state;
   if (reader->version == 0) reader->property_state = &state;
   reader->draw_work = 0;
-  if (result == OXU_OK) result = draw_top_level(reader, s.current_device);
+  if (result == OXU_OK) result = draw_top_level(reader, device);
   reader->property_state = nullptr;
   oxu_transform_pop_to(depth);
   oxu_attributes_pop(&s.current_attributes);
+  return result;
+}
+
+VRMLInput* view_owner(Picture* p) {
+  VRMLView* view = as_view(p);
+  return view->camera != nullptr ? view->camera->owner : nullptr;
+}
+
+int32_t view_draw(Picture* p, const OxuMatrix* placement) {
+  VRMLInput* reader = view_owner(p);
+  if (reader == nullptr) return OXU_E_ARGUMENT;
+  DrawingState& s = oxu_drawing_state();
+  s.fixed_color = s.base_color > 0 ? s.base_color - 1 : -1;
+  s.output_mode = 3;
+  s.min_point_spacing_sq = 1e-12;
+  int32_t result = draw_scene(as_view(p), reader, placement, s.current_device);
   s.fixed_color = -1;
+  return result;
+}
+
+// The box the scene gives a FitOutput device drawn in 3D with every clip plane unset; the current
+// device is the previous one again afterwards.
+int32_t view_extents(Picture* p, const OxuMatrix* placement, OxuBox* box) {
+  VRMLInput* reader = view_owner(p);
+  if (reader == nullptr) return OXU_E_ARGUMENT;
+  DrawingState& s = oxu_drawing_state();
+  oxu_draw_reset();
+  for (ClipSlot& slot : s.clip_slots)
+    for (int32_t& flag : slot.flags) flag = -1;
+  s.draw_flags = 30;
+  oxu_clear_abort();
+  s.output_mode = s.device_dimension = 3;
+  const GraphicsOutputRecord* fit_class = FitOutput_class();
+  auto* fit = fit_class != nullptr ? reinterpret_cast<FitOutput*>(fit_class->root.new_object()) : nullptr;
+  if (fit == nullptr) return OXU_E_MEMORY;
+  GraphicsOutput* previous = s.current_device;
+  s.current_device = &fit->device;
+  int32_t result = draw_scene(as_view(p), reader, placement, &fit->device);
+  oxu_flush_points();
+  s.current_device = previous;
+  *box = fit->box;
+  fit_class->root.delete_object(&fit->device.object);
   return result;
 }
 
@@ -230,6 +377,7 @@ const VRMLViewRecord* VRMLView_class() {
   r.root.destroy = view_destroy;
   r.reader = view_reader;
   r.draw = view_draw;
+  r.extents = view_extents;
   r.reserved20 = view_answer_4;
   r.item_count = view_item_count;
   r.view_matrix = view_view_matrix;

@@ -1,7 +1,10 @@
 // The Info and WorldInfo strings our reader finds, against what Coin3D reads from the same file
-// (through vrml_coin_info) and, for every corpus model, what a Python tokenizer finds.
+// (through vrml_coin_info) and, for every corpus model, what a Python tokenizer finds; and the box of
+// every corpus model as the filter draws it from its first camera, against Coin3D's box of the same
+// geometry seen through that camera.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -49,6 +52,59 @@ TEST(VrmlCoin, InfoAndWorldInfoStringsOfEveryCorpusModelAgreeWithCoin3DAndAPytho
   EXPECT_GE(files, 15);
   EXPECT_GE(read_by_coin, 10);
   EXPECT_GE(with_strings, 3) << "the corpus has models with Info and WorldInfo strings";
+}
+
+// The numbers after `key` on its line of a tool's output; empty without the line.
+std::vector<double> NumbersAfter(const std::string& out, const std::string& key) {
+  std::vector<double> numbers;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(key, 0) != 0) continue;
+    std::string rest = line.substr(key.size());
+    for (char& c : rest) c = c == ',' ? ' ' : c;
+    size_t dots = rest.find("..");
+    if (dots != std::string::npos) rest.replace(dots, 2, " ");
+    std::istringstream words(rest);
+    for (double v; words >> v;) numbers.push_back(v);
+  }
+  return numbers;
+}
+
+TEST(VrmlCoin, EveryCorpusModelsBoxAgreesWithCoin3DWithinOnePercentOfItsDiagonal) {
+  const std::string copier = std::string(LUMEN_SOURCE_DIR) + "/filters/vrml/tests/vrml_box_copy.py";
+  testing::TempDir dir;
+  int compared = 0;
+  for (const char* folder : {"vrml1", "vrml97"}) {
+    const std::filesystem::path corpus = std::filesystem::path(testing::CorpusDir()) / folder;
+    if (!std::filesystem::is_directory(corpus)) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+      const std::string copy = dir / (entry.path().filename().string() + ".copy.wrl");
+      ASSERT_EQ(testing::RunCommand({"python3", copier, entry.path(), copy}).status, 0) << entry.path();
+      testing::CommandResult ours = testing::RunCommand({LUMEN_VRMLDUMP_PATH, "--draw", copy});
+      ASSERT_EQ(ours.status, 0) << copy << "\n" << ours.err;
+      const std::vector<double> camera = NumbersAfter(ours.out, "camera:");
+      const std::vector<double> box = NumbersAfter(ours.out, "extents:");  // x, y, z min .. x, y, z max
+      ASSERT_EQ(camera.size(), 12u) << copy;
+      std::vector<std::string> argv = {LUMEN_COIN_INFO_PATH, "--box", copy};
+      for (double v : camera) argv.push_back(std::to_string(v));
+      testing::CommandResult coin = testing::RunCommand(argv);
+      if (coin.status != 0) continue;  // a file Coin3D refuses (fields it does not know)
+      const std::vector<double> peer = NumbersAfter(coin.out, "box:");  // x min, x max, y min, ...
+      if (box.empty()) {  // nothing drawn: the text file without its text
+        EXPECT_NE(coin.out.find("box: none"), std::string::npos) << copy << "\n" << coin.out;
+        continue;
+      }
+      ASSERT_EQ(box.size(), 6u) << copy;
+      ASSERT_EQ(peer.size(), 6u) << copy << "\n" << coin.out;
+      const double diagonal = std::hypot(peer[1] - peer[0], peer[3] - peer[2], peer[5] - peer[4]);
+      for (int a = 0; a < 3; ++a) {
+        EXPECT_NEAR(box[a], peer[2 * a], diagonal * 0.01) << copy << " minimum of axis " << a;
+        EXPECT_NEAR(box[3 + a], peer[2 * a + 1], diagonal * 0.01) << copy << " maximum of axis " << a;
+      }
+      ++compared;
+    }
+  }
+  EXPECT_GE(compared, 10);
 }
 
 // Escaped quotes and backslashes and strings over several lines, in the order the nodes are read,

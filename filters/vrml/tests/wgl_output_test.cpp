@@ -91,6 +91,7 @@ TEST_F(WglOutputTest, BlackIsLiftedToDarkGreyAndTheCacheSendsEachChangeOnce) {
 
 TEST_F(WglOutputTest, PolylinesGoOutByPointCountAndFillRegion) {
   int32_t red = oxu_color_add(255, 0, 0);
+  oxu_drawing_state().facet = 1;  // shaded geometry sending its faces
   Polyline(3, red);
   Polyline(5, red);
   Polyline(2, red);
@@ -112,12 +113,20 @@ TEST_F(WglOutputTest, PolylinesGoOutByPointCountAndFillRegion) {
   Polyline(5, red);
   EXPECT_EQ(block_->calls[7], "AddPrimitiveD 2 3");
   EXPECT_EQ(block_->calls[8], "AddPrimitiveD 2 5");
+  oxu_drawing_state().surface_polylines = 1;
+  oxu_drawing_state().surface_source = 1;
+  oxu_drawing_state().facet = 0;  // line sets, text strokes, wire frames
+  Polyline(3, red);
+  Polyline(5, red);
+  EXPECT_EQ(block_->calls[9], "AddPrimitiveD 2 3");
+  EXPECT_EQ(block_->calls[10], "AddPrimitiveD 2 5");
 }
 
 // The block draws mode 5 as a triangle strip: a closed triangle (a, b, c, a) sent as it comes would be the
 // triangle drawn twice, and the two copies fight over every pixel of it.
 TEST_F(WglOutputTest, ClosedPolygonsReachTheBlockAsTheirOwnTriangles) {
   int32_t red = oxu_color_add(255, 0, 0);
+  oxu_drawing_state().facet = 1;
   const auto send = [&](std::vector<double> x, std::vector<double> y) {
     std::vector<double> z(x.size(), 0.0);
     for (size_t i = 0; i < x.size(); ++i) {

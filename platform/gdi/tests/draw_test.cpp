@@ -1,6 +1,10 @@
 // Primitives against the pixel rules GDI documents: end pixels, edges, fills, styles and hatches.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+#include <QPolygonF>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -392,6 +396,61 @@ TEST(Pens, PensWiderThanTheCanvasInkWhatLiesWithinHalfTheirWidth) {
       EXPECT_EQ(painted, 64 * 48);
     else
       EXPECT_LT(painted, 64 * 48 - 200);
+  }
+}
+
+// Round pens, solid and dotted, along a zigzag and down a column: what they ink agrees with Qt's
+// painter stroking the same lines with round joins and ends (aliased, pixel centres in the ink),
+// dot for dot, within a pixel's rim.
+TEST(Pens, RoundPensInkWhatQtsPainterInks) {
+  struct Case {
+    const char* name;
+    int width;
+    std::vector<DWORD> dashes;  // device units; none for a solid pen
+    std::vector<POINT> points;
+  } cases[] = {
+      {"zigzag", 5, {}, {{10, 80}, {40, 10}, {70, 85}, {100, 20}, {110, 60}, {60, 60}}},
+      {"thin zigzag", 2, {}, {{5, 5}, {115, 30}, {5, 55}, {115, 85}}},
+      {"dotted column", 3, {2, 20}, {{60, 2}, {60, 88}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Canvas c(120, 90);
+    LOGBRUSH lb{BS_SOLID, kBlack, 0};
+    const DWORD style = k.dashes.empty() ? PS_SOLID : PS_USERSTYLE;
+    Selected pen(c.dc(), ExtCreatePen(PS_GEOMETRIC | style | PS_ENDCAP_ROUND | PS_JOIN_ROUND, DWORD(k.width), &lb,
+                                      DWORD(k.dashes.size()), k.dashes.empty() ? nullptr : k.dashes.data()));
+    Polyline(c.dc(), k.points.data(), int(k.points.size()));
+
+    QImage peer(120, 90, QImage::Format_RGB32);
+    peer.fill(Qt::white);
+    {
+      QPainter painter(&peer);
+      QPen qpen(Qt::black, k.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+      if (!k.dashes.empty()) qpen.setDashPattern({k.dashes[0] / double(k.width), k.dashes[1] / double(k.width)});
+      painter.setPen(qpen);
+      QPolygonF line;
+      for (const POINT& p : k.points) line << QPointF(p.x + 0.5, p.y + 0.5);
+      painter.drawPolyline(line);
+    }
+    int ours = 0, theirs = 0, apart = 0;
+    for (int y = 0; y < 90; ++y)
+      for (int x = 0; x < 120; ++x) {
+        const bool a = c.At(x, y) == kBlack, b = peer.pixel(x, y) == qRgb(0, 0, 0);
+        ours += a, theirs += b;
+        if (a == b) continue;
+        // A pixel only one side inks lies on the rim: the other side inks a neighbour.
+        bool rim = false;
+        for (int dy = -1; dy <= 1 && !rim; ++dy)
+          for (int dx = -1; dx <= 1 && !rim; ++dx) {
+            const int nx = std::clamp(x + dx, 0, 119), ny = std::clamp(y + dy, 0, 89);
+            rim = a ? peer.pixel(nx, ny) == qRgb(0, 0, 0) : c.At(nx, ny) == kBlack;
+          }
+        apart += !rim;
+      }
+    EXPECT_GT(theirs, 40);
+    EXPECT_NEAR(ours, theirs, theirs * 0.04);
+    EXPECT_EQ(apart, 0) << "pixels inked by one side with no ink of the other beside them";
   }
 }
 

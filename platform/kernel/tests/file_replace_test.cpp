@@ -1,10 +1,12 @@
 #include "kernel/file_replace.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -111,6 +113,40 @@ TEST(FileReplacementTest, TheNextSaveRemovesWhatKilledWritersLeft) {
   EXPECT_EQ(EntryCount(dir.path()), 3u) << "the writer at work keeps its new file";
   at_work.Abandon();
   EXPECT_EQ(EntryCount(dir.path()), 2u);
+}
+
+// A large save written in parts arrives whole; a part the disc refuses (here the file size limit)
+// fails the write, and the target keeps its old content.
+TEST(FileReplacementTest, WritesInPartsArriveWholeAndARefusedPartFails) {
+  TempDir dir;
+  const std::string target = dir / "page.jpg";
+  WriteText(target, "old");
+  std::string content(3 * 1024 * 1024 + 17, '\0');
+  for (size_t i = 0; i < content.size(); ++i) content[i] = char(i * 2654435761u >> 24);
+  pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1024 * 1024, 1024 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    FileReplacement replacement;
+    bool refused = false;
+    if (replacement.Begin(target))
+      for (size_t at = 0; at < content.size() && !refused; at += 300000)
+        refused = !replacement.Write(content.data() + at, std::min<size_t>(300000, content.size() - at));
+    _exit(refused && errno == EFBIG ? 0 : 1);
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(status, 0) << "a write past the size limit did not fail with EFBIG";
+  EXPECT_EQ(ReadText(target), "old");
+
+  FileReplacement replacement;
+  EXPECT_FALSE(replacement.Write("x", 1)) << "a write before Begin";
+  ASSERT_TRUE(replacement.Begin(target));
+  for (size_t at = 0; at < content.size(); at += 300000)
+    ASSERT_TRUE(replacement.Write(content.data() + at, std::min<size_t>(300000, content.size() - at)));
+  ASSERT_TRUE(replacement.Commit());
+  EXPECT_EQ(ReadText(target), content);
 }
 
 TEST(FolderLockTest, ASecondHolderWaitsAndGivesUp) {

@@ -30,6 +30,52 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
+// A loopback port that takes connections and never answers them.
+struct SilentListener {
+  SilentListener() {
+    fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      return;
+    }
+    port = ntohs(address.sin_port);
+  }
+  ~SilentListener() {
+    if (fd >= 0) close(fd);
+  }
+  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+  int fd = -1;
+  int port = 0;
+};
+
+// Records what a download reports and answers E_ABORT at the call `abort_at` (0: never).
+class ProgressRecorder : public lumen::ComObject<IBindStatusCallback> {
+ public:
+  struct Call {
+    ULONG progress, progress_max, status;
+  };
+  explicit ProgressRecorder(size_t abort_at = 0) : abort_at_(abort_at) {}
+  HRESULT OnStartBinding(DWORD, IBinding*) override { return S_OK; }
+  HRESULT GetPriority(LONG*) override { return E_NOTIMPL; }
+  HRESULT OnLowResource(DWORD) override { return S_OK; }
+  HRESULT OnProgress(ULONG progress, ULONG progress_max, ULONG status, LPCWSTR) override {
+    calls.push_back({progress, progress_max, status});
+    return calls.size() == abort_at_ ? E_ABORT : S_OK;
+  }
+  HRESULT OnStopBinding(HRESULT, LPCWSTR) override { return S_OK; }
+  HRESULT GetBindInfo(DWORD*, BINDINFO*) override { return E_NOTIMPL; }
+  HRESULT OnDataAvailable(DWORD, DWORD, FORMATETC*, STGMEDIUM*) override { return S_OK; }
+  HRESULT OnObjectAvailable(REFIID, IUnknown*) override { return S_OK; }
+  std::vector<Call> calls;
+
+ private:
+  size_t abort_at_;
+};
+
 class UrlCacheTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -59,22 +105,14 @@ class UrlCacheTest : public ::testing::Test {
 // A server that takes the connection and never answers: the download gives up after its timeout,
 // not after the session's half minute.
 TEST(UrlDownloadTest, AServerThatNeverAnswersFailsWithinTheTimeout) {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 4), 0);
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/button.bmp";
+  SilentListener listener;
+  ASSERT_GE(listener.fd, 0);
+  const std::string url = listener.Url("/button.bmp");
   char path[MAX_PATH] = {};
   const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(FAILED(URLDownloadToCacheFileA(nullptr, url.c_str(), path, MAX_PATH, 0, nullptr)));
   const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   EXPECT_LT(waited.count(), kUrlDownloadTimeoutMs + 3000);
-  close(listener);
 }
 
 TEST_F(UrlCacheTest, DownloadsFindsAndDeletesAnEntry) {
@@ -185,6 +223,46 @@ TEST_F(UrlCacheTest, DownloadToFileReplacesTheTargetOnlyWhenComplete) {
   std::string file_url = "file://" + target;
   ASSERT_EQ(URLDownloadToCacheFileA(nullptr, file_url.c_str(), path, MAX_PATH, 0, nullptr), S_OK);
   EXPECT_EQ(std::string(path), target);
+}
+
+// The callback is asked while the download waits on a server that says nothing, and its E_ABORT ends
+// the wait then (the time-out would give INET_E_CONNECTION_TIMEOUT), leaving no copy behind.
+TEST_F(UrlCacheTest, TheCallbackCancelsADownloadThatWaits) {
+  SilentListener listener;
+  ASSERT_NE(listener.port, 0);
+  ProgressRecorder cancel_at_third(3);
+  char path[MAX_PATH] = {};
+  EXPECT_EQ(URLDownloadToCacheFileA(nullptr, listener.Url("/button.bmp").c_str(), path, MAX_PATH, 0, &cancel_at_third),
+            E_ABORT);
+  ASSERT_EQ(cancel_at_third.calls.size(), 3u);
+  for (const ProgressRecorder::Call& call : cancel_at_third.calls) {
+    EXPECT_EQ(call.status, static_cast<ULONG>(BINDSTATUS_CONNECTING));
+    EXPECT_EQ(call.progress, 0u);
+  }
+  EXPECT_TRUE(CopiesInCache().empty());
+}
+
+// A whole download ends with the byte count; one cancelled as its data comes keeps the old file.
+TEST_F(UrlCacheTest, TheCallbackHearsTheBytesAndCancelsAsTheyCome) {
+  const std::string target = home_ / "out.txt";
+  ProgressRecorder whole;
+  ASSERT_EQ(URLDownloadToFileA(nullptr, server_.Url("/doc.txt").c_str(), target.c_str(), 0, &whole), S_OK);
+  ASSERT_GE(whole.calls.size(), 2u);
+  const ProgressRecorder::Call last = whole.calls.back();
+  const ProgressRecorder::Call data = whole.calls[whole.calls.size() - 2];
+  EXPECT_EQ(last.status, static_cast<ULONG>(BINDSTATUS_ENDDOWNLOADDATA));
+  EXPECT_EQ(last.progress, 12u);
+  EXPECT_EQ(data.status, static_cast<ULONG>(BINDSTATUS_DOWNLOADINGDATA));
+  EXPECT_EQ(data.progress, 12u);
+  EXPECT_EQ(data.progress_max, 12u);
+
+  std::ofstream(target, std::ios::trunc) << "old content";
+  ProgressRecorder cancel_at_data(whole.calls.size() - 1);
+  EXPECT_EQ(URLDownloadToFileA(nullptr, server_.Url("/doc.txt").c_str(), target.c_str(), 0, &cancel_at_data), E_ABORT);
+  EXPECT_EQ(ReadFile(target), "old content");
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(home_.path())) ++files;
+  EXPECT_EQ(files, 1u);
 }
 
 }  // namespace

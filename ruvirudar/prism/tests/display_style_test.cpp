@@ -222,6 +222,10 @@ StylePtr RichStyle() {
   sky.skybox->faces[5].SetName(u"$$grad_s_fff_000$$");
   sky.skybox->fieldOfView = 60;
   s->slots.push_back(sky);
+  // A face's image is the slot's own: copies of the slot (the environment's below) go without it.
+  s->slots.back().faceImages[5] = std::make_unique<EmbeddedImage>();
+  s->slots.back().faceImages[5]->header[6] = 4;
+  s->slots.back().faceImages[5]->pixels = {'s', 'k', 'y', '!'};
   s->globalFlags = 0x70005;
   s->wireOverride.flags = 5;
   s->background = {0, 0, 0.5f, 1};
@@ -253,6 +257,10 @@ void ExpectSameStyle(const DisplayStyle& a, const DisplayStyle& b) {
     EXPECT_EQ(!a.slots[i].embedded, !b.slots[i].embedded);
     if (a.slots[i].embedded) {
       EXPECT_EQ(a.slots[i].embedded->palette[1], b.slots[i].embedded->palette[1]);
+    }
+    for (int f = 0; f < 6; ++f) {
+      ASSERT_EQ(!a.slots[i].faceImages[f], !b.slots[i].faceImages[f]) << "slot " << i << " face " << f;
+      if (a.slots[i].faceImages[f]) EXPECT_EQ(a.slots[i].faceImages[f]->pixels, b.slots[i].faceImages[f]->pixels);
     }
   }
   auto without_version = [](ExtendedDataMap m) {

@@ -113,6 +113,43 @@ TEST_F(RenderCacheTest, LevelChoiceFallsBackThroughTheSlots) {
   empty->Release();
 }
 
+// The growing lookup: kind 0 answers the level's own slot, growing the table; edges nobody holds are
+// made from a slot's faces (outlines, then compact copies); the last slot down to 0 is the last resort;
+// a cache of kind 76 answers none past the end.
+TEST_F(RenderCacheTest, TheGrowingLookupMakesWhatItIsAskedFor) {
+  auto cache = ComPtr<RenderCacheInfo>::Adopt(new RenderCacheInfo());
+  cache->Slot(0)->faces = FaceNode(0, 5);
+  EXPECT_EQ(ChooseLevelGrowing(*cache.get(), 7, kFaceList), cache->Slot(0)) << "past the end, then downwards";
+  EXPECT_EQ(ChooseLevelGrowing(*cache.get(), 1, kDerivedEdgeList), nullptr) << "derived edges are not made";
+  EXPECT_EQ(ChooseLevelGrowing(*cache.get(), 2, kEdgeList), nullptr) << "slot 0 is no candidate for making edges";
+  PrimitiveNode* edges = ListOf(*cache.get(), 0, kEdgeList, LevelLookup::kGrowing);
+  ASSERT_NE(edges, nullptr);
+  EXPECT_EQ(edges, cache->Slot(0)->edges);
+  ASSERT_NE(cache->Slot(0)->derivedEdges, nullptr);
+  EXPECT_NE(edges->primitive(), cache->Slot(0)->derivedEdges->primitive()) << "a copy";
+  EXPECT_EQ(edges->primitive()->vertexCount, cache->Slot(0)->derivedEdges->primitive()->vertexCount);
+  EXPECT_EQ(edges->styleIds[0], 5u);
+  // Made from existing derived edges when a slot has them.
+  cache->Slot(2)->faces = FaceNode(1, 6);
+  cache->RebuildDerivedEdges(2);
+  EXPECT_EQ(ListOf(*cache.get(), 2, kEdgeList, LevelLookup::kGrowing), cache->Slot(2)->edges);
+  ASSERT_NE(cache->Slot(2)->edges, nullptr);
+  EXPECT_EQ(cache->Slot(2)->edges->styleIds[0], 6u);
+  // Kind 0: the level's slot, the table grown to hold it.
+  EXPECT_EQ(cache->SlotCount(), 3);
+  CacheLevel* fifth = ChooseLevelGrowing(*cache.get(), 4, 0);
+  EXPECT_EQ(cache->SlotCount(), 5);
+  EXPECT_EQ(fifth, cache->Slot(4));
+  EXPECT_EQ(ListOf(*cache.get(), 4, 0, LevelLookup::kGrowing), nullptr);
+  EXPECT_EQ(ChooseLevelGrowing(*cache.get(), 9, 0), nullptr) << "the table holds six slots at most";
+  EXPECT_EQ(cache->SlotCount(), 6);
+  auto bound = ComPtr<RenderCacheInfo>::Adopt(new RenderCacheInfo(76, 1));
+  bound->Slot(0)->faces = FaceNode(0, 0);
+  EXPECT_EQ(ChooseLevelGrowing(*bound.get(), 5, kFaceList), nullptr);
+  EXPECT_EQ(ChooseLevelGrowing(*bound.get(), 2, kFaceList), nullptr) << "no downward search with a count";
+  EXPECT_EQ(ChooseLevelGrowing(*bound.get(), 0, kFaceList), bound->Slot(0));
+}
+
 // A sink that counts what it is told and, as an owner sink, frees the lists it is asked to.
 class CountingSink final : public lumen::ComObject<IJRenderAdviseSink> {
  public:
@@ -180,6 +217,39 @@ TEST_F(RenderCacheTest, AdviseSinksStayBalancedAndAreTold) {
   EXPECT_EQ(owner->releases, 2);
   EXPECT_EQ(sink->References(), 1u);
   EXPECT_EQ(owner->References(), 1u);
+}
+
+// Usage words are set only where their list exists, one slot at a time or on every row (slot 3 of a
+// three-row table means every row), and read with the preferred list first.
+TEST_F(RenderCacheTest, UsageWordsFollowTheListsTheyBelongTo) {
+  auto sink = ComPtr<CountingSink>::Adopt(new CountingSink());
+  auto cache = ComPtr<RenderCacheInfo>::Adopt(new RenderCacheInfo());
+  ComPtr<IJRenderAdviseHolder> holder;
+  ASSERT_EQ(cache->QueryInterface(IJRenderAdviseHolder::kIid, holder.put_void()), S_OK);
+  ASSERT_EQ(holder->Advise(sink.get(), nullptr), S_OK);
+  cache->Slot(0)->faces = FaceNode(0, 1);
+  cache->Slot(1)->edges = FaceNode(1, 1);
+  cache->Slot(2)->faces = FaceNode(2, 1);
+  cache->Slot(2)->edges = FaceNode(3, 1);
+  cache->Slot(1)->words[0] = 0x00AB0001;
+  cache->SetUsage(1, 0x10);
+  EXPECT_EQ(cache->Slot(1)->faceUsage, 0) << "no face list";
+  EXPECT_EQ(cache->Slot(1)->edgeUsage, 0x10);
+  EXPECT_EQ(cache->Slot(1)->words[0], 0x00000001u) << "the flag byte is cleared";
+  EXPECT_EQ(cache->Slot(0)->faceUsage, 0) << "other rows are left";
+  cache->SetUsage(2, 0x20);
+  cache->Slot(2)->edgeUsage = 0x40;
+  struct Case {
+    int slot, preference;
+    uint32_t usage;
+  };
+  for (const Case& c : {Case{1, 4, 0x10}, Case{1, 1, 0x10}, Case{1, 0, 0x10}, Case{2, 4, 0x20}, Case{2, 1, 0x40},
+                        Case{2, 0, 0x60}, Case{0, 0, 0}, Case{3, 0, 0}, Case{10, 0, 0x70}, Case{10, 4, 0x30}})
+    EXPECT_EQ(cache->Usage(c.slot, c.preference), c.usage) << c.slot << " " << c.preference;
+  cache->SetUsage(3, 0x8);
+  for (int s = 0; s < 3; ++s) EXPECT_EQ(cache->Usage(s, 0), 0x8u) << s;
+  EXPECT_EQ(sink->changes, 3);
+  holder->Unadvise(sink.get());
 }
 
 TEST_F(RenderCacheTest, MeshesAndStripSetsOverTheCache) {

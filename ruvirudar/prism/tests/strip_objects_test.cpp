@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "block_pools.h"
+#include "com/task_memory.h"
 #include "primitive_node.h"
 #include "strip_objects.h"
 
@@ -115,6 +116,19 @@ TEST_F(StripObjectsTest, EnumeratorWalksTheListAndResets) {
   ASSERT_EQ(mesh->GetMeshData(&header), S_OK);
   EXPECT_EQ(header.vertexCount, 4);  // three vertices and the separator
   mesh->Release();
+  // The index list, which nothing fills: a caller's list is emptied (its array freed), the set's own
+  // stays empty, and code 7 of the node values answers 0.
+  StripIndexList callers;
+  callers.count = 2;
+  callers.array = static_cast<uint32_t*>(CoTaskMemAlloc(2 * sizeof(uint32_t)));
+  EXPECT_EQ(set->IndexList(&callers), &callers);
+  EXPECT_EQ(callers.count, 0u);
+  EXPECT_EQ(callers.array, nullptr);
+  ASSERT_NE(set->IndexList(nullptr), nullptr);
+  EXPECT_EQ(set->IndexList(nullptr)->count, 0u);
+  uint32_t seven = 9;
+  EXPECT_EQ(set->GetNodeValue(7, &seven), 0u);
+  EXPECT_EQ(seven, 0u);
   EXPECT_EQ(Seen(set->NextStrip(nullptr)).count, 3);
   set->Release();
   auto empty = ComPtr<IJStripSet>::Adopt(CreateStripSet(nullptr, nullptr));
@@ -169,6 +183,29 @@ TEST_F(StripObjectsTest, GeometryCacheObjectsHandOutStripSetsAndMeshes) {
   EXPECT_EQ(mesh->GetMeshData(&header), S_OK);
   EXPECT_EQ(header.vertexCount, 3);
   EXPECT_EQ(mesh->Release(), 0u);
+}
+
+// The geometry cache object's own strip-set enumerator walks its working cache's list and holds the
+// object: released first, the object's cache still gives its sets.
+TEST_F(StripObjectsTest, GeometryCacheObjectsEnumerateTheStripSetsOfTheirCache) {
+  auto graphic = ComPtr<IJGeometryCache>::Adopt(CreateGraphic());
+  RenderCacheInfo* own = nullptr;
+  ASSERT_EQ(graphic->GetCacheKind(nullptr, &own), S_OK);
+  ASSERT_NE(own, nullptr);
+  own->Slot(0)->faces = StripNode({3}, 4);
+  own->Slot(0)->faces->next = StripNode({5}, 6);
+  EXPECT_EQ(graphic->EnumStripSets(0x10, nullptr), E_INVALIDARG);
+  IEnumSTRIPSETS* sets = nullptr;
+  ASSERT_EQ(graphic->EnumStripSets(0x10, &sets), S_OK);
+  graphic.Reset();
+  for (uint32_t tag : {4u, 6u}) {
+    IJStripSet* set = sets->NextSet(nullptr);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->GetNodeValue(2, nullptr), tag);
+    set->Release();
+  }
+  EXPECT_EQ(sets->NextSet(nullptr), nullptr);
+  EXPECT_EQ(sets->Release(), 0u);
 }
 
 }  // namespace

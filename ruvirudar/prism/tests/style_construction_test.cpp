@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
+#include "com/task_memory.h"
 #include "style_construction.h"
 
 namespace prism {
@@ -125,6 +127,41 @@ TEST(StyleConstruction, BlobsAreReplacedByIdAndAppended) {
   EXPECT_EQ(list.count, 2u);
   FreeBlobs(&list);
   EXPECT_EQ(list.count, 0u);
+  // A single blob is freed only when its holder owns it (a borrowed one here lives on the stack).
+  StyleBlob borrowed{1, 0};
+  StyleBlobHolder holder{0, &borrowed};
+  FreeBlob(&holder);
+  EXPECT_EQ(holder.blob, nullptr);
+  holder = {1, static_cast<StyleBlob*>(CoTaskMemAlloc(sizeof(StyleBlob)))};
+  FreeBlob(&holder);
+  EXPECT_EQ(holder.blob, nullptr);
+}
+
+// Description names are copies in task memory that replace the ones before; null stays null.
+TEST(StyleConstruction, DescriptionNamesAreTaskMemoryCopies) {
+  StyleDescriptionNames names;
+  std::u16string name = u"Brass", text = u"polished", file = u"brass.p2m";
+  ASSERT_EQ(SetNames(&names, name.c_str(), text.c_str(), file.c_str()), S_OK);
+  ASSERT_NE(names.name, nullptr);
+  EXPECT_NE(names.name, name.c_str());
+  name[0] = u'X';
+  EXPECT_EQ(std::u16string(names.name), u"Brass");
+  EXPECT_EQ(std::u16string(names.fileName), u"brass.p2m");
+  ASSERT_EQ(SetNames(&names, u"Steel", nullptr, u""), S_OK);
+  EXPECT_EQ(std::u16string(names.name), u"Steel");
+  EXPECT_EQ(names.text, nullptr);
+  EXPECT_EQ(std::u16string(names.fileName), u"");
+  FreeNames(&names);
+  EXPECT_TRUE(!names.name && !names.text && !names.fileName);
+  EXPECT_EQ(SetNames(nullptr, u"a", nullptr, nullptr), E_INVALIDARG);
+
+  char16_t* map = nullptr;
+  ASSERT_EQ(SetMapFileName(&map, u"wood.bmp"), S_OK);
+  ASSERT_EQ(SetMapFileName(&map, u"oak.bmp"), S_OK);
+  EXPECT_EQ(std::u16string(map), u"oak.bmp");
+  FreeMapFileName(&map);
+  EXPECT_EQ(map, nullptr);
+  EXPECT_EQ(SetMapFileName(nullptr, u"x"), E_INVALIDARG);
 }
 
 }  // namespace

@@ -5,13 +5,23 @@
 #include "core/dgn_file.h"
 #include "elements/dgn_application_elements.h"
 #include "elements/dgn_arc_elements.h"
+#include "elements/dgn_cell_headers.h"
+#include "elements/dgn_complex_elements.h"
+#include "elements/dgn_shared_cells.h"
+#include "elements/dgn_tag_sets.h"
+#include "elements/dgn_tags.h"
+#include "elements/dgn_bspline_elements.h"
 #include "elements/dgn_curve_elements.h"
 #include "elements/dgn_design_file_header.h"
+#include "elements/dgn_dimensions.h"
 #include "elements/dgn_generic_element.h"
 #include "elements/dgn_level_mask.h"
 #include "elements/dgn_linear_elements.h"
+#include "elements/dgn_mesh_elements.h"
 #include "elements/dgn_model_header.h"
 #include "elements/dgn_point_strings.h"
+#include "elements/dgn_reference_attachment.h"
+#include "elements/dgn_raster_elements.h"
 #include "elements/dgn_table_entries.h"
 #include "elements/dgn_views.h"
 #include "kernel/little_endian.h"
@@ -77,8 +87,27 @@ DgnElement* Dimensioned(DgnFile* file, uint32_t key) {
   return new (std::nothrow) Class2D(file);
 }
 
+// A class of 3D models only; the record of a 2D model is kept whole by the generic element.
+template <typename Class3D>
+DgnElement* ThreeDOnly(DgnFile* file, uint32_t key) {
+  if (key >= 1000) return new (std::nothrow) Class3D(file);
+  return new (std::nothrow) DgnGenericElement(file);
+}
+
 DgnElement* ConstructFor(DgnFile* file, uint32_t key, uint32_t level) {
   switch (key % 1000) {
+    case 2: return Dimensioned<DgnCellHeader2D, DgnCellHeader3D>(file, key);
+    case 12: return new (std::nothrow) DgnComplexChain(file);
+    case 14: return new (std::nothrow) DgnComplexShape(file);
+    case 18: return ThreeDOnly<DgnSurfaceHeader>(file, key);
+    case 19: return ThreeDOnly<DgnSolidHeader>(file, key);
+    case 23: return ThreeDOnly<DgnCone>(file, key);
+    case 34: return new (std::nothrow) DgnSharedCellDefinition(file);
+    case 100: return new (std::nothrow) DgnReferenceAttachment(file);
+    case 33: return Dimensioned<DgnDimension2D, DgnDimension3D>(file, key);
+    case 37: return Dimensioned<DgnTag2D, DgnTag3D>(file, key);
+    case 38: return new (std::nothrow) DgnStoreComponent(file);
+    case 35: return new (std::nothrow) DgnSharedCellInstance(file);
     case 3: return Dimensioned<DgnLine2D, DgnLine3D>(file, key);
     case 4: return Dimensioned<DgnLineString2D, DgnLineString3D>(file, key);
     case 6: return Dimensioned<DgnShape2D, DgnShape3D>(file, key);
@@ -86,6 +115,20 @@ DgnElement* ConstructFor(DgnFile* file, uint32_t key, uint32_t level) {
     case 22: return Dimensioned<DgnPointString2D, DgnPointString3D>(file, key);
     case 15: return Dimensioned<DgnEllipse2D, DgnEllipse3D>(file, key);
     case 16: return Dimensioned<DgnArc2D, DgnArc3D>(file, key);
+    case kTypeBsplinePoles: return Dimensioned<DgnBsplinePoles2D, DgnBsplinePoles3D>(file, key);
+    case kTypeBsplineCurve: return new (std::nothrow) DgnBsplineCurve(file);
+    case kTypeBsplineBoundary: return new (std::nothrow) DgnBsplineBoundary(file);
+    case kTypeMatrixHeader: return new (std::nothrow) DgnMatrixHeader(file);
+    case kTypeMatrixIntData:
+    case kTypeMatrixDoubleData: return new (std::nothrow) DgnMatrixData(file, static_cast<uint16_t>(key % 1000));
+    case kTypeMeshHeader: return new (std::nothrow) DgnMeshHeader(file);
+    case kTypeRasterHeader: return new (std::nothrow) DgnRasterHeader(file);
+    case kTypeRasterData: return new (std::nothrow) DgnRasterData(file);
+    case kTypeBsplineSurface:
+      if (key >= 1000) return new (std::nothrow) DgnBsplineSurface(file);
+      return new (std::nothrow) DgnGenericElement(file);
+    case kTypeBsplineKnots:
+    case kTypeBsplineWeights: return new (std::nothrow) DgnBsplineValues(file, static_cast<uint16_t>(key % 1000));
     case kTypeGroupData: return new (std::nothrow) DgnGroupData(file);
     case kTypeDesignFileHeader: return new (std::nothrow) DgnDesignFileHeader(file);
     case kTypeTableEntry: return TableEntryFor(file, level);
@@ -97,8 +140,33 @@ DgnElement* ConstructFor(DgnFile* file, uint32_t key, uint32_t level) {
     case 57: return new (std::nothrow) DgnType57Element(file);
     case 66:
       if (level == 32) return new (std::nothrow) DgnModelHeader(file);
+      if (level == 24 && file && !file->IsV8()) return new (std::nothrow) DgnTagSetDefinition(file);
       return new (std::nothrow) DgnApplicationElement(file);
     default: return new (std::nothrow) DgnGenericElement(file);
+  }
+}
+
+// The V7 class table differs from the V8 one: V7 files hold no model headers, tables, views or
+// later V8 kinds, so those record types are kept by the generic element.
+DgnElement* ConstructForV7(DgnFile* file, uint32_t key, uint32_t level) {
+  switch (key % 1000) {
+    case 13:
+    case 38:
+    case 39:
+    case kTypeTableEntry:
+    case kTypeTableHeader:
+    case kTypeViewGroup:
+    case kTypeView:
+      return new (std::nothrow) DgnGenericElement(file);
+    // Level 24 holds the tag set definitions; V7 files have no model headers.
+    case 66:
+      if (level == 24) return new (std::nothrow) DgnTagSetDefinition(file);
+      return new (std::nothrow) DgnApplicationElement(file);
+    // A V7 surface header has one class, in a 2D file too.
+    case kTypeBsplineSurface: return new (std::nothrow) DgnBsplineSurface(file);
+    default:
+      if (key % 1000 >= 100) return new (std::nothrow) DgnGenericElement(file);
+      return ConstructFor(file, key, level);
   }
 }
 
@@ -138,7 +206,9 @@ DgnElement* DgnFile::NewElement(const uint8_t* record, uint32_t available, bool 
   const bool three_d = (flags & kFlagGraphics) ? (le::U16(record + 44) & 0x0800) != 0 : is_3d;
   const uint32_t key = type + (three_d ? 1000u : 0u);
   DgnRecordReader reader(record, static_cast<uint32_t>(length));
-  return Finish(this, ConstructFor(this, key, le::U32(record + 16)), reader, false, out, &elements_read_);
+  DgnElement* element = type == kTypeDgnStoreHeader ? dgn_new_store_header(this, record, static_cast<uint32_t>(length))
+                                                    : ConstructFor(this, key, le::U32(record + 16));
+  return Finish(this, element, reader, false, out, &elements_read_);
 }
 
 DgnElement* DgnFile::NewElementV7(const uint8_t* record, uint32_t available, DgnElement** out) {
@@ -149,7 +219,7 @@ DgnElement* DgnFile::NewElementV7(const uint8_t* record, uint32_t available, Dgn
   const uint32_t key = (record[1] & 0x7F) + (is_3d_ ? 1000u : 0u);
   const uint32_t level = (record[0] & 0x3F) ? (record[0] & 0x3F) : 64;
   DgnRecordReader reader(record, static_cast<uint32_t>(length));
-  return Finish(this, ConstructFor(this, key, level), reader, true, out, &elements_read_);
+  return Finish(this, ConstructForV7(this, key, level), reader, true, out, &elements_read_);
 }
 
 }  // namespace dgn

@@ -1,4 +1,5 @@
 #include "core/dgn_file.h"
+#include "core/dgn_open_files.h"
 
 #include "core/dgn_byte_buffer.h"
 #include "core/dgn_library_state.h"
@@ -23,6 +24,7 @@ DgnFile::DgnFile() : DgnElement(nullptr) {
 }
 
 DgnFile::~DgnFile() {
+  dgn_forget_open_file(this);
   // The elements go while the index and the model headers they are forgotten from still exist.
   DestroyChildren();
 }

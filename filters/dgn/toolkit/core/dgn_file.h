@@ -3,6 +3,7 @@
 // from records through the element factory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -140,6 +141,11 @@ class DgnFile : public DgnElement {
   // Reads a V8 design file's storages and streams from an open storage stack; false when its
   // header stream is missing, does not inflate or is too short to hold its fields.
   bool ReadV8Storage(CfbStorageStack* stack);
+  // Reads a V7 design file (a flat run of element records) whole; false when it cannot be read or
+  // does not begin with a design file header. A file cut inside a record keeps the records before
+  // the cut and counts one damaged stream.
+  bool ReadV7File(const char16_t* path);
+  bool ReadV7Data(const uint8_t* data, size_t size);
   bool IsLoaded() const { return loaded_; }
   bool IsFailed() const { return failed_; }
   // Element streams that ended early or were damaged: their last records are lost.
@@ -170,6 +176,11 @@ class DgnFile : public DgnElement {
   void KeepUnknownEntries(CfbStorageStack* stack, const char* const (&known)[N], std::vector<DgnKeptEntry>* out);
   void ReadModel(CfbStorageStack* stack, const std::string& name, int32_t model);
   bool WriteV8Storage(CfbStorageStack* stack);
+  // The V8 header, "Dgn~S" and "Dgn~Mf" buffers and model 0 of a file read from V7.
+  void SeedV7(bool is_3d);
+  // SummaryInformation of a file read from V7, made by the property-set writer.
+  bool WriteV7Summary(CfbStorageStack* stack);
+  void FinishV7Read();
   bool WriteElementList(CfbStorageStack* stack, DgnZStream& zstream, int32_t list, int32_t model);
   bool WriteModel(CfbStorageStack* stack, DgnZStream& zstream, int32_t model, DgnModelHeader* header);
 

@@ -105,6 +105,7 @@ void DgnLibraryState::NewMark() {
 }
 
 DgnLibraryState* dgn_library_state() {
+  DgnLibraryLock lock;
   if (!g_state) g_state = new (std::nothrow) DgnLibraryState();
   return g_state;
 }

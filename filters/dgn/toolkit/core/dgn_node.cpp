@@ -71,6 +71,8 @@ void DgnNode::LinkAfterNode(DgnNode* node) {
 }
 
 void DgnNode::DestroyChildren() {
+  // A child run is threaded through the library's one list: taking it out touches the neighbours.
+  DgnLibraryLock lock;
   if (!end_marker_) return;
   while (next_ && next_ != end_marker_) {
     DgnNode* child = next_;

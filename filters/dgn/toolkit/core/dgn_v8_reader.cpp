@@ -10,6 +10,7 @@
 #include "core/dgn_element_stream.h"
 #include "core/dgn_file.h"
 #include "core/dgn_library_state.h"
+#include "core/dgn_open_files.h"
 #include "core/dgn_marked_text.h"
 #include "core/dgn_stream.h"
 #include "core/dgn_zstream.h"
@@ -202,10 +203,13 @@ dgn::DgnFile* dgn_open_file_wide(const char16_t* path) {
   CfbStorageStack* stack = cfb_stack_open(path, 0);
   const bool read = stack && file->ReadV8Storage(stack);
   if (stack) stack->Destroy();
+  // What does not open as a compound file may be a V7 design file.
+  if (!stack && file->ReadV7File(path)) return file;
   if (!read) {
     delete file;
     return nullptr;
   }
+  dgn::dgn_note_open_file(file, path);
   return file;
 }
 

@@ -7,6 +7,7 @@
 #include "core/dgn_file.h"
 #include "core/dgn_stream.h"
 #include "core/dgn_zstream.h"
+#include "elements/dgn_design_file_header.h"
 #include "elements/dgn_model_header.h"
 #include "kernel/little_endian.h"
 #include "storage/cfb.h"
@@ -39,6 +40,8 @@ bool DgnFile::WriteElementList(CfbStorageStack* stack, DgnZStream& zstream, int3
     if (element->IsDeleted() || element->GetList() != list || (list != kListNonModel && element->GetModelIndex() != model)) {
       continue;
     }
+    // A design file header read from V7 has no V8 form: the saved file goes without one.
+    if (!v8_ && element->GetType() == kTypeDesignFileHeader) continue;
     DgnRecordWriter writer(records);
     // An element that cannot write its record fails the save rather than vanish from the file.
     if (!element->WriteV8(writer)) return false;
@@ -95,6 +98,8 @@ bool DgnFile::WriteV8Storage(CfbStorageStack* stack) {
   if (ok && mf_) ok = WriteDeflated(zstream, stack, "Dgn~Mf", *mf_);
   if (ok && summary_ && summary_->GetLength()) {
     ok = WritePlain(stack, "\005SummaryInformation", summary_->GetData(), summary_->GetLength());
+  } else if (ok && !v8_) {
+    ok = WriteV7Summary(stack);
   }
   if (ok && document_summary_ && document_summary_->GetLength()) {
     ok = WritePlain(stack, "\005DocumentSummaryInformation", document_summary_->GetData(),

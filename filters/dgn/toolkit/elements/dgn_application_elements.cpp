@@ -35,7 +35,7 @@ const char* dgn_application_kind_name(uint32_t level) {
 
 bool DgnApplicationDataElement::WriteRecord(DgnRecordWriter& out,
                                             const std::function<void(DgnRecordWriter&)>& fields) {
-  if (file_ && !file_->IsV8()) return false;
+  // An element read from a V7 file writes the bytes it kept of its record.
   WriteCommonHeader(out);
   fields(out);
   out.Bytes(data_.GetData(), static_cast<uint32_t>(data_.GetLength()));
@@ -57,6 +57,10 @@ DgnElement* DgnApplicationDataElement::CloneInto(DgnApplicationDataElement* copy
 
 bool DgnApplicationDataElement::ReadV8(DgnRecordReader& record) {
   return DgnElement::ReadV8(record) && ReadBody(record, LinkageAreaStart(), data_);
+}
+
+bool DgnApplicationDataElement::ReadV7(DgnRecordReader& record) {
+  return DgnElement::ReadV7(record) && ReadBody(record, V7RecordEnd(record), data_);
 }
 
 bool DgnApplicationDataElement::WriteV8(DgnRecordWriter& out) {
@@ -140,11 +144,6 @@ void DgnType57Element::Dump(const DgnLineWriter& write) {
 DgnApplicationElement::DgnApplicationElement(DgnFile* file) : DgnApplicationDataElement(file) {
   type_ = 66;
   list_ = kListControl;
-}
-
-bool DgnApplicationElement::ReadV7(DgnRecordReader& record) {
-  // The whole body after the V7 element header is kept.
-  return DgnElement::ReadV7(record) && ReadBody(record, V7RecordEnd(record), data_);
 }
 
 void DgnApplicationElement::Prepare() {

@@ -13,6 +13,8 @@ class DgnApplicationDataElement : public DgnElement {
   explicit DgnApplicationDataElement(DgnFile* file) : DgnElement(file) {}
   // The body up to the first linkage, and back with the linkages after it.
   bool ReadV8(DgnRecordReader& record) override;
+  // A V7 record keeps its whole body after the element header.
+  bool ReadV7(DgnRecordReader& record) override;
   bool WriteV8(DgnRecordWriter& out) override;
   virtual DgnByteBuffer* GetBody() { return &data_; }
 
@@ -53,7 +55,6 @@ class DgnApplicationElement : public DgnApplicationDataElement {
  public:
   explicit DgnApplicationElement(DgnFile* file);
   DgnElement* Clone(DgnFile* target, uint32_t flags) override;
-  bool ReadV7(DgnRecordReader& record) override;
   void Prepare() override;
   void Dump(const DgnLineWriter& write) override;
 };

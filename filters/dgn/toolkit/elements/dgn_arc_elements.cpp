@@ -39,7 +39,8 @@ void WriteCentre3D(const DgnElement* e, const DgnLineWriter& write, double x, do
 void ReadQuaternion(const uint8_t** cursor, DgnQuaternion* q) {
   double v[4];
   dgn_v7_quaternion(cursor, v);
-  *q = {v[0], v[1], v[2], v[3]};
+  // A V7 quaternion turns the view into the element: the element's rotation is its inverse.
+  *q = {v[0], -v[1], -v[2], -v[3]};
 }
 
 // The 2D placement after a transform: the centre and the ends of both axes are moved, the rotation

@@ -152,4 +152,7 @@ class DgnAttributeList {
   std::vector<std::unique_ptr<DgnAttribute>> members_;
 };
 
+// The words a record's linkages take (none without a list).
+inline uint32_t dgn_linkage_words(DgnAttributeList* list) { return list ? (list->GetSize() + 1) / 2 : 0; }
+
 }  // namespace dgn

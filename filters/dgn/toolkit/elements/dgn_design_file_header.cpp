@@ -190,6 +190,15 @@ bool DgnGroupData::ReadV7(DgnRecordReader& record) {
   return true;
 }
 
+bool DgnGroupData::WriteV8(DgnRecordWriter& out) {
+  constexpr size_t kV7DisplayWords = 8;
+  if (v7_) {
+    body_.erase(body_.begin(), body_.begin() + static_cast<std::ptrdiff_t>(std::min(kV7DisplayWords, body_.size())));
+    v7_ = false;
+  }
+  return DgnBodyElement::WriteV8(out);
+}
+
 const uint8_t* DgnGroupData::GetColorTable() const {
   const uint32_t at = v7_ ? 10 : 2;
   return level_ == 1 && GetBodySize() >= at + kColorTableBytes ? body_.data() + at : nullptr;

@@ -54,6 +54,8 @@ class DgnGroupData : public DgnBodyElement {
   DgnElement* Clone(DgnFile* target, uint32_t flags) override;
   bool ReadV7(DgnRecordReader& record) override;
   void Prepare() override;
+  // A block read from V7 first takes the V8 form: its body loses the 8 bytes of V7 display words.
+  bool WriteV8(DgnRecordWriter& out) override;
   void Dump(const DgnLineWriter& write) override;
   // The 256 red, green, blue entries of a level-1 block that holds them all; null otherwise.
   const uint8_t* GetColorTable() const;

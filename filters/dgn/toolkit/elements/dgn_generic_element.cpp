@@ -34,19 +34,38 @@ bool DgnGenericElement::ReadV8(DgnRecordReader& record) {
   return record.IsOk() && ReadBody(record, GetRecordSize(), data_);
 }
 
+namespace {
+
+// V7 record types whose records carry the display header (range, graphic group, properties and
+// symbology) although the toolkit has no class of their own for them.
+bool IsV7GraphicType(uint32_t type) {
+  return (type >= 2 && type <= 4) || type == 6 || type == 7 || (type >= 11 && type <= 19) ||
+         (type >= 21 && type <= 28) || (type >= 33 && type <= 37);
+}
+
+}  // namespace
+
 bool DgnGenericElement::ReadV7(DgnRecordReader& record) {
-  if (!DgnGraphicElement::DgnElement::ReadV7(record)) return false;
-  // A V7 record keeps everything after its element header, up to the end its word count gives.
-  const uint64_t end = uint64_t(lumen::little_endian::U16(record.GetData() + 2)) * 2 + 4;
+  const uint8_t* e = record.GetData();
+  const bool graphic = record.GetLength() >= 36 && IsV7GraphicType(e[1] & 0x7F);
+  if (graphic ? !DgnGraphicElement::ReadV7(record) : !DgnGraphicElement::DgnElement::ReadV7(record)) return false;
+  // A V7 record keeps everything after its headers, up to the end its word count gives.
+  const uint64_t end = uint64_t(lumen::little_endian::U16(e + 2)) * 2 + 4;
   return ReadBody(record, static_cast<uint32_t>(std::min<uint64_t>(end, record.GetLength())), data_);
 }
 
 bool DgnGenericElement::WriteV8(DgnRecordWriter& out) {
-  if (file_ && !file_->IsV8()) return false;
   WriteCommonHeader(out);
   if (HasDisplayHeader()) WriteDisplayHeader(out);
-  if (flags_ & kFlagComplexHeader) out.U32(component_count_);
+  // A V7 header's components were counted from the records after it.
+  const bool v7 = file_ && !file_->IsV8();
+  if (flags_ & kFlagComplexHeader) out.U32(v7 ? static_cast<uint32_t>(GetChildCount()) : component_count_);
   out.Bytes(data_.GetData(), static_cast<uint32_t>(data_.GetLength()));
+  if (v7) {
+    // The kept bytes of a V7 record follow its headers whole, its own linkages among them.
+    PatchSize(out);
+    out.PatchU32(12, (out.GetOffset() - 4) / 2);
+  }
   return out.IsOk();
 }
 

@@ -92,7 +92,8 @@ bool DgnGraphicElement::ReadV7(DgnRecordReader& record) {
     display_.low[axis] = corners[axis];
     display_.extent[axis] = corners[axis + 3] - corners[axis];
   }
-  display_.graphic_group = le::U32(words);
+  // The V7 graphic group is one word; the word after it is the linkage offset.
+  display_.graphic_group = le::U16(words);
   const uint16_t properties = le::U16(words + 4);
   display_.properties = static_cast<uint16_t>((properties & 0x000F) | (properties & 0xF000));
   if (properties & 0x0100) flags_ |= kFlagLocked;

@@ -2,8 +2,9 @@
 // inputs that once broke them: the first byte chooses the road (bit 0: records without the GRAPHICS
 // flag are 3D; bit 1: V7 records; bit 2: the rest is an element stream of a header and zlib data),
 // the rest are records back to back. Every element made is dumped, written back and prepared; then
-// the file groups its components and indexes its levels, graphic elements hand their symbology to a
-// recording output and views answer their extent.
+// the file groups its components and indexes its levels, top-level elements draw into a recording
+// output (headers with their components), graphic elements hand it their symbology and draw, and
+// views answer their extent.
 #pragma once
 
 #include <cstddef>
@@ -34,8 +35,14 @@ inline void ExerciseTables(DgnFile& file) {
   file.BuildLevelIndex();
   RecordingOutput output;
   for (DgnNode* node = file.GetNext(); node && node != file.GetEndMarker(); node = node->GetNext()) {
+    // Top-level elements draw, headers with their components.
+    if (auto* element = dynamic_cast<DgnElement*>(node); element && node->GetOwner() == &file) {
+      element->Draw(nullptr, &output);
+      output.Clear();
+    }
     if (auto* graphic = dynamic_cast<DgnGraphicElement*>(node)) {
       graphic->ApplySymbology(nullptr, &output);
+      if (node->GetOwner() != &file) graphic->Draw(nullptr, &output);  // components, on their own
       graphic->IsHidden();
     } else if (auto* view = dynamic_cast<DgnView*>(node)) {
       DgnViewInfo info;

@@ -43,6 +43,8 @@ class DgnIteratorTest : public ::testing::Test {
       PutLe(body, static_cast<uint32_t>(shape.components), 4);
     }
     if (shape.type == 3) PutLe(body, 0, 48);  // a line's points
+    if (shape.type == 2) PutLe(body, 0, 84);  // a 2D cell's class, range, matrix and origin
+    if (shape.type == 100) PutLe(body, 0, 264);  // an attachment's fields up to its clip points
     Bytes record = testing::Record({.type = shape.type, .flags = flags, .level = shape.level, .body = body});
     file_.SetCurrentModel(shape.model);
     DgnElement* element = file_.NewElement(record.data(), static_cast<uint32_t>(record.size()), false);

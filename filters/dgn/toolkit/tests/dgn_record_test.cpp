@@ -203,11 +203,13 @@ TEST(DgnRecordTest, TheGenericElementWritesItsRecordBackUnchanged) {
   EXPECT_EQ(element->GetComponentCount(), 7u);
   EXPECT_EQ(element->GetAttributes()->GetCount(), 8u);
   EXPECT_EQ(WriteBack(element), record);
-  // A file read from a V7 design file gets no V8 record of it.
+  // In a file read from a V7 design file it writes the bytes it kept, with sizes that cover them.
   file.SetV8(false);
   DgnByteBuffer out(64);
   DgnRecordWriter writer(out);
-  EXPECT_FALSE(element->WriteV8(writer));
+  EXPECT_TRUE(element->WriteV8(writer));
+  EXPECT_EQ(lumen::little_endian::U32(out.GetData() + 8) * 2 + 4, static_cast<uint32_t>(out.GetLength()));
+  EXPECT_EQ(lumen::little_endian::U32(out.GetData() + 12), lumen::little_endian::U32(out.GetData() + 8));
 }
 
 TEST(DgnRecordTest, ApplicationElementsWriteBackWithTheirLinkages) {

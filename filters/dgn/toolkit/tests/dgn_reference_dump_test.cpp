@@ -15,8 +15,11 @@
 #include "core/dgn_element_iterator.h"
 #include "core/dgn_file.h"
 #include "elements/dgn_arc_elements.h"
+#include "elements/dgn_cell_headers.h"
+#include "elements/dgn_shared_cells.h"
 #include "elements/dgn_linear_elements.h"
 #include "testing/test_support.h"
+#include "dgn_reference_points.h"
 
 namespace dgn {
 namespace {
@@ -26,100 +29,11 @@ struct ReferenceRow {
   int type = 0, level = 0, group = 0, color = 0, weight = 0, style = 0;
 };
 
-// The quoted fields of one CSV line ("" stands for a quote inside a field).
-std::vector<std::string> CsvFields(const std::string& line) {
-  std::vector<std::string> fields(1);
-  bool quoted = false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"') fields.back() += '"', ++i;
-    else if (c == '"') quoted = !quoted;
-    else if (c == ',' && !quoted) fields.emplace_back();
-    else fields.back() += c;
-  }
-  return fields;
-}
-
-std::vector<double> Numbers(const std::string& wkt) {
-  static const std::regex number(R"(-?[0-9]+(\.[0-9]+)?(e-?[0-9]+)?)");
-  std::vector<double> out;
-  for (auto it = std::sregex_iterator(wkt.begin(), wkt.end(), number); it != std::sregex_iterator(); ++it)
-    out.push_back(std::stod(it->str()));
-  return out;
-}
-
-// The element's points in master units, flattened; empty for kinds without vertices.
-template <typename Array>
-void AppendArray(const DgnElement* e, const Array* array, bool three_d, std::vector<double>* out) {
-  for (uint32_t i = 0; array && i < array->GetCount(); ++i) {
-    const double* p = &array->GetPoints()[i].x;
-    const DgnPoint3 m = e->ToMasterUnits3D({p[0], p[1], three_d ? p[2] : 0});
-    out->insert(out->end(), {m.x, m.y});
-    if (three_d) out->push_back(m.z);
-  }
-}
-
-std::vector<double> PointsOf(DgnElement* e) {
-  std::vector<double> out;
-  if (auto* l = dynamic_cast<DgnLine2D*>(e)) {
-    DgnPointArray2D* a = dgn_new_point_array_2d(2, reinterpret_cast<const DgnPoint2*>(l->GetGeometry()));
-    AppendArray(e, a, false, &out);
-    a->Destroy(1);
-  } else if (auto* l3 = dynamic_cast<DgnLine3D*>(e)) {
-    DgnPointArray3D* a = dgn_new_point_array_3d(2, reinterpret_cast<const DgnPoint3*>(l3->GetGeometry()));
-    AppendArray(e, a, true, &out);
-    a->Destroy(1);
-  } else if (auto* v2 = dynamic_cast<DgnVertexElement<DgnPointArray2D>*>(e)) {
-    AppendArray(e, v2->GetGeometry(), false, &out);
-  } else if (auto* v3 = dynamic_cast<DgnVertexElement<DgnPointArray3D>*>(e)) {
-    AppendArray(e, v3->GetGeometry(), true, &out);
-  }
-  return out;
-}
-
-// A point of a curve at parameter t, in master units: centre + the rotated (a cos t, b sin t).
-DgnPoint3 CurvePoint2D(const DgnElement* e, double a, double b, double r, double cx, double cy, double t) {
-  double x = a * std::cos(t), y = b * std::sin(t);
-  dgn_rotate_vector_2d(r, &x, &y);
-  return e->ToMasterUnits3D({cx + x, cy + y, 0});
-}
-
-DgnPoint3 CurvePoint3D(const DgnElement* e, double a, double b, const DgnQuaternion& q, const double* c, double t) {
-  DgnPoint3 p{a * std::cos(t), b * std::sin(t), 0};
-  dgn_quaternion_rotate(&q, &p);
-  return e->ToMasterUnits3D({c[0] + p.x, c[1] + p.y, c[2] + p.z});
-}
-
-// The first and last points of an arc (start, start + sweep) or an ellipse (parameter 0 twice).
-bool CurveEnds(const DgnElement* e, DgnPoint3* first, DgnPoint3* last) {
-  if (auto* a = dynamic_cast<const DgnArc2D*>(e)) {
-    const DgnArcParams2D& g = *a->GetGeometry();
-    *first = CurvePoint2D(e, g.primary, g.secondary, g.rotation, g.cx, g.cy, g.start);
-    *last = CurvePoint2D(e, g.primary, g.secondary, g.rotation, g.cx, g.cy, g.start + g.sweep);
-  } else if (auto* a3 = dynamic_cast<const DgnArc3D*>(e)) {
-    const DgnArcParams3D& g = *a3->GetGeometry();
-    const double c[3] = {g.cx, g.cy, g.cz};
-    *first = CurvePoint3D(e, g.primary, g.secondary, g.rotation, c, g.start);
-    *last = CurvePoint3D(e, g.primary, g.secondary, g.rotation, c, g.start + g.sweep);
-  } else if (auto* l = dynamic_cast<const DgnEllipse2D*>(e)) {
-    const DgnEllipseParams2D& g = *l->GetGeometry();
-    *first = *last = CurvePoint2D(e, g.primary, g.secondary, g.rotation, g.cx, g.cy, 0);
-  } else if (auto* l3 = dynamic_cast<const DgnEllipse3D*>(e)) {
-    const DgnEllipseParams3D& g = *l3->GetGeometry();
-    const double c[3] = {g.cx, g.cy, g.cz};
-    *first = *last = CurvePoint3D(e, g.primary, g.secondary, g.rotation, c, 0);
-  } else {
-    return false;
-  }
-  return true;
-}
-
-TEST(DgnReferenceDumpTest, ElementsAgreeWithTheOtherReader) {
-  const std::string dir = lumen::testing::CorpusDir() + "/dgn/";
-  const std::set<int> kinds = {3, 4, 6, 11, 15, 16, 22};
+// The other reader's rows of the given element kinds, in file order.
+std::vector<ReferenceRow> ReferenceRows(const std::string& dir, const std::set<int>& kinds) {
   std::vector<ReferenceRow> rows;
   std::ifstream csv(dir + "gdal_test_dgnv8_ref.csv");
-  ASSERT_TRUE(csv);
+  EXPECT_TRUE(csv);
   std::string line;
   std::getline(csv, line);
   while (std::getline(csv, line)) {
@@ -128,6 +42,13 @@ TEST(DgnReferenceDumpTest, ElementsAgreeWithTheOtherReader) {
     rows.push_back({f[0], std::stoi(f[1]), std::stoi(f[2]), std::stoi(f[3]), std::stoi(f[4]), std::stoi(f[5]),
                     std::stoi(f[6])});
   }
+  return rows;
+}
+
+TEST(DgnReferenceDumpTest, ElementsAgreeWithTheOtherReader) {
+  const std::string dir = lumen::testing::CorpusDir() + "/dgn/";
+  const std::set<int> kinds = {3, 4, 6, 11, 15, 16, 22};
+  const std::vector<ReferenceRow> rows = ReferenceRows(dir, kinds);
   ASSERT_EQ(rows.size(), 18u);
 
   const std::string path = dir + "gdal_test_dgnv8.dgn";
@@ -142,12 +63,7 @@ TEST(DgnReferenceDumpTest, ElementsAgreeWithTheOtherReader) {
     ASSERT_LT(row, rows.size());
     const ReferenceRow& want = rows[row++];
     SCOPED_TRACE(want.wkt.substr(0, 60));
-    EXPECT_EQ(e->GetType(), want.type);
-    EXPECT_EQ(static_cast<int>(e->GetLevel()), want.level);
-    EXPECT_EQ(static_cast<int>(e->GetGraphicGroup()), want.group);
-    EXPECT_EQ(e->GetStoredColor(), want.color);
-    EXPECT_EQ(e->GetStoredWeight(), want.weight);
-    EXPECT_EQ(e->GetStoredLineStyle(), want.style);
+    ExpectStoredSymbology(e, want);
     std::vector<double> ours = PointsOf(e), theirs = Numbers(want.wkt);
     if (want.type == 11) continue;  // the other reader strokes the smooth curve
     DgnPoint3 first{}, last{};
@@ -166,6 +82,83 @@ TEST(DgnReferenceDumpTest, ElementsAgreeWithTheOtherReader) {
     if (want.wkt.rfind("POINT ", 0) == 0) ours.resize(theirs.size());
     ASSERT_EQ(ours.size(), theirs.size());
     for (size_t i = 0; i < ours.size(); ++i) EXPECT_NEAR(ours[i], theirs[i], 1e-9) << i;
+  }
+  EXPECT_EQ(row, rows.size());
+  EXPECT_EQ(file->Close(), 0);
+}
+
+
+// The components' vertices of a cell, chain or shape, in master units, pieces joined where one ends
+// at the next one's start when asked. False when a component has no vertices (an arc).
+bool ComponentPoints(DgnElement* header, bool join, std::vector<double>* out) {
+  std::unique_ptr<DgnElementIterator> it(header->NewIterator(nullptr));
+  bool all = true;
+  for (DgnNode* node = it ? it->Next() : nullptr; node; node = it->Next()) {
+    auto* e = dynamic_cast<DgnGraphicElement*>(node);
+    std::vector<double> piece = e ? PointsOf(e) : std::vector<double>{};
+    if (piece.empty()) {
+      all = false;
+      continue;
+    }
+    const size_t axes = e->Is3D() ? 3 : 2;
+    if (join && out->size() >= axes && std::equal(piece.begin(), piece.begin() + axes, out->end() - axes))
+      piece.erase(piece.begin(), piece.begin() + axes);
+    out->insert(out->end(), piece.begin(), piece.end());
+  }
+  return all;
+}
+
+TEST(DgnReferenceDumpTest, CellsChainsShapesAndSharedCellsAgreeWithTheOtherReader) {
+  const std::string dir = lumen::testing::CorpusDir() + "/dgn/";
+  const std::set<int> kinds = {2, 12, 14, 35};
+  const std::vector<ReferenceRow> rows = ReferenceRows(dir, kinds);
+  ASSERT_EQ(rows.size(), 9u);
+  const std::string path = dir + "gdal_test_dgnv8.dgn";
+  const std::u16string wide(path.begin(), path.end());
+  DgnFile* file = dgn_open_file_wide(wide.c_str());
+  ASSERT_NE(file, nullptr);
+  std::unique_ptr<DgnElementIterator> it(file->NewIterator(nullptr));
+  size_t row = 0;
+  for (DgnNode* node = it->Next(); node; node = it->Next()) {
+    auto* e = dynamic_cast<DgnGraphicElement*>(node);
+    if (!e || !kinds.count(e->GetType()) || e->GetList() != kListGraphic) continue;
+    ASSERT_LT(row, rows.size());
+    const ReferenceRow& want = rows[row++];
+    SCOPED_TRACE(want.wkt.substr(0, 60));
+    EXPECT_EQ(e->GetType(), want.type);
+    EXPECT_EQ(static_cast<int>(e->GetLevel()), want.level);
+    EXPECT_EQ(e->GetStoredColor(), want.color);
+    const std::vector<double> theirs = Numbers(want.wkt);
+    std::vector<double> ours;
+    if (auto* instance = dynamic_cast<DgnSharedCellInstance*>(e)) {
+      DgnPoint3 origin{};
+      instance->GetOrigin(&origin);
+      const DgnPoint3 m = e->ToMasterUnits3D(origin);
+      ours = {m.x, m.y, m.z};
+      EXPECT_NE(instance->GetDefinition(), nullptr);
+    } else if (e->GetType() == 14) {
+      // The other reader assembles the pieces of a complex shape into a closed ring of their ends,
+      // reordered where the pieces leave gaps: each of its points is one of the pieces' points.
+      ComponentPoints(e, false, &ours);
+      // With an arc among the pieces, the points of the line before it.
+      const size_t limit = want.wkt.find("CIRCULAR") == std::string::npos ? theirs.size() : 4;
+      for (size_t i = 0; i + 1 < limit; i += 2) {
+        bool found = false;
+        for (size_t j = 0; j + 1 < ours.size(); j += 2)
+          found = found || (std::fabs(ours[j] - theirs[i]) < 1e-9 && std::fabs(ours[j + 1] - theirs[i + 1]) < 1e-9);
+        EXPECT_TRUE(found) << theirs[i] << ", " << theirs[i + 1];
+      }
+      continue;
+    } else if (!ComponentPoints(e, false, &ours)) {
+      // With an arc among the pieces, the pieces before it agree.
+      ASSERT_LE(ours.size(), theirs.size());
+      ours.resize(4);
+      ASSERT_GE(theirs.size(), 4u);
+    }
+    for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i) EXPECT_NEAR(ours[i], theirs[i], 1e-9) << i;
+    if (want.wkt.find("CIRCULAR") == std::string::npos) {
+      EXPECT_EQ(ours.size(), theirs.size());
+    }
   }
   EXPECT_EQ(row, rows.size());
   EXPECT_EQ(file->Close(), 0);

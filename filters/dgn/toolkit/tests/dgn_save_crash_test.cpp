@@ -98,8 +98,10 @@ TEST(DgnSaveCrashTest, ASaveThatFailsPartWayLeavesTheOldFileOrNothing) {
   lumen::testing::WriteBytes(over, old_bytes);
   DgnFile* file = dgn_open_file_wide(Wide(corpus + "gdal_test_dgnv8.dgn").c_str());
   ASSERT_NE(file, nullptr);
-  // Taken for a V7 file, its elements refuse to be written as V8 records.
-  file->SetV8(false);
+  // A design file header read from a V7 record has no V8 form: the save fails when it meets it.
+  const std::vector<uint8_t> v7 = lumen::testing::ReadBytes(corpus + "gdal_smalltest.dgn");
+  const uint32_t header_bytes = (v7[2] | v7[3] << 8) * 2u + 4u;
+  ASSERT_NE(file->NewElementV7(v7.data(), header_bytes), nullptr);
   EXPECT_FALSE(file->SaveAs(Wide(over).c_str()));
   EXPECT_FALSE(file->SaveAs(Wide(fresh).c_str()));
   file->Close();

@@ -89,7 +89,6 @@ TEST(DgnDumpTest, ArgumentsAndFilesItCannotUse) {
   lumen::testing::TempDir dir;
   const std::string text = dir / "text.dgn";
   lumen::testing::WriteText(text, "not a compound file");
-  const std::string v7 = lumen::testing::CorpusDir() + "/dgn/gdal_smalltest.dgn";
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -102,7 +101,6 @@ TEST(DgnDumpTest, ArgumentsAndFilesItCannotUse) {
       {{dir / "missing.dgn"}, 2, "missing.dgn"},
       {{dir.path()}, 2, ""},
       {{text}, 2, "not a V8 design file"},
-      {{v7}, 2, "not a V8 design file"},
   };
   for (const Case& c : cases) {
     const auto run = Dump(c.args);

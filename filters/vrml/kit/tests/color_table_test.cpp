@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "iges/iges_model.h"
 #include "kit/oxu_drawing.h"
 #include "kit/oxu_kit_private.h"
@@ -90,6 +92,10 @@ TEST_F(ColorTableTest, ChannelsFromFractionsAndColourDefinitionEntities) {
   const double v[3] = {0.5, 1.0, 0.0};
   oxu_rgb_from_vector(1.0, v, rgb);
   EXPECT_EQ(rgb[0], 128);
+  oxu_rgb_from_fractions(1.0, 1979853630066.0, -1e300, std::nan(""), rgb);  // a fuzzed Material
+  EXPECT_EQ(rgb[0], 255);
+  EXPECT_EQ(rgb[1], 0);
+  EXPECT_EQ(rgb[2], 0);
 
   static const DataType pointer{6, 0, sizeof(void*), 0, nullptr};
   IgesModel model{};

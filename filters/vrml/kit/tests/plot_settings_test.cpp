@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -159,6 +160,116 @@ TEST(ValueLists, HexDataIsKeptAndWrittenBackSoItReadsTheSameAgain) {
   oxu_value_list_free(&list);
   oxu_value_list_free(&again);
   EXPECT_EQ(list, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A plotter class whose option table carries one option of every kind.
+struct PlotterBlock {
+  char pen_set[16];
+  int32_t speed;
+  double offset;
+  int32_t paper, quality, extras;
+};
+PlotterBlock plotter;
+ValueEntry quality_names[] = {{1, const_cast<char*>("DRAFT"), nullptr, 0, 0, {-1, -1}},
+                              {2, const_cast<char*>("FINE"), nullptr, 1, 0, {-1, -1}},
+                              {-1, nullptr, nullptr, -1, -1, {-1, -1}}};
+ValueEntry extra_names[] = {{3, const_cast<char*>("Hatch"), nullptr, 0, 0, {-1, -1}},
+                            {4, const_cast<char*>("Frame"), nullptr, 1, 0, {-1, -1}},
+                            {5, const_cast<char*>("Label"), nullptr, 2, 0, {-1, -1}},
+                            {-1, nullptr, nullptr, -1, -1, {-1, -1}}};
+OptionDescriptor plotter_options[] = {
+    {0, offsetof(PlotterBlock, pen_set), 0, "Pens", nullptr, sizeof plotter.pen_set},
+    {1, offsetof(PlotterBlock, speed), 0, "Speed", nullptr, 0},
+    {2, offsetof(PlotterBlock, offset), 0, "Offset", nullptr, 0},
+    {3, offsetof(PlotterBlock, paper), 0, "Paper", nullptr, 0},
+    {4, offsetof(PlotterBlock, quality), 0, "Quality", quality_names, 0},
+    {5, offsetof(PlotterBlock, extras), 0, "Extras", extra_names, 0},
+    {-1, 0, 0, nullptr, nullptr, 0}};
+int32_t plotter_file_type(GraphicsOutput*, int32_t, char* extension, void** options) {
+  std::strcpy(extension, ".plt");
+  options[0] = plotter_options, options[1] = &plotter;
+  return 0;
+}
+
+class PlotOptionsTest : public PlotSettingsTest {
+ protected:
+  void SetUp() override {
+    PlotSettingsTest::SetUp();
+    record = *GraphicsOutput_class();
+    record.description = const_cast<char*>("Pen Plotter");
+    record.file_type = plotter_file_type;
+    oxu_device_class_register(&record);
+    plotter = PlotterBlock{};
+  }
+  void TearDown() override {
+    oxu_plot_exit();
+    EXPECT_EQ(plotter_options[3].values, nullptr);
+    oxu_device_classes_clear();
+  }
+  const ValueEntry* paper() const { return plotter_options[3].values; }
+  GraphicsOutputRecord record;
+};
+
+TEST_F(PlotOptionsTest, TwoOldValueLinesForOneListLeaveExactlyThoseTwo) {
+  read_lines("Pen Plotter Paper Roll@01\nPen Plotter Paper Sheet@0203\n", 3);
+  ASSERT_EQ(oxu_value_list_count(paper()), 2);
+  EXPECT_STREQ(paper()[0].name, "Roll");
+  EXPECT_STREQ(paper()[1].name, "Sheet");
+  EXPECT_EQ(plotter.paper, 1);  // each value line makes its value current
+  read_lines("pen plotter Paper Film\n", 3);  // a new read starts the list again; the device ignores case
+  ASSERT_EQ(oxu_value_list_count(paper()), 1);
+  EXPECT_STREQ(paper()[0].name, "Film");
+}
+
+TEST_F(PlotOptionsTest, OptionsWrittenAndReadBackKeepTheirValuesAndData) {
+  const char* german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  read_lines("Pen Plotter Pens black and red\nPen Plotter Speed 40\nPen Plotter Offset 0.25\n"
+             "Pen Plotter Paper CLEAR\nPen Plotter Paper ADD Roll@0aFF\nPen Plotter Paper ADD CURRENT Sheet@\n"
+             "Pen Plotter Quality FINE\nPen Plotter Extras Frame+label\n",
+             4);
+  EXPECT_STREQ(plotter.pen_set, "black and red");
+  EXPECT_EQ(plotter.speed, 40);
+  EXPECT_EQ(plotter.offset, 0.25);
+  EXPECT_EQ(plotter.paper, 1);
+  EXPECT_EQ(plotter.quality, 1);
+  EXPECT_EQ(plotter.extras, 6);
+  const std::string text = written_plot();
+  const std::string expected =
+      "PLOT Pen Plotter Pens black and red\nPLOT Pen Plotter Speed 40\nPLOT Pen Plotter Offset 0.250000\n"
+      "PLOT Pen Plotter Paper CLEAR\nPLOT Pen Plotter Paper ADD Roll@0AFF\nPLOT Pen Plotter Paper ADD CURRENT Sheet@\n"
+      "PLOT Pen Plotter Quality FINE\nPLOT Pen Plotter Extras Frame+Label\n";
+  EXPECT_NE(text.find(expected), std::string::npos) << text;
+
+  std::string lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines += line.substr(5) + "\n";
+  oxu_plot_free_value_lists();
+  plotter = PlotterBlock{};
+  read_lines(lines, 4);
+  EXPECT_EQ(written_plot(), text);
+  ASSERT_EQ(oxu_value_list_count(paper()), 2);
+  EXPECT_EQ(bytes_of(&paper()[0]), (std::vector<unsigned char>{0x0A, 0xFF}));
+  std::setlocale(LC_NUMERIC, "C");
+  if (german == nullptr) std::printf("no German locale here: the C locale was used\n");
+}
+
+TEST_F(PlotOptionsTest, LinesThatMatchNoDeviceOptionOrValueAnswerOne) {
+  const char* lines[] = {"Pen Printer Speed 3", "Pen Plotter Colour 3", "Pen Plotter Speed fast",
+                         "Pen Plotter Quality BEST", "Pen Plotter Paper REPLACE x"};
+  for (const char* line : lines) {
+    int32_t answer = 0;
+    read_lines(std::string(line) + "\n", 4, &answer);
+    EXPECT_EQ(answer, 1) << line;
+  }
+  EXPECT_EQ(plotter.speed, 0);
+  EXPECT_EQ(plotter.quality, 0);
+  std::string overlong = "Pen Plotter Pens " + std::string(40, 'p') + "\n";
+  read_lines(overlong, 4);
+  EXPECT_EQ(std::string(plotter.pen_set), std::string(15, 'p'));  // cut to the field
 }
 
 }  // namespace

@@ -52,6 +52,13 @@ TEST_F(EmissionTest, ShortRunsAreSolidAndZeroWidthUsesTheSmallestUnit) {
   attributes().line_width = 0.0;
   emit({0, 1}, {0, 0});  // (1 / 0.02 - 2) / 4 + 0.5 = 12.5: 12 repeats
   EXPECT_EQ(dashes().size(), 13u);
+  // A run of a million million widths is drawn solid, as are runs of no finite length.
+  for (double end : {1e12, HUGE_VAL}) {
+    oxu_testing::ClearLog(device);
+    emit({0, end}, {0, 0});
+    ASSERT_EQ(dashes().size(), 1u) << end;
+    EXPECT_EQ(dashes()[0].second, end);
+  }
 }
 
 TEST_F(EmissionTest, FallbackOrderOnDevicesThatDecline) {

@@ -114,6 +114,122 @@ class VrmlFaceSets : public VrmlReaderTest {
   }
 };
 
+// Geometry nodes answer their node fields as children, so that a shared Coordinate (or Color, Normal,
+// FontStyle) is detached from each one that goes, and keeps no parent that is gone.
+TEST_F(VrmlFaceSets, GeometryNodesAnswerTheirNodeFieldsAsChildrenAndLetGoOfThem) {
+  ASSERT_EQ(Load("#VRML V2.0 utf8\n"
+                 "Shape { geometry IndexedLineSet { coord DEF C Coordinate { point [ 0 0 0, 1 0 0 ] } coordIndex [ 0 1 ] } }\n"
+                 "Shape { geometry IndexedFaceSet { coord USE C coordIndex [ 0 1 0 ] } }\n"
+                 "Shape { geometry PointSet { coord USE C } }\n"
+                 "Shape { geometry ElevationGrid { } }\n"
+                 "Shape { geometry Text { fontStyle FontStyle { } } }\n"),
+            OXU_OK);
+  auto geometry = [&](int32_t i) {
+    GraphicsEntity* child = nullptr;
+    OxuMatrix m;
+    vrml_record_of(Top(i))->entity.child(&Top(i)->entity, 0, 0, &child, &m);
+    return reinterpret_cast<VRMLNode*>(child);
+  };
+  const int32_t counts[] = {2, 4, 2, 3, 1};
+  const int32_t coord_index[] = {1, 1, 1, -1, -1};
+  VRMLNode* coord = nullptr;
+  for (int32_t i = 0; i < 5; ++i) {
+    VRMLNode* g = geometry(i);
+    ASSERT_NE(g, nullptr) << i;
+    const GraphicsEntityRecord& r = vrml_record_of(g)->entity;
+    EXPECT_EQ(r.child_count(&g->entity, 0), counts[i]) << i;
+    EXPECT_EQ(r.child_count(&g->entity, 1), counts[i]) << i;
+    GraphicsEntity* child = nullptr;
+    OxuMatrix m;
+    EXPECT_EQ(r.child(&g->entity, 0, counts[i], &child, &m), OXU_E_ARGUMENT) << i;
+    if (coord_index[i] < 0) continue;
+    ASSERT_EQ(r.child(&g->entity, 0, coord_index[i], &child, &m), OXU_OK);
+    if (coord == nullptr) coord = reinterpret_cast<VRMLNode*>(child);
+    EXPECT_EQ(reinterpret_cast<VRMLNode*>(child), coord) << i;
+  }
+  ASSERT_NE(coord, nullptr);
+  EXPECT_EQ(coord->parents.high - coord->parents.low + 1, 3);
+  VRMLNode_add_ref(coord);
+  Drop();
+  EXPECT_EQ(coord->parents.high - coord->parents.low + 1, 0) << "no parent that is gone";
+  VRMLNode_release(coord);
+}
+
+// The curve queries of the line sets: the coordIndex list as one curve over its positions.
+TEST_F(VrmlFaceSets, LineSetsAnswerTheirCurveQueriesOverTheIndexPositions) {
+  auto line_set = [&](int32_t top) -> VRMLNode* {
+    VRMLNode* n = Top(top);
+    if (vrml_record_of(n)->entity.child_count(&n->entity, 0) == 0) return n;
+    GraphicsEntity* child = nullptr;
+    OxuMatrix m;
+    vrml_record_of(n)->entity.child(&n->entity, 0, 0, &child, &m);
+    return reinterpret_cast<VRMLNode*>(child);
+  };
+  ASSERT_EQ(Load("#VRML V2.0 utf8\nShape { geometry IndexedLineSet {\n"
+                 "  coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0, 2 2 2 ] } coordIndex [ 0 1 2 -1 3 4 ] } }\n"),
+            OXU_OK);
+  VRMLNode* ls = line_set(0);
+  const GraphicsEntityRecord& r = vrml_record_of(ls)->entity;
+  double t0 = -1, t1 = -1, length = -1;
+  ASSERT_EQ(r.param_range(&ls->entity, &t0, &t1, &length), 0);
+  EXPECT_EQ(t0, 0.0);
+  EXPECT_EQ(t1, 5.0);
+  EXPECT_DOUBLE_EQ(length, 5.0);  // 1 + 1 + |(2, 2, 2) - (0, 1, 0)|
+  struct Case {
+    double t;
+    int32_t answer;
+    double x, y, z;
+  } cases[] = {{4.5, 0, 1, 1.5, 1},  {3.5, -1, 0, 0, 0}, {5.0, 0, 2, 2, 2},    {2.0, 0, 1, 1, 0},
+               {0.25, 0, 0.25, 0, 0}, {-0.5, -1, 0, 0, 0}, {6.0, -1, 0, 0, 0}, {NAN, -1, 0, 0, 0}};
+  for (const Case& c : cases) {
+    double p[3] = {-7, -7, -7};
+    EXPECT_EQ(r.point_at(&ls->entity, nullptr, c.t, p), c.answer) << c.t;
+    if (c.answer != 0) {
+      EXPECT_EQ(p[0], -7) << "nothing written at " << c.t;
+      continue;
+    }
+    EXPECT_DOUBLE_EQ(p[0], c.x) << c.t;
+    EXPECT_DOUBLE_EQ(p[1], c.y) << c.t;
+    EXPECT_DOUBLE_EQ(p[2], c.z) << c.t;
+  }
+  OxuMatrix moved;
+  oxu_matrix_identity(&moved);
+  moved.m[0][3] = 10;
+  double p[3];
+  ASSERT_EQ(r.point_at(&ls->entity, &moved, 0.25, p), 0);
+  EXPECT_DOUBLE_EQ(p[0], 10.25);
+  EXPECT_EQ(r.info(&ls->entity, 23), 4);
+  EXPECT_EQ(r.info(&ls->entity, 26), 4);
+
+  // VRML 1.0: the Coordinate3 before the set, in its own group or one further up, or at the top.
+  for (const char* file : {"#VRML V1.0 ascii\nSeparator { Coordinate3 { point [ 0 0 0, 4 0 0 ] }\n"
+                           "  Separator { IndexedLineSet { coordIndex [ 0, 1, 7 ] } } }\n",
+                           "#VRML V1.0 ascii\nCoordinate3 { point [ 0 0 0, 4 0 0 ] }\nIndexedLineSet { coordIndex [ 0, 1 ] }\n"}) {
+    ASSERT_EQ(Load(file), OXU_OK);
+    VRMLNode* set = Top(TopCount() - 1);
+    while (vrml_record_of(set)->entity.child_count(&set->entity, 0) > 0) {
+      GraphicsEntity* child = nullptr;
+      OxuMatrix m;
+      const GraphicsEntityRecord& g = vrml_record_of(set)->entity;
+      g.child(&set->entity, 0, g.child_count(&set->entity, 0) - 1, &child, &m);
+      set = reinterpret_cast<VRMLNode*>(child);
+    }
+    const GraphicsEntityRecord& g = vrml_record_of(set)->entity;
+    ASSERT_EQ(g.param_range(&set->entity, &t0, &t1, &length), 0) << file;
+    EXPECT_EQ(t1, 1.0) << "an entry naming no point is no part of the curve";
+    EXPECT_DOUBLE_EQ(length, 4.0);
+    ASSERT_EQ(g.centre_point(&set->entity, nullptr, p), 0);
+    EXPECT_DOUBLE_EQ(p[0], 2.0);
+  }
+
+  // Without coordinates there is no curve.
+  ASSERT_EQ(Load("#VRML V2.0 utf8\nShape { geometry IndexedLineSet { coordIndex [ 0 1 ] } }\n"), OXU_OK);
+  ls = line_set(0);
+  EXPECT_EQ(vrml_record_of(ls)->entity.param_range(&ls->entity, &t0, &t1, &length), -1);
+  EXPECT_EQ(t1, 0.0);
+  EXPECT_EQ(vrml_record_of(ls)->entity.point_at(&ls->entity, nullptr, 0.5, p), -1);
+}
+
 const char* kSquare97 =
     "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet {\n"
     "  coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] }\n"
@@ -460,11 +576,13 @@ TEST_F(VrmlText, JustificationSpacingLengthAndMaxExtent) {
   ASSERT_EQ(Load("#VRML V1.0 ascii\nAsciiText { string [ \"a\", \"bb\" ] justification RIGHT }\n"), OXU_OK);
   auto log = Draw();
   ASSERT_FALSE(log.empty());
-  // Glyphs keep a side bearing inside their box, so the strokes end a little short of x = 0.
-  EXPECT_NEAR(LineBox(log, -0.5, 2)[1], 0.0, 0.15) << "line 1 ends at x = 0";
-  EXPECT_NEAR(LineBox(log, -2, -0.5)[1], 0.0, 0.15) << "line 2 ends at x = 0";
-  EXPECT_LE(LineBox(log, -0.5, 2)[1], 0.0);
-  EXPECT_LT(LineBox(log, -2, -0.5)[0], LineBox(log, -0.5, 2)[0] - 0.4) << "the longer line starts further left";
+  // VRML 1.0 text is 10 units high unless a FontStyle says otherwise, its lines 10 apart. Glyphs keep a
+  // side bearing inside their box, so the strokes end a little short of x = 0.
+  EXPECT_NEAR(LineBox(log, -5, 20)[1], 0.0, 1.5) << "line 1 ends at x = 0";
+  EXPECT_NEAR(LineBox(log, -20, -5)[1], 0.0, 1.5) << "line 2 ends at x = 0";
+  EXPECT_LE(LineBox(log, -5, 20)[1], 0.0);
+  EXPECT_LT(LineBox(log, -20, -5)[0], LineBox(log, -5, 20)[0] - 4) << "the longer line starts further left";
+  EXPECT_NEAR(LineBox(log, -20, -5)[2], -10, 0.3) << "the second line stands on baseline -10";
 
   ASSERT_EQ(Load("#VRML V2.0 utf8\nShape { geometry Text { string [ \"x\", \"x\", \"x\" ]\n"
                  "  fontStyle FontStyle { justify [ \"MIDDLE\", \"MIDDLE\" ] size 2 spacing 1.5 } } }\n"),
@@ -483,6 +601,28 @@ TEST_F(VrmlText, JustificationSpacingLengthAndMaxExtent) {
     EXPECT_LE(box[1] - box[0], width + 1e-9) << fields;
     EXPECT_GT(box[1] - box[0], width * 0.7) << fields;
   }
+}
+
+// VRML 1.0 text takes the material in force, as the file's other geometry does; line 2 of the
+// corpus file is drawn in red and its green lines after the second Material, in the stroke font.
+TEST_F(VrmlText, Vrml1TextTakesTheCurrentMaterialAndTheCorpusPageIsPainted) {
+  ASSERT_EQ(Load("#VRML V1.0 ascii\nSeparator { Material { diffuseColor 1 0 0 } AsciiText { string \"red\" } }\n"
+                 "AsciiText { string \"grey\" }\n"),
+            OXU_OK);
+  auto log = Draw();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(Colour(log.front().colour), (Rgb{255, 0, 0}));
+  EXPECT_EQ(Colour(log.back().colour), (Rgb{204, 204, 204})) << "the Separator keeps its material";
+
+  ASSERT_EQ(LoadFile(lumen::testing::CorpusDir() + "/vrml1/ce_text_asciitext.wrl"), OXU_OK);
+  log = Draw();
+  int red = 0, green = 0;
+  for (const auto& p : log) red += Colour(p.colour) == Rgb{255, 0, 0}, green += Colour(p.colour) == Rgb{0, 255, 0};
+  EXPECT_GT(red, 100);
+  EXPECT_GT(green, 100);
+  const std::vector<double> box = Box(log);
+  const std::string path = lumen::testing::PictureFolder("vrml_reader") + "/ce_text_asciitext.png";
+  ASSERT_TRUE(oxu_testing::PaintPng(log, path, box[0] - 5, box[2] - 5, box[1] + 5, box[3] + 5, 1200, 1200));
 }
 
 TEST_F(VrmlText, WithoutTheFontFileTextDrawsNothing) {

@@ -73,7 +73,7 @@ class VrmlReaderTest : public ::testing::Test {
     DrawingState& s = oxu_drawing_state();
     s.u_segments = s.v_segments = segments;
     s.render_method = shaded ? 1 : 0;
-    s.draw_flags = 26;
+    s.draw_flags = 26 | extra_draw_flags_;
     s.device_dimension = 3;
     s.color_mode = 0;
     s.current_device = &device->device;
@@ -95,4 +95,5 @@ class VrmlReaderTest : public ::testing::Test {
 
   lumen::testing::TempDir dir_;
   VRMLInput* reader_ = nullptr;
+  int32_t extra_draw_flags_ = 0;  // display-option bits beyond the filter's own
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,111 @@ TEST_F(VrmlScene, Vrml1TransformationNodesPushTheirMatrixWhenDrawn) {
     ExpectNear(out, c.out, c.node);
     oxu_transform_pop_to(0);
   }
+}
+
+// Where the first camera puts a cube of side 2 (or 4 wide) standing at the world origin: the scene reaches
+// the device in the camera's coordinates. A camera placed by a transformation sees the world through that
+// placement undone, as the VRML standard places cameras; a Separator read before the camera keeps its
+// transformations to itself.
+TEST_F(VrmlScene, CamerasSeeTheWorldFromWhereTheirTransformationsPutThem) {
+  struct Case {
+    const char* file;
+    double box[6];  // x, y and z ranges of the cube as drawn
+  } cases[] = {
+      {"#VRML V1.0 ascii\nPerspectiveCamera { position 0 0 5 heightAngle 0.1 }\nCube { }\n", {-1, 1, -1, 1, -6, -4}},
+      {"#VRML V1.0 ascii\nTranslation { translation 1 0 0 }\nPerspectiveCamera { position 0 0 5 }\nCube { }\n",
+       {-1, 1, -1, 1, -6, -4}},
+      {"#VRML V1.0 ascii\nSeparator { Translation { translation 1 0 0 } }\nPerspectiveCamera { position 0 0 5 }\n"
+       "Cube { }\n",
+       {-1, 1, -1, 1, -6, -4}},
+      {"#VRML V1.0 ascii\nPerspectiveCamera { position 0 0 5 }\nTranslation { translation 1 0 0 }\nCube { }\n",
+       {0, 2, -1, 1, -6, -4}},
+      {"#VRML V1.0 ascii\nScale { scaleFactor 2 2 2 }\nPerspectiveCamera { position 0 0 5 }\nCube { }\n",
+       {-1, 1, -1, 1, -6, -4}},
+      {"#VRML V1.0 ascii\nOrthographicCamera { position 0 0 5 orientation 0 1 0 1.5707963267948966 height 9 }\n"
+       "Cube { width 4 }\n",
+       {4, 6, -1, 1, -2, 2}},
+      {"#VRML V2.0 utf8\nTransform { translation 1 0 0 children Viewpoint { position 0 0 5 } }\n"
+       "Shape { geometry Box { } }\n",
+       {-2, 0, -1, 1, -6, -4}},
+      {"#VRML V2.0 utf8\nTransform { scale 0 0 0 children Viewpoint { position 0 0 5 } }\n"
+       "Shape { geometry Box { } }\n",
+       {-1, 1, -1, 1, -6, -4}},  // a placement that cannot be undone is left out
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Load(c.file), OXU_OK) << c.file;
+    ASSERT_GE(reader_->view_count, 1) << c.file;
+    std::vector<double> box = {1e30, -1e30, 1e30, -1e30, 1e30, -1e30};
+    for (const oxu_testing::Primitive& p : DrawPolylines(true, 8))
+      for (size_t k = 0; k < p.x.size(); ++k) {
+        const double v[3] = {p.x[k], p.y[k], p.z[k]};
+        for (int a = 0; a < 3; ++a) box[2 * a] = std::min(box[2 * a], v[a]), box[2 * a + 1] = std::max(box[2 * a + 1], v[a]);
+      }
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(box[i], c.box[i], 1e-9) << c.file << " side " << i;
+  }
+  ASSERT_EQ(Load("#VRML V1.0 ascii\nDEF Top OrthographicCamera { }\nPerspectiveCamera { focalDistance 2 }\n"), OXU_OK);
+  ASSERT_EQ(reader_->view_count, 2);
+  EXPECT_STREQ(VRMLInput_class()->picture_label(&reader_->input, 0, 0), "Top");
+  EXPECT_STREQ(VRMLInput_class()->picture_label(&reader_->input, 0, 1), "View 1");
+  auto* second = reinterpret_cast<VRML1Camera*>(reader_->views[1]->camera);
+  EXPECT_EQ(second->focal_distance, 2.0);
+  EXPECT_EQ(second->height_extent, 0.785398);
+  EXPECT_EQ(second->view_matrix.m[2][3], -1.0) << "the default position 0 0 1";
+}
+
+// The corpus bull's Viewpoint stands in a Transform: numpy places it by the standard's formula and gives
+// the box the model must have in the camera's coordinates.
+TEST_F(VrmlScene, AViewpointInsideATransformSeesTheModelWhereNumpyPutsIt) {
+  const std::string file = lumen::testing::CorpusDir() + "/vrml97/assimp_Wuson_blender.wrl";
+  lumen::testing::CommandResult numpy =
+      lumen::testing::RunCommand({LUMEN_SYSTEM_PYTHON, std::string(LUMEN_VRML_TESTS_DIR) + "/camera_box.py", file});
+  ASSERT_EQ(numpy.status, 0) << numpy.err;
+  std::istringstream words(numpy.out);
+  std::vector<double> want(6);
+  for (double& v : want) words >> v;
+  ASSERT_EQ(LoadFile(file), OXU_OK);
+  std::vector<double> box = {1e30, -1e30, 1e30, -1e30, 1e30, -1e30};
+  for (const oxu_testing::Primitive& p : DrawPolylines(true, 8))
+    for (size_t k = 0; k < p.x.size(); ++k) {
+      const double v[3] = {p.x[k], p.y[k], p.z[k]};
+      for (int a = 0; a < 3; ++a) box[2 * a] = std::min(box[2 * a], v[a]), box[2 * a + 1] = std::max(box[2 * a + 1], v[a]);
+    }
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(box[i], want[i], 1e-6) << "side " << i;
+}
+
+// A picture's extents are the box of its scene drawn onto the kit's fitting device, seen from its camera;
+// the current device is the caller's again afterwards.
+TEST_F(VrmlScene, PictureExtentsAreTheFittedBoxOfTheSceneFromItsCamera) {
+  struct Case {
+    const char* file;
+    OxuBox box;
+  } cases[] = {
+      {"#VRML V2.0 utf8\n", {{1e30, -1e30, 1e30, -1e30, 1e30, -1e30}}},
+      {"#VRML V2.0 utf8\nViewpoint { position 0 0 5 }\nTransform { translation 3 0 0 children Shape { geometry "
+       "Box { size 2 4 6 } } }\n",
+       {{2, 4, -2, 2, -8, -2}}},
+      {"#VRML V1.0 ascii\nSeparator { Translation { translation 0 1 0 } Sphere { } }\nCube { }\n",
+       {{-1, 1, -1, 2, -1, 1}}},
+  };
+  oxu_testing::RecordingDevice* device = oxu_testing::NewRecordingDevice();
+  DrawingState& s = oxu_drawing_state();
+  for (const Case& c : cases) {
+    ASSERT_EQ(Load(c.file), OXU_OK) << c.file;
+    s.current_device = &device->device;
+    Picture* picture = VRMLInput_class()->open_picture(&reader_->input, -1, -1);
+    ASSERT_NE(picture, nullptr);
+    OxuMatrix identity;
+    oxu_matrix_identity(&identity);
+    OxuBox box{};
+    EXPECT_EQ(oxu_record_of<PictureRecord>(picture)->extents(picture, &identity, &box), 0) << c.file;
+    oxu_record_of<PictureRecord>(picture)->release(picture);
+    EXPECT_EQ(s.current_device, &device->device);
+    EXPECT_EQ(oxu_transform_depth(), 0);
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(box.v[i], c.box.v[i], 1e-9) << c.file << " side " << i;
+  }
+  s.current_device = nullptr;
+  EXPECT_TRUE(oxu_testing::Log(device).empty()) << "nothing reaches the caller's device";
+  oxu_record_of<GraphicsOutputRecord>(&device->device)->release(&device->device);
 }
 
 TEST_F(VrmlScene, SeparatorsRestoreTheTransformDepthAndTransformSeparatorsToo) {
@@ -327,6 +433,23 @@ TEST_F(VrmlSolids, WireSolidsDrawTheirLinesAndCirclesWithFiniteCoordinates) {
     EXPECT_NEAR(box[1], 1.0, 1e-9) << solid;
     EXPECT_NEAR(box[3], 1.0, 1e-9) << solid;
   }
+  // With N = M = 8: a cone's sides are 8 lines to the apex and 8 circles, a cylinder's 8 lines and 9
+  // circles (its two caps' circles among them); a cube face is a grid of 9 by 9 lines.
+  struct Count {
+    const char* solid;
+    size_t lines, circles;
+  } counts[] = {{"Cone { parts SIDES }", 8, 8}, {"Cylinder { parts SIDES }", 8, 9}, {"Cube { }", 6 * 18, 0}};
+  for (const Count& c : counts) {
+    ASSERT_EQ(Load(std::string("#VRML V1.0 ascii\n") + c.solid + "\n"), OXU_OK);
+    size_t lines = 0, circles = 0;
+    for (const auto& p : Draw(false)) (p.x.size() == 2 ? lines : circles) += 1;
+    EXPECT_EQ(lines, c.lines) << c.solid;
+    EXPECT_EQ(circles, c.circles) << c.solid;
+  }
+  // An outline pass draws the wire frame under TESSELLATE too.
+  extra_draw_flags_ = 0x20;
+  ASSERT_EQ(Load("#VRML V1.0 ascii\nCube { }\n"), OXU_OK);
+  EXPECT_EQ(Draw(true).size(), 6u * 18) << "lines, no triangles";
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "draw_printer.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "kit/oxu_drawing.h"
@@ -8,8 +7,6 @@
 namespace {
 GraphicsOutputRecord record;
 bool ready = false;
-double box[6] = {1e300, -1e300, 1e300, -1e300, 1e300, -1e300};
-bool any_point = false;
 
 void colour_text(int32_t colour) {
   int16_t r = -1, g = -1, b = -1;
@@ -17,12 +14,6 @@ void colour_text(int32_t colour) {
   std::printf(" colour %d,%d,%d", r, g, b);
 }
 void point(double x, double y, double z) {
-  const double v[3] = {x, y, z};
-  for (int a = 0; a < 3; ++a) {
-    box[2 * a] = std::min(box[2 * a], v[a]);
-    box[2 * a + 1] = std::max(box[2 * a + 1], v[a]);
-  }
-  any_point = true;
   std::printf(" (%.6g,%.6g,%.6g)", x, y, z);
 }
 
@@ -104,18 +95,27 @@ int32_t vrml_print_first_picture(VRMLInput* reader) {
   s.current_device = device;
   oxu_clear_abort();
   int32_t answer = OXU_E_NOT_FOUND;
+  OxuBox extents{{1e30, -1e30, 1e30, -1e30, 1e30, -1e30}};
   if (Picture* picture = VRMLInput_class()->open_picture(&reader->input, -1, -1)) {
-    OxuMatrix identity;
+    OxuMatrix identity, camera;
     oxu_matrix_identity(&identity);
+    oxu_record_of<PictureRecord>(picture)->view_matrix(picture, &camera);
+    std::printf("camera:");
+    for (const auto& row : camera.m)
+      for (double v : row) std::printf(" %.17g", v);
+    std::printf("\n");
     answer = oxu_record_of<PictureRecord>(picture)->draw(picture, &identity);
+    oxu_flush_points();
+    if (oxu_abort_get() != 0 && answer >= 0) answer = OXU_E_MEMORY;
+    // The picture's own extents: the scene drawn again onto the kit's fitting device.
+    oxu_record_of<PictureRecord>(picture)->extents(picture, &identity, &extents);
     oxu_record_of<PictureRecord>(picture)->release(picture);
   }
-  oxu_flush_points();
   s.current_device = nullptr;
-  if (oxu_abort_get() != 0 && answer >= 0) answer = OXU_E_MEMORY;
   device->object.klass->delete_object(&device->object);
-  if (any_point)
-    std::printf("extents: %.6g,%.6g,%.6g .. %.6g,%.6g,%.6g\n", box[0], box[2], box[4], box[1], box[3], box[5]);
+  const double* e = extents.v;
+  if (e[0] <= e[1])
+    std::printf("extents: %.6g,%.6g,%.6g .. %.6g,%.6g,%.6g\n", e[0], e[2], e[4], e[1], e[3], e[5]);
   else
     std::printf("extents: none\n");
   std::printf("answer: %d\n", answer);

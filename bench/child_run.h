@@ -1,6 +1,6 @@
-// For the benchmarks that time whole programs: a child process run with its output thrown away, its
-// wall time and its own peak resident set (wait4), the best of such runs, and the registration of the modules a run needs
-// into the registry the environment names.
+// For the benchmarks that time whole programs, ours and their peers the same way: a child process run
+// with its output thrown away, its wall time and its own peak resident set (wait4), the best of such
+// runs, and the registration of the modules a run needs into the registry the environment names.
 #pragma once
 
 #include <fcntl.h>
@@ -28,6 +28,7 @@ struct ChildRun {
   double peakBytes = 0;
 };
 
+// argv[0] is looked up on PATH when it holds no slash.
 inline ChildRun Run(const std::vector<std::string>& argv) {
   ChildRun result;
   std::vector<char*> args;

@@ -1,0 +1,171 @@
+// Reading VRML97 models to triangles: the corpus's motion-capture model and a generated file of about
+// 100 MB holding one IndexedFaceSet (a terrain grid), read by the filter's VRML reader and drawn shaded
+// onto a device that counts, beside Coin3D reading the same files (SoDB::readAll, then a
+// SoCallbackAction that counts triangles). Each read runs in a child process (this program again, with
+// --child), so that its wall time and peak resident set (wait4) are measured the same way for both.
+// The last lines give each reader's best time and peak over the file size, and ours against Coin's.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <Inventor/SoDB.h>
+#include <Inventor/SoInput.h>
+#include <Inventor/actions/SoCallbackAction.h>
+#include <Inventor/nodes/SoSeparator.h>
+#include <Inventor/nodes/SoShape.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/child_run.h"
+#include "bench/exchange_kit/counting_device.h"
+#include "reader/vrml_reader.h"
+
+
+namespace {
+
+constexpr int kGrid = 1230;  // points a side of the generated terrain
+
+std::string g_self, g_folder, g_generated;
+struct Figure {
+  double best_seconds = 0, peak_bytes = 0, file_bytes = 0;
+  int runs = 0;
+};
+std::map<std::string, Figure> g_figures;
+
+// ---- The children ------------------------------------------------------------------------------------------------
+int ReadOurs(const char* path) {
+  if (vrml_kit_start() != OXU_OK) return 3;
+  InputFile* file = nullptr;
+  if (oxu_file_open(path, &file) < 0) return 4;
+  VRMLInput* reader = VRMLInput_new();
+  int32_t rc = reader != nullptr ? VRMLInput_class()->load(&reader->input, file) : OXU_E_MEMORY;
+  oxu_record_of<InputFileRecord>(file)->release(file);
+  if (rc < 0) return 5;
+  lumen::bench::CountingDevice* device = lumen::bench::install_counting_device();
+  DrawingState& s = oxu_drawing_state();
+  s.u_segments = s.v_segments = 8;
+  s.render_method = 1;
+  s.draw_flags = 26;
+  Picture* picture = VRMLInput_class()->open_picture(&reader->input, -1, -1);
+  if (picture == nullptr) return 6;
+  OxuMatrix identity;
+  oxu_matrix_identity(&identity);
+  rc = oxu_record_of<PictureRecord>(picture)->draw(picture, &identity);
+  oxu_flush_points();
+  oxu_record_of<PictureRecord>(picture)->release(picture);
+  std::printf("%lld points\n", device->points);
+  VRMLInput_class()->release(&reader->input);
+  return rc < 0 ? 7 : 0;
+}
+
+void CountTriangle(void* count, SoCallbackAction*, const SoPrimitiveVertex*, const SoPrimitiveVertex*,
+                   const SoPrimitiveVertex*) {
+  ++*static_cast<long long*>(count);
+}
+
+int ReadCoin(const char* path) {
+  SoDB::init();
+  SoInput in;
+  if (!in.openFile(path)) return 4;
+  SoSeparator* root = SoDB::readAll(&in);
+  if (root == nullptr) return 5;
+  root->ref();
+  long long triangles = 0;
+  SoCallbackAction action;
+  action.addTriangleCallback(SoShape::getClassTypeId(), CountTriangle, &triangles);
+  action.apply(root);
+  std::printf("%lld triangles\n", triangles);
+  root->unref();
+  return 0;
+}
+
+// ---- The generated file --------------------------------------------------------------------------------------------
+bool MakeFile(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (f == nullptr) return false;
+  std::fprintf(f, "#VRML V2.0 utf8\nShape {\n appearance Appearance { material Material { diffuseColor 0.6 0.7 0.5 } }\n"
+                  " geometry IndexedFaceSet {\n  creaseAngle 0.5\n  coord Coordinate { point [\n");
+  for (int i = 0; i < kGrid; ++i)
+    for (int j = 0; j < kGrid; ++j)
+      std::fprintf(f, "%d %.4f %d,\n", i, 20.0 * std::sin(i * 0.05) * std::cos(j * 0.07), j);
+  std::fprintf(f, "  ] }\n  coordIndex [\n");
+  for (int i = 0; i + 1 < kGrid; ++i)
+    for (int j = 0; j + 1 < kGrid; ++j) {
+      const int a = i * kGrid + j, b = a + kGrid;
+      std::fprintf(f, "%d %d %d -1 %d %d %d -1\n", a, a + 1, b + 1, a, b + 1, b);
+    }
+  std::fprintf(f, "  ]\n }\n}\n");
+  return std::fclose(f) == 0;
+}
+
+// ---- The parent ----------------------------------------------------------------------------------------------------
+using lumen::bench::ChildRun;
+using lumen::bench::Run;
+
+void Measure(benchmark::State& state, const std::string& reader, const std::string& label, const std::string& file) {
+  Figure& figure = g_figures[label + " " + reader];
+  figure.file_bytes = double(std::filesystem::file_size(file));
+  for (auto _ : state) {
+    ChildRun run = Run({g_self, "--child", reader, file});
+    if (!run.ok) return state.SkipWithError((reader + " failed on " + file).c_str());
+    state.SetIterationTime(run.seconds);
+    figure.best_seconds = figure.runs == 0 ? run.seconds : std::min(figure.best_seconds, run.seconds);
+    figure.peak_bytes = std::max(figure.peak_bytes, run.peakBytes);
+    ++figure.runs;
+  }
+  state.counters["peak_per_file"] = figure.peak_bytes / figure.file_bytes;
+}
+
+std::string MotionCapture() { return std::string(LUMEN_CORPUS_DIR) + "/vrml97/assimp_MotionCaptureROM.WRL"; }
+void BM_OursMotionCapture(benchmark::State& s) { Measure(s, "ours", "motion capture", MotionCapture()); }
+void BM_CoinMotionCapture(benchmark::State& s) { Measure(s, "coin", "motion capture", MotionCapture()); }
+void BM_OursGenerated(benchmark::State& s) { Measure(s, "ours", "generated", g_generated); }
+void BM_CoinGenerated(benchmark::State& s) { Measure(s, "coin", "generated", g_generated); }
+BENCHMARK(BM_OursMotionCapture)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_CoinMotionCapture)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_OursGenerated)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+BENCHMARK(BM_CoinGenerated)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+
+void PrintSummary() {
+  std::printf("\n");
+  for (const auto& [name, f] : g_figures)
+    std::printf("%-20s best %8.3f s, peak %7.1f MB = %.2f x the file (%.1f MB)\n", name.c_str(), f.best_seconds,
+                f.peak_bytes / 1e6, f.peak_bytes / f.file_bytes, f.file_bytes / 1e6);
+  for (const char* label : {"motion capture", "generated"}) {
+    auto ours = g_figures.find(std::string(label) + " ours"), coin = g_figures.find(std::string(label) + " coin");
+    if (ours != g_figures.end() && coin != g_figures.end() && coin->second.best_seconds > 0)
+      std::printf("%s: ours takes %.2f x Coin's time, with %.2f x its peak\n", label,
+                  ours->second.best_seconds / coin->second.best_seconds, ours->second.peak_bytes / coin->second.peak_bytes);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--child")
+    return std::string(argv[2]) == "coin" ? ReadCoin(argv[3]) : ReadOurs(argv[3]);
+  g_self = std::filesystem::read_symlink("/proc/self/exe");
+  const char* tmp = std::getenv("TMPDIR");
+  g_folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/lumen-vrml-read-bench-" + std::to_string(::getpid());
+  std::filesystem::create_directories(g_folder);
+  g_generated = g_folder + "/terrain.wrl";
+  int status = 1;
+  if (!MakeFile(g_generated)) {
+    std::fprintf(stderr, "vrml_read_bench: cannot write %s\n", g_generated.c_str());
+  } else {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintSummary();
+    status = 0;
+  }
+  std::error_code error;
+  std::filesystem::remove_all(g_folder, error);
+  return status;
+}

@@ -1,0 +1,64 @@
+// Copies of a region of the view to the clipboard, as a metafile or as a bitmap.
+#include <algorithm>
+
+#include "control/content/document_file.h"
+#include "control/core/control_state.h"
+#include "control/view/panorel_view.h"
+#include "control/view/view_services.h"
+#include "gdi/clipboard.h"
+#include "gdi/metafile.h"
+
+namespace lumen::control {
+
+namespace {
+
+// The one-line description of the copies' metafiles.
+constexpr char kMetafileDescription[] = "Lumener";
+
+}  // namespace
+
+void CPanorelView::CopyRegionAsMetafile(CDC* window) {
+  CRect rect = DraggedRect();
+  int offset_x = 0, offset_y = 0;
+  GetCenteringOffsets(&offset_x, &offset_y);
+  rect.OffsetRect(-offset_x, -offset_y);
+  HDC recorder = CreateEnhMetaFileA(window->m_hDC, nullptr, nullptr, kMetafileDescription);
+  if (!recorder) return;
+  CDC* target = CDC::FromHandle(recorder);
+  RenderRegion(target, rect);
+  HENHMETAFILE picture = CloseEnhMetaFile(recorder);
+  if (!picture) return;
+  if (!OpenClipboard(m_hWnd)) {
+    DeleteEnhMetaFile(picture);
+    return;
+  }
+  EmptyClipboard();
+  if (!SetClipboardData(CF_ENHMETAFILE, picture)) DeleteEnhMetaFile(picture);
+  CloseClipboard();
+}
+
+void CPanorelView::CopyRegionAsBitmap(CDC* window) {
+  const CRect rect = DraggedRect();
+  if (rect.IsRectEmpty()) return;
+  HDC memory = CreateCompatibleDC(window->m_hDC);
+  HBITMAP bitmap = CreateCompatibleBitmap(window->m_hDC, rect.Width(), rect.Height());
+  if (!memory || !bitmap) {
+    if (memory) DeleteDC(memory);
+    if (bitmap) DeleteObject(bitmap);
+    return;
+  }
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, rect.Width(), rect.Height(), window->m_hDC, rect.left, rect.top, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  if (!OpenClipboard(m_hWnd)) {
+    DeleteObject(bitmap);
+    return;
+  }
+  EmptyClipboard();
+  // The clipboard owns the bitmap from here on.
+  if (!SetClipboardData(CF_BITMAP, bitmap)) DeleteObject(bitmap);
+  CloseClipboard();
+}
+
+}  // namespace lumen::control

@@ -1,0 +1,386 @@
+// V7 design files: the corpus files against GDAL's reader (ogrinfo), the reader's framing rules on
+// small made files, and saving a V7 file as a V8 one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/dgn_file.h"
+#include "elements/dgn_application_elements.h"
+#include "elements/dgn_arc_elements.h"
+#include "elements/dgn_linear_elements.h"
+#include "elements/dgn_table_entries.h"
+#include "geometry/dgn_graphic_element.h"
+#include "geometry/dgn_range_collector.h"
+#include "testing/test_support.h"
+#include "dgn_reference_points.h"
+
+namespace dgn {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct OgrFeature {
+  int fid = 0, type = 0, level = 0, group = 0, color = 0, weight = 0, style = 0;
+  std::string text, wkt;
+};
+
+struct OgrLayer {
+  std::vector<double> extent;
+  std::vector<OgrFeature> features;
+};
+
+OgrLayer RunOgrInfo(const std::string& path) {
+  const auto run = lumen::testing::RunCommand(
+      {"/usr/bin/python3", std::string(DGN_TEST_SCRIPTS) + "/ogr_features.py", path});
+  EXPECT_EQ(run.status, 0) << run.err;
+  OgrLayer layer;
+  std::istringstream lines(run.out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> f;
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, '\t');) f.push_back(cell);
+    if (!f.empty() && f[0] == "extent") {
+      for (size_t i = 1; i < f.size(); ++i) layer.extent.push_back(std::stod(f[i]));
+      continue;
+    }
+    if (f.size() < 9) continue;
+    layer.features.push_back({std::stoi(f[0]), std::stoi(f[1]), std::stoi(f[2]), std::stoi(f[3]), std::stoi(f[4]),
+                              std::stoi(f[5]), std::stoi(f[6]), f[7], f[8]});
+  }
+  return layer;
+}
+
+DgnFile* Open(const std::string& path) {
+  const std::u16string wide(path.begin(), path.end());
+  return dgn_open_file_wide(wide.c_str());
+}
+
+// The elements made from the file's records, in record order: those the reader adds of its own (the
+// levels, views, table and model headers) left out.
+std::vector<DgnElement*> RecordElements(DgnFile* file) {
+  std::vector<DgnElement*> out;
+  for (DgnNode* node = file->GetNext(); node && node != file->GetEndMarker(); node = node->GetNext()) {
+    if (node->GetNodeKind() != DgnNode::kElementNode) continue;
+    auto* e = static_cast<DgnElement*>(node);
+    if ((e->GetType() >= 95 && e->GetType() <= 99) || e->GetList() == kListModelHeader) continue;
+    out.push_back(e);
+  }
+  return out;
+}
+
+// The ordinal of every record of a V7 file that makes an element, as the framing rules go: deleted
+// records, level-name records and the record after a raster reference make none.
+std::vector<int> ElementRecordOrdinals(const Bytes& data) {
+  std::vector<int> out;
+  bool skip = false;
+  for (size_t at = 0, ordinal = 0; at + 4 <= data.size(); ++ordinal) {
+    const uint8_t type = data[at + 1] & 0x7F;
+    const size_t length = size_t(data[at + 2] | data[at + 3] << 8) * 2 + 4;
+    if (type == 0x7F || type == 0 || at + length > data.size()) break;
+    const bool made = !skip && !(data[at + 1] & 0x80) && !(type == 66 && (data[at] & 0x3F) == 6);
+    skip = !skip && type == 90;
+    if (made) out.push_back(static_cast<int>(ordinal));
+    at += length;
+  }
+  return out;
+}
+
+// A 3D arc or ellipse that is turned out of the view plane, which the other reader strokes unturned.
+bool RotatedIn3D(const DgnElement* e) {
+  const DgnQuaternion* q = nullptr;
+  if (auto* arc = dynamic_cast<const DgnArc3D*>(e)) q = &arc->GetGeometry()->rotation;
+  if (auto* ellipse = dynamic_cast<const DgnEllipse3D*>(e)) q = &ellipse->GetGeometry()->rotation;
+  return q && std::abs(q->w) < 0.999999;
+}
+
+class DgnV7CorpusTest : public ::testing::TestWithParam<const char*> {};
+
+// Every feature the other reader reports is the element of its record here, with the same type,
+// level, graphic group and symbology, and the same vertices in master units.
+TEST_P(DgnV7CorpusTest, AgreesWithOgrInfo) {
+  const std::string path = lumen::testing::CorpusDir() + "/dgn/" + GetParam();
+  const OgrLayer layer = RunOgrInfo(path);
+  DgnFile* file = Open(path);
+  ASSERT_NE(file, nullptr);
+  EXPECT_FALSE(file->IsV8());
+  EXPECT_EQ(file->GetDamagedStreams(), 0u);
+  const std::vector<DgnElement*> elements = RecordElements(file);
+  const std::vector<int> ordinals = ElementRecordOrdinals(lumen::testing::ReadBytes(path));
+  ASSERT_EQ(elements.size(), ordinals.size());
+  std::map<int, DgnElement*> by_record;
+  for (size_t i = 0; i < ordinals.size(); ++i) by_record[ordinals[i]] = elements[i];
+  int compared = 0;
+  // The envelope of the other reader's geometries, texts left out (their extent is that of the
+  // glyphs, which the toolkit measures with its fonts).
+  double low[2] = {HUGE_VAL, HUGE_VAL}, high[2] = {-HUGE_VAL, -HUGE_VAL};
+  for (const OgrFeature& f : layer.features) {
+    if (f.type == 7 || f.type == 17) continue;
+    const std::vector<double> v = Numbers(f.wkt);
+    const size_t axes = f.wkt.find(" Z ") != std::string::npos ? 3 : 2;
+    for (size_t i = 0; i + axes <= v.size(); i += axes)
+      for (int axis = 0; axis < 2; ++axis) low[axis] = std::min(low[axis], v[i + axis]), high[axis] = std::max(high[axis], v[i + axis]);
+  }
+  for (const OgrFeature& want : layer.features) {
+    SCOPED_TRACE("feature " + std::to_string(want.fid) + " " + want.wkt.substr(0, 60));
+    ASSERT_TRUE(by_record.count(want.fid));
+    auto* e = dynamic_cast<DgnGraphicElement*>(by_record[want.fid]);
+    ASSERT_NE(e, nullptr);
+    ExpectStoredSymbology(e, want);
+    const std::vector<double> theirs = Numbers(want.wkt);
+    DgnPoint3 first{}, last{};
+    const size_t axes = e->Is3D() ? 3 : 2;
+    if (RotatedIn3D(e)) continue;  // see RotatedArcsEndOnTheLinesTheyJoin
+    if (CurveEnds(e, &first, &last)) {
+      ASSERT_GE(theirs.size(), 2 * axes);
+      const double* end = theirs.data() + theirs.size() - axes;
+      const double ours_first[3] = {first.x, first.y, first.z}, ours_last[3] = {last.x, last.y, last.z};
+      for (size_t axis = 0; axis < axes; ++axis) {
+        EXPECT_NEAR(ours_first[axis], theirs[axis], 1e-6) << "first " << axis;
+        EXPECT_NEAR(ours_last[axis], end[axis], 1e-6) << "last " << axis;
+      }
+      ++compared;
+      continue;
+    }
+    std::vector<double> ours = PointsOf(e);
+    if (ours.empty()) continue;  // kinds without a class of their own keep their record as bytes
+    if (want.wkt.rfind("POINT", 0) == 0) ours.resize(theirs.size());
+    ASSERT_EQ(ours.size(), theirs.size());
+    for (size_t i = 0; i < ours.size(); ++i) EXPECT_NEAR(ours[i], theirs[i], 1e-9) << i;
+    ++compared;
+  }
+  EXPECT_EQ(compared > 0, !layer.features.empty());
+  // The extent of what the model draws, in master units, is the envelope of the other reader's
+  // geometries (its layer extent is not that envelope in every file).
+  DgnRangeBlock range;
+  file->GetModelRange(0, &range);
+  ASSERT_EQ(range.valid != 0, low[0] <= high[0]);
+  if (range.valid) {
+    const DgnPoint3 origin = file->GetGlobalOrigin(0);
+    const double unit = file->GetModelValue(0), at[2] = {origin.x, origin.y};
+    for (int axis = 0; axis < 2; ++axis) {
+      EXPECT_NEAR((range.low[axis] - at[axis]) / unit, low[axis], 1e-6 * (1 + std::abs(low[axis]))) << axis;
+      EXPECT_NEAR((range.high[axis] - at[axis]) / unit, high[axis], 1e-6 * (1 + std::abs(high[axis]))) << axis;
+    }
+  }
+  EXPECT_EQ(file->Close(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, DgnV7CorpusTest,
+                         ::testing::Values("gdal_smalltest.dgn", "gdal_seed_2d.dgn", "gdal_seed_3d.dgn",
+                                           "tika_testDGN7.dgn", "ezdxf_underlay_v7_3d.dgn"));
+
+// The other reader strokes 3D arcs without their rotation, so the rotated arcs of the 3D corpus file
+// are checked against the drawing itself: the arcs of this drawing begin and end on the lines they
+// join, and with the rotation read wrongly most of them would not.
+TEST(DgnV7ArcTest, RotatedArcsEndOnTheLinesTheyJoin) {
+  DgnFile* file = Open(lumen::testing::CorpusDir() + "/dgn/ezdxf_underlay_v7_3d.dgn");
+  ASSERT_NE(file, nullptr);
+  std::vector<DgnPoint3> line_ends;
+  std::vector<std::pair<DgnPoint3, DgnPoint3>> arcs;
+  for (DgnElement* e : RecordElements(file)) {
+    DgnPoint3 first{}, last{};
+    if (auto* arc = dynamic_cast<DgnArc3D*>(e); arc && arc->GetGeometry()->rotation.w < 0.999 &&
+                                                 CurveEnds(e, &first, &last)) {
+      arcs.emplace_back(first, last);
+    } else if (dynamic_cast<DgnLine3D*>(e)) {
+      const std::vector<double> p = PointsOf(e);
+      line_ends.push_back({p[0], p[1], p[2]});
+      line_ends.push_back({p[3], p[4], p[5]});
+    }
+  }
+  ASSERT_GT(arcs.size(), 20u);
+  auto on_a_line = [&](const DgnPoint3& p) {
+    for (const DgnPoint3& q : line_ends)
+      if (std::abs(p.x - q.x) < 1e-4 && std::abs(p.y - q.y) < 1e-4 && std::abs(p.z - q.z) < 1e-4) return true;
+    return false;
+  };
+  size_t joined = 0;
+  for (const auto& [first, last] : arcs) joined += on_a_line(first) || on_a_line(last);
+  EXPECT_GT(joined, arcs.size() * 9 / 10) << joined << " of " << arcs.size();
+  EXPECT_EQ(file->Close(), 0);
+}
+
+// What a drawing holds, in a form that a V7 file and its V8 copy share: per graphic element its
+// type, level, symbology and points in master units.
+std::vector<std::string> Drawing(DgnFile* file) {
+  std::vector<std::string> out;
+  for (DgnNode* node = file->GetNext(); node && node != file->GetEndMarker(); node = node->GetNext()) {
+    auto* e = dynamic_cast<DgnGraphicElement*>(node);
+    if (!e || !(e->GetFlags() & kFlagGraphics)) continue;
+    std::ostringstream line;
+    line << e->GetType() << " " << e->GetLevel() << " " << e->GetGraphicGroup() << " " << e->GetStoredColor() << " "
+         << e->GetStoredWeight() << " " << e->GetStoredLineStyle() << " " << e->Is3D();
+    line.precision(12);
+    for (double v : PointsOf(e)) line << " " << v;
+    DgnPoint3 first{}, last{};
+    if (CurveEnds(e, &first, &last)) line << " " << first.x << " " << first.y << " " << last.x << " " << last.y;
+    out.push_back(line.str());
+  }
+  return out;
+}
+
+class DgnV7SaveTest : public ::testing::TestWithParam<const char*> {};
+
+// A V7 file saved as V8 reopens as a V8 file with the same drawing, its colour table and units, and
+// a summary that another reader parses.
+TEST_P(DgnV7SaveTest, SavesAsAV8FileWithTheSameDrawing) {
+  const std::string source = lumen::testing::CorpusDir() + "/dgn/" + GetParam();
+  lumen::testing::TempDir dir;
+  const std::string saved = dir / "saved.dgn";
+  DgnFile* v7 = Open(source);
+  ASSERT_NE(v7, nullptr);
+  ASSERT_TRUE(v7->SaveAs(std::u16string(saved.begin(), saved.end()).c_str()));
+  DgnFile* v8 = Open(saved);
+  ASSERT_NE(v8, nullptr);
+  EXPECT_TRUE(v8->IsV8());
+  EXPECT_EQ(v8->Is3D(), v7->Is3D());
+  EXPECT_EQ(v8->GetModelCount(), 1);
+  EXPECT_EQ(v8->GetModelValue(0), v7->GetModelValue(0));
+  const std::vector<std::string> before = Drawing(v7), after = Drawing(v8);
+  EXPECT_FALSE(before.empty());
+  EXPECT_EQ(after, before);
+  ASSERT_EQ(v8->GetColorTable() != nullptr, v7->GetColorTable() != nullptr);
+  if (v7->GetColorTable()) {
+    EXPECT_EQ(std::memcmp(v8->GetColorTable(), v7->GetColorTable(), 768), 0);
+  }
+  EXPECT_EQ(v8->GetLevel(1) != nullptr, v7->GetLevel(1) != nullptr);
+  EXPECT_EQ(v7->Close(), 0);
+  EXPECT_EQ(v8->Close(), 0);
+  const auto run = lumen::testing::RunCommand(
+      {"/usr/bin/python3", "-c",
+       "import olefile, sys\n"
+       "o = olefile.OleFileIO(sys.argv[1])\n"
+       "m = o.get_metadata()\n"
+       "print(m.author.decode(), m.last_saved_by.decode(), m.creating_application.decode(), len(m.thumbnail))\n"
+       "print(sorted('/'.join(e) for e in o.listdir(storages=True)))",
+       saved});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Lumen Lumen Lumen DGN toolkit 1072"), std::string::npos) << run.out;
+  for (const char* entry : {"Dgn~H", "Dgn~S", "Dgn~Mf", "DgnTk", "Dgn^Nm", "Dgn-Md/#000000/Dgn~Mh",
+                            "Dgn-Md/#000000/Dgn^G/$1"})
+    EXPECT_NE(run.out.find(std::string("'") + entry + "'"), std::string::npos) << entry << "\n" << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, DgnV7SaveTest,
+                         ::testing::Values("gdal_smalltest.dgn", "tika_testDGN7.dgn", "ezdxf_underlay_v7_3d.dgn"));
+
+// A V7 record: level byte, type byte, the word count for `bytes` bytes in all, zeros after.
+Bytes V7Record(uint8_t level, uint8_t type, size_t bytes) {
+  Bytes r(bytes, 0);
+  r[0] = level, r[1] = type;
+  r[2] = static_cast<uint8_t>((bytes - 4) / 2), r[3] = static_cast<uint8_t>((bytes - 4) / 2 >> 8);
+  return r;
+}
+
+// A line from (x, 0) to (x, 1), in 2D or 3D; V7 integers store the high word first.
+Bytes V7Line(uint8_t level, int32_t x, bool three_d) {
+  Bytes r = V7Record(level, 3, three_d ? 60 : 52);
+  const auto put = [&](size_t at, int32_t v) {
+    const uint32_t u = static_cast<uint32_t>(v);
+    r[at] = uint8_t(u >> 16), r[at + 1] = uint8_t(u >> 24), r[at + 2] = uint8_t(u), r[at + 3] = uint8_t(u >> 8);
+  };
+  const size_t axes = three_d ? 3 : 2;
+  put(36, x);
+  put(36 + 4 * axes, x);
+  put(36 + 4 * axes + 4, 1);
+  return r;
+}
+
+struct V7Read {
+  std::vector<int32_t> line_xs;  // the first x of each line read, in order
+  std::vector<uint64_t> ids;
+  bool three_d_lines = true;
+};
+
+V7Read Lines(DgnFile& file) {
+  V7Read out;
+  for (DgnElement* e : RecordElements(&file)) {
+    uint64_t id = 0;
+    out.ids.push_back(*e->GetId(&id));
+    if (e->GetType() != 3) continue;
+    out.three_d_lines &= dynamic_cast<DgnLine3D*>(e) != nullptr;
+    const std::vector<double> p = PointsOf(e);
+    out.line_xs.push_back(static_cast<int32_t>(std::lround(p[0] * file.GetModelValue(0))));
+  }
+  return out;
+}
+
+// The framing rules: deleted records, the record after a raster reference and level-name records
+// make no element; names reach their levels; the first record decides 2D or 3D; every element gets
+// an id of its own; the data ends at the end-of-design marker or at the last whole record.
+TEST(DgnV7ReaderTest, FramingRules) {
+  for (const bool three_d : {false, true}) {
+    SCOPED_TRACE(three_d ? "3D" : "2D");
+    Bytes data = V7Record(three_d ? 0xC8 : 0x08, 9, 28);
+    Bytes symbology = V7Record(0, 10, 28 + 128);
+    symbology[28] = 0x1B, symbology[29] = 0x0A;  // level 1: colour 10, weight 3, style 3
+    Bytes names = V7Record(6, 66, 42 + 104);
+    names[40] = 1, names[42] = 1;
+    std::memcpy(names.data() + 44, "WALLS", 5);
+    Bytes deleted = V7Line(1, 2, three_d);
+    deleted[1] |= 0x80;
+    for (const Bytes& r : {symbology, V7Line(1, 1, three_d), deleted, V7Record(1, 90, 36), V7Line(1, 3, three_d),
+                           names, V7Line(0x81, 4, three_d), Bytes{0xFF, 0xFF}, V7Line(1, 5, three_d)})
+      data.insert(data.end(), r.begin(), r.end());
+    DgnFile file;
+    ASSERT_TRUE(file.ReadV7Data(data.data(), data.size()));
+    EXPECT_EQ(file.Is3D(), three_d);
+    EXPECT_TRUE(file.IsLoaded());
+    EXPECT_EQ(file.GetDamagedStreams(), 0u);
+    const V7Read read = Lines(file);
+    EXPECT_EQ(read.line_xs, (std::vector<int32_t>{1, 4}));
+    EXPECT_EQ(read.three_d_lines, three_d);
+    std::set<uint64_t> distinct(read.ids.begin(), read.ids.end());
+    EXPECT_EQ(distinct.size(), read.ids.size());
+    EXPECT_EQ(distinct.count(0), 0u);
+    ASSERT_NE(file.GetLevel(1), nullptr);
+    EXPECT_EQ(file.GetLevel(1)->GetName()->ToUtf8(), "WALLS");
+    EXPECT_EQ(file.GetLevel(1)->GetLevelRecord()->color, 10);
+    EXPECT_EQ(file.GetLevel(2)->GetName()->ToUtf8(), "2");
+  }
+}
+
+// Data cut inside a record keeps the records before it and is marked damaged; data that does not
+// begin with a design file header is no V7 file.
+TEST(DgnV7ReaderTest, CutAndForeignData) {
+  Bytes data = V7Record(0x08, 9, 28);
+  for (int32_t x : {1, 2, 3}) {
+    const Bytes line = V7Line(1, x, false);
+    data.insert(data.end(), line.begin(), line.end());
+  }
+  for (size_t cut : {data.size() - 1, data.size() - 30, data.size() - 52 + 3}) {
+    DgnFile file;
+    ASSERT_TRUE(file.ReadV7Data(data.data(), cut));
+    EXPECT_EQ(Lines(file).line_xs, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(file.GetDamagedStreams(), 1u);
+  }
+  Bytes foreign = V7Line(1, 1, false);
+  for (const Bytes& bad : {foreign, Bytes{0x08}, Bytes{}}) {
+    DgnFile file;
+    EXPECT_FALSE(file.ReadV7Data(bad.data(), bad.size()));
+  }
+  lumen::testing::TempDir dir;
+  lumen::testing::WriteBytes(dir / "foreign.dgn", foreign);
+  EXPECT_EQ(Open(dir / "foreign.dgn"), nullptr);
+}
+
+// The corpus file with a B-spline knot record whose counts point past it opens without that record
+// doing harm.
+TEST(DgnV7ReaderTest, TheMalformedCorpusFileOpens) {
+  DgnFile* file = Open(lumen::testing::CorpusDir() + "/dgn/gdal_knot_oob_malformed.dgn");
+  ASSERT_NE(file, nullptr);
+  EXPECT_FALSE(file->IsV8());
+  EXPECT_EQ(file->Close(), 0);
+}
+
+}  // namespace
+}  // namespace dgn
