@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "com/activation.h"
 #include "com/task_memory.h"
 #include "kernel/module.h"
 #include "kernel/unicode.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "com/unknown.h"
+#include "interfaces/kv_document_tree.h"
 #include "interfaces/kv_filter.h"
 #include "kernel/label_lines.h"
 #include "ui/dialog.h"
