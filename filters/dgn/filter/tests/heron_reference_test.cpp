@@ -188,5 +188,26 @@ TEST_F(HeronReferenceTest, FilesAttachingEachOtherOrThemselvesEnd) {
   EXPECT_GE(blocks[0].records, 1u);
 }
 
+TEST_F(HeronReferenceTest, KvdumpListsTwoReferenceBlocksAndLumenrenderDrawsThem) {
+  WriteDesign(master_ + "/square.dgn",
+              {Line2DRecord(0, 0, 40, 0, 200), Line2DRecord(40, 0, 40, 40, 201), Line2DRecord(40, 40, 0, 40, 202),
+               Line2DRecord(0, 40, 0, 0, 203)},
+              {});
+  WriteDesign(master_ + "/two.dgn", {Line2DRecord(0, 0, 100, 50, 100)},
+              {AttachmentRecord({.file_name = "ref.dgn", .id = 300}),
+               AttachmentRecord({.file_name = "square.dgn", .master_origin = {50, 5, 0}, .id = 301})});
+  const auto dump = lumen::testing::RunCommand({LUMEN_KVDUMP_PATH, master_ + "/two.dgn"});
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  for (const std::string& line : std::vector<std::string>{"[1000] 2D block", "BlockSource = \"" + master_ + "/ref.dgn\"", "[1001] 2D block",
+                                  "BlockSource = \"" + master_ + "/square.dgn\""})
+    EXPECT_NE(dump.out.find(line), std::string::npos) << line << "\n" << dump.out;
+  for (const char* modules : {LUMEN_MODULE_PATH, LUMEN_ENGINE_MODULES})
+    ASSERT_EQ(lumen::testing::RegisterModules(LUMEN_REGSVR_PATH, modules).status, 0) << modules;
+  const std::string pictures = lumen::testing::PictureFolder("heron_references");
+  const auto render = lumen::testing::RunCommand({LUMEN_RENDER_PATH, "--out", pictures, master_ + "/two.dgn"});
+  ASSERT_EQ(render.status, 0) << render.err;
+  EXPECT_FALSE(std::filesystem::is_empty(pictures));
+}
+
 }  // namespace
 }  // namespace lumen
