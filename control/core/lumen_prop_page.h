@@ -2,7 +2,7 @@
 // controls, made by its class factory for hosts and by the control's properties verb.
 #pragma once
 
-#include "control/core/ole_property_page.h"
+#include "ui/ole_property_page.h"
 #include "ui/dialog.h"
 
 namespace lumen::control {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "kernel/label_lines.h"
+
 namespace lumen::control {
 
 class CTranslationTable {
@@ -39,7 +41,7 @@ class CTranslationTable {
  private:
   LookupObserver observer_;
   int loaded_ = 0;
-  std::map<int, std::map<int, std::string>> sections_;
+  LabelSections sections_;
 };
 
 inline constexpr const char* kTranslationFileName = "Lumen.txt";
@@ -47,6 +49,8 @@ inline constexpr const char* kTranslationFileName = "Lumen.txt";
 // Parses one line of a translation file; false for comments, empty lines and lines that break the
 // syntax (no quoted text, an empty key, not exactly one '-', a number that does not begin with a digit
 // or does not fit an int).
-bool ParseTranslationLine(std::string_view line, int* section, int* number, std::string* text);
+inline bool ParseTranslationLine(std::string_view line, int* section, int* number, std::string* text) {
+  return ParseLabelLine(line, section, number, text);
+}
 
 }  // namespace lumen::control

@@ -52,7 +52,13 @@ class FilterModule {
 
 // The class table and the five entry points of a module that serves one filter class, named
 // "<module>.<class>.1": one line at the end of the filter's source file.
-#define LUMEN_FILTER_MODULE(FilterClass, module_name, class_name, class_id, library_id, script, script_size)    \
+#define LUMEN_FILTER_MODULE(FilterClass, module_name, class_name, class_id, library_id, script, script_size) \
+  LUMEN_FILTER_MODULE_WITH_CLASSES(FilterClass, module_name, class_name, class_id, library_id, script, script_size)
+
+// The same for a module that serves further classes beside its filter (ServerClass entries), such as
+// the filter's setup page.
+#define LUMEN_FILTER_MODULE_WITH_CLASSES(FilterClass, module_name, class_name, class_id, library_id, script,     \
+                                         script_size, ...)                                                      \
   namespace {                                                                                                   \
   const ::lumen::ServerClass kFilterClasses[] = {                                                               \
       {.clsid = class_id,                                                                                       \
@@ -61,7 +67,7 @@ class FilterModule {
        .description = class_name " Class",                                                                      \
        .getClassObject = &::lumen::ClassFactory<FilterClass>::GetClassObject,                                   \
        .typeLib = library_id},                                                                                  \
-  };                                                                                                            \
+      __VA_ARGS__};                                                                                             \
   const ::lumen::ServerModule kFilterServer(kFilterClasses);                                                    \
   const ::lumen::FilterModule& TheFilterModule() {                                                              \
     static const ::lumen::FilterModule module(                                                                  \

@@ -47,16 +47,6 @@ uint32_t VersionFromElementName(IStorage* root, const char* prefix) {
   return version;
 }
 
-bool ReadWholeStream(IStream* stream, uint64_t limit, std::vector<uint8_t>* out) {
-  STATSTG stat{};
-  if (FAILED(stream->Stat(&stat, STATFLAG_NONAME)) || stat.cbSize.QuadPart > limit) return false;
-  out->resize(static_cast<size_t>(stat.cbSize.QuadPart));
-  ULONG read = 0;
-  if (!out->empty() && (FAILED(stream->Read(out->data(), static_cast<ULONG>(out->size()), &read)) || read != out->size()))
-    return false;
-  return true;
-}
-
 suStorageAccess_c::~suStorageAccess_c() {
   CloseStream();
   CloseSubStorage();

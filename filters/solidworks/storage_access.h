@@ -77,7 +77,6 @@ class suStorageAccess_c {
   bool found_ = false;
 };
 
-// The whole of a stream, at most `limit` bytes; false when it is longer or a read fails.
-bool ReadWholeStream(IStream* stream, uint64_t limit, std::vector<uint8_t>* out);
+using ::ReadWholeStream;
 
 }  // namespace lumen::solidworks

@@ -314,6 +314,16 @@ HRESULT BytesOnGlobal(HGLOBAL block, BOOL free_block, std::shared_ptr<MemoryByte
 
 }  // namespace
 
+bool ReadWholeStream(IStream* stream, uint64_t limit, std::vector<uint8_t>* out) {
+  STATSTG stat{};
+  if (!stream || FAILED(stream->Stat(&stat, STATFLAG_NONAME)) || stat.cbSize.QuadPart > limit) return false;
+  out->resize(static_cast<size_t>(stat.cbSize.QuadPart));
+  ULONG read = 0;
+  if (!out->empty() && (FAILED(stream->Read(out->data(), static_cast<ULONG>(out->size()), &read)) || read != out->size()))
+    return false;
+  return true;
+}
+
 HRESULT CreateStreamOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, IStream** ppstm) {
   if (!ppstm) return E_INVALIDARG;
   *ppstm = nullptr;

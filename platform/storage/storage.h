@@ -3,6 +3,9 @@
 // compound file goes through the library of cfb.h.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "com/task_memory.h"
 #include "com/unknown.h"
 
@@ -225,6 +228,10 @@ HRESULT CreateILockBytesOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, ILockB
 // The block under a stream or byte array made by the calls above; E_INVALIDARG for any other.
 HRESULT GetHGlobalFromStream(IStream* pstm, HGLOBAL* phglobal);
 HRESULT GetHGlobalFromILockBytes(ILockBytes* plkbyt, HGLOBAL* phglobal);
+
+// The whole of a stream from its current position, at most `limit` bytes as its Stat gives them;
+// false when it is longer or a read fails.
+bool ReadWholeStream(IStream* stream, uint64_t limit, std::vector<uint8_t>* out);
 
 // The class identifier of a storage, and of a compound file by path.
 HRESULT ReadClassStg(IStorage* pStg, CLSID* pclsid);

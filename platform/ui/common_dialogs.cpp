@@ -314,6 +314,23 @@ PIDLIST_ABSOLUTE MakeIdList(const std::string& path) {
 
 }  // namespace
 
+bool BrowseForFolderPath(HWND owner, const char* title, std::string* folder) {
+  char display[MAX_PATH] = "";
+  BROWSEINFOA info{};
+  info.hwndOwner = owner;
+  info.pszDisplayName = display;
+  info.lpszTitle = title;
+  info.ulFlags = BIF_RETURNONLYFSDIRS;
+  PIDLIST_ABSOLUTE list = SHBrowseForFolderA(&info);
+  if (list == nullptr) return false;
+  char chosen[MAX_PATH] = "";
+  const bool named = SHGetPathFromIDListA(list, chosen) != FALSE;
+  CoTaskMemFree(list);
+  if (!named) return false;
+  *folder = chosen;
+  return true;
+}
+
 PIDLIST_ABSOLUTE SHBrowseForFolderA(BROWSEINFOA* info) {
   if (!info) return nullptr;
   detail::EnsureApplication();

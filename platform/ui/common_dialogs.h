@@ -135,6 +135,9 @@ inline PIDLIST_ABSOLUTE SHBrowseForFolder(BROWSEINFOA* info) { return SHBrowseFo
 // Copies the folder into `path` (MAX_PATH characters); FALSE when it does not fit or is no folder.
 BOOL SHGetPathFromIDListA(LPCITEMIDLIST list, LPSTR path);
 inline BOOL SHGetPathFromIDList(LPCITEMIDLIST list, LPSTR path) { return SHGetPathFromIDListA(list, path); }
+// The folder browser owned by `owner` with a title (none when null), file-system folders only: the
+// chosen folder in *folder, or false for Cancel or a folder that cannot be named (*folder unchanged).
+bool BrowseForFolderPath(HWND owner, const char* title, std::string* folder);
 
 // Printer settings: the device mode (the printer part of it) and the names of driver, device, port.
 inline constexpr int CCHDEVICENAME = 32;

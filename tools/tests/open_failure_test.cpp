@@ -126,15 +126,11 @@ TEST_F(OpenFailure, AFileNoFilterReadsIsRefusedAndAnUnreadableOneFails) {
     const std::string vsd = lumen::testing::ReadText(lumen::testing::CorpusDir() + "/visio/lv_Visio6PlanWithDimensions.vsd");
     write("cut.vsd", vsd.substr(0, 4096));
   }
-  // Every corpus file of a format no filter reads yet (SolidWorks, VRML and DGN V8 files have their filters).
-  for (const char* format : {"dgn", "step", "iges", "jt", "sat", "solidedge"}) {
+  // Every corpus file of a format no filter reads yet (SolidWorks, VRML and DGN files have their filters).
+  for (const char* format : {"step", "iges", "jt", "sat", "solidedge"}) {
     const std::filesystem::path folder = std::filesystem::path(lumen::testing::CorpusDir()) / format;
     if (!std::filesystem::is_directory(folder)) continue;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      // V8 design files (compound files) have their filter; V7 ones have none yet.
-      if (std::string_view(format) == "dgn" && lumen::testing::ReadText(entry.path()).rfind("\xD0\xCF\x11\xE0", 0) == 0) continue;
-      foreign.push_back(entry.path());
-    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) foreign.push_back(entry.path());
   }
   for (const std::string& file : foreign) {
     SCOPED_TRACE(file);

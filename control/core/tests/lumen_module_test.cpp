@@ -13,7 +13,7 @@
 #include "com/task_memory.h"
 #include "control/core/control_events.h"
 #include "control/core/lumen_app.h"
-#include "control/core/ole_property_page.h"
+#include "ui/ole_property_page.h"
 #include "kernel/module.h"
 #include "oleauto/bstr.h"
 #include "oleauto/type_library.h"

@@ -1,5 +1,7 @@
 #include "kv_filter_microstation_v8.h"
 
+#include "kv_setup_microstation_v8.h"
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -8,6 +10,9 @@
 
 #include "com/activation.h"
 #include "dgn_drawing_scale.h"
+#include "dgn_reference_search.h"
+#include "dgn_source_kind.h"
+#include "dgn_thumbnail.h"
 #include "com/task_memory.h"
 #include "filter_module.h"
 #include "kernel/text_case.h"
@@ -72,6 +77,28 @@ void SetUpFonts(const char* resource_file, const char* shx_folders) {
 
 }  // namespace
 
+KvSetupImpl::Map DgnFilterSettings() {
+  return {{kReferenceFoldersSetting, Setting{.type = 2}},
+          {kResourceFileSetting, Setting{.type = 2, .text = "font.rsc"}},
+          {kShxFontsSetting, Setting{.type = 2}}};
+}
+
+HRESULT KvFilterMicrostationV8::GetFilterClassId(BSTR* classId) {
+  if (!classId) return S_OK;
+  *classId = BstrFromUtf8(ClassIdText(CLSID_KvFilterMicrostationV8));
+  return S_OK;
+}
+
+HRESULT KvFilterMicrostationV8::GetPages(CAUUID* pages) {
+  if (!pages) return E_POINTER;
+  pages->cElems = 0;
+  pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
+  if (!pages->pElems) return E_OUTOFMEMORY;
+  pages->pElems[0] = CLSID_KvSetupMicrostationV8;
+  pages->cElems = 1;
+  return S_OK;
+}
+
 // What one load holds, given back in order at its end whatever path the load leaves by: the sink,
 // the file, then the toolkit user that the open added.
 struct KvFilterMicrostationV8::Load {
@@ -79,6 +106,7 @@ struct KvFilterMicrostationV8::Load {
   dgn::DgnFile* file = nullptr;
   std::unique_ptr<DgnDrawSink> sink;
   ~Load() {
+    dgn::dgn_set_reference_approval(nullptr, nullptr);
     sink.reset();
     if (file) file->Close();
     dgn_uninitialize();
@@ -91,17 +119,19 @@ HRESULT KvFilterMicrostationV8::OpenDocument(IKvDataObject* dataObject, IKvDocum
   document_ = ComPtr<IKvDocument>(document);
   filters_ = ComPtr<IKvFilters>(filters);
   storage_ = nullptr;
+  stream_ = nullptr;
   contents_ = nullptr;
   ComPtr<IUnknown> source;
   dataObject->get_Storage(source.put());
-  if (!source || FAILED(source->QueryInterface(IStorage::kIid, storage_.put_void())) || !storage_) return E_FAIL;
-  {
-    ComPtr<IStream> header;
-    const std::u16string name = Utf8ToUtf16("Dgn~H");
-    if (FAILED(storage_->OpenStream(name.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, header.put())) || !header)
-      return E_FAIL;
+  // V7 design files are flat files handed to the toolkit as they are; they are described as V8 ones.
+  const DgnSourceKind kind = ClassifyDgnSource(source.get());
+  if (kind == DgnSourceKind::kNone) return E_FAIL;
+  if (kind == DgnSourceKind::kV7) {
+    source->QueryInterface(IStream::kIid, stream_.put_void());
+  } else {
+    source->QueryInterface(IStorage::kIid, storage_.put_void());
+    ReadThumbnail(storage_.get(), document);
   }
-  // The thumbnail of the summary information is not read yet: documents open without one.
   return DescribeDocument(kv::Vector_2D, kFormatName);
 }
 
@@ -148,7 +178,10 @@ HRESULT KvFilterMicrostationV8::SourcePath(std::u16string* path) {
   if (!IsUrlPath(*path)) return S_OK;
   // A URL was downloaded: the file opened is the local copy behind the storage.
   STATSTG stat{};
-  if (!storage_ || FAILED(storage_->Stat(&stat, STATFLAG_DEFAULT)) || !stat.pwcsName) return E_FAIL;
+  const HRESULT stated = storage_ ? storage_->Stat(&stat, STATFLAG_DEFAULT)
+                         : stream_ ? stream_->Stat(&stat, STATFLAG_DEFAULT)
+                                   : E_FAIL;
+  if (FAILED(stated) || !stat.pwcsName) return E_FAIL;
   *path = stat.pwcsName;
   CoTaskMemFree(stat.pwcsName);
   return S_OK;
@@ -202,24 +235,100 @@ void KvFilterMicrostationV8::NoteLevel(uint32_t level, IKvBlock2D* block) {
   levels_.insert(level);
 }
 
-void KvFilterMicrostationV8::DrawModel(dgn::DgnFile* file, int32_t model, DgnDrawSink* sink, IKvBlock2D* block) {
+void KvFilterMicrostationV8::DrawModel(dgn::DgnFile* file, int32_t model, IKvNode* node, IKvBlock2D* block,
+                                       IKvBlockRefs* refs) {
+  // Reference attachments stand among the model's control elements.
+  if (dgn::DgnElementIterator* all = NewWalk(file, model, false)) {
+    for (dgn::DgnNode* item = all->Next(); item; item = all->Next()) {
+      if (item->GetNodeKind() != dgn::DgnNode::kElementNode) continue;
+      auto* element = static_cast<dgn::DgnElement*>(item);
+      if (element->GetType() == kTypeReference) AttachReference(element, node, block, refs);
+    }
+    delete all;
+  }
   dgn::DgnElementIterator* it = NewWalk(file, model, true);
   if (!it) return;
-  // The first walk is the one that attaches reference files and raster references.
-  for (dgn::DgnNode* node = it->Next(); node; node = it->Next()) {
-    if (node->GetNodeKind() == dgn::DgnNode::kElementNode) NoteLevel(static_cast<dgn::DgnElement*>(node)->GetLevel(), block);
+  for (dgn::DgnNode* item = it->Next(); item; item = it->Next()) {
+    if (item->GetNodeKind() == dgn::DgnNode::kElementNode) NoteLevel(static_cast<dgn::DgnElement*>(item)->GetLevel(), block);
   }
   it->Reset();
-  for (dgn::DgnNode* node = it->Next(); node; node = it->Next()) {
-    if (node->GetNodeKind() != dgn::DgnNode::kElementNode) continue;
-    auto* element = static_cast<dgn::DgnElement*>(node);
+  for (dgn::DgnNode* item = it->Next(); item; item = it->Next()) {
+    if (item->GetNodeKind() != dgn::DgnNode::kElementNode) continue;
+    auto* element = static_cast<dgn::DgnElement*>(item);
     NoteLevel(element->GetLevel(), block);
     const uint16_t type = element->GetType();
     if (type == kTypeReference || type == kTypeRasterReference || element->IsHidden() || !element->IsGraphic()) continue;
     element->Prepare();
-    element->Draw(nullptr, sink);
+    element->Draw(nullptr, sink_);
   }
   delete it;
+}
+
+bool KvFilterMicrostationV8::FindReferenceFile(const std::string& name, std::string* path) {
+  const std::string folders = settings_.Text(kReferenceFoldersSetting);
+  for (const ReferenceCandidate& candidate : ReferenceCandidates(name, masterFolder_, lastFolder_, folders)) {
+    // Paths read from the drawing are searched only where the drawing may read on its own.
+    if (!IsConfinedPath(candidate.path, masterFolder_, folders)) continue;
+    ComPtr<IKvDataObject> probe;
+    if (FAILED(CreateInstanceByProgID(kv::kDataObjectProgId, CLSCTX_ALL, &probe)) || !probe) return false;
+    if (FAILED(probe->BindToStorage(Bstr(candidate.path).get(), VARIANT_FALSE))) continue;
+    if (candidate.remember) lastFolder_ = FolderPart(candidate.path);
+    *path = candidate.path;
+    return true;
+  }
+  return false;
+}
+
+const KvFilterMicrostationV8::ReferenceDecision& KvFilterMicrostationV8::DecideReference(const std::string& name) {
+  const auto known = decisions_.find(name);
+  if (known != decisions_.end()) return known->second;
+  ReferenceDecision decision;
+  if (!FindReferenceFile(name, &decision.path)) decision.path = name;
+  BSTR inOut = BstrFromUtf8(decision.path);
+  LONG action = 3;
+  Events().Fire_XrefPath(&inOut, &action);
+  const Bstr offered = Bstr::Adopt(inOut);
+  decision.skip = action == 2;
+  if (action == 4 && offered.get()) {
+    decision.path = Utf8FromBstr(offered.get());
+    decision.approved = true;
+  }
+  return decisions_.emplace(name, std::move(decision)).first->second;
+}
+
+void KvFilterMicrostationV8::AttachReference(dgn::DgnElement* element, IKvNode* node, IKvBlock2D* main,
+                                             IKvBlockRefs* refs) {
+  auto* attachment = dynamic_cast<dgn::DgnReferenceAttachment*>(element);
+  if (!attachment) return;
+  std::string name = attachment->GetReferenceFileName()->ToUtf8();
+  if (name.empty()) name = attachment->GetReferencePathName()->ToUtf8();
+  std::string path;
+  if (!name.empty()) {
+    const ReferenceDecision& decision = DecideReference(name);
+    if (decision.skip) return;
+    path = decision.path;
+  }
+  ComPtr<IDispatch> child;
+  ComPtr<IKvBlock2D> block;
+  node->CreateChild(Variant(referenceIndex_++), Variant(static_cast<int16_t>(kv::kChild2DBlock)), VARIANT_FALSE, nullptr,
+                    child.put());
+  if (!child || FAILED(child->QueryInterface(IKvBlock2D::kIid, block.put_void())) || !block) return;
+  sink_->SetBlock(block.get());
+  block->SetLayer(static_cast<LONG>(currentLevel_ < 0 ? 0 : currentLevel_));
+  std::string blockName = attachment->GetReferenceLogicalName()->ToUtf8();
+  if (blockName.empty()) blockName = attachment->GetReferenceModelName()->ToUtf8();
+  Put(block.get(), kv::kBlockDefState, Variant(true));
+  Put(block.get(), kv::kBlockName, Variant(blockName));
+  Put(block.get(), kv::kBlockSource, Variant(path));
+  attachment->Draw(nullptr, sink_);
+  sink_->SetBlock(main);
+  refs->AddBlock(child.get());
+  block->End();
+}
+
+bool KvFilterMicrostationV8::ApproveReference(const char16_t* storedName, const char16_t*, void* self) {
+  if (!storedName || !*storedName) return false;
+  return static_cast<KvFilterMicrostationV8*>(self)->DecideReference(Utf16ToUtf8(storedName)).approved;
 }
 
 HRESULT KvFilterMicrostationV8::PutLayers(IKvNode* node, dgn::DgnFile* file) {
@@ -283,6 +392,10 @@ HRESULT KvFilterMicrostationV8::LoadModelNode(IKvNode* node, IDispatch* contents
   if (!child || FAILED(child->QueryInterface(IKvBlock2D::kIid, block.put_void())) || !block) return E_FAIL;
   const int32_t model = firstLoad_ ? active : ChooseModel(contents, active);
   load.sink->SetBlock(block.get());
+  // The range pass already opens attached files: the reference folders and the approvals stand first.
+  decisions_.clear();
+  dgn_set_reference_path(settings_.Text(kReferenceFoldersSetting).c_str());
+  dgn::dgn_set_reference_approval(&KvFilterMicrostationV8::ApproveReference, this);
   const dgn::DgnRangeBlock range = CollectModelRange(load.file, model);
   scale_ = DgnDrawingScale(range);
   // Lines far beyond the drawing are cut off; a maximum at or below 0 sets no limit, as three times
@@ -300,8 +413,9 @@ HRESULT KvFilterMicrostationV8::LoadModelNode(IKvNode* node, IDispatch* contents
   refs->AddBlock(child.get());
   levels_.clear();
   currentLevel_ = -1;
-  dgn_set_reference_path("");
-  DrawModel(load.file, model, load.sink.get(), block.get());
+  sink_ = load.sink.get();
+  DrawModel(load.file, model, node, block.get(), refs.get());
+  sink_ = nullptr;
   PutLayers(node, load.file);
   if (firstLoad_ && FAILED(ListModels(load.file, active))) return E_FAIL;
   const HRESULT result = block->End();
@@ -317,5 +431,12 @@ HRESULT KvFilterMicrostationV8::LoadModelNode(IKvNode* node, IDispatch* contents
 
 }  // namespace lumen
 
-LUMEN_FILTER_MODULE(lumen::KvFilterMicrostationV8, "Heron", "KvFilterMicrostationV8", lumen::CLSID_KvFilterMicrostationV8,
-                    lumen::LIBID_HERONLib, kHeronRegistryScript, kHeronRegistryScript_size)
+LUMEN_FILTER_MODULE_WITH_CLASSES(lumen::KvFilterMicrostationV8, "Heron", "KvFilterMicrostationV8",
+                                 lumen::CLSID_KvFilterMicrostationV8, lumen::LIBID_HERONLib, kHeronRegistryScript,
+                                 kHeronRegistryScript_size,
+                                 {.clsid = lumen::CLSID_KvSetupMicrostationV8,
+                                  .progId = "Heron.KvSetupMicrostationV8.1",
+                                  .versionIndependentProgId = "Heron.KvSetupMicrostationV8",
+                                  .description = "KvSetupMicrostationV8 Class",
+                                  .getClassObject = &::lumen::ClassFactory<lumen::KvSetupMicrostationV8>::GetClassObject,
+                                  .typeLib = lumen::LIBID_HERONLib})

@@ -365,7 +365,8 @@ TEST_P(HeronCorpusTest, KvdumpShowsEveryModelAsAContentsNode) {
     if (at == std::string::npos) continue;
     const std::string text = line.substr(at);
     if (text.rfind("LayoutName = ", 0) == 0) shown.push_back(text.substr(0, text.rfind(" [flags")));
-    blocks += text.find("2D block") != std::string::npos;
+    // The main block; reference attachments add blocks from index 1000.
+    blocks += text.rfind("[10000] 2D block", 0) == 0;
     scaling |= text.rfind("OriginalScaling = ", 0) == 0;
   }
   std::sort(expected.begin(), expected.end());

@@ -1,0 +1,213 @@
+// Reference attachments as Heron draws them: the search beside the master file and in the reference
+// folders, the host's say through XrefPath, and names read from the drawing that lead elsewhere,
+// which open only with the host's approval. Files written with the toolkit's fixture writer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dgn_reference_fixture.h"
+#include "dgn_reference_search.h"
+#include "engine/document_tree/testing/server_registration.h"
+#include "filters/framework/testing/filter_test_support.h"
+#include "interfaces/kv_block_content.h"
+#include "interfaces/kv_child_walk.h"
+#include "kv_filter_microstation_v8.h"
+#include "testing/test_support.h"
+
+namespace lumen {
+namespace {
+
+using dgn::testing::AttachmentRecord;
+using dgn::testing::Line2DRecord;
+using dgn::testing::WriteDesign;
+
+// Answers XrefPath with a fixed action and path (empty: the path as offered), and lists what it saw.
+class XrefSink final : public ComObject<_IKvFilterEvents> {
+ public:
+  HRESULT Progress(LONG, VARIANT_BOOL*) override { return S_OK; }
+  HRESULT FontPath(BSTR*, LONG*) override { return S_OK; }
+  HRESULT XrefPath(BSTR* path, LONG* action) override {
+    offered.push_back(Utf8FromBstr(*path));
+    EXPECT_EQ(*action, 3);
+    *action = answer;
+    if (!replacement.empty()) {
+      SysFreeString(*path);
+      *path = BstrFromUtf8(replacement);
+    }
+    return S_OK;
+  }
+  LONG answer = 3;
+  std::string replacement;
+  std::vector<std::string> offered;
+};
+
+struct ReferenceBlock {
+  LONG index;
+  std::string source;
+  size_t records;
+};
+
+class HeronReferenceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::RegisterServers({LUMEN_VEM_ENGINE_PATH, LUMEN_HERON_PATH});
+    master_ = dir_ / "master";
+    std::filesystem::create_directories(master_);
+    std::filesystem::create_directories(dir_ / "outside");
+    WriteDesign(master_ + "/ref.dgn", {Line2DRecord(0, 0, 10, 10, 200), Line2DRecord(0, 10, 10, 0, 201)}, {});
+    WriteDesign(dir_ / "outside/secret.dgn", {Line2DRecord(0, 0, 5, 5, 200)}, {});
+  }
+  void TearDown() override {
+    if (document_) document_->Close();
+  }
+  // Loads the master holding attachments of `names`, with the sink advised when given; the
+  // reference blocks of its node.
+  std::vector<ReferenceBlock> Load(const std::vector<std::string>& names, XrefSink* sink = nullptr,
+                                   const std::string& folders = "") {
+    std::vector<dgn::testing::Bytes> controls;
+    uint64_t id = 300;
+    for (const std::string& name : names) controls.push_back(AttachmentRecord({.file_name = name, .id = id++}));
+    WriteDesign(master_ + "/master.dgn", {Line2DRecord(0, 0, 100, 50, 100)}, controls);
+    EXPECT_EQ(testing::OpenWithFilter("Heron.KvFilterMicrostationV8", master_ + "/master.dgn", &document_, &filter_), S_OK);
+    if (!folders.empty()) {
+      ComPtr<IKvFilterSetup> setup;
+      filter_->QueryInterface(IKvFilterSetup::kIid, setup.put_void());
+      ComPtr<IKvAttributes> set;
+      CreateInstanceByProgID(kv::kAttributeProgId, CLSCTX_ALL, &set);
+      set->PutAttribute(Bstr("ReferenceFolders").get(), Variant(folders), 0);
+      setup->PutSettings(set.get());
+    }
+    ComPtr<IConnectionPointContainer> container;
+    ComPtr<IConnectionPoint> point;
+    DWORD cookie = 0;
+    if (sink) {
+      filter_->QueryInterface(IConnectionPointContainer::kIid, container.put_void());
+      container->FindConnectionPoint(DIID__IKvFilterEvents, point.put());
+      point->Advise(sink, &cookie);
+    }
+    ComPtr<IDispatch> node;
+    EXPECT_EQ(testing::GetFilterNode(filter_.get(), Variant(), true, &node), S_OK);
+    if (point) point->Unadvise(cookie);
+    std::vector<ReferenceBlock> blocks;
+    if (!node) return blocks;
+    kv::ForEachChild(node.get(), [&](IKvChildren*, LONG, const VARIANT& index, LONG type, IDispatch* child) {
+      ComPtr<IKvBlockData> data;
+      if (type == kv::kChild2DBlock && index.vt == VT_I4 && index.lVal >= 1000 && index.lVal < 10000 &&
+          SUCCEEDED(child->QueryInterface(IID_IKvBlockData, data.put_void()))) {
+        Variant source = testing::NodeAttribute(child, kv::kBlockSource);
+        blocks.push_back({index.lVal, source.vt == VT_BSTR ? Utf8FromBstr(source.bstrVal) : "?",
+                          data->Get2D()->records.size()});
+      }
+      return true;
+    });
+    return blocks;
+  }
+
+  lumen::testing::TempDir dir_;
+  std::string master_;
+  ComPtr<IKvDocument> document_;
+  ComPtr<IKvFilter> filter_;
+};
+
+TEST(DgnReferenceSearch, CandidatesComeInTheirOrderAndOnlyAllowedFoldersAreConfined) {
+  const auto candidates = ReferenceCandidates("old/ref.dgn", "/m", "/last/", "/abs/folder;./sub");
+  std::vector<std::string> paths;
+  for (const auto& c : candidates) paths.push_back(c.path);
+  EXPECT_EQ(paths, (std::vector<std::string>{"old/ref.dgn", "/m/old/ref.dgn", "/m/ref.dgn", "/last/old/ref.dgn",
+                                             "/abs/folder/ref.dgn", "/m/./sub/ref.dgn"}));
+  EXPECT_EQ(FileTitle("C:\\refs\\a.dgn"), "a.dgn");
+  EXPECT_EQ(JoinPath("http://host/x", "a.dgn"), "http://host/x/a.dgn");
+  const struct {
+    const char* path;
+    bool confined;
+  } cases[] = {
+      {"/m/ref.dgn", true},         {"/m/deeper/ref.dgn", true},   {"/m/../etc/passwd", false},
+      {"/etc/passwd", false},       {"/abs/folder/a.dgn", true},   {"/m/sub/a.dgn", true},
+      {"/mm/a.dgn", false},         {"http://host/m/a.dgn", false}, {"\\\\server\\share\\a.dgn", false},
+      {"C:\\refs\\a.dgn", false},   {"/m", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsConfinedPath(c.path, "/m", "/abs/folder;./sub"), c.confined) << c.path;
+}
+
+TEST_F(HeronReferenceTest, ABareNameBesideTheMasterAndAForeignFolderAreFoundThere) {
+  const auto blocks = Load({"ref.dgn", "/drawings/elsewhere/ref.dgn"});
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[0].index, 1000);
+  EXPECT_EQ(blocks[0].source, master_ + "/ref.dgn");
+  EXPECT_EQ(blocks[0].records, 2u);
+  EXPECT_EQ(blocks[1].index, 1001);
+  EXPECT_EQ(blocks[1].source, master_ + "/ref.dgn");
+}
+
+TEST_F(HeronReferenceTest, TheHostSkipsOrRenamesAReference) {
+  XrefSink skip;
+  skip.answer = 2;
+  EXPECT_TRUE(Load({"ref.dgn"}, &skip).empty());
+  EXPECT_EQ(skip.offered, (std::vector<std::string>{master_ + "/ref.dgn"}));
+  XrefSink rename;
+  rename.answer = 4;
+  rename.replacement = "/somewhere/else.dgn";
+  const auto blocks = Load({"ref.dgn"}, &rename);
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].source, "/somewhere/else.dgn");
+}
+
+TEST_F(HeronReferenceTest, NamesLeadingOutOfTheAllowedFoldersOpenOnlyWithTheHostsApproval) {
+  const std::string outside = std::filesystem::canonical(dir_ / "outside/secret.dgn");
+  for (const std::string& name : {std::string("../outside/secret.dgn"), outside}) {
+    SCOPED_TRACE(name);
+    auto blocks = Load({name});
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].source, name) << "not found by the search";
+    EXPECT_EQ(blocks[0].records, 0u) << "not opened";
+    XrefSink keep;  // action 3: the filter's own path, still not opened
+    blocks = Load({name}, &keep);
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].records, 0u);
+    XrefSink approve;
+    approve.answer = 4;
+    approve.replacement = outside;
+    blocks = Load({name}, &approve);
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].source, outside);
+    EXPECT_EQ(blocks[0].records, 1u) << "opened once approved";
+  }
+  // A reference folder makes the folder one the drawing may read from.
+  const auto blocks = Load({"secret.dgn"}, nullptr, std::string(dir_ / "outside"));
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].source, std::string(dir_ / "outside") + "/secret.dgn");
+}
+
+TEST_F(HeronReferenceTest, FilesAttachingEachOtherOrThemselvesEnd) {
+  WriteDesign(master_ + "/a.dgn", {Line2DRecord(0, 0, 1, 1, 200)}, {AttachmentRecord({.file_name = "b.dgn"})});
+  WriteDesign(master_ + "/b.dgn", {Line2DRecord(0, 0, 2, 2, 200)}, {AttachmentRecord({.file_name = "a.dgn"})});
+  const auto blocks = Load({"a.dgn", "master.dgn"});
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_GE(blocks[0].records, 1u);
+}
+
+TEST_F(HeronReferenceTest, KvdumpListsTwoReferenceBlocksAndLumenrenderDrawsThem) {
+  WriteDesign(master_ + "/square.dgn",
+              {Line2DRecord(0, 0, 40, 0, 200), Line2DRecord(40, 0, 40, 40, 201), Line2DRecord(40, 40, 0, 40, 202),
+               Line2DRecord(0, 40, 0, 0, 203)},
+              {});
+  WriteDesign(master_ + "/two.dgn", {Line2DRecord(0, 0, 100, 50, 100)},
+              {AttachmentRecord({.file_name = "ref.dgn", .id = 300}),
+               AttachmentRecord({.file_name = "square.dgn", .master_origin = {50, 5, 0}, .id = 301})});
+  const auto dump = lumen::testing::RunCommand({LUMEN_KVDUMP_PATH, master_ + "/two.dgn"});
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  for (const std::string& line : std::vector<std::string>{"[1000] 2D block", "BlockSource = \"" + master_ + "/ref.dgn\"", "[1001] 2D block",
+                                  "BlockSource = \"" + master_ + "/square.dgn\""})
+    EXPECT_NE(dump.out.find(line), std::string::npos) << line << "\n" << dump.out;
+  for (const char* modules : {LUMEN_MODULE_PATH, LUMEN_ENGINE_MODULES})
+    ASSERT_EQ(lumen::testing::RegisterModules(LUMEN_REGSVR_PATH, modules).status, 0) << modules;
+  const std::string pictures = lumen::testing::PictureFolder("heron_references");
+  const auto render = lumen::testing::RunCommand({LUMEN_RENDER_PATH, "--out", pictures, master_ + "/two.dgn"});
+  ASSERT_EQ(render.status, 0) << render.err;
+  EXPECT_FALSE(std::filesystem::is_empty(pictures));
+}
+
+}  // namespace
+}  // namespace lumen
