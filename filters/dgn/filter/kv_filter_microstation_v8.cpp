@@ -60,11 +60,6 @@ std::string ModelName(dgn::DgnFile* file, int32_t model) {
   return name.ToUtf8();
 }
 
-// The font settings until the filter's settings give others: "font.rsc" of the working folder,
-// no SHX folders.
-constexpr char kDefaultResourceFile[] = "font.rsc";
-constexpr char kDefaultShxFolders[] = "";
-
 // The fonts the load's texts are drawn with: the resource file's, the SHX folders' shape fonts, and
 // the built-in stroke font for every other number. TrueType faces need a device to draw on, which a
 // 2D block is not, so they are left to the stroke font too. A resource file that cannot be read just
@@ -379,7 +374,7 @@ HRESULT KvFilterMicrostationV8::LoadModelNode(IKvNode* node, IDispatch* contents
   std::u16string path;
   if (FAILED(SourcePath(&path))) return E_FAIL;
   Load load;
-  SetUpFonts(kDefaultResourceFile, kDefaultShxFolders);
+  SetUpFonts(settings_.Text(kResourceFileSetting).c_str(), settings_.Text(kShxFontsSetting).c_str());
   load.file = dgn_open_file_wide(path.c_str());
   if (!load.file) return E_FAIL;
   load.sink = std::make_unique<DgnDrawSink>();
