@@ -7,12 +7,15 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -88,6 +91,29 @@ inline bool RegisterModules(const char* modules, const char* regsvr, const char*
       return false;
     }
   return true;
+}
+
+// A folder of its own for one run of a benchmark program: $TMPDIR (else /tmp)/lumen-<name>-<pid>.
+inline std::string RunFolder(const std::string& name) {
+  const char* tmp = std::getenv("TMPDIR");
+  return std::string(tmp && *tmp ? tmp : "/tmp") + "/lumen-" + name + "-" + std::to_string(::getpid());
+}
+
+// Makes <folder>/registry the registry that this program and the programs it starts use, with Qt
+// offscreen, and <folder>/out a folder for their output.
+inline void UsePrivateRegistry(const std::string& folder) {
+  std::filesystem::create_directories(folder + "/registry");
+  std::filesystem::create_directories(folder + "/out");
+  ::setenv("LUMEN_REGISTRY_ROOT", (folder + "/registry").c_str(), 1);
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+// Runs the benchmarks the command line names, then prints the side-by-side summary.
+inline void RunBenchmarks(int* argc, char** argv, void (*summary)()) {
+  benchmark::Initialize(argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  summary();
 }
 
 }  // namespace lumen::bench

@@ -58,12 +58,8 @@ void PrintSummary() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* tmp = std::getenv("TMPDIR");
-  g_folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/lumen-heron-open-bench-" + std::to_string(::getpid());
-  std::filesystem::create_directories(g_folder + "/registry");
-  std::filesystem::create_directories(g_folder + "/out");
-  ::setenv("LUMEN_REGISTRY_ROOT", (g_folder + "/registry").c_str(), 1);
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  g_folder = lumen::bench::RunFolder("heron-open-bench");
+  lumen::bench::UsePrivateRegistry(g_folder);
   g_file = g_folder + "/lines.dgn";
   g_out = g_folder + "/out";
   int status = 1;
@@ -77,10 +73,7 @@ int main(int argc, char** argv) {
     }
     int written = -1;
     if (writer > 0) waitpid(writer, &written, 0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    PrintSummary();
+    lumen::bench::RunBenchmarks(&argc, argv, PrintSummary);
     status = 0;
   }
   std::error_code error;

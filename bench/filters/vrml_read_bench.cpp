@@ -151,18 +151,14 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--child")
     return std::string(argv[2]) == "coin" ? ReadCoin(argv[3]) : ReadOurs(argv[3]);
   g_self = std::filesystem::read_symlink("/proc/self/exe");
-  const char* tmp = std::getenv("TMPDIR");
-  g_folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/lumen-vrml-read-bench-" + std::to_string(::getpid());
+  g_folder = lumen::bench::RunFolder("vrml-read-bench");
   std::filesystem::create_directories(g_folder);
   g_generated = g_folder + "/terrain.wrl";
   int status = 1;
   if (!MakeFile(g_generated)) {
     std::fprintf(stderr, "vrml_read_bench: cannot write %s\n", g_generated.c_str());
   } else {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    PrintSummary();
+    lumen::bench::RunBenchmarks(&argc, argv, PrintSummary);
     status = 0;
   }
   std::error_code error;
