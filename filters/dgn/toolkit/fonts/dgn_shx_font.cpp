@@ -181,101 +181,118 @@ uint32_t CommandLength(const uint8_t* b, uint32_t size, uint32_t at, bool unicod
 
 }  // namespace
 
+void DgnShxFont::MoveBy(Run& run, double dx, double dy) {
+  Emit(run, run.x, run.y, run.x + dx, run.y + dy);
+  run.x += dx, run.y += dy;
+}
+
+// An arc from the pen about a centre, ending where the sweep ends.
+void DgnShxFont::ArcFromPen(Run& run, double radius, double start, double sweep) {
+  const double cx = run.x - radius * std::cos(start), cy = run.y - radius * std::sin(start);
+  EmitArc(run, cx, cy, radius, start, sweep);
+  run.x = cx + radius * std::cos(start + sweep), run.y = cy + radius * std::sin(start + sweep);
+}
+
+// A move along an arc whose bulge b / 127 gives its included angle, 4 atan(b / 127); 0 is a line.
+void DgnShxFont::BulgeBy(Run& run, double dx, double dy, int8_t b) {
+  if (b == 0) return MoveBy(run, dx, dy);
+  const double chord = std::hypot(dx, dy);
+  if (chord == 0) return;
+  const double included = 4 * std::atan(b / 127.0);
+  const double radius = chord / (2 * std::sin(std::fabs(included) / 2));
+  const double to_centre = chord / 2 / std::tan(included / 2);
+  const double mx = run.x + dx / 2, my = run.y + dy / 2;
+  const double cx = mx - dy / chord * to_centre, cy = my + dx / chord * to_centre;
+  const double start = std::atan2(run.y - cy, run.x - cx);
+  EmitArc(run, cx, cy, radius, start, included);
+  run.x += dx, run.y += dy;
+}
+
+// Code 10: an arc of whole octants.
+void DgnShxFont::OctantArc(Run& run) {
+  const double radius = run.Next() * run.scale;
+  const uint8_t o = run.Next();
+  const int count = (o & 7) ? (o & 7) : 8;
+  const double direction = (o & 0x80) ? -1 : 1;
+  ArcFromPen(run, radius, ((o >> 4) & 7) * kOctant, direction * count * kOctant);
+}
+
+// Code 11: an arc of octants whose start and end are offset by 256ths of an octant.
+void DgnShxFont::FractionalArc(Run& run) {
+  const uint8_t start_offset = run.Next(), end_offset = run.Next();
+  const uint8_t high = run.Next(), low = run.Next(), o = run.Next();
+  const double radius = (high * 256 + low) * run.scale;
+  const int count = (o & 7) ? (o & 7) : 8;
+  const double direction = (o & 0x80) ? -1 : 1;
+  const double start = ((o >> 4) & 7) * kOctant + direction * start_offset * kOctant / 256;
+  const double end_octant = ((o >> 4) & 7) + direction * (end_offset ? count - 1 : count);
+  const double end = end_octant * kOctant + direction * end_offset * kOctant / 256;
+  ArcFromPen(run, radius, start, end - start);
+}
+
+// Codes 9 and 13: moves (bulged ones for 13) up to a (0, 0) pair.
+void DgnShxFont::MoveList(Run& run, bool bulged) {
+  while (run.Has(2)) {
+    const int8_t dx = Signed(run.Next()), dy = Signed(run.Next());
+    if (dx == 0 && dy == 0) break;
+    if (bulged) BulgeBy(run, dx * run.scale, dy * run.scale, Signed(run.Next()));
+    else MoveBy(run, dx * run.scale, dy * run.scale);
+  }
+}
+
+// One special code (below 0x10) of a shape; false at its end (code 0).
+bool DgnShxFont::RunCode(Run& run, uint8_t c, int depth) {
+  switch (c) {
+    case 0: return false;
+    case 1: run.pen_down = true; break;
+    case 2: run.pen_down = false; break;
+    case 3: { const uint8_t d = run.Next(); if (d) run.scale /= d; break; }
+    case 4: { const uint8_t m = run.Next(); if (m) run.scale *= m; break; }
+    case 5:
+      if (run.stack_depth < kStackPositions) run.stack_x[run.stack_depth] = run.x, run.stack_y[run.stack_depth++] = run.y;
+      break;
+    case 6:
+      if (run.stack_depth > 0) run.x = run.stack_x[--run.stack_depth], run.y = run.stack_y[run.stack_depth];
+      break;
+    case 7: {
+      uint32_t sub = run.Next();
+      if (unicode_) sub = sub << 8 | run.Next();
+      if (sub == 216) sub = 248;
+      RunShape(run, sub, depth + 1);
+      break;
+    }
+    case 8: { const int8_t dx = Signed(run.Next()), dy = Signed(run.Next()); MoveBy(run, dx * run.scale, dy * run.scale); break; }
+    case 9: MoveList(run, false); break;
+    case 10: OctantArc(run); break;
+    case 11: FractionalArc(run); break;
+    case 12: {
+      const int8_t dx = Signed(run.Next()), dy = Signed(run.Next());
+      BulgeBy(run, dx * run.scale, dy * run.scale, Signed(run.Next()));
+      break;
+    }
+    case 13: MoveList(run, true); break;
+    case 14:
+      if (!run.vertical && run.at < run.size) run.at += CommandLength(run.bytes, run.size, run.at, unicode_);
+      break;
+    default: break;  // 15 is reserved
+  }
+  return true;
+}
+
 void DgnShxFont::RunShape(Run& outer, uint32_t code, int depth) {
   if (code > 255 || depth > kMaxSubshapeDepth || !glyphs_[code].size) return;
   Run run = outer;
   run.bytes = image_.data() + glyphs_[code].offset;
   run.size = glyphs_[code].size;
   run.at = 0;
-  auto move = [&](double dx, double dy) {
-    Emit(run, run.x, run.y, run.x + dx, run.y + dy);
-    run.x += dx, run.y += dy;
-  };
-  // An arc from the pen about a centre, ending where the sweep ends.
-  auto arc = [&](double radius, double start, double sweep) {
-    const double cx = run.x - radius * std::cos(start), cy = run.y - radius * std::sin(start);
-    EmitArc(run, cx, cy, radius, start, sweep);
-    run.x = cx + radius * std::cos(start + sweep), run.y = cy + radius * std::sin(start + sweep);
-  };
-  auto bulge = [&](double dx, double dy, int8_t b) {
-    if (b == 0) return move(dx, dy);
-    const double chord = std::hypot(dx, dy);
-    if (chord == 0) return;
-    const double included = 4 * std::atan(b / 127.0);
-    const double radius = chord / (2 * std::sin(std::fabs(included) / 2));
-    const double to_centre = chord / 2 / std::tan(included / 2);
-    const double mx = run.x + dx / 2, my = run.y + dy / 2;
-    const double cx = mx - dy / chord * to_centre, cy = my + dx / chord * to_centre;
-    const double start = std::atan2(run.y - cy, run.x - cx);
-    EmitArc(run, cx, cy, radius, start, included);
-    run.x += dx, run.y += dy;
-  };
   while (run.at < run.size) {
     const uint8_t c = run.Next();
     if (c >= 0x10) {
+      // A vector byte: a length in half units and one of 16 directions.
       const double length = (c >> 4) * run.scale * 0.5;
-      move(kStepX[c & 15] * length, kStepY[c & 15] * length);
-      continue;
-    }
-    switch (c) {
-      case 0: outer.x = run.x, outer.y = run.y; return;
-      case 1: run.pen_down = true; break;
-      case 2: run.pen_down = false; break;
-      case 3: { const uint8_t d = run.Next(); if (d) run.scale /= d; break; }
-      case 4: { const uint8_t m = run.Next(); if (m) run.scale *= m; break; }
-      case 5:
-        if (run.stack_depth < kStackPositions) run.stack_x[run.stack_depth] = run.x, run.stack_y[run.stack_depth++] = run.y;
-        break;
-      case 6:
-        if (run.stack_depth > 0) run.x = run.stack_x[--run.stack_depth], run.y = run.stack_y[run.stack_depth];
-        break;
-      case 7: {
-        uint32_t sub = run.Next();
-        if (unicode_) sub = sub << 8 | run.Next();
-        if (sub == 216) sub = 248;
-        RunShape(run, sub, depth + 1);
-        break;
-      }
-      case 8: { const int8_t dx = Signed(run.Next()), dy = Signed(run.Next()); move(dx * run.scale, dy * run.scale); break; }
-      case 9:
-        while (run.Has(2)) {
-          const int8_t dx = Signed(run.Next()), dy = Signed(run.Next());
-          if (dx == 0 && dy == 0) break;
-          move(dx * run.scale, dy * run.scale);
-        }
-        break;
-      case 10: {
-        const double radius = run.Next() * run.scale;
-        const uint8_t o = run.Next();
-        const int count = (o & 7) ? (o & 7) : 8;
-        const double direction = (o & 0x80) ? -1 : 1;
-        arc(radius, ((o >> 4) & 7) * kOctant, direction * count * kOctant);
-        break;
-      }
-      case 11: {
-        const uint8_t start_offset = run.Next(), end_offset = run.Next();
-        const uint8_t high = run.Next(), low = run.Next(), o = run.Next();
-        const double radius = (high * 256 + low) * run.scale;
-        const int count = (o & 7) ? (o & 7) : 8;
-        const double direction = (o & 0x80) ? -1 : 1;
-        const double start = ((o >> 4) & 7) * kOctant + direction * start_offset * kOctant / 256;
-        const double end_octant = ((o >> 4) & 7) + direction * (end_offset ? count - 1 : count);
-        const double end = end_octant * kOctant + direction * end_offset * kOctant / 256;
-        arc(radius, start, end - start);
-        break;
-      }
-      case 12: { const int8_t dx = Signed(run.Next()), dy = Signed(run.Next()); bulge(dx * run.scale, dy * run.scale, Signed(run.Next())); break; }
-      case 13:
-        while (run.Has(2)) {
-          const int8_t dx = Signed(run.Next()), dy = Signed(run.Next());
-          if (dx == 0 && dy == 0) break;
-          bulge(dx * run.scale, dy * run.scale, Signed(run.Next()));
-        }
-        break;
-      case 14:
-        if (!run.vertical && run.at < run.size) run.at += CommandLength(run.bytes, run.size, run.at, unicode_);
-        break;
-      default: break;  // 15 is reserved
+      MoveBy(run, kStepX[c & 15] * length, kStepY[c & 15] * length);
+    } else if (!RunCode(run, c, depth)) {
+      break;
     }
   }
   outer.x = run.x, outer.y = run.y;

@@ -40,6 +40,13 @@ class DgnShxFont : public DgnGlyphFont {
   // Runs a glyph from the pen; answers the pen's x at its end, in font units.
   double Interpret(uint32_t code, bool draw);
   void RunShape(Run& run, uint32_t code, int depth);
+  bool RunCode(Run& run, uint8_t code, int depth);
+  void MoveBy(Run& run, double dx, double dy);
+  void ArcFromPen(Run& run, double radius, double start, double sweep);
+  void BulgeBy(Run& run, double dx, double dy, int8_t bulge);
+  void OctantArc(Run& run);
+  void FractionalArc(Run& run);
+  void MoveList(Run& run, bool bulged);
   void Emit(Run& run, double x0, double y0, double x1, double y1);
   void EmitArc(Run& run, double cx, double cy, double radius, double start, double sweep);
 
