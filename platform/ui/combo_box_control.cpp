@@ -69,10 +69,17 @@ class ComboControl : public Control {
   QWidget* widget() override { return combo_; }
 
   bool Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    return HandleItemEdits(message, wParam, lParam, result) || HandleSelectionAndItems(message, wParam, lParam, result) ||
+           HandleDropDownAndText(message, wParam, lParam, result);
+  }
+
+ private:
+  // Adding, inserting, deleting and clearing items.
+  bool HandleItemEdits(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     auto count = [this] { return combo_->count(); };
     auto textAt = [this](int i) { return combo_->itemText(i); };
-    int n = combo_->count();
-    int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    const int n = combo_->count();
+    const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
     switch (message) {
       case CB_ADDSTRING: {
         QString t = Q(lParam);
@@ -116,6 +123,17 @@ class ComboControl : public Control {
         *result = CB_OKAY;
         return true;
       }
+    }
+    return false;
+  }
+
+  // The count, the selection, item texts, searches and item data.
+  bool HandleSelectionAndItems(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    auto count = [this] { return combo_->count(); };
+    auto textAt = [this](int i) { return combo_->itemText(i); };
+    const int n = combo_->count();
+    const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    switch (message) {
       case CB_GETCOUNT: *result = n; return true;
       case CB_GETCURSEL: *result = combo_->currentIndex(); return true;
       case CB_SETCURSEL:
@@ -163,6 +181,15 @@ class ComboControl : public Control {
       case CB_GETITEMDATA:
         *result = (index < 0 || index >= n) ? CB_ERR : static_cast<LRESULT>(combo_->itemData(index, kDataRole).toLongLong());
         return true;
+    }
+    return false;
+  }
+
+  // The drop-down list, item heights and the edit text.
+  bool HandleDropDownAndText(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    auto count = [this] { return combo_->count(); };
+    auto textAt = [this](int i) { return combo_->itemText(i); };
+    switch (message) {
       case CB_SETDROPPEDWIDTH:
         droppedWidth_ = static_cast<int>(wParam);
         combo_->view()->setMinimumWidth(droppedWidth_);
@@ -198,7 +225,6 @@ class ComboControl : public Control {
     return false;
   }
 
- private:
   void Select(int index) {
     QSignalBlocker block(combo_);
     combo_->setCurrentIndex(index);

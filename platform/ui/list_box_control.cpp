@@ -33,15 +33,23 @@ class ListBoxControl : public Control {
   QWidget* widget() override { return list_; }
 
   bool Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
-    auto count = [this] { return list_->count(); };
-    auto textAt = [this](int i) { return list_->item(i)->text(); };
-    int n = list_->count();
-    int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    // A selection a message makes sends no LBN_SELCHANGE: only the user's own do.
     struct Quiet {
       bool& q;
       explicit Quiet(bool& f) : q(f) { q = true; }
       ~Quiet() { q = false; }
     } quiet(quiet_);
+    return HandleItemEdits(message, wParam, lParam, result) || HandleSelection(message, wParam, lParam, result) ||
+           HandleItemTexts(message, wParam, lParam, result);
+  }
+
+ private:
+  // Adding, inserting, deleting and clearing items.
+  bool HandleItemEdits(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    auto count = [this] { return list_->count(); };
+    auto textAt = [this](int i) { return list_->item(i)->text(); };
+    const int n = list_->count();
+    const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
     switch (message) {
       case LB_ADDSTRING: {
         QString t = Q(lParam);
@@ -69,6 +77,15 @@ class ListBoxControl : public Control {
         *result = list_->count();
         return true;
       case LB_RESETCONTENT: list_->clear(); *result = 0; return true;
+    }
+    return false;
+  }
+
+  // The count and the selection, single or multiple.
+  bool HandleSelection(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    const int n = list_->count();
+    const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    switch (message) {
       case LB_GETCOUNT: *result = n; return true;
       case LB_GETCURSEL:
         if (multi_) *result = list_->currentRow();
@@ -115,6 +132,17 @@ class ListBoxControl : public Control {
         *result = got;
         return true;
       }
+    }
+    return false;
+  }
+
+  // Item texts, searches, item data and the top item.
+  bool HandleItemTexts(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    auto count = [this] { return list_->count(); };
+    auto textAt = [this](int i) { return list_->item(i)->text(); };
+    const int n = list_->count();
+    const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    switch (message) {
       case LB_GETTEXT:
         if (index < 0 || index >= n || !lParam) {
           *result = LB_ERR;
@@ -157,7 +185,6 @@ class ListBoxControl : public Control {
     return false;
   }
 
- private:
   HWND hwnd_;
   bool sorted_, notify_;
   bool multi_ = false;
