@@ -345,6 +345,10 @@ class CPanorelView : public CScrollView {
   void OnSearchBlockAttributes();
   static bool IsTextSearchCommand(UINT id);
   BOOL OnTextSearchCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handler_info);
+  std::optional<BOOL> RouteComponentCommand(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handler_info);
+  std::optional<BOOL> RouteMouseModeCommand(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handler_info);
+  std::optional<BOOL> RouteViewCommand(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handler_info);
+  std::optional<BOOL> RouteZoomCommand(UINT id, int code, AFX_CMDHANDLERINFO* handler_info);
   // The hit of the last search that found one (drawing units, as the document reported it).
   bool SearchActive = false;
   int HitX1 = 0, HitY1 = 0, HitX2 = 0, HitY2 = 0;

@@ -63,19 +63,8 @@ void CPanorelView::StartOverlayPlacement(int kind, int overlay_index) {
   if (kind == 2) MouseMode = kModeOverlayScale;
 }
 
-BOOL CPanorelView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handler_info) {
-  if (IsTextSearchCommand(id)) return OnTextSearchCmdMsg(id, code, extra, handler_info);
-  struct ModeCommand {
-    UINT id;
-    int mode;
-    UINT cursor;
-  };
-  static constexpr ModeCommand kModeCommands[] = {
-      {kCmdZoomWindow, kModeZoomWindow, kCursorZoomWindow}, {kCmdPan, kModePan, kCursorPan},
-      {kCmdMeasure, kModeMeasure, kCursorMeasure},          {kCmdCalibrate, kModeCalibrate, kCursorMeasure},
-      {kCmdCopyMetafile, kModeCopyMetafile, kCursorCopy},   {kCmdCopyBitmap, kModeCopyBitmap, kCursorCopy},
-      {kCmdEntityInfo, kModeEntityInfo, kCursorEntity},
-  };
+// Commands of the markup component, the 3D tools, the markup search and page navigation.
+std::optional<BOOL> CPanorelView::RouteComponentCommand(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handler_info) {
   if (IsMarkupToolCommand(id) || IsMarkupElementCommand(id)) {
     if (handler_info) return TRUE;
     const bool tool = IsMarkupToolCommand(id);
@@ -99,6 +88,22 @@ BOOL CPanorelView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* 
     if (code == CN_COMMAND && OnNavigationCommand(id)) return TRUE;
     if (code == CN_UPDATE_COMMAND_UI && extra && OnNavigationUpdate(id, static_cast<CCmdUI*>(extra))) return TRUE;
   }
+  return std::nullopt;
+}
+
+// The commands that toggle a mouse mode, checked while their mode is on.
+std::optional<BOOL> CPanorelView::RouteMouseModeCommand(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handler_info) {
+  struct ModeCommand {
+    UINT id;
+    int mode;
+    UINT cursor;
+  };
+  static constexpr ModeCommand kModeCommands[] = {
+      {kCmdZoomWindow, kModeZoomWindow, kCursorZoomWindow}, {kCmdPan, kModePan, kCursorPan},
+      {kCmdMeasure, kModeMeasure, kCursorMeasure},          {kCmdCalibrate, kModeCalibrate, kCursorMeasure},
+      {kCmdCopyMetafile, kModeCopyMetafile, kCursorCopy},   {kCmdCopyBitmap, kModeCopyBitmap, kCursorCopy},
+      {kCmdEntityInfo, kModeEntityInfo, kCursorEntity},
+  };
   for (const ModeCommand& c : kModeCommands) {
     if (c.id != id) continue;
     if (handler_info) return TRUE;
@@ -111,6 +116,11 @@ BOOL CPanorelView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* 
       return TRUE;
     }
   }
+  return std::nullopt;
+}
+
+// The view's own commands: a collaboration session, the pen table, saving and exporting.
+std::optional<BOOL> CPanorelView::RouteViewCommand(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handler_info) {
   if (id == kCmdCreateSession) {
     if (handler_info) return TRUE;
     if (code == CN_COMMAND) OnCreateANewSession();
@@ -138,20 +148,30 @@ BOOL CPanorelView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* 
       return TRUE;
     }
   }
-  static constexpr UINT kZoomCommands[] = {kCmdZoomAll, kCmdZoomOneToOne, kCmdZoomIn, kCmdZoomOut, kCmdZoomWidth,
-                                            kCmdZoomHeight};
-  if (code == CN_COMMAND && std::find(std::begin(kZoomCommands), std::end(kZoomCommands), id) != std::end(kZoomCommands)) {
-    // Asked whether the command has a handler (buttons without one are disabled): it has.
-    if (handler_info) return TRUE;
-    switch (id) {
-      case kCmdZoomAll: DoZoomAll(); return TRUE;
-      case kCmdZoomOneToOne: OnZoomOneToOne(); return TRUE;
-      case kCmdZoomIn: OnZoomIn(); return TRUE;
-      case kCmdZoomOut: OnZoomOut(); return TRUE;
-      case kCmdZoomWidth: OnZoomWidth(); return TRUE;
-      default: OnZoomHeight(); return TRUE;
-    }
+  return std::nullopt;
+}
+
+// The zoom commands, which have no update handler of their own.
+std::optional<BOOL> CPanorelView::RouteZoomCommand(UINT id, int code, AFX_CMDHANDLERINFO* handler_info) {
+  if (code != CN_COMMAND) return std::nullopt;
+  // Asked whether the command has a handler (buttons without one are disabled): it has.
+  switch (id) {
+    case kCmdZoomAll: if (!handler_info) DoZoomAll(); return TRUE;
+    case kCmdZoomOneToOne: if (!handler_info) OnZoomOneToOne(); return TRUE;
+    case kCmdZoomIn: if (!handler_info) OnZoomIn(); return TRUE;
+    case kCmdZoomOut: if (!handler_info) OnZoomOut(); return TRUE;
+    case kCmdZoomWidth: if (!handler_info) OnZoomWidth(); return TRUE;
+    case kCmdZoomHeight: if (!handler_info) OnZoomHeight(); return TRUE;
+    default: return std::nullopt;
   }
+}
+
+BOOL CPanorelView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handler_info) {
+  if (IsTextSearchCommand(id)) return OnTextSearchCmdMsg(id, code, extra, handler_info);
+  if (auto routed = RouteComponentCommand(id, code, extra, handler_info)) return *routed;
+  if (auto routed = RouteMouseModeCommand(id, code, extra, handler_info)) return *routed;
+  if (auto routed = RouteViewCommand(id, code, extra, handler_info)) return *routed;
+  if (auto routed = RouteZoomCommand(id, code, handler_info)) return *routed;
   return CScrollView::OnCmdMsg(id, code, extra, handler_info);
 }
 
