@@ -145,6 +145,129 @@ BOOL SetTextJustification(HDC h, int breakExtra, int breakCount) {
 
 // --- Output ---
 
+namespace {
+
+// Where a run of text stands on the device: its reference point, the text-space directions along
+// the baseline, down across it and the glyph axes, and the offsets the alignment asks for.
+struct TextPlacement {
+  TextSpace t;
+  PointD ref;
+  PointD u, d, ga, gb;
+  double start = 0;
+  double drop = 0;
+
+  // (s along the baseline, v downwards) in text space to device.
+  PointD At(double s, double v) const {
+    PointD p = t.ToDevice((start + s) * u.x + drop * d.x + v * d.x, (start + s) * u.y + drop * d.y + v * d.y);
+    return PointD{ref.x + p.x, ref.y + p.y};
+  }
+};
+
+TextPlacement PlaceText(DC* dc, const FontInstance& font, POINT refLogical, double width) {
+  TextPlacement p;
+  p.t = TextSpaceOf(dc);
+  PointD refD = dc->MapD(refLogical.x, refLogical.y);
+  p.ref = PointD{double(RoundCoord(refD.x)), double(RoundCoord(refD.y))};
+  const double ce = std::cos(font.escapement), se = std::sin(font.escapement);
+  const double co = std::cos(font.orientation), so = std::sin(font.orientation);
+  p.u = {ce, -se}, p.d = {se, ce}, p.ga = {co, -so}, p.gb = {-so, -co};
+  const UINT align = dc->s.textAlign;
+  if ((align & TA_CENTER) == TA_CENTER)
+    p.start = -std::floor(width / 2);
+  else if (align & TA_RIGHT)
+    p.start = -width;
+  if ((align & TA_BASELINE) == TA_BASELINE)
+    p.drop = 0;
+  else if (align & TA_BOTTOM)
+    p.drop = -font.descent;
+  else
+    p.drop = font.ascent;
+  return p;
+}
+
+void FillBand(Renderer* r, const TextPlacement& p, double s0, double s1, double v0, double v1,
+              const BrushInfo& brush, const PaintAttrs& a) {
+  PointD box[4] = {p.At(s0, v0), p.At(s1, v0), p.At(s1, v1), p.At(s0, v1)};
+  int four = 4;
+  r->FillPolygons(box, &four, 1, WINDING, brush, a);
+}
+
+// Devices that keep text get the glyphs as text of the font file when the face gives them as they
+// are drawn (no synthetic bold or slant, no fallback face); false when the device took none.
+bool DrawAsGlyphRun(Renderer* r, const FontInstance& font, const Layout& lay, UINT count, UINT options,
+                    const TextPlacement& p, const PaintAttrs& a) {
+  bool asText = count > 0 && !(options & ETO_GLYPH_INDEX) && !font.synthItalic && font.boldUnits == 0 &&
+                font.face->index() == 0;
+  for (size_t i = 0; asText && i < count; ++i) asText = !lay.ink[i] || lay.glyphs[i].slot == 0;
+  if (!asText) return false;
+  GlyphRun run;
+  run.fontFile = &font.face->path();
+  run.emSize = font.emY;
+  const double k = font.emY > 0 ? font.emX / font.emY : 1.0;
+  const PointD along = p.t.ToDevice(k * p.ga.x, k * p.ga.y), down = p.t.ToDevice(-p.gb.x, -p.gb.y);
+  run.axes[0] = along.x, run.axes[1] = along.y, run.axes[2] = down.x, run.axes[3] = down.y;
+  for (size_t i = 0; i < count; ++i) {
+    if (!lay.ink[i]) continue;
+    run.glyphs.push_back(lay.glyphs[i].index);
+    run.pens.push_back(p.At(lay.pos[i], -lay.rise[i]));
+  }
+  run.color = a.textColor;
+  run.attrs = a;
+  return r->DrawGlyphRun(run);
+}
+
+// Fills each glyph's outline; smoothed as the desktop smooths them unless the font asks for exact
+// pixels.
+void FillGlyphOutlines(Renderer* r, const FontInstance& font, const Layout& lay, UINT count,
+                       const TextPlacement& p, const PaintAttrs& a) {
+  const bool smooth = font.logfont.lfQuality != NONANTIALIASED_QUALITY;
+  const BrushInfo ink = Solid(a.textColor);
+  std::vector<GlyphShape::Point> pts;
+  std::vector<int> sizes;
+  std::vector<PointD> poly;
+  std::vector<int> counts;
+  for (size_t i = 0; i < count; ++i) {
+    if (!lay.ink[i] || !font.Outline(lay.glyphs[i], &pts, &sizes) || pts.empty()) continue;
+    // Glyph points to device before flattening: the curves stay curves under the affine map.
+    PointD pen = p.At(lay.pos[i], -lay.rise[i]);
+    for (GlyphShape::Point& g : pts) {
+      PointD q = p.t.ToDevice(g.x * p.ga.x + g.y * p.gb.x, g.x * p.ga.y + g.y * p.gb.y);
+      g.x = pen.x + q.x;
+      g.y = pen.y + q.y;
+    }
+    poly.clear();
+    counts.clear();
+    size_t from = 0;
+    for (int n : sizes) {
+      size_t before = poly.size();
+      FlattenContour(pts.data() + from, n, 0.05, &poly);
+      if (poly.size() - before >= 3)
+        counts.push_back(int(poly.size() - before));
+      else
+        poly.resize(before);
+      from += size_t(n);
+    }
+    if (counts.empty()) continue;
+    if (!smooth || !r->FillSmoothed(poly.data(), counts.data(), int(counts.size()), a.textColor, a))
+      r->FillPolygons(poly.data(), counts.data(), int(counts.size()), WINDING, ink, a);
+  }
+}
+
+// The current position moves to the far end of left-aligned text and to the near end of
+// right-aligned text; centred text leaves it.
+void MoveCurrentPosition(DC* dc, const TextPlacement& p, double width) {
+  const UINT align = dc->s.textAlign;
+  double move = (align & TA_CENTER) == TA_CENTER ? 0 : (align & TA_RIGHT) ? -width : width;
+  PointD q = p.t.ToDevice(move * p.u.x, move * p.u.y);
+  Affine inverse;
+  if (dc->ToDevice().Invert(&inverse)) {
+    PointD l = inverse.Apply(p.ref.x + q.x, p.ref.y + q.y);
+    dc->s.current = {RoundCoord(l.x), RoundCoord(l.y)};
+  }
+}
+
+}  // namespace
+
 BOOL ExtTextOutW(HDC h, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx) {
   if ((count > 0 && !text) || count > kMaxUnits) return FALSE;
   LUMEN_GDI_RECORD(h, ExtTextOutW(x, y, options, rect, text, count, dx));
@@ -167,114 +290,19 @@ BOOL ExtTextOutW(HDC h, int x, int y, UINT options, const RECT* rect, LPCWSTR te
   }
   std::shared_ptr<const FontInstance> font = RealizeFont(dc);
   if (!font) return count == 0;
-  const TextSpace t = TextSpaceOf(dc);
-  Layout lay = LayOut(*font, dc->s, t, text, count, dx, options);
+  Layout lay = LayOut(*font, dc->s, TextSpaceOf(dc), text, count, dx, options);
   const double W = lay.width();
+  const bool updateCp = dc->s.textAlign & TA_UPDATECP;
+  const TextPlacement place = PlaceText(dc, *font, updateCp ? dc->s.current : POINT{x, y}, W);
 
-  const UINT align = dc->s.textAlign;
-  const bool updateCp = align & TA_UPDATECP;
-  POINT refLogical = updateCp ? dc->s.current : POINT{x, y};
-  PointD refD = dc->MapD(refLogical.x, refLogical.y);
-  const PointD ref{double(RoundCoord(refD.x)), double(RoundCoord(refD.y))};
-
-  // Text space directions: along the baseline, down across it, and the glyph axes.
-  const double ce = std::cos(font->escapement), se = std::sin(font->escapement);
-  const double co = std::cos(font->orientation), so = std::sin(font->orientation);
-  const PointD u{ce, -se}, d{se, ce}, ga{co, -so}, gb{-so, -co};
-  double start = 0;
-  if ((align & TA_CENTER) == TA_CENTER)
-    start = -std::floor(W / 2);
-  else if (align & TA_RIGHT)
-    start = -W;
-  double drop = 0;
-  if ((align & TA_BASELINE) == TA_BASELINE)
-    drop = 0;
-  else if (align & TA_BOTTOM)
-    drop = -font->descent;
-  else
-    drop = font->ascent;
-  // (s along the baseline, v downwards) in text space to device.
-  auto at = [&](double s, double v) {
-    PointD p = t.ToDevice((start + s) * u.x + drop * d.x + v * d.x, (start + s) * u.y + drop * d.y + v * d.y);
-    return PointD{ref.x + p.x, ref.y + p.y};
-  };
-  auto band = [&](double s0, double s1, double v0, double v1, const BrushInfo& brush) {
-    PointD box[4] = {at(s0, v0), at(s1, v0), at(s1, v1), at(s0, v1)};
-    int four = 4;
-    r->FillPolygons(box, &four, 1, WINDING, brush, a);
-  };
-
-  if (dc->s.bkMode == OPAQUE && count > 0) band(0, W, -font->ascent, font->descent, Solid(a.bkColor));
-
+  if (dc->s.bkMode == OPAQUE && count > 0) FillBand(r, place, 0, W, -font->ascent, font->descent, Solid(a.bkColor), a);
+  if (!DrawAsGlyphRun(r, *font, lay, count, options, place, a)) FillGlyphOutlines(r, *font, lay, count, place, a);
   const BrushInfo ink = Solid(a.textColor);
-  // Devices that keep text get the glyphs as text of the font file when the face gives them as they
-  // are drawn (no synthetic bold or slant, no fallback face); every other case fills the outlines.
-  bool asText = count > 0 && !(options & ETO_GLYPH_INDEX) && !font->synthItalic && font->boldUnits == 0 &&
-                font->face->index() == 0;
-  for (size_t i = 0; asText && i < count; ++i) asText = !lay.ink[i] || lay.glyphs[i].slot == 0;
-  if (asText) {
-    GlyphRun run;
-    run.fontFile = &font->face->path();
-    run.emSize = font->emY;
-    const double k = font->emY > 0 ? font->emX / font->emY : 1.0;
-    const PointD along = t.ToDevice(k * ga.x, k * ga.y), down = t.ToDevice(-gb.x, -gb.y);
-    run.axes[0] = along.x, run.axes[1] = along.y, run.axes[2] = down.x, run.axes[3] = down.y;
-    for (size_t i = 0; i < count; ++i) {
-      if (!lay.ink[i]) continue;
-      run.glyphs.push_back(lay.glyphs[i].index);
-      run.pens.push_back(at(lay.pos[i], -lay.rise[i]));
-    }
-    run.color = a.textColor;
-    run.attrs = a;
-    asText = r->DrawGlyphRun(run);
-  }
-  // Glyphs are smoothed as the desktop smooths them, unless the font asks for exact pixels.
-  const bool smooth = font->logfont.lfQuality != NONANTIALIASED_QUALITY;
-  std::vector<GlyphShape::Point> pts;
-  std::vector<int> sizes;
-  std::vector<PointD> poly;
-  std::vector<int> counts;
-  for (size_t i = 0; i < count && !asText; ++i) {
-    if (!lay.ink[i] || !font->Outline(lay.glyphs[i], &pts, &sizes) || pts.empty()) continue;
-    // Glyph points to device before flattening: the curves stay curves under the affine map.
-    PointD pen = at(lay.pos[i], -lay.rise[i]);
-    for (GlyphShape::Point& p : pts) {
-      PointD q = t.ToDevice(p.x * ga.x + p.y * gb.x, p.x * ga.y + p.y * gb.y);
-      p.x = pen.x + q.x;
-      p.y = pen.y + q.y;
-    }
-    poly.clear();
-    counts.clear();
-    size_t from = 0;
-    for (int n : sizes) {
-      size_t before = poly.size();
-      FlattenContour(pts.data() + from, n, 0.05, &poly);
-      if (poly.size() - before >= 3)
-        counts.push_back(int(poly.size() - before));
-      else
-        poly.resize(before);
-      from += size_t(n);
-    }
-    if (counts.empty()) continue;
-    if (!smooth || !r->FillSmoothed(poly.data(), counts.data(), int(counts.size()), a.textColor, a))
-      r->FillPolygons(poly.data(), counts.data(), int(counts.size()), WINDING, ink, a);
-  }
   if (count > 0 && font->logfont.lfUnderline)
-    band(0, W, font->underlineTop, font->underlineTop + font->underlineSize, ink);
+    FillBand(r, place, 0, W, font->underlineTop, font->underlineTop + font->underlineSize, ink, a);
   if (count > 0 && font->logfont.lfStrikeOut)
-    band(0, W, -font->strikeoutTop, -font->strikeoutTop + font->strikeoutSize, ink);
-
-  if (updateCp) {
-    // The current position moves to the far end of left-aligned text and to the near end of
-    // right-aligned text; centred text leaves it.
-    double move = (align & TA_CENTER) == TA_CENTER ? 0 : (align & TA_RIGHT) ? -W : W;
-    PointD p = t.ToDevice(move * u.x, move * u.y);
-    Affine inverse;
-    if (dc->ToDevice().Invert(&inverse)) {
-      PointD l = inverse.Apply(ref.x + p.x, ref.y + p.y);
-      dc->s.current = {RoundCoord(l.x), RoundCoord(l.y)};
-    }
-  }
+    FillBand(r, place, 0, W, -font->strikeoutTop, -font->strikeoutTop + font->strikeoutSize, ink, a);
+  if (updateCp) MoveCurrentPosition(dc, place, W);
   return TRUE;
 }
 
