@@ -57,6 +57,97 @@ FontFace::~FontFace() {
   if (face_) FT_Done_Face(face_);
 }
 
+namespace {
+
+// The horizontal header's metrics, and the cell: the Windows ascent and descent, else the horizontal
+// header's, else the bounding box.
+void ReadCellMetrics(FontFace& f, FT_Face face, const TT_OS2* os2, const TT_HoriHeader* hhea) {
+  const long upem = f.unitsPerEm, big = 4 * upem;
+  if (hhea) {
+    f.hheaAscender = InRange(hhea->Ascender, -big, big) ? hhea->Ascender : 0;
+    f.hheaDescender = InRange(hhea->Descender, -big, big) ? hhea->Descender : 0;
+    f.hheaLineGap = InRange(hhea->Line_Gap, 0, 2 * upem) ? hhea->Line_Gap : 0;
+    f.maxAdvance = InRange(hhea->advance_Width_Max, 1, 2 * big) ? hhea->advance_Width_Max : 0;
+  }
+  if (os2 && InRange(os2->usWinAscent, 0, big) && InRange(os2->usWinDescent, 0, big) &&
+      os2->usWinAscent + os2->usWinDescent > 0) {
+    f.winAscent = os2->usWinAscent;
+    f.winDescent = os2->usWinDescent;
+  } else if (f.hheaAscender > 0 && f.hheaAscender - f.hheaDescender > 0 && f.hheaDescender <= 0) {
+    f.winAscent = f.hheaAscender;
+    f.winDescent = -f.hheaDescender;
+  } else if (InRange(face->bbox.yMax, 1, big) && InRange(face->bbox.yMin, -big, 0)) {
+    f.winAscent = int(face->bbox.yMax);
+    f.winDescent = int(-face->bbox.yMin);
+  } else {
+    f.winAscent = int(upem * 4 / 5);
+    f.winDescent = int(upem / 5);
+  }
+  if (f.hheaAscender == 0 && f.hheaDescender == 0) {
+    f.hheaAscender = f.winAscent;
+    f.hheaDescender = -f.winDescent;
+  }
+}
+
+// Width, weight, strike-out, character and code-page ranges of the OS/2 table.
+void ReadOs2Table(FontFace& f, const TT_OS2& os2) {
+  const long upem = f.unitsPerEm, big = 4 * upem;
+  if (InRange(os2.xAvgCharWidth, 1, big)) f.avgCharWidth = os2.xAvgCharWidth;
+  int weight = os2.usWeightClass;
+  if (InRange(weight, 1, 9)) weight *= 100;  // a few old fonts count in hundreds
+  f.weightClass = InRange(weight, 1, 1000) ? weight : 0;
+  if (InRange(os2.yStrikeoutSize, 1, upem / 2)) f.strikeoutSize = os2.yStrikeoutSize;
+  if (InRange(os2.yStrikeoutPosition, 1, upem)) f.strikeoutPosition = os2.yStrikeoutPosition;
+  f.firstChar = os2.usFirstCharIndex;
+  f.lastChar = os2.usLastCharIndex;
+  f.panoseFamily = os2.panose[0];
+  f.panoseSerif = os2.panose[1];
+  f.unicodeRange[0] = DWORD(os2.ulUnicodeRange1);
+  f.unicodeRange[1] = DWORD(os2.ulUnicodeRange2);
+  f.unicodeRange[2] = DWORD(os2.ulUnicodeRange3);
+  f.unicodeRange[3] = DWORD(os2.ulUnicodeRange4);
+  if (os2.version >= 1) {
+    f.codePageRange[0] = DWORD(os2.ulCodePageRange1);
+    f.codePageRange[1] = DWORD(os2.ulCodePageRange2);
+  }
+}
+
+// Style flags, and the underline and strike-out lines where the tables gave none in bounds.
+void ReadStyleAndLines(FontFace& f, FT_Face face, const TT_Postscript* post) {
+  const long upem = f.unitsPerEm;
+  if (f.weightClass == 0) f.weightClass = (face->style_flags & FT_STYLE_FLAG_BOLD) ? FW_BOLD : FW_NORMAL;
+  f.italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+  f.fixedPitch = FT_IS_FIXED_WIDTH(face);
+  if (post && InRange(post->underlineThickness, 1, upem / 2) && InRange(post->underlinePosition, -upem, upem / 2)) {
+    f.underlineThickness = int(post->underlineThickness);
+    f.underlinePosition = int(post->underlinePosition);
+  } else {
+    f.underlineThickness = std::max<int>(1, int(upem / 14));
+    f.underlinePosition = -int(upem / 10);
+  }
+  if (f.strikeoutSize == 0) f.strikeoutSize = f.underlineThickness;
+  if (f.strikeoutPosition == 0) f.strikeoutPosition = std::max(1, f.winAscent * 3 / 10);
+}
+
+// Widths the tables did not give (or gave out of bounds) come from the advances themselves.
+void FillMissingWidths(FontFace& f) {
+  if (f.avgCharWidth == 0 || f.maxAdvance == 0) {
+    int64_t sum = 0, count = 0, maxAdvance = 0;
+    for (uint32_t g = 0; g < uint32_t(f.numGlyphs); ++g) {
+      int a = f.Advance(g);
+      if (a <= 0) continue;
+      sum += a;
+      ++count;
+      maxAdvance = std::max<int64_t>(maxAdvance, a);
+    }
+    if (f.avgCharWidth == 0) f.avgCharWidth = count ? int(sum / count) : f.unitsPerEm / 2;
+    if (f.maxAdvance == 0) f.maxAdvance = maxAdvance ? int(maxAdvance) : f.unitsPerEm;
+  }
+  f.avgCharWidth = std::max(1, f.avgCharWidth);
+}
+
+}  // namespace
+
 std::shared_ptr<FontFace> FontFace::Open(const std::string& path, int index) {
   std::lock_guard lock(FontLock());
   FT_Library lib = Library();
@@ -87,81 +178,10 @@ std::shared_ptr<FontFace> FontFace::Open(const std::string& path, int index) {
   auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
   auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST));
   if (os2 && os2->version == 0xFFFF) os2 = nullptr;
-  const long big = 4 * upem;
-
-  if (hhea) {
-    f->hheaAscender = InRange(hhea->Ascender, -big, big) ? hhea->Ascender : 0;
-    f->hheaDescender = InRange(hhea->Descender, -big, big) ? hhea->Descender : 0;
-    f->hheaLineGap = InRange(hhea->Line_Gap, 0, 2 * upem) ? hhea->Line_Gap : 0;
-    f->maxAdvance = InRange(hhea->advance_Width_Max, 1, 2 * big) ? hhea->advance_Width_Max : 0;
-  }
-  // The cell: the Windows ascent and descent, else the horizontal header's, else the bounding box.
-  if (os2 && InRange(os2->usWinAscent, 0, big) && InRange(os2->usWinDescent, 0, big) &&
-      os2->usWinAscent + os2->usWinDescent > 0) {
-    f->winAscent = os2->usWinAscent;
-    f->winDescent = os2->usWinDescent;
-  } else if (f->hheaAscender > 0 && f->hheaAscender - f->hheaDescender > 0 && f->hheaDescender <= 0) {
-    f->winAscent = f->hheaAscender;
-    f->winDescent = -f->hheaDescender;
-  } else if (InRange(face->bbox.yMax, 1, big) && InRange(face->bbox.yMin, -big, 0)) {
-    f->winAscent = int(face->bbox.yMax);
-    f->winDescent = int(-face->bbox.yMin);
-  } else {
-    f->winAscent = int(upem * 4 / 5);
-    f->winDescent = int(upem / 5);
-  }
-  if (f->hheaAscender == 0 && f->hheaDescender == 0) {
-    f->hheaAscender = f->winAscent;
-    f->hheaDescender = -f->winDescent;
-  }
-
-  if (os2) {
-    if (InRange(os2->xAvgCharWidth, 1, big)) f->avgCharWidth = os2->xAvgCharWidth;
-    int weight = os2->usWeightClass;
-    if (InRange(weight, 1, 9)) weight *= 100;  // a few old fonts count in hundreds
-    f->weightClass = InRange(weight, 1, 1000) ? weight : 0;
-    if (InRange(os2->yStrikeoutSize, 1, upem / 2)) f->strikeoutSize = os2->yStrikeoutSize;
-    if (InRange(os2->yStrikeoutPosition, 1, upem)) f->strikeoutPosition = os2->yStrikeoutPosition;
-    f->firstChar = os2->usFirstCharIndex;
-    f->lastChar = os2->usLastCharIndex;
-    f->panoseFamily = os2->panose[0];
-    f->panoseSerif = os2->panose[1];
-    f->unicodeRange[0] = DWORD(os2->ulUnicodeRange1);
-    f->unicodeRange[1] = DWORD(os2->ulUnicodeRange2);
-    f->unicodeRange[2] = DWORD(os2->ulUnicodeRange3);
-    f->unicodeRange[3] = DWORD(os2->ulUnicodeRange4);
-    if (os2->version >= 1) {
-      f->codePageRange[0] = DWORD(os2->ulCodePageRange1);
-      f->codePageRange[1] = DWORD(os2->ulCodePageRange2);
-    }
-  }
-  if (f->weightClass == 0) f->weightClass = (face->style_flags & FT_STYLE_FLAG_BOLD) ? FW_BOLD : FW_NORMAL;
-  f->italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
-  f->fixedPitch = FT_IS_FIXED_WIDTH(face);
-  if (post && InRange(post->underlineThickness, 1, upem / 2) && InRange(post->underlinePosition, -upem, upem / 2)) {
-    f->underlineThickness = int(post->underlineThickness);
-    f->underlinePosition = int(post->underlinePosition);
-  } else {
-    f->underlineThickness = std::max<int>(1, int(upem / 14));
-    f->underlinePosition = -int(upem / 10);
-  }
-  if (f->strikeoutSize == 0) f->strikeoutSize = f->underlineThickness;
-  if (f->strikeoutPosition == 0) f->strikeoutPosition = std::max(1, f->winAscent * 3 / 10);
-
-  // Widths the tables did not give (or gave out of bounds) come from the advances themselves.
-  if (f->avgCharWidth == 0 || f->maxAdvance == 0) {
-    int64_t sum = 0, count = 0, maxAdvance = 0;
-    for (uint32_t g = 0; g < uint32_t(f->numGlyphs); ++g) {
-      int a = f->Advance(g);
-      if (a <= 0) continue;
-      sum += a;
-      ++count;
-      maxAdvance = std::max<int64_t>(maxAdvance, a);
-    }
-    if (f->avgCharWidth == 0) f->avgCharWidth = count ? int(sum / count) : int(upem / 2);
-    if (f->maxAdvance == 0) f->maxAdvance = maxAdvance ? int(maxAdvance) : int(upem);
-  }
-  f->avgCharWidth = std::max(1, f->avgCharWidth);
+  ReadCellMetrics(*f, face, os2, hhea);
+  if (os2) ReadOs2Table(*f, *os2);
+  ReadStyleAndLines(*f, face, post);
+  FillMissingWidths(*f);
   return f;
 }
 
