@@ -758,66 +758,70 @@ UINT CodePageOfCharset(BYTE cs) {
 
 namespace {
 
-std::shared_ptr<FontInstance> Build(const LOGFONTW& lf, double sy, double sx, int dpiY, bool advanced) {
-  auto font = std::make_shared<FontInstance>();
-  font->logfont = lf;
+// The family a request maps to: a Windows face name's stand-in, a family fontconfig has by that
+// name, else the stand-in of the requested kind. Sets the name the font reports.
+std::string RequestedFamily(const LOGFONTW& lf, int weight, bool italic, FaceKind* kind, FontInstance* font) {
   size_t n = 0;
   while (n < LF_FACESIZE && lf.lfFaceName[n]) ++n;
   std::u16string requested(lf.lfFaceName, n);
-  int weight = lf.lfWeight <= 0 ? FW_NORMAL : std::min<LONG>(lf.lfWeight, 1000);
-  bool italic = lf.lfItalic != 0;
-
-  FaceKind kind = KindFor(lf);
   std::string family;
-  if (MapWindowsFace(requested, &kind, &font->faceName)) {
-    family = TargetFamily(kind);
+  if (MapWindowsFace(requested, kind, &font->faceName)) {
+    family = TargetFamily(*kind);
   } else if (!requested.empty()) {
-    std::string name = Utf16ToUtf8(requested);
-    FcFound direct = FindFamily(name, weight, italic, true);
+    FcFound direct = FindFamily(Utf16ToUtf8(requested), weight, italic, true);
     if (!direct.path.empty()) {
       family = direct.family;
       font->faceName = Utf8ToUtf16(direct.family);
     }
   }
   if (family.empty()) {
-    family = TargetFamily(kind);
-    font->faceName = CanonicalName(kind, lf.lfCharSet);
+    family = TargetFamily(*kind);
+    font->faceName = CanonicalName(*kind, lf.lfCharSet);
   }
+  return family;
+}
 
-  auto open = [&](const std::string& fam, FaceKind k) {
-    FcFound a = FindFamily(fam, weight, italic, true);
-    FcFound b = FindFamily(TargetFamily(k), weight, italic, true);
-    FcFound c = FindFamily(GenericFamily(k), weight, italic, false);
-    return OpenFirstUsable({{a.path, a.index}, {b.path, b.index}, {c.path, c.index}});
-  };
-  font->face = open(family, kind);
-  if (!font->face) return nullptr;
+std::shared_ptr<FontFace> OpenFamily(const std::string& family, FaceKind kind, int weight, bool italic) {
+  FcFound a = FindFamily(family, weight, italic, true);
+  FcFound b = FindFamily(TargetFamily(kind), weight, italic, true);
+  FcFound c = FindFamily(GenericFamily(kind), weight, italic, false);
+  return OpenFirstUsable({{a.path, a.index}, {b.path, b.index}, {c.path, c.index}});
+}
+
+// Opens the face for a request. The character set outranks the name, as in GDI's mapper: a face
+// without the set's characters gives way to the default face that has them. Characters the face
+// lacks are taken from the CJK face, as Windows links its faces.
+bool ChooseFace(const LOGFONTW& lf, int weight, bool italic, FaceKind* kind, FontInstance* font) {
+  std::string family = RequestedFamily(lf, weight, italic, kind, font);
+  font->face = OpenFamily(family, *kind, weight, italic);
+  if (!font->face) return false;
   font->exact = EqualsAsciiNoCase(font->face->family(), family);
-
-  // The character set outranks the name, as in GDI's mapper: a face without the set's characters
-  // gives way to the default face that has them.
   BYTE cs = lf.lfCharSet;
   if (cs != DEFAULT_CHARSET && cs != ANSI_CHARSET && cs != SYMBOL_CHARSET && cs != OEM_CHARSET &&
       font->face->GlyphIndex(SampleOf(cs)) == 0) {
-    FaceKind other = IsCjkCharset(cs) ? (kind == FaceKind::kMono || kind == FaceKind::kCjkMono ? FaceKind::kCjkMono
-                                                                                               : FaceKind::kCjk)
-                                      : (IsCjkKind(kind) ? FaceKind::kSans : kind);
-    std::shared_ptr<FontFace> alt = open(TargetFamily(other), other);
+    const bool mono = *kind == FaceKind::kMono || *kind == FaceKind::kCjkMono;
+    FaceKind other = IsCjkCharset(cs) ? (mono ? FaceKind::kCjkMono : FaceKind::kCjk)
+                                      : (IsCjkKind(*kind) ? FaceKind::kSans : *kind);
+    std::shared_ptr<FontFace> alt = OpenFamily(TargetFamily(other), other, weight, italic);
     if (alt && alt->GlyphIndex(SampleOf(cs)) != 0) {
       font->face = alt;
       font->exact = false;
-      kind = other;
+      *kind = other;
       font->faceName = CanonicalName(other, cs);
     }
   }
-  FontFace& face = *font->face;
-  // Characters the face lacks are taken from the CJK face, as Windows links its faces.
-  if (!IsCjkKind(kind)) {
+  if (!IsCjkKind(*kind)) {
     FcFound cjk = FindFamily(TargetFamily(FaceKind::kCjk), weight, italic, true);
     auto fb = OpenFirstUsable({{cjk.path, cjk.index}});
     if (fb && fb != font->face) font->fallback = fb;
   }
+  return true;
+}
 
+// Character set, pitch family, synthetic bold and slant, and the two angles.
+void SetStyle(const LOGFONTW& lf, FaceKind kind, int weight, bool italic, bool advanced, FontInstance* font) {
+  const FontFace& face = *font->face;
+  BYTE cs = lf.lfCharSet;
   font->charSet = cs == DEFAULT_CHARSET ? ANSI_CHARSET : cs;
   font->symbol = cs == SYMBOL_CHARSET;
   font->codePage = CodePageOfCharset(font->charSet);
@@ -827,14 +831,16 @@ std::shared_ptr<FontInstance> Build(const LOGFONTW& lf, double sy, double sx, in
     font->family = FF_ROMAN;
   else
     font->family = FF_SWISS;
-
   if (weight >= FW_SEMIBOLD && face.weightClass < FW_SEMIBOLD) font->boldUnits = std::max(1, face.unitsPerEm / 24);
   font->synthItalic = italic && !face.italic;
   const double kDeg = M_PI / 1800.0;
   font->escapement = std::fmod(double(lf.lfEscapement), 3600.0) * kDeg;
   font->orientation = advanced ? std::fmod(double(lf.lfOrientation), 3600.0) * kDeg : font->escapement;
+}
 
-  // Sizes: a negative height is the em (character height), a positive one the cell.
+// Sizes: a negative height is the em (character height), a positive one the cell.
+void ScaleMetrics(const LOGFONTW& lf, double sy, double sx, int dpiY, FontInstance* font) {
+  const FontFace& face = *font->face;
   const double U = face.unitsPerEm, A = face.winAscent, D = face.winDescent;
   const double kMaxEm = 16384;
   double h = lf.lfHeight;
@@ -864,6 +870,17 @@ std::shared_ptr<FontInstance> Build(const LOGFONTW& lf, double sy, double sx, in
   font->underlineSize = std::max(1, RoundHalfUp(face.underlineThickness * em / U));
   font->strikeoutTop = RoundHalfUp(face.strikeoutPosition * em / U);
   font->strikeoutSize = std::max(1, RoundHalfUp(face.strikeoutSize * em / U));
+}
+
+std::shared_ptr<FontInstance> Build(const LOGFONTW& lf, double sy, double sx, int dpiY, bool advanced) {
+  auto font = std::make_shared<FontInstance>();
+  font->logfont = lf;
+  int weight = lf.lfWeight <= 0 ? FW_NORMAL : std::min<LONG>(lf.lfWeight, 1000);
+  bool italic = lf.lfItalic != 0;
+  FaceKind kind = KindFor(lf);
+  if (!ChooseFace(lf, weight, italic, &kind, font.get())) return nullptr;
+  SetStyle(lf, kind, weight, italic, advanced, font.get());
+  ScaleMetrics(lf, sy, sx, dpiY, font.get());
   return font;
 }
 
