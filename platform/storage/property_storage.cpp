@@ -142,63 +142,84 @@ bool DecodeVector(Reader& r, PropCountedArray<T>* array, size_t min_size, F&& ea
   return true;
 }
 
-bool DecodeScalar(Reader& r, VARTYPE vt, PROPVARIANT* v, bool in_vector) {
-  *v = PROPVARIANT{};
-  // A vector carries its type from the start, so that clearing frees whatever was decoded.
-  if (vt & VT_VECTOR) v->vt = vt;
-  uint16_t u16;
-  uint32_t u32;
-  uint64_t u64;
+// The stored size of a value held in the variant itself: 0 for none, -1 for a value stored apart.
+int FixedSize(VARTYPE vt) {
   switch (vt) {
     case VT_EMPTY:
     case VT_NULL:
-      break;
+      return 0;
     case VT_I1:
-    case VT_UI1: {
-      const uint8_t* b;
-      if (!r.Bytes(1, &b)) return false;
-      v->bVal = b[0];
-      break;
-    }
+    case VT_UI1:
+      return 1;
     case VT_I2:
     case VT_UI2:
     case VT_BOOL:
-      if (!r.U16(&u16)) return false;
-      v->uiVal = u16;
-      break;
+      return 2;
     case VT_I4:
     case VT_UI4:
     case VT_INT:
     case VT_UINT:
     case VT_ERROR:
     case VT_R4:
-      if (!r.U32(&u32)) return false;
-      v->ulVal = u32;
-      break;
+      return 4;
     case VT_I8:
     case VT_UI8:
     case VT_R8:
     case VT_CY:
     case VT_DATE:
     case VT_FILETIME:
-      if (!r.U64(&u64)) return false;
-      v->uhVal.QuadPart = u64;
-      break;
-    case VT_CLSID: {
-      const uint8_t* b;
+      return 8;
+    default:
+      return -1;
+  }
+}
+
+bool DecodeFixed(Reader& r, int size, PROPVARIANT* v) {
+  const uint8_t* b;
+  uint16_t u16;
+  uint32_t u32;
+  uint64_t u64;
+  switch (size) {
+    case 0: return true;
+    case 1: return r.Bytes(1, &b) && ((v->bVal = b[0]), true);
+    case 2: return r.U16(&u16) && ((v->uiVal = u16), true);
+    case 4: return r.U32(&u32) && ((v->ulVal = u32), true);
+    default: return r.U64(&u64) && ((v->uhVal.QuadPart = u64), true);
+  }
+}
+
+bool DecodeClipData(Reader& r, PROPVARIANT* v) {
+  const uint8_t* b;
+  uint32_t size, format;
+  if (!r.U32(&size) || size < 4 || !r.U32(&format) || !r.Bytes(size - 4, &b)) return false;
+  v->pclipdata = TaskAlloc<CLIPDATA>(1);
+  if (!v->pclipdata) return false;
+  v->pclipdata->cbSize = size;
+  v->pclipdata->ulClipFmt = static_cast<LONG>(format);
+  v->pclipdata->pClipData = TaskAlloc<BYTE>(size - 4);
+  if (!v->pclipdata->pClipData) return false;
+  std::memcpy(v->pclipdata->pClipData, b, size - 4);
+  return true;
+}
+
+// Values the variant points to: a class id, texts, blobs and clipboard data.
+bool DecodeAllocated(Reader& r, VARTYPE vt, PROPVARIANT* v, bool in_vector) {
+  const uint8_t* b;
+  uint32_t u32;
+  switch (vt) {
+    case VT_CLSID:
       if (!r.Bytes(16, &b)) return false;
       v->puuid = TaskAlloc<CLSID>(1);
       if (!v->puuid) return false;
       *v->puuid = cfb::GetGuid(b);
-      break;
-    }
+      return true;
     case VT_LPSTR: {
       std::string s;
       if (!r.CodePageString(&s)) return false;
       v->pszVal = AllocNarrow(s);
       if (!v->pszVal) return false;
       if (in_vector) r.Align4();
-      break;
+      return true;
     }
     case VT_LPWSTR: {
       std::u16string s;
@@ -206,30 +227,43 @@ bool DecodeScalar(Reader& r, VARTYPE vt, PROPVARIANT* v, bool in_vector) {
       v->pwszVal = AllocWide(s);
       if (!v->pwszVal) return false;
       if (in_vector) r.Align4();
-      break;
+      return true;
     }
-    case VT_BLOB: {
-      const uint8_t* b;
+    case VT_BLOB:
       if (!r.U32(&u32) || !r.Bytes(u32, &b)) return false;
       v->blob.pBlobData = TaskAlloc<BYTE>(u32);
       if (!v->blob.pBlobData) return false;
       std::memcpy(v->blob.pBlobData, b, u32);
       v->blob.cbSize = u32;
-      break;
-    }
-    case VT_CF: {
-      const uint8_t* b;
-      uint32_t format;
-      if (!r.U32(&u32) || u32 < 4 || !r.U32(&format) || !r.Bytes(u32 - 4, &b)) return false;
-      v->pclipdata = TaskAlloc<CLIPDATA>(1);
-      if (!v->pclipdata) return false;
-      v->pclipdata->cbSize = u32;
-      v->pclipdata->ulClipFmt = static_cast<LONG>(format);
-      v->pclipdata->pClipData = TaskAlloc<BYTE>(u32 - 4);
-      if (!v->pclipdata->pClipData) return false;
-      std::memcpy(v->pclipdata->pClipData, b, u32 - 4);
-      break;
-    }
+      return true;
+    case VT_CF:
+      return DecodeClipData(r, v);
+    default:
+      return false;
+  }
+}
+
+// A vector of variants: each element carries its own type, scalars only.
+bool DecodeVariantVector(Reader& r, PROPVARIANT* v) {
+  return DecodeVector(r, &v->capropvar, 4, [&](PROPVARIANT* e) {
+    *e = PROPVARIANT{};
+    uint32_t type;
+    if (!r.U32(&type)) return false;
+    VARTYPE inner = static_cast<VARTYPE>(type);
+    // Variants hold scalars; nested vectors are no part of the sets met here.
+    if (inner & VT_VECTOR) return false;
+    if (!DecodeScalar(r, inner, e, true)) return false;
+    e->vt = inner;
+    r.Align4();
+    return true;
+  });
+}
+
+bool DecodeVectorValue(Reader& r, VARTYPE vt, PROPVARIANT* v) {
+  uint16_t u16;
+  uint32_t u32;
+  uint64_t u64;
+  switch (vt) {
     case VT_VECTOR | VT_I2:
     case VT_VECTOR | VT_UI2:
     case VT_VECTOR | VT_BOOL:
@@ -264,20 +298,21 @@ bool DecodeScalar(Reader& r, VARTYPE vt, PROPVARIANT* v, bool in_vector) {
         return true;
       });
     case VT_VECTOR | VT_VARIANT:
-      return DecodeVector(r, &v->capropvar, 4, [&](PROPVARIANT* e) {
-        *e = PROPVARIANT{};
-        if (!r.U32(&u32)) return false;
-        VARTYPE inner = static_cast<VARTYPE>(u32);
-        // Variants hold scalars; nested vectors are no part of the sets met here.
-        if (inner & VT_VECTOR) return false;
-        if (!DecodeScalar(r, inner, e, true)) return false;
-        e->vt = inner;
-        r.Align4();
-        return true;
-      });
+      return DecodeVariantVector(r, v);
     default:
       return false;
   }
+}
+
+bool DecodeScalar(Reader& r, VARTYPE vt, PROPVARIANT* v, bool in_vector) {
+  *v = PROPVARIANT{};
+  // A vector carries its type from the start, so that clearing frees whatever was decoded.
+  if (vt & VT_VECTOR) {
+    v->vt = vt;
+    return DecodeVectorValue(r, vt, v);
+  }
+  const int size = FixedSize(vt);
+  if (!(size >= 0 ? DecodeFixed(r, size, v) : DecodeAllocated(r, vt, v, in_vector))) return false;
   v->vt = vt;
   return true;
 }
