@@ -63,82 +63,89 @@ std::string DriveRoot(char letter) {
   return root;
 }
 
-std::string NativePath(std::string_view path, DWORD* error) {
-  if (error) *error = ERROR_SUCCESS;
-  if (path.empty()) return Fail(ERROR_PATH_NOT_FOUND, error);
-  if (path.find('\0') != std::string_view::npos) return Fail(ERROR_INVALID_NAME, error);
+namespace {
 
-  std::string base;          // native start folder; "" for the current folder
-  std::string_view rest = path;
-  size_t fixed = 0;          // leading components that ".." may not remove (UNC server and share)
+// Where a Windows path starts on this system: its native start folder ("" for the current folder),
+// the rest of the path, and how many leading components ".." may not remove (UNC server and share).
+struct PathStart {
+  std::string base;
+  std::string_view rest;
+  size_t fixed = 0;
   bool relative = false;
-
-  auto starts = [](std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-      char a = s[i], b = prefix[i];
-      if (b == '\\' ? !IsSeparator(a) : UpperChar(static_cast<unsigned char>(a)) != static_cast<unsigned char>(b)) return false;
-    }
-    return true;
-  };
   bool unc = false;
-  if (starts(rest, "\\\\?\\UNC\\")) {
-    rest.remove_prefix(8);
-    unc = true;
-  } else if (starts(rest, "\\\\?\\")) {
-    rest.remove_prefix(4);
-  } else if (starts(rest, "\\\\.\\")) {
-    return Fail(ERROR_PATH_NOT_FOUND, error);  // devices have no native counterpart
-  } else if (starts(rest, "\\\\")) {
-    rest.remove_prefix(2);
-    unc = true;
-  }
+};
 
-  if (unc) {
+// True when `s` starts with `prefix`, ignoring case, any separator standing for a backslash.
+bool StartsWithPrefix(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char a = s[i], b = prefix[i];
+    if (b == '\\' ? !IsSeparator(a) : UpperChar(static_cast<unsigned char>(a)) != static_cast<unsigned char>(b)) return false;
+  }
+  return true;
+}
+
+DWORD ReadPathStart(std::string_view path, PathStart* start) {
+  std::string_view rest = path;
+  if (StartsWithPrefix(rest, "\\\\?\\UNC\\")) {
+    rest.remove_prefix(8);
+    start->unc = true;
+  } else if (StartsWithPrefix(rest, "\\\\?\\")) {
+    rest.remove_prefix(4);
+  } else if (StartsWithPrefix(rest, "\\\\.\\")) {
+    return ERROR_PATH_NOT_FOUND;  // devices have no native counterpart
+  } else if (StartsWithPrefix(rest, "\\\\")) {
+    rest.remove_prefix(2);
+    start->unc = true;
+  }
+  if (start->unc) {
     const char* root = std::getenv("LUMEN_UNC_ROOT");
-    if (!root || !*root) return Fail(ERROR_BAD_NETPATH, error);
-    base = root;
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
-    fixed = 2;
+    if (!root || !*root) return ERROR_BAD_NETPATH;
+    start->base = root;
+    while (start->base.size() > 1 && start->base.back() == '/') start->base.pop_back();
+    start->fixed = 2;
   } else if (rest.size() >= 2 && rest[1] == ':' && ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) {
-    base = DriveRoot(rest[0]);
-    if (base.empty()) return Fail(ERROR_PATH_NOT_FOUND, error);
+    start->base = DriveRoot(rest[0]);
+    if (start->base.empty()) return ERROR_PATH_NOT_FOUND;
     rest.remove_prefix(2);
   } else if (rest[0] == '\\') {
-    base = DriveRoot('C');
+    start->base = DriveRoot('C');
   } else if (rest[0] == '/') {
-    base = std::string(1, '/');
+    start->base = std::string(1, '/');
   } else {
-    relative = true;
+    start->relative = true;
   }
+  start->rest = rest;
+  return ERROR_SUCCESS;
+}
 
+// The components of the rest of a path with "." and ".." worked out; ".." above the current folder
+// stays in a relative path.
+std::vector<std::string_view> NormalComponents(const PathStart& start) {
+  std::string_view rest = start.rest;
   std::vector<std::string_view> parts;
   size_t i = 0;
   while (i < rest.size()) {
     while (i < rest.size() && IsSeparator(rest[i])) ++i;
-    size_t start = i;
+    size_t from = i;
     while (i < rest.size() && !IsSeparator(rest[i])) ++i;
-    std::string_view part = rest.substr(start, i - start);
+    std::string_view part = rest.substr(from, i - from);
     if (part.empty() || part == ".") continue;
     if (part == "..") {
-      if (parts.size() > fixed && parts.back() != "..") {
+      if (parts.size() > start.fixed && parts.back() != "..") {
         parts.pop_back();
         continue;
       }
-      if (relative && fixed == 0) parts.push_back(part);  // above the current folder stays
+      if (start.relative && start.fixed == 0) parts.push_back(part);
       continue;
     }
     parts.push_back(part);
   }
-  if (unc && parts.size() < 2) return Fail(ERROR_BAD_NETPATH, error);
+  return parts;
+}
 
-  std::string result = base;
-  for (std::string_view part : parts) result = Join(result, part);
-  if (result.empty()) result = std::string(1, '.');
-  if (result.size() >= PATH_MAX) return Fail(ERROR_FILENAME_EXCED_RANGE, error);
-  if (Exists(result)) return result;
-
-  // Windows finds "REPORT.TXT" as report.txt: look for each missing component without regard to case.
+// Windows finds "REPORT.TXT" as report.txt: looks for each missing component without regard to case.
+std::string FindIgnoringCase(const std::string& base, const std::vector<std::string_view>& parts) {
   std::string current = base;
   for (size_t k = 0; k < parts.size(); ++k) {
     std::string exact = Join(current, parts[k]);
@@ -154,6 +161,24 @@ std::string NativePath(std::string_view path, DWORD* error) {
     }
   }
   return current.empty() ? std::string(".") : current;
+}
+
+}  // namespace
+
+std::string NativePath(std::string_view path, DWORD* error) {
+  if (error) *error = ERROR_SUCCESS;
+  if (path.empty()) return Fail(ERROR_PATH_NOT_FOUND, error);
+  if (path.find('\0') != std::string_view::npos) return Fail(ERROR_INVALID_NAME, error);
+  PathStart start;
+  if (DWORD failed = ReadPathStart(path, &start)) return Fail(failed, error);
+  std::vector<std::string_view> parts = NormalComponents(start);
+  if (start.unc && parts.size() < 2) return Fail(ERROR_BAD_NETPATH, error);
+  std::string result = start.base;
+  for (std::string_view part : parts) result = Join(result, part);
+  if (result.empty()) result = std::string(1, '.');
+  if (result.size() >= PATH_MAX) return Fail(ERROR_FILENAME_EXCED_RANGE, error);
+  if (Exists(result)) return result;
+  return FindIgnoringCase(start.base, parts);
 }
 
 PathParts SplitPath(std::string_view path) {
