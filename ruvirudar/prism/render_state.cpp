@@ -11,7 +11,7 @@ constexpr uint32_t kHeaderSet = 3, kHeaderCleared = 0xC;
 
 void PutRgb(float out[3], const Colour& c) { out[0] = c.r, out[1] = c.g, out[2] = c.b; }
 
-RenderStateHeader Header(uint32_t flags, const WireAttributes& wire) {
+RenderStateHeader ChainHeader(uint32_t flags, const WireAttributes& wire) {
   return {(flags | kHeaderSet) & ~kHeaderCleared, PackedColour(wire.colour), wire.width, wire.stippleFactor,
           wire.stipplePattern};
 }
@@ -28,7 +28,7 @@ const RenderState& ExportRenderState(const DisplayStyle& style, bool with_scene)
   state = RenderState{};
   const WireAttributes wire = EffectiveWire(style, with_scene);
   RenderStateChain& m = state.material;
-  m.header = Header(style.modeAndFlags, wire);
+  m.header = ChainHeader(style.modeAndFlags, wire);
   PutRgb(m.material.diffuse, style.diffuse);
   PutRgb(m.material.specular, style.specular);
   PutRgb(m.material.ambient, style.ambient);
@@ -40,7 +40,7 @@ const RenderState& ExportRenderState(const DisplayStyle& style, bool with_scene)
   state.hasScene = with_scene;
   if (!with_scene) return state;
   RenderStateChain& s = state.scene;
-  s.header = Header(style.globalFlags, wire);
+  s.header = ChainHeader(style.globalFlags, wire);
   for (float* colour : {s.material.diffuse, s.material.specular, s.material.ambient, s.material.emission})
     PutRgb(colour, style.background);
   s.material.opacity = style.opacity;

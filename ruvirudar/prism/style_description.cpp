@@ -177,7 +177,7 @@ void TakeEffects(DisplayStyle* style, const SceneDescription& d) {
   }
 }
 
-Colour Opaque(const float rgb[3]) { return {rgb[0], rgb[1], rgb[2], 1}; }
+Colour OpaqueRgb(const float rgb[3]) { return {rgb[0], rgb[1], rgb[2], 1}; }
 
 void BuildMaterial(DisplayStyle* style, const MaterialDescription& m) {
   ResetMaterial(style);
@@ -188,8 +188,8 @@ void BuildMaterial(DisplayStyle* style, const MaterialDescription& m) {
     return;
   }
   const MaterialColours& c = *m.colours;
-  style->diffuse = Opaque(c.diffuse), style->specular = Opaque(c.specular);
-  style->ambient = Opaque(c.ambient), style->emission = Opaque(c.emission);
+  style->diffuse = OpaqueRgb(c.diffuse), style->specular = OpaqueRgb(c.specular);
+  style->ambient = OpaqueRgb(c.ambient), style->emission = OpaqueRgb(c.emission);
   style->shininess = c.shininess;
   style->transparency = 1.0f - c.opacity;
   ApplyAttributes(c.attributes, {&style->modeAndFlags, &style->reflectivity, &style->refraction, &style->slots, nullptr});
@@ -205,7 +205,7 @@ void BuildSceneWords(DisplayStyle* style, const SceneDescription& d) {
   style->antialias = d.antialias;
   style->opacity = d.opacity;
   style->wireframeScale = 1;
-  style->background = Opaque(d.background);
+  style->background = OpaqueRgb(d.background);
   style->backgroundImage.reset();
   if (d.hasBackgroundImage) {
     style->backgroundImage = std::make_unique<StyleMapSlot>(slot_usage::kTexture, slot_kind::kImage);

@@ -11,9 +11,9 @@
 namespace prism {
 namespace {
 
-struct StylePtr {
+struct DescribedStyle {
   DisplayStyle* style = new DisplayStyle();
-  ~StylePtr() { style->Release(); }
+  ~DescribedStyle() { style->Release(); }
   DisplayStyle* operator->() { return style; }
 };
 
@@ -79,7 +79,7 @@ TEST(StyleDescription, TheMaterialBlockAndItsList) {
   scene.material.flags = 0x102;
   scene.material.colours = &colours;
   scene.flagSource = 1;
-  StylePtr style;
+  DescribedStyle style;
   FromDescription(style.style, scene);
   EXPECT_EQ(style->modeAndFlags, 0x102u | (5u << 16));
   EXPECT_EQ(style->globalFlags, 1u);
@@ -158,7 +158,7 @@ TEST(StyleDescription, TheSceneAndItsList) {
   scene.fourthOption = 1;
   scene.fog = fog;
   scene.attributes = list.head();
-  StylePtr style;
+  DescribedStyle style;
   FromDescription(style.style, scene);
   EXPECT_EQ(style->modeAndFlags, 0x40001u) << "the flags word from the description";
   EXPECT_EQ(style->globalFlags, 0x4u | 0x8u | 0x300u | 0x30000u | 0x40000u);
@@ -203,7 +203,7 @@ TEST(StyleDescription, ShortPayloadsAndLoopingLists) {
   SceneDescription scene;
   scene.flagSource = 1;
   scene.attributes = list.head();
-  StylePtr style;
+  DescribedStyle style;
   FromDescription(style.style, scene);
   EXPECT_TRUE(style->environment.empty());
   EXPECT_TRUE(style->effects[0].off());
@@ -220,7 +220,7 @@ TEST(StyleDescription, ShortPayloadsAndLoopingLists) {
 // transparency 0.25 is opacity 0.75. With the scene, override flags 0 blend the wire halfway toward a
 // black background: 0.5 x 255 = 127 red, 0xFF00007F; global flags 0xC export as 3.
 TEST(RenderState, TheChainsAStyleExports) {
-  StylePtr style;
+  DescribedStyle style;
   style->modeAndFlags = 0x106;
   style->visibleWire.colour = {1, 0, 0, 1};
   style->visibleWire.width = 2;
