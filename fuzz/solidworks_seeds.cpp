@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "filters/solidworks/document_kind.h"
 #include "filters/solidworks/storage_access.h"
 #include "filters/solidworks/testing/archive_writer.h"
 #include "storage/storage.h"
@@ -93,6 +94,15 @@ void SampleSeeds(const fs::path& folder, const fs::path& samples) {
     Bytes decoded{0x70, 0x17};  // file version 6000
     decoded.insert(decoded.end(), file.StreamBytes().begin(), file.StreamBytes().end());
     Put(folder, name + ".displaylists", 0, decoded);
+    // A part's or an assembly's display lists as its shaded reader takes them (steps 12 and 13).
+    const lumen::solidworks::DisplayListKind kind = lumen::solidworks::DocumentKindOfName(entry.path().string()).reader;
+    if (kind == lumen::solidworks::DisplayListKind::kPart || kind == lumen::solidworks::DisplayListKind::kAssembly) {
+      const uint32_t version = file.FileVersion();
+      Bytes shaded{uint8_t(version & 0xFF), uint8_t(version >> 8),
+                   uint8_t(kind == lumen::solidworks::DisplayListKind::kPart ? 12 : 13)};
+      shaded.insert(shaded.end(), file.StreamBytes().begin(), file.StreamBytes().end());
+      Put(folder, name + ".shaded", 0, shaded);
+    }
     lumen::ComPtr<IStream> stored;
     const std::u16string zlib = u"DisplayLists__ZLB";
     lumen::ComPtr<IStorage> contents;

@@ -1,7 +1,7 @@
 // The SolidWorks toolkit's readers of outside bytes. The first byte picks the reader: the archive
 // object stream (objects, dynamic-array records, display-item lists, buckets, face tessellations,
-// the records read by value, and drawing records with their items drawn as sheet texts, at the file
-// version of the next two bytes), the zlib layouts, explode, or the preview DIB.
+// the records read by value, drawing records with their items drawn as sheet texts, and shaded part
+// and assembly display lists with their strips sent, at the file version of the next two bytes), the zlib layouts, explode, or the preview DIB.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -15,6 +15,7 @@
 #include "filters/solidworks/component_properties.h"
 #include "filters/solidworks/display_item_bucket.h"
 #include "filters/solidworks/display_items.h"
+#include "filters/solidworks/display_list_header.h"
 #include "filters/solidworks/drawing_stream.h"
 #include "filters/solidworks/face_tessellation.h"
 #include "filters/solidworks/geometry_values.h"
@@ -22,18 +23,27 @@
 #include "filters/solidworks/model_environment.h"
 #include "filters/solidworks/sheet_items.h"
 #include "filters/solidworks/stream_decoders.h"
+#include "filters/solidworks/strip_output.h"
+#include "filters/solidworks/tessellation_data.h"
 
 using namespace lumen::solidworks;
 
 namespace {
 
-// A sheet block that takes every call and keeps nothing: the items' drawing runs whole.
-class DiscardingSheetBlock final : public lumen::ComObject<IKvSheetBlock> {
+// A block interface's object with no type information to give: the calls through IDispatch answer
+// E_NOTIMPL.
+template <class Interface>
+class NoDispatch : public lumen::ComObject<Interface> {
  public:
   HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
   HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
   HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
+};
+
+// A sheet block that takes every call and keeps nothing: the items' drawing runs whole.
+class DiscardingSheetBlock final : public NoDispatch<IKvSheetBlock> {
+ public:
   HRESULT PutAttribute(BSTR, VARIANT, LONG) override { return S_OK; }
   HRESULT SetColor(COLORREF) override { return S_OK; }
   HRESULT SetFillColor(COLORREF) override { return S_OK; }
@@ -47,6 +57,54 @@ class DiscardingSheetBlock final : public lumen::ComObject<IKvSheetBlock> {
   HRESULT AddText(LONG, LONG, LONG, LONG, LONG, LONG, LONG, LONG, BSTR) override { return S_OK; }
   HRESULT End() override { return S_OK; }
 };
+
+// A 3D block that takes every call and keeps nothing: the strips are sent whole.
+class Discarding3DBlock final : public NoDispatch<IKvBlock3D> {
+ public:
+  HRESULT PutAttribute(BSTR, VARIANT, LONG) override { return S_OK; }
+  HRESULT SetColor(LONG, LONG, LONG) override { return S_OK; }
+  HRESULT SetLinePattern(LONG, LONG) override { return S_OK; }
+  HRESULT AddLine(double, double, double, double, double, double) override { return S_OK; }
+  HRESULT AddPrimitiveF(LONG, LONG count, const float* points, const float* normals) override {
+    // Touch the last vertex the call claims, so that a strip sent past its arrays shows.
+    if (count > 0) sink_ += points[3 * (count - 1)] + (normals ? normals[3 * (count - 1)] : 0.0f);
+    return S_OK;
+  }
+  HRESULT AddPrimitiveD(LONG, LONG, const double*, const double*) override { return S_OK; }
+  HRESULT End() override { return S_OK; }
+
+ private:
+  volatile float sink_ = 0;
+};
+
+void SendBody(const uoTempPartTessData_c& part, IKvBlock3D* block, const mgXform_c* placement) {
+  for (ArchiveObject* element : part.elements_) {
+    if (!element || !element->IsKindOf(&uoTempBodyTessData_c::kClass)) continue;
+    for (ArchiveObject* face : static_cast<uoTempBodyTessData_c*>(element)->elements_)
+      if (face) SendFaceStrips(block, static_cast<uoTempFaceTessData_c*>(face)->tessellation_, placement);
+  }
+}
+
+// The shaded display lists as the part and assembly readers take them: the header, then the part's
+// tessellation or the assembly's records, every face's strips sent to a block (placed for a component).
+void ReadShadedLists(ArchiveReader& ar, bool assembly) {
+  const DisplayListHeader header = ReadDisplayListHeader(ar);
+  if (!header.displayed || !header.tessellated) return;
+  Discarding3DBlock block;
+  if (!assembly) {
+    uoTempPartTessData_c part;
+    part.Serialize(ar);
+    SendBody(part, &block, nullptr);
+    return;
+  }
+  uoTempAssemblySHDDataArray_c records;
+  records.Serialize(ar);
+  for (ArchiveObject* element : records.elements_) {
+    if (!element || !element->IsKindOf(&uoTempAssemblySHDData_c::kClass)) continue;
+    const auto& record = *static_cast<uoTempAssemblySHDData_c*>(element);
+    if (record.part_) SendBody(*record.part_, &block, &record.component_.placement_);
+  }
+}
 
 // A drawing's head and sheet record, or a view record, with their items drawn.
 void ReadDrawingRecords(ArchiveReader& ar, bool view) {
@@ -74,7 +132,7 @@ void ReadArchive(std::span<const uint8_t> bytes) {
   context.Register();
   try {
     while (!ar.AtEnd()) {
-      switch (ar.ReadByte() % 12) {
+      switch (ar.ReadByte() % 14) {
         case 0: ar.ReadObject(); break;
         case 1: ReadDynArray(ar); break;
         case 2: suDynList().Serialize(ar); break;
@@ -86,6 +144,8 @@ void ReadArchive(std::span<const uint8_t> bytes) {
         case 8: uoFaceTessellation_c().Serialize(ar); break;
         case 10: ReadDrawingRecords(ar, false); break;
         case 11: ReadDrawingRecords(ar, true); break;
+        case 12: ReadShadedLists(ar, false); break;
+        case 13: ReadShadedLists(ar, true); break;
         default: uoMaterialProperties().Serialize(ar); break;
       }
     }

@@ -40,7 +40,21 @@ bool Inflate(std::span<const uint8_t> packed, uint32_t raw, uint64_t limit, std:
   return true;
 }
 
+// The sum of the blocks' plain sizes as their headers give them (up to the first bad or cut header),
+// so that the output is allocated once; the inflate of each block still checks its own size.
+uint64_t PlainSizeOfBlocks(std::span<const uint8_t> in, uint64_t limit) {
+  uint64_t total = 0;
+  for (size_t pos = sizeof kBlockSignature; in.size() - pos >= 8;) {
+    const uint32_t raw = U32(&in[pos]), packed = U32(&in[pos + 4]);
+    if (raw == 0 || packed == 0 || raw > kMaxBlockRaw || packed > kMaxBlockPacked || packed > in.size() - pos - 8) break;
+    total += raw;
+    pos += 8 + size_t(packed);
+  }
+  return std::min(total, limit);
+}
+
 bool DecodeBlocks(std::span<const uint8_t> in, uint64_t limit, std::vector<uint8_t>* out, std::string* why) {
+  out->reserve(static_cast<size_t>(PlainSizeOfBlocks(in, limit)));
   size_t pos = sizeof kBlockSignature;
   while (true) {
     // A header cut short reads as the zero header that ends the blocks.

@@ -1,6 +1,7 @@
 #include "key_track.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -9,6 +10,8 @@ namespace prism {
 namespace {
 
 constexpr size_t kExtraFloats = 32;
+// A filled frame is fitted only to a transform with a value beyond this.
+constexpr double kTransformTolerance = 1e-10;
 
 void PutTriple(Triple* t, const double* v) { *t = {v[0], v[1], v[2]}; }
 
@@ -73,9 +76,19 @@ void KeyTrack::SetKey(uint32_t index, const Camera* view, const uint8_t* extra) 
   Fill();
 }
 
+void KeyTrack::ApplyTransform(Camera* view, double tolerance) const {
+  if (!transformFlag || std::none_of(transform, transform + 6, [&](double v) { return std::fabs(v) > tolerance; }))
+    return;
+  Box box;
+  std::copy(transform, transform + 3, box.min);
+  std::copy(transform + 3, transform + 6, box.max);
+  FitCameraDepth(view, box);  // a view it cannot be fitted to stays as it is
+}
+
 void KeyTrack::Fill() {
   auto first = std::find_if(entries_.begin(), entries_.end(), [](const TrackEntry& e) { return e.key != 0; });
   if (first == entries_.end()) return;
+  if (first != entries_.begin()) ApplyTransform(&first->view, 0);
   TrackEntry before = *first;
   before.key = 0;
   for (auto it = entries_.begin(); it != first; ++it) *it = before;
@@ -114,6 +127,7 @@ void KeyTrack::Fill() {
     TrackEntry& e = entries_[i];
     if (e.key) {
       last_key = &e;
+      ApplyTransform(&e.view, kTransformTolerance);
       continue;
     }
     e.view = last_key->view;
@@ -126,6 +140,7 @@ void KeyTrack::Fill() {
     float f[3];
     for (int c = 0; c < 3; ++c) f[c] = static_cast<float>(std::clamp(extras[3 * i + c], 0.0, 1.0));
     std::memcpy(e.extra + kExtraFloats, f, sizeof f);
+    ApplyTransform(&e.view, kTransformTolerance);
   }
   dirty_ = false;
 }

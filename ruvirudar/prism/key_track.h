@@ -55,10 +55,14 @@ class KeyTrack {
   bool swept() const { return sweepFlag_; }
   double rate = 15.0;
   int32_t transformFlag = 1;
-  double transform[6] = {0, 0, 0, 0, 0, 0};  // carried; not applied here
+  // The box (minimum x, y, z, maximum x, y, z) that, with the transform flag, every filled frame's
+  // near and far depths are fitted to; all zero: none.
+  double transform[6] = {0, 0, 0, 0, 0, 0};
 
  private:
   void Resize(uint32_t last_index);
+  // The transform fitted to a view when the flag is set and any of its values is beyond `tolerance`.
+  void ApplyTransform(Camera* view, double tolerance) const;
 
   std::vector<TrackEntry> entries_;
   uint32_t lastIndex_ = 0;

@@ -64,8 +64,7 @@ int MakeEdges(RenderCacheInfo& cache, const int (&candidates)[3]) {
 
 CacheLevel* ChooseLevelGrowing(RenderCacheInfo& cache, int level, int kind) {
   if (level < 0) return nullptr;
-  // No cache here has an owner key, so the owner flag is always set: only kind 0 takes this road.
-  if (kind == 0) return cache.GrowSlots(level + 1) ? cache.Slot(level) : nullptr;
+  if (kind == 0 || !cache.OwnerFlag()) return cache.GrowSlots(level + 1) ? cache.Slot(level) : nullptr;
   if (level >= cache.SlotCount()) {
     if (cache.kind() == kBoundCacheKind) return nullptr;
     level = cache.SlotCount() - 1;

@@ -15,9 +15,9 @@ inline constexpr int kFaceList = 1, kEdgeList = 2, kDerivedEdgeList = 4;
 // them, else the first with faces after its derived edges are rebuilt. Null when none answers or for
 // another kind.
 CacheLevel* ChooseLevel(RenderCacheInfo& cache, int level, int kind);
-// The lookup modes: the plain one above, and the growing one. Growing: kind 0 (for a cache whose
-// owner flag is set, which a cache without owner key counts as) answers the level's own slot, the
-// table grown to hold it; past the end the last slot (none for a cache of kind 76); faces and
+// The lookup modes: the plain one above, and the growing one. Growing: kind 0, or any kind for a cache
+// whose owner's flag bit 5 is clear (a cache without owner counts as set), answers the level's own
+// slot, the table grown to hold it; past the end the last slot (none for a cache of kind 76); faces and
 // derived edges from the level's slot, slot 2 or slot 1; edges likewise, else made from a slot's
 // derived edges (compact copies), else from its faces' outlines; then (not for a cache of kind 76
 // with a count) the last slot down to slot 0 that has the kind.

@@ -253,7 +253,7 @@ int32_t RenderCacheInfo::MemorySize(int code) {
   return 0;
 }
 
-void PurgeCaches(uint32_t slot_bits, const void* owner) {
+void PurgeCaches(uint32_t slot_bits, const RenderCacheOwner* owner) {
   std::lock_guard<std::mutex> hold(RegistryLock());
   for (RenderCacheInfo* cache : Registry()) {
     if (owner && cache->ownerKey() != owner) continue;

@@ -29,6 +29,17 @@ struct CacheLevel {
   DisplayListHolder displayLists[3];  // faces, derived edges, edges
 };
 
+// What owns a render cache: the purge picks caches by their owner, and the growing level lookup asks it
+// for its flag word, whose bit 5 clear makes a lookup answer the asked level's own slot.
+class RenderCacheOwner {
+ public:
+  static constexpr uint32_t kFlagBit = 1u << 5;
+  virtual uint32_t FlagWord() const = 0;
+
+ protected:
+  ~RenderCacheOwner() = default;
+};
+
 // The parts of FreeSlot.
 inline constexpr uint32_t kSlotFaces = 1, kSlotEdges = 2, kSlotDerivedEdges = 4;
 
@@ -55,7 +66,7 @@ class RenderCacheInfo final : public lumen::ComObject<IUnknown> {
   bool GrowSlots(int count);
   int32_t kind() const { return kind_; }
   int32_t count() const { return count_; }
-  void SetOwnerKey(const void* key) { ownerKey_ = key; }
+  void SetOwnerKey(const RenderCacheOwner* key) { ownerKey_ = key; }
   // Where the primitives made for this cache take their memory from (null: the shared heap).
   void SetAllocator(IMalloc* allocator) { allocator_ = allocator; }
   IMalloc* allocator() const { return allocator_; }
@@ -64,7 +75,10 @@ class RenderCacheInfo final : public lumen::ComObject<IUnknown> {
   // The stored box (null when the cache has none); SetBox with null drops it. False when out of memory.
   const double* box() const { return box_; }
   bool SetBox(const double* box);
-  const void* ownerKey() const { return ownerKey_; }
+  const RenderCacheOwner* ownerKey() const { return ownerKey_; }
+  // The owner's flag word (the flag bit alone when there is no owner) and its bit 5.
+  uint32_t OwnerFlagWord() const { return ownerKey_ ? ownerKey_->FlagWord() : RenderCacheOwner::kFlagBit; }
+  bool OwnerFlag() const { return (OwnerFlagWord() & RenderCacheOwner::kFlagBit) != 0; }
 
   // The advise sinks (also reached through QueryInterface as the holder and the cursor enumeration).
   AdviseSinkList& advise() { return advise_; }
@@ -102,7 +116,7 @@ class RenderCacheInfo final : public lumen::ComObject<IUnknown> {
   double* box_ = nullptr;
   IMalloc* allocator_ = nullptr;
   CacheInfoValues info_;
-  const void* ownerKey_ = nullptr;
+  const RenderCacheOwner* ownerKey_ = nullptr;
   int32_t sizeTotal_ = 0;
   std::vector<CacheLevel> slots_;
   AdviseSinkList advise_{Identity()};
@@ -110,7 +124,7 @@ class RenderCacheInfo final : public lumen::ComObject<IUnknown> {
 };
 
 // Frees the slots whose bit 1 << s is set in every live cache of `owner` (every cache for null).
-void PurgeCaches(uint32_t slot_bits, const void* owner = nullptr);
+void PurgeCaches(uint32_t slot_bits, const RenderCacheOwner* owner = nullptr);
 size_t LiveCacheCount();
 
 }  // namespace prism

@@ -51,8 +51,6 @@ uint32_t Pack(const Colour& c, float shininess, float reflectivity, float refrac
 
 }  // namespace packed_word
 
-namespace {
-
 void ResetMaterial(DisplayStyle* s) {
   const DisplayStyle* fresh = new DisplayStyle();
   s->modeAndFlags = fresh->modeAndFlags;
@@ -68,6 +66,8 @@ void ResetMaterial(DisplayStyle* s) {
   s->materialSignature = 0;
   const_cast<DisplayStyle*>(fresh)->Release();
 }
+
+namespace {
 
 Colour Opaque(Colour c) {
   c.a = 1;

@@ -24,6 +24,8 @@ uint32_t Stipple(uint32_t code);
 uint32_t Pack(const Colour& c, float shininess, float reflectivity, float refraction, float width);
 }  // namespace packed_word
 
+// The material section's defaults, with no map slots and no extended data.
+void ResetMaterial(DisplayStyle* style);
 // Material defaults, then the packed colour, levels and width.
 void FromPacked(DisplayStyle* style, uint32_t word);
 // Colour from the wire colour (alpha 1) and its width.

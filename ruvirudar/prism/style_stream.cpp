@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "image_locator.h"
+#include "path_resolution.h"
 #include "kernel/unicode.h"
 #include "stream_io.h"
 
@@ -154,6 +155,19 @@ HRESULT ReadName(ImageMap* map, IStream* stream) {
   }
   map->SetName(name);
   return S_OK;
+}
+
+// The name a map is written with: an existing file's in its absolute path form, a missing one's as the
+// image locator finds it (when it fits the name buffer), anything else as it is.
+std::u16string WrittenName(std::u16string_view stored) {
+  std::u16string name(stored);
+  if (name.empty() || IsGradientName(name)) return name;
+  if (ImageFileExists(name)) {
+    std::u16string absolute = AbsolutePath(&name);
+    return absolute.empty() || absolute.size() >= ImageMap::kNameUnits ? name : absolute;
+  }
+  std::u16string found = FindImageFileW(name);
+  return found.empty() || found.size() >= ImageMap::kNameUnits ? name : found;
 }
 
 HRESULT ReadEmbeddedImage(EmbeddedImage* image, IStream* stream) {
@@ -320,7 +334,7 @@ HRESULT WriteImageMap(const ImageMap& map, const EmbeddedImage* embedded, IStrea
   ImageMapWords w{map.flags, 0, map.scaleX, map.scaleY, map.offsetX, map.offsetY, map.rotation, map.weight,
                   map.colour, {map.words[0], map.words[1]}, {map.limits[0], map.limits[1]}};
   HRESULT hr = PutValue(stream, w);
-  const std::u16string_view name = map.name();
+  const std::u16string name = WrittenName(map.name());
   if (SUCCEEDED(hr)) hr = PutValue(stream, uint32_t(name.empty() ? 0 : 1));
   if (SUCCEEDED(hr) && !name.empty()) hr = PutValue(stream, static_cast<uint32_t>(name.size()));
   if (SUCCEEDED(hr) && !name.empty()) hr = Put(stream, name.data(), 2 * name.size());

@@ -48,7 +48,7 @@ TEST(ViewBucket, FlagsChildrenAndTriplesByVersion) {
     w.Object("uiViewBucket_c");
     EmptyBucket(w, v);
     ViewFields(w, v, flag, 0);
-    ReadAt(v, w, [&](ArchiveReader& ar) {
+    ReadAt(v, w, [&, v = v, flags = flags](ArchiveReader& ar) {
       const auto* view = ar.ReadObjectOf<uiViewBucket_c>();
       EXPECT_EQ(view->flags_, flags) << v;
       ASSERT_NE(view->transform1_, nullptr);

@@ -37,6 +37,42 @@ TEST(KeyTrack, KeysFillTheFramesBetweenThem) {
   for (const TrackEntry& e : single.entries()) EXPECT_EQ(e.view.eye.x, 4);
 }
 
+// The track transform is a box every filled frame's depths are fitted to. Eye on +z looking at the origin,
+// box z 10 to 20: at eye z 30 the depths are 10 and 20, near 10 x 0.95 = 9.5, far the eye distance 30;
+// at z 35 (frame 2, halfway to the key at z 40) near 15 x 0.95 = 14.25, far 35; at 40, 19 and 40.
+TEST(KeyTrack, TheTransformFitsEveryFilledFrameToItsBox) {
+  auto along_z = [](double z) {
+    Camera c;
+    c.eye = {0, 0, z};
+    c.up = {0, 1, 0};
+    return c;
+  };
+  const Camera a = along_z(30), b = along_z(40);
+  KeyTrack track(6, nullptr, nullptr);
+  const double box[6] = {-1, -1, 10, 1, 1, 20};
+  std::memcpy(track.transform, box, sizeof box);
+  track.SetKey(1, &a, nullptr);
+  track.SetKey(5, &b, nullptr);
+  const struct {
+    int frame;
+    double nearDepth, farDepth;
+  } cases[] = {{0, 9.5, 30}, {1, 9.5, 30}, {3, 14.25, 35}, {5, 19, 40}, {6, 19, 40}};
+  for (const auto& c : cases) {
+    EXPECT_NEAR(track.entries()[size_t(c.frame)].view.nearDepth, c.nearDepth, 1e-12) << "frame " << c.frame;
+    EXPECT_NEAR(track.entries()[size_t(c.frame)].view.farDepth, c.farDepth, 1e-12) << "frame " << c.frame;
+  }
+  // Flag clear, or a box of zeros: the depths stay as the keys hold them.
+  for (bool flag : {false, true}) {
+    KeyTrack plain(4, nullptr, nullptr);
+    plain.transformFlag = flag ? 1 : 0;
+    if (!flag) std::memcpy(plain.transform, box, sizeof box);
+    plain.SetKey(0, &a, nullptr);
+    plain.SetKey(4, &b, nullptr);
+    EXPECT_EQ(plain.entries()[2].view.nearDepth, 0);
+    EXPECT_EQ(plain.entries()[2].view.farDepth, 0);
+  }
+}
+
 TEST(KeyTrack, SweepsPutNineKeysEachTurnedFurther) {
   TrackSweep sweep;
   sweep.start = 0;

@@ -30,6 +30,13 @@ PrimitiveNode* FaceNode(double z, uint32_t style) {
   return node;
 }
 
+// An owner that answers a fixed flag word.
+struct FixedOwner final : RenderCacheOwner {
+  explicit FixedOwner(uint32_t word) : word(word) {}
+  uint32_t FlagWord() const override { return word; }
+  uint32_t word;
+};
+
 class RenderCacheTest : public ::testing::Test {
  protected:
   void SetUp() override { CreatePrimitivePools(); }
@@ -59,7 +66,7 @@ TEST_F(RenderCacheTest, IdentitySizeAndRegistry) {
 
 TEST_F(RenderCacheTest, DerivedEdgesBoxAndPurge) {
   auto cache = ComPtr<RenderCacheInfo>::Adopt(new RenderCacheInfo());
-  int owner = 0;
+  FixedOwner owner(RenderCacheOwner::kFlagBit);
   cache->SetOwnerKey(&owner);
   cache->Slot(0)->faces = FaceNode(1, 0);
   cache->Slot(0)->faces->next = FaceNode(-2, 9);
@@ -78,7 +85,7 @@ TEST_F(RenderCacheTest, DerivedEdgesBoxAndPurge) {
   cache->Box(box, true);
   EXPECT_EQ(std::vector<double>(box, box + 6), (std::vector<double>{0, 0, -2, 5, 1, 1}));
 
-  int stranger = 0;
+  FixedOwner stranger(RenderCacheOwner::kFlagBit);
   PurgeCaches(0x7F, &stranger);
   EXPECT_TRUE(cache->Slot(0)->faces);
   PurgeCaches(0x39, &owner);
@@ -148,6 +155,32 @@ TEST_F(RenderCacheTest, TheGrowingLookupMakesWhatItIsAskedFor) {
   EXPECT_EQ(ChooseLevelGrowing(*bound.get(), 5, kFaceList), nullptr);
   EXPECT_EQ(ChooseLevelGrowing(*bound.get(), 2, kFaceList), nullptr) << "no downward search with a count";
   EXPECT_EQ(ChooseLevelGrowing(*bound.get(), 0, kFaceList), bound->Slot(0));
+}
+
+// The owner's flag word decides the growing lookup: bit 5 clear answers the asked level's own slot for
+// every kind (grown to hold it, empty or not); set, or no owner, the lookup searches as above.
+TEST_F(RenderCacheTest, TheOwnerFlagWordSteersTheGrowingLookup) {
+  auto cache = ComPtr<RenderCacheInfo>::Adopt(new RenderCacheInfo());
+  cache->Slot(0)->faces = FaceNode(0, 5);
+  EXPECT_TRUE(cache->OwnerFlag()) << "no owner counts as set";
+  EXPECT_EQ(cache->OwnerFlagWord(), 32u);
+  EXPECT_EQ(ChooseLevelGrowing(*cache.get(), 2, kFaceList), cache->Slot(0));
+  FixedOwner set(0xFFu), clear(0xFFu & ~RenderCacheOwner::kFlagBit);
+  cache->SetOwnerKey(&set);
+  EXPECT_EQ(ChooseLevelGrowing(*cache.get(), 2, kFaceList), cache->Slot(0));
+  cache->SetOwnerKey(&clear);
+  EXPECT_FALSE(cache->OwnerFlag());
+  EXPECT_EQ(ChooseLevelGrowing(*cache.get(), 2, kFaceList), cache->Slot(2)) << "its own slot, though empty";
+  CacheLevel* fifth = ChooseLevelGrowing(*cache.get(), 4, kEdgeList);
+  EXPECT_EQ(cache->SlotCount(), 5);
+  EXPECT_EQ(fifth, cache->Slot(4));
+  EXPECT_EQ(cache->Slot(0)->edges, nullptr) << "nothing is made";
+  EXPECT_EQ(ListOf(*cache.get(), 2, kFaceList, LevelLookup::kGrowing), nullptr);
+  // The purge picks the caches of one owner.
+  PurgeCaches(0x7F, &set);
+  EXPECT_NE(cache->Slot(0)->faces, nullptr);
+  PurgeCaches(0x01, &clear);
+  EXPECT_EQ(cache->Slot(0)->faces, nullptr);
 }
 
 // A sink that counts what it is told and, as an owner sink, frees the lists it is asked to.

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "dual_string.h"
+#include "kernel/unicode.h"
 #include "image_locator.h"
 #include "module_info.h"
 #include "path_list.h"
 #include "path_resolution.h"
 #include "settings_readers.h"
+#include "style_stream.h"
 #include "storage/storage.h"
 #include "testing/test_support.h"
 
@@ -86,6 +91,41 @@ class ImageLocatorTest : public ::testing::Test {
   }
   lumen::testing::TempDir dir_;
 };
+
+// The name an image map is written with, read back from the written bytes: sixteen words, the name flag,
+// the count and the UTF-16 units.
+std::u16string WrittenMapName(const std::u16string& name) {
+  ImageMap map;
+  EXPECT_TRUE(map.SetName(name));
+  lumen::ComPtr<IStream> stream;
+  EXPECT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stream.put()), S_OK);
+  EXPECT_EQ(WriteImageMap(map, nullptr, stream.get()), S_OK);
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  std::vector<uint8_t> bytes;
+  EXPECT_TRUE(ReadWholeStream(stream.get(), 1 << 20, &bytes));
+  uint32_t words[18] = {};
+  std::memcpy(words, bytes.data(), std::min(bytes.size(), sizeof words));
+  if (words[16] != 1) return {};
+  std::u16string back(words[17], u'\0');
+  std::memcpy(back.data(), bytes.data() + sizeof words, 2 * back.size());
+  return back;
+}
+
+// Written maps name an existing file by its absolute path, a missing one as the locator finds it, and
+// keep gradient names and names found nowhere as they are.
+TEST_F(ImageLocatorTest, MapNamesAreWrittenAsFoundOnDisk) {
+  fs::create_directories(dir_ / "images/wood");
+  lumen::testing::WriteText(dir_ / "images/wood/oak.bmp", "BM");
+  const std::string oak = dir_ / "images/wood/oak.bmp";
+  EXPECT_EQ(WrittenMapName(lumen::Utf8ToUtf16(oak)), lumen::Utf8ToUtf16(oak)) << "an absolute path is its own form";
+  lumen::testing::ScopedEnv env("JRENDER_IMAGEPATH", (dir_ / "images").c_str());
+  std::u16string found = lumen::Utf8ToUtf16(oak);
+  std::replace(found.begin(), found.end(), u'/', u'\\');
+  EXPECT_EQ(WrittenMapName(u"C:\\Textures\\oak.bmp"), found);
+  EXPECT_EQ(WrittenMapName(u"C:\\Textures\\pine.bmp"), u"C:\\Textures\\pine.bmp");
+  EXPECT_EQ(WrittenMapName(u"$$grad_n_f00_00f$$"), u"$$grad_n_f00_00f$$");
+}
 
 TEST_F(ImageLocatorTest, SearchesConfiguredFoldersOnceAndOnlyByBareName) {
   fs::create_directories(dir_ / "images/wood");
