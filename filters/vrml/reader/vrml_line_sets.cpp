@@ -47,13 +47,8 @@ struct LineCurveSlots {
     r.entity.param_range = range;
     r.entity.point_at = point;
     r.entity.centre_point = centre;
-    info_parent = r.entity.info;
-    r.entity.info = info;
+    VrmlInfoCodes<LineCurveSlots, 23, 26>::slots(r);
   }
-  static int32_t info(GraphicsEntity* e, int32_t code) {
-    return code == 23 || code == 26 ? 4 : info_parent(e, code);
-  }
-  static inline int32_t (*info_parent)(GraphicsEntity*, int32_t) = nullptr;
 };
 
 // ---- VRML97 IndexedLineSet ---------------------------------------------------------------------------------------

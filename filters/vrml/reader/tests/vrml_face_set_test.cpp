@@ -576,6 +576,11 @@ TEST_F(VrmlText, JustificationSpacingLengthAndMaxExtent) {
   ASSERT_EQ(Load("#VRML V1.0 ascii\nAsciiText { string [ \"a\", \"bb\" ] justification RIGHT }\n"), OXU_OK);
   auto log = Draw();
   ASSERT_FALSE(log.empty());
+  // The text node answers the kit's information code 29; other codes go to the parent classes.
+  VRMLNode* text = Top(0);
+  const GraphicsEntityRecord& g = vrml_record_of(text)->entity;
+  EXPECT_EQ(g.info(&text->entity, 29), 4);
+  EXPECT_EQ(g.info(&text->entity, 23), 0);
   // VRML 1.0 text is 10 units high unless a FontStyle says otherwise, its lines 10 apart. Glyphs keep a
   // side bearing inside their box, so the strokes end a little short of x = 0.
   EXPECT_NEAR(LineBox(log, -5, 20)[1], 0.0, 1.5) << "line 1 ends at x = 0";
