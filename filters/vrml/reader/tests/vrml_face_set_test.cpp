@@ -528,6 +528,27 @@ TEST_F(VrmlInlines, UrlsAreTriedInOrderAgainstTheOutermostFile) {
   EXPECT_EQ(Draw().size(), 12u) << "an anchor draws its children like a group";
 }
 
+// The views of an inlined file come in reading order: after the outer file's views read before the
+// Inline and before those after it, labelled by description, DEF name or number as the outer's are.
+TEST_F(VrmlInlines, InlinedViewsFollowTheOuterViewsReadBeforeThem) {
+  lumen::testing::WriteText(dir_ / "inner.wrl",
+                            "#VRML V2.0 utf8\nViewpoint { description \"inner\" position 0 0 7 }\n"
+                            "DEF Side Viewpoint { }\nShape { geometry Box { } }\n");
+  ASSERT_EQ(Load("#VRML V2.0 utf8\nViewpoint { description \"first\" }\nInline { url \"inner.wrl\" }\n"
+                 "Viewpoint { }\n"),
+            OXU_OK);
+  ASSERT_EQ(reader_->view_count, 4);
+  const char* const labels[] = {"first", "inner", "Side", "View 3"};
+  for (int32_t i = 0; i < 4; ++i) EXPECT_STREQ(VRMLInput_class()->picture_label(&reader_->input, 0, i), labels[i]) << i;
+  EXPECT_EQ(reinterpret_cast<VRMLViewpoint*>(reader_->views[1]->camera)->position[2], 7.0) << "the inner viewpoint";
+
+  lumen::testing::WriteText(dir_ / "inner1.wrl", "#VRML V1.0 ascii\nDEF Near PerspectiveCamera { }\nCube { }\n");
+  ASSERT_EQ(Load("#VRML V1.0 ascii\nDEF Far OrthographicCamera { }\nWWWInline { name \"inner1.wrl\" }\n"), OXU_OK);
+  ASSERT_EQ(reader_->view_count, 2);
+  EXPECT_STREQ(VRMLInput_class()->picture_label(&reader_->input, 0, 0), "Far");
+  EXPECT_STREQ(VRMLInput_class()->picture_label(&reader_->input, 0, 1), "Near");
+}
+
 TEST_F(VrmlInlines, FailedInlinesFailTheFileAndCyclesAreRefused) {
   lumen::testing::WriteText(dir_ / "v1.wrl", "#VRML V1.0 ascii\nCube { }\n");
   lumen::testing::WriteText(dir_ / "a.wrl", "#VRML V2.0 utf8\nInline { url \"b.wrl\" }\n");
