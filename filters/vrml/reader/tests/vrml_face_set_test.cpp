@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/vrml_polygons.h"
@@ -98,6 +100,50 @@ TEST(VrmlCreaseNormals, FacesJoinUpToTheCreaseAngle) {
   folded[13] = 0, folded[14] = 1;  // point 4 to (0, 0, 1): the last face stands up along the edge 0-3
   const std::vector<int32_t> open = {0, 1, 2, -1, 0, 2, 3, -1, 0, 3, 4, -1};
   EXPECT_EQ(VertexNormal(folded, open, 2, 1, 0.5), (std::vector<double>{0, 0, 1}));
+}
+
+// A bumpy fan of six faces around the origin, closed and then open, at corners of every face and crease
+// angles from below the gentlest fold to above the sharpest: our normals against numpy's walk
+// (crease_normal.py) within 1e-12.
+TEST(VrmlCreaseNormals, BumpyFansAverageAsNumpyWalksThem) {
+  const double heights[6] = {0.1, 0.5, -0.2, 0.9, 0.0, 0.3};
+  std::vector<double> points = {0, 0, 0};
+  for (int i = 0; i < 6; ++i)
+    points.insert(points.end(), {std::cos(i * M_PI / 3), std::sin(i * M_PI / 3), heights[i]});
+  std::vector<int32_t> closed;
+  for (int i = 0; i < 6; ++i) closed.insert(closed.end(), {0, 1 + i, 1 + (i + 1) % 6, -1});
+  const std::vector<int32_t> open(closed.begin(), closed.end() - 4);
+  auto text = [](const auto& values) {
+    std::ostringstream out;
+    out.precision(17);
+    for (auto v : values) out << v << " ";
+    return out.str();
+  };
+  int compared = 0;
+  for (const std::vector<int32_t>* fan : {&std::as_const(closed), &open}) {
+    std::vector<std::string> argv = {LUMEN_SYSTEM_PYTHON, std::string(LUMEN_VRML_TESTS_DIR) + "/crease_normal.py",
+                                     text(points), text(*fan)};
+    std::vector<std::vector<double>> ours;
+    for (size_t f = 0; f + 3 < fan->size(); f += 4) {
+      const int32_t next = (*fan)[f + 1], previous = (*fan)[f + 2];
+      for (double crease : {0.05, 0.4, 0.8, 1.2, 3.14}) {
+        ours.push_back(VertexNormal(points, *fan, previous, next, crease));
+        argv.insert(argv.end(), {"0", std::to_string(previous), std::to_string(next), text(std::vector<double>{crease})});
+      }
+    }
+    lumen::testing::CommandResult numpy = lumen::testing::RunCommand(argv);
+    ASSERT_EQ(numpy.status, 0) << numpy.err;
+    std::istringstream words(numpy.out);
+    for (const std::vector<double>& n : ours) {
+      for (int k = 0; k < 3; ++k) {
+        double v = 1e300;
+        words >> v;
+        EXPECT_NEAR(n[k], v, 1e-12) << "corner " << compared << " of a fan of " << fan->size() / 4;
+      }
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, 55);
 }
 
 class VrmlFaceSets : public VrmlReaderTest {
