@@ -138,20 +138,25 @@ void material_defaults(unsigned char* b) {
   m->shininess = 0.2;
   for (double& c : m->diffuse) c = 0.8;
 }
-// Channel c: diffuse x ambientIntensity + emissive + diffuse, in that order.
+// Channel c: diffuse x ambientIntensity + emissive + diffuse, in that order. A material with an
+// emissive colour holds that colour as a second entry, for the unlit geometry (lines and points),
+// which VRML97 draws in the emissive colour alone.
 int32_t material_read(VRMLNode* n, VrmlParser* p) {
   int32_t rc = vrml_read_node_body(p, kMaterialFields, reinterpret_cast<unsigned char*>(n), nullptr);
   if (rc != OXU_OK) return rc;
   VRMLMaterial* m = as<VRMLMaterial>(n);
   double colour[3];
   for (int c = 0; c < 3; ++c) colour[c] = m->diffuse[c] * m->ambient_intensity + m->emissive[c] + m->diffuse[c];
-  if (allocate_entries(m->colour, 1) != OXU_OK) return OXU_E_MEMORY;
+  const bool emissive = m->emissive[0] > 0 || m->emissive[1] > 0 || m->emissive[2] > 0;
+  if (allocate_entries(m->colour, emissive ? 2 : 1) != OXU_OK) return OXU_E_MEMORY;
   m->colour.entries[0] = add_colour(colour);
+  if (emissive) m->colour.entries[1] = add_colour(m->emissive);
   return OXU_OK;
 }
-int32_t material_apply(VRMLNode* n, DrawAttributes* frame, int32_t) {
+// Entry 0, or with kVrmlUnlitMaterial the emissive colour where the material has one.
+int32_t material_apply(VRMLNode* n, DrawAttributes* frame, int32_t index) {
   const ColourEntries& e = as<VRMLMaterial>(n)->colour;
-  if (e.count > 0) colour_frame(frame, e.entries[0]);
+  if (e.count > 0) colour_frame(frame, e.entries[index == kVrmlUnlitMaterial && e.count > 1 ? 1 : 0]);
   return 0;
 }
 void material_slots(VRMLNodeRecord& r) {

@@ -192,6 +192,9 @@ const VRMLNodeRecord* VRMLMaterialBinding_class();
 const VRMLNodeRecord* VRMLColor_class();
 const VRMLNodeRecord* VRMLAppearance_class();
 const OxuClassRecord* VRMLAppearance_record();
+// The material index a Shape hands its Appearance for unlit geometry (line and point sets): a VRML97
+// Material with an emissive colour gives that colour for it.
+inline constexpr int32_t kVrmlUnlitMaterial = 1;
 
 // ---- Views ---------------------------------------------------------------------------------------------------
 struct VRMLViewpoint {

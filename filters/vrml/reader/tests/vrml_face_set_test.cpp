@@ -410,6 +410,33 @@ TEST_F(VrmlLineSets, Vrml97LineSetsColourByPolylineOrByVertexAndSkipMissingPoint
   EXPECT_EQ(Colour(log[1].colour), (Rgb{255, 0, 0}));
 }
 
+// Lines and points are unlit: a VRML97 material's emissive colour is their colour (the corpus line-set
+// page colours its sets so, as VRML97 browsers draw them); without one they take the material's colour,
+// as faces always do.
+TEST_F(VrmlLineSets, Vrml97LinesAndPointsTakeTheirMaterialsEmissiveColour) {
+  const struct {
+    const char* material;
+    const char* geometry;
+    Rgb colour;
+  } cases[] = {
+      {"emissiveColor 1 0 0", "IndexedLineSet { coord DEF P Coordinate { point [ 0 0 0, 1 0 0 ] } coordIndex [ 0, 1 ] }",
+       {255, 0, 0}},
+      {"emissiveColor 0 0.5 1", "PointSet { coord Coordinate { point [ 0 0 0 ] } }", {0, 128, 255}},
+      {"diffuseColor 0 0.5 0", "IndexedLineSet { coord Coordinate { point [ 0 0 0, 1 0 0 ] } coordIndex [ 0, 1 ] }",
+       {0, 153, 0}},
+      {"emissiveColor 1 0 0", "IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0, 1, 2 ] }",
+       {255, 245, 245}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Load(std::string("#VRML V2.0 utf8\nShape { appearance Appearance { material Material { ") + c.material +
+                   " } } geometry " + c.geometry + " }\n"),
+              OXU_OK);
+    std::vector<oxu_testing::Primitive> log = DrawPolylines(true, 8, true);
+    ASSERT_FALSE(log.empty()) << c.geometry;
+    EXPECT_EQ(Colour(log[0].colour), c.colour) << c.material << " on " << c.geometry;
+  }
+}
+
 TEST_F(VrmlLineSets, PointSetsDrawTheirRangeOfPoints) {
   const std::string head = "#VRML V1.0 ascii\nCoordinate3 { point [ 0 0 0, 1 0 0, 2 0 0, 3 0 0, 4 0 0, 5 0 0, "
                            "6 0 0, 7 0 0 ] }\n";
