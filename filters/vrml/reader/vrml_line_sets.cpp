@@ -16,10 +16,9 @@ void ls_segment(const VrmlVectorList& points, int32_t a, int32_t b) {
   oxu_flush_points();
 }
 VrmlPropertyState* ls_state(VRMLNode* n) { return n->owner != nullptr ? n->owner->property_state : nullptr; }
-void ls_apply(VRMLNode* source, int32_t i) {
-  if (source != nullptr && i >= 0)
-    vrml_record_of(source)->apply_attributes(source, oxu_drawing_state().current_attributes, i);
-}
+// Colour or material `i` of `source` into the current frame; a material's emissive colour, as lines
+// and points are unlit.
+void ls_apply(VRMLNode* source, int32_t i) { vrml_apply_unlit_colour(source, oxu_drawing_state().current_attributes, i); }
 
 // The curve queries and information codes 23 and 26 of both line sets, over the coordinates and index
 // list that `Curve` gives.

@@ -410,10 +410,10 @@ TEST_F(VrmlLineSets, Vrml97LineSetsColourByPolylineOrByVertexAndSkipMissingPoint
   EXPECT_EQ(Colour(log[1].colour), (Rgb{255, 0, 0}));
 }
 
-// Lines and points are unlit: a VRML97 material's emissive colour is their colour (the corpus line-set
-// page colours its sets so, as VRML97 browsers draw them); without one they take the material's colour,
-// as faces always do.
-TEST_F(VrmlLineSets, Vrml97LinesAndPointsTakeTheirMaterialsEmissiveColour) {
+// Lines and points are unlit: a material's emissive colour is their colour (the corpus line-set page
+// colours its sets so, as VRML browsers draw them); without one they take the material's colour, as
+// faces always do.
+TEST_F(VrmlLineSets, LinesAndPointsTakeTheirMaterialsEmissiveColour) {
   const struct {
     const char* material;
     const char* geometry;
@@ -435,6 +435,19 @@ TEST_F(VrmlLineSets, Vrml97LinesAndPointsTakeTheirMaterialsEmissiveColour) {
     ASSERT_FALSE(log.empty()) << c.geometry;
     EXPECT_EQ(Colour(log[0].colour), c.colour) << c.material << " on " << c.geometry;
   }
+  // VRML 1.0 (the corpus cones' blue crosses): material by material, a black or missing emissive
+  // colour leaving the material's own colour.
+  const std::string head = "#VRML V1.0 ascii\nCoordinate3 { point [ 0 0 0, 1 0 0, 2 0 0 ] }\n";
+  ASSERT_EQ(Load(head + "Material { emissiveColor [ 0 0 1, 0 0 0 ] diffuseColor [ 0 0 0, 0 1 0, 1 0 0 ] }\n"
+                        "MaterialBinding { value PER_PART }\nIndexedLineSet { coordIndex [ 0, 1, 2, 0 ] }\n"
+                        "IndexedFaceSet { coordIndex [ 0, 1, 2 ] }\n"),
+            OXU_OK);
+  std::vector<oxu_testing::Primitive> log = DrawPolylines(true, 8);
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(Colour(log[0].colour), (Rgb{0, 0, 255}));
+  EXPECT_EQ(Colour(log[1].colour), (Rgb{0, 255, 0}));
+  EXPECT_EQ(Colour(log[2].colour), (Rgb{255, 0, 0}));
+  EXPECT_EQ(Colour(log[3].colour), (Rgb{0, 0, 255})) << "the face takes (1 + ambient) x diffuse + emissive";
 }
 
 TEST_F(VrmlLineSets, PointSetsDrawTheirRangeOfPoints) {
