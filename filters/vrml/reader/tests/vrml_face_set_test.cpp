@@ -305,6 +305,48 @@ TEST_F(VrmlFaceSets, FacesAreRunsEndedByMinusOneAndEmptyFacesKeepTheirNumbers) {
 
 // Indexes outside their lists: a face naming a missing point is skipped; colour and normal indexes
 // outside change nothing. Nothing reaches the device that is not finite.
+// Hostile small files draw what they can and say what they skipped on the kit's warning channel.
+TEST_F(VrmlFaceSets, HostileIndexesAndGridsAreSkippedAndReported) {
+  std::vector<std::string> log;
+  OxuSink* sink = nullptr;
+  ASSERT_EQ(oxu_sink_add([](int32_t, const char* text, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(text); },
+                         nullptr, nullptr, &log, &sink),
+            OXU_OK);
+  oxu_sink_mask(sink, 0, 1024);
+  const struct {
+    const char* file;
+    const char* report;  // "" for none
+  } cases[] = {
+      {"#VRML V2.0 utf8\nShape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
+       "  coordIndex [ 0, 1, 2, -1, 0, 1, 99, -1, 2147483647, 0, 1, -1, 0, 2, 1 ] } }\n",
+       "VRML IndexedFaceSet: 2 faces naming a point outside the coordinate list skipped\n"},
+      {"#VRML V2.0 utf8\nShape { geometry IndexedLineSet { coord Coordinate { point [ 0 0 0, 1 0 0 ] }\n"
+       "  coordIndex [ 0, 1, 7, 0, -1, -1, 1, 0 ] } }\n",
+       "VRML IndexedLineSet: 1 coordIndex entries naming a point outside the coordinate list skipped\n"},
+      {"#VRML V2.0 utf8\nShape { geometry ElevationGrid { xDimension 2147483647 zDimension 2 height [ 0, 1 ] } }\n",
+       "VRML ElevationGrid: 1 grid with a short height list skipped\n"},
+      {"#VRML V2.0 utf8\nShape { geometry ElevationGrid { xDimension 3 zDimension 2 xSpacing 1e308\n"
+       "  height [ 0 0 0 0 0 0 ] } }\n",
+       "VRML ElevationGrid: 1 grid whose spacings overflow skipped\n"},
+      {"#VRML V1.0 ascii\nCoordinate3 { point [ 0 0 0 ] }\nPointSet { startIndex -3 }\n",
+       "VRML PointSet: 1 point set with a negative startIndex skipped\n"},
+      {"#VRML V2.0 utf8\nShape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
+       "  coordIndex [ 0, 1, 2 ] } }\n",
+       ""},
+  };
+  for (const auto& c : cases) {
+    log.clear();
+    ASSERT_EQ(Load(c.file), OXU_OK) << c.file;
+    for (bool shaded : {true, false}) {
+      log.clear();
+      DrawPolylines(shaded, 8, true);
+      if (*c.report == '\0') EXPECT_TRUE(log.empty()) << c.file;
+      else EXPECT_EQ(log, std::vector<std::string>{c.report}) << c.file << (shaded ? " shaded" : " wire");
+    }
+  }
+  oxu_sink_remove(sink);
+}
+
 TEST_F(VrmlFaceSets, IndexesOutsideTheirListsSkipTheFaceOrChangeNothing) {
   struct Case {
     const char* body;
