@@ -151,8 +151,8 @@ struct VrmlInfoCodes {
   static inline int32_t (*parent)(GraphicsEntity*, int32_t) = nullptr;
 };
 
-// Tells the kit's message channel (severity 1024, a warning on the standard error sink) that `node`
-// skipped `count` of its parts, `what` naming them; nothing for a count of 0.
+// Tells the kit's message channel (severity 1024, which the standard sinks write to the debug
+// output) that `node` skipped `count` of its parts, `what` naming them; nothing for a count of 0.
 void vrml_report_skipped(VRMLNode* node, int64_t count, const char* what);
 
 // Whether geometry draws its wire frame: under the render method "WIREFRAME", or in an outline pass
