@@ -16,6 +16,7 @@ names=()
 for file in "$corpus"/vrml1/*.wrl* "$corpus"/vrml97/*.[wW][rR][lL]*; do
   name=$(basename "$file")
   name=${name%%.*}
+  echo "opening $name"
   start_viewer_host "$file"
   eval "$(xdotool getwindowgeometry --shell "$window")"
   import -window root "$work/$name.png"
