@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "control/content/block_colors.h"
 #include "gl/opengl.h"
 #include "gl/wgl.h"
 #include "interfaces/kv_blocks.h"
@@ -150,7 +151,7 @@ int CTriangleBlock::Draw(const BlockDrawParams& params) const {
   float rgb[3] = {0.0f, 0.0f, 0.0f};
   uint32_t last_color = 0;
   for (const ContentChunk& chunk : chunks_) DrawChunk(chunk, t, rgb, &last_color);
-  if (model_) DrawModel(t);
+  if (model_) DrawModel(t, params);
   if (blend) glDisable(GL_BLEND);
   return 0;
 }
@@ -206,7 +207,7 @@ void CTriangleBlock::DrawChunk(const ContentChunk& chunk, float alpha, float rgb
 // The placement goes on the model view, which turns the normals with it (and OpenGL normalises them);
 // so the normals are turned to their faces' sides in the model's own coordinates, where a mirroring
 // placement has not yet reversed the order of the corners.
-void CTriangleBlock::DrawModel(float alpha) const {
+void CTriangleBlock::DrawModel(float alpha, const BlockDrawParams& params) const {
   const kv::Content3D& c = *model_;
   if (placed_) {
     glMatrixMode(GL_MODELVIEW);
@@ -262,15 +263,17 @@ void CTriangleBlock::DrawModel(float alpha) const {
       drawn(end - piece);
     }
   }
-  DrawModelLines(alpha);
+  DrawModelLines(alpha, params);
   if (placed_) glPopMatrix();
 }
 
 // The line primitives of the model, in their style's colour and pattern, at the current line width and
 // depth test, unlit: they come without normals, and a line is seen in its own colour from every side.
 // A pass that writes depth only (the first of hidden lines) leaves them out: they hide nothing, and
-// their depth would hide them from the pass that draws the edges at the same depth.
-void CTriangleBlock::DrawModelLines(float alpha) const {
+// their depth would hide them from the pass that draws the edges at the same depth. Unless the document
+// keeps its drawing colours, a line of about the page's colour (white text on a white page) is drawn in
+// the page's complement, as 2D drawings are: unlit, it would vanish.
+void CTriangleBlock::DrawModelLines(float alpha, const BlockDrawParams& params) const {
   GLboolean writes[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
   glGetBooleanv(GL_COLOR_WRITEMASK, writes);
   if (!writes[0] && !writes[1] && !writes[2]) return;
@@ -289,7 +292,9 @@ void CTriangleBlock::DrawModelLines(float alpha) const {
     ApplyLinePattern(style);
     const float* vertices = c.positions.data() + size_t(p.first) * 3;
     glBegin(mode);
-    glColor4f(style.red / 255.0f, style.green / 255.0f, style.blue / 255.0f, alpha);
+    COLORREF colour = RGB(style.red, style.green, style.blue);
+    if (!params.KeepColors) colour = ApplyContrastRule(colour, params.BackgroundColor);
+    glColor4f(GetRValue(colour) / 255.0f, GetGValue(colour) / 255.0f, GetBValue(colour) / 255.0f, alpha);
     for (uint32_t i = 0; i < p.count; ++i) glVertex3fv(vertices + size_t(i) * 3);
     glEnd();
     unflushed += p.count;

@@ -67,7 +67,8 @@ class CTriangleBlock : public CContentBlock {
   // vectors; null for none) puts it on the page. Every primitive is drawn in its style's colour, and
   // every triangle of a list lit on the side its corners wind towards: its normal is turned to that
   // side, and a triangle without one gets its face's. Its lines, outlines and polylines are drawn
-  // unlit in their style's colour and line pattern, at the current line width; a pass with the colour
+  // unlit in their style's colour and line pattern, at the current line width (a colour close to the
+  // page's drawn in its complement unless the document keeps its colours); a pass with the colour
   // writes off leaves them out.
   void ShowModel(ComPtr<IUnknown> owner, const kv::Content3D* model, const double* placement);
 
@@ -76,8 +77,8 @@ class CTriangleBlock : public CContentBlock {
 
  private:
   void DrawChunk(const ContentChunk& chunk, float alpha, float rgb[3], uint32_t* last_color) const;
-  void DrawModel(float alpha) const;
-  void DrawModelLines(float alpha) const;
+  void DrawModel(float alpha, const BlockDrawParams& params) const;
+  void DrawModelLines(float alpha, const BlockDrawParams& params) const;
 
   ContentChunkList chunks_;
   ComPtr<IUnknown> model_owner_;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "control/content/angle_degrees.h"
+#include "control/content/block_colors.h"
 #include "control/content/vector_block.h"
 #include "control/content/vector_draw_pass.h"
 #include "control/content/dib_routines.h"
@@ -282,11 +283,7 @@ void DrawPass::Run() {
 }
 
 COLORREF DrawPass::Contrast(COLORREF color) const {
-  if (p_.KeepColors) return color;
-  const COLORREF bg = p_.BackgroundColor;
-  const int d = std::abs(int(GetRValue(color)) - int(GetRValue(bg))) + std::abs(int(GetGValue(color)) - int(GetGValue(bg))) +
-                std::abs(int(GetBValue(color)) - int(GetBValue(bg)));
-  return d < 30 ? (~bg & 0xFFFFFFu) : color;
+  return p_.KeepColors ? color : ApplyContrastRule(color, p_.BackgroundColor);
 }
 
 HPEN DrawPass::CreatePassPen(COLORREF color, int32_t width, bool widen_zero) {

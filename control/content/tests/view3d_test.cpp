@@ -608,6 +608,19 @@ TEST_F(Content3DDrawingTest, ModelLinesDrawInTheirColoursUnderTheFacesDepth) {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   }
+
+  // On a yellow page the yellow outline would vanish (as white VRML text does on a white one): it is
+  // drawn in the page's complement, blue, unless the document keeps its drawing colours.
+  model_.doc.Wireframe = model_.doc.HiddenLine = 0;
+  Draw(RGB(255, 255, 0));
+  EXPECT_EQ(AtModel(170.5, 10.5, 120), blue);
+  EXPECT_EQ(AtModel(60.5, 50.5, 120), green) << "a colour far from the page's stays";
+  CFormatSettings keep(nullptr, "Test", lumen::kv::Vector_3D);
+  keep.KeepDrawingColors = 1;
+  model_.doc.FormatSettings = &keep;
+  Draw(RGB(255, 255, 0));
+  model_.doc.FormatSettings = nullptr;
+  EXPECT_EQ(AtModel(170.5, 10.5, 120), yellow);
 }
 
 }  // namespace

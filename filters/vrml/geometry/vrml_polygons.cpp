@@ -100,6 +100,12 @@ void poly_ear_clip(const PolyView& p, double normal[3], int32_t (*t)[3]) {
 }
 }  // namespace
 
+namespace {
+VrmlTriangulationWatch triangulation_watch = nullptr;
+}  // namespace
+
+void VRMLGeometry_watch_triangulation(VrmlTriangulationWatch watch) { triangulation_watch = watch; }
+
 void VRMLGeometry_triangulate(const double* points, const int32_t* corners, int32_t n, int32_t (*triangles)[3]) {
   if (n < 3) return;
   PolyView p{points, corners, n};
@@ -107,6 +113,7 @@ void VRMLGeometry_triangulate(const double* points, const int32_t* corners, int3
   poly_spoke_cross(p.at(0), p.at(1), p.at(n - 1), normal);
   if (poly_is_convex(p, normal)) poly_zig_zag(n, triangles);
   else poly_ear_clip(p, normal, triangles);
+  if (triangulation_watch != nullptr) triangulation_watch(points, corners, n, triangles);
 }
 
 bool vrml_face_in_range(const int32_t* index, int32_t first, int32_t n, int32_t point_count) {

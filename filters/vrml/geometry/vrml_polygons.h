@@ -11,6 +11,12 @@
 // clipping otherwise. Nothing for n < 3.
 void VRMLGeometry_triangulate(const double* points, const int32_t* corners, int32_t n, int32_t (*triangles)[3]);
 
+// Told of every polygon split, after the split: the points and corners as given and the n-2 triangles
+// made. A dump tool watches the triangulation through it; null (the default) watches nothing.
+using VrmlTriangulationWatch = void (*)(const double* points, const int32_t* corners, int32_t n,
+                                        const int32_t (*triangles)[3]);
+void VRMLGeometry_watch_triangulation(VrmlTriangulationWatch watch);
+
 // The two neighbours a face corner has within its face.
 struct VrmlCornerPair {
   int32_t previous, next;

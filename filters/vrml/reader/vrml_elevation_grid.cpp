@@ -135,9 +135,9 @@ int32_t grid_draw(VRMLNode* node, GraphicsOutput* device) {
   const auto* g = as<VRMLElevationGrid>(node);
   if (g->x_dimension <= 0 || g->z_dimension <= 0) return 0;
   const int64_t points = int64_t{g->x_dimension} * g->z_dimension;
-  if (points > vrml_list_count(&g->height)) return 0;
+  if (points > vrml_list_count(&g->height)) return vrml_report_skipped(node, 1, "grid with a short height list"), 0;
   if (!std::isfinite(g->x_spacing * (g->x_dimension - 1)) || !std::isfinite(g->z_spacing * (g->z_dimension - 1)))
-    return 0;
+    return vrml_report_skipped(node, 1, "grid whose spacings overflow"), 0;
   GridDraw d{g, reinterpret_cast<const double*>(g->height.data), {}};
   if (g->normal != nullptr) {
     VrmlVectorList given(as<VRMLNormal>(g->normal)->vector);

@@ -89,7 +89,11 @@ void VrmlFaceSetDraw::shaded_faces() {
   const double sign = ccw ? 1.0 : -1.0;
   fsd_each_face(index, [&](int32_t f, int32_t first, int32_t n) {
     before_face(f);
-    if (n < 3 || !vrml_face_in_range(index.data, first, n, points.count)) return;
+    if (n < 3) return;
+    if (!vrml_face_in_range(index.data, first, n, points.count)) {
+      ++skipped_faces;
+      return;
+    }
     const int32_t* c = index.data + first;
     double a[3], b[3], face[3];
     for (int k = 0; k < 3; ++k) a[k] = points.at(c[2])[k] - points.at(c[1])[k], b[k] = points.at(c[0])[k] - points.at(c[1])[k];
@@ -116,20 +120,23 @@ void VrmlFaceSetDraw::shaded_faces() {
   });
 }
 
-void VrmlFaceSetDraw::run() {
+void VrmlFaceSetDraw::run(VRMLNode* node) {
   DrawingState& s = oxu_drawing_state();
   try {
     if (vrml_draws_wire()) {
       fsd_each_face(index, [&](int32_t f, int32_t first, int32_t n) {
         before_face(f);
-        if (n >= 2 && vrml_face_in_range(index.data, first, n, points.count)) wire_face(first, n);
+        if (n < 2) return;
+        if (vrml_face_in_range(index.data, first, n, points.count)) wire_face(first, n);
+        else ++skipped_faces;
       });
-      return;
+    } else {
+      s.facet = 1;
+      shaded_faces();
     }
-    s.facet = 1;
-    shaded_faces();
   } catch (const std::bad_alloc&) {
     oxu_abort_set(1);
   }
   s.facet = 0;
+  vrml_report_skipped(node, skipped_faces, "faces naming a point outside the coordinate list");
 }

@@ -88,8 +88,9 @@ struct VrmlFaceSetDraw {
   virtual const double* corner_normal(int32_t, const double* face) { return face; }
 
   // The whole draw, wire or shaded after the kit's render method. Storage that cannot be had
-  // aborts the picture.
-  void run();
+  // aborts the picture. Faces naming a point outside the list are skipped and reported for `node`.
+  void run(VRMLNode* node);
+  int64_t skipped_faces = 0;
 
  private:
   void wire_face(int32_t first, int32_t n);

@@ -97,7 +97,7 @@ int32_t face_set_draw(VRMLNode* node, GraphicsOutput* device) {
     return 0;
   }
   vrml_entity_attributes(node, device);
-  d.run();
+  d.run(node);
   vrml_entity_drawn(device);
   oxu_attributes_pop(&oxu_drawing_state().current_attributes);
   return 0;
@@ -162,7 +162,7 @@ int32_t face_set1_draw(VRMLNode* node, GraphicsOutput* device) {
   vrml_shape_hints(state, &d.ccw, &d.crease);
   if (d.material != nullptr) d.apply(0);
   vrml_entity_attributes(node, device);
-  d.run();
+  d.run(node);
   vrml_entity_drawn(device);
   return 0;
 }

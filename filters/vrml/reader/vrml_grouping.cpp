@@ -266,7 +266,10 @@ int32_t shape_draw(VRMLNode* n, GraphicsOutput* d) {
   DrawAttributes* frame = vrml_push_frame_copy();
   if (frame == nullptr) return OXU_E_MEMORY;
   frame->color = st.fixed_color >= 0 ? st.fixed_color : shape_grey;
-  if (s->appearance != nullptr) vrml_record_of(s->appearance)->apply_attributes(s->appearance, frame, 0);
+  // Lines and points are unlit: they take the material's emissive colour where it has one.
+  const VRMLNodeRecord* g = vrml_record_of(s->geometry);
+  if (g == VRMLIndexedLineSet_class() || g == VRMLPointSet_class()) vrml_apply_unlit_colour(s->appearance, frame, 0);
+  else if (s->appearance != nullptr) vrml_record_of(s->appearance)->apply_attributes(s->appearance, frame, 0);
   vrml_entity_attributes(n, d);
   vrml_record_of(s->geometry)->draw(s->geometry, d);
   int32_t r = vrml_entity_drawn(d);

@@ -16,10 +16,9 @@ void ls_segment(const VrmlVectorList& points, int32_t a, int32_t b) {
   oxu_flush_points();
 }
 VrmlPropertyState* ls_state(VRMLNode* n) { return n->owner != nullptr ? n->owner->property_state : nullptr; }
-void ls_apply(VRMLNode* source, int32_t i) {
-  if (source != nullptr && i >= 0)
-    vrml_record_of(source)->apply_attributes(source, oxu_drawing_state().current_attributes, i);
-}
+// Colour or material `i` of `source` into the current frame; a material's emissive colour, as lines
+// and points are unlit.
+void ls_apply(VRMLNode* source, int32_t i) { vrml_apply_unlit_colour(source, oxu_drawing_state().current_attributes, i); }
 
 // The curve queries and information codes 23 and 26 of both line sets, over the coordinates and index
 // list that `Curve` gives.
@@ -47,13 +46,8 @@ struct LineCurveSlots {
     r.entity.param_range = range;
     r.entity.point_at = point;
     r.entity.centre_point = centre;
-    info_parent = r.entity.info;
-    r.entity.info = info;
+    VrmlInfoCodes<LineCurveSlots, 23, 26>::slots(r);
   }
-  static int32_t info(GraphicsEntity* e, int32_t code) {
-    return code == 23 || code == 26 ? 4 : info_parent(e, code);
-  }
-  static inline int32_t (*info_parent)(GraphicsEntity*, int32_t) = nullptr;
 };
 
 // ---- VRML97 IndexedLineSet ---------------------------------------------------------------------------------------
@@ -85,9 +79,11 @@ int32_t line_set_draw(VRMLNode* node, GraphicsOutput* device) {
   const bool per_vertex = ls->color_per_vertex != 0 && ls->color != nullptr;
   auto valid = [&](int32_t k) { return points.at(index.at(k)) != nullptr; };
   int32_t polyline = 0;
+  int64_t missing = 0;
   bool open = false;
   for (int32_t k = 0; k < index.count; ++k) {
     if (!valid(k)) {
+      missing += index.data[k] >= 0;  // an entry naming no point; a negative one ends the polyline
       if (open && !per_vertex) oxu_flush_points();
       polyline += open ? 1 : 0;
       open = false;
@@ -102,6 +98,7 @@ int32_t line_set_draw(VRMLNode* node, GraphicsOutput* device) {
     }
   }
   if (open && !per_vertex) oxu_flush_points();
+  vrml_report_skipped(node, missing, "coordIndex entries naming a point outside the coordinate list");
   int32_t answer = vrml_entity_drawn(device);
   oxu_attributes_pop(&oxu_drawing_state().current_attributes);
   return answer;
@@ -232,7 +229,8 @@ const VrmlField kPointSet1Fields[] = {
 int32_t point_set1_draw(VRMLNode* node, GraphicsOutput* device) {
   auto* ps = as<VRML1PointSet>(node);
   VrmlPropertyState* state = ls_state(node);
-  if (state == nullptr || state->coordinates == nullptr || ps->start_index < 0) return 0;
+  if (state == nullptr || state->coordinates == nullptr) return 0;
+  if (ps->start_index < 0) return vrml_report_skipped(node, 1, "point set with a negative startIndex"), 0;
   const VrmlVectorList points(as<VRMLCoordinate>(state->coordinates)->point);
   if (ps->start_index >= points.count) return 0;
   int64_t end = ps->num_points < 0 ? points.count - 1 : int64_t{ps->start_index} + ps->num_points - 1;

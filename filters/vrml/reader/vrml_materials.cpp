@@ -61,6 +61,7 @@ struct VRML1Material {
   VRMLNode node;
   DataArray ambient, diffuse, emissive, shininess, specular, transparency;
   ColourEntries colours;
+  ColourEntries unlit;  // the emissive colour of each material that gives a non-black one, else none
 };
 const VrmlField kMaterial1Fields[] = {
     {"ambientColor", offsetof(VRML1Material, ambient), kMFColor, nullptr},
@@ -71,6 +72,16 @@ const VrmlField kMaterial1Fields[] = {
     {"transparency", offsetof(VRML1Material, transparency), kMFFloat, nullptr},
     {nullptr, -1, kVrmlFieldEnd, nullptr},
 };
+// Lines and points are unlit: each emissive colour that is not black is kept as the colour they take
+// (-1 for a black one, which leaves them the material's face colour).
+bool lit(const double* c) { return c[0] > 0 || c[1] > 0 || c[2] > 0; }
+int32_t unlit_entries(const DataArray& emissive, ColourEntries& unlit) {
+  const int32_t count = list_count(emissive);
+  if (allocate_entries(unlit, count) != OXU_OK) return OXU_E_MEMORY;
+  for (int32_t i = 0; i < count; ++i) unlit.entries[i] = lit(colour_at(emissive, i)) ? add_colour(colour_at(emissive, i)) : -1;
+  return OXU_OK;
+}
+
 // Material i, channel c: (1 + ambient) x diffuse + emissive, a missing colour taking 0.2, 0.8 and 0.
 int32_t material1_colours(VRML1Material* m) {
   int32_t na = list_count(m->ambient), nd = list_count(m->diffuse), ne = list_count(m->emissive);
@@ -87,7 +98,7 @@ int32_t material1_colours(VRML1Material* m) {
     }
     m->colours.entries[i] = add_colour(colour);
   }
-  return OXU_OK;
+  return unlit_entries(m->emissive, m->unlit);
 }
 int32_t material1_read(VRMLNode* n, VrmlParser* p) {
   int32_t rc = vrml_read_node_body(p, kMaterial1Fields, reinterpret_cast<unsigned char*>(n), nullptr);
@@ -109,6 +120,7 @@ void material1_slots(VRMLNodeRecord& r) {
   r.draw = material1_draw;
   r.apply_attributes = material1_apply;
   EntriesDestroy<VRML1Material, &VRML1Material::colours>::install(r);
+  EntriesDestroy<VRML1Material, &VRML1Material::unlit>::install(r);
 }
 constexpr VrmlClassSpec kMaterial1{"VRML1Material", sizeof(VRML1Material), kMaterial1Fields, "Material", nullptr,
                                    VRMLNode_class, nullptr, -1, material1_slots};
@@ -122,6 +134,7 @@ struct VRMLMaterial {
   double specular[3];
   double transparency;
   ColourEntries colour;  // one entry
+  ColourEntries unlit;   // the emissive colour when it is not black
 };
 const VrmlField kMaterialFields[] = {
     {"ambientIntensity", offsetof(VRMLMaterial, ambient_intensity), kSFFloat, nullptr},
@@ -145,8 +158,9 @@ int32_t material_read(VRMLNode* n, VrmlParser* p) {
   VRMLMaterial* m = as<VRMLMaterial>(n);
   double colour[3];
   for (int c = 0; c < 3; ++c) colour[c] = m->diffuse[c] * m->ambient_intensity + m->emissive[c] + m->diffuse[c];
-  if (allocate_entries(m->colour, 1) != OXU_OK) return OXU_E_MEMORY;
+  if (allocate_entries(m->colour, 1) != OXU_OK || allocate_entries(m->unlit, 1) != OXU_OK) return OXU_E_MEMORY;
   m->colour.entries[0] = add_colour(colour);
+  m->unlit.entries[0] = lit(m->emissive) ? add_colour(m->emissive) : -1;
   return OXU_OK;
 }
 int32_t material_apply(VRMLNode* n, DrawAttributes* frame, int32_t) {
@@ -158,6 +172,7 @@ void material_slots(VRMLNodeRecord& r) {
   r.read = material_read;
   r.apply_attributes = material_apply;
   EntriesDestroy<VRMLMaterial, &VRMLMaterial::colour>::install(r);
+  EntriesDestroy<VRMLMaterial, &VRMLMaterial::unlit>::install(r);
 }
 constexpr VrmlClassSpec kMaterial{"VRMLMaterial", sizeof(VRMLMaterial), kMaterialFields, nullptr, "Material",
                                   VRMLNode_class, material_defaults, -1, material_slots};
@@ -237,4 +252,17 @@ const VRMLNodeRecord* VRMLAppearance_class() { return VrmlNodeClass<kAppearance>
 const OxuClassRecord* VRMLAppearance_record() {
   const VRMLNodeRecord* r = VRMLAppearance_class();
   return r != nullptr ? &r->entity.root : nullptr;
+}
+
+void vrml_apply_unlit_colour(VRMLNode* node, DrawAttributes* frame, int32_t index) {
+  if (node != nullptr && vrml_record_of(node) == VRMLAppearance_class()) node = as<VRMLAppearance>(node)->material;
+  if (node == nullptr || index < 0) return;
+  const ColourEntries* unlit = nullptr;
+  if (vrml_record_of(node) == VRMLMaterial_class()) unlit = &as<VRMLMaterial>(node)->unlit, index = 0;
+  if (vrml_record_of(node) == VRML1Material_class()) unlit = &as<VRML1Material>(node)->unlit;
+  if (unlit != nullptr && index < unlit->count && unlit->entries[index] >= 0) {
+    colour_frame(frame, unlit->entries[index]);
+    return;
+  }
+  vrml_record_of(node)->apply_attributes(node, frame, index);
 }

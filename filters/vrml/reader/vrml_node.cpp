@@ -367,3 +367,10 @@ const VRMLNodeRecord* vrml_find_node_class(const char* name, int32_t version) {
   }
   return nullptr;
 }
+
+void vrml_report_skipped(VRMLNode* node, int64_t count, const char* what) {
+  if (count <= 0) return;
+  const char* name = node != nullptr ? VRMLNode_type_name(node) : nullptr;
+  oxu_message_printf(1024, "VRML %s: %lld %s skipped\n", name != nullptr ? name : "node", static_cast<long long>(count),
+                     what);
+}

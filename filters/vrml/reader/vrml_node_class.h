@@ -137,6 +137,24 @@ struct VrmlFieldChildren {
   }
 };
 
+// Information codes a class answers 4 for (the kit's "provided" answer); every other code goes to the
+// parent class's answer. One instance per class record, as the parent slot is kept per instantiation.
+template <typename Tag, int32_t... Codes>
+struct VrmlInfoCodes {
+  static int32_t info(GraphicsEntity* e, int32_t code) {
+    return ((code == Codes) || ...) ? 4 : parent(e, code);
+  }
+  static void slots(VRMLNodeRecord& r) {
+    parent = r.entity.info;
+    r.entity.info = info;
+  }
+  static inline int32_t (*parent)(GraphicsEntity*, int32_t) = nullptr;
+};
+
+// Tells the kit's message channel (severity 1024, which the standard sinks write to the debug
+// output) that `node` skipped `count` of its parts, `what` naming them; nothing for a count of 0.
+void vrml_report_skipped(VRMLNode* node, int64_t count, const char* what);
+
 // Whether geometry draws its wire frame: under the render method "WIREFRAME", or in an outline pass
 // (display-option bit 0x20) whatever the method.
 inline bool vrml_draws_wire() {

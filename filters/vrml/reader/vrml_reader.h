@@ -192,6 +192,10 @@ const VRMLNodeRecord* VRMLMaterialBinding_class();
 const VRMLNodeRecord* VRMLColor_class();
 const VRMLNodeRecord* VRMLAppearance_class();
 const OxuClassRecord* VRMLAppearance_record();
+// Colours unlit geometry (line and point sets) with entry `index` of `node`: an Appearance's or either
+// Material class's emissive colour where the material gives a non-black one, else the colour that
+// node's apply_attributes gives (a face's colour, a Color list's entry).
+void vrml_apply_unlit_colour(VRMLNode* node, DrawAttributes* frame, int32_t index);
 
 // ---- Views ---------------------------------------------------------------------------------------------------
 struct VRMLViewpoint {

@@ -176,6 +176,7 @@ int32_t text_draw(VRMLNode* node, GraphicsOutput* device) {
 void text_slots(VRMLNodeRecord& r) {
   r.draw = text_draw;
   VrmlFieldChildren<VRMLText, &VRMLText::font_style>::slots(r);
+  VrmlInfoCodes<VRMLText, 29>::slots(r);
 }
 constexpr VrmlClassSpec kText{"VRMLText", sizeof(VRMLText), kTextFields, "AsciiText", "Text", VRMLGeometry_class,
                               [](unsigned char* b) { reinterpret_cast<VRMLText*>(b)->spacing = 1; }, -1,

@@ -6,6 +6,8 @@
 // vrml_coin_info --box FILE [M00 M01 ... M23]: the box of the triangles, line segments and points Coin3D
 // draws at complexity 1, in world coordinates placed by the 3x4 matrix given (rows; the identity without
 // one), printed as "box: XMIN XMAX YMIN YMAX ZMIN ZMAX" ("box: none" when nothing is drawn).
+// vrml_coin_info --colours FILE: one line "shape CLASS R,G,B" for each shape Coin3D draws, in the
+// order it draws them, with the diffuse colour of its first material in 0-255.
 // Exit status 0 when Coin read the file, 1 when it did not.
 #include <Inventor/SoDB.h>
 #include <Inventor/SbMatrix.h>
@@ -20,6 +22,7 @@
 #include <Inventor/nodes/SoSeparator.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -93,20 +96,42 @@ int print_box(SoSeparator* root, char** matrix) {
   std::printf("box: %.9g %.9g %.9g %.9g %.9g %.9g\n", box.v[0], box.v[1], box.v[2], box.v[3], box.v[4], box.v[5]);
   return 0;
 }
+SoCallbackAction::Response shape_colour(void*, SoCallbackAction* a, const SoNode* node) {
+  SbColor ambient, diffuse, specular, emission;
+  float shininess = 0, transparency = 0;
+  a->getMaterial(ambient, diffuse, specular, emission, shininess, transparency, 0);
+  auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  std::printf("shape %s %d,%d,%d\n", node->getTypeId().getName().getString(), byte(diffuse[0]), byte(diffuse[1]),
+              byte(diffuse[2]));
+  return SoCallbackAction::CONTINUE;
+}
+
+int print_colours(SoSeparator* root) {
+  SoCallbackAction action;
+  action.addPreCallback(SoShape::getClassTypeId(), shape_colour, nullptr);
+  action.apply(root);
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool box = argc >= 3 && std::string(argv[1]) == "--box";
-  if (!(argc == 2 || (box && (argc == 3 || argc == 15)))) {
-    std::fprintf(stderr, "usage: vrml_coin_info [--box] FILE [M00 ... M23]\n");
+  const bool colours = argc == 3 && std::string(argv[1]) == "--colours";
+  if (!(argc == 2 || colours || (box && (argc == 3 || argc == 15)))) {
+    std::fprintf(stderr, "usage: vrml_coin_info [--box] FILE [M00 ... M23] | --colours FILE\n");
     return 2;
   }
   SoDB::init();
   SoInput in;
-  if (!in.openFile(argv[box ? 2 : 1])) return 1;
+  if (!in.openFile(argv[box || colours ? 2 : 1])) return 1;
   SoSeparator* root = SoDB::readAll(&in);
   if (root == nullptr) return 1;
   root->ref();
+  if (colours) {
+    int status = print_colours(root);
+    root->unref();
+    return status;
+  }
   if (box) {
     int status = print_box(root, argc == 15 ? argv + 3 : nullptr);
     root->unref();

@@ -107,6 +107,58 @@ TEST(VrmlCoin, EveryCorpusModelsBoxAgreesWithCoin3DWithinOnePercentOfItsDiagonal
   EXPECT_GE(compared, 10);
 }
 
+// The colour of each shape as it is drawn: ours from the "begin" line of each geometry node of
+// vrmldump --draw (grouping nodes left out), Coin3D's the diffuse colour of the shape's material.
+std::vector<std::string> OurShapeColours(const std::string& out) {
+  std::vector<std::string> colours;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string begin, name, key, colour;
+    if (!(words >> begin >> name >> key >> colour) || begin != "begin") continue;
+    bool group = false;
+    for (const char* g : {"Group", "Switch", "Separator", "Transform", "VRMLShape", "Anchor", "Inline", "Billboard",
+                          "LOD", "Collision"})
+      group = group || name.find(g) != std::string::npos;
+    if (!group) colours.push_back(colour);
+  }
+  return colours;
+}
+std::vector<std::string> CoinShapeColours(const std::string& out) {
+  std::vector<std::string> colours;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string shape, name, colour;
+    if (words >> shape >> name >> colour && shape == "shape") colours.push_back(colour);
+  }
+  return colours;
+}
+
+// ce_shape_hints.wrl's four cubes are grey: each face set comes before its Separator's Material,
+// which colours only the sphere inside the cube (two blue, then two yellow, as the file places
+// them; Coin3D shows them through the faces that its ShapeHints culling leaves out). The files whose
+// materials give pure diffuse colours are drawn in Coin3D's colours, shape by shape.
+TEST(VrmlCoin, ShapesAreDrawnInTheColoursCoin3DReadsFromTheirMaterials) {
+  for (const char* file : {"vrml1/ce_shape_hints.wrl", "vrml1/ce_text_asciitext.wrl", "vrml1/ce_concave.wrl",
+                           "vrml97/ce_proto_nested.wrl", "vrml97/assimp_Wuson_blender.wrl"}) {
+    const std::string path = testing::CorpusDir() + "/" + file;
+    if (!std::filesystem::exists(path)) continue;
+    testing::CommandResult ours = testing::RunCommand({LUMEN_VRMLDUMP_PATH, "--draw", path});
+    ASSERT_EQ(ours.status, 0) << file << "\n" << ours.err;
+    testing::CommandResult coin = testing::RunCommand({LUMEN_COIN_INFO_PATH, "--colours", path});
+    ASSERT_EQ(coin.status, 0) << file << "\n" << coin.err;
+    const std::vector<std::string> colours = OurShapeColours(ours.out);
+    EXPECT_FALSE(colours.empty()) << file;
+    EXPECT_EQ(colours, CoinShapeColours(coin.out)) << file;
+    if (std::string(file) == "vrml1/ce_shape_hints.wrl") {
+      const std::string grey = "204,204,204", blue = "0,0,255", yellow = "255,255,0";
+      EXPECT_EQ(colours, (std::vector<std::string>{grey, grey, blue, grey, blue, grey, yellow, grey, yellow}))
+          << "the text, then each cube and its sphere";
+    }
+  }
+}
+
 // Escaped quotes and backslashes and strings over several lines, in the order the nodes are read,
 // nested ones among them; the first title given is the title.
 TEST(VrmlCoin, HandMadeInfoStringsAgreeWithCoin3D) {

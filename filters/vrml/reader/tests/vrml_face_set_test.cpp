@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/vrml_polygons.h"
@@ -98,6 +100,50 @@ TEST(VrmlCreaseNormals, FacesJoinUpToTheCreaseAngle) {
   folded[13] = 0, folded[14] = 1;  // point 4 to (0, 0, 1): the last face stands up along the edge 0-3
   const std::vector<int32_t> open = {0, 1, 2, -1, 0, 2, 3, -1, 0, 3, 4, -1};
   EXPECT_EQ(VertexNormal(folded, open, 2, 1, 0.5), (std::vector<double>{0, 0, 1}));
+}
+
+// A bumpy fan of six faces around the origin, closed and then open, at corners of every face and crease
+// angles from below the gentlest fold to above the sharpest: our normals against numpy's walk
+// (crease_normal.py) within 1e-12.
+TEST(VrmlCreaseNormals, BumpyFansAverageAsNumpyWalksThem) {
+  const double heights[6] = {0.1, 0.5, -0.2, 0.9, 0.0, 0.3};
+  std::vector<double> points = {0, 0, 0};
+  for (int i = 0; i < 6; ++i)
+    points.insert(points.end(), {std::cos(i * M_PI / 3), std::sin(i * M_PI / 3), heights[i]});
+  std::vector<int32_t> closed;
+  for (int i = 0; i < 6; ++i) closed.insert(closed.end(), {0, 1 + i, 1 + (i + 1) % 6, -1});
+  const std::vector<int32_t> open(closed.begin(), closed.end() - 4);
+  auto text = [](const auto& values) {
+    std::ostringstream out;
+    out.precision(17);
+    for (auto v : values) out << v << " ";
+    return out.str();
+  };
+  int compared = 0;
+  for (const std::vector<int32_t>* fan : {&std::as_const(closed), &open}) {
+    std::vector<std::string> argv = {LUMEN_SYSTEM_PYTHON, std::string(LUMEN_VRML_TESTS_DIR) + "/crease_normal.py",
+                                     text(points), text(*fan)};
+    std::vector<std::vector<double>> ours;
+    for (size_t f = 0; f + 3 < fan->size(); f += 4) {
+      const int32_t next = (*fan)[f + 1], previous = (*fan)[f + 2];
+      for (double crease : {0.05, 0.4, 0.8, 1.2, 3.14}) {
+        ours.push_back(VertexNormal(points, *fan, previous, next, crease));
+        argv.insert(argv.end(), {"0", std::to_string(previous), std::to_string(next), text(std::vector<double>{crease})});
+      }
+    }
+    lumen::testing::CommandResult numpy = lumen::testing::RunCommand(argv);
+    ASSERT_EQ(numpy.status, 0) << numpy.err;
+    std::istringstream words(numpy.out);
+    for (const std::vector<double>& n : ours) {
+      for (int k = 0; k < 3; ++k) {
+        double v = 1e300;
+        words >> v;
+        EXPECT_NEAR(n[k], v, 1e-12) << "corner " << compared << " of a fan of " << fan->size() / 4;
+      }
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, 55);
 }
 
 class VrmlFaceSets : public VrmlReaderTest {
@@ -259,6 +305,48 @@ TEST_F(VrmlFaceSets, FacesAreRunsEndedByMinusOneAndEmptyFacesKeepTheirNumbers) {
 
 // Indexes outside their lists: a face naming a missing point is skipped; colour and normal indexes
 // outside change nothing. Nothing reaches the device that is not finite.
+// Hostile small files draw what they can and say what they skipped on the kit's warning channel.
+TEST_F(VrmlFaceSets, HostileIndexesAndGridsAreSkippedAndReported) {
+  std::vector<std::string> log;
+  OxuSink* sink = nullptr;
+  ASSERT_EQ(oxu_sink_add([](int32_t, const char* text, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(text); },
+                         nullptr, nullptr, &log, &sink),
+            OXU_OK);
+  oxu_sink_mask(sink, 0, 1024);
+  const struct {
+    const char* file;
+    const char* report;  // "" for none
+  } cases[] = {
+      {"#VRML V2.0 utf8\nShape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
+       "  coordIndex [ 0, 1, 2, -1, 0, 1, 99, -1, 2147483647, 0, 1, -1, 0, 2, 1 ] } }\n",
+       "VRML IndexedFaceSet: 2 faces naming a point outside the coordinate list skipped\n"},
+      {"#VRML V2.0 utf8\nShape { geometry IndexedLineSet { coord Coordinate { point [ 0 0 0, 1 0 0 ] }\n"
+       "  coordIndex [ 0, 1, 7, 0, -1, -1, 1, 0 ] } }\n",
+       "VRML IndexedLineSet: 1 coordIndex entries naming a point outside the coordinate list skipped\n"},
+      {"#VRML V2.0 utf8\nShape { geometry ElevationGrid { xDimension 2147483647 zDimension 2 height [ 0, 1 ] } }\n",
+       "VRML ElevationGrid: 1 grid with a short height list skipped\n"},
+      {"#VRML V2.0 utf8\nShape { geometry ElevationGrid { xDimension 3 zDimension 2 xSpacing 1e308\n"
+       "  height [ 0 0 0 0 0 0 ] } }\n",
+       "VRML ElevationGrid: 1 grid whose spacings overflow skipped\n"},
+      {"#VRML V1.0 ascii\nCoordinate3 { point [ 0 0 0 ] }\nPointSet { startIndex -3 }\n",
+       "VRML PointSet: 1 point set with a negative startIndex skipped\n"},
+      {"#VRML V2.0 utf8\nShape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
+       "  coordIndex [ 0, 1, 2 ] } }\n",
+       ""},
+  };
+  for (const auto& c : cases) {
+    log.clear();
+    ASSERT_EQ(Load(c.file), OXU_OK) << c.file;
+    for (bool shaded : {true, false}) {
+      log.clear();
+      DrawPolylines(shaded, 8, true);
+      if (*c.report == '\0') EXPECT_TRUE(log.empty()) << c.file;
+      else EXPECT_EQ(log, std::vector<std::string>{c.report}) << c.file << (shaded ? " shaded" : " wire");
+    }
+  }
+  oxu_sink_remove(sink);
+}
+
 TEST_F(VrmlFaceSets, IndexesOutsideTheirListsSkipTheFaceOrChangeNothing) {
   struct Case {
     const char* body;
@@ -362,6 +450,46 @@ TEST_F(VrmlLineSets, Vrml97LineSetsColourByPolylineOrByVertexAndSkipMissingPoint
   ASSERT_EQ(log.size(), 2u) << "the missing point 99 ends the first polyline";
   EXPECT_EQ(Colour(log[0].colour), (Rgb{0, 255, 255})) << "coloured by the coordinate index of its start";
   EXPECT_EQ(Colour(log[1].colour), (Rgb{255, 0, 0}));
+}
+
+// Lines and points are unlit: a material's emissive colour is their colour (the corpus line-set page
+// colours its sets so, as VRML browsers draw them); without one they take the material's colour, as
+// faces always do.
+TEST_F(VrmlLineSets, LinesAndPointsTakeTheirMaterialsEmissiveColour) {
+  const struct {
+    const char* material;
+    const char* geometry;
+    Rgb colour;
+  } cases[] = {
+      {"emissiveColor 1 0 0", "IndexedLineSet { coord DEF P Coordinate { point [ 0 0 0, 1 0 0 ] } coordIndex [ 0, 1 ] }",
+       {255, 0, 0}},
+      {"emissiveColor 0 0.5 1", "PointSet { coord Coordinate { point [ 0 0 0 ] } }", {0, 128, 255}},
+      {"diffuseColor 0 0.5 0", "IndexedLineSet { coord Coordinate { point [ 0 0 0, 1 0 0 ] } coordIndex [ 0, 1 ] }",
+       {0, 153, 0}},
+      {"emissiveColor 1 0 0", "IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0, 1, 2 ] }",
+       {255, 245, 245}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Load(std::string("#VRML V2.0 utf8\nShape { appearance Appearance { material Material { ") + c.material +
+                   " } } geometry " + c.geometry + " }\n"),
+              OXU_OK);
+    std::vector<oxu_testing::Primitive> log = DrawPolylines(true, 8, true);
+    ASSERT_FALSE(log.empty()) << c.geometry;
+    EXPECT_EQ(Colour(log[0].colour), c.colour) << c.material << " on " << c.geometry;
+  }
+  // VRML 1.0 (the corpus cones' blue crosses): material by material, a black or missing emissive
+  // colour leaving the material's own colour.
+  const std::string head = "#VRML V1.0 ascii\nCoordinate3 { point [ 0 0 0, 1 0 0, 2 0 0 ] }\n";
+  ASSERT_EQ(Load(head + "Material { emissiveColor [ 0 0 1, 0 0 0 ] diffuseColor [ 0 0 0, 0 1 0, 1 0 0 ] }\n"
+                        "MaterialBinding { value PER_PART }\nIndexedLineSet { coordIndex [ 0, 1, 2, 0 ] }\n"
+                        "IndexedFaceSet { coordIndex [ 0, 1, 2 ] }\n"),
+            OXU_OK);
+  std::vector<oxu_testing::Primitive> log = DrawPolylines(true, 8);
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(Colour(log[0].colour), (Rgb{0, 0, 255}));
+  EXPECT_EQ(Colour(log[1].colour), (Rgb{0, 255, 0}));
+  EXPECT_EQ(Colour(log[2].colour), (Rgb{255, 0, 0}));
+  EXPECT_EQ(Colour(log[3].colour), (Rgb{0, 0, 255})) << "the face takes (1 + ambient) x diffuse + emissive";
 }
 
 TEST_F(VrmlLineSets, PointSetsDrawTheirRangeOfPoints) {
@@ -528,6 +656,27 @@ TEST_F(VrmlInlines, UrlsAreTriedInOrderAgainstTheOutermostFile) {
   EXPECT_EQ(Draw().size(), 12u) << "an anchor draws its children like a group";
 }
 
+// The views of an inlined file come in reading order: after the outer file's views read before the
+// Inline and before those after it, labelled by description, DEF name or number as the outer's are.
+TEST_F(VrmlInlines, InlinedViewsFollowTheOuterViewsReadBeforeThem) {
+  lumen::testing::WriteText(dir_ / "inner.wrl",
+                            "#VRML V2.0 utf8\nViewpoint { description \"inner\" position 0 0 7 }\n"
+                            "DEF Side Viewpoint { }\nShape { geometry Box { } }\n");
+  ASSERT_EQ(Load("#VRML V2.0 utf8\nViewpoint { description \"first\" }\nInline { url \"inner.wrl\" }\n"
+                 "Viewpoint { }\n"),
+            OXU_OK);
+  ASSERT_EQ(reader_->view_count, 4);
+  const char* const labels[] = {"first", "inner", "Side", "View 3"};
+  for (int32_t i = 0; i < 4; ++i) EXPECT_STREQ(VRMLInput_class()->picture_label(&reader_->input, 0, i), labels[i]) << i;
+  EXPECT_EQ(reinterpret_cast<VRMLViewpoint*>(reader_->views[1]->camera)->position[2], 7.0) << "the inner viewpoint";
+
+  lumen::testing::WriteText(dir_ / "inner1.wrl", "#VRML V1.0 ascii\nDEF Near PerspectiveCamera { }\nCube { }\n");
+  ASSERT_EQ(Load("#VRML V1.0 ascii\nDEF Far OrthographicCamera { }\nWWWInline { name \"inner1.wrl\" }\n"), OXU_OK);
+  ASSERT_EQ(reader_->view_count, 2);
+  EXPECT_STREQ(VRMLInput_class()->picture_label(&reader_->input, 0, 0), "Far");
+  EXPECT_STREQ(VRMLInput_class()->picture_label(&reader_->input, 0, 1), "Near");
+}
+
 TEST_F(VrmlInlines, FailedInlinesFailTheFileAndCyclesAreRefused) {
   lumen::testing::WriteText(dir_ / "v1.wrl", "#VRML V1.0 ascii\nCube { }\n");
   lumen::testing::WriteText(dir_ / "a.wrl", "#VRML V2.0 utf8\nInline { url \"b.wrl\" }\n");
@@ -576,6 +725,11 @@ TEST_F(VrmlText, JustificationSpacingLengthAndMaxExtent) {
   ASSERT_EQ(Load("#VRML V1.0 ascii\nAsciiText { string [ \"a\", \"bb\" ] justification RIGHT }\n"), OXU_OK);
   auto log = Draw();
   ASSERT_FALSE(log.empty());
+  // The text node answers the kit's information code 29; other codes go to the parent classes.
+  VRMLNode* text = Top(0);
+  const GraphicsEntityRecord& g = vrml_record_of(text)->entity;
+  EXPECT_EQ(g.info(&text->entity, 29), 4);
+  EXPECT_EQ(g.info(&text->entity, 23), 0);
   // VRML 1.0 text is 10 units high unless a FontStyle says otherwise, its lines 10 apart. Glyphs keep a
   // side bearing inside their box, so the strokes end a little short of x = 0.
   EXPECT_NEAR(LineBox(log, -5, 20)[1], 0.0, 1.5) << "line 1 ends at x = 0";

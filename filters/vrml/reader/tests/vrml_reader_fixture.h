@@ -68,7 +68,9 @@ class VrmlReaderTest : public ::testing::Test {
 
   // The first picture drawn onto a recording device with the filter's settings (3D output, `segments`
   // each way, shaded or wire): the polylines it received (with `points`, the points too), in order.
-  std::vector<oxu_testing::Primitive> DrawPolylines(bool shaded, int32_t segments, bool points = false) {
+  // The picture is drawn under `view` (the caller's matrix a billboard turns to; identity by default).
+  std::vector<oxu_testing::Primitive> DrawPolylines(bool shaded, int32_t segments, bool points = false,
+                                                    const OxuMatrix* view = nullptr) {
     oxu_testing::RecordingDevice* device = oxu_testing::NewRecordingDevice();
     DrawingState& s = oxu_drawing_state();
     s.u_segments = s.v_segments = segments;
@@ -81,7 +83,7 @@ class VrmlReaderTest : public ::testing::Test {
     OxuMatrix identity;
     oxu_matrix_identity(&identity);
     if (picture != nullptr) {
-      oxu_record_of<PictureRecord>(picture)->draw(picture, &identity);
+      oxu_record_of<PictureRecord>(picture)->draw(picture, view != nullptr ? view : &identity);
       oxu_record_of<PictureRecord>(picture)->release(picture);
     }
     oxu_flush_points();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kit/oxu_drawing.h"
+#include "testing/test_support.h"
 #include "kit/testing/recording_device.h"
 #include "vrml_reader_fixture.h"
 
@@ -64,6 +65,112 @@ TEST_F(VrmlScene, Vrml97TransformsPlaceTheirChildrenAboutTheCentre) {
     EXPECT_NE(child, nullptr);
     ExpectNear(Apply(m, c.in), c.out, c.fields);
   }
+}
+
+// numpy's working of the placement formulas (transform_matrices.py), one matrix of 12 numbers a case.
+std::vector<std::vector<double>> NumpyMatrices(const std::vector<std::string>& cases) {
+  std::vector<std::string> argv = {LUMEN_SYSTEM_PYTHON, std::string(LUMEN_VRML_TESTS_DIR) + "/transform_matrices.py"};
+  argv.insert(argv.end(), cases.begin(), cases.end());
+  lumen::testing::CommandResult numpy = lumen::testing::RunCommand(argv);
+  EXPECT_EQ(numpy.status, 0) << numpy.err;
+  std::vector<std::vector<double>> matrices;
+  std::istringstream lines(numpy.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    matrices.emplace_back();
+    for (double v; words >> v;) matrices.back().push_back(v);
+  }
+  return matrices;
+}
+std::string Numbers(std::initializer_list<double> values) {
+  std::ostringstream out;
+  out.precision(17);
+  for (double v : values) out << " " << v;
+  return out.str();
+}
+
+// Transforms with every field at once, axes off the coordinate axes, against numpy within 1e-9.
+TEST_F(VrmlScene, TransformMatricesAgreeWithNumpysWorkingOfTheFormula) {
+  struct Case {
+    double t[3], r[4], c[3], s[3], o[4];
+  } cases[] = {
+      {{1, 2, 3}, {0.3, -0.5, 0.8, 1.1}, {0.5, -2, 4}, {2, 0.5, 3}, {1, 1, 0, 0.7}},
+      {{0, 0, 0}, {1, 0, 0, -2.5}, {3, 3, 3}, {1, 4, 1}, {0, 1, 1, 0.25}},
+      {{-4, 0.25, 9}, {0, 0, 1, 0}, {0, 0, 0}, {2, 1, 1}, {0, 0, 1, 0.7853981633974483}},
+  };
+  std::vector<std::string> args;
+  for (const Case& c : cases)
+    args.push_back("transform" + Numbers({c.t[0], c.t[1], c.t[2], c.r[0], c.r[1], c.r[2], c.r[3], c.c[0], c.c[1],
+                                          c.c[2], c.s[0], c.s[1], c.s[2], c.o[0], c.o[1], c.o[2], c.o[3]}));
+  const std::vector<std::vector<double>> expected = NumpyMatrices(args);
+  ASSERT_EQ(expected.size(), std::size(cases));
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    const std::string file = "#VRML V2.0 utf8\nTransform { translation" + Numbers({c.t[0], c.t[1], c.t[2]}) +
+                             " rotation" + Numbers({c.r[0], c.r[1], c.r[2], c.r[3]}) + " center" +
+                             Numbers({c.c[0], c.c[1], c.c[2]}) + " scale" + Numbers({c.s[0], c.s[1], c.s[2]}) +
+                             " scaleOrientation" + Numbers({c.o[0], c.o[1], c.o[2], c.o[3]}) +
+                             " children [ WorldInfo { } ] }\n";
+    ASSERT_EQ(Load(file), OXU_OK) << file;
+    const GraphicsEntityRecord& r = vrml_record_of(Top(0))->entity;
+    GraphicsEntity* child = nullptr;
+    OxuMatrix m;
+    ASSERT_EQ(r.child(&Top(0)->entity, 0, 0, &child, &m), OXU_OK);
+    ASSERT_EQ(expected[k].size(), 12u);
+    for (int i = 0; i < 12; ++i) EXPECT_NEAR(m.m[i / 4][i % 4], expected[k][i], 1e-9) << file << " entry " << i;
+  }
+}
+
+// A billboard turns its children by the view it is drawn under (whose placement the drawn points
+// carry): with no axis they face the screen whatever the view (seen unturned, only moved), about an axis by
+// the angle numpy works out, a quarter turn when the axis points at the viewer, and through the
+// adjugate of a view that cannot be inverted.
+TEST_F(VrmlScene, BillboardsTurnTheirChildrenAsNumpyWorksOutFromTheView) {
+  const double c = std::cos(0.6), s = std::sin(0.6);
+  struct Case {
+    double axis[3];
+    double view[12];
+  } cases[] = {
+      {{0, 0, 0}, {c, -s, 0, 4, s, c, 0, -1, 0, 0, 1, 2}},
+      {{0, 0, 0}, {1, 0, 0, 0, 0, c, -s, 0, 0, s, c, 0}},
+      {{0, 1, 0}, {c, 0, s, 0, 0, 1, 0, 0, -s, 0, c, 0}},
+      {{0.2, 1, -0.3}, {c, -s, 0, 1, s * 0.5, c * 0.5, -0.8, 2, s * 0.8, c * 0.8, 0.5, 3}},
+      {{0, 0, 1}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}},
+      {{0, 1, 0}, {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}},
+  };
+  std::vector<std::string> args;
+  for (const Case& k : cases) {
+    std::string a = "billboard" + Numbers({k.axis[0], k.axis[1], k.axis[2]});
+    for (double v : k.view) a += Numbers({v});
+    args.push_back(a);
+  }
+  const std::vector<std::vector<double>> expected = NumpyMatrices(args);
+  ASSERT_EQ(expected.size(), std::size(cases));
+  const Point p = {1, 2, 3};
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const Case& bc = cases[k];
+    ASSERT_EQ(Load("#VRML V2.0 utf8\nBillboard { axisOfRotation" + Numbers({bc.axis[0], bc.axis[1], bc.axis[2]}) +
+                   " children Shape { geometry PointSet { coord Coordinate { point [ 1 2 3 ] } } } }\n"),
+              OXU_OK);
+    OxuMatrix view;
+    for (int i = 0; i < 12; ++i) view.m[i / 4][i % 4] = bc.view[i];
+    std::vector<oxu_testing::Primitive> drawn;
+    for (const oxu_testing::Primitive& q : DrawPolylines(true, 8, true, &view))
+      if (q.word == 56) drawn.push_back(q);
+    ASSERT_EQ(drawn.size(), 1u) << "case " << k;
+    const Point got = {drawn[0].x[0], drawn[0].y[0], drawn[0].z[0]};
+    OxuMatrix b;
+    for (int i = 0; i < 12; ++i) b.m[i / 4][i % 4] = expected[k][i];
+    ExpectNear(got, Apply(view, Apply(b, p)), "case " + std::to_string(k));  // the points arrive in view
+    if (bc.axis[0] == 0 && bc.axis[1] == 0 && bc.axis[2] == 0) {
+      ExpectNear({got.x - view.m[0][3], got.y - view.m[1][3], got.z - view.m[2][3]}, p,
+                 "facing the screen, case " + std::to_string(k));
+    }
+  }
+  // Pointing at the viewer: a quarter turn about z, worked by hand.
+  OxuMatrix b;
+  for (int i = 0; i < 12; ++i) b.m[i / 4][i % 4] = expected[4][i];
+  ExpectNear(Apply(b, p), {-2, 1, 3}, "an axis at the viewer");
 }
 
 TEST_F(VrmlScene, Vrml1TransformationNodesPushTheirMatrixWhenDrawn) {

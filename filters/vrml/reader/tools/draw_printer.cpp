@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "geometry/vrml_polygons.h"
 #include "kit/oxu_drawing.h"
 
 namespace {
@@ -45,6 +46,16 @@ int32_t point_3d(D*, double, int32_t colour, int32_t marker, double x, double y,
   std::printf("\n");
   return 0;
 }
+// Each polygon split into triangles: its corners in the node's own coordinates, then the triangles as
+// corner numbers (0 for the first corner), printed before the triangles reach the device.
+void face_split(const double* points, const int32_t* corners, int32_t n, const int32_t (*triangles)[3]) {
+  std::printf("face %d:", n);
+  for (int32_t i = 0; i < n; ++i) point(points[3 * corners[i]], points[3 * corners[i] + 1], points[3 * corners[i] + 2]);
+  std::printf(" triangles:");
+  for (int32_t t = 0; t < n - 2; ++t) std::printf(" %d,%d,%d", triangles[t][0], triangles[t][1], triangles[t][2]);
+  std::printf("\n");
+}
+
 int32_t entity_attributes(D*, void* entity, int32_t colour, double width) {
   const char* name = entity != nullptr ? static_cast<VRMLNode*>(entity)->entity.object.klass->class_name : "?";
   std::printf("begin %s", name);
@@ -104,8 +115,10 @@ int32_t vrml_print_first_picture(VRMLInput* reader) {
     for (const auto& row : camera.m)
       for (double v : row) std::printf(" %.17g", v);
     std::printf("\n");
+    VRMLGeometry_watch_triangulation(face_split);
     answer = oxu_record_of<PictureRecord>(picture)->draw(picture, &identity);
     oxu_flush_points();
+    VRMLGeometry_watch_triangulation(nullptr);
     if (oxu_abort_get() != 0 && answer >= 0) answer = OXU_E_MEMORY;
     // The picture's own extents: the scene drawn again onto the kit's fitting device.
     oxu_record_of<PictureRecord>(picture)->extents(picture, &identity, &extents);

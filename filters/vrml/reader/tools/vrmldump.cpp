@@ -1,7 +1,9 @@
 // vrmldump FILE: reads a VRML file with the kit's VRML reader and prints its header values, the
 // WorldInfo strings (escaped, one line each), the node tree (classes, node names, DEF names, children)
 // and the views. With --draw, then the device calls of the first picture drawn with the filter's
-// settings, the box of the points they carried and the picture's answer.
+// settings (each polygon split into triangles printed as a "face" line before its triangles: corners
+// in the node's coordinates, then the triangles as corner numbers), the picture's extents and its
+// answer.
 // Exit status 0 when the file was read (and drawn), 1 with the kit's code otherwise.
 #include <cstdio>
 #include <set>
