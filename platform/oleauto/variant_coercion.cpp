@@ -57,99 +57,110 @@ int DigitValue(char16_t c) {
   return 99;
 }
 
-// The en-US number forms: blanks around, a sign before or after, parentheses for negative, a "$",
-// thousands commas, a decimal point, an exponent, and &H / &O for hexadecimal and octal.
-std::optional<Decimal> ParseNumber(std::u16string_view s) {
-  const size_t n = s.size();
+// Reads a number's text from left to right: the blanks, signs, "$" and parentheses around it.
+struct NumberText {
+  std::u16string_view s;
   size_t i = 0;
-  auto skip = [&] {
-    while (i < n && IsSpace(s[i])) ++i;
-  };
-  Decimal d;
   bool sign = false, currency = false, paren_open = false, paren_closed = false;
-  skip();
-  for (;;) {
-    if (i < n && (s[i] == u'+' || s[i] == u'-') && !sign) {
-      sign = true;
-      d.negative = s[i] == u'-';
-    } else if (i < n && s[i] == u'(' && !paren_open && !sign) {
-      paren_open = true;
-    } else if (i < n && s[i] == u'$' && !currency) {
-      currency = true;
-    } else {
-      break;
-    }
-    ++i;
-    skip();
+
+  bool More() const { return i < s.size(); }
+  void SkipBlanks() {
+    while (i < s.size() && IsSpace(s[i])) ++i;
   }
-  bool any = false;
-  if (i + 1 < n && s[i] == u'&' && (s[i + 1] == u'h' || s[i + 1] == u'H' || s[i + 1] == u'o' || s[i + 1] == u'O')) {
-    const int base = (s[i + 1] == u'h' || s[i + 1] == u'H') ? 16 : 8;
-    i += 2;
-    uint64_t value = 0;
-    bool too_big = false;
-    for (; i < n && DigitValue(s[i]) < base; ++i) {
-      const int digit = DigitValue(s[i]);
-      if (value > (UINT64_MAX - static_cast<uint64_t>(digit)) / static_cast<uint64_t>(base)) too_big = true;
-      else value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
-      any = true;
-    }
-    if (!any) return std::nullopt;
-    if (too_big) {
-      d.digits = "1";
-      d.exponent = kMaxExponent;
-    } else {
-      for (char c : std::to_string(value)) AddDigit(d, c - '0', false);
-    }
-  } else {
-    while (i < n) {
-      if (IsDigit(s[i])) {
-        AddDigit(d, s[i] - u'0', false);
-        any = true;
-        ++i;
-      } else if (s[i] == u',' && any && i + 1 < n && IsDigit(s[i + 1])) {
-        ++i;
+  // Signs, "$" and an opening parenthesis before the digits; signs, "$" and the closing one after.
+  void Affixes(Decimal& d, bool after) {
+    for (SkipBlanks(); More(); ++i, SkipBlanks()) {
+      const char16_t c = s[i];
+      if ((c == u'+' || c == u'-') && !sign) {
+        sign = true;
+        d.negative = c == u'-';
+      } else if (c == u'$' && !currency) {
+        currency = true;
+      } else if (!after && c == u'(' && !paren_open && !sign) {
+        paren_open = true;
+      } else if (after && c == u')' && paren_open && !paren_closed) {
+        paren_closed = true;
       } else {
         break;
       }
     }
-    if (i < n && s[i] == u'.') {
-      for (++i; i < n && IsDigit(s[i]); ++i) {
-        AddDigit(d, s[i] - u'0', true);
-        any = true;
-      }
-    }
-    if (!any) return std::nullopt;
-    if (i < n && (s[i] == u'e' || s[i] == u'E')) {
-      size_t j = i + 1;
-      bool negative_exponent = false;
-      if (j < n && (s[j] == u'+' || s[j] == u'-')) negative_exponent = s[j++] == u'-';
-      if (j >= n || !IsDigit(s[j])) return std::nullopt;
-      int64_t e = 0;
-      for (; j < n && IsDigit(s[j]); ++j)
-        if (e < kMaxExponent) e = e * 10 + (s[j] - u'0');
-      d.exponent += negative_exponent ? -e : e;
-      i = j;
-    }
   }
-  skip();
-  for (;;) {
-    if (i < n && (s[i] == u'+' || s[i] == u'-') && !sign) {
-      sign = true;
-      d.negative = s[i] == u'-';
-    } else if (i < n && s[i] == u'$' && !currency) {
-      currency = true;
-    } else if (i < n && s[i] == u')' && paren_open && !paren_closed) {
-      paren_closed = true;
+};
+
+// "&H" and "&O" numbers; a value past 64 bits is too large for any type.
+bool ParseRadixDigits(NumberText& t, Decimal& d) {
+  const int base = (t.s[t.i + 1] == u'h' || t.s[t.i + 1] == u'H') ? 16 : 8;
+  t.i += 2;
+  uint64_t value = 0;
+  bool too_big = false, any = false;
+  for (; t.More() && DigitValue(t.s[t.i]) < base; ++t.i) {
+    const int digit = DigitValue(t.s[t.i]);
+    if (value > (UINT64_MAX - static_cast<uint64_t>(digit)) / static_cast<uint64_t>(base)) too_big = true;
+    else value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+    any = true;
+  }
+  if (!any) return false;
+  if (too_big) {
+    d.digits = "1";
+    d.exponent = kMaxExponent;
+  } else {
+    for (char c : std::to_string(value)) AddDigit(d, c - '0', false);
+  }
+  return true;
+}
+
+// Digits with thousands commas, a decimal point and an exponent.
+bool ParseDecimalDigits(NumberText& t, Decimal& d) {
+  std::u16string_view s = t.s;
+  const size_t n = s.size();
+  size_t& i = t.i;
+  bool any = false;
+  while (i < n) {
+    if (IsDigit(s[i])) {
+      AddDigit(d, s[i] - u'0', false);
+      any = true;
+      ++i;
+    } else if (s[i] == u',' && any && i + 1 < n && IsDigit(s[i + 1])) {
+      ++i;
     } else {
       break;
     }
-    ++i;
-    skip();
   }
-  if (i != n || paren_open != paren_closed) return std::nullopt;
-  if (paren_open) {
-    if (sign) return std::nullopt;
+  if (i < n && s[i] == u'.') {
+    for (++i; i < n && IsDigit(s[i]); ++i) {
+      AddDigit(d, s[i] - u'0', true);
+      any = true;
+    }
+  }
+  if (!any) return false;
+  if (i < n && (s[i] == u'e' || s[i] == u'E')) {
+    size_t j = i + 1;
+    bool negative_exponent = false;
+    if (j < n && (s[j] == u'+' || s[j] == u'-')) negative_exponent = s[j++] == u'-';
+    if (j >= n || !IsDigit(s[j])) return false;
+    int64_t e = 0;
+    for (; j < n && IsDigit(s[j]); ++j)
+      if (e < kMaxExponent) e = e * 10 + (s[j] - u'0');
+    d.exponent += negative_exponent ? -e : e;
+    i = j;
+  }
+  return true;
+}
+
+// The en-US number forms: blanks around, a sign before or after, parentheses for negative, a "$",
+// thousands commas, a decimal point, an exponent, and &H / &O for hexadecimal and octal.
+std::optional<Decimal> ParseNumber(std::u16string_view s) {
+  NumberText t{s};
+  Decimal d;
+  t.Affixes(d, false);
+  const size_t i = t.i;
+  const bool radix = i + 1 < s.size() && s[i] == u'&' &&
+                     (s[i + 1] == u'h' || s[i + 1] == u'H' || s[i + 1] == u'o' || s[i + 1] == u'O');
+  if (!(radix ? ParseRadixDigits(t, d) : ParseDecimalDigits(t, d))) return std::nullopt;
+  t.Affixes(d, true);
+  if (t.More() || t.paren_open != t.paren_closed) return std::nullopt;
+  if (t.paren_open) {
+    if (t.sign) return std::nullopt;
     d.negative = true;
   }
   if (d.digits.empty()) d.negative = false;
@@ -264,16 +275,17 @@ int MeridiemOfWord(const std::string& word) {
   return 0;
 }
 
-// The date and time forms of the en-US locale: "M/D/Y", "Y-M-D", "D Month Y", "Month D, Y", each with
-// an optional time "h:mm[:ss]" with or without AM/PM; a time alone is a time on 1899-12-30. Two-digit
-// years up to 29 are 20xx, the others 19xx.
-HRESULT ParseDate(std::u16string_view text, DATE* out) {
-  std::vector<DateToken> tokens;
-  if (!TokenizeDate(text, &tokens)) return DISP_E_TYPEMISMATCH;
+// What the tokens of a date text say: the numbers of the date, a month named by a word, and the time.
+struct DateParts {
   std::vector<DateToken> numbers;
   int month_word = 0, meridiem = 0;
   bool have_time = false;
   uint32_t hour = 0, minute = 0, second = 0;
+};
+
+// Sorts the tokens into the parts: "h:mm[:ss[.f]]" or "h AM" is the time, month and meridiem words are
+// noted, weekday names and the "T" of ISO forms are passed over.
+HRESULT ReadDateParts(const std::vector<DateToken>& tokens, DateParts* parts) {
   auto separator_at = [&](size_t k, char c) {
     return k < tokens.size() && tokens[k].kind == DateToken::kSeparator && tokens[k].separator == c;
   };
@@ -281,89 +293,102 @@ HRESULT ParseDate(std::u16string_view text, DATE* out) {
   auto meridiem_at = [&](size_t k) {
     return k < tokens.size() && tokens[k].kind == DateToken::kWord && MeridiemOfWord(tokens[k].word) != 0;
   };
+  DateParts& p = *parts;
   for (size_t k = 0; k < tokens.size();) {
     const DateToken& t = tokens[k];
     if (t.kind == DateToken::kNumber) {
       if (separator_at(k + 1, ':')) {
-        if (have_time || !number_at(k + 2)) return DISP_E_TYPEMISMATCH;
-        have_time = true;
-        hour = t.value;
-        minute = tokens[k + 2].value;
+        if (p.have_time || !number_at(k + 2)) return DISP_E_TYPEMISMATCH;
+        p.have_time = true;
+        p.hour = t.value;
+        p.minute = tokens[k + 2].value;
         k += 3;
         if (separator_at(k, ':') && number_at(k + 1)) {
-          second = tokens[k + 1].value;
+          p.second = tokens[k + 1].value;
           k += 2;
           if (separator_at(k, '.') && number_at(k + 1)) k += 2;  // fractions of a second are dropped
         }
-      } else if (!have_time && (meridiem_at(k + 1) || (separator_at(k + 1, ' ') && meridiem_at(k + 2)))) {
-        have_time = true;  // "3 PM"
-        hour = t.value;
+      } else if (!p.have_time && (meridiem_at(k + 1) || (separator_at(k + 1, ' ') && meridiem_at(k + 2)))) {
+        p.have_time = true;  // "3 PM"
+        p.hour = t.value;
         ++k;
       } else {
-        numbers.push_back(t);
+        p.numbers.push_back(t);
         ++k;
       }
-    } else if (t.kind == DateToken::kWord) {
+      continue;
+    }
+    if (t.kind == DateToken::kWord) {
       if (int m = MeridiemOfWord(t.word)) {
-        if (!have_time || meridiem) return DISP_E_TYPEMISMATCH;
-        meridiem = m;
+        if (!p.have_time || p.meridiem) return DISP_E_TYPEMISMATCH;
+        p.meridiem = m;
       } else if (int month = MonthOfWord(t.word)) {
-        if (month_word) return DISP_E_TYPEMISMATCH;
-        month_word = month;
+        if (p.month_word) return DISP_E_TYPEMISMATCH;
+        p.month_word = month;
       } else if (!IsWeekday(t.word) && t.word != "t") {
         return DISP_E_TYPEMISMATCH;
       }
-      ++k;
-    } else {
-      if (t.separator == ':') return DISP_E_TYPEMISMATCH;
-      ++k;
+    } else if (t.separator == ':') {
+      return DISP_E_TYPEMISMATCH;
     }
+    ++k;
   }
+  return S_OK;
+}
 
+// The year, month and day the numbers give: with a month word the other two, else "M/D/Y" or
+// "Y-M-D"; a time alone is on 1899-12-30. Two-digit years up to 29 are 20xx, the others 19xx.
+HRESULT ResolveDay(const DateParts& p, uint32_t* full_year, uint32_t* month, uint32_t* day) {
   const DateToken* year = nullptr;
-  uint32_t month = 0, day = 0;
+  const std::vector<DateToken>& numbers = p.numbers;
   auto looks_like_year = [](const DateToken& t) { return t.digits >= 3 || t.value > 31; };
-  if (month_word) {
+  if (p.month_word) {
     if (numbers.size() != 2) return DISP_E_TYPEMISMATCH;
-    month = static_cast<uint32_t>(month_word);
+    *month = static_cast<uint32_t>(p.month_word);
     const bool year_first = looks_like_year(numbers[0]);
     year = &numbers[year_first ? 0 : 1];
-    day = numbers[year_first ? 1 : 0].value;
+    *day = numbers[year_first ? 1 : 0].value;
   } else if (numbers.size() == 3) {
-    if (looks_like_year(numbers[0])) {
-      year = &numbers[0];
-      month = numbers[1].value;
-      day = numbers[2].value;
-    } else {
-      month = numbers[0].value;
-      day = numbers[1].value;
-      year = &numbers[2];
-    }
-  } else if (!numbers.empty() || !have_time) {
+    const bool year_first = looks_like_year(numbers[0]);
+    year = &numbers[year_first ? 0 : 2];
+    *month = numbers[year_first ? 1 : 0].value;
+    *day = numbers[year_first ? 2 : 1].value;
+  } else if (!numbers.empty() || !p.have_time) {
     return DISP_E_TYPEMISMATCH;
   }
-  uint32_t full_year = 1899;
-  if (year) {
-    full_year = year->value;
-    if (year->digits <= 2) full_year += full_year < 30 ? 2000 : 1900;
-  } else {
-    month = 12;
-    day = 30;
+  if (!year) {
+    *full_year = 1899, *month = 12, *day = 30;
+    return S_OK;
   }
-  if (meridiem) {
+  *full_year = year->value;
+  if (year->digits <= 2) *full_year += *full_year < 30 ? 2000 : 1900;
+  return S_OK;
+}
+
+// The date and time forms of the en-US locale: "M/D/Y", "Y-M-D", "D Month Y", "Month D, Y", each with
+// an optional time "h:mm[:ss]" with or without AM/PM; a time alone is a time on 1899-12-30.
+HRESULT ParseDate(std::u16string_view text, DATE* out) {
+  std::vector<DateToken> tokens;
+  if (!TokenizeDate(text, &tokens)) return DISP_E_TYPEMISMATCH;
+  DateParts p;
+  uint32_t full_year = 0, month = 0, day = 0;
+  if (FAILED(ReadDateParts(tokens, &p)) || FAILED(ResolveDay(p, &full_year, &month, &day)))
+    return DISP_E_TYPEMISMATCH;
+  uint32_t hour = p.hour;
+  if (p.meridiem) {
     if (hour < 1 || hour > 12) return DISP_E_TYPEMISMATCH;
     if (hour == 12) hour = 0;
-    if (meridiem == 2) hour += 12;
+    if (p.meridiem == 2) hour += 12;
   }
-  if (full_year > 9999 || month > 12 || day > 31 || hour > 23 || minute > 59 || second > 59)
+  if (full_year > 9999 || month > 12 || day > 31 || hour > 23 || p.minute > 59 || p.second > 59)
     return DISP_E_TYPEMISMATCH;
   SYSTEMTIME st{};
   st.wYear = static_cast<WORD>(full_year);
   st.wMonth = static_cast<WORD>(month);
   st.wDay = static_cast<WORD>(day);
   st.wHour = static_cast<WORD>(hour);
-  st.wMinute = static_cast<WORD>(minute);
-  st.wSecond = static_cast<WORD>(second);
+  st.wMinute = static_cast<WORD>(p.minute);
+  st.wSecond = static_cast<WORD>(p.second);
   return SystemTimeToVariantTime(&st, out) ? S_OK : DISP_E_TYPEMISMATCH;
 }
 
