@@ -379,20 +379,67 @@ HRESULT FreePropVariantArray(ULONG count, PROPVARIANT* values) {
 
 namespace {
 
-template <class T>
-bool CopyArray(const PropCountedArray<T>& from, PropCountedArray<T>* to) {
-  to->cElems = 0;
-  to->pElems = lumen::storage::TaskAlloc<T>(from.cElems);
-  if (!to->pElems) return false;
-  if (from.cElems) std::memcpy(to->pElems, from.pElems, from.cElems * sizeof(T));
-  to->cElems = from.cElems;
+using lumen::storage::AllocNarrow;
+using lumen::storage::AllocWide;
+using lumen::storage::TaskAlloc;
+
+bool CopyClipData(const CLIPDATA& src, CLIPDATA** out) {
+  *out = TaskAlloc<CLIPDATA>(1);
+  if (!*out) return false;
+  **out = src;
+  ULONG n = src.cbSize >= 4 ? src.cbSize - 4 : 0;
+  (*out)->pClipData = TaskAlloc<BYTE>(n);
+  if (!(*out)->pClipData) {
+    CoTaskMemFree(*out);
+    return false;
+  }
+  if (n) std::memcpy((*out)->pClipData, src.pClipData, n);
   return true;
+}
+
+// Vectors of texts and of variants: each element is copied deeply. `out` holds the source's fields.
+HRESULT CopyDeepVector(const PROPVARIANT& src, PROPVARIANT* out) {
+  ULONG n = src.cai.cElems;
+  size_t element = src.vt == (VT_VECTOR | VT_VARIANT) ? sizeof(PROPVARIANT) : sizeof(void*);
+  void* elems = CoTaskMemAlloc(n ? n * element : 1);
+  bool ok = elems != nullptr;
+  out->cai.cElems = 0;
+  out->cai.pElems = static_cast<SHORT*>(elems);
+  for (ULONG i = 0; ok && i < n; ++i) {
+    if (src.vt == (VT_VECTOR | VT_LPSTR)) {
+      ok = (out->calpstr.pElems[i] = AllocNarrow(src.calpstr.pElems[i] ? src.calpstr.pElems[i] : "")) != nullptr;
+    } else if (src.vt == (VT_VECTOR | VT_LPWSTR)) {
+      const char16_t* w = src.calpwstr.pElems[i] ? src.calpwstr.pElems[i] : u"";
+      ok = (out->calpwstr.pElems[i] = AllocWide(std::u16string(w, WideLength(w)))) != nullptr;
+    } else {
+      ok = SUCCEEDED(PropVariantCopy(&out->capropvar.pElems[i], &src.capropvar.pElems[i]));
+    }
+    if (ok) out->cai.cElems = i + 1;
+  }
+  if (ok) return S_OK;
+  PropVariantClear(out);
+  return E_OUTOFMEMORY;
+}
+
+// Vectors of numbers: one block of the elements' size.
+HRESULT CopyPlainVector(const PROPVARIANT& src, PROPVARIANT* out) {
+  VARTYPE base = src.vt & ~VT_VECTOR;
+  size_t element = base == VT_I2 || base == VT_UI2 || base == VT_BOOL ? 2
+                   : base == VT_I1 || base == VT_UI1                  ? 1
+                   : base == VT_R8 || base == VT_FILETIME || base == VT_I8 || base == VT_UI8 || base == VT_CY ||
+                           base == VT_DATE
+                       ? 8
+                       : 4;
+  void* elems = CoTaskMemAlloc(src.cai.cElems ? src.cai.cElems * element : 1);
+  if (!elems) return E_OUTOFMEMORY;
+  if (src.cai.cElems) std::memcpy(elems, src.cai.pElems, src.cai.cElems * element);
+  out->cai.pElems = static_cast<SHORT*>(elems);
+  return S_OK;
 }
 
 }  // namespace
 
 HRESULT PropVariantCopy(PROPVARIANT* dest, const PROPVARIANT* src) {
-  using namespace lumen::storage;
   if (!dest || !src) return E_INVALIDARG;
   PROPVARIANT out = *src;
   bool ok = true;
@@ -417,18 +464,7 @@ HRESULT PropVariantCopy(PROPVARIANT* dest, const PROPVARIANT* src) {
       if (ok && src->blob.cbSize) std::memcpy(out.blob.pBlobData, src->blob.pBlobData, src->blob.cbSize);
       break;
     case VT_CF:
-      if (src->pclipdata) {
-        out.pclipdata = TaskAlloc<CLIPDATA>(1);
-        ok = out.pclipdata != nullptr;
-        if (ok) {
-          *out.pclipdata = *src->pclipdata;
-          ULONG n = src->pclipdata->cbSize >= 4 ? src->pclipdata->cbSize - 4 : 0;
-          out.pclipdata->pClipData = TaskAlloc<BYTE>(n);
-          ok = out.pclipdata->pClipData != nullptr;
-          if (ok && n) std::memcpy(out.pclipdata->pClipData, src->pclipdata->pClipData, n);
-          if (!ok) CoTaskMemFree(out.pclipdata);
-        }
-      }
+      ok = !src->pclipdata || CopyClipData(*src->pclipdata, &out.pclipdata);
       break;
     case VT_UNKNOWN:
     case VT_DISPATCH:
@@ -440,43 +476,12 @@ HRESULT PropVariantCopy(PROPVARIANT* dest, const PROPVARIANT* src) {
       break;
     case VT_VECTOR | VT_LPSTR:
     case VT_VECTOR | VT_LPWSTR:
-    case VT_VECTOR | VT_VARIANT: {
-      ULONG n = src->cai.cElems;
-      size_t element = src->vt == (VT_VECTOR | VT_VARIANT) ? sizeof(PROPVARIANT) : sizeof(void*);
-      void* elems = CoTaskMemAlloc(n ? n * element : 1);
-      ok = elems != nullptr;
-      out.cai.cElems = 0;
-      out.cai.pElems = static_cast<SHORT*>(elems);
-      for (ULONG i = 0; ok && i < n; ++i) {
-        if (src->vt == (VT_VECTOR | VT_LPSTR)) {
-          ok = (out.calpstr.pElems[i] = AllocNarrow(src->calpstr.pElems[i] ? src->calpstr.pElems[i] : "")) != nullptr;
-        } else if (src->vt == (VT_VECTOR | VT_LPWSTR)) {
-          const char16_t* w = src->calpwstr.pElems[i] ? src->calpwstr.pElems[i] : u"";
-          ok = (out.calpwstr.pElems[i] = AllocWide(std::u16string(w, WideLength(w)))) != nullptr;
-        } else {
-          ok = SUCCEEDED(PropVariantCopy(&out.capropvar.pElems[i], &src->capropvar.pElems[i]));
-        }
-        if (ok) out.cai.cElems = i + 1;
-      }
-      if (!ok) {
-        PropVariantClear(&out);
-        return E_OUTOFMEMORY;
-      }
+    case VT_VECTOR | VT_VARIANT:
+      if (FAILED(CopyDeepVector(*src, &out))) return E_OUTOFMEMORY;
       break;
-    }
     default:
       if (src->vt & VT_VECTOR) {
-        VARTYPE base = src->vt & ~VT_VECTOR;
-        size_t element = base == VT_I2 || base == VT_UI2 || base == VT_BOOL ? 2
-                         : base == VT_I1 || base == VT_UI1                  ? 1
-                         : base == VT_R8 || base == VT_FILETIME || base == VT_I8 || base == VT_UI8 || base == VT_CY ||
-                                 base == VT_DATE
-                             ? 8
-                             : 4;
-        void* elems = CoTaskMemAlloc(src->cai.cElems ? src->cai.cElems * element : 1);
-        if (!elems) return E_OUTOFMEMORY;
-        if (src->cai.cElems) std::memcpy(elems, src->cai.pElems, src->cai.cElems * element);
-        out.cai.pElems = static_cast<SHORT*>(elems);
+        if (FAILED(CopyPlainVector(*src, &out))) return E_OUTOFMEMORY;
       } else if (src->vt == VT_BSTR || src->vt > VT_CLSID) {
         return DISP_E_BADVARTYPE;
       }
