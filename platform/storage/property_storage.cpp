@@ -542,36 +542,21 @@ class Writer {
 };
 
 // Whether a value can go into a set, and its bytes after the type word.
-bool EncodeValue(Writer& w, const PROPVARIANT& v, bool in_vector) {
+bool EncodeValue(Writer& w, const PROPVARIANT& v, bool in_vector);
+
+void EncodeFixed(Writer& w, int size, const PROPVARIANT& v) {
+  switch (size) {
+    case 0: return;
+    case 1: w.Bytes(&v.bVal, 1); return;
+    case 2: w.U16(v.uiVal); return;
+    case 4: w.U32(v.ulVal); return;
+    default: w.U64(v.uhVal.QuadPart); return;
+  }
+}
+
+// Values the variant points to: a class id, texts, blobs and clipboard data.
+bool EncodeAllocated(Writer& w, const PROPVARIANT& v, bool in_vector) {
   switch (v.vt) {
-    case VT_EMPTY:
-    case VT_NULL:
-      return true;
-    case VT_I1:
-    case VT_UI1:
-      w.Bytes(&v.bVal, 1);
-      return true;
-    case VT_I2:
-    case VT_UI2:
-    case VT_BOOL:
-      w.U16(v.uiVal);
-      return true;
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_ERROR:
-    case VT_R4:
-      w.U32(v.ulVal);
-      return true;
-    case VT_I8:
-    case VT_UI8:
-    case VT_R8:
-    case VT_CY:
-    case VT_DATE:
-    case VT_FILETIME:
-      w.U64(v.uhVal.QuadPart);
-      return true;
     case VT_CLSID: {
       if (!v.puuid) return false;
       uint8_t b[16];
@@ -599,51 +584,54 @@ bool EncodeValue(Writer& w, const PROPVARIANT& v, bool in_vector) {
       w.Bytes(v.pclipdata->pClipData, v.pclipdata->cbSize - 4);
       return true;
     default:
-      break;
+      return false;
   }
-  if (!(v.vt & VT_VECTOR)) return false;
+}
+
+// Element i of a vector as a variant of the vector's base type; false for a type no vector here holds.
+bool VectorElement(const PROPVARIANT& v, VARTYPE base, ULONG i, PROPVARIANT* e) {
+  *e = PROPVARIANT{};
+  e->vt = base;
+  switch (base) {
+    case VT_I2:
+    case VT_UI2:
+    case VT_BOOL: e->uiVal = v.caui.pElems[i]; return true;
+    case VT_I4:
+    case VT_UI4: e->ulVal = v.caul.pElems[i]; return true;
+    case VT_R8: e->dblVal = v.cadbl.pElems[i]; return true;
+    case VT_FILETIME: e->filetime = v.cafiletime.pElems[i]; return true;
+    case VT_LPSTR: e->pszVal = v.calpstr.pElems[i]; return true;
+    case VT_LPWSTR: e->pwszVal = v.calpwstr.pElems[i]; return true;
+    default: return false;
+  }
+}
+
+// The count, then each element; a variant element carries its own type and holds a scalar only.
+bool EncodeVectorValue(Writer& w, const PROPVARIANT& v) {
   VARTYPE base = v.vt & ~VT_VECTOR;
   ULONG n = v.cai.cElems;
   if (n && !v.cai.pElems) return false;
   w.U32(n);
   for (ULONG i = 0; i < n; ++i) {
-    PROPVARIANT e{};
-    e.vt = base;
-    switch (base) {
-      case VT_I2:
-      case VT_UI2:
-      case VT_BOOL:
-        e.uiVal = v.caui.pElems[i];
-        break;
-      case VT_I4:
-      case VT_UI4:
-        e.ulVal = v.caul.pElems[i];
-        break;
-      case VT_R8:
-        e.dblVal = v.cadbl.pElems[i];
-        break;
-      case VT_FILETIME:
-        e.filetime = v.cafiletime.pElems[i];
-        break;
-      case VT_LPSTR:
-        e.pszVal = v.calpstr.pElems[i];
-        break;
-      case VT_LPWSTR:
-        e.pwszVal = v.calpwstr.pElems[i];
-        break;
-      case VT_VARIANT: {
-        const PROPVARIANT& inner = v.capropvar.pElems[i];
-        if (inner.vt & VT_VECTOR) return false;
-        w.U32(inner.vt);
-        if (!EncodeValue(w, inner, true)) return false;
-        w.Align4();
-        continue;
-      }
-      default:
-        return false;
+    if (base == VT_VARIANT) {
+      const PROPVARIANT& inner = v.capropvar.pElems[i];
+      if (inner.vt & VT_VECTOR) return false;
+      w.U32(inner.vt);
+      if (!EncodeValue(w, inner, true)) return false;
+      w.Align4();
+      continue;
     }
-    if (!EncodeValue(w, e, true)) return false;
+    PROPVARIANT e;
+    if (!VectorElement(v, base, i, &e) || !EncodeValue(w, e, true)) return false;
   }
+  return true;
+}
+
+bool EncodeValue(Writer& w, const PROPVARIANT& v, bool in_vector) {
+  if (v.vt & VT_VECTOR) return EncodeVectorValue(w, v);
+  const int size = FixedSize(v.vt);
+  if (size < 0) return EncodeAllocated(w, v, in_vector);
+  EncodeFixed(w, size, v);
   return true;
 }
 
