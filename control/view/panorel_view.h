@@ -402,6 +402,11 @@ class CPanorelView : public CScrollView {
     const void* document = nullptr;
     const void* picture = nullptr;
     bool operator==(const MarkupLayerKey&) const = default;
+    // The same page image under the same picture: only the markup may differ.
+    bool SamePage(const MarkupLayerKey& o) const {
+      return render == o.render && width == o.width && height == o.height && document == o.document &&
+             picture == o.picture;
+    }
   } ComposedLayer;
   COLORREF BackgroundColor = RGB(255, 255, 255);
   int BackgroundMode = 0;
