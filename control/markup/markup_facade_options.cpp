@@ -8,29 +8,23 @@
 namespace lumen::control {
 
 HRESULT CMarkupFacade::GetExportTextAsText(int32_t* as_text) {
-  if (!as_text) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetExportTextAsText)) return c->GetExportTextAsText(as_text);
-  *as_text = Context.ExportTextAsText;
-  return S_OK;
+  return GetForwarded(Forward(kOpGetExportTextAsText), &IKvLocalEngine::GetExportTextAsText, as_text,
+                      Context.ExportTextAsText);
 }
 
 HRESULT CMarkupFacade::SetExportTextAsText(int32_t as_text) {
-  if (IKvLocalEngine* c = Forward(kOpSetExportTextAsText)) return c->SetExportTextAsText(as_text);
-  Context.ExportTextAsText = as_text;
-  return S_OK;
+  return SetForwarded(Forward(kOpSetExportTextAsText), &IKvLocalEngine::SetExportTextAsText, as_text,
+                      &Context.ExportTextAsText);
 }
 
 HRESULT CMarkupFacade::GetTextOutlineMode(int32_t* mode) {
-  if (!mode) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetTextOutlineMode)) return c->GetTextOutlineMode(mode);
-  *mode = Context.TextOutlineMode;
-  return S_OK;
+  return GetForwarded(Forward(kOpGetTextOutlineMode), &IKvLocalEngine::GetTextOutlineMode, mode,
+                      Context.TextOutlineMode);
 }
 
 HRESULT CMarkupFacade::SetTextOutlineMode(int32_t mode) {
-  if (IKvLocalEngine* c = Forward(kOpSetTextOutlineMode)) return c->SetTextOutlineMode(mode);
-  Context.TextOutlineMode = mode;
-  return S_OK;
+  return SetForwarded(Forward(kOpSetTextOutlineMode), &IKvLocalEngine::SetTextOutlineMode, mode,
+                      &Context.TextOutlineMode);
 }
 
 HRESULT CMarkupFacade::SetEditClipOff(int32_t off) {
@@ -43,10 +37,7 @@ HRESULT CMarkupFacade::SetEditClipOff(int32_t off) {
 }
 
 HRESULT CMarkupFacade::GetLastError(int32_t* code) {
-  if (!code) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetLastError)) return c->GetLastError(code);
-  *code = Context.LastError;
-  return S_OK;
+  return GetForwarded(Forward(kOpGetLastError), &IKvLocalEngine::GetLastError, code, Context.LastError);
 }
 
 HRESULT CMarkupFacade::GetHoverText(std::string* text) {
@@ -78,21 +69,16 @@ HRESULT CMarkupFacade::GetBackgroundDC(HDC* dc) {
 }
 
 HRESULT CMarkupFacade::SetMeasureScale(double scale) {
-  if (IKvLocalEngine* c = Forward(kOpSetMeasureScale)) return c->SetMeasureScale(scale);
-  Context.MeasureScale = scale;
-  return S_OK;
+  return SetForwarded(Forward(kOpSetMeasureScale), &IKvLocalEngine::SetMeasureScale, scale, &Context.MeasureScale);
 }
 
 HRESULT CMarkupFacade::SetMeasurePrecision(int16_t precision) {
-  if (IKvLocalEngine* c = Forward(kOpSetMeasurePrecision)) return c->SetMeasurePrecision(precision);
-  Context.MeasurePrecision = precision;
-  return S_OK;
+  return SetForwarded(Forward(kOpSetMeasurePrecision), &IKvLocalEngine::SetMeasurePrecision, precision,
+                      &Context.MeasurePrecision);
 }
 
 HRESULT CMarkupFacade::SetClaimOwnSet(int32_t claim) {
-  if (IKvLocalEngine* c = Forward(kOpSetClaimOwnSet)) return c->SetClaimOwnSet(claim);
-  Context.ClaimOwnSet = claim;
-  return S_OK;
+  return SetForwarded(Forward(kOpSetClaimOwnSet), &IKvLocalEngine::SetClaimOwnSet, claim, &Context.ClaimOwnSet);
 }
 
 HRESULT CMarkupFacade::SetMarkupEnabled(int32_t on) {
@@ -102,9 +88,7 @@ HRESULT CMarkupFacade::SetMarkupEnabled(int32_t on) {
 }
 
 HRESULT CMarkupFacade::SetPixelUnits(int32_t pixel_units) {
-  if (IKvLocalEngine* c = Forward(kOpSetPixelUnits)) return c->SetPixelUnits(pixel_units);
-  Context.PixelUnits = pixel_units;
-  return S_OK;
+  return SetForwarded(Forward(kOpSetPixelUnits), &IKvLocalEngine::SetPixelUnits, pixel_units, &Context.PixelUnits);
 }
 
 HRESULT CMarkupFacade::SetMarkupFolder(std::string_view folder) {
@@ -123,15 +107,11 @@ HRESULT CMarkupFacade::SetMarkupFileExtension(std::string_view extension) {
 }
 
 HRESULT CMarkupFacade::SetFolderType(int16_t type) {
-  if (IKvLocalEngine* c = Forward(kOpSetFolderType)) return c->SetFolderType(type);
-  Context.FolderType = type;
-  return S_OK;
+  return SetForwarded(Forward(kOpSetFolderType), &IKvLocalEngine::SetFolderType, type, &Context.FolderType);
 }
 
 HRESULT CMarkupFacade::SetFileType(int16_t type) {
-  if (IKvLocalEngine* c = Forward(kOpSetFileType)) return c->SetFileType(type);
-  Context.FileType = type;
-  return S_OK;
+  return SetForwarded(Forward(kOpSetFileType), &IKvLocalEngine::SetFileType, type, &Context.FileType);
 }
 
 HRESULT CMarkupFacade::SetUserName(std::string_view name) {
@@ -153,29 +133,20 @@ HRESULT CMarkupFacade::SetAreaUnitName(std::string_view name) {
 }
 
 HRESULT CMarkupFacade::GetSingleColor(COLORREF* color) {
-  if (!color) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetSingleColor)) return c->GetSingleColor(color);
-  *color = Context.SingleColor;
-  return S_OK;
+  return GetForwarded(Forward(kOpGetSingleColor), &IKvLocalEngine::GetSingleColor, color, Context.SingleColor);
 }
 
 HRESULT CMarkupFacade::SetSingleColor(COLORREF color) {
-  if (IKvLocalEngine* c = Forward(kOpSetSingleColor)) return c->SetSingleColor(color);
-  Context.SingleColor = color;
-  return S_OK;
+  return SetForwarded(Forward(kOpSetSingleColor), &IKvLocalEngine::SetSingleColor, color, &Context.SingleColor);
 }
 
 HRESULT CMarkupFacade::GetSingleColorMode(int32_t* on) {
-  if (!on) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetSingleColorMode)) return c->GetSingleColorMode(on);
-  *on = Context.SingleColorMode;
-  return S_OK;
+  return GetForwarded(Forward(kOpGetSingleColorMode), &IKvLocalEngine::GetSingleColorMode, on, Context.SingleColorMode);
 }
 
 HRESULT CMarkupFacade::SetSingleColorMode(int32_t on) {
-  if (IKvLocalEngine* c = Forward(kOpSetSingleColorMode)) return c->SetSingleColorMode(on);
-  Context.SingleColorMode = on;
-  return S_OK;
+  return SetForwarded(Forward(kOpSetSingleColorMode), &IKvLocalEngine::SetSingleColorMode, on,
+                      &Context.SingleColorMode);
 }
 
 HRESULT CMarkupFacade::SetRevcloudStyle(int32_t style) {
@@ -185,16 +156,13 @@ HRESULT CMarkupFacade::SetRevcloudStyle(int32_t style) {
 }
 
 HRESULT CMarkupFacade::GetHideMeasureText(int32_t* hide) {
-  if (!hide) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetHideMeasureText)) return c->GetHideMeasureText(hide);
-  *hide = Context.HideMeasureText;
-  return S_OK;
+  return GetForwarded(Forward(kOpGetHideMeasureText), &IKvLocalEngine::GetHideMeasureText, hide,
+                      Context.HideMeasureText);
 }
 
 HRESULT CMarkupFacade::SetHideMeasureText(int32_t hide) {
-  if (IKvLocalEngine* c = Forward(kOpSetHideMeasureText)) return c->SetHideMeasureText(hide);
-  Context.HideMeasureText = hide;
-  return S_OK;
+  return SetForwarded(Forward(kOpSetHideMeasureText), &IKvLocalEngine::SetHideMeasureText, hide,
+                      &Context.HideMeasureText);
 }
 
 HRESULT CMarkupFacade::PassTextToComponent(std::string_view text) {
