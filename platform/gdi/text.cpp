@@ -145,6 +145,129 @@ BOOL SetTextJustification(HDC h, int breakExtra, int breakCount) {
 
 // --- Output ---
 
+namespace {
+
+// Where a line of text lies on the device: its reference point, the start and drop that its
+// alignment gives, and the directions of text space (along the baseline, down across it, and the
+// glyph axes).
+struct TextPlacement {
+  TextSpace t;
+  PointD ref{};
+  double start = 0, drop = 0;
+  PointD u{}, d{}, ga{}, gb{};
+  // (s along the baseline, v downwards) in text space to device.
+  PointD At(double s, double v) const {
+    PointD p = t.ToDevice((start + s) * u.x + drop * d.x + v * d.x, (start + s) * u.y + drop * d.y + v * d.y);
+    return PointD{ref.x + p.x, ref.y + p.y};
+  }
+};
+
+TextPlacement PlaceText(DC* dc, const FontInstance& font, POINT refLogical, double width) {
+  TextPlacement place{TextSpaceOf(dc)};
+  const PointD refD = dc->MapD(refLogical.x, refLogical.y);
+  place.ref = {double(RoundCoord(refD.x)), double(RoundCoord(refD.y))};
+  const double ce = std::cos(font.escapement), se = std::sin(font.escapement);
+  const double co = std::cos(font.orientation), so = std::sin(font.orientation);
+  place.u = {ce, -se}, place.d = {se, ce}, place.ga = {co, -so}, place.gb = {-so, -co};
+  const UINT align = dc->s.textAlign;
+  if ((align & TA_CENTER) == TA_CENTER)
+    place.start = -std::floor(width / 2);
+  else if (align & TA_RIGHT)
+    place.start = -width;
+  if ((align & TA_BASELINE) == TA_BASELINE)
+    place.drop = 0;
+  else if (align & TA_BOTTOM)
+    place.drop = -font.descent;
+  else
+    place.drop = font.ascent;
+  return place;
+}
+
+// A band across the text from s0 to s1 along it and v0 to v1 down (background, underline, strike).
+void FillTextBand(Renderer* r, const TextPlacement& place, double s0, double s1, double v0, double v1,
+                  const BrushInfo& brush, const PaintAttrs& a) {
+  PointD box[4] = {place.At(s0, v0), place.At(s1, v0), place.At(s1, v1), place.At(s0, v1)};
+  int four = 4;
+  r->FillPolygons(box, &four, 1, WINDING, brush, a);
+}
+
+// Devices that keep text get the glyphs as text of the font file when the face gives them as they
+// are drawn (no synthetic bold or slant, no fallback face): true when the device took them.
+bool DrawAsGlyphRun(Renderer* r, const FontInstance& font, const Layout& lay, UINT count, UINT options,
+                    const TextPlacement& place, const PaintAttrs& a) {
+  bool asText = count > 0 && !(options & ETO_GLYPH_INDEX) && !font.synthItalic && font.boldUnits == 0 &&
+                font.face->index() == 0;
+  for (size_t i = 0; asText && i < count; ++i) asText = !lay.ink[i] || lay.glyphs[i].slot == 0;
+  if (!asText) return false;
+  GlyphRun run;
+  run.fontFile = &font.face->path();
+  run.emSize = font.emY;
+  const double k = font.emY > 0 ? font.emX / font.emY : 1.0;
+  const PointD along = place.t.ToDevice(k * place.ga.x, k * place.ga.y);
+  const PointD down = place.t.ToDevice(-place.gb.x, -place.gb.y);
+  run.axes[0] = along.x, run.axes[1] = along.y, run.axes[2] = down.x, run.axes[3] = down.y;
+  for (size_t i = 0; i < count; ++i) {
+    if (!lay.ink[i]) continue;
+    run.glyphs.push_back(lay.glyphs[i].index);
+    run.pens.push_back(place.At(lay.pos[i], -lay.rise[i]));
+  }
+  run.color = a.textColor;
+  run.attrs = a;
+  return r->DrawGlyphRun(run);
+}
+
+// Every other case fills the glyph outlines, smoothed as the desktop smooths them unless the font
+// asks for exact pixels.
+void FillGlyphOutlines(Renderer* r, const FontInstance& font, const Layout& lay, UINT count,
+                       const TextPlacement& place, const PaintAttrs& a) {
+  const bool smooth = font.logfont.lfQuality != NONANTIALIASED_QUALITY;
+  const BrushInfo ink = Solid(a.textColor);
+  std::vector<GlyphShape::Point> pts;
+  std::vector<int> sizes;
+  std::vector<PointD> poly;
+  std::vector<int> counts;
+  for (size_t i = 0; i < count; ++i) {
+    if (!lay.ink[i] || !font.Outline(lay.glyphs[i], &pts, &sizes) || pts.empty()) continue;
+    // Glyph points to device before flattening: the curves stay curves under the affine map.
+    PointD pen = place.At(lay.pos[i], -lay.rise[i]);
+    for (GlyphShape::Point& p : pts) {
+      PointD q = place.t.ToDevice(p.x * place.ga.x + p.y * place.gb.x, p.x * place.ga.y + p.y * place.gb.y);
+      p.x = pen.x + q.x;
+      p.y = pen.y + q.y;
+    }
+    poly.clear();
+    counts.clear();
+    size_t from = 0;
+    for (int n : sizes) {
+      size_t before = poly.size();
+      FlattenContour(pts.data() + from, n, 0.05, &poly);
+      if (poly.size() - before >= 3)
+        counts.push_back(int(poly.size() - before));
+      else
+        poly.resize(before);
+      from += size_t(n);
+    }
+    if (counts.empty()) continue;
+    if (!smooth || !r->FillSmoothed(poly.data(), counts.data(), int(counts.size()), a.textColor, a))
+      r->FillPolygons(poly.data(), counts.data(), int(counts.size()), WINDING, ink, a);
+  }
+}
+
+// The current position moves to the far end of left-aligned text and to the near end of
+// right-aligned text; centred text leaves it.
+void MoveCurrentPosition(DC* dc, const TextPlacement& place, double width) {
+  const UINT align = dc->s.textAlign;
+  double move = (align & TA_CENTER) == TA_CENTER ? 0 : (align & TA_RIGHT) ? -width : width;
+  PointD p = place.t.ToDevice(move * place.u.x, move * place.u.y);
+  Affine inverse;
+  if (dc->ToDevice().Invert(&inverse)) {
+    PointD l = inverse.Apply(place.ref.x + p.x, place.ref.y + p.y);
+    dc->s.current = {RoundCoord(l.x), RoundCoord(l.y)};
+  }
+}
+
+}  // namespace
+
 BOOL ExtTextOutW(HDC h, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx) {
   if ((count > 0 && !text) || count > kMaxUnits) return FALSE;
   LUMEN_GDI_RECORD(h, ExtTextOutW(x, y, options, rect, text, count, dx));
@@ -167,114 +290,20 @@ BOOL ExtTextOutW(HDC h, int x, int y, UINT options, const RECT* rect, LPCWSTR te
   }
   std::shared_ptr<const FontInstance> font = RealizeFont(dc);
   if (!font) return count == 0;
-  const TextSpace t = TextSpaceOf(dc);
-  Layout lay = LayOut(*font, dc->s, t, text, count, dx, options);
+  const Layout lay = LayOut(*font, dc->s, TextSpaceOf(dc), text, count, dx, options);
   const double W = lay.width();
+  const bool updateCp = dc->s.textAlign & TA_UPDATECP;
+  const TextPlacement place = PlaceText(dc, *font, updateCp ? dc->s.current : POINT{x, y}, W);
 
-  const UINT align = dc->s.textAlign;
-  const bool updateCp = align & TA_UPDATECP;
-  POINT refLogical = updateCp ? dc->s.current : POINT{x, y};
-  PointD refD = dc->MapD(refLogical.x, refLogical.y);
-  const PointD ref{double(RoundCoord(refD.x)), double(RoundCoord(refD.y))};
-
-  // Text space directions: along the baseline, down across it, and the glyph axes.
-  const double ce = std::cos(font->escapement), se = std::sin(font->escapement);
-  const double co = std::cos(font->orientation), so = std::sin(font->orientation);
-  const PointD u{ce, -se}, d{se, ce}, ga{co, -so}, gb{-so, -co};
-  double start = 0;
-  if ((align & TA_CENTER) == TA_CENTER)
-    start = -std::floor(W / 2);
-  else if (align & TA_RIGHT)
-    start = -W;
-  double drop = 0;
-  if ((align & TA_BASELINE) == TA_BASELINE)
-    drop = 0;
-  else if (align & TA_BOTTOM)
-    drop = -font->descent;
-  else
-    drop = font->ascent;
-  // (s along the baseline, v downwards) in text space to device.
-  auto at = [&](double s, double v) {
-    PointD p = t.ToDevice((start + s) * u.x + drop * d.x + v * d.x, (start + s) * u.y + drop * d.y + v * d.y);
-    return PointD{ref.x + p.x, ref.y + p.y};
-  };
-  auto band = [&](double s0, double s1, double v0, double v1, const BrushInfo& brush) {
-    PointD box[4] = {at(s0, v0), at(s1, v0), at(s1, v1), at(s0, v1)};
-    int four = 4;
-    r->FillPolygons(box, &four, 1, WINDING, brush, a);
-  };
-
-  if (dc->s.bkMode == OPAQUE && count > 0) band(0, W, -font->ascent, font->descent, Solid(a.bkColor));
-
+  if (dc->s.bkMode == OPAQUE && count > 0)
+    FillTextBand(r, place, 0, W, -font->ascent, font->descent, Solid(a.bkColor), a);
+  if (!DrawAsGlyphRun(r, *font, lay, count, options, place, a)) FillGlyphOutlines(r, *font, lay, count, place, a);
   const BrushInfo ink = Solid(a.textColor);
-  // Devices that keep text get the glyphs as text of the font file when the face gives them as they
-  // are drawn (no synthetic bold or slant, no fallback face); every other case fills the outlines.
-  bool asText = count > 0 && !(options & ETO_GLYPH_INDEX) && !font->synthItalic && font->boldUnits == 0 &&
-                font->face->index() == 0;
-  for (size_t i = 0; asText && i < count; ++i) asText = !lay.ink[i] || lay.glyphs[i].slot == 0;
-  if (asText) {
-    GlyphRun run;
-    run.fontFile = &font->face->path();
-    run.emSize = font->emY;
-    const double k = font->emY > 0 ? font->emX / font->emY : 1.0;
-    const PointD along = t.ToDevice(k * ga.x, k * ga.y), down = t.ToDevice(-gb.x, -gb.y);
-    run.axes[0] = along.x, run.axes[1] = along.y, run.axes[2] = down.x, run.axes[3] = down.y;
-    for (size_t i = 0; i < count; ++i) {
-      if (!lay.ink[i]) continue;
-      run.glyphs.push_back(lay.glyphs[i].index);
-      run.pens.push_back(at(lay.pos[i], -lay.rise[i]));
-    }
-    run.color = a.textColor;
-    run.attrs = a;
-    asText = r->DrawGlyphRun(run);
-  }
-  // Glyphs are smoothed as the desktop smooths them, unless the font asks for exact pixels.
-  const bool smooth = font->logfont.lfQuality != NONANTIALIASED_QUALITY;
-  std::vector<GlyphShape::Point> pts;
-  std::vector<int> sizes;
-  std::vector<PointD> poly;
-  std::vector<int> counts;
-  for (size_t i = 0; i < count && !asText; ++i) {
-    if (!lay.ink[i] || !font->Outline(lay.glyphs[i], &pts, &sizes) || pts.empty()) continue;
-    // Glyph points to device before flattening: the curves stay curves under the affine map.
-    PointD pen = at(lay.pos[i], -lay.rise[i]);
-    for (GlyphShape::Point& p : pts) {
-      PointD q = t.ToDevice(p.x * ga.x + p.y * gb.x, p.x * ga.y + p.y * gb.y);
-      p.x = pen.x + q.x;
-      p.y = pen.y + q.y;
-    }
-    poly.clear();
-    counts.clear();
-    size_t from = 0;
-    for (int n : sizes) {
-      size_t before = poly.size();
-      FlattenContour(pts.data() + from, n, 0.05, &poly);
-      if (poly.size() - before >= 3)
-        counts.push_back(int(poly.size() - before));
-      else
-        poly.resize(before);
-      from += size_t(n);
-    }
-    if (counts.empty()) continue;
-    if (!smooth || !r->FillSmoothed(poly.data(), counts.data(), int(counts.size()), a.textColor, a))
-      r->FillPolygons(poly.data(), counts.data(), int(counts.size()), WINDING, ink, a);
-  }
   if (count > 0 && font->logfont.lfUnderline)
-    band(0, W, font->underlineTop, font->underlineTop + font->underlineSize, ink);
+    FillTextBand(r, place, 0, W, font->underlineTop, font->underlineTop + font->underlineSize, ink, a);
   if (count > 0 && font->logfont.lfStrikeOut)
-    band(0, W, -font->strikeoutTop, -font->strikeoutTop + font->strikeoutSize, ink);
-
-  if (updateCp) {
-    // The current position moves to the far end of left-aligned text and to the near end of
-    // right-aligned text; centred text leaves it.
-    double move = (align & TA_CENTER) == TA_CENTER ? 0 : (align & TA_RIGHT) ? -W : W;
-    PointD p = t.ToDevice(move * u.x, move * u.y);
-    Affine inverse;
-    if (dc->ToDevice().Invert(&inverse)) {
-      PointD l = inverse.Apply(ref.x + p.x, ref.y + p.y);
-      dc->s.current = {RoundCoord(l.x), RoundCoord(l.y)};
-    }
-  }
+    FillTextBand(r, place, 0, W, -font->strikeoutTop, -font->strikeoutTop + font->strikeoutSize, ink, a);
+  if (updateCp) MoveCurrentPosition(dc, place, W);
   return TRUE;
 }
 
