@@ -523,6 +523,11 @@ class Recorder final : public MetaRecorder {
   }
   uint32_t ObjectIndex(GdiObject* obj);
   void WriteCreate(GdiObject* obj, uint32_t ih, COLORREF dcColor);
+  void WriteCreatePen(const PenObj* pen, uint32_t ih, COLORREF dcColor);
+  void WriteCreateExtPen(const PenObj* pen, uint32_t ih);
+  void WriteCreateBrush(const BrushObj* brush, uint32_t ih, COLORREF dcColor);
+  void WriteCreateFont(const LOGFONTW& f, uint32_t ih);
+  void WriteCreatePalette(const std::vector<PALETTEENTRY>& entries, uint32_t ih);
   // The DC pen and brush take their colour from the DC: each colour is an object of its own.
   uint32_t DcObjectIndex(GdiObject* obj, bool pen);
 
@@ -606,113 +611,113 @@ uint32_t Recorder::ObjectIndex(GdiObject* obj) {
 
 void Recorder::WriteCreate(GdiObject* obj, uint32_t ih, COLORREF dcColor) {
   switch (obj->type()) {
-    case OBJ_PEN: {
-      auto* pen = static_cast<PenObj*>(obj);
-      COLORREF color = pen->dcPen ? dcColor : pen->color;
-      DWORD style = pen->dcPen ? DWORD(PS_SOLID) : pen->style;
-      Simple(EMR_CREATEPEN, {ih, style, pen->width, 0, color});
-      return;
-    }
-    case OBJ_EXTPEN: {
-      auto* pen = static_cast<PenObj*>(obj);
-      size_t at = Begin(EMR_EXTCREATEPEN);
-      out_.U32(ih);
-      out_.Zeros(16);  // no pattern bitmap
-      out_.U32(pen->style);
-      out_.U32(pen->width);
-      out_.U32(pen->brushStyle);
-      out_.U32(pen->color);
-      out_.U32(uint32_t(pen->hatch));
-      out_.U32(uint32_t(pen->userStyle.size()));
-      for (DWORD v : pen->userStyle) out_.U32(v);
-      End(at);
-      return;
-    }
-    case OBJ_BRUSH: {
-      auto* brush = static_cast<BrushObj*>(obj);
-      if (brush->dcBrush) {
-        Simple(EMR_CREATEBRUSHINDIRECT, {ih, BS_SOLID, dcColor, 0});
-        return;
-      }
-      switch (brush->style) {
-        case BS_SOLID:
-        case BS_NULL:
-        case BS_HATCHED:
-          Simple(EMR_CREATEBRUSHINDIRECT, {ih, brush->style, brush->color, uint32_t(brush->hatch)});
-          return;
-        default: break;
-      }
-      const BrushPattern& p = brush->pattern;
-      if (p.width <= 0 || p.height <= 0) {
-        Simple(EMR_CREATEBRUSHINDIRECT, {ih, BS_NULL, 0, 0});
-        return;
-      }
-      Dib dib;
-      DWORD type;
-      if (p.mono) {
-        // One bit per pixel: 0 takes the text colour and 1 the background colour when it paints.
-        type = EMR_CREATEMONOBRUSH;
-        size_t stride = (size_t(p.width) + 31) / 32 * 4;
-        ByteWriter info;
-        WriteInfoHeader(info, p.width, p.height, 1, BI_RGB, DWORD(stride * p.height), 2);
-        info.U32(0x000000);
-        info.U32(0xFFFFFF);
-        dib.info = std::move(info.bytes());
-        dib.bits.assign(stride * p.height, 0);
-        for (int y = 0; y < p.height; ++y)
-          for (int x = 0; x < p.width; ++x)
-            if (p.pixels[size_t(y) * p.width + x]) dib.bits[stride * size_t(p.height - 1 - y) + x / 8] |= uint8_t(0x80 >> (x % 8));
-      } else {
-        type = EMR_CREATEDIBPATTERNBRUSHPT;
-        dib = MakeRgbDib(p.width, p.height, 24, [&](int x, int y) {
-          COLORREF c = p.pixels[size_t(y) * p.width + x];
-          return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
-        });
-      }
-      size_t at = Begin(type);
-      out_.U32(ih);
-      out_.U32(DIB_RGB_COLORS);
-      DibFields(dib, 32);
-      DibData(dib);
-      End(at);
-      return;
-    }
-    case OBJ_FONT: {
-      const LOGFONTW& f = static_cast<FontObj*>(obj)->font;
-      size_t at = Begin(EMR_EXTCREATEFONTINDIRECTW);
-      out_.U32(ih);
-      out_.I32(f.lfHeight);
-      out_.I32(f.lfWidth);
-      out_.I32(f.lfEscapement);
-      out_.I32(f.lfOrientation);
-      out_.I32(f.lfWeight);
-      for (BYTE b : {f.lfItalic, f.lfUnderline, f.lfStrikeOut, f.lfCharSet, f.lfOutPrecision, f.lfClipPrecision,
-                     f.lfQuality, f.lfPitchAndFamily})
-        out_.U8(b);
-      for (int i = 0; i < LF_FACESIZE; ++i) out_.U16(uint16_t(f.lfFaceName[i]));
-      // The rest of the extended description (full name, style, script, panose) is left empty.
-      out_.Zeros(320 - 92);
-      End(at);
-      return;
-    }
-    case OBJ_PAL: {
-      const auto& entries = static_cast<PaletteObj*>(obj)->entries;
-      size_t n = std::min<size_t>(entries.size(), 0xFFFF);
-      size_t at = Begin(EMR_CREATEPALETTE);
-      out_.U32(ih);
-      out_.U16(0x300);
-      out_.U16(uint16_t(n));
-      for (size_t i = 0; i < n; ++i) {
-        out_.U8(entries[i].peRed);
-        out_.U8(entries[i].peGreen);
-        out_.U8(entries[i].peBlue);
-        out_.U8(entries[i].peFlags);
-      }
-      End(at);
-      return;
-    }
+    case OBJ_PEN: return WriteCreatePen(static_cast<PenObj*>(obj), ih, dcColor);
+    case OBJ_EXTPEN: return WriteCreateExtPen(static_cast<PenObj*>(obj), ih);
+    case OBJ_BRUSH: return WriteCreateBrush(static_cast<BrushObj*>(obj), ih, dcColor);
+    case OBJ_FONT: return WriteCreateFont(static_cast<FontObj*>(obj)->font, ih);
+    case OBJ_PAL: return WriteCreatePalette(static_cast<PaletteObj*>(obj)->entries, ih);
     default: return;
   }
+}
+
+void Recorder::WriteCreatePen(const PenObj* pen, uint32_t ih, COLORREF dcColor) {
+  COLORREF color = pen->dcPen ? dcColor : pen->color;
+  DWORD style = pen->dcPen ? DWORD(PS_SOLID) : pen->style;
+  Simple(EMR_CREATEPEN, {ih, style, pen->width, 0, color});
+}
+
+void Recorder::WriteCreateExtPen(const PenObj* pen, uint32_t ih) {
+  size_t at = Begin(EMR_EXTCREATEPEN);
+  out_.U32(ih);
+  out_.Zeros(16);  // no pattern bitmap
+  out_.U32(pen->style);
+  out_.U32(pen->width);
+  out_.U32(pen->brushStyle);
+  out_.U32(pen->color);
+  out_.U32(uint32_t(pen->hatch));
+  out_.U32(uint32_t(pen->userStyle.size()));
+  for (DWORD v : pen->userStyle) out_.U32(v);
+  End(at);
+}
+
+void Recorder::WriteCreateBrush(const BrushObj* brush, uint32_t ih, COLORREF dcColor) {
+  if (brush->dcBrush) {
+    Simple(EMR_CREATEBRUSHINDIRECT, {ih, BS_SOLID, dcColor, 0});
+    return;
+  }
+  switch (brush->style) {
+    case BS_SOLID:
+    case BS_NULL:
+    case BS_HATCHED:
+      Simple(EMR_CREATEBRUSHINDIRECT, {ih, brush->style, brush->color, uint32_t(brush->hatch)});
+      return;
+    default: break;
+  }
+  const BrushPattern& p = brush->pattern;
+  if (p.width <= 0 || p.height <= 0) {
+    Simple(EMR_CREATEBRUSHINDIRECT, {ih, BS_NULL, 0, 0});
+    return;
+  }
+  Dib dib;
+  DWORD type;
+  if (p.mono) {
+    // One bit per pixel: 0 takes the text colour and 1 the background colour when it paints.
+    type = EMR_CREATEMONOBRUSH;
+    size_t stride = (size_t(p.width) + 31) / 32 * 4;
+    ByteWriter info;
+    WriteInfoHeader(info, p.width, p.height, 1, BI_RGB, DWORD(stride * p.height), 2);
+    info.U32(0x000000);
+    info.U32(0xFFFFFF);
+    dib.info = std::move(info.bytes());
+    dib.bits.assign(stride * p.height, 0);
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x)
+        if (p.pixels[size_t(y) * p.width + x]) dib.bits[stride * size_t(p.height - 1 - y) + x / 8] |= uint8_t(0x80 >> (x % 8));
+  } else {
+    type = EMR_CREATEDIBPATTERNBRUSHPT;
+    dib = MakeRgbDib(p.width, p.height, 24, [&](int x, int y) {
+      COLORREF c = p.pixels[size_t(y) * p.width + x];
+      return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+    });
+  }
+  size_t at = Begin(type);
+  out_.U32(ih);
+  out_.U32(DIB_RGB_COLORS);
+  DibFields(dib, 32);
+  DibData(dib);
+  End(at);
+}
+
+void Recorder::WriteCreateFont(const LOGFONTW& f, uint32_t ih) {
+  size_t at = Begin(EMR_EXTCREATEFONTINDIRECTW);
+  out_.U32(ih);
+  out_.I32(f.lfHeight);
+  out_.I32(f.lfWidth);
+  out_.I32(f.lfEscapement);
+  out_.I32(f.lfOrientation);
+  out_.I32(f.lfWeight);
+  for (BYTE b : {f.lfItalic, f.lfUnderline, f.lfStrikeOut, f.lfCharSet, f.lfOutPrecision, f.lfClipPrecision,
+                 f.lfQuality, f.lfPitchAndFamily})
+    out_.U8(b);
+  for (int i = 0; i < LF_FACESIZE; ++i) out_.U16(uint16_t(f.lfFaceName[i]));
+  // The rest of the extended description (full name, style, script, panose) is left empty.
+  out_.Zeros(320 - 92);
+  End(at);
+}
+
+void Recorder::WriteCreatePalette(const std::vector<PALETTEENTRY>& entries, uint32_t ih) {
+  size_t n = std::min<size_t>(entries.size(), 0xFFFF);
+  size_t at = Begin(EMR_CREATEPALETTE);
+  out_.U32(ih);
+  out_.U16(0x300);
+  out_.U16(uint16_t(n));
+  for (size_t i = 0; i < n; ++i) {
+    out_.U8(entries[i].peRed);
+    out_.U8(entries[i].peGreen);
+    out_.U8(entries[i].peBlue);
+    out_.U8(entries[i].peFlags);
+  }
+  End(at);
 }
 
 // --- State ---
