@@ -171,7 +171,9 @@ BENCHMARK(BM_ViewOverBlockRenderer)->Unit(benchmark::kMillisecond)->Iterations(3
 // (no markup shown), next to one with 200 elements shown and nothing changed since the last paint
 // (the layer is kept: goal within 2x the plain copy), and one after every element changed (the
 // layer is composed again: goal within 1.5x drawing the 200 elements alone into a picture of the
-// page image's kind).
+// page image's kind). Every repaint copies the layer to the window, which alone costs several times
+// drawing the elements; `rebuild_over_alone` is the changed layer's own share, what its repaint
+// costs more than a kept layer's, over drawing the elements alone.
 void BM_RepaintWithMarkupLayer(benchmark::State& state) {
   Scene& scene = TheScene();
   scene.view->DoZoomAll();
@@ -192,7 +194,7 @@ void BM_RepaintWithMarkupLayer(benchmark::State& state) {
   ClientPicture alone(client);
   HDC alone_dc = alone.dc;
   constexpr int kRepaints = 20, kElements = 200;
-  double plain_ms = 0, kept_ms = 0, changed_ms = 0, alone_ms = 0;
+  double plain_ms = 0, kept_ms = 0, changed_ms = 0, whole_ms = 0, alone_ms = 0;
   for (auto _ : state) {
     plain_ms += repaint_ms(kRepaints, nullptr);
     auto* facade = new lumen::control::CMarkupFacade(nullptr, nullptr);
@@ -218,6 +220,11 @@ void BM_RepaintWithMarkupLayer(benchmark::State& state) {
     repaint_ms(1, nullptr);  // the first paint composes the layer
     kept_ms += repaint_ms(kRepaints, nullptr);
     changed_ms += repaint_ms(kRepaints, recolour);
+    // The same change with the layer composed from the whole page image, as when the view moved.
+    whole_ms += repaint_ms(kRepaints, [&] {
+      recolour();
+      scene.view->ComposedLayer = {};
+    });
     for (int i = 0; i < kRepaints; ++i) {
       recolour();
       auto t = std::chrono::steady_clock::now();
@@ -231,9 +238,12 @@ void BM_RepaintWithMarkupLayer(benchmark::State& state) {
   state.counters["copy_ms"] = plain_ms / n;
   state.counters["kept_layer_ms"] = kept_ms / n;
   state.counters["changed_layer_ms"] = changed_ms / n;
+  state.counters["whole_layer_ms"] = whole_ms / n;
   state.counters["elements_alone_ms"] = alone_ms / n;
   state.counters["kept_over_copy"] = kept_ms / plain_ms;
   state.counters["changed_over_alone"] = changed_ms / alone_ms;
+  state.counters["rebuild_over_alone"] = (changed_ms - kept_ms) / alone_ms;
+  state.counters["whole_rebuild_over_alone"] = (whole_ms - kept_ms) / alone_ms;
 }
 BENCHMARK(BM_RepaintWithMarkupLayer)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -18,8 +18,13 @@ inline constexpr UINT ID_FILE_INFORMATION = 32790;
 inline constexpr UINT ID_OVERLAY = 32830;
 inline constexpr UINT ID_FILE_FORMAT_FILTER_SETTINGS = 32915;
 inline constexpr UINT ID_SAVE_AS = 32937;
+// The markup bar's split buttons of entity families, and the entity each one's face starts.
 inline constexpr UINT ID_DRAWING_ENTITIES = 32872;
 inline constexpr UINT ID_DRAWING_FIRST_ENTITY = 32801;
+inline constexpr UINT ID_RECTANGULAR_ENTITIES = 32851;
+inline constexpr UINT ID_OUTLINE_RECTANGLE = 32853;
+inline constexpr UINT ID_MEASURE_ENTITIES = 32882;
+inline constexpr UINT ID_DISTANCE_DIMENSION = 32808;
 inline constexpr UINT ID_FRAME_IGNORED = 35001;
 // The commands of the buttons on the host's own toolbars.
 inline constexpr UINT ID_CUSTOM_BUTTON_FIRST = 4000;

@@ -2,6 +2,7 @@
 // windows made when their panes are first shown, the layout around the file tabs view, the two
 // looks, and the commands the frame answers itself.
 #include <algorithm>
+#include <utility>
 
 #include "control/core/control_state.h"
 #include "control/frame/command_pictures.h"
@@ -229,9 +230,14 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   if (HandOverBarChoice(id, HIWORD(wParam))) return TRUE;
-  if (id == ID_DRAWING_ENTITIES) {
-    // The face of the Drawing Entities split button starts the first drawing entity.
-    if (CPanorelView* view = GetActiveDocView()) view->PostMessage(WM_COMMAND, ID_DRAWING_FIRST_ENTITY, 0);
+  // The face of an entity family's split button starts an entity of the family: the first of the
+  // Drawing Entities, the outline rectangle and the distance dimension that the other two show.
+  static constexpr std::pair<UINT, UINT> kEntityButtonFaces[] = {{ID_DRAWING_ENTITIES, ID_DRAWING_FIRST_ENTITY},
+                                                                 {ID_RECTANGULAR_ENTITIES, ID_OUTLINE_RECTANGLE},
+                                                                 {ID_MEASURE_ENTITIES, ID_DISTANCE_DIMENSION}};
+  for (const auto& [face, entity] : kEntityButtonFaces) {
+    if (id != face) continue;
+    if (CPanorelView* view = GetActiveDocView()) view->PostMessage(WM_COMMAND, entity, 0);
     return TRUE;
   }
   return CFrameWnd::OnCommand(wParam, lParam);

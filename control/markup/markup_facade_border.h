@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "control/core/text_limits.h"
 #include "interfaces/local_engine.h"
@@ -40,6 +41,33 @@ inline HRESULT ReadComponent(HRESULT (IKvLocalEngine::*get)(LONG*), IKvLocalEngi
   const HRESULT hr = (component->*get)(&value);
   *out = flag ? ZeroOrOne(value) : value;
   return hr;
+}
+
+// The plain getters and setters of the facade: the component answers when the facade forwards the
+// operation to it (`component` not null), else the facade's own value. A getter without a place for
+// its answer fails with E_POINTER either way.
+template <class T, class Own>
+HRESULT GetForwarded(IKvLocalEngine* component, HRESULT (IKvLocalEngine::*get)(T*), T* out, const Own& own) {
+  if (!out) return E_POINTER;
+  if (component) return (component->*get)(out);
+  *out = static_cast<T>(own);
+  return S_OK;
+}
+// The same with the component's answer read through ReadComponent (reduced to 0 or 1 when `flag`).
+template <class Own>
+HRESULT GetForwarded(IKvLocalEngine* component, HRESULT (IKvLocalEngine::*get)(LONG*), int32_t* out, const Own& own,
+                     bool flag) {
+  if (!out) return E_POINTER;
+  if (component) return ReadComponent(get, component, out, flag);
+  *out = static_cast<int32_t>(own);
+  return S_OK;
+}
+template <class T, class Field>
+HRESULT SetForwarded(IKvLocalEngine* component, HRESULT (IKvLocalEngine::*set)(T), std::type_identity_t<T> value,
+                     Field* own) {
+  if (component) return (component->*set)(value);
+  *own = static_cast<Field>(value);
+  return S_OK;
 }
 
 }  // namespace lumen::control

@@ -163,6 +163,149 @@ const CMarkupEntity* HitTestElements(const CMarkupContext& context, const std::v
   return nullptr;
 }
 
+// One numeric command: its items ("code;first;second;..."), the first two arguments as numbers
+// when they are, and where its result goes.
+struct NumericCommand {
+  CMarkupFacade& facade;
+  CMarkupContext& context;
+  const std::vector<std::string_view>& items;
+  int32_t* result;
+  int32_t first = 0, second = 0;
+  bool has_first = false, has_second = false;
+  // The element the first argument names, when it is given (and, with `both`, the second too).
+  CMarkupEntity* Element(bool both = false) const {
+    return (both ? has_second : has_first) ? context.FindElement(first) : nullptr;
+  }
+};
+
+HRESULT HitTestCommand(NumericCommand& c) {
+  int32_t user = 0;
+  const CMarkupEntity* found = HitTestElements(c.context, c.items, &user);
+  if (!found) return E_FAIL;
+  *c.result = found->Handle;
+  return S_OK;
+}
+
+HRESULT ActiveUserCommand(NumericCommand& c) {
+  CMarkupManager* document = c.context.ActiveManager();
+  if (!document) return E_FAIL;
+  *c.result = document->ActiveUser;
+  return S_OK;
+}
+
+// The layer of an element of one user.
+HRESULT UserElementLayerCommand(NumericCommand& c) {
+  CMarkupEntity* e = c.has_first && c.has_second ? ElementOfUser(c.context, c.first, c.second) : nullptr;
+  if (!e) return E_FAIL;
+  *c.result = e->Layer;
+  return S_OK;
+}
+
+// Reading an element's flag, and setting it (or, for element -1, the default of new elements).
+template <int32_t kFlag>
+HRESULT ReadFlagCommand(NumericCommand& c) {
+  return c.has_first ? ReadFlag(c.context, c.first, kFlag, c.result) : E_FAIL;
+}
+template <int32_t kFlag, int32_t CMarkupContext::*kDefault>
+HRESULT SetFlagCommand(NumericCommand& c) {
+  return c.has_second ? SetFlagOrDefault(c.context, c.first, c.second, kFlag, &(c.context.*kDefault)) : E_FAIL;
+}
+
+// The label's place: 0 on the line, 1 before it, 2 after it.
+HRESULT LabelPlaceCommand(NumericCommand& c) {
+  const CMarkupEntity* e = c.Element();
+  if (!e) return E_FAIL;
+  *c.result = (e->Flags & markup_flag::kLabelAfter) ? 2 : (e->Flags & markup_flag::kLabelBefore) ? 1 : 0;
+  return S_OK;
+}
+
+HRESULT SetLabelPlaceCommand(NumericCommand& c) {
+  if (!c.has_second) return E_FAIL;
+  if (c.first == -1) {
+    c.context.LabelPlacementDefault = c.second;
+    return S_OK;
+  }
+  CMarkupEntity* e = c.context.FindElement(c.first);
+  if (!e) return E_FAIL;
+  e->Flags &= ~(markup_flag::kLabelBefore | markup_flag::kLabelAfter);
+  if (c.second == 1) e->Flags |= markup_flag::kLabelBefore;
+  if (c.second == 2) e->Flags |= markup_flag::kLabelAfter;
+  Regenerate(e);
+  return S_OK;
+}
+
+// A fixed measurement text, or the measured one again.
+HRESULT FixedTextCommand(NumericCommand& c) {
+  CMarkupEntity* e = c.Element(true);
+  if (!e) return E_FAIL;
+  if (c.second == 0) {
+    e->Flags &= ~markup_flag::kFixedText;
+    Regenerate(e);
+  } else if (c.items.size() > 3) {
+    e->Flags |= markup_flag::kFixedText;
+    e->Text = std::string(c.items[3]);
+  }
+  return S_OK;
+}
+
+HRESULT SetHatchCommand(NumericCommand& c) {
+  CMarkupEntity* e = c.has_second && c.first != -1 ? c.context.FindElement(c.first) : nullptr;
+  if (!e) return E_FAIL;
+  e->HatchStyle = c.second;
+  return S_OK;
+}
+
+HRESULT HatchCommand(NumericCommand& c) {
+  const CMarkupEntity* e = c.Element();
+  if (!e) return E_FAIL;
+  *c.result = e->HatchStyle;
+  return S_OK;
+}
+
+HRESULT HoleCountCommand(NumericCommand& c) {
+  const CMarkupEntity* e = c.Element();
+  if (!e) return E_FAIL;
+  *c.result = e->HoleCount();
+  return S_OK;
+}
+
+HRESULT RemoveHoleCommand(NumericCommand& c) {
+  CMarkupEntity* e = c.Element(true);
+  if (!e) return E_FAIL;
+  const HRESULT hr = e->RemoveHole(DocumentViewOf(*e), c.second);
+  *c.result = hr >= 0 ? 1 : 0;
+  if (hr >= 0) c.facade.OnElementChanged(c.first);
+  return hr;
+}
+
+struct NumericCommandHandler {
+  int32_t code;
+  HRESULT (*run)(NumericCommand&);
+};
+
+constexpr NumericCommandHandler kNumericCommands[] = {
+    {1, [](NumericCommand& c) { return CopyToUserCommand(c.context, c.items); }},
+    {2, HitTestCommand},
+    {3, ActiveUserCommand},
+    {4, UserElementLayerCommand},
+    {6, ReadFlagCommand<markup_flag::kPerimeter>},
+    {7, SetFlagCommand<markup_flag::kPerimeter, &CMarkupContext::PerimeterDefault>},
+    {8, ReadFlagCommand<markup_flag::kNoLabelBackground>},
+    {9, SetFlagCommand<markup_flag::kNoLabelBackground, &CMarkupContext::NoLabelBackgroundDefault>},
+    {10, ReadFlagCommand<markup_flag::kLabelAlongLine>},
+    {11, SetFlagCommand<markup_flag::kLabelAlongLine, &CMarkupContext::LabelAlongLineDefault>},
+    {12, LabelPlaceCommand},
+    {13, SetLabelPlaceCommand},
+    {14, ReadFlagCommand<markup_flag::kFixedText>},
+    {15, FixedTextCommand},
+    {20, SetHatchCommand},
+    {21, HatchCommand},
+    {22, [](NumericCommand& c) { return AddHoleCommand(c.facade, c.items); }},
+    {23, HoleCountCommand},
+    {24, RemoveHoleCommand},
+    {27, [](NumericCommand&) { return S_OK; }},
+};
+
 }  // namespace
 
 HRESULT CMarkupFacade::ExecuteCommand(std::string_view command, int32_t* result) {
@@ -177,113 +320,12 @@ HRESULT CMarkupFacade::ExecuteCommand(std::string_view command, int32_t* result)
   int32_t code = 0;
   if (!IntItem(items, 0, &code)) return E_OUTOFMEMORY;
   *result = 0;
-  int32_t first = 0, second = 0;
-  const bool has_first = IntItem(items, 1, &first), has_second = IntItem(items, 2, &second);
-  CMarkupManager* document = Context.ActiveManager();
-  switch (code) {
-    case 1:
-      return CopyToUserCommand(Context, items);
-    case 2: {
-      int32_t user = 0;
-      const CMarkupEntity* found = HitTestElements(Context, items, &user);
-      if (!found) return E_FAIL;
-      *result = found->Handle;
-      return S_OK;
-    }
-    case 3:  // the active user's index
-      if (!document) return E_FAIL;
-      *result = document->ActiveUser;
-      return S_OK;
-    case 4: {  // the layer of an element of one user
-      CMarkupEntity* e = has_first && has_second ? ElementOfUser(Context, first, second) : nullptr;
-      if (!e) return E_FAIL;
-      *result = e->Layer;
-      return S_OK;
-    }
-    case 6:
-      return has_first ? ReadFlag(Context, first, markup_flag::kPerimeter, result) : E_FAIL;
-    case 7:
-      return has_second ? SetFlagOrDefault(Context, first, second, markup_flag::kPerimeter, &Context.PerimeterDefault)
-                        : E_FAIL;
-    case 8:
-      return has_first ? ReadFlag(Context, first, markup_flag::kNoLabelBackground, result) : E_FAIL;
-    case 9:
-      return has_second ? SetFlagOrDefault(Context, first, second, markup_flag::kNoLabelBackground,
-                                           &Context.NoLabelBackgroundDefault)
-                        : E_FAIL;
-    case 10:
-      return has_first ? ReadFlag(Context, first, markup_flag::kLabelAlongLine, result) : E_FAIL;
-    case 11:
-      return has_second ? SetFlagOrDefault(Context, first, second, markup_flag::kLabelAlongLine,
-                                           &Context.LabelAlongLineDefault)
-                        : E_FAIL;
-    case 12: {  // the label's place: 0 on the line, 1 before it, 2 after it
-      const CMarkupEntity* e = has_first ? Context.FindElement(first) : nullptr;
-      if (!e) return E_FAIL;
-      *result = (e->Flags & markup_flag::kLabelAfter) ? 2 : (e->Flags & markup_flag::kLabelBefore) ? 1 : 0;
-      return S_OK;
-    }
-    case 13: {
-      if (!has_second) return E_FAIL;
-      if (first == -1) {
-        Context.LabelPlacementDefault = second;
-        return S_OK;
-      }
-      CMarkupEntity* e = Context.FindElement(first);
-      if (!e) return E_FAIL;
-      e->Flags &= ~(markup_flag::kLabelBefore | markup_flag::kLabelAfter);
-      if (second == 1) e->Flags |= markup_flag::kLabelBefore;
-      if (second == 2) e->Flags |= markup_flag::kLabelAfter;
-      Regenerate(e);
-      return S_OK;
-    }
-    case 14:
-      return has_first ? ReadFlag(Context, first, markup_flag::kFixedText, result) : E_FAIL;
-    case 15: {  // a fixed measurement text, or the measured one again
-      CMarkupEntity* e = has_second ? Context.FindElement(first) : nullptr;
-      if (!e) return E_FAIL;
-      if (second == 0) {
-        e->Flags &= ~markup_flag::kFixedText;
-        Regenerate(e);
-      } else if (items.size() > 3) {
-        e->Flags |= markup_flag::kFixedText;
-        e->Text = std::string(items[3]);
-      }
-      return S_OK;
-    }
-    case 20: {
-      CMarkupEntity* e = has_second && first != -1 ? Context.FindElement(first) : nullptr;
-      if (!e) return E_FAIL;
-      e->HatchStyle = second;
-      return S_OK;
-    }
-    case 21: {
-      const CMarkupEntity* e = has_first ? Context.FindElement(first) : nullptr;
-      if (!e) return E_FAIL;
-      *result = e->HatchStyle;
-      return S_OK;
-    }
-    case 22:
-      return AddHoleCommand(*this, items);
-    case 23: {
-      const CMarkupEntity* e = has_first ? Context.FindElement(first) : nullptr;
-      if (!e) return E_FAIL;
-      *result = e->HoleCount();
-      return S_OK;
-    }
-    case 24: {
-      CMarkupEntity* e = has_second ? Context.FindElement(first) : nullptr;
-      if (!e) return E_FAIL;
-      const HRESULT hr = e->RemoveHole(DocumentViewOf(*e), second);
-      *result = hr >= 0 ? 1 : 0;
-      if (hr >= 0) OnElementChanged(first);
-      return hr;
-    }
-    case 27:
-      return S_OK;
-    default:
-      return E_FAIL;
-  }
+  NumericCommand call{*this, Context, items, result};
+  call.has_first = IntItem(items, 1, &call.first);
+  call.has_second = IntItem(items, 2, &call.second);
+  for (const NumericCommandHandler& handler : kNumericCommands)
+    if (handler.code == code) return handler.run(call);
+  return E_FAIL;
 }
 
 HRESULT CMarkupFacade::ExecuteStringCommand(std::string_view command, std::string* result) {

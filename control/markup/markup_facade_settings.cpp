@@ -33,80 +33,55 @@ std::string FaceOf(const LOGFONT& font) { return std::string(font.lfFaceName, st
 // --- Font ---
 
 HRESULT CMarkupFacade::GetFontPitch(int32_t* pitch) {
-  if (!pitch) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetFontPitch)) return ReadComponent(&IKvLocalEngine::GetFontPitch, c, pitch, false);
-  *pitch = FontOf(Context).lfPitchAndFamily;
-  return S_OK;
+  return GetForwarded(Forward(kOpGetFontPitch), &IKvLocalEngine::GetFontPitch, pitch, FontOf(Context).lfPitchAndFamily,
+                      false);
 }
 
 HRESULT CMarkupFacade::SetFontPitch(int32_t pitch) {
-  if (IKvLocalEngine* c = Forward(kOpSetFontPitch)) return c->SetFontPitch(pitch);
-  FontOf(Context).lfPitchAndFamily = static_cast<BYTE>(pitch);
-  return S_OK;
+  return SetForwarded(Forward(kOpSetFontPitch), &IKvLocalEngine::SetFontPitch, pitch,
+                      &FontOf(Context).lfPitchAndFamily);
 }
 
 HRESULT CMarkupFacade::GetFontWeight(int32_t* weight) {
-  if (!weight) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetFontWeight))
-    return ReadComponent(&IKvLocalEngine::GetFontWeight, c, weight, false);
-  *weight = FontOf(Context).lfWeight;
-  return S_OK;
+  return GetForwarded(Forward(kOpGetFontWeight), &IKvLocalEngine::GetFontWeight, weight, FontOf(Context).lfWeight,
+                      false);
 }
 
 HRESULT CMarkupFacade::SetFontWeight(int32_t weight) {
-  if (IKvLocalEngine* c = Forward(kOpSetFontWeight)) return c->SetFontWeight(weight);
-  FontOf(Context).lfWeight = weight;
-  return S_OK;
+  return SetForwarded(Forward(kOpSetFontWeight), &IKvLocalEngine::SetFontWeight, weight, &FontOf(Context).lfWeight);
 }
 
 HRESULT CMarkupFacade::GetFontCharset(int32_t* charset) {
-  if (!charset) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetFontCharset))
-    return ReadComponent(&IKvLocalEngine::GetFontCharset, c, charset, false);
-  *charset = FontOf(Context).lfCharSet;
-  return S_OK;
+  return GetForwarded(Forward(kOpGetFontCharset), &IKvLocalEngine::GetFontCharset, charset, FontOf(Context).lfCharSet,
+                      false);
 }
 
 HRESULT CMarkupFacade::SetFontCharset(int32_t charset) {
-  if (IKvLocalEngine* c = Forward(kOpSetFontCharset)) return c->SetFontCharset(charset);
-  FontOf(Context).lfCharSet = static_cast<BYTE>(charset);
-  return S_OK;
+  return SetForwarded(Forward(kOpSetFontCharset), &IKvLocalEngine::SetFontCharset, charset, &FontOf(Context).lfCharSet);
 }
 
 HRESULT CMarkupFacade::GetFontUnderline(int32_t* underline) {
-  if (!underline) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetFontUnderline))
-    return ReadComponent(&IKvLocalEngine::GetFontUnderline, c, underline, true);
-  *underline = ZeroOrOne(FontOf(Context).lfUnderline);
-  return S_OK;
+  return GetForwarded(Forward(kOpGetFontUnderline), &IKvLocalEngine::GetFontUnderline, underline,
+                      ZeroOrOne(FontOf(Context).lfUnderline), true);
 }
 
 HRESULT CMarkupFacade::SetFontUnderline(int32_t underline) {
-  if (IKvLocalEngine* c = Forward(kOpSetFontUnderline)) return c->SetFontUnderline(underline);
-  FontOf(Context).lfUnderline = static_cast<BYTE>(underline);
-  return S_OK;
+  return SetForwarded(Forward(kOpSetFontUnderline), &IKvLocalEngine::SetFontUnderline, underline,
+                      &FontOf(Context).lfUnderline);
 }
 
 HRESULT CMarkupFacade::GetFontItalic(int32_t* italic) {
-  if (!italic) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetFontItalic))
-    return ReadComponent(&IKvLocalEngine::GetFontItalic, c, italic, true);
-  *italic = ZeroOrOne(FontOf(Context).lfItalic);
-  return S_OK;
+  return GetForwarded(Forward(kOpGetFontItalic), &IKvLocalEngine::GetFontItalic, italic,
+                      ZeroOrOne(FontOf(Context).lfItalic), true);
 }
 
 HRESULT CMarkupFacade::SetFontItalic(int32_t italic) {
-  if (IKvLocalEngine* c = Forward(kOpSetFontItalic)) return c->SetFontItalic(italic);
-  FontOf(Context).lfItalic = static_cast<BYTE>(italic);
-  return S_OK;
+  return SetForwarded(Forward(kOpSetFontItalic), &IKvLocalEngine::SetFontItalic, italic, &FontOf(Context).lfItalic);
 }
 
 HRESULT CMarkupFacade::GetFontHeight(int32_t* height) {
-  if (!height) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetFontHeight))
-    return ReadComponent(&IKvLocalEngine::GetFontHeight, c, height, false);
-  *height = -FontOf(Context).lfHeight;
-  return S_OK;
+  return GetForwarded(Forward(kOpGetFontHeight), &IKvLocalEngine::GetFontHeight, height, -FontOf(Context).lfHeight,
+                      false);
 }
 
 HRESULT CMarkupFacade::SetFontHeight(int32_t height) {

@@ -18,6 +18,7 @@ class CDocumentFile;
 namespace lumen::control {
 
 class CControlState;
+struct CExportFormat;
 struct EntityDescription;
 class SessionLink;
 
@@ -238,6 +239,12 @@ class CPanorelView : public CScrollView {
   std::optional<std::string> EngineExportFormat(const std::string& format) const;
   HRESULT SaveRaster(const std::string& path, const std::string& format, int width, int height, int bits, int dpi,
                      bool all_pages);
+  // The steps of Save As: the server's conversion, the engine's file dialog, a raster save through
+  // its dialog (false when the user cancelled it), and the message of a failure.
+  void SaveAsThroughServer();
+  bool AskSaveAsPath(const std::vector<CExportFormat>& formats, std::string* path, int* index);
+  bool SaveAsRaster(const CExportFormat& format, const std::string& path, HRESULT* hr);
+  void ReportSaveFailure(const std::string& why);
   void OnCopyWholeDrawingMetafileFormat();
   static bool IsExportCommand(UINT id) {
     return id == kCmdSaveAs || id == kCmdMarkupExport || id == kCmdCopyWholeDrawing;
@@ -402,6 +409,11 @@ class CPanorelView : public CScrollView {
     const void* document = nullptr;
     const void* picture = nullptr;
     bool operator==(const MarkupLayerKey&) const = default;
+    // The same page image under the same picture: only the markup may differ.
+    bool SamePage(const MarkupLayerKey& o) const {
+      return render == o.render && width == o.width && height == o.height && document == o.document &&
+             picture == o.picture;
+    }
   } ComposedLayer;
   COLORREF BackgroundColor = RGB(255, 255, 255);
   int BackgroundMode = 0;

@@ -11,6 +11,7 @@
 #include "control/core/number_conversions.h"
 #include "control/markup/markup_facade.h"
 #include "control/view/panorel_view.h"
+#include "gdi/ink_tiles.h"
 #include "kernel/system_time.h"
 
 namespace lumen::control {
@@ -121,19 +122,32 @@ void CPanorelView::OnDraw(CDC* dc) {
 
 void CPanorelView::ComposeMarkupLayer(HDC markup_dc, const CRect& client) {
   if (!markup_dc || !PageImage || !Document) return;
-  const MarkupLayerKey key{RenderCount, client.Width(), client.Height(), State->Facade->DrawStamp(), Document,
-                           GetCurrentObject(markup_dc, OBJ_BITMAP)};
+  HBITMAP picture = static_cast<HBITMAP>(GetCurrentObject(markup_dc, OBJ_BITMAP));
+  const MarkupLayerKey key{RenderCount, client.Width(), client.Height(), State->Facade->DrawStamp(), Document, picture};
   // The layer picture is the markup document's, which another view of it may have composed since.
   static const CPanorelView* last_composer = nullptr;
   // Nothing the layer shows has changed: it is kept (a stamp of 0 is never kept).
   if (key.stamp != 0 && key == ComposedLayer && last_composer == this) return;
+  // Over the same page image only the markup changed: the page comes back where anything was drawn
+  // into the layer since it was last composed (the markups, edit feedback, measure lines).
+  const bool same_page = last_composer == this && key.SamePage(ComposedLayer);
   ComposedLayer = key;
   last_composer = this;
+  HRGN inked = nullptr;
+  const bool inks_kept = lumen::gdi::TakeBitmapInk(picture, &inked);
   {
-    // Only the client's part of the layer is ever shown.
     SelectedBitmap selected(State->MemoryDC, PageImage);
+    const bool mend = same_page && inks_kept;
+    const int saved = mend ? SaveDC(markup_dc) : 0;
+    if (mend) SelectClipRgn(markup_dc, inked);
+    // Only the client's part of the layer is ever shown.
     BitBlt(markup_dc, 0, 0, client.Width(), client.Height(), State->MemoryDC, 0, 0, SRCCOPY);
+    if (saved) RestoreDC(markup_dc, saved);
   }
+  if (inked) DeleteObject(inked);
+  // From here on the layer's ink is kept; the page just put back is not ink.
+  lumen::gdi::TrackBitmapInk(picture);
+  lumen::gdi::TakeBitmapInk(picture, nullptr);
   Document->DrawMarkups(markup_dc, 0, 0, BackgroundColor);
 }
 

@@ -77,37 +77,57 @@ std::string TextOr(const CControlState& state, int section, int number, const ch
 void CPanorelView::OnSaveAs() {
   if (!State || !Document) return;
   LastSaveError.clear();
-  auto fail = [this](const std::string& why) {
-    LastSaveError = why;
-    MessageBox(("The file could not be saved: " + why).c_str(), State->MessageCaption.c_str(), MB_OK | MB_ICONERROR);
-  };
   if (!Document->UsesEngine()) {
-    // The server converts its own copy of the document.
-    if (Document->ServerFileName.empty()) {
-      MessageBox("This version cannot convert uploaded files.", State->MessageCaption.c_str(), MB_OK | MB_ICONERROR);
-      return;
-    }
-    auto formats = RequestServerFormats(*State);
-    if (!formats || formats->empty()) {
-      MessageBox(TextOr(*State, 0, 47, "The server has no formats to convert to.").c_str(), State->MessageCaption.c_str(), MB_OK | MB_ICONERROR);
-      return;
-    }
-    std::string path;
-    int index = 0;
-    if (!AskSavePath(m_hWnd, ServerFormatFilter(*formats), ExtensionsOf(*formats), 0,
-                     ReplaceExtension(DocumentFileName(*Document), formats->front().extension), "", "Save to file",
-                     &path, &index))
-      return;
-    const ServerFormat& format = (*formats)[size_t(index)];
-    std::string why;
-    if (!ServerRequestToFile(*State, FileConvertBody(format.name, "0", ServerConvertName(Document->ServerFileName), 1, 0), path, &why))
-      fail(why);
+    SaveAsThroughServer();
     return;
   }
-
   State->LoadExportFormats();
   const std::vector<CExportFormat>& formats = State->Formats;
   if (formats.empty()) return;
+  std::string path;
+  int index = 0;
+  if (!AskSaveAsPath(formats, &path, &index)) return;
+  const CExportFormat& format = formats[size_t(index)];
+  State->SavePath = FolderOfChoice(path);
+  State->LastSaveAsFormat = format.Name;
+  HRESULT hr = S_OK;
+  if (format.Name.find(State->RasterSuffix) != std::string::npos) {
+    if (!SaveAsRaster(format, path, &hr)) return;
+  } else {
+    hr = SaveVectorDocument(*State, *Document, path, format.Identifier, MarkupDisplay);
+  }
+  if (FAILED(hr)) ReportSaveFailure(path);
+}
+
+void CPanorelView::ReportSaveFailure(const std::string& why) {
+  LastSaveError = why;
+  MessageBox(("The file could not be saved: " + why).c_str(), State->MessageCaption.c_str(), MB_OK | MB_ICONERROR);
+}
+
+void CPanorelView::SaveAsThroughServer() {
+  // The server converts its own copy of the document.
+  if (Document->ServerFileName.empty()) {
+    MessageBox("This version cannot convert uploaded files.", State->MessageCaption.c_str(), MB_OK | MB_ICONERROR);
+    return;
+  }
+  auto formats = RequestServerFormats(*State);
+  if (!formats || formats->empty()) {
+    MessageBox(TextOr(*State, 0, 47, "The server has no formats to convert to.").c_str(), State->MessageCaption.c_str(), MB_OK | MB_ICONERROR);
+    return;
+  }
+  std::string path;
+  int index = 0;
+  if (!AskSavePath(m_hWnd, ServerFormatFilter(*formats), ExtensionsOf(*formats), 0,
+                   ReplaceExtension(DocumentFileName(*Document), formats->front().extension), "", "Save to file",
+                   &path, &index))
+    return;
+  const ServerFormat& format = (*formats)[size_t(index)];
+  std::string why;
+  if (!ServerRequestToFile(*State, FileConvertBody(format.name, "0", ServerConvertName(Document->ServerFileName), 1, 0), path, &why))
+    ReportSaveFailure(why);
+}
+
+bool CPanorelView::AskSaveAsPath(const std::vector<CExportFormat>& formats, std::string* path, int* index) {
   const int selected = SelectedSaveFormat(formats, State->LastSaveAsFormat);
   std::string proposed = ReplaceExtension(DocumentFileName(*Document), formats[size_t(selected)].Extension);
   if (!State->SavePath.empty()) {
@@ -117,8 +137,7 @@ void CPanorelView::OnSaveAs() {
   const std::string title = TextOr(*State, kSaveAsSection, 5, "Save As");
   std::vector<std::string> extensions;
   for (const CExportFormat& f : formats) extensions.push_back(f.Extension);
-  std::string path;
-  int index = selected;
+  *index = selected;
   // "Options..." opens the engine's settings of the type shown, for a type that has them.
   lumen::ui::ScopedFileDialogButton options({TextOr(*State, kSaveAsSection, 12, "Options..."),
                                              [&formats](int type) {
@@ -129,43 +148,36 @@ void CPanorelView::OnSaveAs() {
                                                if (type < 1 || type > static_cast<int>(formats.size())) return;
                                                State->ShowFilterSettingsDialog(owner, formats[size_t(type - 1)].Identifier.c_str(), 0, 0);
                                              }});
-  if (!AskSavePath(m_hWnd, SaveAsFilter(formats), extensions, selected, proposed, State->SavePath, title, &path,
-                   &index))
-    return;
-  const CExportFormat& format = formats[size_t(index)];
-  State->SavePath = FolderOfChoice(path);
-  State->LastSaveAsFormat = format.Name;
+  return AskSavePath(m_hWnd, SaveAsFilter(formats), extensions, selected, proposed, State->SavePath, title, path,
+                     index);
+}
 
-  HRESULT hr = S_OK;
-  if (format.Name.find(State->RasterSuffix) != std::string::npos) {
-    CSaveRasterDlg dialog(State, this);
-    dialog.FormatName = format.Name.substr(0, format.Name.find(State->RasterSuffix));
-    dialog.EngineFormatName = format.Identifier;
-    dialog.Extension = format.Extension;
-    dialog.HasOptions = format.FlagA;
-    dialog.MultiPage = format.FlagB;
-    dialog.DocumentResolution = Document->Resolution;
-    RasterSizeModel& m = dialog.Model;
-    m.width = State->RasterSaveWidth, m.height = State->RasterSaveHeight, m.dotsPerInch = State->RasterSaveDpi;
-    m.depths = RasterSizeModel::DepthsOfFlags(format.Value);
-    GetDrawingExtent(&m.extentWidth, &m.extentHeight);
-    std::string unit;
-    GetMeasureUnitName(&unit);
-    m.ComputeOriginalSize(unit, [this](double v) {
-      double r = v;
-      ToMeasureUnits(v, &r);
-      return r;
-    });
-    if (dialog.DoModal() != IDOK) return;
-    State->RasterSaveWidth = static_cast<int>(m.width);
-    State->RasterSaveHeight = static_cast<int>(m.height);
-    State->RasterSaveDpi = m.dotsPerInch;
-    const int dpi = dialog.UseDocumentResolution && Document->Resolution > 0 ? Document->Resolution : m.dotsPerInch;
-    hr = SaveRaster(path, format.Identifier, m.outputWidth, m.outputHeight, m.BitsPerPixel(), dpi, dialog.AllPages != 0);
-  } else {
-    hr = SaveVectorDocument(*State, *Document, path, format.Identifier, MarkupDisplay);
-  }
-  if (FAILED(hr)) fail(path);
+bool CPanorelView::SaveAsRaster(const CExportFormat& format, const std::string& path, HRESULT* hr) {
+  CSaveRasterDlg dialog(State, this);
+  dialog.FormatName = format.Name.substr(0, format.Name.find(State->RasterSuffix));
+  dialog.EngineFormatName = format.Identifier;
+  dialog.Extension = format.Extension;
+  dialog.HasOptions = format.FlagA;
+  dialog.MultiPage = format.FlagB;
+  dialog.DocumentResolution = Document->Resolution;
+  RasterSizeModel& m = dialog.Model;
+  m.width = State->RasterSaveWidth, m.height = State->RasterSaveHeight, m.dotsPerInch = State->RasterSaveDpi;
+  m.depths = RasterSizeModel::DepthsOfFlags(format.Value);
+  GetDrawingExtent(&m.extentWidth, &m.extentHeight);
+  std::string unit;
+  GetMeasureUnitName(&unit);
+  m.ComputeOriginalSize(unit, [this](double v) {
+    double r = v;
+    ToMeasureUnits(v, &r);
+    return r;
+  });
+  if (dialog.DoModal() != IDOK) return false;
+  State->RasterSaveWidth = static_cast<int>(m.width);
+  State->RasterSaveHeight = static_cast<int>(m.height);
+  State->RasterSaveDpi = m.dotsPerInch;
+  const int dpi = dialog.UseDocumentResolution && Document->Resolution > 0 ? Document->Resolution : m.dotsPerInch;
+  *hr = SaveRaster(path, format.Identifier, m.outputWidth, m.outputHeight, m.BitsPerPixel(), dpi, dialog.AllPages != 0);
+  return true;
 }
 
 HRESULT CPanorelView::SaveRaster(const std::string& path, const std::string& format, int width, int height, int bits,

@@ -67,7 +67,7 @@ void DC::AttachBitmap(BitmapObj* bitmap) {
   if (old && old != bitmap && old->owner == this) old->owner = nullptr;
   s.bitmap.Reset(bitmap);
   if (bitmap && !bitmap->stock()) bitmap->owner = this;
-  renderer_ = bitmap ? MakeRasterRenderer(bitmap) : nullptr;
+  renderer_ = bitmap ? MakeBitmapDevice(bitmap) : nullptr;
   if (bitmap) {
     deviceWidth = bitmap->width;
     deviceHeight = bitmap->height;

@@ -4,6 +4,7 @@
 
 #include "gdi/dc.h"
 #include "gdi/dib.h"
+#include "gdi/ink_tiles.h"
 
 namespace lumen::gdi {
 
@@ -205,6 +206,7 @@ int GetDIBits(HDC handle, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, B
   if (!bits) return 1;
   if (start >= UINT(f.height)) return 0;
   UINT count = std::min<UINT>(lines, UINT(f.height) - start);
+  if (b->ink) b->ink->MarkAll();
   Surface bmp = b->MakeSurface();
   Surface out;
   out.width = f.width;
@@ -275,6 +277,7 @@ LONG SetBitmapBits(HBITMAP bitmap, DWORD size, const void* bits) {
   if (!b || !bits) return 0;
   size_t rowBytes = (size_t(b->width) * b->format.bpp + 15) / 16 * 2;
   size_t n = std::min<size_t>(size, rowBytes * b->height);
+  if (b->ink) b->ink->MarkAll();
   Surface s = b->MakeSurface();
   auto* in = static_cast<const uint8_t*>(bits);
   for (int y = 0; y < b->height && size_t(y) * rowBytes < n; ++y)

@@ -131,6 +131,9 @@ struct GlyphRun {
 };
 
 std::unique_ptr<Renderer> MakeRasterRenderer(const BitmapObj* bitmap);
+// The device of a DC holding `bitmap`: its raster renderer, behind the marking of its ink tiles when
+// they are kept (ink_tiles.h).
+std::unique_ptr<Renderer> MakeBitmapDevice(const BitmapObj* bitmap);
 // The pixel positions along an arc, pie or chord outline (end points included, no repeats).
 std::vector<PointD> ArcChainOf(const CurveShape& shape);
 // A box in device pixels, its edges included.

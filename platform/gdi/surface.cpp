@@ -174,6 +174,100 @@ bool MaskIsSound(uint32_t mask, int bpp) {
   return (shifted & (shifted + 1)) == 0;  // one run of bits
 }
 
+// The header's own fields: size, depth and compression, checked against the limits; `*colorsUsed`
+// is the table's stated length.
+bool ReadHeaderFields(const Reader& rd, uint32_t size, DibFormat* f, uint32_t* colorsUsed) {
+  const bool core = size == 12;
+  int64_t width, height;
+  int bpp;
+  if (core) {
+    width = rd.U16(4);
+    height = rd.U16(6);
+    bpp = rd.U16(10);
+    f->compression = BI_RGB;
+  } else {
+    width = int32_t(rd.U32(4));
+    height = int32_t(rd.U32(8));
+    bpp = rd.U16(14);
+    f->compression = rd.U32(16);
+    f->imageSize = rd.U32(20);
+    *colorsUsed = rd.U32(32);
+  }
+  if (width <= 0 || height == 0) return false;
+  f->topDown = height < 0;
+  if (height < 0) height = -height;
+  if (width > kMaxBitmapSide || height > kMaxBitmapSide) return false;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
+  if (core && (bpp == 16 || bpp == 32)) return false;
+  f->width = int(width);
+  f->height = int(height);
+  f->format.bpp = bpp;
+  return true;
+}
+
+bool CompressionFits(const DibFormat& f, bool allowRle) {
+  const int bpp = f.format.bpp;
+  switch (f.compression) {
+    case BI_RGB: return true;
+    case BI_BITFIELDS: return bpp == 16 || bpp == 32;
+    case BI_RLE8:
+    case BI_RLE4: return allowRle && !f.topDown && bpp == (f.compression == BI_RLE8 ? 8 : 4);
+    default: return false;
+  }
+}
+
+// The colour masks of 16 and 32 bits: the default ones, or the three after the header (moving
+// `*offset` past them for a plain 40-byte header); false for masks that overlap or are no run of bits.
+bool ReadMasks(const Reader& rd, uint32_t size, DibFormat* f, size_t* offset) {
+  const int bpp = f->format.bpp;
+  if (bpp != 16 && bpp != 32) return true;
+  PixelFormat def = PixelFormat::Rgb(bpp);
+  std::copy(std::begin(def.masks), std::end(def.masks), f->format.masks);
+  if (f->compression != BI_BITFIELDS) return true;
+  size_t at = size >= 52 ? 40 : size;
+  if (!rd.Has(at, 12)) return false;
+  uint32_t* masks = f->format.masks;
+  for (int i = 0; i < 3; ++i) masks[i] = rd.U32(at + 4 * i);
+  if (size == 40) *offset += 12;
+  for (int i = 0; i < 3; ++i)
+    if (!MaskIsSound(masks[i], bpp)) return false;
+  return !((masks[0] & masks[1]) || (masks[0] & masks[2]) || (masks[1] & masks[2]));
+}
+
+// The colour table at `*offset` (palette indices through the DC's palette), moving `*offset` past it.
+bool ReadColorTable(const Reader& rd, bool core, uint32_t colorsUsed, UINT usage, const DC* dc, DibFormat* f,
+                    size_t* offset) {
+  const int bpp = f->format.bpp;
+  size_t entries;
+  if (bpp <= 8) {
+    uint32_t full = 1u << bpp;
+    if (colorsUsed > full) return false;
+    entries = colorsUsed ? colorsUsed : full;
+  } else {
+    if (colorsUsed > 256) return false;
+    entries = colorsUsed;  // an optimisation table for palette devices: skipped
+  }
+  size_t entrySize = core ? 3 : (usage == DIB_PAL_COLORS ? 2 : 4);
+  if (!rd.Has(*offset, entries * entrySize)) return false;
+  if (bpp <= 8) {
+    f->format.colors.resize(entries);
+    const std::vector<PALETTEENTRY>& palette = PaletteEntriesOf(dc);
+    for (size_t i = 0; i < entries; ++i) {
+      const uint8_t* e = rd.p + *offset + i * entrySize;
+      RGBQUAD& q = f->format.colors[i];
+      if (entrySize == 2) {
+        uint16_t index = uint16_t(e[0] | e[1] << 8);
+        PALETTEENTRY pe = index < palette.size() ? palette[index] : palette.front();
+        q = RGBQUAD{pe.peBlue, pe.peGreen, pe.peRed, 0};
+      } else {
+        q = RGBQUAD{e[0], e[1], e[2], 0};
+      }
+    }
+  }
+  *offset += entries * entrySize;
+  return true;
+}
+
 }  // namespace
 
 bool ParseDibHeader(const void* info, size_t available, UINT usage, const DC* dc, bool allowRle, DibFormat* out) {
@@ -185,87 +279,13 @@ bool ParseDibHeader(const void* info, size_t available, UINT usage, const DC* dc
   if (!core && size != 40 && size != 52 && size != 56 && size != 108 && size != 124) return false;
   if (!rd.Has(0, size)) return false;
   DibFormat f;
-  int64_t width, height;
-  int bpp;
   uint32_t colorsUsed = 0;
-  if (core) {
-    width = rd.U16(4);
-    height = rd.U16(6);
-    bpp = rd.U16(10);
-    f.compression = BI_RGB;
-  } else {
-    width = int32_t(rd.U32(4));
-    height = int32_t(rd.U32(8));
-    bpp = rd.U16(14);
-    f.compression = rd.U32(16);
-    f.imageSize = rd.U32(20);
-    colorsUsed = rd.U32(32);
-  }
-  if (width <= 0 || height == 0) return false;
-  f.topDown = height < 0;
-  if (height < 0) height = -height;
-  if (width > kMaxBitmapSide || height > kMaxBitmapSide) return false;
-  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
-  if (core && (bpp == 16 || bpp == 32)) return false;
-  f.width = int(width);
-  f.height = int(height);
-  f.format.bpp = bpp;
+  if (!ReadHeaderFields(rd, size, &f, &colorsUsed) || !CompressionFits(f, allowRle)) return false;
   size_t offset = size;
-  switch (f.compression) {
-    case BI_RGB: break;
-    case BI_BITFIELDS:
-      if (bpp != 16 && bpp != 32) return false;
-      break;
-    case BI_RLE8:
-    case BI_RLE4:
-      if (!allowRle || f.topDown || bpp != (f.compression == BI_RLE8 ? 8 : 4)) return false;
-      break;
-    default: return false;
-  }
-  if (bpp == 16 || bpp == 32) {
-    PixelFormat def = PixelFormat::Rgb(bpp);
-    std::copy(std::begin(def.masks), std::end(def.masks), f.format.masks);
-    if (f.compression == BI_BITFIELDS) {
-      size_t at = size >= 52 ? 40 : size;
-      if (!rd.Has(at, 12)) return false;
-      for (int i = 0; i < 3; ++i) f.format.masks[i] = rd.U32(at + 4 * i);
-      if (size == 40) offset += 12;
-      for (int i = 0; i < 3; ++i)
-        if (!MaskIsSound(f.format.masks[i], bpp)) return false;
-      if ((f.format.masks[0] & f.format.masks[1]) || (f.format.masks[0] & f.format.masks[2]) ||
-          (f.format.masks[1] & f.format.masks[2]))
-        return false;
-    }
-  }
-  size_t entries;
-  if (bpp <= 8) {
-    uint32_t full = 1u << bpp;
-    if (colorsUsed > full) return false;
-    entries = colorsUsed ? colorsUsed : full;
-  } else {
-    if (colorsUsed > 256) return false;
-    entries = colorsUsed;  // an optimisation table for palette devices: skipped
-  }
-  size_t entrySize = core ? 3 : (usage == DIB_PAL_COLORS ? 2 : 4);
-  if (!rd.Has(offset, entries * entrySize)) return false;
-  if (bpp <= 8) {
-    f.format.colors.resize(entries);
-    const std::vector<PALETTEENTRY>& palette = PaletteEntriesOf(dc);
-    for (size_t i = 0; i < entries; ++i) {
-      const uint8_t* e = rd.p + offset + i * entrySize;
-      RGBQUAD& q = f.format.colors[i];
-      if (entrySize == 2) {
-        uint16_t index = uint16_t(e[0] | e[1] << 8);
-        PALETTEENTRY pe = index < palette.size() ? palette[index] : palette.front();
-        q = RGBQUAD{pe.peBlue, pe.peGreen, pe.peRed, 0};
-      } else {
-        q = RGBQUAD{e[0], e[1], e[2], 0};
-      }
-    }
-  }
-  offset += entries * entrySize;
+  if (!ReadMasks(rd, size, &f, &offset)) return false;
+  if (!ReadColorTable(rd, core, colorsUsed, usage, dc, &f, &offset)) return false;
   f.headerBytes = offset;
-  f.stride = (size_t(f.width) * size_t(bpp) + 31) / 32 * 4;
+  f.stride = (size_t(f.width) * size_t(f.format.bpp) + 31) / 32 * 4;
   if (f.stride * size_t(f.height) > kMaxBitmapBytes) return false;
   *out = std::move(f);
   return true;

@@ -12,6 +12,7 @@
 namespace lumen::gdi {
 
 class DC;
+class InkTiles;
 
 // How a bitmap's memory holds its pixels.
 struct PixelFormat {
@@ -146,6 +147,7 @@ class BitmapObj : public GdiObject {
   uint8_t* bits = nullptr;
   DC* owner = nullptr;  // the DC it is selected into
   SIZE dimension{0, 0};
+  std::shared_ptr<InkTiles> ink;  // where drawing has reached, when kept (ink_tiles.h)
 
  private:
   std::unique_ptr<uint8_t[]> storage_;
