@@ -107,12 +107,17 @@ dgn::DgnElement* DgnDrawSink::CurrentCell(dgn::DgnElement* cell) {
 
 // --- Complex and filled elements -------------------------------------------------------------------
 
+// A complex element without a fill inside a text is a font's filled glyph: its outlines, each one
+// closed by itself, are filled in the text's colour.
 void DgnDrawSink::BeginComplex(void* fill_info) {
   if (complex_depth_ == 0) chains_ = std::make_unique<DgnChainBuffer>(this);
   const auto* fill = static_cast<const dgn::DgnFillInfo*>(fill_info);
   if (fill && fill->GetKind() == dgn::kFillSolid) {
     fill_mode_ = true;
     fill_color_ = PaletteColor(fill->GetColor());
+  } else if (!fill && tracking_text_ && complex_depth_ == 0) {
+    fill_mode_ = glyph_fill_ = true;
+    fill_color_ = pen_color_;
   }
   ++complex_depth_;
 }
@@ -122,7 +127,7 @@ void DgnDrawSink::EndComplex(void* fill_info) {
   if (--complex_depth_ > 0) return;
   chains_->JoinChains();
   chains_->EmitPolygons(static_cast<const dgn::DgnFillInfo*>(fill_info));
-  fill_mode_ = false;
+  fill_mode_ = glyph_fill_ = false;
   // The outline goes over the fill, in the pen colour.
   chains_->EmitEdges();
   chains_.reset();
@@ -247,7 +252,7 @@ void DgnDrawSink::TransformedPolyline(uint32_t count, const Point* points) {
 
 void DgnDrawSink::LineString2D(uint32_t count, const dgn::DgnPoint2* points) {
   if (fill_mode_ && chains_) {
-    chains_->AddOpen2D(count, points);
+    glyph_fill_ ? chains_->AddClosed2D(count, points) : chains_->AddOpen2D(count, points);
     return;
   }
   TransformedPolyline(count, points);
@@ -257,7 +262,7 @@ void DgnDrawSink::Shape2D(uint32_t count, const dgn::DgnPoint2* points) { LineSt
 
 void DgnDrawSink::LineString3D(uint32_t count, const dgn::DgnPoint3* points) {
   if (fill_mode_ && chains_) {
-    chains_->AddOpen3D(count, points);
+    glyph_fill_ ? chains_->AddClosed3D(count, points) : chains_->AddOpen3D(count, points);
     return;
   }
   TransformedPolyline(count, points);
@@ -337,7 +342,7 @@ void DgnDrawSink::EndText(const uint8_t* text, uint32_t length, const Box& fallb
 // The font places the text on this sink's transform stack and draws its glyphs as segments, line
 // strings and arcs through the sink, so they take the drawing scale, the cut-off and the pen colour
 // the text's symbology set; a resource font's filled glyph comes as a complex element without a fill
-// and so shows its outline. Without a file there is no font table: nothing is drawn.
+// (see BeginComplex). Without a file there is no font table: nothing is drawn.
 template <class Params>
 void DgnDrawSink::DrawGlyphs(const Params& params, const uint8_t* text) {
   dgn::DgnFont* font = file_ && text ? file_->GetFont(params.font) : nullptr;

@@ -104,6 +104,8 @@ class DgnDrawSink final : public dgn::DgnFullOutput {
   const uint8_t* color_table_ = nullptr;
   std::vector<double> outline_;  // x, y pairs
   bool fill_mode_ = false;
+  // The fill is a font's glyph: every line string is a closed outline of its own.
+  bool glyph_fill_ = false;
   COLORREF fill_color_ = 0, pen_color_ = 0;
   Box text_box_{};
   bool tracking_text_ = false;
