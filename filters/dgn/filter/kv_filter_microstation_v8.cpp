@@ -200,9 +200,9 @@ dgn::DgnElementIterator* KvFilterMicrostationV8::NewWalk(dgn::DgnFile* file, int
   it->DisplayableOnly();
   if (graphics_only) it->GraphicsOnly();
   it->SetModel(model);
-  it->SetView(0);
-  if (dgn::DgnView* view = file->GetView(model, 0))
-    if (const dgn::DgnLevelMask* mask = view->GetLevelMask()) it->SetLevelMask(mask);
+  // The lookups of view 0 scan the whole file: they are made once a load (FindViews).
+  if (view_.any) it->SetView(0);
+  if (view_.mask) it->SetLevelMask(view_.mask);
   return it;
 }
 
@@ -230,23 +230,29 @@ void KvFilterMicrostationV8::NoteLevel(uint32_t level, IKvBlock2D* block) {
   levels_.insert(level);
 }
 
+void KvFilterMicrostationV8::FindViews(dgn::DgnFile* file, int32_t model) {
+  view_.any = file->FindView(0) != nullptr;
+  dgn::DgnView* view = view_.any ? file->GetView(model, 0) : nullptr;
+  view_.mask = view ? view->GetLevelMask() : nullptr;
+}
+
 void KvFilterMicrostationV8::DrawModel(dgn::DgnFile* file, int32_t model, IKvNode* node, IKvBlock2D* block,
                                        IKvBlockRefs* refs) {
-  // Reference attachments stand among the model's control elements.
+  // Reference attachments stand among the model's control elements. The walk notes the levels of
+  // the graphic elements, which are those the drawing walk meets, and of the attachments.
   if (dgn::DgnElementIterator* all = NewWalk(file, model, false)) {
     for (dgn::DgnNode* item = all->Next(); item; item = all->Next()) {
       if (item->GetNodeKind() != dgn::DgnNode::kElementNode) continue;
       auto* element = static_cast<dgn::DgnElement*>(item);
-      if (element->GetType() == kTypeReference) AttachReference(element, node, block, refs);
+      const uint16_t type = element->GetType();
+      if (type == kTypeReference || type == kTypeRasterReference || element->IsGraphic())
+        NoteLevel(element->GetLevel(), block);
+      if (type == kTypeReference) AttachReference(element, node, block, refs);
     }
     delete all;
   }
   dgn::DgnElementIterator* it = NewWalk(file, model, true);
   if (!it) return;
-  for (dgn::DgnNode* item = it->Next(); item; item = it->Next()) {
-    if (item->GetNodeKind() == dgn::DgnNode::kElementNode) NoteLevel(static_cast<dgn::DgnElement*>(item)->GetLevel(), block);
-  }
-  it->Reset();
   for (dgn::DgnNode* item = it->Next(); item; item = it->Next()) {
     if (item->GetNodeKind() != dgn::DgnNode::kElementNode) continue;
     auto* element = static_cast<dgn::DgnElement*>(item);
@@ -391,6 +397,7 @@ HRESULT KvFilterMicrostationV8::LoadModelNode(IKvNode* node, IDispatch* contents
   decisions_.clear();
   dgn_set_reference_path(settings_.Text(kReferenceFoldersSetting).c_str());
   dgn::dgn_set_reference_approval(&KvFilterMicrostationV8::ApproveReference, this);
+  FindViews(load.file, model);
   const dgn::DgnRangeBlock range = CollectModelRange(load.file, model);
   scale_ = DgnDrawingScale(range);
   // Lines far beyond the drawing are cut off; a maximum at or below 0 sets no limit, as three times

@@ -68,6 +68,8 @@ class KvFilterMicrostationV8 final
   // The file's path as the load opens it: the local copy behind the storage for a URL.
   HRESULT SourcePath(std::u16string* path);
   int32_t ChooseModel(IDispatch* contents, int32_t active) const;
+  // Whether the file has a view 0, and the level mask of the model's view 0, for every walk.
+  void FindViews(dgn::DgnFile* file, int32_t model);
   dgn::DgnElementIterator* NewWalk(dgn::DgnFile* file, int32_t model, bool graphics_only) const;
   dgn::DgnRangeBlock CollectModelRange(dgn::DgnFile* file, int32_t model) const;
   void NoteLevel(uint32_t level, IKvBlock2D* block);
@@ -95,6 +97,10 @@ class KvFilterMicrostationV8 final
   // The levels the walks met, and the one set last on the block.
   std::set<uint32_t> levels_;
   int64_t currentLevel_ = -1;
+  struct {
+    bool any = false;
+    const dgn::DgnLevelMask* mask = nullptr;
+  } view_;
 };
 
 }  // namespace lumen
