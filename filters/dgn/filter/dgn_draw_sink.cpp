@@ -81,8 +81,9 @@ void DgnDrawSink::SetColorIndex(int32_t color) {
   if (block_) block_->SetColor(pen_color_);
 }
 
+// Weights the toolkit leaves as its by-level or by-cell marks (negative) draw as weight 0.
 void DgnDrawSink::SetWeight(int32_t weight) {
-  const double width = std::trunc(static_cast<uint32_t>(weight) / 76.0 * 2540.0);
+  const double width = weight < 0 ? 0.0 : std::trunc(weight / 76.0 * 2540.0);
   if (!block_) return;
   block_->SetLineWidth(static_cast<LONG>(std::min(width, 2147483647.0)));
   block_->SetLineWidthMode(256);
