@@ -10,6 +10,7 @@
 
 #include "com/activation.h"
 #include "dgn_drawing_scale.h"
+#include "dgn_local_copy.h"
 #include "dgn_reference_search.h"
 #include "dgn_source_kind.h"
 #include "dgn_thumbnail.h"
@@ -97,14 +98,19 @@ HRESULT KvFilterMicrostationV8::GetPages(CAUUID* pages) {
 // What one load holds, given back in order at its end whatever path the load leaves by: the sink,
 // the file, then the toolkit user that the open added.
 struct KvFilterMicrostationV8::Load {
+  explicit Load(std::vector<std::string>* copies) : copies(copies) {}
   std::unique_lock<std::recursive_mutex> session{g_toolkit_session};
   dgn::DgnFile* file = nullptr;
   std::unique_ptr<DgnDrawSink> sink;
+  // The local copies of references read from internet addresses, removed with the load.
+  std::vector<std::string>* copies;
   ~Load() {
     dgn::dgn_set_reference_approval(nullptr, nullptr);
     sink.reset();
     if (file) file->Close();
     dgn_uninitialize();
+    for (const std::string& copy : *copies) std::remove(copy.c_str());
+    copies->clear();
   }
 };
 
@@ -275,6 +281,7 @@ bool KvFilterMicrostationV8::FindReferenceFile(const std::string& name, std::str
     if (FAILED(probe->BindToStorage(Bstr(candidate.path).get(), VARIANT_FALSE))) continue;
     if (candidate.remember) lastFolder_ = FolderPart(candidate.path);
     *path = candidate.path;
+    if (HasUrlScheme(candidate.path)) LocalCopyOf(probe.get(), path);
     return true;
   }
   return false;
@@ -293,6 +300,10 @@ const KvFilterMicrostationV8::ReferenceDecision& KvFilterMicrostationV8::DecideR
   if (action == 4 && offered.get()) {
     decision.path = Utf8FromBstr(offered.get());
     decision.approved = true;
+    ComPtr<IKvDataObject> probe;
+    if (HasUrlScheme(decision.path) && SUCCEEDED(CreateInstanceByProgID(kv::kDataObjectProgId, CLSCTX_ALL, &probe)) &&
+        probe && SUCCEEDED(probe->BindToStorage(Bstr(decision.path).get(), VARIANT_FALSE)))
+      LocalCopyOf(probe.get(), &decision.path);
   }
   return decisions_.emplace(name, std::move(decision)).first->second;
 }
@@ -325,6 +336,13 @@ void KvFilterMicrostationV8::AttachReference(dgn::DgnElement* element, IKvNode* 
   sink_->SetBlock(main);
   refs->AddBlock(child.get());
   block->End();
+}
+
+void KvFilterMicrostationV8::LocalCopyOf(IKvDataObject* bound, std::string* path) {
+  std::string copy;
+  if (MakeLocalCopy(bound, &copy) != 1) return;
+  localCopies_.push_back(copy);
+  *path = copy;
 }
 
 bool KvFilterMicrostationV8::ApproveReference(const char16_t* storedName, const char16_t*, void* self) {
@@ -379,7 +397,7 @@ HRESULT KvFilterMicrostationV8::ListModels(dgn::DgnFile* file, int32_t active) {
 HRESULT KvFilterMicrostationV8::LoadModelNode(IKvNode* node, IDispatch* contents) {
   std::u16string path;
   if (FAILED(SourcePath(&path))) return E_FAIL;
-  Load load;
+  Load load(&localCopies_);
   SetUpFonts(settings_.Text(kResourceFileSetting).c_str(), settings_.Text(kShxFontsSetting).c_str());
   load.file = dgn_open_file_wide(path.c_str());
   if (!load.file) return E_FAIL;

@@ -64,6 +64,8 @@ class KvFilterMicrostationV8 final
   };
   const ReferenceDecision& DecideReference(const std::string& name);
   void AttachReference(dgn::DgnElement* element, IKvNode* node, IKvBlock2D* main, IKvBlockRefs* refs);
+  // The path becomes that of a local copy of what `bound` read (from an internet address).
+  void LocalCopyOf(IKvDataObject* bound, std::string* path);
   static bool ApproveReference(const char16_t* storedName, const char16_t* path, void* self);
   // The file's path as the load opens it: the local copy behind the storage for a URL.
   HRESULT SourcePath(std::u16string* path);
@@ -93,6 +95,7 @@ class KvFilterMicrostationV8 final
   // This load's decisions by reference name: the toolkit's approval hook asks them too, so a name
   // the host approved may be opened wherever it leads.
   std::map<std::string, ReferenceDecision> decisions_;
+  std::vector<std::string> localCopies_;
   DgnDrawSink* sink_ = nullptr;
   // The levels the walks met, and the one set last on the block.
   std::set<uint32_t> levels_;

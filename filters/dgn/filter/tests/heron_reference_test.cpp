@@ -13,7 +13,9 @@
 #include "filters/framework/testing/filter_test_support.h"
 #include "interfaces/kv_block_content.h"
 #include "interfaces/kv_child_walk.h"
+#include "kernel/files.h"
 #include "kv_filter_microstation_v8.h"
+#include "net/testing/loopback_server.h"
 #include "testing/test_support.h"
 
 namespace lumen {
@@ -186,6 +188,52 @@ TEST_F(HeronReferenceTest, FilesAttachingEachOtherOrThemselvesEnd) {
   const auto blocks = Load({"a.dgn", "master.dgn"});
   ASSERT_EQ(blocks.size(), 2u);
   EXPECT_GE(blocks[0].records, 1u);
+}
+
+// A reference at an internet address is read from a local "kva" copy in the temporary folder, which
+// the load removes at its end; an address comes from the user's reference folders or from the host's
+// answer, never from the drawing alone.
+TEST_F(HeronReferenceTest, UrlReferencesAreCopiedLocallyOnlyWithTheUsersOrHostsSay) {
+  lumen::testing::LoopbackServer server;
+  const std::string served = dir_ / "served.dgn";
+  WriteDesign(served, {Line2DRecord(0, 0, 3, 3, 200)}, {});
+  ASSERT_TRUE(server.Start("{\"routes\": [{\"method\": \"GET\", \"path\": \"/refs/far.dgn\", \"body_file\": \"" + served +
+                           "\"}, {\"path\": \"*\", \"status\": 404, \"body\": \"no\"}]}"))
+      << server.error();
+  auto requests = [&] {
+    size_t n = 0;
+    for (const auto& r : server.Requests()) n += r.path == "/refs/far.dgn";
+    return n;
+  };
+  char folder[MAX_PATH] = {};
+  GetTempPathA(sizeof folder, folder);
+  auto is_copy = [&](const std::string& path) {
+    return path.rfind(std::string(folder) + "kva", 0) == 0 && !std::filesystem::exists(path);
+  };
+
+  // Found in a reference folder that is an address: copied, recorded, removed after the load.
+  auto blocks = Load({"far.dgn"}, nullptr, server.Url("/refs"));
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_TRUE(is_copy(blocks[0].source)) << blocks[0].source;
+  EXPECT_EQ(requests(), 1u);
+
+  // An address named by the drawing is not fetched without the host.
+  const std::string url = server.Url("/refs/far.dgn");
+  document_->Close();
+  blocks = Load({url});
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].source, url);
+  EXPECT_EQ(requests(), 1u);
+
+  // The host's answer (action 4 with the address) fetches it.
+  document_->Close();
+  XrefSink approve;
+  approve.answer = 4;
+  approve.replacement = url;
+  blocks = Load({"far.dgn"}, &approve);
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_TRUE(is_copy(blocks[0].source)) << blocks[0].source;
+  EXPECT_EQ(requests(), 2u);
 }
 
 TEST_F(HeronReferenceTest, KvdumpListsTwoReferenceBlocksAndLumenrenderDrawsThem) {
