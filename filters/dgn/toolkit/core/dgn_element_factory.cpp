@@ -23,6 +23,7 @@
 #include "elements/dgn_point_strings.h"
 #include "elements/dgn_reference_attachment.h"
 #include "elements/dgn_raster_elements.h"
+#include "elements/dgn_raster_references.h"
 #include "elements/dgn_table_entries.h"
 #include "elements/dgn_text_elements.h"
 #include "elements/dgn_views.h"
@@ -126,6 +127,8 @@ DgnElement* ConstructFor(DgnFile* file, uint32_t key, uint32_t level) {
     case kTypeMeshHeader: return new (std::nothrow) DgnMeshHeader(file);
     case kTypeRasterHeader: return new (std::nothrow) DgnRasterHeader(file);
     case kTypeRasterData: return new (std::nothrow) DgnRasterData(file);
+    case kTypeRasterReference: return new (std::nothrow) DgnRasterReference(file);
+    case kTypeRasterComponent: return new (std::nothrow) DgnRasterComponent(file);
     case kTypeBsplineSurface:
       if (key >= 1000) return new (std::nothrow) DgnBsplineSurface(file);
       return new (std::nothrow) DgnGenericElement(file);
