@@ -78,20 +78,26 @@ COLORREF DgnDrawSink::PaletteColor(int32_t color) {
 
 void DgnDrawSink::SetColorIndex(int32_t color) {
   pen_color_ = PaletteColor(color);
-  if (block_) block_->SetColor(pen_color_);
+  if (!block_ || sent_.color == pen_color_) return;
+  block_->SetColor(pen_color_);
+  sent_.color = pen_color_;
 }
 
 // Weights the toolkit leaves as its by-level or by-cell marks (negative) draw as weight 0.
 void DgnDrawSink::SetWeight(int32_t weight) {
   const double width = weight < 0 ? 0.0 : std::trunc(weight / 76.0 * 2540.0);
-  if (!block_) return;
-  block_->SetLineWidth(static_cast<LONG>(std::min(width, 2147483647.0)));
+  const LONG line_width = static_cast<LONG>(std::min(width, 2147483647.0));
+  if (!block_ || sent_.width == line_width) return;
+  block_->SetLineWidth(line_width);
   block_->SetLineWidthMode(256);
+  sent_.width = line_width;
 }
 
 void DgnDrawSink::SetLineStyle(int32_t style) {
-  if (!block_) return;
-  if (style < 1 || style > 7) {
+  if (style < 1 || style > 7) style = 0;
+  if (!block_ || sent_.style == style) return;
+  sent_.style = style;
+  if (style == 0) {
     block_->SetLineStyle(0);
     return;
   }
@@ -175,6 +181,7 @@ void DgnDrawSink::Fill(int32_t color, int32_t style) {
   block_->AddFilledPolygons(static_cast<LONG>(polygon_counts_.size()), polygon_counts_.data(), static_cast<LONG>(points),
                             polygon_points_.data(), -1);
   block_->SetColor(pen_color_);
+  sent_.color = pen_color_;
 }
 
 void DgnDrawSink::FlushPoints() {
