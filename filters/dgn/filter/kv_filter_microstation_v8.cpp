@@ -33,6 +33,9 @@ constexpr uint16_t kTypeReference = 100;
 
 // The toolkit keeps process-wide state (its node list, fonts, reference folders): one load at a time.
 std::recursive_mutex g_toolkit_session;
+// A drawing opened inside a load (as a raster reference's image) would start a second load of the
+// toolkit's state on top of the first: it is refused.
+thread_local int t_loads = 0;
 
 bool IsUrlPath(const std::u16string& path) {
   const std::string text = Utf16ToUtf8(path.substr(0, 8));
@@ -98,7 +101,7 @@ HRESULT KvFilterMicrostationV8::GetPages(CAUUID* pages) {
 // What one load holds, given back in order at its end whatever path the load leaves by: the sink,
 // the file, then the toolkit user that the open added.
 struct KvFilterMicrostationV8::Load {
-  explicit Load(std::vector<std::string>* copies) : copies(copies) {}
+  explicit Load(std::vector<std::string>* copies) : copies(copies) { ++t_loads; }
   std::unique_lock<std::recursive_mutex> session{g_toolkit_session};
   dgn::DgnFile* file = nullptr;
   std::unique_ptr<DgnDrawSink> sink;
@@ -111,6 +114,7 @@ struct KvFilterMicrostationV8::Load {
     dgn_uninitialize();
     for (const std::string& copy : *copies) std::remove(copy.c_str());
     copies->clear();
+    --t_loads;
   }
 };
 
@@ -254,6 +258,7 @@ void KvFilterMicrostationV8::DrawModel(dgn::DgnFile* file, int32_t model, IKvNod
       if (type == kTypeReference || type == kTypeRasterReference || element->IsGraphic())
         NoteLevel(element->GetLevel(), block);
       if (type == kTypeReference) AttachReference(element, node, block, refs);
+      if (type == kTypeRasterReference) AttachRaster(element, node, refs);
     }
     delete all;
   }
@@ -396,7 +401,7 @@ HRESULT KvFilterMicrostationV8::ListModels(dgn::DgnFile* file, int32_t active) {
 
 HRESULT KvFilterMicrostationV8::LoadModelNode(IKvNode* node, IDispatch* contents) {
   std::u16string path;
-  if (FAILED(SourcePath(&path))) return E_FAIL;
+  if (t_loads > 0 || FAILED(SourcePath(&path))) return E_FAIL;
   Load load(&localCopies_);
   SetUpFonts(settings_.Text(kResourceFileSetting).c_str(), settings_.Text(kShxFontsSetting).c_str());
   load.file = dgn_open_file_wide(path.c_str());

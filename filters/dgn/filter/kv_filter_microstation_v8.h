@@ -64,6 +64,11 @@ class KvFilterMicrostationV8 final
   };
   const ReferenceDecision& DecideReference(const std::string& name);
   void AttachReference(dgn::DgnElement* element, IKvNode* node, IKvBlock2D* main, IKvBlockRefs* refs);
+  // A raster reference: its image opened as a nested document, the image's node attached to `node`.
+  void AttachRaster(dgn::DgnElement* element, IKvNode* node, IKvBlockRefs* refs);
+  void PlaceRasterNode(const dgn::DgnRasterPlacement& at, IKvNode* picture, IDispatch* block, double rotation,
+                       const std::string& path, IKvNode* node, IKvBlockRefs* refs);
+  static bool RasterOpenAllowed(const std::string& path);
   // The path becomes that of a local copy of what `bound` read (from an internet address).
   void LocalCopyOf(IKvDataObject* bound, std::string* path);
   static bool ApproveReference(const char16_t* storedName, const char16_t* path, void* self);
@@ -92,6 +97,7 @@ class KvFilterMicrostationV8 final
   // The folder of the last reference found by its own name or beside the master file.
   std::string lastFolder_;
   int32_t referenceIndex_ = 1000;
+  int32_t rasterIndex_ = 0;
   // This load's decisions by reference name: the toolkit's approval hook asks them too, so a name
   // the host approved may be opened wherever it leads.
   std::map<std::string, ReferenceDecision> decisions_;
