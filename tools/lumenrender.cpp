@@ -4,7 +4,8 @@
 // and writes each page, laid out on a printer's sheet, as a PNG through the control's SavePreviewPNG.
 // The files go to DIR (default: the current folder) as <name>-<page>.png, pages counted from 1; one
 // line per file is printed. LIST is "all" (the default) or page numbers and ranges such as "1,3-4".
-// The sheet is the default printer's, else an A4 sheet at 300 dpi. A page is written only once the
+// The sheet is the default printer's, else an A4 sheet at 300 dpi; the picture takes the sheet's
+// orientation, so a landscape --size of a portrait sheet is written upright. A page is written only once the
 // control has told (LoadComplete) that it arrived whole, which it is waited for SECONDS (default 60).
 // A 3D model of a local file, whose sheet
 // preview holds no model, is drawn instead by the document engine's converter at the size the engine

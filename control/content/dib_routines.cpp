@@ -1,6 +1,6 @@
 // Packed DIB routines: colour tables, palettes, rotation, transparent drawing and mono reduction.
 #include "control/content/dib_routines.h"
-#include "control/content/angle_degrees.h"
+#include "kernel/angle_degrees.h"
 
 #include <algorithm>
 #include <cmath>
@@ -185,18 +185,7 @@ int FindNearestColor(const void* dib, int red, int green, int blue) {
 }
 
 int GetRotatedExtentExact(double angle, double* width, double* height) {
-  if (!width || !height) return 1;
-  double s, c;
-  SinCosDegrees(360.0 - angle, &s, &c);
-  double w = *width / 2, h = *height / 2;
-  const double corners[4][2] = {{-w, h}, {w, h}, {w, -h}, {-w, -h}};
-  double mx = 0, my = 0;
-  for (const auto& p : corners) {
-    mx = std::max(mx, std::fabs(c * p[0] - s * p[1]));
-    my = std::max(my, std::fabs(s * p[0] + c * p[1]));
-  }
-  *width = 2 * mx;
-  *height = 2 * my;
+  if (width && height) RotatedExtentExact(angle, width, height);
   return 1;
 }
 

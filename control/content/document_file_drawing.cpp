@@ -345,7 +345,10 @@ lumen::control::PrintTextValues CDocumentFile::PrintTexts() const {
 void CDocumentFile::RenderPreview(int width, int height, HGLOBAL* out) {
   if (!out || !Owner || Closed || (!EngineDocument && Layouts.empty())) return;
   const CControlState& s = *Owner;
-  if (s.PrintPageWidth > s.PrintPageHeight && width < height) std::swap(width, height);
+  // The picture takes the paper's orientation: a landscape picture of portrait paper would draw the
+  // printable area across the whole picture and the drawing on a sheet of half its size.
+  if ((s.PrintPageWidth > s.PrintPageHeight && width < height) || (s.PrintPageWidth < s.PrintPageHeight && width > height))
+    std::swap(width, height);
   if (width <= 0 || height <= 0 || width > kMaxPreviewSide || height > kMaxPreviewSide) return;
   lumen::control::CDibCanvas canvas(width, height, 24);
   HDC dc = canvas.dc();

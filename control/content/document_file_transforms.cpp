@@ -3,7 +3,7 @@
 // drawn.
 #include <cmath>
 
-#include "control/content/angle_degrees.h"
+#include "kernel/angle_degrees.h"
 #include "control/content/content_page.h"
 #include "control/content/dib_routines.h"
 #include "control/content/document_file.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-using lumen::control::kRadiansPerDegree;
+using lumen::kRadiansPerDegree;
 
 
 double Trunc(double v) { return std::isfinite(v) ? std::trunc(v) : 0.0; }

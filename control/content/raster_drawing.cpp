@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "com/hresult.h"
-#include "control/content/angle_degrees.h"
+#include "kernel/angle_degrees.h"
 #include "control/content/dib_routines.h"
 #include "control/content/packed_dib.h"
 #include "control/content/raster_block.h"

@@ -1,4 +1,4 @@
-#include "control/content/angle_degrees.h"
+#include "kernel/angle_degrees.h"
 #include "control/content/snap_geometry.h"
 
 #include <cmath>

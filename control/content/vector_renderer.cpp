@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "control/content/angle_degrees.h"
 #include "control/content/block_colors.h"
+#include "kernel/angle_degrees.h"
 #include "control/content/vector_block.h"
 #include "control/content/vector_draw_pass.h"
 #include "control/content/dib_routines.h"

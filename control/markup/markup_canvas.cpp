@@ -1,4 +1,4 @@
-#include "control/content/angle_degrees.h"
+#include "kernel/angle_degrees.h"
 #include "control/markup/markup_canvas.h"
 
 #include <algorithm>

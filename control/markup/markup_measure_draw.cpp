@@ -5,7 +5,7 @@
 #include <array>
 #include <cmath>
 
-#include "control/content/angle_degrees.h"
+#include "kernel/angle_degrees.h"
 #include "control/core/number_conversions.h"
 #include "control/markup/markup_entity_draw.h"
 #include "control/markup/markup_user_set.h"

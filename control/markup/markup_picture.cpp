@@ -1,6 +1,6 @@
 // Pictures from the clipboard and from bitmaps, the picture operations of elements, and the
 // drawing of picture elements on a DC or into the export sink.
-#include "control/content/angle_degrees.h"
+#include "kernel/angle_degrees.h"
 #include "control/markup/markup_picture.h"
 
 #include <algorithm>

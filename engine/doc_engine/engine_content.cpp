@@ -273,7 +273,7 @@ int32_t EngineContent::Open(const std::string& path, const std::string& settings
   ComPtr<IUnknown> filter;
   std::string progId;
   const std::vector<RegisteredFilter> candidates = CandidateFilters(path, settingsKey);
-  if (FAILED(OpenWithFilters(candidates, data.get(), tree_.get(), nullptr, &filter, &progId))) {
+  if (FAILED(OpenWithFilters(candidates, data.get(), tree_.get(), nullptr, &filter, &progId, settingsKey))) {
     tree_ = nullptr;
     return kOpenNoFilter;
   }

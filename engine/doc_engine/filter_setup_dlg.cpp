@@ -4,11 +4,14 @@
 #include <vector>
 
 #include "com/activation.h"
+#include "com/task_memory.h"
 #include "interfaces/kv_document_tree.h"
 #include "oleauto/bstr.h"
-#include "oleauto/enum_variant.h"
+#include "filter_settings_store.h"
 #include "oleauto/variant.h"
 #include "ui/dialog.h"
+#include "ui/ole_property_page.h"
+#include "ui/property_frame.h"
 #include "ui/resources.h"
 
 namespace lumen::engine {
@@ -27,24 +30,13 @@ struct Setting {
   bool flag = false;  // shown as a check box
 };
 
-std::vector<Setting> ReadSettings(IDispatch* set) {
+std::vector<Setting> ReadSettings(IKvFilterSetup* setup) {
   std::vector<Setting> settings;
   ComPtr<IKvAttributes> attributes;
-  if (!set || FAILED(set->QueryInterface(IKvAttributes::kIid, attributes.put_void())) || !attributes) return settings;
-  ComPtr<IUnknown> walk;
-  ComPtr<IEnumVARIANT> names;
-  if (FAILED(attributes->get_NewEnum(walk.put())) || !walk ||
-      FAILED(walk->QueryInterface(IEnumVARIANT::kIid, names.put_void())) || !names)
-    return settings;
-  for (size_t i = 0; i < kMaxRows; ++i) {
-    Variant name;
-    ULONG got = 0;
-    if (names->Next(1, &name, &got) != S_OK || got != 1 || name.vt != VT_BSTR) break;
-    Setting s;
-    s.name = Utf8FromBstr(name.bstrVal);
-    if (FAILED(attributes->GetAttribute(name.bstrVal, nullptr, &s.value))) continue;
-    s.flag = s.value.vt == VT_BOOL;
-    settings.push_back(std::move(s));
+  for (auto& [name, value] : ReadFilterSettings(setup, &attributes)) {
+    if (settings.size() == kMaxRows) break;
+    const bool flag = value.vt == VT_BOOL;
+    settings.push_back(Setting{name, std::move(value), flag});
   }
   return settings;
 }
@@ -95,9 +87,7 @@ class CFilterSetupDlg final : public CDialog {
 
 HRESULT ShowFilterSettingsDialog(IKvFilterSetup* setup, const std::string& caption, const std::string& filter_name) {
   if (!setup) return E_POINTER;
-  ComPtr<IDispatch> set;
-  if (HRESULT hr = setup->GetSettings(set.put()); FAILED(hr)) return hr;
-  std::vector<Setting> settings = ReadSettings(set.get());
+  std::vector<Setting> settings = ReadSettings(setup);
   if (settings.empty()) return S_FALSE;
 
   std::vector<DialogItemResource> items;
@@ -126,6 +116,37 @@ HRESULT ShowFilterSettingsDialog(IKvFilterSetup* setup, const std::string& capti
     changed->PutAttribute(name.get(), s.value, kv::kAttributeDefault);
   }
   return setup->PutSettings(changed.get());
+}
+
+namespace {
+
+// The first page the filter names, when it names one.
+bool FirstPropertyPage(IUnknown* filter, CLSID* page) {
+  ComPtr<ISpecifyPropertyPages> pages;
+  CAUUID list{};
+  if (FAILED(filter->QueryInterface(ISpecifyPropertyPages::kIid, pages.put_void())) || !pages ||
+      FAILED(pages->GetPages(&list)))
+    return false;
+  const bool named = list.cElems > 0 && list.pElems;
+  if (named) *page = list.pElems[0];
+  CoTaskMemFree(list.pElems);
+  return named;
+}
+
+}  // namespace
+
+HRESULT ShowFilterSetupOf(const RegisteredFilter& filter, const std::string& caption, std::string_view settingsKey) {
+  ComPtr<IKvFilterSetup> setup;
+  if (FAILED(CreateInstanceByProgID(filter.progId, CLSCTX_ALL, IKvFilterSetup::kIid, setup.put_void())) || !setup)
+    return E_FAIL;
+  ApplySavedFilterSettings(settingsKey, filter.key, setup.get());
+  CLSID page{};
+  HRESULT shown = E_FAIL;
+  if (FirstPropertyPage(setup.get(), &page)) shown = ui::ShowPropertyFrame(nullptr, caption, setup.get(), page);
+  // A page that cannot be made leaves the settings to the generic dialog.
+  if (FAILED(shown)) shown = ShowFilterSettingsDialog(setup.get(), caption, filter.key);
+  if (shown == S_OK) SaveFilterSettings(settingsKey, filter.key, setup.get());
+  return shown;
 }
 
 }  // namespace lumen::engine

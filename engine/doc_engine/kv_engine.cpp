@@ -119,12 +119,8 @@ class KvEngine final : public ComObject<NoDispatchMembers<IKvEngine>> {
         if (f.setup) chosen.push_back(std::move(f));
     }
     HRESULT result = S_FALSE;
-    for (const RegisteredFilter& f : chosen) {
-      ComPtr<IKvFilterSetup> setup;
-      if (FAILED(CreateInstanceByProgID(f.progId, CLSCTX_ALL, IKvFilterSetup::kIid, setup.put_void())) || !setup)
-        continue;
-      if (ShowFilterSettingsDialog(setup.get(), Utf8FromBstr(caption), f.key) == S_OK) result = S_OK;
-    }
+    for (const RegisteredFilter& f : chosen)
+      if (ShowFilterSetupOf(f, Utf8FromBstr(caption), Settings().filterKey) == S_OK) result = S_OK;
     return result;
   }
   HRESULT SetFilterEnable(BSTR filter, VARIANT_BOOL enable) override {

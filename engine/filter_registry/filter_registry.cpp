@@ -1,5 +1,7 @@
 #include "filter_registry.h"
 
+#include "filter_settings_store.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -163,12 +165,14 @@ std::vector<RegisteredFilter> CandidateFilters(std::string_view name, std::strin
 }
 
 HRESULT OpenWithFilters(const std::vector<RegisteredFilter>& candidates, IKvDataObject* data, IKvDocument* document,
-                        IKvFilters* filters, ComPtr<IUnknown>* filter, std::string* progId) {
+                        IKvFilters* filters, ComPtr<IUnknown>* filter, std::string* progId,
+                        std::string_view settingsKey) {
   if (!data || !document || !filter) return E_POINTER;
   *filter = nullptr;
   for (const RegisteredFilter& candidate : candidates) {
     ComPtr<IKvFilter> made;
     if (FAILED(CreateInstanceByProgID(candidate.progId, CLSCTX_ALL, &made)) || !made) continue;
+    ApplySavedFilterSettings(settingsKey, candidate.key, made.get());
     // Every filter reads its source from the start; an earlier candidate may have moved the stream.
     ComPtr<IUnknown> storage;
     if (SUCCEEDED(data->get_Storage(storage.put())) && storage) {

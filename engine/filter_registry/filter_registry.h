@@ -69,8 +69,10 @@ std::vector<RegisteredFilter> CandidateFilters(std::string_view name,
 // Creates each candidate by its ProgID and calls its OpenDocument, the source's stream put back to
 // its start before each; a filter that refuses has the document closed again, so that nothing it
 // wrote stays. The first that takes the source is the result (as its IKvFilter); `filters` is handed
-// on. E_FAIL when none takes it.
+// on. Each filter made gets the user's saved values of its own settings first (from `settingsKey`).
+// E_FAIL when none takes it.
 HRESULT OpenWithFilters(const std::vector<RegisteredFilter>& candidates, IKvDataObject* data, IKvDocument* document,
-                        IKvFilters* filters, ComPtr<IUnknown>* filter, std::string* progId = nullptr);
+                        IKvFilters* filters, ComPtr<IUnknown>* filter, std::string* progId = nullptr,
+                        std::string_view settingsKey = kDefaultFilterSettingsKey);
 
 }  // namespace lumen::engine

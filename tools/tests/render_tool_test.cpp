@@ -68,6 +68,10 @@ TEST_F(RenderTool, WritesEveryPageAsAPngOfThePage) {
   ASSERT_EQ(one.status, 0) << one.out << one.err;
   EXPECT_EQ(one.out.find("page 1:"), std::string::npos) << one.out;
   EXPECT_EQ(Colours(out_ + "/plan-2.png", "[(50, 20)]"), "(100, 120) (0, 255, 0)\n");
+  // A landscape size on the portrait sheet is the sheet turned upright: the same picture.
+  const CommandResult turned = Render({"--out", out_, "--size", "120x100", "--pages", "2", sample_});
+  ASSERT_EQ(turned.status, 0) << turned.out << turned.err;
+  EXPECT_EQ(Colours(out_ + "/plan-2.png", "[(50, 20), (50, 100)]"), "(100, 120) (0, 255, 0) (255, 255, 255)\n");
 }
 
 // A page that broke off is no picture: the pages before it are written, it is told and the status

@@ -354,6 +354,35 @@ TEST_F(PageDrawingTest, PreviewShowsThePosterSheetsOfBothDirections) {
   EXPECT_EQ(untouched, reinterpret_cast<HGLOBAL>(0x1));
 }
 
+// A landscape picture asked of portrait paper is the portrait sheet: a landscape drawing fitted to
+// the paper's width fills the picture's width, as it fills the paper's.
+TEST_F(PageDrawingTest, PreviewTakesThePapersOrientation) {
+  cs::Page page = PageOf(List().Attr(65, kRed).Attr(64, kRed).Rect(16, 0, 0, 999, 799));
+  page.page_rect = page.first_rect = {0, 0, 999, 799};
+  auto doc = OpenWhole(OneLayout({page}));
+  state_.PrintPageWidth = 800;
+  state_.PrintPageHeight = 1000;
+  state_.SourceWidth = 1000;
+  state_.SourceHeight = 800;
+  state_.PrintScaleX = state_.PrintScaleY = 0.8;
+  HGLOBAL memory = nullptr;
+  doc->RenderPreview(300, 150, &memory);
+  const Preview preview = TakePreview(memory);
+  ASSERT_EQ(preview.width, 150);
+  ASSERT_EQ(preview.height, 300);
+  // k = 150 / 800: the page is 150 x 120 pixels from the top left; the paper below it is white.
+  EXPECT_EQ(preview.At(145, 60), kRed);
+  EXPECT_EQ(preview.At(5, 115), kRed);
+  EXPECT_EQ(preview.At(75, 200), kWhite);
+  // Landscape paper keeps a landscape picture so.
+  state_.PrintPageWidth = 1000;
+  state_.PrintPageHeight = 800;
+  state_.PrintScaleX = state_.PrintScaleY = 1;
+  memory = nullptr;
+  doc->RenderPreview(300, 150, &memory);
+  EXPECT_EQ(TakePreview(memory).width, 300);
+}
+
 // --- Engine documents ---
 
 class EnginePageDrawingTest : public ::testing::Test {

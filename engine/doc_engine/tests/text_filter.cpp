@@ -4,6 +4,9 @@
 //   @color r g b / @fill r g b        the pen and fill colours of what follows
 //   @line x1 y1 x2 y2 / @polygon x y x y ...
 //   @raster w h rrggbb                 a raster block of one colour covering (0, 0)-(w, h)
+//   @picture w h angle rrggbb          the node's child 0: a w x h raster block of one colour with
+//                                      CropMaxX w - 1 and CropMaxY h - 1, the node's InitialRotation
+//                                      the angle (when not 0); "@picture w h" alone: no crop values
 //   @metafile l t r b rrggbb           a metafile block of a filled rectangle, its bounds l t r b
 //   @node tx ty s ... @end             a node attached to the page, scaled by s and moved by (tx, ty)
 //   @unreadable                        the load fails, as a drawing the filter took but cannot read
@@ -105,7 +108,7 @@ class KvFilterLumenText final : public KvFilterObject<KvFilterLumenText, IKvFilt
       std::string colour;
       for (std::string word; words >> word;) {
         if (word.size() == 6 && word.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos &&
-            (command == "raster" || command == "metafile"))
+            (command == "raster" || command == "metafile" || command == "picture"))
           colour = word;
         else
           v.push_back(std::atof(word.c_str()));
@@ -120,6 +123,7 @@ class KvFilterLumenText final : public KvFilterObject<KvFilterLumenText, IKvFilt
       }
       if (command == "raster" && v.size() == 2) AddRaster(at.node.get(), at.list.get(), LONG(v[0]), LONG(v[1]), colour);
       if (command == "metafile" && v.size() == 4) AddMetafile(at.node.get(), at.list.get(), v, colour);
+      if (command == "picture" && (v.size() == 2 || v.size() == 3)) AddPicture(at.node.get(), v, colour);
       if (command == "node" && v.size() == 3) {
         ComPtr<IDispatch> made;
         ComPtr<IKvNode> nested;
@@ -183,6 +187,10 @@ class KvFilterLumenText final : public KvFilterObject<KvFilterLumenText, IKvFilt
     ComPtr<IDispatch> child = MakeBlock(node, kv::kChildRasterBlock);
     ComPtr<IKvRasterBlock> raster;
     if (!child || FAILED(child->QueryInterface(IKvRasterBlock::kIid, raster.put_void()))) return;
+    FillRaster(raster.get(), width, height, rrggbb);
+    list->AddBlock(child.get());
+  }
+  static void FillRaster(IKvRasterBlock* raster, LONG width, LONG height, const std::string& rrggbb) {
     Bstr none("None");
     raster->BeginRaster(width, height, 24, 0, 0, none.get(), 0, nullptr);
     const uint32_t rgb = Colour(rrggbb);
@@ -193,7 +201,20 @@ class KvFilterLumenText final : public KvFilterObject<KvFilterLumenText, IKvFilt
     }
     for (LONG y = 0; y < height; ++y) raster->WriteRows(5, y, 1, stride, row.data());
     raster->End();
-    list->AddBlock(child.get());
+  }
+  // A picture as a raster document's node holds it: child 0, with the crop its filter states.
+  void AddPicture(IKvNode* node, const std::vector<double>& v, const std::string& rrggbb) {
+    ComPtr<IDispatch> child;
+    node->CreateChild(Variant(int32_t{0}), Variant(static_cast<int16_t>(kv::kChildRasterBlock)), VARIANT_FALSE, nullptr,
+                      child.put());
+    ComPtr<IKvRasterBlock> raster;
+    if (!child || FAILED(child->QueryInterface(IKvRasterBlock::kIid, raster.put_void()))) return;
+    const LONG width = LONG(v[0]), height = LONG(v[1]);
+    FillRaster(raster.get(), width, height, rrggbb);
+    if (v.size() < 3) return;
+    Put(raster.get(), kv::kCropMaxX, Variant(double(width - 1)));
+    Put(raster.get(), kv::kCropMaxY, Variant(double(height - 1)));
+    if (v[2] != 0) Put(node, kv::kInitialRotation, Variant(v[2]));
   }
   void AddMetafile(IKvNode* node, IKvBlockRefs* list, const std::vector<double>& box, const std::string& rrggbb) {
     ComPtr<IDispatch> child = MakeBlock(node, kv::kChildMetafileBlock);

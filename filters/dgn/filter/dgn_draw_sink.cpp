@@ -78,19 +78,26 @@ COLORREF DgnDrawSink::PaletteColor(int32_t color) {
 
 void DgnDrawSink::SetColorIndex(int32_t color) {
   pen_color_ = PaletteColor(color);
-  if (block_) block_->SetColor(pen_color_);
+  if (!block_ || sent_.color == pen_color_) return;
+  block_->SetColor(pen_color_);
+  sent_.color = pen_color_;
 }
 
+// Weights the toolkit leaves as its by-level or by-cell marks (negative) draw as weight 0.
 void DgnDrawSink::SetWeight(int32_t weight) {
-  const double width = std::trunc(static_cast<uint32_t>(weight) / 76.0 * 2540.0);
-  if (!block_) return;
-  block_->SetLineWidth(static_cast<LONG>(std::min(width, 2147483647.0)));
+  const double width = weight < 0 ? 0.0 : std::trunc(weight / 76.0 * 2540.0);
+  const LONG line_width = static_cast<LONG>(std::min(width, 2147483647.0));
+  if (!block_ || sent_.width == line_width) return;
+  block_->SetLineWidth(line_width);
   block_->SetLineWidthMode(256);
+  sent_.width = line_width;
 }
 
 void DgnDrawSink::SetLineStyle(int32_t style) {
-  if (!block_) return;
-  if (style < 1 || style > 7) {
+  if (style < 1 || style > 7) style = 0;
+  if (!block_ || sent_.style == style) return;
+  sent_.style = style;
+  if (style == 0) {
     block_->SetLineStyle(0);
     return;
   }
@@ -107,12 +114,17 @@ dgn::DgnElement* DgnDrawSink::CurrentCell(dgn::DgnElement* cell) {
 
 // --- Complex and filled elements -------------------------------------------------------------------
 
+// A complex element without a fill inside a text is a font's filled glyph: its outlines, each one
+// closed by itself, are filled in the text's colour.
 void DgnDrawSink::BeginComplex(void* fill_info) {
   if (complex_depth_ == 0) chains_ = std::make_unique<DgnChainBuffer>(this);
   const auto* fill = static_cast<const dgn::DgnFillInfo*>(fill_info);
   if (fill && fill->GetKind() == dgn::kFillSolid) {
     fill_mode_ = true;
     fill_color_ = PaletteColor(fill->GetColor());
+  } else if (!fill && tracking_text_ && complex_depth_ == 0) {
+    fill_mode_ = glyph_fill_ = true;
+    fill_color_ = pen_color_;
   }
   ++complex_depth_;
 }
@@ -122,7 +134,7 @@ void DgnDrawSink::EndComplex(void* fill_info) {
   if (--complex_depth_ > 0) return;
   chains_->JoinChains();
   chains_->EmitPolygons(static_cast<const dgn::DgnFillInfo*>(fill_info));
-  fill_mode_ = false;
+  fill_mode_ = glyph_fill_ = false;
   // The outline goes over the fill, in the pen colour.
   chains_->EmitEdges();
   chains_.reset();
@@ -169,6 +181,7 @@ void DgnDrawSink::Fill(int32_t color, int32_t style) {
   block_->AddFilledPolygons(static_cast<LONG>(polygon_counts_.size()), polygon_counts_.data(), static_cast<LONG>(points),
                             polygon_points_.data(), -1);
   block_->SetColor(pen_color_);
+  sent_.color = pen_color_;
 }
 
 void DgnDrawSink::FlushPoints() {
@@ -247,7 +260,7 @@ void DgnDrawSink::TransformedPolyline(uint32_t count, const Point* points) {
 
 void DgnDrawSink::LineString2D(uint32_t count, const dgn::DgnPoint2* points) {
   if (fill_mode_ && chains_) {
-    chains_->AddOpen2D(count, points);
+    glyph_fill_ ? chains_->AddClosed2D(count, points) : chains_->AddOpen2D(count, points);
     return;
   }
   TransformedPolyline(count, points);
@@ -257,7 +270,7 @@ void DgnDrawSink::Shape2D(uint32_t count, const dgn::DgnPoint2* points) { LineSt
 
 void DgnDrawSink::LineString3D(uint32_t count, const dgn::DgnPoint3* points) {
   if (fill_mode_ && chains_) {
-    chains_->AddOpen3D(count, points);
+    glyph_fill_ ? chains_->AddClosed3D(count, points) : chains_->AddOpen3D(count, points);
     return;
   }
   TransformedPolyline(count, points);
@@ -337,7 +350,7 @@ void DgnDrawSink::EndText(const uint8_t* text, uint32_t length, const Box& fallb
 // The font places the text on this sink's transform stack and draws its glyphs as segments, line
 // strings and arcs through the sink, so they take the drawing scale, the cut-off and the pen colour
 // the text's symbology set; a resource font's filled glyph comes as a complex element without a fill
-// and so shows its outline. Without a file there is no font table: nothing is drawn.
+// (see BeginComplex). Without a file there is no font table: nothing is drawn.
 template <class Params>
 void DgnDrawSink::DrawGlyphs(const Params& params, const uint8_t* text) {
   dgn::DgnFont* font = file_ && text ? file_->GetFont(params.font) : nullptr;

@@ -27,10 +27,19 @@ class DgnDrawSink final : public dgn::DgnFullOutput {
   ~DgnDrawSink() override;
 
   // Set by the loader.
-  void SetBlock(IKvBlock2D* block) { block_ = ComPtr<IKvBlock2D>(block); }
+  void SetBlock(IKvBlock2D* block) {
+    block_ = ComPtr<IKvBlock2D>(block);
+    sent_ = {};
+  }
   IKvBlock2D* GetBlock() const { return block_.get(); }
-  void SetScale(double scale) { scale_ = scale; }
-  void SetDashUnit(double unit) { dash_unit_ = unit; }
+  void SetScale(double scale) {
+    scale_ = scale;
+    sent_.style = -1;
+  }
+  void SetDashUnit(double unit) {
+    dash_unit_ = unit;
+    sent_.style = -1;
+  }
   // Lines whose two ends both lie beyond a limit (before scaling) are not drawn.
   void SetLimits(double limit_x, double limit_y) { limit_x_ = limit_x, limit_y_ = limit_y; }
   // 256 entries of red, green and blue; null: the default table.
@@ -99,11 +108,20 @@ class DgnDrawSink final : public dgn::DgnFullOutput {
   Box PlacementBox3D(const dgn::DgnTextParams3D& params) const;
 
   ComPtr<IKvBlock2D> block_;
+  // The symbology the block was last given, so that elements of the same colour, width and style
+  // do not set it again (-1: not given since the block was set).
+  struct Sent {
+    int64_t color = -1;
+    int64_t width = -1;
+    int32_t style = -1;
+  } sent_;
   dgn::DgnTransformStack* stack_ = nullptr;
   dgn::DgnFile* file_ = nullptr;
   const uint8_t* color_table_ = nullptr;
   std::vector<double> outline_;  // x, y pairs
   bool fill_mode_ = false;
+  // The fill is a font's glyph: every line string is a closed outline of its own.
+  bool glyph_fill_ = false;
   COLORREF fill_color_ = 0, pen_color_ = 0;
   Box text_box_{};
   bool tracking_text_ = false;

@@ -92,8 +92,21 @@ std::vector<ReferenceCandidate> ReferenceCandidates(const std::string& name, con
   return out;
 }
 
+// A URL inside one of the user's URL folders: the folder, its separator, then one plain file name.
+static bool InsideUrlFolder(const std::string& path, const std::string& referenceFolders) {
+  for (const std::string& entry : SplitFolders(referenceFolders)) {
+    if (!HasUrlScheme(entry)) continue;
+    const std::string folder = JoinPath(entry, "");
+    if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) continue;
+    const std::string name = path.substr(folder.size());
+    if (name != "." && name != ".." && name.find_first_of("/\\?#") == std::string::npos) return true;
+  }
+  return false;
+}
+
 bool IsConfinedPath(const std::string& path, const std::string& masterFolder, const std::string& referenceFolders) {
-  if (path.empty() || HasUrlScheme(path) || HasDotDot(path)) return false;
+  if (path.empty() || HasDotDot(path)) return false;
+  if (HasUrlScheme(path)) return InsideUrlFolder(path, referenceFolders);
   const std::filesystem::path canonical = Canonical(path);
   if (Inside(canonical, Canonical(masterFolder))) return true;
   for (const std::string& entry : SplitFolders(referenceFolders)) {

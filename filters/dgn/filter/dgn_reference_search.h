@@ -31,7 +31,8 @@ std::vector<ReferenceCandidate> ReferenceCandidates(const std::string& name, con
                                                     const std::string& lastFolder, const std::string& referenceFolders);
 
 // True when the path, made canonical, lies inside the master folder or one of the reference folders
-// (a dotted one inside the master folder). URLs and names with ".." are never inside.
+// (a dotted one inside the master folder). Names with ".." are never inside; a URL only when it is
+// one plain file name inside a reference folder that is itself a URL.
 bool IsConfinedPath(const std::string& path, const std::string& masterFolder, const std::string& referenceFolders);
 
 }  // namespace lumen

@@ -10,6 +10,7 @@
 
 #include "com/activation.h"
 #include "dgn_drawing_scale.h"
+#include "dgn_local_copy.h"
 #include "dgn_reference_search.h"
 #include "dgn_source_kind.h"
 #include "dgn_thumbnail.h"
@@ -32,6 +33,9 @@ constexpr uint16_t kTypeReference = 100;
 
 // The toolkit keeps process-wide state (its node list, fonts, reference folders): one load at a time.
 std::recursive_mutex g_toolkit_session;
+// A drawing opened inside a load (as a raster reference's image) would start a second load of the
+// toolkit's state on top of the first: it is refused.
+thread_local int t_loads = 0;
 
 bool IsUrlPath(const std::u16string& path) {
   const std::string text = Utf16ToUtf8(path.substr(0, 8));
@@ -97,14 +101,20 @@ HRESULT KvFilterMicrostationV8::GetPages(CAUUID* pages) {
 // What one load holds, given back in order at its end whatever path the load leaves by: the sink,
 // the file, then the toolkit user that the open added.
 struct KvFilterMicrostationV8::Load {
+  explicit Load(std::vector<std::string>* copies) : copies(copies) { ++t_loads; }
   std::unique_lock<std::recursive_mutex> session{g_toolkit_session};
   dgn::DgnFile* file = nullptr;
   std::unique_ptr<DgnDrawSink> sink;
+  // The local copies of references read from internet addresses, removed with the load.
+  std::vector<std::string>* copies;
   ~Load() {
     dgn::dgn_set_reference_approval(nullptr, nullptr);
     sink.reset();
     if (file) file->Close();
     dgn_uninitialize();
+    for (const std::string& copy : *copies) std::remove(copy.c_str());
+    copies->clear();
+    --t_loads;
   }
 };
 
@@ -200,9 +210,9 @@ dgn::DgnElementIterator* KvFilterMicrostationV8::NewWalk(dgn::DgnFile* file, int
   it->DisplayableOnly();
   if (graphics_only) it->GraphicsOnly();
   it->SetModel(model);
-  it->SetView(0);
-  if (dgn::DgnView* view = file->GetView(model, 0))
-    if (const dgn::DgnLevelMask* mask = view->GetLevelMask()) it->SetLevelMask(mask);
+  // The lookups of view 0 scan the whole file: they are made once a load (FindViews).
+  if (view_.any) it->SetView(0);
+  if (view_.mask) it->SetLevelMask(view_.mask);
   return it;
 }
 
@@ -230,23 +240,30 @@ void KvFilterMicrostationV8::NoteLevel(uint32_t level, IKvBlock2D* block) {
   levels_.insert(level);
 }
 
+void KvFilterMicrostationV8::FindViews(dgn::DgnFile* file, int32_t model) {
+  view_.any = file->FindView(0) != nullptr;
+  dgn::DgnView* view = view_.any ? file->GetView(model, 0) : nullptr;
+  view_.mask = view ? view->GetLevelMask() : nullptr;
+}
+
 void KvFilterMicrostationV8::DrawModel(dgn::DgnFile* file, int32_t model, IKvNode* node, IKvBlock2D* block,
                                        IKvBlockRefs* refs) {
-  // Reference attachments stand among the model's control elements.
+  // Reference attachments stand among the model's control elements. The walk notes the levels of
+  // the graphic elements, which are those the drawing walk meets, and of the attachments.
   if (dgn::DgnElementIterator* all = NewWalk(file, model, false)) {
     for (dgn::DgnNode* item = all->Next(); item; item = all->Next()) {
       if (item->GetNodeKind() != dgn::DgnNode::kElementNode) continue;
       auto* element = static_cast<dgn::DgnElement*>(item);
-      if (element->GetType() == kTypeReference) AttachReference(element, node, block, refs);
+      const uint16_t type = element->GetType();
+      if (type == kTypeReference || type == kTypeRasterReference || element->IsGraphic())
+        NoteLevel(element->GetLevel(), block);
+      if (type == kTypeReference) AttachReference(element, node, block, refs);
+      if (type == kTypeRasterReference) AttachRaster(element, node, refs);
     }
     delete all;
   }
   dgn::DgnElementIterator* it = NewWalk(file, model, true);
   if (!it) return;
-  for (dgn::DgnNode* item = it->Next(); item; item = it->Next()) {
-    if (item->GetNodeKind() == dgn::DgnNode::kElementNode) NoteLevel(static_cast<dgn::DgnElement*>(item)->GetLevel(), block);
-  }
-  it->Reset();
   for (dgn::DgnNode* item = it->Next(); item; item = it->Next()) {
     if (item->GetNodeKind() != dgn::DgnNode::kElementNode) continue;
     auto* element = static_cast<dgn::DgnElement*>(item);
@@ -269,6 +286,7 @@ bool KvFilterMicrostationV8::FindReferenceFile(const std::string& name, std::str
     if (FAILED(probe->BindToStorage(Bstr(candidate.path).get(), VARIANT_FALSE))) continue;
     if (candidate.remember) lastFolder_ = FolderPart(candidate.path);
     *path = candidate.path;
+    if (HasUrlScheme(candidate.path)) LocalCopyOf(probe.get(), path);
     return true;
   }
   return false;
@@ -287,6 +305,10 @@ const KvFilterMicrostationV8::ReferenceDecision& KvFilterMicrostationV8::DecideR
   if (action == 4 && offered.get()) {
     decision.path = Utf8FromBstr(offered.get());
     decision.approved = true;
+    ComPtr<IKvDataObject> probe;
+    if (HasUrlScheme(decision.path) && SUCCEEDED(CreateInstanceByProgID(kv::kDataObjectProgId, CLSCTX_ALL, &probe)) &&
+        probe && SUCCEEDED(probe->BindToStorage(Bstr(decision.path).get(), VARIANT_FALSE)))
+      LocalCopyOf(probe.get(), &decision.path);
   }
   return decisions_.emplace(name, std::move(decision)).first->second;
 }
@@ -319,6 +341,13 @@ void KvFilterMicrostationV8::AttachReference(dgn::DgnElement* element, IKvNode* 
   sink_->SetBlock(main);
   refs->AddBlock(child.get());
   block->End();
+}
+
+void KvFilterMicrostationV8::LocalCopyOf(IKvDataObject* bound, std::string* path) {
+  std::string copy;
+  if (MakeLocalCopy(bound, &copy) != 1) return;
+  localCopies_.push_back(copy);
+  *path = copy;
 }
 
 bool KvFilterMicrostationV8::ApproveReference(const char16_t* storedName, const char16_t*, void* self) {
@@ -372,8 +401,8 @@ HRESULT KvFilterMicrostationV8::ListModels(dgn::DgnFile* file, int32_t active) {
 
 HRESULT KvFilterMicrostationV8::LoadModelNode(IKvNode* node, IDispatch* contents) {
   std::u16string path;
-  if (FAILED(SourcePath(&path))) return E_FAIL;
-  Load load;
+  if (t_loads > 0 || FAILED(SourcePath(&path))) return E_FAIL;
+  Load load(&localCopies_);
   SetUpFonts(settings_.Text(kResourceFileSetting).c_str(), settings_.Text(kShxFontsSetting).c_str());
   load.file = dgn_open_file_wide(path.c_str());
   if (!load.file) return E_FAIL;
@@ -391,6 +420,7 @@ HRESULT KvFilterMicrostationV8::LoadModelNode(IKvNode* node, IDispatch* contents
   decisions_.clear();
   dgn_set_reference_path(settings_.Text(kReferenceFoldersSetting).c_str());
   dgn::dgn_set_reference_approval(&KvFilterMicrostationV8::ApproveReference, this);
+  FindViews(load.file, model);
   const dgn::DgnRangeBlock range = CollectModelRange(load.file, model);
   scale_ = DgnDrawingScale(range);
   // Lines far beyond the drawing are cut off; a maximum at or below 0 sets no limit, as three times

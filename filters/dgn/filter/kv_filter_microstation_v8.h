@@ -64,10 +64,19 @@ class KvFilterMicrostationV8 final
   };
   const ReferenceDecision& DecideReference(const std::string& name);
   void AttachReference(dgn::DgnElement* element, IKvNode* node, IKvBlock2D* main, IKvBlockRefs* refs);
+  // A raster reference: its image opened as a nested document, the image's node attached to `node`.
+  void AttachRaster(dgn::DgnElement* element, IKvNode* node, IKvBlockRefs* refs);
+  void PlaceRasterNode(const dgn::DgnRasterPlacement& at, IKvNode* picture, IDispatch* block, double rotation,
+                       const std::string& path, IKvNode* node, IKvBlockRefs* refs);
+  static bool RasterOpenAllowed(const std::string& path);
+  // The path becomes that of a local copy of what `bound` read (from an internet address).
+  void LocalCopyOf(IKvDataObject* bound, std::string* path);
   static bool ApproveReference(const char16_t* storedName, const char16_t* path, void* self);
   // The file's path as the load opens it: the local copy behind the storage for a URL.
   HRESULT SourcePath(std::u16string* path);
   int32_t ChooseModel(IDispatch* contents, int32_t active) const;
+  // Whether the file has a view 0, and the level mask of the model's view 0, for every walk.
+  void FindViews(dgn::DgnFile* file, int32_t model);
   dgn::DgnElementIterator* NewWalk(dgn::DgnFile* file, int32_t model, bool graphics_only) const;
   dgn::DgnRangeBlock CollectModelRange(dgn::DgnFile* file, int32_t model) const;
   void NoteLevel(uint32_t level, IKvBlock2D* block);
@@ -88,13 +97,19 @@ class KvFilterMicrostationV8 final
   // The folder of the last reference found by its own name or beside the master file.
   std::string lastFolder_;
   int32_t referenceIndex_ = 1000;
+  int32_t rasterIndex_ = 0;
   // This load's decisions by reference name: the toolkit's approval hook asks them too, so a name
   // the host approved may be opened wherever it leads.
   std::map<std::string, ReferenceDecision> decisions_;
+  std::vector<std::string> localCopies_;
   DgnDrawSink* sink_ = nullptr;
   // The levels the walks met, and the one set last on the block.
   std::set<uint32_t> levels_;
   int64_t currentLevel_ = -1;
+  struct {
+    bool any = false;
+    const dgn::DgnLevelMask* mask = nullptr;
+  } view_;
 };
 
 }  // namespace lumen

@@ -20,6 +20,7 @@
 #include "elements/dgn_design_file_header.h"
 #include "elements/dgn_fill_linkages.h"
 #include "elements/dgn_level_mask.h"
+#include "elements/dgn_raster_references.h"
 #include "elements/dgn_reference_attachment.h"
 #include "elements/dgn_reference_files.h"
 #include "elements/dgn_shared_cells.h"

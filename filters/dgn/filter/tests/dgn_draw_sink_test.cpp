@@ -52,7 +52,11 @@ TEST_F(DgnDrawSinkTest, WeightsAndStylesBecomeWidthsAndDashes) {
       {1, 8, 1, 33, {}},  // style 8 is no standard style: solid
       {3, 1, 1, 100, {1000, 5000}},
       {76, 4, 2, 2540, {10000, 6000, 2000, 6000}},
-      {-1, 7, 1, 2147483647, {8000, 3000, 3000, 3000}},  // an unsigned weight beyond any width is clamped
+      {2147483647, 7, 1, 2147483647, {8000, 3000, 3000, 3000}},  // a weight beyond any width is clamped
+      // The toolkit's by-level and by-cell marks, left unresolved (multiline profiles send them), are
+      // no weights: drawn 2^31 units wide they painted whole pages black.
+      {-1, 0, 1, 0, {}},
+      {-2, 0, 1, 0, {}},
   };
   sink_.SetDashUnit(1000.0);
   for (const Case& c : cases) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dgn_graphic_records.h"
+#include "dgn_rsc_fixture.h"
 #include "dgn_toolkit.h"
 #include "dgn_v8_fixture.h"
 #include "engine/document_tree/testing/server_registration.h"
@@ -30,11 +31,12 @@ Bytes Line2D(uint32_t level, uint64_t id, double x0, double y0, double x1, doubl
   return dgn::testing::Record({.type = 3, .flags = 0x1000, .level = level, .id = id, .body = body});
 }
 
-// A text in the built-in stroke font (font 0), left-bottom justified at (x, y), `height` high, in
-// colour `color`; 2D, or 3D (unrotated) at z = 0.
-Bytes TextRecord(bool three_d, const std::string& text, double x, double y, double height, int32_t color, uint64_t id) {
+// A text in font `font` (0: the built-in stroke font), left-bottom justified at (x, y), `height`
+// high, in colour `color`; 2D, or 3D (unrotated) at z = 0.
+Bytes TextRecord(bool three_d, const std::string& text, double x, double y, double height, int32_t color, uint64_t id,
+                 uint32_t font = 0) {
   Bytes body = dgn::testing::DisplayHeader(three_d ? 0x0800 : 0, 0, 0, color);
-  dgn::testing::PutLe(body, 0, 4);
+  dgn::testing::PutLe(body, font, 4);
   dgn::testing::PutLe(body, 0, 2);
   dgn::testing::PutLe(body, text.size(), 2);
   dgn::testing::PutDoubles(body, {1000, 1000, height * text.size(), height});
@@ -301,6 +303,67 @@ TEST_F(HeronFilterTest, TextsDrawTheirGlyphsInsideTheirNamedAreas) {
     document_->Close();
     document_ = nullptr;
   }
+}
+
+// A resource font's filled glyph is filled in the text's colour, each outline a polygon of its own
+// (an "O" of an outer and an inner square gives two, the hole drawn by the fill rule), with its
+// outline over the fill; a glyph of polylines only stays lines.
+TEST_F(HeronFilterTest, FilledGlyphsOfResourceFontsAreFilledInTheTextsColour) {
+  using dgn::testing::RscElement;
+  const std::vector<dgn::testing::RscGlyph> glyphs = {
+      {'O', 1000,
+       [] {
+         dgn::testing::RscBytes w = RscElement(3, {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}});
+         const dgn::testing::RscBytes hole = RscElement(3, {{250, 250}, {250, 750}, {750, 750}, {750, 250}});
+         w.insert(w.end(), hole.begin(), hole.end());
+         return w;
+       }()},
+      {'L', 1000, RscElement(1, {{0, 1000}, {0, 0}, {1000, 0}})},
+  };
+  // Kept with the pictures: lumenrender draws the drawing in that folder, where "font.rsc" serves.
+  const std::string folder = lumen::testing::PictureFolder("heron_filled_glyphs");
+  const std::string font = folder + "/font.rsc";
+  lumen::testing::WriteBytes(font, dgn::testing::RscFile(10, 5, "filled", glyphs));
+  const std::string path = folder + "/filled.dgn";
+  const Bytes frame = Line2D(1, 200, 0, 0, 1000, 500, 2);
+  WriteOneModel(path, "#000000", "Texts", {frame, TextRecord(false, "OL", 100, 200, 40, 3, 201, 5)}, 2);
+  ASSERT_EQ(Open(path), S_OK);
+  ComPtr<IKvFilterSetup> setup;
+  ASSERT_EQ(filter_->QueryInterface(IKvFilterSetup::kIid, setup.put_void()), S_OK);
+  ComPtr<IKvAttributes> set;
+  ASSERT_EQ(CreateInstanceByProgID(kv::kAttributeProgId, CLSCTX_ALL, &set), S_OK);
+  set->PutAttribute(Bstr("ResourceFile").get(), Variant(font), 0);
+  setup->PutSettings(set.get());
+  ComPtr<IDispatch> node;
+  ASSERT_EQ(testing::GetFilterNode(filter_.get(), Variant(), true, &node), S_OK);
+  auto blocks = Blocks2D(node.get());
+  ASSERT_EQ(blocks.size(), 1u);
+  const kv::Content2D& c = *blocks[0];
+  std::vector<const kv::Record2D*> fills;
+  size_t lines = 0, polylines = 0;
+  for (const kv::Record2D& r : c.records) {
+    if (r.kind == kv::Record2DKind::FilledPolygons) fills.push_back(&r);
+    lines += r.kind == kv::Record2DKind::Line;
+    polylines += r.kind == kv::Record2DKind::Polyline;
+  }
+  ASSERT_EQ(fills.size(), 1u);
+  const kv::Record2D& fill = *fills[0];
+  ASSERT_EQ(fill.rings, 2u);
+  EXPECT_EQ(c.ringCounts.at(fill.firstRing), 4u);
+  EXPECT_EQ(c.ringCounts.at(fill.firstRing + 1), 4u);
+  EXPECT_EQ(c.pens.at(fill.pen).fillColor, 0x0000FFu);  // colour 3, red
+  // The 40-unit-high "O" stands at (100, 200): its outer square's corners.
+  const double scale = c.points[2] / 1000;
+  double low_x = 1e300, high_x = -1e300;
+  for (uint32_t k = fill.first; k < fill.first + fill.count; ++k) {
+    low_x = std::min(low_x, c.points[2 * k]);
+    high_x = std::max(high_x, c.points[2 * k]);
+  }
+  EXPECT_NEAR(low_x, 100 * scale, 1e-6 * scale);
+  EXPECT_NEAR(high_x, 140 * scale, 1e-6 * scale);
+  // The frame, the eight edges of the two rings over the fill; "L" as one polyline.
+  EXPECT_EQ(lines, 1u + 8u);
+  EXPECT_EQ(polylines, 1u);
 }
 
 // Damaged copies of real files, and records that once broke the toolkit, open and load as far as the

@@ -3,6 +3,7 @@
 // which open only with the host's approval. Files written with the toolkit's fixture writer.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,7 +14,9 @@
 #include "filters/framework/testing/filter_test_support.h"
 #include "interfaces/kv_block_content.h"
 #include "interfaces/kv_child_walk.h"
+#include "kernel/files.h"
 #include "kv_filter_microstation_v8.h"
+#include "net/testing/loopback_server.h"
 #include "testing/test_support.h"
 
 namespace lumen {
@@ -21,6 +24,7 @@ namespace {
 
 using dgn::testing::AttachmentRecord;
 using dgn::testing::Line2DRecord;
+using dgn::testing::RasterReferenceRecord;
 using dgn::testing::WriteDesign;
 
 // Answers XrefPath with a fixed action and path (empty: the path as offered), and lists what it saw.
@@ -42,6 +46,19 @@ class XrefSink final : public ComObject<_IKvFilterEvents> {
   std::string replacement;
   std::vector<std::string> offered;
 };
+
+// The drawing scale of a load: the main block's far end of the line (100, 50) over 100.
+double OriginalScale(IDispatch* node) {
+  double scale = 0;
+  kv::ForEachChild(node, [&](IKvChildren*, LONG, const VARIANT& index, LONG type, IDispatch* child) {
+    ComPtr<IKvBlockData> data;
+    if (type == kv::kChild2DBlock && index.vt == VT_I4 && index.lVal == 10000 &&
+        SUCCEEDED(child->QueryInterface(IID_IKvBlockData, data.put_void())) && data->Get2D()->points.size() >= 4)
+      scale = data->Get2D()->points[2] / 100;
+    return true;
+  });
+  return scale;
+}
 
 struct ReferenceBlock {
   LONG index;
@@ -186,6 +203,108 @@ TEST_F(HeronReferenceTest, FilesAttachingEachOtherOrThemselvesEnd) {
   const auto blocks = Load({"a.dgn", "master.dgn"});
   ASSERT_EQ(blocks.size(), 2u);
   EXPECT_GE(blocks[0].records, 1u);
+}
+
+// A reference at an internet address is read from a local "kva" copy in the temporary folder, which
+// the load removes at its end; an address comes from the user's reference folders or from the host's
+// answer, never from the drawing alone.
+TEST_F(HeronReferenceTest, UrlReferencesAreCopiedLocallyOnlyWithTheUsersOrHostsSay) {
+  lumen::testing::LoopbackServer server;
+  const std::string served = dir_ / "served.dgn";
+  WriteDesign(served, {Line2DRecord(0, 0, 3, 3, 200)}, {});
+  ASSERT_TRUE(server.Start("{\"routes\": [{\"method\": \"GET\", \"path\": \"/refs/far.dgn\", \"body_file\": \"" + served +
+                           "\"}, {\"path\": \"*\", \"status\": 404, \"body\": \"no\"}]}"))
+      << server.error();
+  auto requests = [&] {
+    size_t n = 0;
+    for (const auto& r : server.Requests()) n += r.path == "/refs/far.dgn";
+    return n;
+  };
+  char folder[MAX_PATH] = {};
+  GetTempPathA(sizeof folder, folder);
+  auto is_copy = [&](const std::string& path) {
+    return path.rfind(std::string(folder) + "kva", 0) == 0 && !std::filesystem::exists(path);
+  };
+
+  // Found in a reference folder that is an address: copied, recorded, removed after the load.
+  auto blocks = Load({"far.dgn"}, nullptr, server.Url("/refs"));
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_TRUE(is_copy(blocks[0].source)) << blocks[0].source;
+  EXPECT_EQ(requests(), 1u);
+
+  // An address named by the drawing is not fetched without the host.
+  const std::string url = server.Url("/refs/far.dgn");
+  document_->Close();
+  blocks = Load({url});
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].source, url);
+  EXPECT_EQ(requests(), 1u);
+
+  // The host's answer (action 4 with the address) fetches it.
+  document_->Close();
+  XrefSink approve;
+  approve.answer = 4;
+  approve.replacement = url;
+  blocks = Load({"far.dgn"}, &approve);
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_TRUE(is_copy(blocks[0].source)) << blocks[0].source;
+  EXPECT_EQ(requests(), 2u);
+}
+
+// A raster reference's image opens as a nested document through the registered filters (the test
+// filter's pictures here); its node is attached to the drawing's node from child 0 on and placed on
+// the reference's rectangle, turned by the picture's rotation. A picture without crop values, and a
+// reference naming the drawing itself, are not placed.
+TEST_F(HeronReferenceTest, RasterReferencesArePlacedOnTheirRectangles) {
+  testing::RegisterServers({LUMEN_TEXT_FILTER_PATH});
+  lumen::testing::WriteText(master_ + "/flat.ltx", "LUMENTEXT\n@picture 200 100 0 ff0000\n");
+  lumen::testing::WriteText(master_ + "/turned.ltx", "LUMENTEXT\n@picture 100 50 90 00ff00\n");
+  lumen::testing::WriteText(master_ + "/bare.ltx", "LUMENTEXT\n@picture 100 50\n");
+  const struct {
+    const char* name;
+    bool placed;
+    double scale_width;  // the crop extent the rectangle's width is fitted to
+  } cases[] = {{"flat.ltx", true, 200}, {"turned.ltx", true, 50}, {"bare.ltx", false, 0}, {"master.dgn", false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteDesign(master_ + "/master.dgn", {Line2DRecord(0, 0, 100, 50, 100)},
+                {RasterReferenceRecord(c.name, 10, 20, 60, 30)});
+    if (document_) document_->Close();
+    ASSERT_EQ(testing::OpenWithFilter("Heron.KvFilterMicrostationV8", master_ + "/master.dgn", &document_, &filter_), S_OK);
+    ComPtr<IDispatch> node;
+    ASSERT_EQ(testing::GetFilterNode(filter_.get(), Variant(), true, &node), S_OK);
+    ComPtr<IKvNode> drawing;
+    ASSERT_EQ(node->QueryInterface(IKvNode::kIid, drawing.put_void()), S_OK);
+    ComPtr<IDispatch> picture;
+    Variant descriptor;
+    drawing->GetChild(Variant(int32_t{0}), &descriptor, nullptr, picture.put());
+    EXPECT_EQ(picture != nullptr, c.placed);
+    if (!c.placed) continue;
+    ASSERT_EQ(descriptor.vt, VT_DISPATCH);
+    ComPtr<IKvBlockPlacement> placement;
+    ASSERT_EQ(descriptor.pdispVal->QueryInterface(IKvBlockPlacement::kIid, placement.put_void()), S_OK);
+    // The drawing scale from the main block's line end (100, 50).
+    const double s = OriginalScale(node.get());
+    LONG mode = -1;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    ASSERT_EQ(placement->GetClip(&mode, &left, &top, &right, &bottom), S_OK);
+    EXPECT_EQ(mode, 0);
+    EXPECT_DOUBLE_EQ(left, std::trunc(10 * s));
+    EXPECT_DOUBLE_EQ(top, std::trunc(20 * s));  // the clip's top is the rectangle's bottom
+    EXPECT_DOUBLE_EQ(right, std::trunc(70 * s));
+    EXPECT_DOUBLE_EQ(bottom, std::trunc(50 * s));
+    double m[16] = {};
+    ASSERT_EQ(placement->GetMatrix(m), S_OK);
+    const double sx = (std::trunc(70 * s) - std::trunc(10 * s) + 1) / c.scale_width;
+    // The length a unit of the picture's x takes on the drawing.
+    EXPECT_NEAR(std::hypot(m[0], m[4]), sx, 1e-9 * sx);
+    ComPtr<IDispatch> raster;
+    ComPtr<IKvNode> pictureNode;
+    ASSERT_EQ(picture->QueryInterface(IKvNode::kIid, pictureNode.put_void()), S_OK);
+    ASSERT_EQ(pictureNode->GetChild(Variant(int32_t{0}), nullptr, nullptr, raster.put()), S_OK);
+    EXPECT_EQ(Utf8FromBstr(testing::NodeAttribute(raster.get(), kv::kBlockSource).bstrVal), master_ + "/" + c.name);
+    EXPECT_EQ(Utf8FromBstr(testing::NodeAttribute(raster.get(), kv::kBlockName).bstrVal), c.name);
+  }
 }
 
 TEST_F(HeronReferenceTest, KvdumpListsTwoReferenceBlocksAndLumenrenderDrawsThem) {

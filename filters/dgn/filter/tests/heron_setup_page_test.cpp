@@ -8,13 +8,17 @@
 #include <vector>
 
 #include "com/activation.h"
+#include "com/registry_value.h"
 #include "com/task_memory.h"
 #include "engine/document_tree/testing/server_registration.h"
 #include "filters/framework/testing/filter_test_support.h"
 #include "kernel/label_lines.h"
 #include "kv_setup_microstation_v8.h"
 #include "testing/test_support.h"
+#include "filter_registry.h"
+#include "interfaces/engine.h"
 #include "ui/common_dialogs.h"
+#include "ui/property_frame.h"
 #include "ui/test_driver.h"
 
 namespace lumen {
@@ -171,6 +175,82 @@ TEST_F(HeronSetupPageTest, TheLabelFileBesideTheModuleRenamesTheGroupsAndLabels)
   EXPECT_EQ(ui::testing::ItemText(dialog, 238), "Font resource");
   EXPECT_EQ(ui::testing::ItemText(dialog, 236), "SHX Font Folders");
   EXPECT_EQ(ui::testing::ItemText(dialog, 239), "Resource File:");
+}
+
+// The child of the frame that holds the page's controls.
+HWND PageIn(HWND frame) {
+  for (HWND child = ::GetWindow(frame, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    if (::GetDlgItem(child, kIdReferenceFolders)) return child;
+  return nullptr;
+}
+
+// The filter's setup as the product shows it: the engine's ShowFilterSetup (the control's filter
+// settings command) shows Heron's own page in a frame with OK, Cancel and Apply; OK applies what the
+// user typed, the engine keeps it for the filter objects it makes later, and they start from it.
+TEST(HeronSetupThroughEngine, TheEngineShowsTheFiltersOwnPageAndKeepsWhatItApplies) {
+  testing::RegisterServers({LUMEN_VEM_ENGINE_PATH, LUMEN_HERON_PATH, LUMEN_KVDOCCOM_PATH});
+  ComPtr<IKvEngine> engine;
+  ASSERT_EQ(CreateInstanceByProgID(kKvEngineProgId, CLSCTX_INPROC_SERVER, &engine), S_OK);
+  const std::string settings_key = std::string(kKvFilterSettingsKey) + "\\HeronSetupTest";
+  ASSERT_EQ(engine->SetFilterKey(0, Bstr(settings_key).get()), S_OK);
+  ui::testing::TestDriver driver;
+  Bstr caption("Lumen Filter"), filter("KvFilterMicrostationV8");
+  std::string shown_caption, shown_folders, shown_font;
+  bool apply_enabled_at_start = true, apply_enabled_when_dirty = false;
+  driver.Expect(ModalKind::kDialog, [&](const ModalRequest& r) {
+    shown_caption = ui::testing::WindowText(r.window);
+    HWND page = PageIn(r.window);
+    EXPECT_NE(page, nullptr);
+    if (!page) return ModalAnswer{};
+    shown_font = ui::testing::ItemText(page, kIdResourceFile);
+    apply_enabled_at_start = ::IsWindowEnabled(::GetDlgItem(r.window, ui::kIdPropertyFrameApply));
+    driver.TypeText(page, kIdReferenceFolders, "/drawings/refs");
+    apply_enabled_when_dirty = ::IsWindowEnabled(::GetDlgItem(r.window, ui::kIdPropertyFrameApply));
+    driver.SavePng(r.window, lumen::testing::PictureFolder("heron") + "/setup_frame.png");
+    driver.ClickButton(r.window, IDOK);
+    return ModalAnswer{false, 0};
+  });
+  ASSERT_EQ(engine->ShowFilterSetup(0, 200, 200, caption.get(), filter.get()), S_OK);
+  EXPECT_EQ(shown_caption, "Lumen Filter - Microstation 8.5");
+  EXPECT_EQ(shown_font, "font.rsc");
+  EXPECT_FALSE(apply_enabled_at_start);
+  EXPECT_TRUE(apply_enabled_when_dirty);
+  EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, settings_key + "\\KvFilterMicrostationV8\\Settings", "ReferenceFolders"),
+            "/drawings/refs");
+
+  // Shown again, a new filter object shows the kept folders; Cancel applies nothing.
+  driver.Expect(ModalKind::kDialog, [&](const ModalRequest& r) {
+    HWND page = PageIn(r.window);
+    shown_folders = page ? ui::testing::ItemText(page, kIdReferenceFolders) : "?";
+    if (page) driver.TypeText(page, kIdReferenceFolders, "/elsewhere");
+    driver.ClickButton(r.window, IDCANCEL);
+    return ModalAnswer{false, 0};
+  });
+  EXPECT_EQ(engine->ShowFilterSetup(0, 200, 200, caption.get(), filter.get()), S_FALSE);
+  EXPECT_EQ(shown_folders, "/drawings/refs");
+
+  // The filter that opens a document starts from the kept values too.
+  ComPtr<IKvDataObject> data;
+  ComPtr<IKvDocument> document;
+  ASSERT_EQ(CreateInstanceByProgID(kv::kDataObjectProgId, CLSCTX_ALL, &data), S_OK);
+  ASSERT_EQ(CreateInstanceByProgID(kv::kDocumentProgId, CLSCTX_ALL, &document), S_OK);
+  const std::string drawing = lumen::testing::CorpusDir() + "/dgn/gdal_test_dgnv8.dgn";
+  ASSERT_EQ(data->BindToStorage(Bstr(drawing).get(), VARIANT_TRUE), S_OK);
+  engine::RegisteredFilter heron;
+  ASSERT_TRUE(engine::FindRegisteredFilter("KvFilterMicrostationV8", &heron, settings_key));
+  ComPtr<IUnknown> opened;
+  ASSERT_EQ(engine::OpenWithFilters({heron}, data.get(), document.get(), nullptr, &opened, nullptr, settings_key), S_OK);
+  ComPtr<IKvFilterSetup> setup;
+  ASSERT_EQ(opened->QueryInterface(IKvFilterSetup::kIid, setup.put_void()), S_OK);
+  ComPtr<IDispatch> out;
+  ASSERT_EQ(setup->GetSettings(out.put()), S_OK);
+  ComPtr<IKvAttributes> set;
+  ASSERT_EQ(out->QueryInterface(IKvAttributes::kIid, set.put_void()), S_OK);
+  Variant folders;
+  ASSERT_EQ(set->GetAttribute(Bstr(kReferenceFoldersSetting).get(), nullptr, &folders), S_OK);
+  EXPECT_EQ(Utf8FromBstr(folders.bstrVal), "/drawings/refs");
+  document->Close();
+  EXPECT_TRUE(driver.Unexpected().empty());
 }
 
 TEST(LabelLines, LinesOfTheLabelFileAsTheyAreReadOrSkipped) {

@@ -7,6 +7,7 @@
 #include "elements/dgn_arc_elements.h"
 #include "elements/dgn_cell_headers.h"
 #include "elements/dgn_complex_elements.h"
+#include "elements/dgn_conic.h"
 #include "elements/dgn_shared_cells.h"
 #include "elements/dgn_tag_sets.h"
 #include "elements/dgn_tags.h"
@@ -23,6 +24,7 @@
 #include "elements/dgn_point_strings.h"
 #include "elements/dgn_reference_attachment.h"
 #include "elements/dgn_raster_elements.h"
+#include "elements/dgn_raster_references.h"
 #include "elements/dgn_table_entries.h"
 #include "elements/dgn_text_elements.h"
 #include "elements/dgn_views.h"
@@ -100,6 +102,7 @@ DgnElement* ConstructFor(DgnFile* file, uint32_t key, uint32_t level) {
   switch (key % 1000) {
     case 2: return Dimensioned<DgnCellHeader2D, DgnCellHeader3D>(file, key);
     case 12: return new (std::nothrow) DgnComplexChain(file);
+    case kTypeConic: return new (std::nothrow) DgnConic(file);
     case 14: return new (std::nothrow) DgnComplexShape(file);
     case 18: return ThreeDOnly<DgnSurfaceHeader>(file, key);
     case 19: return ThreeDOnly<DgnSolidHeader>(file, key);
@@ -126,6 +129,8 @@ DgnElement* ConstructFor(DgnFile* file, uint32_t key, uint32_t level) {
     case kTypeMeshHeader: return new (std::nothrow) DgnMeshHeader(file);
     case kTypeRasterHeader: return new (std::nothrow) DgnRasterHeader(file);
     case kTypeRasterData: return new (std::nothrow) DgnRasterData(file);
+    case kTypeRasterReference: return new (std::nothrow) DgnRasterReference(file);
+    case kTypeRasterComponent: return new (std::nothrow) DgnRasterComponent(file);
     case kTypeBsplineSurface:
       if (key >= 1000) return new (std::nothrow) DgnBsplineSurface(file);
       return new (std::nothrow) DgnGenericElement(file);
@@ -155,7 +160,6 @@ DgnElement* ConstructFor(DgnFile* file, uint32_t key, uint32_t level) {
 // later V8 kinds, so those record types are kept by the generic element.
 DgnElement* ConstructForV7(DgnFile* file, uint32_t key, uint32_t level) {
   switch (key % 1000) {
-    case 13:
     case 38:
     case 39:
     case kTypeTableEntry:

@@ -8,6 +8,7 @@
 #include "core/dgn_file.h"
 #include "core/dgn_library_state.h"
 #include "elements/dgn_level_mask.h"
+#include "elements/dgn_raster_references.h"
 #include "core/dgn_node.h"
 #include "elements/dgn_views.h"
 
@@ -15,7 +16,6 @@ namespace dgn {
 namespace {
 
 constexpr uint16_t kTypeCellHeader = 2;
-constexpr uint16_t kTypeRasterReference = 90;
 constexpr uint16_t kTypeReference = 100;
 constexpr uint32_t kReferenceDisplayed = 0x2;
 

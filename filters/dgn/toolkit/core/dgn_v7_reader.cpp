@@ -1,5 +1,6 @@
 // Reading a V7 design file: one flat run of element records, read whole into memory and turned into
 // the same element classes V8 files use.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +34,7 @@ DescriptionCount DescriptionCountOf(uint8_t type) {
   switch (type) {
     case 2: case 7: case 12: case 14: case 18: case 19: return {36, false};
     case 24: case 27: case 87: return {36, true};
+    case kTypeRasterReferenceV7: return {28, false};
     default: return {0, false};
   }
 }
@@ -44,7 +46,9 @@ void CountComponents(DgnElement* element, const uint8_t* record, size_t length, 
   const uint8_t* cursor = record + count.offset;
   const int32_t components = count.wide ? dgn_v7_count_components32(record, &cursor, end)
                                         : dgn_v7_count_components(record, &cursor, end);
-  element->SetChildCount(components);
+  // The record right after a raster reference creates no element, so it is no component either.
+  const bool raster_reference = (record[1] & 0x7F) == kTypeRasterReferenceV7;
+  element->SetChildCount(raster_reference ? std::max(components - 1, 0) : components);
 }
 
 // The list a V7 element is written into when the file is saved as V8: drawn elements with the

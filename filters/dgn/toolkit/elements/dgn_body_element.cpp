@@ -23,7 +23,7 @@ bool DgnBodyElement::ReadV8(DgnRecordReader& record) {
   const uint8_t* bytes = record.Bytes(count);
   if (!bytes) return false;
   body_.assign(bytes, bytes + count);
-  if (body_.size() < fields_) body_.resize(fields_, 0);
+  if (pad_body_ && body_.size() < fields_) body_.resize(fields_, 0);
   if (keep_linkage_bytes_) {
     const uint32_t remaining = record.GetRemaining();
     const uint8_t* linkages = record.Bytes(remaining);

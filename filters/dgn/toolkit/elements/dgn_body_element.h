@@ -1,7 +1,7 @@
 // DgnBodyElement: an element whose own fields are the bytes between the common header and the
 // linkages, kept as read and written back as they stand. Each class reads its fields from these
 // bytes by record offset; a record shorter than the class's fields reads zeros for what it lacks,
-// and its body is written back at the class's full length.
+// and its body is written back at the class's full length (or as read, for classes that keep it).
 #pragma once
 
 #include <cstdint>
@@ -44,6 +44,8 @@ class DgnBodyElement : public DgnElement {
 
   std::vector<uint8_t> body_;
   uint32_t fields_;
+  // False: a body shorter than the fields keeps its length, and the fields it lacks write nothing.
+  bool pad_body_ = true;
   // Classes that never change their linkages write them back byte for byte, padding included.
   bool keep_linkage_bytes_ = true;
   std::vector<uint8_t> linkage_bytes_;

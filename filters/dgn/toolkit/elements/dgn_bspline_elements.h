@@ -142,6 +142,10 @@ class DgnBsplineSurface : public DgnGraphicElement {
   // Builds the surface from the components anew; null when they cannot make one (a row shorter than
   // the U pole count, no rows, counts no surface can have). Boundaries past 128 are refused.
   const CGNurbSurf* Build();
+  // Draws the surface as filled quadrilaterals: one shape of five points (the first repeated) per
+  // pair of parameter steps, 1 / V rules along the first parameter and 1 / U rules along the
+  // second, inside the fill brackets when the surface has fill information.
+  void DrawShaded(void* context, DgnGeometryOutput* output);
   int32_t GetBoundaryCount() const { return static_cast<int32_t>(boundaries_.size()); }
   int32_t GetRefusedBoundaries() const { return refused_boundaries_; }
 

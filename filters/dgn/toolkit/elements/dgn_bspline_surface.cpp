@@ -260,4 +260,35 @@ void DgnBsplineSurface::Draw(void*, DgnGeometryOutput* output) {
       surface->StrokeSegment(output, double(i) / nv, double(i) / nv, double(j) / nu, double(j + 1) / nu);
 }
 
+// The steps are counted, not summed, so that rounding adds no step; rule counts are bounded as for
+// the iso-lines, since they come from the file (a count of 0 would step by infinity).
+void DgnBsplineSurface::DrawShaded(void* context, DgnGeometryOutput* output) {
+  if (!output) return;
+  CGNurbSurf* surface = const_cast<CGNurbSurf*>(Build());
+  if (!surface) return;
+  ApplySymbology(context, output);
+  const uint32_t nu = std::clamp<uint32_t>(u_rules_, 1, kMaxRules), nv = std::clamp<uint32_t>(v_rules_, 1, kMaxRules);
+  const bool u_closed = u_flags_ & 0x100, v_closed = v_flags_ & 0x40;
+  DgnFillInfo* fill = GetFillInfo();
+  if (fill) output->BeginComplex(fill);
+  for (uint32_t i = 0; i < nu; ++i) {
+    const double b = double(i) / nu;
+    double b1 = double(i + 1) / nu;
+    if (v_closed && b1 >= 1) b1 -= 1;
+    for (uint32_t j = 0; j < nv; ++j) {
+      const double a = double(j) / nv;
+      double a1 = double(j + 1) / nv;
+      if (u_closed && a1 >= 1) a1 -= 1;
+      DgnPoint3 quad[5];
+      surface->Evaluate(a, b, &quad[0]);
+      surface->Evaluate(a1, b, &quad[1]);
+      surface->Evaluate(a1, b1, &quad[2]);
+      surface->Evaluate(a, b1, &quad[3]);
+      quad[4] = quad[0];
+      output->Shape3D(5, quad);
+    }
+  }
+  if (fill) output->EndComplex(fill);
+}
+
 }  // namespace dgn

@@ -84,6 +84,9 @@ class DgnSharedCellInstance : public DgnSharedCell {
   void Draw(void* context, DgnGeometryOutput* output) override;
   // The placement becomes placement x m; the range corners go through m.
   bool Transform(const DgnMatrix* m) override;
+  // The instance's override flags, the 16-bit value at 112: 0x08 colour, 0x10 weight, 0x20 line
+  // style; the components drawn inside it take those of the instance's values.
+  uint32_t GetSymbologyOverrides() const override { return GetValue112(); }
 
   DgnString* GetDefinitionName() { return &definition_name_; }
   // The definition by the dependency linkage, else by name without regard to case; null when the

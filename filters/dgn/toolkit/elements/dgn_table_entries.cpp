@@ -45,9 +45,23 @@ void DgnTableEntry::JoinTable() {
   if (DgnElement* header = file_->GetTableHeader(level_)) header->AddChild(this);
 }
 
+void DgnTableEntry::JoinTableAsCopy() {
+  const bool known = level_ == kTableLevels || level_ == kTableFonts || level_ == kTableLineStyleNames ||
+                     level_ == kTableLineStyles;
+  DgnElement* header = known && file_ ? file_->GetTableHeader(level_) : nullptr;
+  if (!header || !header->AddChild(this)) return;
+  // The copy's constructor may have counted it in already, before the copy was linked elsewhere.
+  int32_t count = 0;
+  for (DgnNode* node = header->GetNext(); node && node != header->GetEndMarker(); node = node->GetLast()->GetNext())
+    ++count;
+  header->SetChildCount(count);
+}
+
 DgnElement* DgnTableEntry::Clone(DgnFile* target, uint32_t flags) {
   DgnTableEntry* copy = NewOfKind(target ? target : file_);
+  if (!copy) return nullptr;
   CopyBodyInto(copy, target, flags);
+  copy->JoinTableAsCopy();
   return copy;
 }
 
@@ -150,6 +164,7 @@ DgnElement* DgnLevelEntry::Clone(DgnFile* target, uint32_t flags) {
   copy->record_ = record_;
   copy->name_.AssignString(name_);
   copy->description_.AssignString(description_);
+  copy->JoinTableAsCopy();
   return copy;
 }
 
@@ -228,6 +243,7 @@ DgnElement* DgnFontEntry::Clone(DgnFile* target, uint32_t flags) {
   if (!copy) return nullptr;
   CopyBodyInto(copy, target, flags);
   copy->name_.AssignString(name_);
+  copy->JoinTableAsCopy();
   return copy;
 }
 

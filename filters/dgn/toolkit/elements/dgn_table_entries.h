@@ -43,6 +43,9 @@ class DgnTableEntry : public DgnBodyElement {
   virtual DgnTableEntry* NewOfKind(DgnFile* file) const { return new DgnTableEntry(file, level_); }
   // Entries of the four known kinds join their table when a program makes them in a loaded file.
   void JoinTable();
+  // A copy of an entry of the four known kinds joins the table of its file at once, whether that
+  // file is loaded or not; the table's count is that of the entries it then holds.
+  void JoinTableAsCopy();
 };
 
 class DgnLevelEntry : public DgnTableEntry {

@@ -15,6 +15,7 @@
 #include "core/dgn_stream.h"
 #include "core/dgn_zstream.h"
 #include "dgn_recording_output.h"
+#include "elements/dgn_bspline_elements.h"
 #include "elements/dgn_views.h"
 #include "geometry/dgn_graphic_element.h"
 #include "kernel/little_endian.h"
@@ -44,6 +45,7 @@ inline void ExerciseTables(DgnFile& file) {
       graphic->ApplySymbology(nullptr, &output);
       if (node->GetOwner() != &file) graphic->Draw(nullptr, &output);  // components, on their own
       graphic->IsHidden();
+      if (auto* surface = dynamic_cast<DgnBsplineSurface*>(node)) surface->DrawShaded(nullptr, &output);
     } else if (auto* view = dynamic_cast<DgnView*>(node)) {
       DgnViewInfo info;
       view->GetViewInfo(&info);

@@ -45,6 +45,20 @@ inline Bytes AttachmentRecord(const AttachmentSpec& a) {
   return Record({.type = 100, .level = 0, .id = a.id, .body = body, .linkages = linkages});
 }
 
+// A raster reference (type 90) naming its image by file name, placed at origin x, y with width and
+// height, without components.
+inline Bytes RasterReferenceRecord(const std::string& file_name, double x, double y, double width, double height,
+                                   uint64_t id = 400) {
+  Bytes body;
+  PutLe(body, 0, 4);                               // 36 component count
+  PutLe(body, 3, 2), PutLe(body, 6, 2);
+  for (uint32_t v : {1u, 0u, 0u, 0u, 640u, 480u, 0x1Au, 0u}) PutLe(body, v, 4);
+  PutDoubles(body, {x, y, 0, width, height, 1.0, 1.0});  // 76 origin, 100 width, 108 height
+  PutLe(body, 0xFFF00000u, 4), PutLe(body, 0, 4);
+  return Record({.type = 90, .flags = 0x2000, .level = 0, .id = id, .body = body,
+                 .linkages = StringLinkage(3, file_name)});
+}
+
 inline Bytes Line2DRecord(double x0, double y0, double x1, double y1, uint64_t id) {
   Bytes body;
   PutDoubles(body, {x0, y0, x1, y1});

@@ -12,6 +12,10 @@
 
 #include "core/dgn_file.h"
 #include "elements/dgn_bspline_elements.h"
+#include "elements/dgn_conic.h"
+#include "testing/dgn_element_checks.h"
+#include "testing/dgn_graphic_records.h"
+#include "testing/dgn_owned.h"
 #include "geometry/dgn_range_collector.h"
 #include "testing/dgn_record_builder.h"
 #include "testing/dgn_recording_output.h"
@@ -265,6 +269,79 @@ TEST(DgnBsplineSurfaceTest, BuildAndIsoLines) {
   ASSERT_NE(many->Build(), nullptr);
   EXPECT_EQ(many->GetBoundaryCount(), DgnBsplineSurface::kMaxBoundaries);
   EXPECT_EQ(many->GetRefusedBoundaries(), 2);
+}
+
+// The shaded draw: the symbology, then one closed quadrilateral per pair of steps over the surface
+// S(u, v) = (2u, 2v, 0) of the 3 x 3 poles; rule counts of 0 give one step, as for the iso-lines.
+TEST(DgnBsplineSurfaceTest, ShadedQuadrilaterals) {
+  const struct {
+    uint32_t rules;
+    std::string shapes;
+  } cases[] = {
+      {0, "Shape3D(5; 0.0000, 0.0000, 0.0000; 2.0000, 0.0000, 0.0000; 2.0000, 2.0000, 0.0000; 0.0000, 2.0000, "
+          "0.0000; 0.0000, 0.0000, 0.0000)\n"},
+      {2, "Shape3D(5; 0.0000, 0.0000, 0.0000; 1.0000, 0.0000, 0.0000; 1.0000, 1.0000, 0.0000; 0.0000, 1.0000, "
+          "0.0000; 0.0000, 0.0000, 0.0000)\n"
+          "Shape3D(5; 1.0000, 0.0000, 0.0000; 2.0000, 0.0000, 0.0000; 2.0000, 1.0000, 0.0000; 1.0000, 1.0000, "
+          "0.0000; 1.0000, 0.0000, 0.0000)\n"
+          "Shape3D(5; 0.0000, 1.0000, 0.0000; 1.0000, 1.0000, 0.0000; 1.0000, 2.0000, 0.0000; 0.0000, 2.0000, "
+          "0.0000; 0.0000, 1.0000, 0.0000)\n"
+          "Shape3D(5; 1.0000, 1.0000, 0.0000; 2.0000, 1.0000, 0.0000; 2.0000, 2.0000, 0.0000; 1.0000, 2.0000, "
+          "0.0000; 1.0000, 1.0000, 0.0000)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rules);
+    DgnFile file;
+    DgnBsplineSurface* surface = Surface(file, c.rules, 3, 0);
+    ASSERT_NE(surface, nullptr);
+    testing::RecordingOutput out;
+    surface->DrawShaded(nullptr, &out);
+    EXPECT_EQ(testing::Geometry(out), c.shapes);
+    ASSERT_FALSE(out.Log().empty());
+    EXPECT_EQ(out.Log()[0].rfind("GetOutputKind", 0), 0u) << out.Log()[0];
+  }
+  // A surface that builds nothing draws nothing.
+  DgnFile file;
+  testing::RecordingOutput out;
+  Surface(file, 1, 3, 0, true)->DrawShaded(nullptr, &out);
+  EXPECT_TRUE(out.Log().empty());
+}
+
+// A conic keeps its record after the common header and writes it back as read; it dumps as a conic
+// and draws only its symbology. One read from a V7 record has no bytes and still writes a whole
+// graphic record: its display header, so that it reads back with its colour.
+TEST(DgnConicTest, KeptBytesSymbologyAndV7Records) {
+  Bytes body = testing::DisplayHeader(0, 1, 2, 5);
+  for (int i = 0; i < 20; ++i) body.push_back(static_cast<uint8_t>(i * 7));
+  const Bytes record = testing::Record(
+      {.type = 13, .flags = 0x1000, .level = 1, .id = 9, .body = body, .linkages = testing::StringLinkage(1, "c")});
+  DgnFile file;
+  testing::Owned<DgnElement> element(file.NewElement(record.data(), static_cast<uint32_t>(record.size()), false));
+  auto* conic = dynamic_cast<DgnConic*>(element.get());
+  ASSERT_NE(conic, nullptr);
+  EXPECT_EQ(conic->GetBytes().GetLength(), 92);
+  EXPECT_EQ(conic->GetStoredColor(), 5);
+  EXPECT_EQ(testing::WriteBack(conic), record);
+  EXPECT_EQ(testing::DumpOf(conic)[0], "Conic");
+  testing::RecordingOutput out;
+  conic->Draw(nullptr, &out);
+  EXPECT_EQ(testing::Geometry(out), "");
+  EXPECT_NE(std::find(out.Log().begin(), out.Log().end(), "SetColorIndex(5)"), out.Log().end());
+
+  Bytes v7(40, 0);
+  v7[0] = 2, v7[1] = 13, v7[2] = 18;
+  v7[34] = 0x0A, v7[35] = 7;  // style 2, weight 1, colour 7
+  testing::Owned<DgnElement> old(file.NewElementV7(v7.data(), static_cast<uint32_t>(v7.size())));
+  auto* v7_conic = dynamic_cast<DgnConic*>(old.get());
+  ASSERT_NE(v7_conic, nullptr);
+  EXPECT_EQ(v7_conic->GetBytes().GetLength(), 0);
+  const Bytes written = testing::WriteBack(v7_conic);
+  EXPECT_EQ(written.size(), 36u + 72u);
+  testing::Owned<DgnElement> again(file.NewElement(written.data(), static_cast<uint32_t>(written.size()), false));
+  auto* reread = dynamic_cast<DgnConic*>(again.get());
+  ASSERT_NE(reread, nullptr);
+  EXPECT_EQ(reread->GetStoredColor(), 7);
+  EXPECT_EQ(reread->GetStoredLineStyle(), 2);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "dgn_record_builder.h"
 #include "dgn_font_exercise.h"
 #include "dgn_recording_output.h"
+#include "dgn_rsc_fixture.h"
 #include "elements/dgn_attributes.h"
 #include "elements/dgn_table_entries.h"
 #include "elements/dgn_table_headers.h"
@@ -79,78 +80,12 @@ TEST(DgnFontJustificationTest, OffsetsAndTheCodeMap) {
   EXPECT_EQ(dgn_justification_index(0xFFFF), 0);
 }
 
-// An RSC file of one font: the directory, an index per type, the library and names, the header, the
-// character table, vector offsets and glyphs, laid out as the loader reads them.
-struct RscGlyph {
-  uint16_t code, width;
-  Bytes words;  // after the 12-byte glyph header
-};
-
-Bytes RscFile(uint32_t version, int32_t number, const std::string& name, const std::vector<RscGlyph>& glyphs,
-              uint16_t cell = 1000, uint16_t default_width = 500, const std::string& id_name = "") {
-  Bytes f(96, 0);
-  auto blob = [&](const Bytes& data) {
-    const size_t at = f.size();
-    f.insert(f.end(), data.begin(), data.end());
-    while (f.size() % 4) f.push_back(0);
-    return static_cast<uint32_t>(at);
-  };
-  auto names = [&](uint32_t value, const std::string& n) {
-    Bytes r(8, 0);
-    Put(r, 4, 1, 4);
-    Put(r, 8 + 8, value, 4);
-    Put(r, 8 + 16, n.size(), 4);
-    r.insert(r.end(), n.begin(), n.end());
-    if (version == 10) while (r.size() % 4) r.push_back(0);
-    return r;
-  };
-  Bytes header(96, 0);
-  Put(header, 54, cell, 2);
-  Put(header, 56, default_width, 2);
-  Put(header, 32, glyphs.size(), 2);
-  Bytes characters, offsets, vectors;
-  for (const RscGlyph& g : glyphs) {
-    Bytes record(20, 0);
-    Put(record, 0, g.code, 2);
-    Put(record, 2, g.width, 2);
-    characters.insert(characters.end(), record.begin(), record.end());
-    Bytes glyph(12, 0);
-    glyph.insert(glyph.end(), g.words.begin(), g.words.end());
-    Put(offsets, offsets.size(), vectors.size(), 4);
-    Put(offsets, offsets.size(), glyph.size(), 4);
-    vectors.insert(vectors.end(), glyph.begin(), glyph.end());
-  }
-  const uint32_t kTags[6] = {0x66744C42, 0x66744E4D, 0x66744844, 0x66744348, 0x6674564F, 0x66745643};
-  const Bytes* kData[6] = {nullptr, nullptr, &header, &characters, &offsets, &vectors};
-  const Bytes library = names(static_cast<uint32_t>(number), name);
-  const Bytes name_records = names(0, id_name.empty() ? name : id_name);
-  uint32_t data_at[6];
-  for (int t = 0; t < 6; ++t) data_at[t] = blob(t == 0 ? library : t == 1 ? name_records : *kData[t]);
-  Bytes directory;
-  for (int t = 0; t < 6; ++t) {
-    Bytes index(32, 0);
-    Put(index, 8, data_at[t], 4);
-    const uint32_t index_at = blob(index);
-    Bytes entry(24, 0);
-    Put(entry, 4, kTags[t], 4);
-    Put(entry, 8, 1, 4);
-    Put(entry, 12, index_at, 4);
-    directory.insert(directory.end(), entry.begin(), entry.end());
-  }
-  const uint32_t directory_at = blob(directory);
-  Put(f, 76, directory_at, 4);
-  Put(f, 80, 6, 4);
-  Put(f, 84, version, 4);
-  return f;
-}
+using testing::RscFile;
+using testing::RscGlyph;
 
 // Words of one polyline or outline element.
 Bytes Element(uint16_t kind, std::initializer_list<std::pair<int16_t, int16_t>> points) {
-  Bytes w;
-  Put(w, w.size(), kind, 2);
-  Put(w, w.size(), points.size(), 2);
-  for (auto [x, y] : points) Put(w, w.size(), static_cast<uint16_t>(x), 2), Put(w, w.size(), static_cast<uint16_t>(y), 2);
-  return w;
+  return testing::RscElement(kind, points);
 }
 
 Bytes Concat(std::initializer_list<Bytes> parts) {

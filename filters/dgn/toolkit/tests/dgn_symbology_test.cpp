@@ -11,6 +11,7 @@
 #include "dgn_record_builder.h"
 #include "dgn_recording_output.h"
 #include "elements/dgn_attributes.h"
+#include "elements/dgn_shared_cells.h"
 #include "elements/dgn_table_entries.h"
 #include "elements/dgn_views.h"
 #include "geometry/dgn_graphic_element.h"
@@ -139,6 +140,40 @@ TEST(DgnGraphicElementTest, SharedCellAndViewOverrides) {
   // The drawing's current colour is the element's own, not an override.
   EXPECT_EQ(output.GetSymbology().color, 2);
   EXPECT_EQ(it->GetView(&file), view);
+}
+
+// A shared cell instance's override flags are its value at 112: colour 0x08, weight 0x10, line
+// style 0x20; without them only its BYLEVEL values pass to the elements drawn inside it.
+TEST(DgnGraphicElementTest, SharedCellInstanceOverrideFlags) {
+  const struct {
+    uint16_t flags;
+    int32_t weight;
+    std::string overrides;
+  } cases[] = {
+      {0x00, 4, ""},
+      {0x08, 4, "SetColorIndex(6)\nSetSymbologyValue(6)\n"},
+      {0x30, 4, "SetLineStyle(3)\nSetWeight(4)\n"},
+      {0x38, 4, "SetColorIndex(6)\nSetSymbologyValue(6)\nSetLineStyle(3)\nSetWeight(4)\n"},
+      {0x00, -1, "SetWeight(-1)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    DgnFile file;
+    auto* instance = new DgnSharedCellInstance(&file);
+    instance->SetValue112(c.flags);
+    instance->SetStoredColor(6), instance->SetStoredLineStyle(3), instance->SetStoredWeight(c.weight);
+    EXPECT_EQ(instance->GetSymbologyOverrides(), c.flags);
+    auto* element = new LineElement(&file);
+    element->SetStoredColor(2);
+    RecordingOutput output;
+    output.CurrentCell(instance);
+    output.EnterCell(true);
+    output.Clear();
+    element->ApplySymbology(nullptr, &output);
+    EXPECT_EQ(output.Text(),
+              "GetOutputKind()\nSetColorIndex(2)\nSetLineStyle(0)\nSetWeight(0)\nSetSymbologyValue(2)\n"
+              "SetSecondSymbologyValue(2)\nIsInsideCell()\nCurrentCell(null)\n" + c.overrides);
+  }
 }
 
 TEST(DgnGraphicElementTest, HiddenByPropertyOrLevel) {

@@ -236,6 +236,63 @@ TEST(DgnLineStyleTest, NamesByNumber) {
   EXPECT_STREQ(narrow, "das");
 }
 
+DgnFile* OpenCorpus(const std::string& name) {
+  const std::string path = lumen::testing::CorpusDir() + "/dgn/" + name;
+  return dgn_open_file_wide(std::u16string(path.begin(), path.end()).c_str());
+}
+
+int32_t ChildrenOf(DgnElement* header) {
+  int32_t count = 0;
+  if (!header->GetEndMarker()) return 0;
+  for (DgnNode* node = header->GetNext(); node && node != header->GetEndMarker(); node = node->GetLast()->GetNext())
+    ++count;
+  return count;
+}
+
+// A copy of a level, font or line style entry joins the table of the file it is made for, in the
+// same file or another one (loaded or not), and the table counts the entries it holds.
+TEST(DgnTableEntryTest, CopiesJoinTheirTable) {
+  DgnFile* source = OpenCorpus("gdal_test_dgnv8.dgn");
+  DgnFile* target = OpenCorpus("bsi_FindMultiLines.dgn");
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(target, nullptr);
+  DgnFile unloaded;
+  auto* level = dynamic_cast<DgnLevelEntry*>(source->GetLevel(64));
+  ASSERT_NE(level, nullptr);
+  std::vector<DgnTableEntry*> entries = {level, new DgnFontEntry(source), new DgnLineStyleNameEntry(source),
+                                         new DgnLineStyleDefEntry(source)};
+  for (DgnTableEntry* entry : entries) {
+    const uint32_t kind = entry->GetLevel();
+    SCOPED_TRACE(kind);
+    ASSERT_EQ(entry->GetOwner(), source->GetTableHeader(kind));
+    for (DgnFile* file : {source, target, static_cast<DgnFile*>(&unloaded)}) {
+      SCOPED_TRACE(file == source ? "source" : file == target ? "target" : "unloaded");
+      DgnTableHeader* table = file->GetTableHeader(kind);
+      ASSERT_NE(table, nullptr);
+      const int32_t before = ChildrenOf(table);
+      DgnElement* copy = entry->Clone(file == source ? nullptr : file, 0);
+      ASSERT_NE(copy, nullptr);
+      EXPECT_EQ(copy->GetOwner(), table);
+      EXPECT_EQ(copy->GetFile(), file);
+      EXPECT_EQ(ChildrenOf(table), before + 1);
+      EXPECT_EQ(table->GetChildCount(), before + 1);
+    }
+  }
+  // Entries of other kinds stay where the copy is made.
+  DgnElement* filter_table = target->FindTableHeader(4);
+  ASSERT_NE(filter_table, nullptr);
+  const int32_t filters = ChildrenOf(filter_table);
+  Bytes generic_entry = Record({.type = 95, .level = 4, .id = 900, .body = Bytes(8, 1)});
+  DgnElement* other = Read(*source, generic_entry);
+  ASSERT_NE(other, nullptr);
+  DgnElement* copy = other->Clone(target, 0);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(dynamic_cast<DgnTableHeader*>(copy->GetOwner()), nullptr);
+  EXPECT_EQ(ChildrenOf(filter_table), filters);
+  EXPECT_EQ(target->Close(), 0);
+  EXPECT_EQ(source->Close(), 0);
+}
+
 TEST(DgnFileTablesTest, MasterUnitLabelsOfModels) {
   DgnFile file;
   DgnElement* header = Read(file, Record({.type = 66, .level = 32, .body = Bytes(464), .linkages = StringLinkage(19, "metres")}));

@@ -1,11 +1,11 @@
-#include "control/content/angle_degrees.h"
+#include "kernel/angle_degrees.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-namespace lumen::control {
+namespace lumen {
 namespace {
 
 TEST(AngleDegrees, QuarterTurnsAreExactInEveryDirection) {
@@ -54,4 +54,4 @@ TEST(AngleDegrees, ATurnThatIsNotFiniteCountsAsNone) {
 }
 
 }  // namespace
-}  // namespace lumen::control
+}  // namespace lumen
