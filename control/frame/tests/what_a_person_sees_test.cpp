@@ -26,6 +26,7 @@
 #include "control/frame/layer_list_pane.h"
 #include "control/frame/main_frame.h"
 #include "control/frame/tests/document_panes_fixture.h"
+#include "control/frame/tests/shipped_texts.h"
 #include "control/frame/tool_windows.h"
 #include "control/output/print_sheet.h"
 #include "control/view/panorel_view.h"
@@ -40,14 +41,8 @@ using lumen::ui::ModalAnswer;
 using lumen::ui::ModalKind;
 using lumen::ui::ModalRequest;
 
-std::string ShippedTranslationFile() { return std::string(LUMEN_SOURCE_DIR) + "/control/core/data/Lumen.txt"; }
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string ShippedTranslationFile() { return shipped::TranslationFile(); }
+using shipped::ReadFile;
 
 void AddMenuCommands(const std::vector<lumen::ui::MenuResourceItem>& items, std::set<UINT>* ids) {
   for (const lumen::ui::MenuResourceItem& item : items) {
