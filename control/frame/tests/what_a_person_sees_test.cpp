@@ -243,6 +243,25 @@ TEST_F(WhatAPersonSeesTest, TheShippedFileHoldsEveryTextTheWindowsAskFor) {
   EXPECT_TRUE(missing.empty()) << "the shipped file lacks " << ::testing::PrintToString(missing);
 }
 
+// The layer pane shown before any document is open titles its columns from the table all the same
+// (the frame gives the panes the state before it makes their windows).
+TEST_F(WhatAPersonSeesTest, PaneColumnsShownBeforeADocumentAreTitledFromTheTable) {
+  State().Translation.LoadText("0-56 \"Ebene\"\n0-57 \"Farbe\"\n");
+  for (UINT pane : {ID_PANE_LAYER_LIST, ID_PANE_MARKUP_LIST}) frame_->SendMessage(WM_COMMAND, pane, 0);
+  auto title = [](HWND list, int column) {
+    char text[64] = {};
+    LVCOLUMNA info{};
+    info.mask = LVCF_TEXT;
+    info.pszText = text;
+    info.cchTextMax = sizeof text;
+    ::SendMessageA(list, LVM_GETCOLUMNA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&info));
+    return std::string(text);
+  };
+  ASSERT_NE(frame_->LayerListPane.List.m_hWnd, nullptr);
+  EXPECT_EQ(title(frame_->LayerListPane.List.m_hWnd, 0), "Ebene");
+  EXPECT_EQ(title(frame_->LayerListPane.List.m_hWnd, 1), "Farbe");
+}
+
 // The Open dialog lists every file first, then each format an enabled filter opens, by the name and
 // extensions its registration gives (the rows below as the Visio, HTML and STL modules register them).
 TEST_F(WhatAPersonSeesTest, TheOpenDialogListsTheFormatsOfTheRegisteredFilters) {
