@@ -24,6 +24,13 @@ InterfaceWait::~InterfaceWait() {
   if (lumen::net::ThreadTransferWatcher() == this) lumen::net::WatchThreadTransfers(replaced_);
 }
 
+int InterfaceWait::ShownPosition(const lumen::net::TransferWait& wait) const {
+  if (wait.announced != 0) return static_cast<int>(std::min(wait.received, wait.announced) * 100 / wait.announced);
+  // No size known yet: the bar runs round, 20 % a second, to show that the wait goes on.
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_);
+  return static_cast<int>(waited.count() / 50 % 101);
+}
+
 void InterfaceWait::Begin() {
   waiting_ = true;
   // One Escape ends every wait of the work it was pressed in: until the thread is back in its event
@@ -45,8 +52,7 @@ bool InterfaceWait::KeepWaiting(const lumen::net::TransferWait& wait) {
       showed_progress_ = frame_->ProgressShown;
     }
   }
-  if (showed_progress_ && wait.announced != 0)
-    frame_->ProgressBar.SetPos(static_cast<int>(std::min(wait.received, wait.announced) * 100 / wait.announced));
+  if (showed_progress_) frame_->ProgressBar.SetPos(ShownPosition(wait));
   busy_->LetPaintsThrough();
   if (GetAsyncKeyState(VK_ESCAPE) & 1) {
     cancelled_ = true;

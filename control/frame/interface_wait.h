@@ -33,6 +33,8 @@ class InterfaceWait final : public lumen::net::TransferWatcher {
 
  private:
   void Begin();
+  // The bar's position: the share of the announced bytes in, else a position that runs round.
+  int ShownPosition(const lumen::net::TransferWait& wait) const;
 
   CMainFrame* frame_;
   lumen::net::TransferWatcher* replaced_;
