@@ -15,11 +15,7 @@ server_pid=
 trap '[ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null; [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; rm -rf "$work"' EXIT
 
 echo '{"routes": [{"path": "*", "hang_ms": 60000}]}' >"$work/routes.json"
-/usr/bin/python3 "$loopback" --script "$work/routes.json" --log "$work/requests.jsonl" >"$work/server.txt" 2>&1 &
-server_pid=$!
-for _ in $(seq 50); do grep -q '^PORT' "$work/server.txt" && break; sleep 0.1; done
-port=$(sed -n 's/^PORT \([0-9]*\).*/\1/p' "$work/server.txt")
-[ -n "$port" ] || { echo "the loopback server did not start"; cat "$work/server.txt"; exit 1; }
+start_loopback "$loopback" "$work/routes.json"
 
 cat >"$work/wait.txt" <<SCRIPT
 ISAPIURL = "http://127.0.0.1:$port/scripts/ext.dll"
