@@ -30,10 +30,10 @@ window_origin
 import -window root "$work/waiting.png"
 kill -0 "$host_pid" 2>/dev/null || { echo "the open did not wait on the server"; cat "$work/out.txt"; exit 1; }
 xdotool windowfocus --sync "$window" 2>/dev/null
-pressed=$(date +%s.%N)
+pressed=$(date +%s%N)
 xdotool key Escape
 wait_for "^LoadedFiles" 50
-took=$(echo "$(date +%s.%N) - $pressed" | bc)
+took_ms=$(( ($(date +%s%N) - pressed) / 1000000 ))
 sleep 0.5
 import -window root "$work/cancelled.png"
 end_host
@@ -43,9 +43,9 @@ if [ -n "${LUMEN_TEST_PICTURES:-}" ]; then
   cp "$work/cancelled.png" "$LUMEN_TEST_PICTURES/server_wait_cancelled.png"
 fi
 cat "$work/out.txt"
-echo "the script went on $took s after Escape"
+echo "the script went on $took_ms ms after Escape"
 [ "$host_status" = 0 ] || { echo "the script failed ($host_status)"; exit 1; }
-[ "$(echo "$took < 5" | bc)" = 1 ] || { echo "Escape did not end the wait"; exit 1; }
+[ "$took_ms" -lt 5000 ] || { echo "Escape did not end the wait"; exit 1; }
 
 # The window painted (not black) while it waited, with the progress bar's highlight in its status
 # bar (the bar runs round while no size is known).
