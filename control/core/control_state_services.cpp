@@ -273,6 +273,8 @@ void CControlState::TranslateDialog(HWND dialog, int section, const std::vector<
   std::string text;
   if (GetTranslatedString(section, 0, &text)) ::SetWindowTextA(dialog, text.c_str());
   for (size_t i = 0; i < controls.size(); ++i) {
+    // A control this dialog does not have asks for no text.
+    if (::GetDlgItem(dialog, controls[i]) == nullptr) continue;
     if (GetTranslatedString(section, static_cast<int>(i) + 1, &text)) ::SetDlgItemTextA(dialog, controls[i], text.c_str());
   }
 }

@@ -109,7 +109,8 @@ int CLayerListPane::OnCreate(LPCREATESTRUCT cs) {
   }
   List.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
   if (!List.SetColumnCount(static_cast<int>(std::size(kLayerColumns)))) return -1;
-  CControlState* state = Document ? Document->Owner : nullptr;
+  // The frame gives the state before it makes the window; a document names it too.
+  CControlState* state = State ? State : Document ? Document->Owner : nullptr;
   const RECT reference{0, 0, kLayerReferenceWidth, kLayerReferenceWidth};
   for (size_t i = 0; i < std::size(kLayerColumns); ++i) {
     CSortListColumn column;

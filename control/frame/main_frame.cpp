@@ -5,6 +5,7 @@
 #include "control/core/control_state.h"
 #include "control/core/server_protocol.h"
 #include "control/frame/about_dlg.h"
+#include "control/frame/interface_wait.h"
 #include "control/frame/markup_changed_dlg.h"
 #include "control/frame/tabbed_view.h"
 #include "control/frame/tool_windows.h"
@@ -103,6 +104,7 @@ void CMainFrame::SaveAndCloseMarkup(CDocumentFile* document) {
 }
 
 void CMainFrame::OnDestroy() {
+  TransferWait.reset();
   if (LocalEnginePoint) LocalEnginePoint->Unadvise(LocalEngineCookie);
   LocalEnginePoint.Reset();
   // The state outlives the frame; it must not reach it through the control any more.

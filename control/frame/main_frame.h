@@ -34,6 +34,7 @@ namespace lumen::control {
 
 class CControlState;
 class CTabbedView;
+class InterfaceWait;
 class CPanorelView;
 struct ZipEntryInfo;
 struct ViewServices;
@@ -115,6 +116,8 @@ class CMainFrame : public CFrameWnd {
   // The status bar's progress display and message text.
   bool ProgressShown = false;
   std::string StatusText;
+  // Watches the network waits of this thread while the window lives: progress, Escape cancels.
+  std::unique_ptr<InterfaceWait> TransferWait;
   // The cursor position the view shows: x, y and the unit name (status panes 3, 4 and 5).
   std::array<std::string, 3> CoordinateTexts;
   int StatusPage = -1, StatusPageCount = 0;

@@ -7,7 +7,6 @@
 #include "control/core/control_events.h"
 #include "control/core/control_state.h"
 #include "control/core/file_routines.h"
-#include "control/frame/interface_download.h"
 #include "control/frame/kv_bar.h"
 #include "control/frame/main_frame.h"
 #include "interfaces/engine.h"
@@ -140,10 +139,9 @@ int32_t CMainFrame::AddCustomToolbarButton(int32_t toolbar_id, const std::string
   const char* failure = nullptr;
   if (IsPictureUrl(bitmap_file)) {
     char cached[kPathBufferSize] = {};
-    InterfaceDownload download(this);
-    if (FAILED(URLDownloadToCacheFileA(nullptr, bitmap_file.c_str(), cached, sizeof cached, 0, &download))) {
-      failure = download.cancelled() ? kPictureDownloadCancelled : kPictureNotDownloaded;
-    }
+    // The frame's watch over the wait shows its progress and lets Escape cancel it.
+    const HRESULT result = URLDownloadToCacheFileA(nullptr, bitmap_file.c_str(), cached, sizeof cached, 0, nullptr);
+    if (FAILED(result)) failure = result == E_ABORT ? kPictureDownloadCancelled : kPictureNotDownloaded;
     file = cached;
   }
   const int cell = kButtonImageWidth * (static_cast<int>(toolbar.Commands.size()) - 1);

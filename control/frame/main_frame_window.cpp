@@ -7,6 +7,7 @@
 #include "control/core/control_state.h"
 #include "control/frame/command_pictures.h"
 #include "control/frame/frame_resources.h"
+#include "control/frame/interface_wait.h"
 #include "control/frame/kv_bar.h"
 #include "control/frame/recent_file_list.h"
 #include "control/frame/main_frame.h"
@@ -130,6 +131,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_PAGE, ID_INDICATOR_SPARE,
                              ID_INDICATOR_X, ID_INDICATOR_Y, ID_INDICATOR_UNIT};
   if (!StatusBar.SetIndicators(indicators, static_cast<int>(std::size(indicators)))) return -1;
+  TransferWait = std::make_unique<InterfaceWait>(this);
 
   CommandBars = std::make_unique<CCommandBars>();
   CommandBars->SetSite(this);

@@ -76,7 +76,7 @@ void DrawElementIcon(HDC dc, int x, int i) {
 
 }  // namespace
 
-CControlState* CMarkupListPane::State() const { return Document ? Document->Owner : nullptr; }
+CControlState* CMarkupListPane::State() const { return Document ? Document->Owner : CPaneWindow::State; }
 
 CMarkupFacade* CMarkupListPane::Facade() const {
   CControlState* state = State();

@@ -170,18 +170,10 @@ std::string CSaveRasterDlg::Text(int section, int number, const char* fallback) 
 }
 
 void CSaveRasterDlg::Translate() {
-  static const int kControls[] = {-1,   478,  1361, 2047, 1496, 1376, 1377, 1378, 2007, 2008, 2009,
-                                  1379, 1380, 4005, 2031, 2032, 1363, 1,    2,    1156, 1549, 1456};
   if (!State) return;
-  for (int i = 0; i < static_cast<int>(std::size(kControls)); ++i) {
-    std::string text;
-    if (!State->GetTranslatedString(kSaveRasterTexts, i, &text)) continue;
-    if (kControls[i] < 0) {
-      ::SetWindowTextA(m_hWnd, text.c_str());
-    } else {
-      ::SetDlgItemTextA(m_hWnd, kControls[i], text.c_str());
-    }
-  }
+  State->TranslateDialog(m_hWnd, kSaveRasterTexts,
+                         {478, 1361, 2047, 1496, 1376, 1377, 1378, 2007, 2008, 2009, 1379, 1380, 4005, 2031, 2032,
+                          1363, 1, 2, 1156, 1549, 1456});
 }
 
 void CSaveRasterDlg::ShowNumber(int id, double value) {

@@ -811,7 +811,11 @@ void Recorder::Sync() {
   value(m.bkMode, s.bkMode, EMR_SETBKMODE);
   value(m.rop2, s.rop2, EMR_SETROP2);
   value(m.polyFillMode, s.polyFillMode, EMR_SETPOLYFILLMODE);
-  value(m.stretchMode, s.stretchMode, EMR_SETSTRETCHBLTMODE);
+  // A player leaves the stretch mode to its caller, who chooses how pictures shrink (halftoning): the
+  // metafile names a mode only once its maker has chosen another one than the default.
+  if (m.known ? m.stretchMode != s.stretchMode : s.stretchMode != BLACKONWHITE)
+    Simple(EMR_SETSTRETCHBLTMODE, {uint32_t(s.stretchMode)});
+  m.stretchMode = s.stretchMode;
   value(m.arcDirection, s.arcDirection, EMR_SETARCDIRECTION);
   value(m.textAlign, s.textAlign, EMR_SETTEXTALIGN);
   if (!m.known || m.miterLimit != s.miterLimit) {

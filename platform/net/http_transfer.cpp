@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "kernel/ascii_text.h"
 #include "kernel/text_case.h"
+#include "net/transfer_watch.h"
 #include "net/url_parts.h"
 #include "net/wininet.h"
 
@@ -298,6 +301,7 @@ struct HttpTransfer::Callbacks {
 HttpTransfer::HttpTransfer(TransferSetup setup) : setup_(std::move(setup)) {}
 
 HttpTransfer::~HttpTransfer() {
+  EndWatch();
   if (multi_ != nullptr && easy_ != nullptr && attached_) curl_multi_remove_handle(multi_, easy_);
   if (easy_ != nullptr) curl_easy_cleanup(easy_);
   if (multi_ != nullptr) curl_multi_cleanup(multi_);
@@ -580,7 +584,7 @@ void HttpTransfer::Pump(Ready ready) {
     }
     CollectDone();
     if (finished_ || ready()) break;
-    if (setup_.keep_going && !setup_.keep_going()) {
+    if (!KeepWaiting()) {
       Abandon(ERROR_INTERNET_OPERATION_CANCELLED, "the transfer was cancelled");
       break;
     }
@@ -598,6 +602,27 @@ void HttpTransfer::Pump(Ready ready) {
     }
     curl_multi_poll(multi_, nullptr, 0, std::max(wait_ms, 1), nullptr);
   }
+  if (finished_) EndWatch();
+}
+
+bool HttpTransfer::KeepWaiting() {
+  if (setup_.keep_going) return setup_.keep_going();
+  TransferWatcher* watcher = ThreadTransferWatcher();
+  if (watcher == nullptr) return true;
+  watched_ = true;
+  return watcher->KeepWaiting({setup_.url, store_.size(), AnnouncedLength()});
+}
+
+void HttpTransfer::EndWatch() {
+  if (!std::exchange(watched_, false)) return;
+  if (TransferWatcher* watcher = ThreadTransferWatcher()) watcher->TransferEnded();
+}
+
+uint64_t HttpTransfer::AnnouncedLength() const {
+  if (!reply_ready_) return 0;
+  for (const ReplyHeader& header : headers_)
+    if (EqualsAsciiNoCase(header.name, "Content-Length")) return std::strtoull(header.value.c_str(), nullptr, 10);
+  return 0;
 }
 
 bool HttpTransfer::WaitForReply() {

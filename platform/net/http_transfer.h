@@ -80,7 +80,7 @@ struct TransferSetup {
   std::shared_ptr<ConnectionShare> share;
   Timeouts timeouts;
   // Asked while a call waits on the server (every 100 ms at least); false ends the exchange as
-  // cancelled (ERROR_INTERNET_OPERATION_CANCELLED).
+  // cancelled (ERROR_INTERNET_OPERATION_CANCELLED). Unset: the thread's transfer watcher is asked.
   std::function<bool()> keep_going;
 
   enum class Body { kNone, kWhole, kStreamed };
@@ -161,6 +161,11 @@ class HttpTransfer {
   void FailWith(int curl_code);
   void CollectDone();
   void Touch() { last_activity_ = std::chrono::steady_clock::now(); }
+  // The setup's keep_going, else the thread's transfer watcher, says whether to wait on.
+  bool KeepWaiting();
+  // Tells the thread's watcher, once, that a transfer it was asked about is over.
+  void EndWatch();
+  uint64_t AnnouncedLength() const;
 
   // libcurl's callbacks, with its own types (http_transfer.cpp).
   struct Callbacks;
@@ -178,6 +183,7 @@ class HttpTransfer {
   std::chrono::steady_clock::time_point last_activity_;
   bool connected_ = false;
   bool request_sent_ = false;
+  bool watched_ = false;  // the thread's watcher was asked about this transfer
 
   // Body going out.
   uint64_t body_position_ = 0;  // kWhole: next byte; kStreamed: bytes taken so far

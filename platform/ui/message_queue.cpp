@@ -146,6 +146,20 @@ bool TimerPending(HWND hwnd, UINT_PTR id) {
 
 }  // namespace
 
+void DeliverEventsKeepingMessages() {
+  Queue& q = TheQueue();
+  {
+    std::lock_guard lock(q.mutex);
+    ++q.pumpDepth;
+  }
+  // Let Qt deliver input and timers; input goes straight to the windows, timers land in the queue.
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  {
+    std::lock_guard lock(q.mutex);
+    --q.pumpDepth;
+  }
+}
+
 void KillWindowTimers(HWND hwnd) {
   auto& timers = Timers();
   for (auto it = timers.begin(); it != timers.end();) {
@@ -213,16 +227,7 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove) {
   EnsureApplication();
   Queue& q = TheQueue();
   if (TakeMessage(msg, hwnd, first, last, remove & PM_REMOVE)) return TRUE;
-  {
-    std::lock_guard lock(q.mutex);
-    ++q.pumpDepth;
-  }
-  // Let Qt deliver input and timers; input goes straight to the windows, timers land in the queue.
-  if (!(remove & PM_NOYIELD)) QCoreApplication::processEvents(QEventLoop::AllEvents);
-  {
-    std::lock_guard lock(q.mutex);
-    --q.pumpDepth;
-  }
+  if (!(remove & PM_NOYIELD)) DeliverEventsKeepingMessages();
   BOOL found = TakeMessage(msg, hwnd, first, last, remove & PM_REMOVE) ? TRUE : FALSE;
   bool more;
   {

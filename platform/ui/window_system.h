@@ -126,6 +126,9 @@ std::vector<Window*> TopLevelWindows();
 
 // Makes sure a Qt application object exists (offscreen when no display is configured).
 void EnsureApplication();
+// Lets Qt deliver what the window system sent once, without waiting; the posted messages and timers
+// stay in the message queue, for whoever takes messages next.
+void DeliverEventsKeepingMessages();
 
 // The client area inside the window rectangle: borders, menu bar and shown scroll bars.
 Insets NonClientInsets(const Window* w);

@@ -42,11 +42,7 @@ PY
 cat >"$work/routes.json" <<JSON
 {"routes": [{"path": "/button.bmp", "body_file": "$work/button.bmp"}, {"path": "*", "status": 404, "body": "no"}]}
 JSON
-/usr/bin/python3 "$loopback" --script "$work/routes.json" --log "$work/requests.jsonl" >"$work/server.txt" 2>&1 &
-server_pid=$!
-for _ in $(seq 50); do grep -q '^PORT' "$work/server.txt" && break; sleep 0.1; done
-port=$(sed -n 's/^PORT \([0-9]*\).*/\1/p' "$work/server.txt")
-[ -n "$port" ] || { echo "the loopback server did not start"; cat "$work/server.txt"; exit 1; }
+start_loopback "$loopback" "$work/routes.json"
 
 cat >"$work/load.txt" <<SCRIPT
 AddCustomToolbar("Probe", 0)

@@ -80,3 +80,14 @@ window_by_role() {
     fi
   done
 }
+
+# Starts the loopback HTTP server (platform/net/testing/loopback_server.py, $1) on the routes of file
+# $2, its requests logged in $work/requests.jsonl; its port in $port, its process in $server_pid (the
+# caller's exit trap stops it).
+start_loopback() {
+  /usr/bin/python3 "$1" --script "$2" --log "$work/requests.jsonl" >"$work/server.txt" 2>&1 &
+  server_pid=$!
+  for _ in $(seq 50); do grep -q '^PORT' "$work/server.txt" && break; sleep 0.1; done
+  port=$(sed -n 's/^PORT \([0-9]*\).*/\1/p' "$work/server.txt")
+  [ -n "$port" ] || { echo "the loopback server did not start"; cat "$work/server.txt"; exit 1; }
+}

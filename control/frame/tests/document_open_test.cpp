@@ -2,10 +2,12 @@
 // test engine: the engine set-up, the host's FileOpen and FileClose answers, the document slots and
 // file tabs, local archives made by Debian's zip, and the events in their order.
 #include <QImage>
+#include <QTimer>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -547,6 +549,36 @@ TEST_F(DocumentOpenTest, TheStartConfigurationOpensItsDocumentAndOverlays) {
   EXPECT_EQ(window->OverlayEntries[2].Slot, 2);
   EXPECT_EQ(window->OverlayEntries[2].Drawing, 1);
   EXPECT_EQ(Tabs()->GetCaption(3), window->Path);
+}
+
+// A server that takes the request and never answers holds the open only until the person presses
+// Escape: the status bar shows the wait's progress bar, the key reaches the wait (real key events
+// through the window layer), the request ends there and not at its time-outs (30 s to connect,
+// 120 s to receive), no document opens and the bar goes away.
+TEST_F(DocumentOpenTest, EscapeCancelsAServerRequestThatIsNeverAnswered) {
+  lumen::testing::LoopbackServer server;
+  ASSERT_TRUE(server.Start(R"({"routes": [{"path": "*", "hang_ms": 60000}]})")) << server.error();
+  Create();
+  Ctrl()->SetIsapiUrl(server.Url("/scripts/ext.dll"));
+  bool progress_shown = false;
+  int presses = 0;
+  QTimer escape;
+  QObject::connect(&escape, &QTimer::timeout, [&] {
+    progress_shown = progress_shown || Frame()->ProgressShown;
+    ++presses;
+    driver_.PressKey(Frame()->m_hWnd, VK_ESCAPE);
+  });
+  escape.start(50);
+  const auto start = std::chrono::steady_clock::now();
+  Ctrl()->SetSource("Plans/plan.dwg");
+  const auto waited = std::chrono::steady_clock::now() - start;
+  escape.stop();
+  EXPECT_LT(waited, std::chrono::seconds(5)) << "the wait ran on to a time-out";
+  EXPECT_EQ(presses, 1) << "one Escape ends the whole open";
+  EXPECT_TRUE(progress_shown) << "the status bar shows the wait";
+  EXPECT_FALSE(Frame()->ProgressShown);
+  EXPECT_EQ(State().DocumentCount, 0);
+  EXPECT_EQ(Frame()->StatusText, "The wait was cancelled: " + server.Url("/scripts/ext.dll?FormRequest"));
 }
 
 // Server mode: the document server of control/core/testing answers "FileStream" with a content stream

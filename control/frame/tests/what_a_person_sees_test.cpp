@@ -26,6 +26,7 @@
 #include "control/frame/layer_list_pane.h"
 #include "control/frame/main_frame.h"
 #include "control/frame/tests/document_panes_fixture.h"
+#include "control/frame/tests/shipped_texts.h"
 #include "control/frame/tool_windows.h"
 #include "control/output/print_sheet.h"
 #include "control/view/panorel_view.h"
@@ -40,14 +41,8 @@ using lumen::ui::ModalAnswer;
 using lumen::ui::ModalKind;
 using lumen::ui::ModalRequest;
 
-std::string ShippedTranslationFile() { return std::string(LUMEN_SOURCE_DIR) + "/control/core/data/Lumen.txt"; }
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string ShippedTranslationFile() { return shipped::TranslationFile(); }
+using shipped::ReadFile;
 
 void AddMenuCommands(const std::vector<lumen::ui::MenuResourceItem>& items, std::set<UINT>* ids) {
   for (const lumen::ui::MenuResourceItem& item : items) {
@@ -246,6 +241,25 @@ TEST_F(WhatAPersonSeesTest, TheShippedFileHoldsEveryTextTheWindowsAskFor) {
     if (!table.Holds(section, number)) missing.push_back(std::to_string(section) + "-" + std::to_string(number));
   }
   EXPECT_TRUE(missing.empty()) << "the shipped file lacks " << ::testing::PrintToString(missing);
+}
+
+// The layer pane shown before any document is open titles its columns from the table all the same
+// (the frame gives the panes the state before it makes their windows).
+TEST_F(WhatAPersonSeesTest, PaneColumnsShownBeforeADocumentAreTitledFromTheTable) {
+  State().Translation.LoadText("0-56 \"Ebene\"\n0-57 \"Farbe\"\n");
+  for (UINT pane : {ID_PANE_LAYER_LIST, ID_PANE_MARKUP_LIST}) frame_->SendMessage(WM_COMMAND, pane, 0);
+  auto title = [](HWND list, int column) {
+    char text[64] = {};
+    LVCOLUMNA info{};
+    info.mask = LVCF_TEXT;
+    info.pszText = text;
+    info.cchTextMax = sizeof text;
+    ::SendMessageA(list, LVM_GETCOLUMNA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&info));
+    return std::string(text);
+  };
+  ASSERT_NE(frame_->LayerListPane.List.m_hWnd, nullptr);
+  EXPECT_EQ(title(frame_->LayerListPane.List.m_hWnd, 0), "Ebene");
+  EXPECT_EQ(title(frame_->LayerListPane.List.m_hWnd, 1), "Farbe");
 }
 
 // The Open dialog lists every file first, then each format an enabled filter opens, by the name and

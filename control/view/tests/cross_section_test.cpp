@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "control/content/tests/triangle_records.h"
+#include "control/content/tests/box_model_page.h"
 #include "control/view/cross_section_sheet.h"
 #include "control/view/tests/view_fixture.h"
 #include "ui/modal.h"
@@ -23,15 +23,7 @@ using Page = CKvSectionClipPage;
 class CrossSectionTest : public ViewTest {
  protected:
   CDocumentFile* BindModel(const std::string& name = "pump.stl") {
-    cs::Page page;
-    page.name = "model";
-    page.model_box = {0, 0, 0, 200, 100, 50};
-    lumen::control::testing::TriangleRecords records;
-    records.Color(0x0000FF);
-    records.Primitive(5, {{0, 0, 50}, {200, 0, 50}, {0, 100, 50}, {200, 100, 50}},
-                      std::vector<lumen::control::testing::Vec3>(4, {0, 0, 1}));
-    page.records = {cs::TriangleBlock("box"), cs::Data(22, records.Take())};
-    CDocumentFile* document = Bind({4, "Test Filter", {page}});
+    CDocumentFile* document = Bind({4, "Test Filter", {lumen::control::testing::BoxModelPage()}});
     for (int ticks = 0; ticks < 10 && view_->PageLoadTimerId; ++ticks) Tick();
     document->Path = folder_ / name;
     return document;

@@ -382,5 +382,39 @@ TEST(EmfRecorder, DcKindReferenceAndObjectRecords) {
   DeleteEnhMetaFile(mf);
 }
 
+// A picture recorded without a stretch mode of its own shrinks as the caller of the playback says
+// (halftoning averages a page picture's fine strokes into grey, as a viewer shows them); a mode the
+// maker chose is recorded and holds.
+TEST(EmfRecorder, APictureShrinksByTheCallersStretchModeUnlessItsMakerChoseOne) {
+  struct {
+    BITMAPINFOHEADER h;
+    uint8_t px[12];  // one row: black, white, black, white
+  } dib{};
+  dib.h = {40, 4, 1, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  for (int x : {1, 3}) std::memset(dib.px + 3 * x, 255, 3);
+  auto record = [&](int maker_mode) {
+    HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+    if (maker_mode != 0) SetStretchBltMode(dc, maker_mode);
+    StretchDIBits(dc, 0, 0, 40, 10, 0, 0, 4, 1, dib.px, reinterpret_cast<BITMAPINFO*>(&dib.h), DIB_RGB_COLORS,
+                  SRCCOPY);
+    return CloseEnhMetaFile(dc);
+  };
+  auto played = [](HENHMETAFILE mf, int caller_mode) {
+    Canvas canvas(1, 1);
+    SetStretchBltMode(canvas.dc(), caller_mode);
+    RECT r{0, 0, 1, 1};
+    PlayEnhMetaFile(canvas.dc(), mf, &r);
+    return GetRValue(canvas.At(0, 0));
+  };
+  HENHMETAFILE plain = record(0);
+  for (const RecordInfo& r : RecordsOf(BitsOf(plain))) EXPECT_NE(r.type, uint32_t(EMR_SETSTRETCHBLTMODE));
+  EXPECT_NEAR(played(plain, HALFTONE), 128, 2);
+  EXPECT_EQ(played(plain, BLACKONWHITE), 0);
+  HENHMETAFILE chosen = record(HALFTONE);
+  EXPECT_NEAR(played(chosen, BLACKONWHITE), 128, 2);
+  DeleteEnhMetaFile(plain);
+  DeleteEnhMetaFile(chosen);
+}
+
 }  // namespace
 }  // namespace lumen::gdi::test

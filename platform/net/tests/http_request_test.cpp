@@ -6,6 +6,7 @@
 
 #include "net/http_transfer.h"
 #include "net/testing/loopback_server.h"
+#include "net/transfer_watch.h"
 #include "net/wininet.h"
 #include "net/tests/net_test_support.h"
 
@@ -259,6 +260,52 @@ TEST_F(HttpRequestTest, EachFailureHasItsOwnError) {
 // Replies that are no plain answer: faults of the server come back as the error that names them,
 // redirects are followed only where they mean "go there", and a refusal sent before the body was all
 // there is the reply.
+// The thread's transfer watcher hears of every wait on this thread, whoever opened the request: it
+// sees the address and the bytes so far, its "no" cancels the request at once, it is told once that
+// the transfer ended, and other threads' transfers are none of its business.
+TEST_F(HttpRequestTest, TheThreadsWatcherSeesEachWaitAndCanCancelIt) {
+  Serve(R"({"routes": [{"path": "/hang", "hang_ms": 20000},
+                       {"path": "/slow", "delay_ms": 300, "body": "late"}]})");
+  Connect();
+  struct Watcher final : lumen::net::TransferWatcher {
+    bool KeepWaiting(const lumen::net::TransferWait& wait) override {
+      ++asked;
+      url = wait.url;
+      return std::chrono::steady_clock::now() - start < allowed;
+    }
+    void TransferEnded() override { ++ended; }
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::chrono::milliseconds allowed{400};
+    int asked = 0, ended = 0;
+    std::string url;
+  } watcher;
+  ASSERT_EQ(lumen::net::WatchThreadTransfers(&watcher), nullptr);
+
+  Handle request(InternetOpenUrlA(session_.get(), server_.Url("/hang").c_str(), nullptr, 0, 0, 0));
+  const auto waited = std::chrono::steady_clock::now() - watcher.start;
+  EXPECT_FALSE(request);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_OPERATION_CANCELLED));
+  EXPECT_LT(waited, std::chrono::seconds(3));
+  EXPECT_GE(watcher.asked, 3) << "asked every 100 ms at least";
+  EXPECT_EQ(watcher.url, server_.Url("/hang"));
+  EXPECT_EQ(watcher.ended, 1);
+
+  // A wait the watcher lets run ends in the reply.
+  watcher.start = std::chrono::steady_clock::now();
+  watcher.allowed = std::chrono::seconds(10);
+  watcher.asked = watcher.ended = 0;
+  request.Reset(InternetOpenUrlA(session_.get(), server_.Url("/slow").c_str(), nullptr, 0, 0, 0));
+  ASSERT_TRUE(request);
+  std::string body;
+  EXPECT_TRUE(ReadAll(request.get(), &body));
+  EXPECT_EQ(body, "late");
+  request.Reset();
+  EXPECT_GE(watcher.asked, 2);
+  EXPECT_EQ(watcher.ended, 1);
+
+  EXPECT_EQ(lumen::net::WatchThreadTransfers(nullptr), &watcher);
+}
+
 TEST_F(HttpRequestTest, ServerFaultsAndRedirectsGetTheirOwnAnswers) {
   // hop0 to hop10 each send on to the next, and hop10 to the target.
   std::string hops;
