@@ -111,7 +111,53 @@ struct JpegTarget {
   int32_t bitsPerPixel;
 };
 
-// Kept free of objects with destructors: a fatal error leaves it by longjmp.
+void AttachMemorySource(jpeg_decompress_struct* cinfo, JpegMemorySource* source, const uint8_t* data, size_t size) {
+  source->data = data;
+  source->size = data != nullptr ? size : 0;
+  source->buffer = static_cast<JOCTET*>(
+      (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kJpegBufferSize));
+  source->pub.init_source = JpegInitSource;
+  source->pub.fill_input_buffer = JpegFillInput;
+  source->pub.skip_input_data = JpegSkipInput;
+  source->pub.resync_to_restart = jpeg_resync_to_restart;
+  source->pub.term_source = JpegTermSource;
+  cinfo->src = &source->pub;
+}
+
+// Reads the header and starts the decoder. Colour and grey images become blue, green, red pixels
+// (grey in all three) in rasters of 24 and 32 bits; an 8-bit raster takes the grey levels as its
+// indices. False for an empty frame, CMYK images (they have no such form) and other component counts.
+bool StartJpegDecode(jpeg_decompress_struct* cinfo, int bytesPerPixel) {
+  jpeg_read_header(cinfo, TRUE);
+  if (cinfo->image_width == 0 || cinfo->image_height == 0) return false;
+  cinfo->dct_method = JDCT_IFAST;
+  cinfo->quantize_colors = FALSE;
+  cinfo->dither_mode = JDITHER_NONE;
+  if (cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK || bytesPerPixel == 0) return false;
+  if (bytesPerPixel == 1) cinfo->out_color_space = JCS_GRAYSCALE;
+  jpeg_start_decompress(cinfo);
+  return cinfo->output_components == 1 || cinfo->output_components == 3;
+}
+
+void CopyJpegRow(const uint8_t* in, uint8_t* out, int32_t pixels, int bytesPerPixel, int components) {
+  if (bytesPerPixel == 1) {
+    std::memcpy(out, in, size_t(pixels));
+  } else if (components == 3) {
+    for (int32_t x = 0; x < pixels; ++x, in += 3, out += bytesPerPixel) {
+      out[0] = in[2];
+      out[1] = in[1];
+      out[2] = in[0];
+      if (bytesPerPixel == 4) out[3] = 0xFF;
+    }
+  } else {
+    for (int32_t x = 0; x < pixels; ++x, ++in, out += bytesPerPixel) {
+      out[0] = out[1] = out[2] = *in;
+      if (bytesPerPixel == 4) out[3] = 0xFF;
+    }
+  }
+}
+
+// Kept free of objects with destructors: a fatal error leaves it (and the steps it calls) by longjmp.
 HRESULT DecodeJpegRows(const JpegTarget& target, const uint8_t* data, size_t size) {
   jpeg_decompress_struct cinfo;
   JpegErrorManager errors;
@@ -133,38 +179,9 @@ HRESULT DecodeJpegRows(const JpegTarget& target, const uint8_t* data, size_t siz
   // A progressive image keeps all its coefficients; a frame size from the data must not make that
   // a huge allocation. Beyond the bound the library fails instead.
   cinfo.mem->max_memory_to_use = static_cast<decltype(cinfo.mem->max_memory_to_use)>(CRasterBlock::kMaxPixelBytes);
-
-  source.data = data;
-  source.size = data != nullptr ? size : 0;
-  source.buffer = static_cast<JOCTET*>(
-      (*cinfo.mem->alloc_small)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_PERMANENT, kJpegBufferSize));
-  source.pub.init_source = JpegInitSource;
-  source.pub.fill_input_buffer = JpegFillInput;
-  source.pub.skip_input_data = JpegSkipInput;
-  source.pub.resync_to_restart = jpeg_resync_to_restart;
-  source.pub.term_source = JpegTermSource;
-  cinfo.src = &source.pub;
-
-  jpeg_read_header(&cinfo, TRUE);
-  if (cinfo.image_width == 0 || cinfo.image_height == 0) {
-    jpeg_destroy_decompress(&cinfo);
-    return E_FAIL;
-  }
-  cinfo.dct_method = JDCT_IFAST;
-  cinfo.quantize_colors = FALSE;
-  cinfo.dither_mode = JDITHER_NONE;
-  // Colour and grey images become blue, green, red pixels (grey in all three) in rasters of 24 and
-  // 32 bits; an 8-bit raster takes the grey levels as its indices. CMYK images have no such form.
+  AttachMemorySource(&cinfo, &source, data, size);
   const int bytesPerPixel = target.bitsPerPixel / 8;
-  if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK || bytesPerPixel == 0) {
-    jpeg_destroy_decompress(&cinfo);
-    return E_FAIL;
-  }
-  if (bytesPerPixel == 1) cinfo.out_color_space = JCS_GRAYSCALE;
-  jpeg_start_decompress(&cinfo);
-
-  const int components = cinfo.output_components;
-  if (components != 1 && components != 3) {
+  if (!StartJpegDecode(&cinfo, bytesPerPixel)) {
     jpeg_destroy_decompress(&cinfo);
     return E_FAIL;
   }
@@ -178,22 +195,7 @@ HRESULT DecodeJpegRows(const JpegTarget& target, const uint8_t* data, size_t siz
     uint8_t* out = target.pixels + size_t(cinfo.output_scanline) * target.stride;
     JSAMPROW row = rowBuffer;
     if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) break;
-    const uint8_t* in = rowBuffer;
-    if (bytesPerPixel == 1) {
-      std::memcpy(out, in, size_t(pixels));
-    } else if (components == 3) {
-      for (int32_t x = 0; x < pixels; ++x, in += 3, out += bytesPerPixel) {
-        out[0] = in[2];
-        out[1] = in[1];
-        out[2] = in[0];
-        if (bytesPerPixel == 4) out[3] = 0xFF;
-      }
-    } else {
-      for (int32_t x = 0; x < pixels; ++x, ++in, out += bytesPerPixel) {
-        out[0] = out[1] = out[2] = *in;
-        if (bytesPerPixel == 4) out[3] = 0xFF;
-      }
-    }
+    CopyJpegRow(rowBuffer, out, pixels, bytesPerPixel, cinfo.output_components);
   }
   std::free(rowBuffer);
   rowBuffer = nullptr;
