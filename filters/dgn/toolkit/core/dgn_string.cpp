@@ -84,8 +84,10 @@ void DgnString::Terminate() {
   if (length_ + 1 < capacity_) buffer_[length_ + 1] = 0;
 }
 
-// Replaces the contents by `count` bytes (marker included) of the given kind.
+// Replaces the contents by `count` bytes (marker included) of the given kind. A wide text keeps
+// whole units only, so its terminator is always a whole zero unit.
 bool DgnString::StoreBytes(const uint8_t* bytes, size_t count, bool wide) {
+  if (wide && count > 2 && (count & 1)) --count;
   if (!Reserve(static_cast<int64_t>(count) + 1)) return false;
   if (count) std::memmove(buffer_, bytes, count);
   length_ = static_cast<int32_t>(count);
