@@ -120,19 +120,18 @@ void DgnString::Clear() {
 
 int32_t DgnString::Assign(const uint8_t* marked) {
   Clear();
-  if (!marked || MarkedByteLength(marked) == 0) return 0;
-  if (IsMarkedWide(marked)) return AssignWide(reinterpret_cast<const char16_t*>(marked));
-  return AssignNarrow(marked, static_cast<int32_t>(MarkedByteLength(marked)));
+  const size_t bytes = marked ? MarkedByteLength(marked) : 0;
+  if (bytes == 0) return 0;
+  // Marked texts are read byte by byte: inside a record they need not lie on a 2-byte boundary.
+  StoreBytes(marked, bytes, IsMarkedWide(marked));
+  return length_;
 }
 
 int32_t DgnString::AssignNarrow(const uint8_t* text, int32_t bytes) {
   Clear();
   if (!text) return 0;
   const bool wide = IsMarkedWide(text);
-  if (bytes < 1) {
-    if (wide) return AssignWide(reinterpret_cast<const char16_t*>(text));
-    bytes = static_cast<int32_t>(MarkedByteLength(text));
-  }
+  if (bytes < 1) bytes = static_cast<int32_t>(MarkedByteLength(text));
   StoreBytes(text, static_cast<size_t>(bytes), wide);
   return length_;
 }

@@ -80,6 +80,12 @@ TEST(DgnStringTest, MarkersTellTheKind) {
   DgnString copy;
   copy.Assign(odd.GetMarkedText());
   EXPECT_EQ(copy.GetCharCount(), 1);
+  // A wide text inside a record may start at an odd address.
+  const uint8_t record[] = {7, 0xFF, 0xFE, 'm', 0, 'n', 0, 0, 0};
+  DgnString inside;
+  inside.Assign(record + 1);
+  EXPECT_TRUE(inside.IsWide());
+  EXPECT_EQ(BufferOf(inside, 2), std::vector<uint8_t>(record + 1, record + 9));
 }
 
 TEST(DgnStringTest, AppendsMixKindsThroughTheCodePage) {
