@@ -84,8 +84,10 @@ void DgnString::Terminate() {
   if (length_ + 1 < capacity_) buffer_[length_ + 1] = 0;
 }
 
-// Replaces the contents by `count` bytes (marker included) of the given kind.
+// Replaces the contents by `count` bytes (marker included) of the given kind. A wide text keeps
+// whole units only, so its terminator is always a whole zero unit.
 bool DgnString::StoreBytes(const uint8_t* bytes, size_t count, bool wide) {
+  if (wide && count > 2 && (count & 1)) --count;
   if (!Reserve(static_cast<int64_t>(count) + 1)) return false;
   if (count) std::memmove(buffer_, bytes, count);
   length_ = static_cast<int32_t>(count);
@@ -118,19 +120,18 @@ void DgnString::Clear() {
 
 int32_t DgnString::Assign(const uint8_t* marked) {
   Clear();
-  if (!marked || MarkedByteLength(marked) == 0) return 0;
-  if (IsMarkedWide(marked)) return AssignWide(reinterpret_cast<const char16_t*>(marked));
-  return AssignNarrow(marked, static_cast<int32_t>(MarkedByteLength(marked)));
+  const size_t bytes = marked ? MarkedByteLength(marked) : 0;
+  if (bytes == 0) return 0;
+  // Marked texts are read byte by byte: inside a record they need not lie on a 2-byte boundary.
+  StoreBytes(marked, bytes, IsMarkedWide(marked));
+  return length_;
 }
 
 int32_t DgnString::AssignNarrow(const uint8_t* text, int32_t bytes) {
   Clear();
   if (!text) return 0;
   const bool wide = IsMarkedWide(text);
-  if (bytes < 1) {
-    if (wide) return AssignWide(reinterpret_cast<const char16_t*>(text));
-    bytes = static_cast<int32_t>(MarkedByteLength(text));
-  }
+  if (bytes < 1) bytes = static_cast<int32_t>(MarkedByteLength(text));
   StoreBytes(text, static_cast<size_t>(bytes), wide);
   return length_;
 }

@@ -100,6 +100,10 @@ class DgnAttributeList {
   ~DgnAttributeList();
 
   DgnFile* GetFile() const { return file_; }
+  // The form the list's linkages are read in: V8 from creation, V7 while a V7 element's linkage
+  // area is parsed (its pattern fills and text styles are then read in their V7 forms).
+  bool IsV8Form() const { return v8_form_; }
+  void SetV8Form(bool v8) { v8_form_ = v8; }
   // Takes ownership; the linkage is appended.
   DgnAttribute* Append(DgnAttribute* attribute);
   // Destroys one member.
@@ -165,6 +169,7 @@ class DgnAttributeList {
   DgnAttribute* FromData(uint16_t id, uint8_t flags, const uint8_t* linkage, uint32_t bytes);
 
   DgnFile* file_;
+  bool v8_form_ = true;
   std::vector<std::unique_ptr<DgnAttribute>> members_;
 };
 

@@ -179,7 +179,6 @@ bool DgnDimension::ReadV7(DgnRecordReader& record) {
   const uint8_t* data = record.GetData();
   const uint32_t length = record.GetLength();
   if (length < 36 + kV7DimensionFixedBytes) return false;
-  dgn_v7_read_linkages(this, data, length);
   const uint8_t* body = data + 36;
   ReadV7Block(body);
   const int32_t count = std::max(0, static_cast<int32_t>(static_cast<int8_t>(block_[db::kPointCount])));

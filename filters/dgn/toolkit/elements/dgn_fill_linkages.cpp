@@ -1,9 +1,13 @@
 #include "elements/dgn_fill_linkages.h"
 
+#include <bit>
+#include <cinttypes>
 #include <cstring>
 #include <new>
 
+#include "core/dgn_v7_values.h"
 #include "elements/dgn_dependency_linkage.h"
+#include "elements/dgn_shared_cells.h"
 #include "kernel/little_endian.h"
 
 namespace dgn {
@@ -74,7 +78,65 @@ int64_t WalkPattern(const uint8_t* data, uint32_t size, Visit visit) {
 }  // namespace
 
 DgnPatternFillAttribute::DgnPatternFillAttribute(DgnAttributeList* list, uint8_t flags)
-    : DgnAttribute(list, kPatternFillLinkage, static_cast<uint8_t>(flags | kLinkageUserData)) {}
+    : DgnAttribute(list, kPatternFillLinkage, static_cast<uint8_t>(flags | kLinkageUserData)), list_(list) {}
+
+namespace {
+
+// The V7 fields in their order: bits 0-4 and 6 VAX doubles, 8 and 9 a byte each, 11 a rotation of
+// four integers, 12 a point of three integers, 7 a 16-bit value. Each is put in its V8 form.
+struct V7PatternField {
+  uint32_t bit, v7_bytes;
+};
+constexpr V7PatternField kV7PatternFields[] = {{0, 8}, {1, 8}, {2, 8}, {3, 8}, {4, 8}, {6, 8},
+                                               {8, 1}, {9, 1}, {11, 16}, {12, 12}, {7, 2}};
+
+void AppendDouble(std::vector<uint8_t>& out, double v) {
+  out.resize(out.size() + 8);
+  le::PutU64(out.data() + out.size() - 8, std::bit_cast<uint64_t>(v));
+}
+
+std::vector<uint8_t> V8FieldOfV7(uint32_t bit, const uint8_t* v7) {
+  std::vector<uint8_t> out;
+  const uint8_t* cursor = v7;
+  if (bit == 7 || bit == 8 || bit == 9) {
+    out.resize(4);
+    le::PutU32(out.data(), bit == 7 ? le::U16(v7) : *v7);
+  } else if (bit == 11) {
+    double rotation[4];
+    dgn_v7_quaternion(&cursor, rotation);
+    for (double v : rotation) AppendDouble(out, v);
+  } else if (bit == 12) {
+    for (int axis = 0; axis < 3; ++axis) AppendDouble(out, dgn_v7_int32(&cursor));
+  } else {
+    AppendDouble(out, dgn_v7_double(&cursor));
+  }
+  return out;
+}
+
+}  // namespace
+
+bool DgnPatternFillAttribute::V8FormOfV7(const uint8_t* data, uint32_t size, std::vector<uint8_t>* out) {
+  if (size < 4) return false;
+  const uint32_t flags = le::U32(data) & (kV7PatternForm - 1);
+  std::vector<uint8_t> fields[19];
+  uint64_t at = 4;
+  for (const V7PatternField& field : kV7PatternFields) {
+    if (!(flags & (1u << field.bit))) continue;
+    if (at + field.v7_bytes > size) return false;
+    fields[field.bit] = V8FieldOfV7(field.bit, data + at);
+    at += field.v7_bytes;
+  }
+  out->assign(4, 0);
+  le::PutU32(out->data(), flags);
+  for (const auto& field : kPatternFields) {
+    if (!(flags & (1u << field.bit))) continue;
+    const std::vector<uint8_t>& v8 = fields[field.bit];
+    // A field the V7 form does not carry is 0 (bit 14: no records).
+    if (v8.empty()) out->resize(out->size() + field.bytes, 0);
+    else out->insert(out->end(), v8.begin(), v8.end());
+  }
+  return true;
+}
 
 int64_t DgnPatternFillAttribute::SizeForFlags(const uint8_t* data, uint32_t size) {
   if (size < 4) return -1;
@@ -83,10 +145,17 @@ int64_t DgnPatternFillAttribute::SizeForFlags(const uint8_t* data, uint32_t size
 
 DgnAttribute* DgnPatternFillAttribute::FromData(DgnAttributeList* list, uint8_t flags, const uint8_t* data,
                                                 uint32_t size) {
-  if (size < 4 || le::U32(data) >= kV7PatternForm || SizeForFlags(data, size) < 0) return nullptr;
+  if (size < 4) return nullptr;
+  std::vector<uint8_t> block;
+  if (le::U32(data) >= kV7PatternForm) {
+    if (!V8FormOfV7(data, size, &block)) return nullptr;
+  } else {
+    if (SizeForFlags(data, size) < 0) return nullptr;
+    block.assign(data, data + size);  // trailing bytes kept, so the record writes back whole
+  }
   auto* pattern = new (std::nothrow) DgnPatternFillAttribute(list, flags);
   if (!pattern) return nullptr;
-  pattern->data_.assign(data, data + size);  // trailing bytes kept, so the record writes back whole
+  pattern->data_ = std::move(block);
   return list->Append(pattern);
 }
 
@@ -119,9 +188,17 @@ uint32_t DgnPatternFillAttribute::GetRecordCount() const {
 
 void DgnPatternFillAttribute::WriteData(uint8_t* data) const { std::memcpy(data, data_.data(), data_.size()); }
 
+// With a pattern cell, the cell that the element's dependency names, when it is a shared cell
+// definition, gets a line of its own.
 void DgnPatternFillAttribute::Dump(const DgnLineWriter& write) {
   GetByteSize();
   WriteLine(write, "Pattern fill attribute: 0x%.4X, size: 0x%.2X, flags: 0x%.2X", id_, mantissa_, flags_);
+  if (!(GetPatternFlags() & kPatternCell) || !list_) return;
+  auto* cell = dynamic_cast<DgnSharedCellDefinition*>(list_->GetDependencyElement());
+  if (!cell) return;
+  uint64_t id = 0;
+  WriteLine(write, "     Pattern Cell: Entity %" PRId64 ", Scale %g, %s", static_cast<int64_t>(*cell->GetId(&id)),
+            GetScale(), cell->GetName()->ToUtf8().c_str());
 }
 
 DgnAttribute* DgnPatternFillAttribute::Clone(DgnAttributeList* list) const {

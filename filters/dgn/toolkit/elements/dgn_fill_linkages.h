@@ -37,12 +37,16 @@ class DgnSolidFillAttribute : public DgnAttribute {
 
 // The pattern fill linkage in its V8 form: a flags word and the fields it announces, kept as read.
 // The fields the fill information uses are found by walking the flags; pattern records keep all
-// their values, however many.
+// their values, however many. A linkage read in its V7 form (a flags word of 0x200000 and above) is
+// held, and written, in the V8 form of its fields.
 class DgnPatternFillAttribute : public DgnAttribute {
  public:
   DgnPatternFillAttribute(DgnAttributeList* list, uint8_t flags);
-  // Null for the V7 form (flags of 0x200000 and above) and for data shorter than the flags announce.
+  // Null for data shorter than the flags announce.
   static DgnAttribute* FromData(DgnAttributeList* list, uint8_t flags, const uint8_t* data, uint32_t size);
+  // The V8 form of a V7 pattern fill: the flags below the V7 mark, each field announced in V8 order,
+  // those the V7 form does not carry zero. False when the data end inside a field.
+  static bool V8FormOfV7(const uint8_t* data, uint32_t size, std::vector<uint8_t>* out);
   // Bytes the flags announce (the flags word included), or -1 when the records do not fit `size`.
   static int64_t SizeForFlags(const uint8_t* data, uint32_t size);
 
@@ -63,6 +67,7 @@ class DgnPatternFillAttribute : public DgnAttribute {
   // The offset of a flag's field, or 0 when the flags lack it.
   uint32_t FieldOffset(uint32_t bit) const;
 
+  DgnAttributeList* list_;
   std::vector<uint8_t> data_ = std::vector<uint8_t>(4, 0);
 };
 

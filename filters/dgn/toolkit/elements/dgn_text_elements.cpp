@@ -213,10 +213,21 @@ DgnFont* DgnTextElement<P>::GetTextFont() const {
 }
 
 template <typename P>
+const uint8_t* DgnTextElement<P>::ReadableText(std::vector<uint8_t>* holder) {
+  const uint8_t* marked = text_.GetMarkedText();
+  if (!marked || text_.IsWide() || !IsMarkedWide(marked)) return marked;
+  holder->assign({0xFF, 0xFE, 0x01, 0x00});
+  holder->insert(holder->end(), marked, marked + (text_.GetLength() - text_.GetMarkerSize()));
+  holder->push_back(0);
+  return holder->data();
+}
+
+template <typename P>
 double DgnTextElement<P>::MeasureWidth() {
   DgnFont* font = GetTextFont();
   if (!font) return params_.width;  // no font to ask: the width stays as it is
-  const double width = MeasureWith(font, &params_, text_.GetMarkedText());
+  std::vector<uint8_t> holder;
+  const double width = MeasureWith(font, &params_, ReadableText(&holder));
   font->Release();
   return width;
 }
@@ -225,8 +236,9 @@ template <typename P>
 bool DgnTextElement<P>::IsBlank() {
   if (params_.length == 0 || text_.GetLength() == 0) return true;
   if (std::fabs(params_.height_multiplier) <= kZeroTolerance) return true;
-  const uint8_t* marked = text_.GetMarkedText();
-  if (!marked || text_.IsWide() || IsMarkedWide(marked)) return false;
+  std::vector<uint8_t> holder;
+  const uint8_t* marked = ReadableText(&holder);
+  if (!marked || text_.IsWide()) return false;
   for (const uint8_t* c = TextStart(marked); *c; ++c)
     if (*c != ' ') return false;
   return true;
@@ -311,7 +323,8 @@ void DgnTextElement<P>::Draw(void* context, DgnGeometryOutput* output) {
   if (kIs3D && recording && (display_.properties & kPropertyScreen)) recording->SetScreenFlag(1);
   ApplySymbology(context, output);
   output->SetFile(file_);
-  SendText(output, &params_, text_.GetMarkedText());
+  std::vector<uint8_t> holder;
+  SendText(output, &params_, ReadableText(&holder));
   if (kIs3D && recording) recording->SetScreenFlag(0);
 }
 

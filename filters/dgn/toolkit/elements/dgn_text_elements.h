@@ -60,6 +60,9 @@ class DgnTextElement : public DgnGraphicElement, public DgnText {
   // The font the text is drawn and measured with: the substitute for wide texts. One use, which the
   // caller releases; null without a file.
   DgnFont* GetTextFont() const;
+  // The text as fonts and outputs read it: 8-bit characters that begin like a wide marker get the
+  // 8-bit marker in front (in `holder`), so no reader takes them for UTF-16.
+  const uint8_t* ReadableText(std::vector<uint8_t>* holder);
 
  protected:
   static constexpr bool kIs3D = std::is_same_v<Params, DgnTextParams3D>;

@@ -1,8 +1,10 @@
 #include "elements/dgn_text_style_linkage.h"
 
+#include <bit>
 #include <cstring>
 #include <new>
 
+#include "core/dgn_v7_values.h"
 #include "kernel/little_endian.h"
 
 namespace dgn {
@@ -56,21 +58,48 @@ uint32_t DgnTextStyleAttribute::SizeForFlags(uint16_t f, uint32_t g) {
 
 DgnAttribute* DgnTextStyleAttribute::FromData(DgnAttributeList* list, uint8_t flags, const uint8_t* data,
                                               uint32_t size) {
-  if (size < 8) return nullptr;
-  const uint32_t needed = SizeForFlags(le::U16(data), le::U32(data + 4));
-  if (needed > size) return nullptr;
+  std::vector<uint8_t> block;
+  if (!list->IsV8Form()) {
+    if (!V7ToV8Form(data, size, &block)) return nullptr;
+  } else {
+    if (size < 8 || SizeForFlags(le::U16(data), le::U32(data + 4)) > size) return nullptr;
+    block.assign(data, data + size);  // trailing bytes kept, so the record writes back whole
+  }
   auto* style = new (std::nothrow) DgnTextStyleAttribute(list, flags);
   if (!style) return nullptr;
-  style->data_.assign(data, data + size);  // trailing bytes kept, so the record writes back whole
+  style->data_ = std::move(block);
   style->LocateFields();
   return list->Append(style);
 }
 
+bool DgnTextStyleAttribute::V7ToV8Form(const uint8_t* data, uint32_t size, std::vector<uint8_t>* out) {
+  if (size < 2) return false;
+  const uint16_t f = le::U16(data);
+  double values[3] = {0, 0, 0};  // spacing, slant, the bit-2 value
+  const uint16_t bits[3] = {0x0001, 0x0008, 0x0004};
+  uint32_t at = 2;
+  for (int i = 0; i < 3; ++i) {
+    if (!(f & bits[i])) continue;
+    if (at + 4 > size) return false;
+    const uint8_t* cursor = data + at;
+    const double v = dgn_v7_int32(&cursor);
+    values[i] = i == 1 ? v / 360000.0 * kDegreesToRadians : v * 0.006;
+    at += 4;
+  }
+  out->assign(SizeForFlags(f, 0), 0);
+  le::PutU16(out->data(), f);
+  WalkFields(f, 0, [&](size_t field, uint32_t offset) {
+    if (field < 3 && (f & bits[field])) le::PutU64(out->data() + offset, std::bit_cast<uint64_t>(values[field]));
+  });
+  return true;
+}
+
 void DgnTextStyleAttribute::LocateFields() {
-  spacing_at_ = slant_at_ = code_page_at_ = 0;
+  spacing_at_ = slant_at_ = bit2_at_ = code_page_at_ = 0;
   WalkFields(GetFlags(), GetSecondFlags(), [&](size_t field, uint32_t offset) {
     if (field == 0) spacing_at_ = offset;
     if (field == 1) slant_at_ = offset;
+    if (field == 2) bit2_at_ = offset;
     if (field == 4) code_page_at_ = offset;
   });
 }

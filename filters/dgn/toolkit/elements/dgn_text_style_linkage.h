@@ -16,8 +16,12 @@ class DgnTextStyleAttribute : public DgnAttribute {
  public:
   DgnTextStyleAttribute(DgnAttributeList* list, uint8_t flags);
   // The linkage of `size` data bytes (all kept), or null when they hold fewer bytes than the flags
-  // announce.
+  // announce. A list read in the V7 form takes the V7 form of the data (V7ToV8Form).
   static DgnAttribute* FromData(DgnAttributeList* list, uint8_t flags, const uint8_t* data, uint32_t size);
+  // The V8 block of V7 data: F, then V7 integers for the character spacing (F bit 0, x 0.006), the
+  // slant (F bit 3, 1/360000 degree) and the bit-2 value (x 0.006); the other fields F announces
+  // are 0. False when the data end inside a value.
+  static bool V7ToV8Form(const uint8_t* data, uint32_t size, std::vector<uint8_t>* out);
   // Bytes the flags announce, the 8 of the flags words included.
   static uint32_t SizeForFlags(uint16_t f, uint32_t g);
 
@@ -33,6 +37,8 @@ class DgnTextStyleAttribute : public DgnAttribute {
   void SetVertical(bool vertical);
   double GetSpacing() const { return spacing_at_ ? DoubleAt(spacing_at_) : 0; }
   double GetSlant() const { return slant_at_ ? DoubleAt(slant_at_) : 0; }
+  // The value of F bit 2's field, 0 without it.
+  double GetBit2Value() const { return bit2_at_ ? DoubleAt(bit2_at_) : 0; }
   // The value of F bit 9's field, 0 without it.
   int32_t GetCodePage() const;
   const uint8_t* GetData() const { return data_.data(); }
@@ -45,7 +51,7 @@ class DgnTextStyleAttribute : public DgnAttribute {
   void LocateFields();
 
   std::vector<uint8_t> data_ = std::vector<uint8_t>(8, 0);
-  uint32_t spacing_at_ = 0, slant_at_ = 0, code_page_at_ = 0;
+  uint32_t spacing_at_ = 0, slant_at_ = 0, bit2_at_ = 0, code_page_at_ = 0;
 };
 
 }  // namespace dgn

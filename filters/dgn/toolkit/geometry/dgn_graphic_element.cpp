@@ -103,6 +103,8 @@ bool DgnGraphicElement::ReadV7(DgnRecordReader& record) {
   display_.color = symbology >> 8;
   flags_ |= kFlagGraphics;
   if (file_ && file_->Is3D()) display_.properties |= kProperty3D;
+  // Every V7 graphic reader takes the element's linkages: they do not depend on its own fields.
+  dgn_v7_read_linkages(this, record.GetData(), record.GetLength());
   return true;
 }
 
@@ -349,6 +351,7 @@ void dgn_v7_read_linkages(DgnElement* element, const uint8_t* v7, uint32_t lengt
   if (start == end || start > end || end > length) return;
   DgnAttributeList* list = element->GetAttributes();
   if (!list) return;
+  list->SetV8Form(false);
   list->Parse(v7 + start, end - start);
   element->SetId(list->GetLastV7EntityId());
 }

@@ -114,9 +114,9 @@ class DgnGraphicElement : public DgnElement {
   bool fill_built_ = false;
 };
 
-// Reads the linkages of a V7 element after its own fields: from byte 32 + 2 x word 15 to byte
-// 4 + 2 x word 1, only when start <= end <= the element's length. The element id becomes the last
-// V7 entity id linkage's.
+// Reads the linkages of a V7 element (the graphic base's V7 reader calls it): from byte 32 + 2 x
+// word 15 to byte 4 + 2 x word 1, only when start <= end <= the element's length. The list reads
+// them in the V7 form; the element id becomes the last V7 entity id linkage's.
 void dgn_v7_read_linkages(DgnElement* element, const uint8_t* v7, uint32_t length);
 
 }  // namespace dgn

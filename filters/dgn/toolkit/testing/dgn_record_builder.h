@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,25 @@ inline const uint8_t* U(const char* text) { return reinterpret_cast<const uint8_
 inline void PutLe(Bytes& out, uint64_t value, int width) {
   // Widths beyond 8 bytes are zero-filled.
   for (int i = 0; i < width; ++i) out.push_back(i < 8 ? static_cast<uint8_t>(value >> (8 * i)) : 0);
+}
+
+// A V7 32-bit integer: the high 16-bit word first, each word little-endian.
+inline void PutV7Int(Bytes& out, int32_t value) {
+  const auto u = static_cast<uint32_t>(value);
+  PutLe(out, u >> 16, 2);
+  PutLe(out, u & 0xFFFF, 2);
+}
+
+// A V7 (VAX D-floating) double: sign, exponent (IEEE's less 894) and the IEEE fraction's top 23
+// bits in the first two words, the rest of the fraction in the last two; as PutV7Int, word by word.
+inline void PutV7Double(Bytes& out, double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, 8);
+  const uint64_t fraction = bits & 0xFFFFFFFFFFFFFull;
+  const uint32_t exponent = value == 0 ? 0 : static_cast<uint32_t>((bits >> 52) & 0x7FF) - 894;
+  const uint32_t hi = static_cast<uint32_t>(bits >> 63) << 31 | exponent << 23 | static_cast<uint32_t>(fraction >> 29);
+  const uint32_t lo = static_cast<uint32_t>(fraction & 0x1FFFFFFF) << 3;
+  for (uint32_t word : {hi >> 16, hi & 0xFFFF, lo >> 16, lo & 0xFFFF}) PutLe(out, word, 2);
 }
 
 inline Bytes FromHex(const std::string& hex) {

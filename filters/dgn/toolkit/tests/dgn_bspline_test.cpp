@@ -331,6 +331,7 @@ TEST(DgnConicTest, KeptBytesSymbologyAndV7Records) {
   Bytes v7(40, 0);
   v7[0] = 2, v7[1] = 13, v7[2] = 18;
   v7[34] = 0x0A, v7[35] = 7;  // style 2, weight 1, colour 7
+  v7[30] = 4;                  // no linkages
   testing::Owned<DgnElement> old(file.NewElementV7(v7.data(), static_cast<uint32_t>(v7.size())));
   auto* v7_conic = dynamic_cast<DgnConic*>(old.get());
   ASSERT_NE(v7_conic, nullptr);

@@ -31,18 +31,11 @@ void SetDouble(Bytes& out, size_t at, double v) {
   for (int i = 0; i < 8; ++i) out[at + i] = static_cast<uint8_t>(bits >> (8 * i));
 }
 
-// A V7 (VAX D-floating) double: the IEEE fraction's top 23 bits after the exponent, the rest in
-// the second pair of words; every word little-endian, the high word first.
+// A V7 double written over the bytes at `at`.
 void SetVax(Bytes& out, size_t at, double v) {
-  const uint64_t bits = std::bit_cast<uint64_t>(v);
-  const uint64_t fraction = bits & 0xFFFFFFFFFFFFFull;
-  const uint32_t exponent = v == 0 ? 0 : static_cast<uint32_t>((bits >> 52) & 0x7FF) - 894;
-  const uint32_t hi = static_cast<uint32_t>(bits >> 63) << 31 | exponent << 23 | static_cast<uint32_t>(fraction >> 29);
-  const uint32_t lo = static_cast<uint32_t>(fraction & 0x1FFFFFFF) << 3;
-  for (uint32_t word : {hi >> 16, hi & 0xFFFF, lo >> 16, lo & 0xFFFF}) {
-    out[at++] = static_cast<uint8_t>(word);
-    out[at++] = static_cast<uint8_t>(word >> 8);
-  }
+  Bytes vax;
+  testing::PutV7Double(vax, v);
+  std::copy(vax.begin(), vax.end(), out.begin() + at);
 }
 
 // A reference record: the fields from 36 to 139, the origin, size and angle given.

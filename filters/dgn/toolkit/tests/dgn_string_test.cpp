@@ -70,6 +70,22 @@ TEST(DgnStringTest, MarkersTellTheKind) {
   const uint8_t lone[] = {0xFF};
   EXPECT_EQ(MarkerSize(lone, 1), 0u);
   EXPECT_EQ(MarkedCharCount(lone, 1), 1u);
+  // Counted bytes that start with the wide marker but end in half a unit keep whole units only, and
+  // the marked text ends in a whole zero unit inside the buffer.
+  DgnString odd;
+  odd.AssignNarrow(U("\xFF\xFE" "CME"), 5);
+  EXPECT_TRUE(odd.IsWide());
+  EXPECT_EQ(odd.GetLength(), 4);
+  EXPECT_EQ(BufferOf(odd, 2), (std::vector<uint8_t>{0xFF, 0xFE, 'C', 'M', 0, 0}));
+  DgnString copy;
+  copy.Assign(odd.GetMarkedText());
+  EXPECT_EQ(copy.GetCharCount(), 1);
+  // A wide text inside a record may start at an odd address.
+  const uint8_t record[] = {7, 0xFF, 0xFE, 'm', 0, 'n', 0, 0, 0};
+  DgnString inside;
+  inside.Assign(record + 1);
+  EXPECT_TRUE(inside.IsWide());
+  EXPECT_EQ(BufferOf(inside, 2), std::vector<uint8_t>(record + 1, record + 9));
 }
 
 TEST(DgnStringTest, AppendsMixKindsThroughTheCodePage) {

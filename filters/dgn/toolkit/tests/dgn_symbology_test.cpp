@@ -248,6 +248,7 @@ TEST(DgnGraphicElementTest, V7DisplayWordsAndLinkageBounds) {
   v7[2] = 22;  // 22 words: 48 bytes
   v7[32] = 0x02, v7[33] = 0x81;  // class 2, bit 8 (locked), bit 15 (hole)
   v7[34] = 0x19, v7[35] = 0x05;  // style 1, weight 3, colour 5
+  v7[30] = 8;  // the linkages begin at the element's end: none
   LineElement element(&file);
   DgnRecordReader reader(v7.data(), static_cast<uint32_t>(v7.size()));
   ASSERT_TRUE(element.ReadV7(reader));

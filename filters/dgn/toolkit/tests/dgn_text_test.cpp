@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,28 @@ TEST(DgnTextTest, BlankTextsDrawNothing) {
     EXPECT_EQ(text->IsBlank(), c.blank) << c.text;
     EXPECT_EQ(DrawnText(e.get()).empty(), c.blank) << c.text;
   }
+}
+
+// 8-bit characters that begin like the wide marker reach the font and the output behind the 8-bit
+// marker, so neither reads them as UTF-16 past their end.
+TEST(DgnTextTest, NarrowTextsThatLookWideReachTheOutputAsNarrow) {
+  DgnFile file;
+  TextSpec s;
+  s.text = std::string("\xFF\xFE\x01\x00\xFF\xFE" "A", 7);
+  Owned<DgnElement> e(ReadText(file, s));
+  ASSERT_TRUE(e);
+  auto* text = dynamic_cast<DgnText*>(e.get());
+  EXPECT_FALSE(text->GetText()->IsWide());
+  EXPECT_GE(text->MeasureWidth(), 0.0);
+  EXPECT_FALSE(text->IsBlank());
+  struct TextCapture : RecordingOutput {
+    std::string got;
+    void Text2D(const DgnTextParams2D*, const uint8_t* t, int32_t) override {
+      got.assign(reinterpret_cast<const char*>(t), 4 + std::strlen(reinterpret_cast<const char*>(t) + 4));
+    }
+  } out;
+  e->Draw(nullptr, &out);
+  EXPECT_EQ(out.got, s.text);
 }
 
 TEST(DgnTextTest, ScreenTextsOfKindOneAreBracketed) {

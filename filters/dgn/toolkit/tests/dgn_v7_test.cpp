@@ -102,12 +102,9 @@ bool RotatedIn3D(const DgnElement* e) {
   return q && std::abs(q->w) < 0.999999;
 }
 
-class DgnV7CorpusTest : public ::testing::TestWithParam<const char*> {};
-
 // Every feature the other reader reports is the element of its record here, with the same type,
 // level, graphic group and symbology, and the same vertices in master units.
-TEST_P(DgnV7CorpusTest, AgreesWithOgrInfo) {
-  const std::string path = lumen::testing::CorpusDir() + "/dgn/" + GetParam();
+void ExpectAgreesWithOgrInfo(const std::string& path) {
   const OgrLayer layer = RunOgrInfo(path);
   DgnFile* file = Open(path);
   ASSERT_NE(file, nullptr);
@@ -138,7 +135,10 @@ TEST_P(DgnV7CorpusTest, AgreesWithOgrInfo) {
     ASSERT_TRUE(by_record.count(want.fid));
     auto* e = dynamic_cast<DgnGraphicElement*>(by_record[want.fid]);
     ASSERT_NE(e, nullptr);
-    ExpectStoredSymbology(e, want);
+    // A V7 record's level 0 is level 64 (the other reader reports it as stored).
+    OgrFeature stored = want;
+    if (stored.level == 0) stored.level = 64;
+    ExpectStoredSymbology(e, stored);
     const std::vector<double> theirs = Numbers(want.wkt);
     DgnPoint3 first{}, last{};
     const size_t axes = e->Is3D() ? 3 : 2;
@@ -184,6 +184,12 @@ TEST_P(DgnV7CorpusTest, AgreesWithOgrInfo) {
     }
   }
   EXPECT_EQ(file->Close(), 0);
+}
+
+class DgnV7CorpusTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DgnV7CorpusTest, AgreesWithOgrInfo) {
+  ExpectAgreesWithOgrInfo(lumen::testing::CorpusDir() + "/dgn/" + GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, DgnV7CorpusTest,
@@ -240,12 +246,9 @@ std::vector<std::string> Drawing(DgnFile* file) {
   return out;
 }
 
-class DgnV7SaveTest : public ::testing::TestWithParam<const char*> {};
-
 // A V7 file saved as V8 reopens as a V8 file with the same drawing, its colour table and units, and
 // a summary that another reader parses.
-TEST_P(DgnV7SaveTest, SavesAsAV8FileWithTheSameDrawing) {
-  const std::string source = lumen::testing::CorpusDir() + "/dgn/" + GetParam();
+void ExpectSavesAsV8(const std::string& source) {
   lumen::testing::TempDir dir;
   const std::string saved = dir / "saved.dgn";
   DgnFile* v7 = Open(source);
@@ -282,8 +285,40 @@ TEST_P(DgnV7SaveTest, SavesAsAV8FileWithTheSameDrawing) {
     EXPECT_NE(run.out.find(std::string("'") + entry + "'"), std::string::npos) << entry << "\n" << run.out;
 }
 
+class DgnV7SaveTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DgnV7SaveTest, SavesAsAV8FileWithTheSameDrawing) {
+  ExpectSavesAsV8(lumen::testing::CorpusDir() + "/dgn/" + GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(Corpus, DgnV7SaveTest,
                          ::testing::Values("gdal_smalltest.dgn", "tika_testDGN7.dgn", "ezdxf_underlay_v7_3d.dgn"));
+
+// Line strings, shapes, complex chains and shapes (more than 101 vertices) and a text, written by
+// GDAL's ogr2ogr onto its 2D and its 3D seed: the files open, agree with ogrinfo and save as V8.
+TEST(DgnV7OgrFixtureTest, FilesWrittenByOgr2OgrOpenAgreeAndSave) {
+  lumen::testing::TempDir dir;
+  std::string csv = "id,OGR_STYLE,WKT\n1,,\"LINESTRING (0 0,10 5)\"\n2,,\"LINESTRING (0 0,3 4,8 1,12 7)\"\n"
+                    "3,,\"POLYGON ((20 0,30 0,30 10,20 10,20 0))\"\n4,\"LABEL(t:\"\"Hello\"\",s:2g)\",\"POINT (5 20)\"\n";
+  std::string chain = "5,,\"LINESTRING (", shape = "6,,\"POLYGON ((";
+  for (int i = 0; i < 130; ++i) chain += (i ? "," : "") + std::to_string(i) + " " + std::to_string(i % 7);
+  for (int i = 0; i < 150; ++i) shape += std::to_string(100 + i) + " " + std::to_string(50 + (i % 2) * (i / 10)) + ",";
+  csv += chain + ")\"\n" + shape + "100 50))\"\n";
+  lumen::testing::WriteBytes(dir / "features.csv", Bytes(csv.begin(), csv.end()));
+  for (const char* dimension : {"3D=NO", "3D=YES"}) {
+    SCOPED_TRACE(dimension);
+    const std::string out = dir / (std::string(dimension) + ".dgn");
+    const auto run = lumen::testing::RunCommand({"/usr/bin/ogr2ogr", "-f", "DGN", "-dsco", dimension, out,
+                                                 dir / "features.csv", "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo",
+                                                 "KEEP_GEOM_COLUMNS=NO"});
+    ASSERT_TRUE(lumen::testing::ReadBytes(out).size() > 0) << run.err;
+    std::set<int> types;
+    for (const OgrFeature& f : RunOgrInfo(out).features) types.insert(f.type);
+    EXPECT_EQ(types, (std::set<int>{4, 6, 12, 14, 17}));
+    ExpectAgreesWithOgrInfo(out);
+    ExpectSavesAsV8(out);
+  }
+}
 
 // A V7 record: level byte, type byte, the word count for `bytes` bytes in all, zeros after.
 Bytes V7Record(uint8_t level, uint8_t type, size_t bytes) {
