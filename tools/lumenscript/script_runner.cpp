@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QWidget>
@@ -212,6 +213,7 @@ bool ScriptRunner::Execute(const Statement& s, std::string* error) {
     case K::kGet:
     case K::kPut: return Invoke(s, error);
     case K::kWait: return Wait(s, error);
+    case K::kWaitFile: return WaitForFile(s, error);
     case K::kSleep: driver_.ProcessEvents(std::min(s.args[0].number, kMaxWaitSeconds * 1000)); return true;
     case K::kMouse: return Mouse(s, error);
     case K::kWheel: return Wheel(s, error);
@@ -304,6 +306,14 @@ bool ScriptRunner::Wait(const Statement& s, std::string* error) {
   const uint32_t wanted = ++waited_[AsciiLowered(s.name)];
   if (driver_.WaitFor([&] { return events_->Fired(s.name) >= wanted; }, seconds * 1000)) return true;
   *error = s.name + " did not fire within " + std::to_string(seconds) + " s";
+  return false;
+}
+
+bool ScriptRunner::WaitForFile(const Statement& s, std::string* error) {
+  const int seconds = s.args.empty() ? kDefaultWaitSeconds : std::clamp(s.args[0].number, 0, kMaxWaitSeconds);
+  const std::string& file = s.value->text;
+  if (driver_.WaitFor([&] { return ::access(file.c_str(), F_OK) == 0; }, seconds * 1000)) return true;
+  *error = file + " did not appear within " + std::to_string(seconds) + " s";
   return false;
 }
 
