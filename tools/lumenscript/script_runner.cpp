@@ -24,6 +24,8 @@ using ui::testing::Button;
 
 constexpr int kDefaultWaitSeconds = 30;
 constexpr int kMaxWaitSeconds = 3600;
+// How long input that reached the X server before a driver's file still takes to be served here.
+constexpr int kInputSettleMs = 100;
 
 std::string Hex(HRESULT hr) {
   char text[16];
@@ -312,7 +314,11 @@ bool ScriptRunner::Wait(const Statement& s, std::string* error) {
 bool ScriptRunner::WaitForFile(const Statement& s, std::string* error) {
   const int seconds = s.args.empty() ? kDefaultWaitSeconds : std::clamp(s.args[0].number, 0, kMaxWaitSeconds);
   const std::string& file = s.value->text;
-  if (driver_.WaitFor([&] { return ::access(file.c_str(), F_OK) == 0; }, seconds * 1000)) return true;
+  if (driver_.WaitFor([&] { return ::access(file.c_str(), F_OK) == 0; }, seconds * 1000)) {
+    // The driver sent its input before it wrote the file; the input is served before the next statement.
+    driver_.ProcessEvents(kInputSettleMs);
+    return true;
+  }
   *error = file + " did not appear within " + std::to_string(seconds) + " s";
   return false;
 }
