@@ -86,7 +86,7 @@ struct TextRun {
   int32_t x = 0, y = 0;
   int32_t advanceCount = 0;
   const uint8_t* advances = nullptr;  // advanceCount int32 values
-  std::string ansi;                   // narrow runs, ANSI code page
+  std::string_view ansi;              // narrow runs, ANSI code page: the bytes of the record itself
   std::u16string utf16;               // wide runs
 };
 
@@ -121,7 +121,7 @@ bool ReadRun(uint32_t code, const uint8_t* record, size_t length, TextRun* run) 
     for (size_t i = 0; i < units; ++i) run->utf16[i] = static_cast<char16_t>(U16(text + 2 * i));
   } else {
     const char* chars = reinterpret_cast<const char*>(text);
-    run->ansi.assign(chars, strnlen(chars, room));
+    run->ansi = std::string_view(chars, strnlen(chars, room));
   }
   return true;
 }

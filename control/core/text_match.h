@@ -17,9 +17,14 @@ class TextMatcher {
 
  private:
   std::string_view Folded(std::string_view text);
+  // The plain ASCII pattern in an ASCII text, any case, without a copy: 1 found, 0 not, -1 when the
+  // text holds a byte beyond ASCII (whose lower case Folded works out).
+  int FindAsciiAnyCase(std::string_view text) const;
+  bool AsciiAnyCaseAt(std::string_view text, size_t at) const;
 
   std::string pattern_;
   bool match_case_, whole_words_, wildcards_;
+  bool ascii_plain_;    // a pattern of ASCII bytes without wildcards, searched anywhere in any case
   std::string folded_;  // the last text lower-cased, its room kept from text to text
 };
 

@@ -76,11 +76,17 @@ TEST(TextMatcherTest, OnePatternOverManyTextsMatchesAsEachAlone) {
   } texts[] = {
       {"a long line with NEEDLEWORK somewhere in its middle", true, false},
       {"needlewor", false, false},
-      {"\xC3\xBCber needlework und \xC3\xA4rgerlich", true, true},
+      {"\xC3\xBC" "ber needlework und \xC3\xA4rgerlich", true, true},
       {"Needle Work", false, false},
       {"\xC3\x84RGER", false, true},
       {"", false, false},
       {"needlework", true, false},
+      {"needleworkneedlewor", true, false},
+      {"NEEDLEWORK \xC3\xA4", true, false},  // found before a byte beyond ASCII
+      {"\xC3\xA4 NeedLework", true, false},  // found after one
+      {"needle\xC3\xA4work", false, false},
+      {"needlewor\xE2\x84\xAA", true, false},  // the Kelvin sign lower-cases to 'k'
+      {"needlewo", false, false},  // shorter than the pattern
   };
   for (const auto& t : texts) {
     EXPECT_EQ(any_case.Matches(t.text), t.any_case) << t.text;
