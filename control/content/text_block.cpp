@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -438,7 +439,10 @@ HRESULT CTextBlock::FindText(std::string_view pattern, bool match_case, bool who
         wide_font = ReadLogFontW(record + 8);
       } else if (code == kAnsiTextAdvances || code == kWideTextAdvances) {
         // Runs without advances are only placed text (headers, numbering) and are not searched.
-        if (ReadRun(code, record, length, &run) && matcher.Matches(RunText(run, &utf8))) {
+        if (!ReadRun(code, record, length, &run)) return true;
+        // A narrow run of ASCII is its own UTF-8: matched in the record's bytes, converted otherwise.
+        std::optional<bool> ascii = run.wide ? std::nullopt : matcher.MatchesAscii(run.ansi);
+        if (ascii ? *ascii : matcher.Matches(RunText(run, &utf8))) {
           hit = std::move(run);
           found = true;
           return false;

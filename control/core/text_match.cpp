@@ -80,6 +80,17 @@ std::string_view TextMatcher::Folded(std::string_view text) {
   return folded_;
 }
 
+std::optional<bool> TextMatcher::MatchesAscii(std::string_view text) {
+  if (ascii_plain_) {
+    const int found = FindAsciiAnyCase(text);
+    if (found < 0) return std::nullopt;
+    return found == 1;
+  }
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+  return Matches(text);
+}
+
 bool TextMatcher::Matches(std::string_view text) {
   if (ascii_plain_)
     if (const int found = FindAsciiAnyCase(text); found >= 0) return found == 1;

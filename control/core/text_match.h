@@ -2,6 +2,7 @@
 // match case and whole words. Texts are UTF-8; the wildcard comparison goes byte by byte.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,9 @@ class TextMatcher {
   TextMatcher(std::string_view pattern, bool match_case, bool whole_words);
   // As MatchText with this matcher's pattern and switches.
   bool Matches(std::string_view text);
+  // As Matches for a text of ASCII bytes, in any encoding: a hit in the ASCII bytes before the first
+  // byte beyond ASCII, else nothing when there is such a byte (its meaning depends on the encoding).
+  std::optional<bool> MatchesAscii(std::string_view text);
 
  private:
   std::string_view Folded(std::string_view text);

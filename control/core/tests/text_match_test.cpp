@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -92,6 +93,17 @@ TEST(TextMatcherTest, OnePatternOverManyTextsMatchesAsEachAlone) {
     EXPECT_EQ(any_case.Matches(t.text), t.any_case) << t.text;
     EXPECT_EQ(any_case.Matches(t.text), MatchText("NeedleWork", false, false, t.text)) << t.text;
     EXPECT_EQ(words.Matches(t.text), t.words) << t.text;
+    // The ASCII match answers as Matches for an ASCII text; for another only with a hit in the ASCII
+    // bytes before the first byte beyond ASCII (which stand for themselves in any encoding).
+    const std::string_view text(t.text);
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    for (TextMatcher* matcher : {&any_case, &words}) {
+      const std::optional<bool> plain = matcher->MatchesAscii(text);
+      EXPECT_TRUE(ascii ? plain.has_value() : !plain || *plain) << t.text;
+      if (plain) {
+        EXPECT_EQ(*plain, matcher->Matches(text)) << t.text;
+      }
+    }
   }
 }
 
