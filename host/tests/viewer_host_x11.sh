@@ -35,7 +35,10 @@ sleep 1
 for _ in 1 2 3; do
   xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 || break
   xdotool key Return
-  sleep 1
+  for _ in $(seq 10); do
+    xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 || break
+    sleep 0.1
+  done
 done
 xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 && fail "the Open dialog does not close"
 wait_drawn red "$work/started.png"
