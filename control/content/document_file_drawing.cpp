@@ -365,11 +365,12 @@ void CDocumentFile::RenderPreview(int width, int height, HGLOBAL* out) {
     sheet_height *= down;
   }
   if (sheet_width > 0 && sheet_height > 0) {
+    // The printable area is the sheet's at the picture's scale (a picture of another shape than the
+    // sheet has room beside it), outlined last so that the page's paper never hides its frame.
     const double k = std::min(width / sheet_width, height / sheet_height);
     const int left = TruncToInt(s.MarginLeftPx * k), top = TruncToInt(s.MarginTopPx * k);
-    const int area_width = width - TruncToInt(s.MarginLeftPx * k + s.MarginRightPx * k);
-    const int area_height = height - TruncToInt(s.MarginTopPx * k + s.MarginBottomPx * k);
-    lumen::control::DrawDottedRect(dc, left, top, area_width, area_height);
+    const int area_width = TruncToInt(sheet_width * k) - TruncToInt(s.MarginLeftPx * k + s.MarginRightPx * k);
+    const int area_height = TruncToInt(sheet_height * k) - TruncToInt(s.MarginTopPx * k + s.MarginBottomPx * k);
 
     // The sheet's own marks at the preview's scale, from the printable area's corner.
     const lumen::control::PrintTextValues texts = PrintTexts();
@@ -402,6 +403,9 @@ void CDocumentFile::RenderPreview(int width, int height, HGLOBAL* out) {
     if (s.WaterMarkType) sheet_marks(lumen::control::PrintWatermark);
     sheet_marks(lumen::control::PrintHeaderFooter);
 
+    const int background_mode = SetBkMode(dc, TRANSPARENT);
+    lumen::control::DrawDottedRect(dc, left, top, area_width, area_height);
+    SetBkMode(dc, background_mode);
     if (s.Poster) {
       for (int i = 1; i < across; ++i) {
         const int at = left + i * (area_width / across);

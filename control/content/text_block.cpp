@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,7 +87,7 @@ struct TextRun {
   int32_t x = 0, y = 0;
   int32_t advanceCount = 0;
   const uint8_t* advances = nullptr;  // advanceCount int32 values
-  std::string ansi;                   // narrow runs, ANSI code page
+  std::string_view ansi;              // narrow runs, ANSI code page: the bytes of the record itself
   std::u16string utf16;               // wide runs
 };
 
@@ -121,7 +122,7 @@ bool ReadRun(uint32_t code, const uint8_t* record, size_t length, TextRun* run) 
     for (size_t i = 0; i < units; ++i) run->utf16[i] = static_cast<char16_t>(U16(text + 2 * i));
   } else {
     const char* chars = reinterpret_cast<const char*>(text);
-    run->ansi.assign(chars, strnlen(chars, room));
+    run->ansi = std::string_view(chars, strnlen(chars, room));
   }
   return true;
 }
@@ -438,7 +439,10 @@ HRESULT CTextBlock::FindText(std::string_view pattern, bool match_case, bool who
         wide_font = ReadLogFontW(record + 8);
       } else if (code == kAnsiTextAdvances || code == kWideTextAdvances) {
         // Runs without advances are only placed text (headers, numbering) and are not searched.
-        if (ReadRun(code, record, length, &run) && matcher.Matches(RunText(run, &utf8))) {
+        if (!ReadRun(code, record, length, &run)) return true;
+        // A narrow run of ASCII is its own UTF-8: matched in the record's bytes, converted otherwise.
+        std::optional<bool> ascii = run.wide ? std::nullopt : matcher.MatchesAscii(run.ansi);
+        if (ascii ? *ascii : matcher.Matches(RunText(run, &utf8))) {
           hit = std::move(run);
           found = true;
           return false;

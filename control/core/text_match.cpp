@@ -1,5 +1,7 @@
 #include "control/core/text_match.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "kernel/text_case.h"
@@ -35,7 +37,32 @@ TextMatcher::TextMatcher(std::string_view pattern, bool match_case, bool whole_w
     : pattern_(match_case ? std::string(pattern) : lumen::ToLowerUtf8(pattern)),
       match_case_(match_case),
       whole_words_(whole_words),
-      wildcards_(pattern.find_first_of("*?") != std::string_view::npos) {}
+      wildcards_(pattern.find_first_of("*?") != std::string_view::npos),
+      ascii_plain_(!match_case && !whole_words && !wildcards_ && !pattern_.empty()) {
+  for (char c : pattern_) ascii_plain_ = ascii_plain_ && static_cast<unsigned char>(c) < 0x80;
+}
+
+namespace {
+inline char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+}  // namespace
+
+bool TextMatcher::AsciiAnyCaseAt(std::string_view text, size_t at) const {
+  if (text.size() - at < pattern_.size()) return false;
+  size_t k = 0;
+  while (k < pattern_.size() && AsciiLower(text[at + k]) == pattern_[k]) ++k;
+  return k == pattern_.size();
+}
+
+int TextMatcher::FindAsciiAnyCase(std::string_view text) const {
+  // A match lies in ASCII bytes alone, so the whole text lower-cased holds it at the same place.
+  const char first = pattern_[0];
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (static_cast<unsigned char>(c) >= 0x80) return -1;
+    if (AsciiLower(c) == first && AsciiAnyCaseAt(text, i)) return 1;
+  }
+  return 0;
+}
 
 std::string_view TextMatcher::Folded(std::string_view text) {
   if (match_case_) return text;
@@ -53,7 +80,20 @@ std::string_view TextMatcher::Folded(std::string_view text) {
   return folded_;
 }
 
+std::optional<bool> TextMatcher::MatchesAscii(std::string_view text) {
+  if (ascii_plain_) {
+    const int found = FindAsciiAnyCase(text);
+    if (found < 0) return std::nullopt;
+    return found == 1;
+  }
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+  return Matches(text);
+}
+
 bool TextMatcher::Matches(std::string_view text) {
+  if (ascii_plain_)
+    if (const int found = FindAsciiAnyCase(text); found >= 0) return found == 1;
   const std::string_view folded = Folded(text);
   if (whole_words_) {
     std::string_view rest = folded;

@@ -44,6 +44,21 @@ tracer=()
 if command -v strace >/dev/null && strace -f -qq -o /dev/null true 2>/dev/null; then
   tracer=(strace -f -qq -e trace=open,openat,execve -o "$work/trace.txt")
 fi
+# Screenshots until the window shows the red model and two in a row agree (at most 60 s); the last is kept.
+cat >"$work/wait_drawn.py" <<'PY'
+import subprocess, sys, time
+from PIL import Image
+end, last = time.monotonic() + 60, None
+while time.monotonic() < end:
+    subprocess.run(["import", "-window", "root", sys.argv[1]], check=True)
+    im = Image.open(sys.argv[1]).convert("RGB").crop((0, 0, 871, 642))
+    data = im.tobytes()
+    red = sum(1 for (r, g, b) in im.getdata() if r > 100 and g < r / 2 and b < r / 2) / (871 * 642)
+    if red > 0.03 and data == last:
+        break
+    last = data
+    time.sleep(0.3)
+PY
 # A clean environment inside the X server: nothing points into the trees, the user's hive is a scratch one.
 cat >"$work/run.sh" <<RUN
 #!/bin/bash
@@ -51,8 +66,7 @@ mkdir -p "$work/home" && cd "$work/home"
 env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_CONFIG_HOME="$work/config" DISPLAY="\$DISPLAY" \\
   XAUTHORITY="\${XAUTHORITY:-}" "\$@" &
 pid=\$!
-sleep 8
-import -window root "$work/shot.png"
+/usr/bin/python3 "$work/wait_drawn.py" "$work/shot.png"
 # Under strace the program is the tracer's child: it is stopped itself, and the tracer ends with it.
 kill \$(pgrep -P \$pid) \$pid 2>/dev/null
 wait \$pid 2>/dev/null

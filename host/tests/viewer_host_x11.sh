@@ -13,6 +13,7 @@ second=$(readlink -f "$3")
 [ -f "$model" ] && [ -f "$second" ] || { echo "no corpus models $2 $3"; exit 77; }
 . "$(dirname "$0")/viewer_host_x11_lib.sh"
 start_viewer_host "$model"
+wait_drawn red
 eval "$(xdotool getwindowgeometry --shell "$window")"
 shot() { import -window root "$work/$1.png"; }
 shot started
@@ -34,10 +35,13 @@ sleep 1
 for _ in 1 2 3; do
   xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 || break
   xdotool key Return
-  sleep 1
+  for _ in $(seq 10); do
+    xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 || break
+    sleep 0.1
+  done
 done
 xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 && fail "the Open dialog does not close"
-sleep 4
+wait_drawn red "$work/started.png"
 shot second
 
 menu 59 Down Right Down Return   # View > Graphical User Interface > Status Bar

@@ -30,7 +30,42 @@ start_viewer_host() {
     sleep 0.1
   done
   [ -n "$window" ] || fail "no Lumen Sample window"
-  sleep 4
+  wait_drawn
+}
+
+# Waits until the document is drawn: the screen shows a red model's pixels (with "red") or anything
+# at all, and stays the same over three screenshots a quarter of a second apart (at most 30 s). With
+# a screenshot as well, its red pixels must have moved: another model is shown.
+wait_drawn() {
+  /usr/bin/python3 - "${1:-}" "${2:-}" <<'PY' || fail "the window did not settle on a drawn document"
+import io, subprocess, sys, time
+from PIL import Image, ImageChops
+def red_mask(im):
+    r, g, b = im.split()
+    half = r.point(lambda v: v // 2)
+    strong = r.point(lambda v: 255 if v > 100 else 0)
+    below = lambda c: ImageChops.subtract(half, c).point(lambda v: 255 if v > 0 else 0)
+    return ImageChops.multiply(ImageChops.multiply(strong, below(g)), below(b))
+def drawn(im):
+    if sys.argv[1] != "red":
+        return True
+    mask = red_mask(im)
+    if mask.histogram()[255] <= 500:
+        return False
+    if not sys.argv[2]:
+        return True
+    moved = ImageChops.difference(mask, red_mask(Image.open(sys.argv[2]).convert("RGB"))).histogram()[255]
+    return moved > im.width * im.height // 100
+end, shots = time.monotonic() + 30, []
+while time.monotonic() < end:
+    png = subprocess.run(["import", "-window", "root", "png:-"], capture_output=True, check=True).stdout
+    im = Image.open(io.BytesIO(png)).convert("RGB")
+    shots = (shots + [im.tobytes()])[-3:]
+    if len(shots) == 3 and shots[0] == shots[1] == shots[2] and drawn(im):
+        sys.exit(0)
+    time.sleep(0.25)
+sys.exit(1)
+PY
 }
 
 # Opens the menu whose title lies at x in the menu bar and presses the keys given.

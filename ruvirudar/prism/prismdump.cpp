@@ -9,6 +9,7 @@
 
 #include "facet_reader_object.h"
 #include "kernel/code_pages.h"
+#include "kernel/command_usage.h"
 #include "oleauto/bstr.h"
 #include "oleauto/safearray.h"
 
@@ -146,14 +147,12 @@ int Dump(const std::string& file, bool strips, const std::string& stl) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (int answer = lumen::AnswerHelpOrUnknownOption(argc, argv, {"--stl"}, {"--strips"}, kUsage); answer >= 0)
+    return answer;
   bool strips = false;
   std::string stl, file;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
     if (arg == "--strips") {
       strips = true;
     } else if (arg == "--stl" && i + 1 < argc) {

@@ -199,8 +199,15 @@ class Parser {
     using K = Statement::Kind;
     if (word == "wait") {
       s->kind = K::kWait;
-      if (Peek().kind != Token::Kind::kWord) return FailBool("wait needs an event name");
+      if (Peek().kind != Token::Kind::kWord) return FailBool("wait needs an event name or file \"NAME\"");
       s->name = Take().text;
+      if (s->name == "file") {
+        s->kind = K::kWaitFile;
+        Value v;
+        if (!ParseValue(&v)) return false;
+        if (v.kind != Value::Kind::kText) return FailBool("wait file needs a \"file name\"");
+        s->value = std::move(v);
+      }
       return Numbers(s, 0, 1);
     }
     if (word == "sleep" || word == "press" || word == "command") {

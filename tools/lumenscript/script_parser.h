@@ -6,6 +6,7 @@
 //   &name = Member(arg, ...)    a get or call whose result the script keeps in variable name
 //   &name = VALUE               the variable holds the number or text VALUE
 //   wait EVENT [SECONDS]        serves events until EVENT has fired once more than waited for
+//   wait file "FILE" [SECONDS]  serves events until FILE exists (a driver outside says it is done)
 //   sleep MILLISECONDS          serves events for that long
 //   mouse down|up|move|click|dblclick X Y [left|right|middle] [shift] [ctrl] [alt]
 //   wheel X Y DELTA [shift] [ctrl] [alt]
@@ -39,7 +40,7 @@ struct Value {
 
 struct Statement {
   enum class Kind {
-    kNone, kGet, kPut, kWait, kSleep, kMouse, kWheel, kKey, kSnapshot, kExpect, kPress, kClipboard, kCommand, kType,
+    kNone, kGet, kPut, kWait, kWaitFile, kSleep, kMouse, kWheel, kKey, kSnapshot, kExpect, kPress, kClipboard, kCommand, kType,
     kLocate, kAssign, kDialogs, kRows
   };
   Kind kind = Kind::kNone;

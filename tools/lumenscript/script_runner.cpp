@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QWidget>
@@ -23,6 +24,8 @@ using ui::testing::Button;
 
 constexpr int kDefaultWaitSeconds = 30;
 constexpr int kMaxWaitSeconds = 3600;
+// How long input that reached the X server before a driver's file still takes to be served here.
+constexpr int kInputSettleMs = 100;
 
 std::string Hex(HRESULT hr) {
   char text[16];
@@ -212,6 +215,7 @@ bool ScriptRunner::Execute(const Statement& s, std::string* error) {
     case K::kGet:
     case K::kPut: return Invoke(s, error);
     case K::kWait: return Wait(s, error);
+    case K::kWaitFile: return WaitForFile(s, error);
     case K::kSleep: driver_.ProcessEvents(std::min(s.args[0].number, kMaxWaitSeconds * 1000)); return true;
     case K::kMouse: return Mouse(s, error);
     case K::kWheel: return Wheel(s, error);
@@ -304,6 +308,18 @@ bool ScriptRunner::Wait(const Statement& s, std::string* error) {
   const uint32_t wanted = ++waited_[AsciiLowered(s.name)];
   if (driver_.WaitFor([&] { return events_->Fired(s.name) >= wanted; }, seconds * 1000)) return true;
   *error = s.name + " did not fire within " + std::to_string(seconds) + " s";
+  return false;
+}
+
+bool ScriptRunner::WaitForFile(const Statement& s, std::string* error) {
+  const int seconds = s.args.empty() ? kDefaultWaitSeconds : std::clamp(s.args[0].number, 0, kMaxWaitSeconds);
+  const std::string& file = s.value->text;
+  if (driver_.WaitFor([&] { return ::access(file.c_str(), F_OK) == 0; }, seconds * 1000)) {
+    // The driver sent its input before it wrote the file; the input is served before the next statement.
+    driver_.ProcessEvents(kInputSettleMs);
+    return true;
+  }
+  *error = file + " did not appear within " + std::to_string(seconds) + " s";
   return false;
 }
 

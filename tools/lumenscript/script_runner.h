@@ -35,6 +35,7 @@ class ScriptRunner {
   bool Execute(const Statement& s, std::string* error);
   bool Invoke(const Statement& s, std::string* error);
   bool Wait(const Statement& s, std::string* error);
+  bool WaitForFile(const Statement& s, std::string* error);
   bool Mouse(const Statement& s, std::string* error);
   bool Wheel(const Statement& s, std::string* error);
   bool Key(const Statement& s, std::string* error);

@@ -19,25 +19,25 @@ cat >"$work/walk.txt" <<SCRIPT
 LocalSource = "$model"
 wait LoadComplete 60
 locate "file-tabs"
-sleep 2500
+wait file "$work/view-clicked" 120
 LocalSource = "$drawing"
 wait LoadComplete 60
 sleep 500
 ZoomScale
 locate "command-32774"
-sleep 2500
+wait file "$work/zoomed" 120
 ZoomScale
 LocalSource = "$other"
 wait LoadComplete 60
 ActiveFile = 1
 sleep 800
 locate "command-32780"
-sleep 3000
+wait file "$work/closed" 120
 LoadedFiles
 ActiveFile
 ZoomScale
 locate "command-32774"
-sleep 2500
+wait file "$work/zoomed-again" 120
 ZoomScale
 SCRIPT
 start_host "$script_host" "$work/walk.txt" 900x640
@@ -48,17 +48,21 @@ window_origin
 read -r _ _ _ ty < <(grep '^locate file-tabs' "$work/out.txt")
 view_x=$((X + WIDTH / 2)); view_y=$((ty + 150))
 click_at "$view_x" "$view_y"
+go_on view-clicked
 wait_for '^locate command-32774' 900
 read -r _ _ zx zy < <(grep '^locate command-32774' "$work/out.txt" | head -1)
 click_at "$zx" "$zy"
 import -window root "$work/zoomed.png"
+go_on zoomed
 wait_for '^locate command-32780' 900
 read -r _ _ cx cy < <(grep '^locate command-32780' "$work/out.txt")
 click_at "$view_x" "$view_y"
 click_at "$cx" "$cy"
+go_on closed
 wait_until '[ "$(grep -c "^locate command-32774" "$work/out.txt")" -ge 2 ]' 900
 click_at "$zx" "$zy"
 import -window root "$work/after_close.png"
+go_on zoomed-again
 end_host
 cat "$work/out.txt"
 if [ -n "${LUMEN_TEST_PICTURES:-}" ]; then

@@ -49,7 +49,7 @@ AddCustomToolbar("Probe", 0)
 AddCustomToolbarButton(1000, "Probe", "http://127.0.0.1:$port/button.bmp", 7)
 sleep 300
 locate "command-4000"
-sleep 1500
+wait file "$work/before-shot" 120
 LocalSource = "$work/big.stl"
 wait LoadComplete 120
 sleep 300
@@ -60,6 +60,7 @@ wait_for '^locate command-4000' 300
 sleep 0.5
 window_origin
 import -window root "$work/before.png"
+go_on before-shot
 read -r _ _ bx by < <(grep '^locate command-4000' "$work/out.txt")
 
 # Mid-load: a screenshot once the load has told 10 %, the click, and a screenshot at 60 % or later.

@@ -22,7 +22,7 @@ sleep 500
 ZoomScale
 locate "command-32774"
 locate "file-tabs"
-sleep 8000
+wait file "$work/clicked" 120
 ZoomScale
 SCRIPT
 start_host "$script_host" "$work/frame.txt" 900x640
@@ -36,6 +36,7 @@ read -r _ _ bx by < <(grep '^locate command-32774' "$work/out.txt")
 xdotool mousemove "$bx" "$by" click 1
 sleep 1.5
 import -window root "$work/after.png"
+go_on clicked
 end_host
 cat "$work/out.txt"
 zooms=$(grep -o 'ZoomScale = [0-9.e-]*' "$work/out.txt" | cut -d' ' -f3 | tr '\n' ' ')

@@ -23,7 +23,7 @@ else
 fi
 
 # First run: the tools are chosen by their commands, as the markup bar's buttons send them; each
-# phase waits in a sleep of the script while xdotool works the mouse.
+# phase waits until the driver here says that xdotool has done its part.
 cat >"$work/draw.txt" <<SCRIPT
 $bare_view
 LocalSource = "$doc"
@@ -31,15 +31,15 @@ wait LoadComplete 60
 MarkupColor = 0xFF0000
 command 32853
 snapshot "$work/phase1.png"
-sleep 4000
+wait file "$work/rectangle-drawn" 60
 command 32799
 snapshot "$work/phase2.png"
-sleep 4000
+wait file "$work/stroke-drawn" 60
 command 32798
 type 248 "Checked"
 press 1
 snapshot "$work/phase3.png"
-sleep 4000
+wait file "$work/text-placed" 60
 command 32791
 wait RedlineFileSaved 10
 snapshot "$work/drawn.png"
@@ -54,6 +54,7 @@ sleep 0.2
 xdotool mousemove $((X + 180)) $((Y + 100))
 sleep 0.2
 xdotool mousemove $((X + 280)) $((Y + 140)) click 1
+go_on rectangle-drawn
 wait_for "snapshot $work/phase2.png" 100
 sleep 0.3
 # The freehand stroke, dragged below the rectangle.
@@ -63,10 +64,13 @@ for step in 1 2 3 4 5 6 7 8; do
   sleep 0.05
 done
 xdotool mouseup 1
+go_on stroke-drawn
 wait_for "snapshot $work/phase3.png" 100
 sleep 0.3
 # The text: its dialog takes "Checked" and OK from the script.
 xdotool mousemove $((X + 120)) $((Y + 250)) click 1
+wait_for "dialog: " 100
+go_on text-placed
 end_host
 cat "$work/out.txt"
 [ "$host_status" = 0 ] || { echo "the drawing run failed ($host_status)"; exit 1; }
@@ -78,13 +82,14 @@ $bare_view
 LocalSource = "$doc"
 wait LoadComplete 60
 MarkupUsers
-sleep 6000
+wait file "$work/shown" 60
 SCRIPT
 start_host "$script_host" "$work/show.txt"
 wait_for 'MarkupUsers = ' 600
 sleep 1
 window_origin
 import -window root "$work/shown.png"
+go_on shown
 end_host
 cat "$work/out.txt"
 if [ -n "${LUMEN_TEST_PICTURES:-}" ]; then

@@ -161,6 +161,39 @@ TEST_F(OpenFailure, AFileNoFilterReadsIsRefusedAndAnUnreadableOneFails) {
   EXPECT_TRUE(std::filesystem::is_empty(out_)) << "no page was written";
 }
 
+// The control, as a host meets it with the whole registry of the build: a corpus file of a format no
+// filter reads opens nothing, fires no LoadComplete and leaves the engine's "no filter takes it" (2,
+// plus 1000) as LastError; one a filter took but could not read leaves the engine's code for that.
+TEST_F(OpenFailure, TheControlOpensNothingOfAFileNoFilterReads) {
+  const CommandResult registered = lumen::testing::RegisterModules(LUMEN_REGSVR_PATH, LUMEN_ALL_MODULES);
+  ASSERT_EQ(registered.status, 0) << registered.out << registered.err;
+  const std::filesystem::path corpus(lumen::testing::CorpusDir());
+  const struct {
+    const char* folder;
+    int last_error;
+  } kinds[] = {{"step", 1002}, {"iges", 1002}, {"jt", 1002}, {"sat", 1002}, {"solidedge", 1002}, {"inventor", 1007}};
+  std::string script, expected;
+  int files = 0;
+  for (const auto& kind : kinds) {
+    if (!std::filesystem::is_directory(corpus / kind.folder)) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus / kind.folder)) {
+      script += "LocalSource = \"" + entry.path().string() + "\"\nLoadedFiles\nexpect 0\nLastError\nexpect " +
+                std::to_string(kind.last_error) + "\n";
+      ++files;
+    }
+  }
+  if (files == 0) GTEST_SKIP() << "no corpus at " << corpus;
+  const std::string path = dir_ / "refused.script";
+  lumen::testing::WriteText(path, script);
+  const CommandResult run = RunCommand({"timeout", kPatience, LUMEN_SCRIPT_PATH, path});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.out.find("event LoadComplete"), std::string::npos) << run.out;
+  int answered = 0;
+  for (size_t at = run.out.find("LastError = "); at != std::string::npos; at = run.out.find("LastError = ", at + 1))
+    ++answered;
+  EXPECT_EQ(answered, files) << run.out;
+}
+
 // Qt says on standard error when it misses a session's runtime folder; a tool run without a desktop
 // session says nothing of the kind.
 TEST_F(OpenFailure, ANormalRunPrintsNoQtNoise) {

@@ -17,7 +17,7 @@ LocalSource = "$model"
 wait LoadComplete 60
 dialogs live
 locate "file-tabs"
-sleep 12000
+wait file "$work/sheet-closed" 120
 SCRIPT
 start_host "$script_host" "$work/options.txt" 900x640
 
@@ -43,6 +43,7 @@ if [ -n "${LUMEN_TEST_PICTURES:-}" ]; then
 fi
 xdotool mousemove $((X + 207)) $((Y + 357)) click 1
 wait_until "! xdotool search --name '^Options$'" 100
+go_on sheet-closed
 end_host
 cat "$work/out.txt"
 profile="$work/config/lumen/registry/HKEY_CURRENT_USER.reg"

@@ -24,7 +24,7 @@ sleep 300
 BirdseyeEnable = 1
 sleep 300
 BirdseyeEnable
-sleep 10000
+wait file "$work/dragged" 120
 SCRIPT
 start_host "$script_host" "$work/overview.txt"
 wait_for '^BirdseyeEnable' 900
@@ -63,6 +63,7 @@ done
 xdotool mouseup 1
 sleep 1
 import -window root "$work/after.png"
+go_on dragged
 read -r l2 t2 r2 b2 < <(frame_box "$work/after.png")
 echo "frame before: $l $t $r $b, after: $l2 $t2 $r2 $b2"
 if [ -n "${LUMEN_TEST_PICTURES:-}" ]; then

@@ -17,7 +17,7 @@ LocalSource = "$drawing"
 wait LoadComplete 60
 sleep 300
 locate "pane-tab-32846"
-sleep 6000
+wait file "$work/shown" 120
 SCRIPT
 "$script_host" --window --size 600x440 "$work/pages.txt" >"$work/out.txt" 2>&1 &
 host_pid=$!
@@ -27,6 +27,7 @@ read -r _ _ px py < <(grep '^locate pane-tab-32846' "$work/out.txt")
 xdotool mousemove "$px" "$py" click 1
 sleep 1.5
 import -window root "$work/pages.png"
+go_on shown
 end_host
 cat "$work/out.txt"
 [ "$host_status" -eq 0 ] || { echo "the script host failed"; exit 1; }

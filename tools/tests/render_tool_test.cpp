@@ -58,9 +58,10 @@ TEST_F(RenderTool, WritesEveryPageAsAPngOfThePage) {
     EXPECT_EQ(check.status, 0) << check.out << check.err;
   }
   // On the default 210 x 297 preview of a portrait sheet the 1000 x 800 page fills the width from
-  // the top: 168 rows of it, the first one its blue edge; below it the white paper.
-  EXPECT_EQ(Colours(out_ + "/plan-1.png", "[(105, 84), (105, 0), (105, 250)]"),
-            "(210, 297) (255, 0, 0) (0, 0, 255) (255, 255, 255)\n");
+  // the top: 168 rows of it, the first one its blue edge, with the dotted frame of the printable
+  // area over it (3 pixels of ink, 3 of gap); below it the white paper.
+  EXPECT_EQ(Colours(out_ + "/plan-1.png", "[(105, 84), (106, 0), (103, 0), (105, 250)]"),
+            "(210, 297) (255, 0, 0) (0, 0, 255) (0, 0, 0) (255, 255, 255)\n");
   EXPECT_EQ(Colours(out_ + "/plan-2.png", "[(105, 84), (105, 250)]"), "(210, 297) (0, 255, 0) (255, 255, 255)\n");
 
   // A size and a page of one's choice.
@@ -145,7 +146,7 @@ TEST_F(RenderTool, AContentStreamOpensInTheViewerWhileTheEngineIsRegistered) {
   const CommandResult run = Render({"--out", out_, sample_});
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("2 pages"), std::string::npos) << run.out;
-  EXPECT_EQ(Colours(out_ + "/plan-1.png", "[(105, 84), (105, 0)]"), "(210, 297) (255, 0, 0) (0, 0, 255)\n");
+  EXPECT_EQ(Colours(out_ + "/plan-1.png", "[(105, 84), (106, 0)]"), "(210, 297) (255, 0, 0) (0, 0, 255)\n");
   EXPECT_EQ(Colours(out_ + "/plan-2.png", "[(105, 84)]"), "(210, 297) (0, 255, 0)\n");
 }
 
@@ -254,10 +255,14 @@ TEST_F(RenderTool, CorpusPicturesOpenAndMetafilesLookLikeEmf2svgs) {
   }
   const std::string compare =
       "from PIL import ImageOps\n"
+      "def box_of(im):\n"
+      "  return ImageOps.invert(im).point(lambda v: 255 if v > 40 else 0).getbbox()\n"
       "def ink(path, border):\n"
       "  im = Image.open(path).convert('L')\n"
-      "  im = im.crop((border, border, im.size[0] - border, im.size[1] - border))\n"
-      "  box = ImageOps.invert(im).point(lambda v: 255 if v > 40 else 0).getbbox()\n"
+      "  if border:\n"  // inside the dotted frame of the printable area
+      "    l, t, r, b = box_of(im)\n"
+      "    im = im.crop((l + border, t + border, r - border, b - border))\n"
+      "  box = box_of(im)\n"
       "  return im.crop(box), box\n"
       "a, ab = ink(sys.argv[1], 3)\nt, tb = ink(sys.argv[2], 0)\n"
       "da = list(a.resize((32, 32), Image.BOX).getdata()); dt = list(t.resize((32, 32), Image.BOX).getdata())\n"

@@ -295,6 +295,7 @@ TEST_F(ScriptHost, FailuresNameTheLineAndGiveAStatus) {
       {"LocalSource = \"" + dir_ / "missing.stl" + "\"\nwait LoadComplete 2\n", 2,
        ":2: LoadComplete did not fire within 2 s"},
       {"wait NoSuchEvent\n", 2, ":1: the control has no event NoSuchEvent"},
+      {"wait file \"" + dir_ / "never.txt" + "\" 1\n", 2, ":1: " + dir_ / "never.txt" + " did not appear within 1 s"},
       {"ActiveLayout\nexpect \"zero\"\n", 2, ":2: expected \"zero\", got 0"},
       {"expect 1\n", 2, ":1: expect 1: no result to compare yet"},
       {"mouse press 1 2\n", 2, ":1: mouse: 'press' is no action"},
@@ -305,6 +306,7 @@ TEST_F(ScriptHost, FailuresNameTheLineAndGiveAStatus) {
       {"Zoom = \"open\n", 1, ":1: column 8: text without its closing quote"},
       {"mouse click 1\n", 1, ":1: column 14: expected 2 numbers"},
       {"command\n", 1, ":1: column 8: expected 1 numbers"},
+      {"wait file 3\n", 1, "wait file needs a \"file name\""},
       {"type 248 42\n", 1, ":1: column 12: type needs a control id and a \"text\""},
   };
   for (const Case& c : cases) {

@@ -49,6 +49,8 @@ class ScriptSession : public ::testing::Test {
 
 TEST_F(ScriptSession, TheListenerFollowsTheLeadersZoomAndMarkup) {
   const std::string open = "Source = \"Plans/plan.dwg\"\nwait LoadComplete 60\n";
+  // The leader stays in the session until the listener has read what it follows.
+  const std::string listener_done = dir_ / "listener-done";
   CommandResult leader;
   std::thread leading([&] {
     leader = Run("leader", open +
@@ -56,7 +58,7 @@ TEST_F(ScriptSession, TheListenerFollowsTheLeadersZoomAndMarkup) {
                                "command 32774\nsleep 300\n"  // Zoom In
                                "MarkupCreateElementFromXML(\"<Entity><Type>3</Type><SubType>3</SubType>"
                                "<Color>#FF00FF</Color><Rect x1='10' y1='10' x2='60' y2='40'/></Entity>\")\n"
-                               "sleep 200\nZoomScale\nsleep 9000\n");
+                               "sleep 200\nZoomScale\nwait file \"" + listener_done + "\" 60\n");
   });
   // The listener joins once the session is there.
   auto created = [&] {
@@ -67,6 +69,7 @@ TEST_F(ScriptSession, TheListenerFollowsTheLeadersZoomAndMarkup) {
   for (int i = 0; i < 600 && !created(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const CommandResult listener = Run("listener", "CollabSessions\npress 1\ncommand 33327\nwait LoadComplete 60\nsleep 7000\n"
                                                  "ZoomScale\nMarkupElements(0)\n");
+  lumen::testing::WriteText(listener_done, "");
   leading.join();
   ASSERT_EQ(leader.status, 0) << leader.out << leader.err << listener.out << listener.err;
   ASSERT_EQ(listener.status, 0) << listener.out << listener.err;

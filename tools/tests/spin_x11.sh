@@ -16,9 +16,10 @@ $bare_view
 LocalSource = "$model"
 wait LoadComplete 60
 command 33314
-sleep 4000
+wait file "$work/spun" 60
 command 32924
-sleep 6000
+ActiveLayout
+wait file "$work/seen-still" 60
 SCRIPT
 start_host "$script_host" "$work/spin.txt"
 wait_for 'event LoadComplete' 600
@@ -35,11 +36,14 @@ sleep 0.3
 import -window root "$work/spin1.png"
 sleep 0.5
 import -window root "$work/spin2.png"
-# Once the rotate tool has replaced the spin tool (4 s after the load), the model stays as it is.
-sleep 5
+# Once the rotate tool has replaced the spin tool, the model stays as it is.
+go_on spun
+wait_for '^ActiveLayout = ' 100
+sleep 0.5
 import -window root "$work/still1.png"
 sleep 0.5
 import -window root "$work/still2.png"
+go_on seen-still
 end_host
 if [ -n "${LUMEN_TEST_PICTURES:-}" ]; then
   for name in spin1 spin2 still1 still2; do cp "$work/$name.png" "$LUMEN_TEST_PICTURES/spin_x11_$name.png"; done

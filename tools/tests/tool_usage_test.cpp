@@ -18,7 +18,9 @@ using lumen::testing::RunCommand;
 
 const char* const kTools[] = {LUMEN_CFBDUMP_PATH,    LUMEN_KVDUMP_PATH,         LUMEN_LSCLASSES_PATH,
                               LUMEN_RENDER_PATH,     LUMEN_SCRIPT_PATH,         LUMEN_MARKUPDUMP_PATH,
-                              LUMEN_REGSVR_PATH,     LUMEN_SAMPLE_DRAWING_PATH, LUMEN_VIEWERHOST_PATH};
+                              LUMEN_REGSVR_PATH,     LUMEN_SAMPLE_DRAWING_PATH, LUMEN_VIEWERHOST_PATH,
+                              LUMEN_DGNDUMP_PATH,    LUMEN_SWDUMP_PATH,         LUMEN_VRMLDUMP_PATH,
+                              LUMEN_PRISMDUMP_PATH,  LUMEN_FONT_BUILDER_PATH};
 
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -48,6 +48,9 @@ wait_until() {
   echo "timed out waiting for: $1"; cat "$work/out.txt"; exit 1
 }
 
+# Tells the script host, waiting in `wait file "$work/NAME"`, that the step it waits for is done.
+go_on() { : >"$work/$1"; }
+
 # Starts the script host on a script in a window (400x300 unless a size is given), its output in
 # $work/out.txt.
 start_host() {

@@ -16,7 +16,7 @@ LocalSource = "$model"
 wait LoadComplete 60
 ZoomScale
 SetMouseActionType(1, 0, 0)
-sleep 8000
+wait file "$work/dragged" 60
 ZoomScale
 SCRIPT
 start_host "$script_host" "$work/zoom.txt"
@@ -34,6 +34,7 @@ done
 xdotool mouseup 1
 sleep 1
 import -window root "$work/after.png"
+go_on dragged
 end_host
 zooms=$(grep -o 'ZoomScale = [0-9.e-]*' "$work/out.txt" | cut -d' ' -f3 | tr '\n' ' ')
 echo "zoom before and after: $zooms"

@@ -315,11 +315,12 @@ TEST_F(PageDrawingTest, PreviewShowsThePosterSheetsOfBothDirections) {
   const Preview preview = TakePreview(memory);
   ASSERT_EQ(preview.width, 300);
   ASSERT_EQ(preview.height, 150);
-  // The sheet is 3000 x 1600 pixels (three sheets across, two down): k = 150 / 1600. The printable
-  // area starts at 4, 4 and is 291 x 141; the dividers lie at 4 + 97 i across and 4 + 70 down.
+  // The sheet is 3000 x 1600 pixels (three sheets across, two down): k = 150 / 1600, 281 x 150 on the
+  // picture. The printable area starts at 4, 4 and is 272 x 141; the dividers lie at 4 + 90 i across
+  // and 4 + 70 down.
   constexpr COLORREF kDivider = 0x800000;
-  EXPECT_EQ(preview.At(101, 50), kDivider);
-  EXPECT_EQ(preview.At(198, 50), kDivider);
+  EXPECT_EQ(preview.At(94, 50), kDivider);
+  EXPECT_EQ(preview.At(184, 50), kDivider);
   EXPECT_EQ(preview.At(295, 50), kWhite);
   EXPECT_EQ(preview.At(250, 74), kDivider);
   int vertical_lines = 0;
@@ -330,6 +331,26 @@ TEST_F(PageDrawingTest, PreviewShowsThePosterSheetsOfBothDirections) {
   EXPECT_EQ(preview.At(120, 40), kWhite);
   // The drawing into the preview leaves the view's transform as it was.
   EXPECT_EQ(doc->DrawScaleX, 1.0);
+
+  // A picture wider than the sheet: the printable area is the sheet's, its frame whole over the page's
+  // paper. The 1100 x 900 sheet (printer offsets of 50 beside the margins) at k = 150 / 900: the area
+  // starts at 8, 8 and is 167 x 134, and the page, red, starts at its corner.
+  state_.Poster = 0;
+  state_.PrinterOffsetX = state_.PrinterOffsetY = 50;
+  memory = nullptr;
+  doc->RenderPreview(400, 150, &memory);
+  const Preview wide = TakePreview(memory);
+  ASSERT_EQ(wide.width, 400);
+  EXPECT_EQ(wide.At(60, 60), kRed);
+  int top_dots = 0, right_dots = 0, beyond = 0;
+  for (int x = 8; x < 175; ++x) top_dots += wide.At(x, 8) == 0;
+  for (int y = 8; y < 142; ++y) right_dots += wide.At(174, y) == 0;
+  for (int y = 0; y < 150; ++y)
+    for (int x = 180; x < 400; ++x) beyond += wide.At(x, y) != kWhite;
+  EXPECT_GT(top_dots, 167 / 3) << "the page's paper hides the frame";
+  EXPECT_GT(right_dots, 134 / 3);
+  EXPECT_EQ(beyond, 0) << "ink beside the sheet";
+  state_.PrinterOffsetX = state_.PrinterOffsetY = 0;
 
   // A 3D model shows the sheet and its dotted printable area only.
   doc->Is3DModel = 1;

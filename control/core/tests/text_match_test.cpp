@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -76,16 +77,33 @@ TEST(TextMatcherTest, OnePatternOverManyTextsMatchesAsEachAlone) {
   } texts[] = {
       {"a long line with NEEDLEWORK somewhere in its middle", true, false},
       {"needlewor", false, false},
-      {"\xC3\xBCber needlework und \xC3\xA4rgerlich", true, true},
+      {"\xC3\xBC" "ber needlework und \xC3\xA4rgerlich", true, true},
       {"Needle Work", false, false},
       {"\xC3\x84RGER", false, true},
       {"", false, false},
       {"needlework", true, false},
+      {"needleworkneedlewor", true, false},
+      {"NEEDLEWORK \xC3\xA4", true, false},  // found before a byte beyond ASCII
+      {"\xC3\xA4 NeedLework", true, false},  // found after one
+      {"needle\xC3\xA4work", false, false},
+      {"needlewor\xE2\x84\xAA", true, false},  // the Kelvin sign lower-cases to 'k'
+      {"needlewo", false, false},  // shorter than the pattern
   };
   for (const auto& t : texts) {
     EXPECT_EQ(any_case.Matches(t.text), t.any_case) << t.text;
     EXPECT_EQ(any_case.Matches(t.text), MatchText("NeedleWork", false, false, t.text)) << t.text;
     EXPECT_EQ(words.Matches(t.text), t.words) << t.text;
+    // The ASCII match answers as Matches for an ASCII text; for another only with a hit in the ASCII
+    // bytes before the first byte beyond ASCII (which stand for themselves in any encoding).
+    const std::string_view text(t.text);
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    for (TextMatcher* matcher : {&any_case, &words}) {
+      const std::optional<bool> plain = matcher->MatchesAscii(text);
+      EXPECT_TRUE(ascii ? plain.has_value() : !plain || *plain) << t.text;
+      if (plain) {
+        EXPECT_EQ(*plain, matcher->Matches(text)) << t.text;
+      }
+    }
   }
 }
 

@@ -135,7 +135,7 @@ int Dump(const char* path, bool summary) {
 int main(int argc, char** argv) {
   constexpr const char* kUsage = "usage: dgndump [--summary] FILE\n";
   if (int answer = lumen::AnswerHelpOrUnknownOption(argc, argv, {}, {"--summary"}, kUsage); answer >= 0)
-    return answer == 0 ? 0 : kBadArguments;
+    return answer;
   const bool summary = argc > 1 && std::string_view(argv[1]) == "--summary";
   if (argc != (summary ? 3 : 2)) {
     lumen::AnswerUsage(kUsage, false);

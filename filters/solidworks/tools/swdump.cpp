@@ -10,6 +10,7 @@
 
 #include "com/task_memory.h"
 #include "display_lists.h"
+#include "kernel/command_usage.h"
 #include "kernel/path_check.h"
 #include "kernel/unicode.h"
 #include "oleauto/bstr.h"
@@ -124,13 +125,10 @@ int Dump(const char* path, bool hex) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (int answer = lumen::AnswerHelpOrUnknownOption(argc, argv, {}, {"--hex"}, kUsage); answer >= 0) return answer;
   bool hex = false;
   const char* path = nullptr;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
     if (std::strcmp(argv[i], "--hex") == 0) {
       hex = true;
     } else if (argv[i][0] == '-' || path) {

@@ -96,7 +96,7 @@ TEST(DgnDumpTest, ArgumentsAndFilesItCannotUse) {
   } cases[] = {
       {{}, 1, "usage"},
       {{"--summary"}, 1, "usage"},
-      {{"--bogus", text}, 1, "unknown option"},
+      {{"--bogus", text}, 2, "unknown option"},
       {{text, text}, 1, "usage"},
       {{dir / "missing.dgn"}, 2, "missing.dgn"},
       {{dir.path()}, 2, ""},

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/command_usage.h"
+
 namespace {
 
 struct Move {
@@ -216,8 +218,9 @@ int dump(const char* path, int byte) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr const char* kUsage = "usage: oxu_font_builder OUTPUT HERSHEY_FOLDER | --dump FILE [CHARACTER]\n";
+  if (int answer = lumen::AnswerHelpOrUnknownOption(argc, argv, {"--dump"}, {}, kUsage); answer >= 0) return answer;
   if (argc >= 3 && std::string(argv[1]) == "--dump") return dump(argv[2], argc >= 4 ? argv[3][0] : 'A');
   if (argc == 3) return build(argv[1], argv[2]);
-  std::fprintf(stderr, "usage: oxu_font_builder OUTPUT HERSHEY_FOLDER | --dump FILE [CHARACTER]\n");
-  return 2;
+  return lumen::AnswerUsage(kUsage, false);
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "draw_printer.h"
+#include "kernel/command_usage.h"
 #include "escaped_line.h"
 #include "vrml_reader.h"
 
@@ -41,11 +42,10 @@ void print_node(VRMLNode* node, int depth, std::set<const VRMLNode*>& printed) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr const char* kUsage = "usage: vrmldump [--draw] FILE\n";
+  if (int answer = lumen::AnswerHelpOrUnknownOption(argc, argv, {}, {"--draw"}, kUsage); answer >= 0) return answer;
   bool draw = argc == 3 && std::string(argv[1]) == "--draw";
-  if (argc != 2 && !draw) {
-    std::fprintf(stderr, "usage: vrmldump [--draw] FILE\n");
-    return 2;
-  }
+  if (argc != 2 && !draw) return lumen::AnswerUsage(kUsage, false);
   const char* path = argv[argc - 1];
   if (vrml_kit_start() != OXU_OK) return std::fprintf(stderr, "the kit did not start\n"), 1;
   InputFile* file = nullptr;
