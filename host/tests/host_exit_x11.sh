@@ -4,7 +4,7 @@
 # then File > Exit must end the process within a few seconds, leaving no window on the screen.
 # usage: host_exit_x11.sh VIEWERHOST DRAWING
 # The screenshot is kept in $LUMEN_TEST_PICTURES when it names a folder.
-# Exit 77 (skipped) when xvfb-run, xdotool, ImageMagick's import, Pillow or the corpus is missing.
+# Exit 77 (skipped) when Xvfb, xdotool, ImageMagick's import, Pillow or the corpus is missing.
 set -u
 host=$1
 drawing=$(readlink -f "$2")

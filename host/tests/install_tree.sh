@@ -4,12 +4,12 @@
 # the build or source tree; and the installed ViewerHost, run in an X server, shows a corpus model
 # while opening no file of either tree (strace watches, where the system lets it).
 # usage: install_tree.sh BUILD_DIR SOURCE_DIR MODEL
-# Exit 77 (skipped) when xvfb-run, ImageMagick's import, Pillow or the model is missing.
+# Exit 77 (skipped) when Xvfb, ImageMagick's import, Pillow or the model is missing.
 set -u
 build=$(readlink -f "$1")
 source=$(readlink -f "$2")
 model=$(readlink -f "$3")
-for tool in xvfb-run import readelf; do
+for tool in Xvfb import readelf; do
   command -v "$tool" >/dev/null || { echo "no $tool"; exit 77; }
 done
 /usr/bin/python3 -c 'import PIL' 2>/dev/null || { echo "no python3-pil"; exit 77; }
@@ -73,7 +73,7 @@ wait \$pid 2>/dev/null
 exit 0
 RUN
 chmod +x "$work/run.sh"
-xvfb-run -a -s "-screen 0 1024x768x24" "$work/run.sh" "${tracer[@]}" "$prefix/bin/ViewerHost" "$model" \
+"$(dirname "$0")/../../testing/x11/with_xvfb.sh" 1024x768x24 "$work/run.sh" "${tracer[@]}" "$prefix/bin/ViewerHost" "$model" \
   >"$work/host.txt" 2>&1
 [ -f "$work/shot.png" ] || { cat "$work/host.txt"; fail "no screenshot of the installed ViewerHost"; }
 if [ -n "${LUMEN_TEST_PICTURES:-}" ]; then cp "$work/shot.png" "$LUMEN_TEST_PICTURES/installed_viewer_host.png"; fi

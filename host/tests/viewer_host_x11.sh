@@ -5,7 +5,7 @@
 # (ImageMagick's import) are read by Pillow; with LUMEN_TEST_PICTURES they are kept there.
 # usage: viewer_host_x11.sh VIEWERHOST MODEL SECOND_MODEL
 # The layers and pen-table dialogs open from the Options menu and close with Escape (Cancel).
-# Exit 77 (skipped) when xvfb-run, xdotool, ImageMagick's import, Pillow or the corpus is missing.
+# Exit 77 (skipped) when Xvfb, xdotool, ImageMagick's import, Pillow or the corpus is missing.
 set -u
 host=$1
 model=$(readlink -f "$2")

@@ -1,14 +1,14 @@
 # What the tests of ViewerHost in a real X server share: the check for their tools (exit 77,
-# skipped, when one is missing), the re-run inside xvfb-run, a scratch folder and hive removed at the
+# skipped, when one is missing), the re-run inside a private Xvfb server, a scratch folder and hive removed at the
 # end with the program stopped, the start of ViewerHost on the files given and the wait for its form,
 # whose geometry is then in X, Y, WIDTH and HEIGHT. Sourced after `set -u` with $host set; the
-# arguments of the script are passed on to xvfb-run's re-run.
-for tool in xvfb-run xdotool import; do
+# arguments of the script are passed on to its re-run.
+for tool in Xvfb xdotool import; do
   command -v "$tool" >/dev/null || { echo "no $tool"; exit 77; }
 done
 /usr/bin/python3 -c 'import PIL' 2>/dev/null || { echo "no python3-pil"; exit 77; }
 if [ -z "${LUMEN_IN_XVFB:-}" ]; then
-  LUMEN_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+  LUMEN_IN_XVFB=1 exec "$(dirname "${BASH_SOURCE[0]}")/../../testing/x11/with_xvfb.sh" 1024x768x24 "$0" "$@"
 fi
 
 work=$(mktemp -d)

@@ -4,7 +4,7 @@
 # the hole's corners inside the area and double-clicks the last. The element's markup then holds
 # one hole of the four corners (closed: five points); the screenshots stay for people to look at.
 # usage: add_hole_x11.sh LUMENSCRIPT SAMPLE_DRAWING (the tool that writes the drawing).
-# Exit 77 (skipped) when xvfb-run, xdotool, ImageMagick's import or Pillow is missing.
+# Exit 77 (skipped) when Xvfb, xdotool, ImageMagick's import or Pillow is missing.
 set -u
 script_host=$1
 drawing=$2

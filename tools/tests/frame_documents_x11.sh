@@ -6,7 +6,7 @@
 # shown now, which the members name.
 # usage: frame_documents_x11.sh LUMENSCRIPT MODEL DRAWING OTHER_DRAWING
 # The screenshots are kept in $LUMEN_TEST_PICTURES when it names a folder.
-# Exit 77 (skipped) when xvfb-run, xdotool, ImageMagick's import or Pillow is missing.
+# Exit 77 (skipped) when Xvfb, xdotool, ImageMagick's import or Pillow is missing.
 set -u
 script_host=$1
 model=$2

@@ -7,7 +7,7 @@
 # fire CustomButtonPushed within 200 ms.
 # usage: frame_progress_x11.sh LUMENSCRIPT LOOPBACK_SERVER
 # The screenshots are kept in $LUMEN_TEST_PICTURES when it names a folder.
-# Exit 77 (skipped) when xvfb-run, xdotool, ImageMagick's import, Pillow or numpy is missing.
+# Exit 77 (skipped) when Xvfb, xdotool, ImageMagick's import, Pillow or numpy is missing.
 set -u
 script_host=$1
 loopback=$2

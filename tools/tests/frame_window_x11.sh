@@ -5,7 +5,7 @@
 # (more of the view red) while the control's zoom grew by the button's step.
 # usage: frame_window_x11.sh LUMENSCRIPT MODEL OTHER_MODEL
 # The screenshots are kept in $LUMEN_TEST_PICTURES when it names a folder.
-# Exit 77 (skipped) when xvfb-run, xdotool, ImageMagick's import or Pillow is missing.
+# Exit 77 (skipped) when Xvfb, xdotool, ImageMagick's import or Pillow is missing.
 set -u
 script_host=$1
 first=$2

@@ -5,7 +5,7 @@
 # corner is dragged (press, move, release) and whose second corner is a click. The script reads the
 # three elements back; the screenshot shows the markup where it was drawn.
 # usage: markup_bar_x11.sh LUMENSCRIPT SAMPLE_DRAWING (the tool that writes the drawing).
-# Exit 77 (skipped) when xvfb-run, xdotool, ImageMagick's import or Pillow is missing.
+# Exit 77 (skipped) when Xvfb, xdotool, ImageMagick's import or Pillow is missing.
 set -u
 script_host=$1
 drawing=$2

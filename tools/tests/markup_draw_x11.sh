@@ -5,7 +5,7 @@
 # shows the three markups where they were drawn.
 # usage: markup_draw_x11.sh LUMENSCRIPT DRAWING, where DRAWING is a file or the sample_drawing tool,
 # which then writes the drawing (a page of a content stream).
-# Exit 77 (skipped) when xvfb-run, xdotool, ImageMagick's import or Pillow is missing.
+# Exit 77 (skipped) when Xvfb, xdotool, ImageMagick's import or Pillow is missing.
 set -u
 script_host=$1
 drawing=$2

@@ -4,7 +4,7 @@
 # from the colour button's popup and presses OK. The script reads the element back and the
 # screenshot of the view shows the new text in green where the blue text was.
 # usage: markup_edit_x11.sh LUMENSCRIPT SAMPLE_DRAWING (the tool that writes the drawing).
-# Exit 77 (skipped) when xvfb-run, xdotool, ImageMagick's import or Pillow is missing.
+# Exit 77 (skipped) when Xvfb, xdotool, ImageMagick's import or Pillow is missing.
 set -u
 script_host=$1
 drawing=$2

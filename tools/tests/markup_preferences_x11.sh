@@ -5,7 +5,7 @@
 # screenshot of the sheet is kept, and the control's Signature must be the name typed.
 # usage: markup_preferences_x11.sh LUMENSCRIPT DRAWING
 # The screenshot is kept in $LUMEN_TEST_PICTURES when it names a folder.
-# Exit 77 (skipped) when xvfb-run, xdotool, ImageMagick's import or Pillow is missing.
+# Exit 77 (skipped) when Xvfb, xdotool, ImageMagick's import or Pillow is missing.
 set -u
 script_host=$1
 drawing=$2

@@ -5,7 +5,7 @@
 # sheet is kept, and the profile the control writes when it goes must hold both preferences changed.
 # usage: options_sheet_x11.sh LUMENSCRIPT MODEL
 # The screenshot is kept in $LUMEN_TEST_PICTURES when it names a folder.
-# Exit 77 (skipped) when xvfb-run, xdotool, ImageMagick's import or Pillow is missing.
+# Exit 77 (skipped) when Xvfb, xdotool, ImageMagick's import or Pillow is missing.
 set -u
 script_host=$1
 model=$2

@@ -4,7 +4,7 @@
 # Screenshots before and after must show the frame moved by the drag and the main view scrolled
 # over the drawing.
 # usage: overview_drag_x11.sh LUMENSCRIPT DRAWING
-# Exit 77 (skipped) when xvfb-run, xdotool, ImageMagick's import or Pillow is missing.
+# Exit 77 (skipped) when Xvfb, xdotool, ImageMagick's import or Pillow is missing.
 set -u
 script_host=$1
 drawing=$2

@@ -6,7 +6,7 @@
 # request's own time-outs; a second screenshot shows what the status bar says then.
 # usage: server_wait_x11.sh LUMENSCRIPT LOOPBACK_SERVER
 # The screenshot is kept in $LUMEN_TEST_PICTURES when it names a folder.
-# Exit 77 (skipped) when xvfb-run, xdotool, ImageMagick's import or Pillow is missing.
+# Exit 77 (skipped) when Xvfb, xdotool, ImageMagick's import or Pillow is missing.
 set -u
 script_host=$1
 loopback=$2

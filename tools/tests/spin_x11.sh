@@ -4,7 +4,7 @@
 # release must show the model still turning; a click alone afterwards, with the rotate tool chosen in
 # between, must leave it still.
 # usage: spin_x11.sh LUMENSCRIPT MODEL
-# Exit 77 (skipped) when xvfb-run, xdotool, ImageMagick's import or Pillow is missing.
+# Exit 77 (skipped) when Xvfb, xdotool, ImageMagick's import or Pillow is missing.
 set -u
 script_host=$1
 model=$2

@@ -1,14 +1,14 @@
 # What the tests in a real X server share: the check for their tools (exit 77, skipped, when one is
-# missing), the re-run inside xvfb-run, a scratch folder removed at the end with the host stopped,
+# missing), the re-run inside a private Xvfb server, a scratch folder removed at the end with the host stopped,
 # and the waits for the host's output and window. Sourced after `set -u`; $1 is the script host.
 # A test whose window needs more room sets x11_screen (default 640x480x24) before sourcing.
-for tool in xvfb-run xdotool import xprop; do
+for tool in Xvfb xdotool import xprop; do
   command -v "$tool" >/dev/null || { echo "no $tool"; exit 77; }
 done
 /usr/bin/python3 -c 'import PIL' 2>/dev/null || { echo "no python3-pil"; exit 77; }
 
 if [ -z "${LUMEN_IN_XVFB:-}" ]; then
-  LUMEN_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 ${x11_screen:-640x480x24}" "$0" "$@"
+  LUMEN_IN_XVFB=1 exec "$(dirname "${BASH_SOURCE[0]}")/../../testing/x11/with_xvfb.sh" "${x11_screen:-640x480x24}" "$0" "$@"
 fi
 
 work=$(mktemp -d)

@@ -3,7 +3,7 @@
 # xdotool drags a rectangle over the model's body in the zoom-window mode, and screenshots of the
 # whole screen before and after must show the model larger (more of the window red).
 # usage: zoom_window_x11.sh LUMENSCRIPT MODEL
-# Exit 77 (skipped) when xvfb-run, xdotool, ImageMagick's import or Pillow is missing.
+# Exit 77 (skipped) when Xvfb, xdotool, ImageMagick's import or Pillow is missing.
 set -u
 script_host=$1
 model=$2

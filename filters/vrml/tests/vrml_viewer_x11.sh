@@ -6,7 +6,7 @@
 # the white text of ce_text_asciitext shows dark on the white page. Screenshots of the whole screen
 # (ImageMagick's import) are read by Pillow; with LUMEN_TEST_PICTURES they are kept there.
 # usage: vrml_viewer_x11.sh VIEWERHOST CORPUS_DIR
-# Exit 77 (skipped) when xvfb-run, xdotool, ImageMagick's import, Pillow or the corpus is missing.
+# Exit 77 (skipped) when Xvfb, xdotool, ImageMagick's import, Pillow or the corpus is missing.
 set -u
 host=$1
 corpus=$(readlink -f "$2")

@@ -3,7 +3,7 @@
 # it: the program stays up, its window shows the drawing's page (white paper, not a page painted
 # black), and a screenshot per file is kept in LUMEN_TEST_PICTURES when that is set.
 # usage: heron_corpus_x11.sh VIEWERHOST CORPUS_DGN_FOLDER
-# Exit 77 (skipped) when xvfb-run, xdotool, ImageMagick's import, Pillow or the corpus is missing.
+# Exit 77 (skipped) when Xvfb, xdotool, ImageMagick's import, Pillow or the corpus is missing.
 set -u
 host=$1
 folder=$(readlink -f "$2")

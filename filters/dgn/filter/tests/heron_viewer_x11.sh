@@ -4,7 +4,7 @@
 # "ELLIPSE" orange). Screenshots of the whole screen (ImageMagick's import) are read by Pillow; with
 # LUMEN_TEST_PICTURES they are kept there.
 # usage: heron_viewer_x11.sh VIEWERHOST DRAWING
-# Exit 77 (skipped) when xvfb-run, xdotool, ImageMagick's import, Pillow or the corpus is missing.
+# Exit 77 (skipped) when Xvfb, xdotool, ImageMagick's import, Pillow or the corpus is missing.
 set -u
 host=$1
 drawing=$(readlink -f "$2")
