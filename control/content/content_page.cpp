@@ -64,92 +64,106 @@ void CContentPage::MakeEmptyDefault() {
   SetLoaded();
 }
 
+// The extension with the model box, the name, the crop area and the second rectangle.
+bool CContentPage::ReadExtras(BoundedRecordSource& source, bool has_extension, bool has_model_box) {
+  int32_t extension_flags = 0;
+  if (has_extension) {
+    uint8_t raw[kExtensionSize];
+    if (!source.ReadBytes(raw, sizeof raw)) return false;
+    InitialRotation = F64(raw);
+    extension_flags = I32(raw + 8);
+    if (has_model_box) {
+      double box[6];  // x min, y min, z min, x max, y max, z max
+      if (!ReadDoubles(source, box, 6)) return false;
+      ModelBox = {box[0], box[3], box[1], box[4], box[2], box[5]};
+      HasModelBox = 1;
+    }
+  }
+  if (!ReadName(source, Header.NameLength, kMaxPageNameBytes, &Name)) return false;
+  if (extension_flags & kHasCropArea) {
+    double area[4];  // x1, y1, x2, y2
+    if (!ReadDoubles(source, area, 4)) return false;
+    CropArea = {area[0], area[2], area[1], area[3]};
+    HasCropArea = 1;
+  }
+  if (extension_flags & kHasSecondRect) {
+    if (!ReadDoubles(source, SecondRect.data(), 4)) return false;
+    HasSecondRect = 1;
+  }
+  return true;
+}
+
+bool CContentPage::ReadLayerTable(BoundedRecordSource& source, int32_t count) {
+  Layers.reserve(static_cast<size_t>(count));
+  int32_t highest_layer = -1;
+  for (int32_t i = 0; i < count; ++i) {
+    uint8_t raw[16];
+    if (!source.ReadBytes(raw, sizeof raw)) return false;
+    LayerRecord layer;
+    layer.Number = I32(raw);
+    layer.InitialState = I32(raw + 4) != 0 ? 1 : 0;
+    layer.Color = static_cast<COLORREF>(I32(raw + 8));
+    if (!ReadName(source, I32(raw + 12), kMaxLayerNameBytes, &layer.Name)) return false;
+    // The number indexes the state table: one outside it would write beside the table.
+    if (layer.Number < 0 || layer.Number > kMaxNumber) continue;
+    highest_layer = std::max(highest_layer, layer.Number);
+    Layers.push_back(std::move(layer));
+  }
+  // Numbers no layer names are shown.
+  LayerStates.assign(static_cast<size_t>(highest_layer + 1), 1);
+  for (const LayerRecord& layer : Layers) LayerStates[static_cast<size_t>(layer.Number)] = layer.InitialState;
+  return true;
+}
+
+bool CContentPage::ReadPenTable(BoundedRecordSource& source, int32_t count) {
+  Pens.reserve(static_cast<size_t>(count));
+  int32_t highest_pen = -1;
+  for (int32_t i = 0; i < count; ++i) {
+    uint8_t raw[kPenRecordSize];
+    if (!source.ReadBytes(raw, sizeof raw)) return false;
+    PenRecord pen;
+    pen.Number = I32(raw);
+    pen.Color = static_cast<COLORREF>(I32(raw + 4));
+    pen.Style = I32(raw + 8);
+    pen.Width = F64(raw + 12);
+    if (pen.Number < 0 || pen.Number > kMaxNumber) continue;
+    highest_pen = std::max(highest_pen, pen.Number);
+    Pens.push_back(pen);
+  }
+  PenIndex.assign(static_cast<size_t>(highest_pen + 1), -1);
+  for (size_t i = 0; i < Pens.size(); ++i) PenIndex[static_cast<size_t>(Pens[i].Number)] = static_cast<int32_t>(i);
+  DefaultPens = Pens;
+  return true;
+}
+
+bool CContentPage::ReadLinkTable(BoundedRecordSource& source, int32_t count) {
+  Links.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    uint8_t raw[kLinkRecordSize];
+    if (!source.ReadBytes(raw, sizeof raw)) return false;
+    LinkRecord link;
+    link.Kind = I32(raw);
+    const char* text = reinterpret_cast<const char*>(raw + 4);
+    link.Target = MultiByteToUtf8(CP_ACP, std::string_view(text, strnlen(text, 256)));
+    link.DestinationPage = I32(raw + 4);
+    link.Destination = RectAt(raw + 8);
+    link.HotArea = RectAt(raw + 260);
+    Links.push_back(std::move(link));
+  }
+  return true;
+}
+
 HRESULT CContentPage::ReadTables(BoundedRecordSource& source, bool has_extension, bool has_model_box) {
   try {
-    int32_t extension_flags = 0;
-    if (has_extension) {
-      uint8_t raw[kExtensionSize];
-      if (!source.ReadBytes(raw, sizeof raw)) return E_FAIL;
-      InitialRotation = F64(raw);
-      extension_flags = I32(raw + 8);
-      if (has_model_box) {
-        double box[6];  // x min, y min, z min, x max, y max, z max
-        if (!ReadDoubles(source, box, 6)) return E_FAIL;
-        ModelBox = {box[0], box[3], box[1], box[4], box[2], box[5]};
-        HasModelBox = 1;
-      }
-    }
-
-    if (!ReadName(source, Header.NameLength, kMaxPageNameBytes, &Name)) return E_FAIL;
-
-    if (extension_flags & kHasCropArea) {
-      double area[4];  // x1, y1, x2, y2
-      if (!ReadDoubles(source, area, 4)) return E_FAIL;
-      CropArea = {area[0], area[2], area[1], area[3]};
-      HasCropArea = 1;
-    }
-    if (extension_flags & kHasSecondRect) {
-      if (!ReadDoubles(source, SecondRect.data(), 4)) return E_FAIL;
-      HasSecondRect = 1;
-    }
-
+    if (!ReadExtras(source, has_extension, has_model_box)) return E_FAIL;
     // Every table is weighed against the bytes its records take before anything is allocated.
     const int32_t layer_count = Header.LayerCount, pen_count = Header.PenCount, link_count = Header.LinkCount;
     if (layer_count < 0 || layer_count > kMaxTableEntries || !source.MayHold(layer_count, 16)) return E_FAIL;
     if (pen_count < 0 || pen_count > kMaxTableEntries || !source.MayHold(pen_count, kPenRecordSize)) return E_FAIL;
     if (link_count < 0 || link_count > kMaxTableEntries || !source.MayHold(link_count, kLinkRecordSize)) return E_FAIL;
-
-    Layers.reserve(static_cast<size_t>(layer_count));
-    int32_t highest_layer = -1;
-    for (int32_t i = 0; i < layer_count; ++i) {
-      uint8_t raw[16];
-      if (!source.ReadBytes(raw, sizeof raw)) return E_FAIL;
-      LayerRecord layer;
-      layer.Number = I32(raw);
-      layer.InitialState = I32(raw + 4) != 0 ? 1 : 0;
-      layer.Color = static_cast<COLORREF>(I32(raw + 8));
-      if (!ReadName(source, I32(raw + 12), kMaxLayerNameBytes, &layer.Name)) return E_FAIL;
-      // The number indexes the state table: one outside it would write beside the table.
-      if (layer.Number < 0 || layer.Number > kMaxNumber) continue;
-      highest_layer = std::max(highest_layer, layer.Number);
-      Layers.push_back(std::move(layer));
-    }
-    // Numbers no layer names are shown.
-    LayerStates.assign(static_cast<size_t>(highest_layer + 1), 1);
-    for (const LayerRecord& layer : Layers) LayerStates[static_cast<size_t>(layer.Number)] = layer.InitialState;
-
-    Pens.reserve(static_cast<size_t>(pen_count));
-    int32_t highest_pen = -1;
-    for (int32_t i = 0; i < pen_count; ++i) {
-      uint8_t raw[kPenRecordSize];
-      if (!source.ReadBytes(raw, sizeof raw)) return E_FAIL;
-      PenRecord pen;
-      pen.Number = I32(raw);
-      pen.Color = static_cast<COLORREF>(I32(raw + 4));
-      pen.Style = I32(raw + 8);
-      pen.Width = F64(raw + 12);
-      if (pen.Number < 0 || pen.Number > kMaxNumber) continue;
-      highest_pen = std::max(highest_pen, pen.Number);
-      Pens.push_back(pen);
-    }
-    PenIndex.assign(static_cast<size_t>(highest_pen + 1), -1);
-    for (size_t i = 0; i < Pens.size(); ++i) PenIndex[static_cast<size_t>(Pens[i].Number)] = static_cast<int32_t>(i);
-    DefaultPens = Pens;
-
-    Links.reserve(static_cast<size_t>(link_count));
-    for (int32_t i = 0; i < link_count; ++i) {
-      uint8_t raw[kLinkRecordSize];
-      if (!source.ReadBytes(raw, sizeof raw)) return E_FAIL;
-      LinkRecord link;
-      link.Kind = I32(raw);
-      const char* text = reinterpret_cast<const char*>(raw + 4);
-      link.Target = MultiByteToUtf8(CP_ACP, std::string_view(text, strnlen(text, 256)));
-      link.DestinationPage = I32(raw + 4);
-      link.Destination = RectAt(raw + 8);
-      link.HotArea = RectAt(raw + 260);
-      Links.push_back(std::move(link));
-    }
-    return S_OK;
+    const bool whole = ReadLayerTable(source, layer_count) && ReadPenTable(source, pen_count) &&
+                       ReadLinkTable(source, link_count);
+    return whole ? S_OK : E_FAIL;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

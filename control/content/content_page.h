@@ -143,6 +143,12 @@ class CContentPage {
   int64_t ResumePosition = -1;
   // Unpacked bytes of the data records its blocks took: what the page costs to keep.
   int64_t DataBytes = 0;
+ private:
+  // The steps of ReadTables, in the order the stream holds them; false for a record cut short.
+  bool ReadExtras(BoundedRecordSource& source, bool has_extension, bool has_model_box);
+  bool ReadLayerTable(BoundedRecordSource& source, int32_t count);
+  bool ReadPenTable(BoundedRecordSource& source, int32_t count);
+  bool ReadLinkTable(BoundedRecordSource& source, int32_t count);
 };
 
 }  // namespace lumen::control
