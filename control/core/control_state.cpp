@@ -304,7 +304,15 @@ void CControlState::ExchangeProfileFont(bool save, const char* section, const ch
 }
 
 void CControlState::SerializePreferences(bool save) {
-  const bool s = save;
+  SerializeGeneralPreferences(save);
+  SerializePrintPreferences(save);
+  SerializeDrawingAidPreferences(save);
+  SerializeMarkupPreferences(save);
+  SerializeToolWindowPreferences(save);
+}
+
+// The pen table, the view, upload and server addresses, reference folders and the save folder.
+void CControlState::SerializeGeneralPreferences(bool s) {
   ExchangeProfileInt(s, "Pentable", "mm", &PenTableMM);
   ExchangeProfileInt(s, "Pentable", "scaled", &PenTableScaled);
 
@@ -349,7 +357,10 @@ void CControlState::SerializePreferences(bool save) {
   ExchangeProfileString(s, p, "XRefFolder5", &XRefFolders[4]);
   ExchangeProfileString(s, p, "SavePath", &SavePath);
   ExchangeProfileString(s, p, "LastSaveAsFormat", &LastSaveAsFormat);
+}
 
+// Margins, scale, posters, copies, the watermark, header and footer.
+void CControlState::SerializePrintPreferences(bool s) {
   const char* pr = "Print";
   ExchangeProfileDouble(s, pr, "PrMargL", &PrMargL);
   ExchangeProfileDouble(s, pr, "PrMargT", &PrMargT);
@@ -383,7 +394,11 @@ void CControlState::SerializePreferences(bool save) {
   ExchangeProfileInt(s, pr, "EnableFooter", &EnableFooter);
   ExchangeProfileFont(s, pr, "FooterFont", &FooterFont);
   ExchangeProfileString(s, pr, "FooterText", &FooterText);
+}
 
+// Snapping, ortho mode, the measure box and the document options beside them.
+void CControlState::SerializeDrawingAidPreferences(bool s) {
+  const char* p = "Preferences";
   ExchangeProfileInt(s, p, "EnableSnap", &EnableSnap);
   ExchangeProfileInt(s, p, "EnableOrtho", &EnableOrtho);
   ExchangeProfileInt(s, p, "DisplayMeasureBox", &DisplayMeasureBox);
@@ -397,7 +412,10 @@ void CControlState::SerializePreferences(bool save) {
   ExchangeProfileInt(s, p, "SingleDoc", &SingleDoc);
   ExchangeProfileInt(s, p, "UseLocalCopy", &UseLocalCopy);
   ExchangeProfileInt(s, p, "InvertScale", &InvertScale);
+}
 
+// Symbols, consolidation, measure texts and the markup files.
+void CControlState::SerializeMarkupPreferences(bool s) {
   const char* r = "Redline";
   ExchangeProfileString(s, r, "SymbolURL", &SymbolUrl);
   ExchangeProfileString(s, r, "SymbolFolder", &SymbolFolder);
@@ -419,7 +437,10 @@ void CControlState::SerializePreferences(bool save) {
   ExchangeProfileString(s, r, "Folder", &Folder);
   ExchangeProfileInt(s, r, "FolderType", &FolderType);
   ExchangeProfileInt(s, r, "FileType", &FileType);
+}
 
+// The overview and magnifier windows, and the status stamps.
+void CControlState::SerializeToolWindowPreferences(bool s) {
   static const char* const kRectNames[4] = {"Left", "Top", "Right", "Bottom"};
   for (int i = 0; i < 4; ++i) ExchangeProfileInt(s, "BirdEye", kRectNames[i], &BirdEyeRect[i]);
   for (int i = 0; i < 4; ++i) ExchangeProfileInt(s, "Magnifier", kRectNames[i], &MagnifierRect[i]);

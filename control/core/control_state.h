@@ -439,6 +439,12 @@ class CControlState {
   lumen::ComPtr<IKvLoadSettings> LoadSettings;
 
  private:
+  // The sections SerializePreferences reads or writes, in profile order.
+  void SerializeGeneralPreferences(bool s);
+  void SerializePrintPreferences(bool s);
+  void SerializeDrawingAidPreferences(bool s);
+  void SerializeMarkupPreferences(bool s);
+  void SerializeToolWindowPreferences(bool s);
   void DeleteDocument(CDocumentFile* document);
 
   std::string module_folder_;
