@@ -550,6 +550,9 @@ class Recorder final : public MetaRecorder {
 
   // A source DC's pixels in the source rectangle, as the destination would see them.
   bool SourceDib(HDC source, int xs, int ys, int ws, int hs, int bpp, Dib* out, int* w, int* h);
+  // The alpha-blend and transparent-blit records: the same fields around one word of their own.
+  void SourceBlendBlt(DWORD type, int bpp, uint32_t word, int x, int y, int w, int h, HDC source, int xs, int ys,
+                      int ws, int hs);
 
   struct Slot {
     HGDIOBJ handle = nullptr;
@@ -893,42 +896,28 @@ void Recorder::StretchBlt(int x, int y, int w, int h, HDC source, int xs, int ys
 }
 
 void Recorder::AlphaBlend(int x, int y, int w, int h, HDC source, int xs, int ys, int ws, int hs, BLENDFUNCTION blend) {
-  Dib dib;
-  int sw, sh;
-  if (!SourceDib(source, xs, ys, ws, hs, 32, &dib, &sw, &sh)) return;
-  Sync();
-  size_t at = Begin(EMR_ALPHABLEND);
-  out_.Rect({x, y, x + w - 1, y + h - 1});
-  out_.I32(x);
-  out_.I32(y);
-  out_.I32(w);
-  out_.I32(h);
-  out_.U32(uint32_t(blend.BlendOp) | uint32_t(blend.BlendFlags) << 8 | uint32_t(blend.SourceConstantAlpha) << 16 |
-           uint32_t(blend.AlphaFormat) << 24);
-  out_.I32(0);
-  out_.I32(0);
-  WriteIdentity();
-  out_.U32(0);
-  out_.U32(DIB_RGB_COLORS);
-  DibFields(dib, 108);
-  out_.I32(sw);
-  out_.I32(sh);
-  DibData(dib);
-  End(at);
+  uint32_t word = uint32_t(blend.BlendOp) | uint32_t(blend.BlendFlags) << 8 | uint32_t(blend.SourceConstantAlpha) << 16 |
+                  uint32_t(blend.AlphaFormat) << 24;
+  SourceBlendBlt(EMR_ALPHABLEND, 32, word, x, y, w, h, source, xs, ys, ws, hs);
 }
 
 void Recorder::TransparentBlt(int x, int y, int w, int h, HDC source, int xs, int ys, int ws, int hs, UINT color) {
+  SourceBlendBlt(EMR_TRANSPARENTBLT, 24, color & 0xFFFFFF, x, y, w, h, source, xs, ys, ws, hs);
+}
+
+void Recorder::SourceBlendBlt(DWORD type, int bpp, uint32_t word, int x, int y, int w, int h, HDC source, int xs,
+                              int ys, int ws, int hs) {
   Dib dib;
   int sw, sh;
-  if (!SourceDib(source, xs, ys, ws, hs, 24, &dib, &sw, &sh)) return;
+  if (!SourceDib(source, xs, ys, ws, hs, bpp, &dib, &sw, &sh)) return;
   Sync();
-  size_t at = Begin(EMR_TRANSPARENTBLT);
+  size_t at = Begin(type);
   out_.Rect({x, y, x + w - 1, y + h - 1});
   out_.I32(x);
   out_.I32(y);
   out_.I32(w);
   out_.I32(h);
-  out_.U32(color & 0xFFFFFF);
+  out_.U32(word);
   out_.I32(0);
   out_.I32(0);
   WriteIdentity();
