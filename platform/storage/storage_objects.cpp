@@ -387,16 +387,9 @@ class StreamImpl final : public ComObject<IStream> {
     std::lock_guard lock(doc_->mutex);
     if (!Valid()) return STG_E_REVERTED;
     if (!CanRead(mode_)) return STG_E_ACCESSDENIED;
-    uint32_t done = 0;
-    int32_t rc;
-    try {
-      rc = cfb::ReadShare(doc_->file, handle_->share, handle_->position, pv, cb, &done);
-    } catch (const std::bad_alloc&) {
-      rc = CFB_ERR_MEMORY;
-    }
-    handle_->position += done;
-    if (pcbRead) *pcbRead = done;
-    return HresultOf(rc);
+    return HresultOf(MoveAtPosition(pcbRead, [&](uint32_t* done) {
+      return cfb::ReadShare(doc_->file, handle_->share, handle_->position, pv, cb, done);
+    }));
   }
 
   HRESULT Write(const void* pv, ULONG cb, ULONG* pcbWritten) override {
@@ -405,16 +398,9 @@ class StreamImpl final : public ComObject<IStream> {
     std::lock_guard lock(doc_->mutex);
     if (!Valid()) return STG_E_REVERTED;
     if (!CanWrite(mode_)) return STG_E_ACCESSDENIED;
-    uint32_t done = 0;
-    int32_t rc;
-    try {
-      rc = cfb::WriteShare(doc_->file, handle_->share, handle_->position, pv, cb, &done);
-    } catch (const std::bad_alloc&) {
-      rc = CFB_ERR_MEMORY;
-    }
-    handle_->position += done;
-    if (pcbWritten) *pcbWritten = done;
-    return WriteHresultOf(rc);
+    return WriteHresultOf(MoveAtPosition(pcbWritten, [&](uint32_t* done) {
+      return cfb::WriteShare(doc_->file, handle_->share, handle_->position, pv, cb, done);
+    }));
   }
 
   HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newpos) override {
@@ -481,6 +467,21 @@ class StreamImpl final : public ComObject<IStream> {
 
  private:
   bool Valid() const { return doc_->file && generation_ == doc_->generation; }
+  // Reads or writes at the stream's position through `move`, which reports what it moved; a failed
+  // allocation is the file's out-of-memory code. The position and the caller's count step over what moved.
+  template <typename Move>
+  int32_t MoveAtPosition(ULONG* moved, Move move) {
+    uint32_t done = 0;
+    int32_t rc;
+    try {
+      rc = move(&done);
+    } catch (const std::bad_alloc&) {
+      rc = CFB_ERR_MEMORY;
+    }
+    handle_->position += done;
+    if (moved) *moved = done;
+    return rc;
+  }
 
   std::shared_ptr<Docfile> doc_;
   ComPtr<IStorage> parent_;  // kept so that the storage's handle outlives this one
