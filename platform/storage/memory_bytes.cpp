@@ -22,6 +22,17 @@ constexpr uint64_t kMaxMemory = uint64_t{1} << 40;
 // The largest global block there is.
 constexpr uint64_t kMaxGlobal = 0x7FFFFFFF;
 
+// What Stat says of memory under a stream or a byte array: its kind, its size, read and write.
+HRESULT StatOfMemory(MemoryBytes& bytes, DWORD type, STATSTG* st) {
+  if (!st) return STG_E_INVALIDPOINTER;
+  *st = STATSTG{};
+  st->type = type;
+  std::lock_guard lock(bytes.mutex);
+  st->cbSize.QuadPart = bytes.Size();
+  st->grfMode = STGM_READWRITE;
+  return S_OK;
+}
+
 class MemoryStream final : public ComObject<IStream> {
  public:
   explicit MemoryStream(std::shared_ptr<MemoryBytes> bytes) : bytes_(std::move(bytes)) {}
@@ -67,15 +78,7 @@ class MemoryStream final : public ComObject<IStream> {
   HRESULT LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_INVALIDFUNCTION; }
   HRESULT UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_INVALIDFUNCTION; }
 
-  HRESULT Stat(STATSTG* st, DWORD) override {
-    if (!st) return STG_E_INVALIDPOINTER;
-    *st = STATSTG{};
-    st->type = STGTY_STREAM;
-    std::lock_guard lock(bytes_->mutex);
-    st->cbSize.QuadPart = bytes_->Size();
-    st->grfMode = STGM_READWRITE;
-    return S_OK;
-  }
+  HRESULT Stat(STATSTG* st, DWORD) override { return StatOfMemory(*bytes_, STGTY_STREAM, st); }
 
   HRESULT Clone(IStream** out) override {
     if (!out) return STG_E_INVALIDPOINTER;
@@ -125,15 +128,7 @@ class MemoryLockBytes final : public ComObject<ILockBytes> {
   HRESULT LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_INVALIDFUNCTION; }
   HRESULT UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_INVALIDFUNCTION; }
 
-  HRESULT Stat(STATSTG* st, DWORD) override {
-    if (!st) return STG_E_INVALIDPOINTER;
-    *st = STATSTG{};
-    st->type = STGTY_LOCKBYTES;
-    std::lock_guard lock(bytes_->mutex);
-    st->cbSize.QuadPart = bytes_->Size();
-    st->grfMode = STGM_READWRITE;
-    return S_OK;
-  }
+  HRESULT Stat(STATSTG* st, DWORD) override { return StatOfMemory(*bytes_, STGTY_LOCKBYTES, st); }
 
   const std::shared_ptr<MemoryBytes>& bytes() const { return bytes_; }
 
