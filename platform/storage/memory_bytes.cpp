@@ -307,6 +307,18 @@ HRESULT BytesOnGlobal(HGLOBAL block, BOOL free_block, std::shared_ptr<MemoryByte
   return S_OK;
 }
 
+// The global block under a memory stream or byte array of ours; E_INVALIDARG for any other object.
+template <class Memory, class Interface>
+HRESULT GlobalUnder(Interface* object, HGLOBAL* phglobal) {
+  if (!phglobal) return E_INVALIDARG;
+  *phglobal = nullptr;
+  auto* memory = dynamic_cast<Memory*>(object);
+  if (!memory) return E_INVALIDARG;
+  std::lock_guard lock(memory->bytes()->mutex);
+  *phglobal = memory->bytes()->global;
+  return *phglobal ? S_OK : E_INVALIDARG;
+}
+
 }  // namespace
 
 bool ReadWholeStream(IStream* stream, uint64_t limit, std::vector<uint8_t>* out) {
@@ -337,22 +349,8 @@ HRESULT CreateILockBytesOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, ILockB
   return *pplkbyt ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT GetHGlobalFromStream(IStream* pstm, HGLOBAL* phglobal) {
-  if (!phglobal) return E_INVALIDARG;
-  *phglobal = nullptr;
-  auto* stream = dynamic_cast<MemoryStream*>(pstm);
-  if (!stream) return E_INVALIDARG;
-  std::lock_guard lock(stream->bytes()->mutex);
-  *phglobal = stream->bytes()->global;
-  return *phglobal ? S_OK : E_INVALIDARG;
-}
+HRESULT GetHGlobalFromStream(IStream* pstm, HGLOBAL* phglobal) { return GlobalUnder<MemoryStream>(pstm, phglobal); }
 
 HRESULT GetHGlobalFromILockBytes(ILockBytes* plkbyt, HGLOBAL* phglobal) {
-  if (!phglobal) return E_INVALIDARG;
-  *phglobal = nullptr;
-  auto* bytes = dynamic_cast<MemoryLockBytes*>(plkbyt);
-  if (!bytes) return E_INVALIDARG;
-  std::lock_guard lock(bytes->bytes()->mutex);
-  *phglobal = bytes->bytes()->global;
-  return *phglobal ? S_OK : E_INVALIDARG;
+  return GlobalUnder<MemoryLockBytes>(plkbyt, phglobal);
 }
