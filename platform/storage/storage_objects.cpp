@@ -530,10 +530,8 @@ class StorageImpl final : public ComObject<IStorage, IPropertySetStorage> {
     if (reserved1 || reserved2) return STG_E_INVALIDPARAMETER;
     if (!ValidMode(mode) || (mode & (STGM_CREATE | STGM_CONVERT))) return STG_E_INVALIDFLAG;
     std::lock_guard lock(doc_->mutex);
-    if (!Valid()) return STG_E_REVERTED;
-    if (CanWrite(mode) && !CanWrite(mode_)) return STG_E_ACCESSDENIED;
-    int32_t entry = Find(name);
-    if (entry < 0 || doc_->file->entries[entry].type != cfb::kTypeStream) return STG_E_FILENOTFOUND;
+    int32_t entry;
+    if (HRESULT hr = ChildToOpen(name, mode, cfb::kTypeStream, &entry); FAILED(hr)) return hr;
     return WrapStream(entry, mode, out);
   }
 
@@ -562,10 +560,8 @@ class StorageImpl final : public ComObject<IStorage, IPropertySetStorage> {
     if (priority || reserved) return STG_E_INVALIDPARAMETER;
     if (!ValidMode(mode) || (mode & (STGM_CREATE | STGM_CONVERT))) return STG_E_INVALIDFLAG;
     std::lock_guard lock(doc_->mutex);
-    if (!Valid()) return STG_E_REVERTED;
-    if (CanWrite(mode) && !CanWrite(mode_)) return STG_E_ACCESSDENIED;
-    int32_t entry = Find(name);
-    if (entry < 0 || doc_->file->entries[entry].type != cfb::kTypeStorage) return STG_E_FILENOTFOUND;
+    int32_t entry;
+    if (HRESULT hr = ChildToOpen(name, mode, cfb::kTypeStorage, &entry); FAILED(hr)) return hr;
     return WrapStorage(entry, mode, out);
   }
 
@@ -765,6 +761,15 @@ class StorageImpl final : public ComObject<IStorage, IPropertySetStorage> {
   }
 
   int32_t Find(const OLECHAR* name) const { return cfb::FindChild(doc_->file, handle_->entry, NameOf(name)); }
+
+  // Under the lock: the child `name` of `type`, to be opened with `mode`.
+  HRESULT ChildToOpen(const OLECHAR* name, DWORD mode, uint8_t type, int32_t* entry) const {
+    if (!Valid()) return STG_E_REVERTED;
+    if (CanWrite(mode) && !CanWrite(mode_)) return STG_E_ACCESSDENIED;
+    *entry = Find(name);
+    if (*entry < 0 || doc_->file->entries[*entry].type != type) return STG_E_FILENOTFOUND;
+    return S_OK;
+  }
 
   static bool Excluded(SNB snb, const std::u16string& name) {
     if (!snb) return false;
