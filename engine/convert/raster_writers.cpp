@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -15,6 +14,7 @@
 
 #include "control/content/dib_png.h"
 #include "control/content/packed_dib.h"
+#include "format_name.h"
 #include "kernel/file_replace.h"
 #include "kernel/paths.h"
 
@@ -303,9 +303,7 @@ bool WriteJpeg(const DibPage& page, FileReplacement& file, std::string* error) {
 }  // namespace
 
 RasterFormat RasterFormatOf(std::string_view name) {
-  std::string upper(name);
-  if (!upper.empty() && upper[0] == '.') upper.erase(0, 1);
-  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+  const std::string upper = FormatNameKey(name);
   if (upper == "PNG") return RasterFormat::kPng;
   if (upper == "BMP") return RasterFormat::kBmp;
   if (upper == "TIFF" || upper == "TIF") return RasterFormat::kTiff;

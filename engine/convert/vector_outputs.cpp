@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "gdi/metafile.h"
+#include "format_name.h"
 #include "kernel/file_replace.h"
 #include "kernel/files.h"
 #include "kernel/paths.h"
@@ -219,9 +219,7 @@ bool WritePdf(const std::string& path, double width, double height, double units
 }  // namespace
 
 VectorFormat VectorFormatOf(std::string_view name) {
-  std::string upper(name);
-  if (!upper.empty() && upper[0] == '.') upper.erase(0, 1);
-  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+  const std::string upper = FormatNameKey(name);
   if (upper == "EMF") return VectorFormat::kEmf;
   if (upper == "PDF") return VectorFormat::kPdf;
   return VectorFormat::kNone;

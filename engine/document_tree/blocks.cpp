@@ -294,19 +294,41 @@ class DisplayList {
   Content2D content_;
 };
 
-class Block2D final : public BlockBase<IKvBlock2D> {
+// A block that draws into a display list: the pen calls both kinds of 2D block have, and the content.
+template <class Interface>
+class DisplayListBlock : public BlockBase<Interface> {
  public:
-  explicit Block2D(std::shared_ptr<DocumentLink> link) : BlockBase(kv::kChild2DBlock, std::move(link)) {}
+  DisplayListBlock(LONG type, std::shared_ptr<DocumentLink> link, bool sheet)
+      : BlockBase<Interface>(type, std::move(link)), list_(sheet) {}
 
   HRESULT SetColor(COLORREF color) override { return Pen([&](Pen2D& p) { p.color = color; }); }
   HRESULT SetFillColor(COLORREF color) override { return Pen([&](Pen2D& p) { p.fillColor = color; }); }
-  HRESULT SetLayer(LONG layer) override { return Pen([&](Pen2D& p) { p.layer = layer; }); }
   HRESULT SetLineStyle(LONG style) override {
     return Pen([&](Pen2D& p) {
       p.lineStyle = style;
       p.dashes.clear();
     });
   }
+  HRESULT End() override { return BlockBase<Interface>::End(); }
+
+  const Content2D* Get2D() override { return &list_.content(); }
+
+ protected:
+  template <class F>
+  HRESULT Pen(F change) {
+    if (this->ended_) return E_UNEXPECTED;
+    change(list_.pen());
+    return S_OK;
+  }
+
+  DisplayList list_;
+};
+
+class Block2D final : public DisplayListBlock<IKvBlock2D> {
+ public:
+  explicit Block2D(std::shared_ptr<DocumentLink> link) : DisplayListBlock(kv::kChild2DBlock, std::move(link), false) {}
+
+  HRESULT SetLayer(LONG layer) override { return Pen([&](Pen2D& p) { p.layer = layer; }); }
   HRESULT SetLineWidth(LONG width) override { return Pen([&](Pen2D& p) { p.lineWidth = width; }); }
   HRESULT SetLineWidthMode(LONG mode) override { return Pen([&](Pen2D& p) { p.lineWidthMode = mode; }); }
   HRESULT SetDashPattern(LONG count, const double* lengths) override {
@@ -342,33 +364,13 @@ class Block2D final : public BlockBase<IKvBlock2D> {
     if (ended_) return E_UNEXPECTED;
     return list_.Add(Record2DKind::OutlineEnd, 0, static_cast<const double*>(nullptr));
   }
-  HRESULT End() override { return BlockBase::End(); }
-
-  const Content2D* Get2D() override { return &list_.content(); }
-
- private:
-  template <class F>
-  HRESULT Pen(F change) {
-    if (ended_) return E_UNEXPECTED;
-    change(list_.pen());
-    return S_OK;
-  }
-
-  DisplayList list_{false};
 };
 
-class SheetBlock final : public BlockBase<IKvSheetBlock> {
+class SheetBlock final : public DisplayListBlock<IKvSheetBlock> {
  public:
-  explicit SheetBlock(std::shared_ptr<DocumentLink> link) : BlockBase(kv::kChildSheetBlock, std::move(link)) {}
+  explicit SheetBlock(std::shared_ptr<DocumentLink> link)
+      : DisplayListBlock(kv::kChildSheetBlock, std::move(link), true) {}
 
-  HRESULT SetColor(COLORREF color) override { return Pen([&](Pen2D& p) { p.color = color; }); }
-  HRESULT SetFillColor(COLORREF color) override { return Pen([&](Pen2D& p) { p.fillColor = color; }); }
-  HRESULT SetLineStyle(LONG style) override {
-    return Pen([&](Pen2D& p) {
-      p.lineStyle = style;
-      p.dashes.clear();
-    });
-  }
   HRESULT SetDashPattern(LONG count, const LONG* lengths) override {
     if (ended_) return E_UNEXPECTED;
     if (count < 0 || count > kMaxDashes) return E_INVALIDARG;
@@ -423,19 +425,6 @@ class SheetBlock final : public BlockBase<IKvSheetBlock> {
     std::string utf8 = Utf8FromBstr(text);
     return list_.Add(Record2DKind::Text, 2, points, 0, &utf8);
   }
-  HRESULT End() override { return BlockBase::End(); }
-
-  const Content2D* Get2D() override { return &list_.content(); }
-
- private:
-  template <class F>
-  HRESULT Pen(F change) {
-    if (ended_) return E_UNEXPECTED;
-    change(list_.pen());
-    return S_OK;
-  }
-
-  DisplayList list_{true};
 };
 
 // ---- metafile blocks ----

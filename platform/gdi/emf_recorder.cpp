@@ -481,18 +481,23 @@ class Recorder final : public MetaRecorder {
   void PatternBlt(int x, int y, int w, int h, DWORD rop) {
     size_t at = Begin(EMR_BITBLT);
     out_.Rect({x, y, x + w - 1, y + h - 1});
+    BlitFields(x, y, w, h, rop, 0);
+    out_.Zeros(16);  // no bitmap
+    End(at);
+  }
+  // The fields every blit record starts with after its bounds: the destination, the record's own
+  // word (a raster operation, say), the source's origin, transform, background colour and colour use.
+  void BlitFields(int x, int y, int w, int h, uint32_t word, COLORREF sourceBack) {
     out_.I32(x);
     out_.I32(y);
     out_.I32(w);
     out_.I32(h);
-    out_.U32(rop);
+    out_.U32(word);
     out_.I32(0);
     out_.I32(0);
     WriteIdentity();
-    out_.U32(0);  // background colour of the source
+    out_.U32(sourceBack);
     out_.U32(DIB_RGB_COLORS);
-    out_.Zeros(16);  // no bitmap
-    End(at);
   }
   void WriteIdentity() {
     out_.F32(1);
@@ -550,6 +555,9 @@ class Recorder final : public MetaRecorder {
 
   // A source DC's pixels in the source rectangle, as the destination would see them.
   bool SourceDib(HDC source, int xs, int ys, int ws, int hs, int bpp, Dib* out, int* w, int* h);
+  // The alpha-blend and transparent-blit records: the same fields around one word of their own.
+  void SourceBlendBlt(DWORD type, int bpp, uint32_t word, int x, int y, int w, int h, HDC source, int xs, int ys,
+                      int ws, int hs);
 
   struct Slot {
     HGDIOBJ handle = nullptr;
@@ -877,16 +885,7 @@ void Recorder::StretchBlt(int x, int y, int w, int h, HDC source, int xs, int ys
   size_t fixed = plain ? 100 : 108;
   size_t at = Begin(plain ? EMR_BITBLT : EMR_STRETCHBLT);
   out_.Rect({std::min(x, x + w), std::min(y, y + h), std::max(x, x + w) - 1, std::max(y, y + h) - 1});
-  out_.I32(x);
-  out_.I32(y);
-  out_.I32(w);
-  out_.I32(h);
-  out_.U32(rop);
-  out_.I32(0);
-  out_.I32(0);
-  WriteIdentity();
-  out_.U32(src->s.bkColor);
-  out_.U32(DIB_RGB_COLORS);
+  BlitFields(x, y, w, h, rop, src->s.bkColor);
   DibFields(dib, fixed);
   if (!plain) {
     out_.I32(sw);
@@ -897,47 +896,24 @@ void Recorder::StretchBlt(int x, int y, int w, int h, HDC source, int xs, int ys
 }
 
 void Recorder::AlphaBlend(int x, int y, int w, int h, HDC source, int xs, int ys, int ws, int hs, BLENDFUNCTION blend) {
-  Dib dib;
-  int sw, sh;
-  if (!SourceDib(source, xs, ys, ws, hs, 32, &dib, &sw, &sh)) return;
-  Sync();
-  size_t at = Begin(EMR_ALPHABLEND);
-  out_.Rect({x, y, x + w - 1, y + h - 1});
-  out_.I32(x);
-  out_.I32(y);
-  out_.I32(w);
-  out_.I32(h);
-  out_.U32(uint32_t(blend.BlendOp) | uint32_t(blend.BlendFlags) << 8 | uint32_t(blend.SourceConstantAlpha) << 16 |
-           uint32_t(blend.AlphaFormat) << 24);
-  out_.I32(0);
-  out_.I32(0);
-  WriteIdentity();
-  out_.U32(0);
-  out_.U32(DIB_RGB_COLORS);
-  DibFields(dib, 108);
-  out_.I32(sw);
-  out_.I32(sh);
-  DibData(dib);
-  End(at);
+  uint32_t word = uint32_t(blend.BlendOp) | uint32_t(blend.BlendFlags) << 8 | uint32_t(blend.SourceConstantAlpha) << 16 |
+                  uint32_t(blend.AlphaFormat) << 24;
+  SourceBlendBlt(EMR_ALPHABLEND, 32, word, x, y, w, h, source, xs, ys, ws, hs);
 }
 
 void Recorder::TransparentBlt(int x, int y, int w, int h, HDC source, int xs, int ys, int ws, int hs, UINT color) {
+  SourceBlendBlt(EMR_TRANSPARENTBLT, 24, color & 0xFFFFFF, x, y, w, h, source, xs, ys, ws, hs);
+}
+
+void Recorder::SourceBlendBlt(DWORD type, int bpp, uint32_t word, int x, int y, int w, int h, HDC source, int xs,
+                              int ys, int ws, int hs) {
   Dib dib;
   int sw, sh;
-  if (!SourceDib(source, xs, ys, ws, hs, 24, &dib, &sw, &sh)) return;
+  if (!SourceDib(source, xs, ys, ws, hs, bpp, &dib, &sw, &sh)) return;
   Sync();
-  size_t at = Begin(EMR_TRANSPARENTBLT);
+  size_t at = Begin(type);
   out_.Rect({x, y, x + w - 1, y + h - 1});
-  out_.I32(x);
-  out_.I32(y);
-  out_.I32(w);
-  out_.I32(h);
-  out_.U32(color & 0xFFFFFF);
-  out_.I32(0);
-  out_.I32(0);
-  WriteIdentity();
-  out_.U32(0);
-  out_.U32(DIB_RGB_COLORS);
+  BlitFields(x, y, w, h, word, 0);
   DibFields(dib, 108);
   out_.I32(sw);
   out_.I32(sh);

@@ -115,6 +115,19 @@ bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& data) {
 
 using namespace lumen::gdi;
 
+namespace {
+
+// A metafile's bytes into the caller's buffer: the size wanted when there is no buffer, 0 when it is too small.
+UINT CopyBitsOut(const std::vector<uint8_t>& bits, UINT size, void* data) {
+  UINT needed = UINT(bits.size());
+  if (!data) return needed;
+  if (size < needed) return 0;
+  std::memcpy(data, bits.data(), needed);
+  return needed;
+}
+
+}  // namespace
+
 HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* data) {
   if (!data || size < 88) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -130,12 +143,7 @@ HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* data) {
 
 UINT GetEnhMetaFileBits(HENHMETAFILE handle, UINT size, LPBYTE data) {
   EnhMetaFileObj* mf = FindEnhMetaFile(handle);
-  if (!mf) return 0;
-  UINT needed = UINT(mf->bits.size());
-  if (!data) return needed;
-  if (size < needed) return 0;
-  std::memcpy(data, mf->bits.data(), needed);
-  return needed;
+  return mf ? CopyBitsOut(mf->bits, size, data) : 0;
 }
 
 UINT GetEnhMetaFileHeader(HENHMETAFILE handle, UINT size, ENHMETAHEADER* header) {
@@ -258,12 +266,7 @@ HMETAFILE SetMetaFileBitsEx(UINT size, const BYTE* data) {
 
 UINT GetMetaFileBitsEx(HMETAFILE handle, UINT size, LPVOID data) {
   MetaFileObj* mf = FindMetaFile(handle);
-  if (!mf) return 0;
-  UINT needed = UINT(mf->bits.size());
-  if (!data) return needed;
-  if (size < needed) return 0;
-  std::memcpy(data, mf->bits.data(), needed);
-  return needed;
+  return mf ? CopyBitsOut(mf->bits, size, data) : 0;
 }
 
 BOOL DeleteMetaFile(HMETAFILE handle) {

@@ -33,9 +33,12 @@ Heap& TheHeap() {
   return *heap;
 }
 
+// The block of a handle; none is ERROR_INVALID_HANDLE.
 Block* Find(Heap& heap, HGLOBAL handle) {
   auto it = heap.by_handle.find(reinterpret_cast<uintptr_t>(handle));
-  return it == heap.by_handle.end() ? nullptr : it->second;
+  if (it != heap.by_handle.end()) return it->second;
+  SetLastError(ERROR_INVALID_HANDLE);
+  return nullptr;
 }
 
 void* AllocateData(SIZE_T size, bool zero) {
@@ -73,10 +76,7 @@ LPVOID Lock(HGLOBAL handle) {
   Heap& heap = TheHeap();
   std::lock_guard<std::mutex> lock(heap.mutex);
   Block* block = Find(heap, handle);
-  if (!block) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
+  if (!block) return nullptr;
   if (!block->data) {
     SetLastError(ERROR_DISCARDED);
     return nullptr;
@@ -89,10 +89,7 @@ BOOL Unlock(HGLOBAL handle) {
   Heap& heap = TheHeap();
   std::lock_guard<std::mutex> lock(heap.mutex);
   Block* block = Find(heap, handle);
-  if (!block) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  if (!block) return FALSE;
   if (!block->moveable) return TRUE;  // fixed memory has no lock count to lower
   if (block->lock_count == 0) {
     SetLastError(ERROR_NOT_LOCKED);
@@ -107,10 +104,7 @@ SIZE_T Size(HGLOBAL handle) {
   Heap& heap = TheHeap();
   std::lock_guard<std::mutex> lock(heap.mutex);
   Block* block = Find(heap, handle);
-  if (!block) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return 0;
-  }
+  if (!block) return 0;
   return block->data ? block->size : 0;
 }
 
@@ -118,10 +112,7 @@ HGLOBAL ReAlloc(HGLOBAL handle, SIZE_T size, UINT flags) {
   Heap& heap = TheHeap();
   std::lock_guard<std::mutex> lock(heap.mutex);
   Block* block = Find(heap, handle);
-  if (!block) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
+  if (!block) return nullptr;
   if (flags & GMEM_MODIFY) {
     if (block->moveable) block->discardable = (flags & GMEM_DISCARDABLE) != 0;
     return handle;
@@ -193,10 +184,7 @@ HGLOBAL Free(HGLOBAL handle) {
     Heap& heap = TheHeap();
     std::lock_guard<std::mutex> lock(heap.mutex);
     block = Find(heap, handle);
-    if (!block) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return handle;
-    }
+    if (!block) return handle;
     heap.by_handle.erase(reinterpret_cast<uintptr_t>(handle));
     if (block->data) heap.handle_of_data.erase(reinterpret_cast<uintptr_t>(block->data));
   }
@@ -209,10 +197,7 @@ UINT Flags(HGLOBAL handle, UINT discardable_flag) {
   Heap& heap = TheHeap();
   std::lock_guard<std::mutex> lock(heap.mutex);
   Block* block = Find(heap, handle);
-  if (!block) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return GMEM_INVALID_HANDLE;
-  }
+  if (!block) return GMEM_INVALID_HANDLE;
   UINT flags = block->lock_count & GMEM_LOCKCOUNT;
   if (block->discardable) flags |= discardable_flag;
   if (block->moveable && !block->data) flags |= GMEM_DISCARDED;

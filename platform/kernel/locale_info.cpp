@@ -576,34 +576,36 @@ int DeliverNarrow(const std::string& text, Char* out, int size) {
 
 constexpr DWORD kLocaleFlags = LOCALE_NOUSEROVERRIDE | LOCALE_USE_CP_ACP;
 
-template <typename Char>
-int DateFormatImpl(LCID locale, DWORD flags, const SYSTEMTIME* date, const Char* format, Char* out, int size) {
-  if (size < 0 || (size > 0 && !out)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  DWORD kinds = flags & (DATE_SHORTDATE | DATE_LONGDATE | DATE_YEARMONTH);
-  if ((flags & ~(kinds | DATE_USE_ALT_CALENDAR | DATE_LTRREADING | DATE_RTLREADING | kLocaleFlags)) ||
-      (format && (kinds || (flags & LOCALE_NOUSEROVERRIDE))) || (kinds & (kinds - 1))) {
-    SetLastError(ERROR_INVALID_FLAGS);
-    return 0;
-  }
-  const LocaleData* d = FindLocale(locale, Category::kTime);
-  if (!d) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
+// The formatting functions' way to fail: 0, with the error set.
+int FailWith(DWORD error) {
+  SetLastError(error);
+  return 0;
+}
+
+// The moment to format: the caller's, or the local time now.
+SYSTEMTIME GivenOrNow(const SYSTEMTIME* given) {
   SYSTEMTIME st;
-  if (date) {
-    st = *date;
+  if (given) {
+    st = *given;
   } else {
     GetLocalTime(&st);
   }
+  return st;
+}
+
+template <typename Char>
+int DateFormatImpl(LCID locale, DWORD flags, const SYSTEMTIME* date, const Char* format, Char* out, int size) {
+  if (size < 0 || (size > 0 && !out)) return FailWith(ERROR_INVALID_PARAMETER);
+  DWORD kinds = flags & (DATE_SHORTDATE | DATE_LONGDATE | DATE_YEARMONTH);
+  if ((flags & ~(kinds | DATE_USE_ALT_CALENDAR | DATE_LTRREADING | DATE_RTLREADING | kLocaleFlags)) ||
+      (format && (kinds || (flags & LOCALE_NOUSEROVERRIDE))) || (kinds & (kinds - 1)))
+    return FailWith(ERROR_INVALID_FLAGS);
+  const LocaleData* d = FindLocale(locale, Category::kTime);
+  if (!d) return FailWith(ERROR_INVALID_PARAMETER);
+  SYSTEMTIME st = GivenOrNow(date);
   if (st.wYear < 1601 || st.wYear > 9999 || st.wMonth < 1 || st.wMonth > 12 || st.wDay < 1 ||
-      st.wDay > DaysInMonth(st.wYear, st.wMonth)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
+      st.wDay > DaysInMonth(st.wYear, st.wMonth))
+    return FailWith(ERROR_INVALID_PARAMETER);
   std::string picture = format ? NarrowOf(format)
                         : kinds == DATE_LONGDATE ? d->long_date
                         : kinds == DATE_YEARMONTH ? d->year_month
@@ -613,30 +615,15 @@ int DateFormatImpl(LCID locale, DWORD flags, const SYSTEMTIME* date, const Char*
 
 template <typename Char>
 int TimeFormatImpl(LCID locale, DWORD flags, const SYSTEMTIME* time, const Char* format, Char* out, int size) {
-  if (size < 0 || (size > 0 && !out)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
+  if (size < 0 || (size > 0 && !out)) return FailWith(ERROR_INVALID_PARAMETER);
   constexpr DWORD kTimeFlags = TIME_NOMINUTESORSECONDS | TIME_NOSECONDS | TIME_NOTIMEMARKER | TIME_FORCE24HOURFORMAT;
-  if ((flags & ~(kTimeFlags | kLocaleFlags)) || (format && (flags & LOCALE_NOUSEROVERRIDE))) {
-    SetLastError(ERROR_INVALID_FLAGS);
-    return 0;
-  }
+  if ((flags & ~(kTimeFlags | kLocaleFlags)) || (format && (flags & LOCALE_NOUSEROVERRIDE)))
+    return FailWith(ERROR_INVALID_FLAGS);
   const LocaleData* d = FindLocale(locale, Category::kTime);
-  if (!d) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  SYSTEMTIME st;
-  if (time) {
-    st = *time;
-  } else {
-    GetLocalTime(&st);
-  }
-  if (st.wHour > 23 || st.wMinute > 59 || st.wSecond > 59 || st.wMilliseconds > 999) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
+  if (!d) return FailWith(ERROR_INVALID_PARAMETER);
+  SYSTEMTIME st = GivenOrNow(time);
+  if (st.wHour > 23 || st.wMinute > 59 || st.wSecond > 59 || st.wMilliseconds > 999)
+    return FailWith(ERROR_INVALID_PARAMETER);
   std::string picture = format ? NarrowOf(format) : std::string(d->time_format);
   return DeliverNarrow(FormatTime(*d, st, picture, flags), out, size);
 }

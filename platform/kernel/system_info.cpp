@@ -84,6 +84,23 @@ bool CopyWithSize(const std::basic_string<Char>& text, Char* buffer, LPDWORD siz
   return true;
 }
 
+// A name handed out as the name calls do: *size in characters in, and out; a buffer too small is
+// `too_small` with the size wanted. The size a user name answers counts its NUL, a computer name's not.
+template <typename Char, typename NameOf>
+BOOL HandOutName(NameOf name_of, Char* buffer, LPDWORD size, DWORD too_small, bool size_counts_nul) {
+  if (!size) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const std::basic_string<Char> name = name_of();
+  if (!CopyWithSize(name, buffer, size)) {
+    SetLastError(too_small);
+    return FALSE;
+  }
+  *size = static_cast<DWORD>(name.size() + (size_counts_nul ? 1 : 0));
+  return TRUE;
+}
+
 }  // namespace
 
 BOOL GetVersionExA(LPOSVERSIONINFOA info) { return FillVersion<OSVERSIONINFOA, OSVERSIONINFOEXA, CHAR>(info); }
@@ -91,57 +108,17 @@ BOOL GetVersionExW(LPOSVERSIONINFOW info) { return FillVersion<OSVERSIONINFOW, O
 DWORD GetVersion() { return kBuild << 16 | kMinor << 8 | kMajor; }
 
 BOOL GetUserNameA(LPSTR buffer, LPDWORD size) {
-  if (!size) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  std::string name = UserName();
-  if (!CopyWithSize(name, buffer, size)) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return FALSE;
-  }
-  *size = static_cast<DWORD>(name.size() + 1);
-  return TRUE;
+  return HandOutName([] { return UserName(); }, buffer, size, ERROR_INSUFFICIENT_BUFFER, true);
 }
 
 BOOL GetUserNameW(LPWSTR buffer, LPDWORD size) {
-  if (!size) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  std::u16string name = lumen::Utf8ToUtf16(UserName());
-  if (!CopyWithSize(name, buffer, size)) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return FALSE;
-  }
-  *size = static_cast<DWORD>(name.size() + 1);
-  return TRUE;
+  return HandOutName([] { return lumen::Utf8ToUtf16(UserName()); }, buffer, size, ERROR_INSUFFICIENT_BUFFER, true);
 }
 
 BOOL GetComputerNameA(LPSTR buffer, LPDWORD size) {
-  if (!size) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  std::string name = ComputerName();
-  if (!CopyWithSize(name, buffer, size)) {
-    SetLastError(ERROR_BUFFER_OVERFLOW);
-    return FALSE;
-  }
-  *size = static_cast<DWORD>(name.size());
-  return TRUE;
+  return HandOutName([] { return ComputerName(); }, buffer, size, ERROR_BUFFER_OVERFLOW, false);
 }
 
 BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size) {
-  if (!size) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  std::u16string name = lumen::Utf8ToUtf16(ComputerName());
-  if (!CopyWithSize(name, buffer, size)) {
-    SetLastError(ERROR_BUFFER_OVERFLOW);
-    return FALSE;
-  }
-  *size = static_cast<DWORD>(name.size());
-  return TRUE;
+  return HandOutName([] { return lumen::Utf8ToUtf16(ComputerName()); }, buffer, size, ERROR_BUFFER_OVERFLOW, false);
 }

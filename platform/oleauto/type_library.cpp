@@ -197,24 +197,31 @@ HRESULT BuildFunctions(TypeData& type) {
   return S_OK;
 }
 
-std::unique_ptr<TypeData> DispatchType(const lumen::InterfaceDescription& d, const TLIBATTR& lib) {
+// A type of the library with what every kind has: names, identity, the library's locale and version.
+std::unique_ptr<TypeData> NewType(const std::string& name, const std::string& help, const GUID& guid, TYPEKIND kind,
+                                  WORD flags, const TLIBATTR& lib) {
   auto type = std::make_unique<TypeData>();
-  type->name = d.name;
-  type->help = d.help;
-  type->members = d.members;
+  type->name = name;
+  type->help = help;
   TYPEATTR& a = type->attr;
-  a.guid = d.iid;
+  a.guid = guid;
   a.lcid = lib.lcid;
   a.memidConstructor = MEMBERID_NIL;
   a.memidDestructor = MEMBERID_NIL;
-  a.cbSizeInstance = sizeof(void*);
-  a.typekind = TKIND_DISPATCH;
-  a.cbSizeVft = static_cast<WORD>(7 * sizeof(void*));
+  a.typekind = kind;
   a.cbAlignment = static_cast<WORD>(alignof(void*));
-  a.wTypeFlags = static_cast<WORD>(d.flags | TYPEFLAG_FDISPATCHABLE);
+  a.wTypeFlags = flags;
   a.wMajorVerNum = lib.wMajorVerNum;
   a.wMinorVerNum = lib.wMinorVerNum;
   a.tdescAlias.vt = VT_EMPTY;
+  return type;
+}
+
+std::unique_ptr<TypeData> DispatchType(const lumen::InterfaceDescription& d, const TLIBATTR& lib) {
+  auto type = NewType(d.name, d.help, d.iid, TKIND_DISPATCH, static_cast<WORD>(d.flags | TYPEFLAG_FDISPATCHABLE), lib);
+  type->members = d.members;
+  type->attr.cbSizeInstance = sizeof(void*);
+  type->attr.cbSizeVft = static_cast<WORD>(7 * sizeof(void*));
   if (FAILED(BuildFunctions(*type))) return nullptr;
   return type;
 }
@@ -422,20 +429,7 @@ HRESULT CreateTypeLibrary(const TypeLibraryDescription& description, ITypeLib** 
     }
     for (const CoClassDescription& d : description.coclasses) {
       if (!guids.insert(d.clsid).second) return E_INVALIDARG;
-      auto type = std::make_unique<TypeData>();
-      type->name = d.name;
-      type->help = d.help;
-      TYPEATTR& a = type->attr;
-      a.guid = d.clsid;
-      a.lcid = attr.lcid;
-      a.memidConstructor = MEMBERID_NIL;
-      a.memidDestructor = MEMBERID_NIL;
-      a.typekind = TKIND_COCLASS;
-      a.cbAlignment = static_cast<WORD>(alignof(void*));
-      a.wTypeFlags = d.flags;
-      a.wMajorVerNum = attr.wMajorVerNum;
-      a.wMinorVerNum = attr.wMinorVerNum;
-      a.tdescAlias.vt = VT_EMPTY;
+      auto type = NewType(d.name, d.help, d.clsid, TKIND_COCLASS, d.flags, attr);
       for (const ImplementedInterface& implemented : d.interfaces) {
         size_t index = 0;
         while (index < description.interfaces.size() && !(description.interfaces[index].iid == implemented.iid)) ++index;
@@ -443,7 +437,7 @@ HRESULT CreateTypeLibrary(const TypeLibraryDescription& description, ITypeLib** 
         type->impls.emplace_back(static_cast<HREFTYPE>(index), implemented.flags);
       }
       if (type->impls.size() > 0xFFFF) return E_INVALIDARG;
-      a.cImplTypes = static_cast<WORD>(type->impls.size());
+      type->attr.cImplTypes = static_cast<WORD>(type->impls.size());
       data->types.push_back(std::move(type));
     }
     auto* raw = new TypeLibObject(std::move(data));

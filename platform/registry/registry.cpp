@@ -166,6 +166,15 @@ LONG OpenForReading(State& s, HKEY key, REGSAM right, KeyRef** ref, View* view) 
   return Resolve(s, **ref, view);
 }
 
+// A key opened for reading with `right`, under the registry's lock for as long as the call lasts.
+struct ReadingKey {
+  ReadingKey(HKEY key, REGSAM right) : lock(g_mutex) { rc = OpenForReading(S(), key, right, &ref, &view); }
+  std::lock_guard<std::mutex> lock;
+  KeyRef* ref = nullptr;
+  View view;
+  LONG rc;
+};
+
 const RegValue* FindValue(const View& view, std::string_view name) {
   const RegValue* v = view.first != nullptr ? view.first->FindValue(name) : nullptr;
   if (v == nullptr && view.second != nullptr) v = view.second->FindValue(name);
@@ -546,13 +555,9 @@ LONG RegFlushKey(HKEY key) {
 
 LONG RegQueryValueEx(HKEY key, LPCSTR value_name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD data_size) {
   if (reserved != nullptr || (data != nullptr && data_size == nullptr)) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> lock(g_mutex);
-  State& s = S();
-  KeyRef* ref;
-  View view;
-  LONG rc = OpenForReading(s, key, KEY_QUERY_VALUE, &ref, &view);
-  if (rc != ERROR_SUCCESS) return rc;
-  const RegValue* v = FindValue(view, value_name != nullptr ? value_name : "");
+  ReadingKey opened(key, KEY_QUERY_VALUE);
+  if (opened.rc != ERROR_SUCCESS) return opened.rc;
+  const RegValue* v = FindValue(opened.view, value_name != nullptr ? value_name : "");
   if (v == nullptr) return ERROR_FILE_NOT_FOUND;
   return CopyData(*v, type, data, data_size);
 }
@@ -726,16 +731,12 @@ LONG RegEnumKeyEx(HKEY key, DWORD index, LPSTR name, LPDWORD name_chars, LPDWORD
   if (name == nullptr || name_chars == nullptr || reserved != nullptr || (key_class != nullptr && class_chars == nullptr)) {
     return ERROR_INVALID_PARAMETER;
   }
-  std::lock_guard<std::mutex> lock(g_mutex);
-  State& s = S();
-  KeyRef* ref;
-  View view;
-  LONG rc = OpenForReading(s, key, KEY_ENUMERATE_SUB_KEYS, &ref, &view);
-  if (rc != ERROR_SUCCESS) return rc;
-  const auto& keys = SubKeys(*ref, view);
+  ReadingKey opened(key, KEY_ENUMERATE_SUB_KEYS);
+  if (opened.rc != ERROR_SUCCESS) return opened.rc;
+  const auto& keys = SubKeys(*opened.ref, opened.view);
   if (index >= keys.size()) return ERROR_NO_MORE_ITEMS;
   const KeyNode& sub = *keys[index];
-  rc = CopyName(sub.name(), name, name_chars);
+  LONG rc = CopyName(sub.name(), name, name_chars);
   if (rc != ERROR_SUCCESS) return rc;
   rc = EmptyClass(key_class, class_chars);
   if (rc != ERROR_SUCCESS) return rc;
@@ -752,13 +753,9 @@ LONG RegEnumValue(HKEY key, DWORD index, LPSTR value_name, LPDWORD name_chars, L
   if (value_name == nullptr || name_chars == nullptr || reserved != nullptr || (data != nullptr && data_size == nullptr)) {
     return ERROR_INVALID_PARAMETER;
   }
-  std::lock_guard<std::mutex> lock(g_mutex);
-  State& s = S();
-  KeyRef* ref;
-  View view;
-  LONG rc = OpenForReading(s, key, KEY_QUERY_VALUE, &ref, &view);
-  if (rc != ERROR_SUCCESS) return rc;
-  const auto& values = Values(*ref, view);
+  ReadingKey opened(key, KEY_QUERY_VALUE);
+  if (opened.rc != ERROR_SUCCESS) return opened.rc;
+  const auto& values = Values(*opened.ref, opened.view);
   if (index >= values.size()) return ERROR_NO_MORE_ITEMS;
   const RegValue& v = *values[index];
   DWORD name_length = static_cast<DWORD>(v.name.size());
@@ -778,21 +775,17 @@ LONG RegQueryInfoKey(HKEY key, LPSTR key_class, LPDWORD class_chars, LPDWORD res
                      LPDWORD max_sub_key_len, LPDWORD max_class_len, LPDWORD values, LPDWORD max_value_name_len,
                      LPDWORD max_value_len, LPDWORD security_descriptor, FILETIME* last_write) {
   if (reserved != nullptr || (key_class != nullptr && class_chars == nullptr)) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> lock(g_mutex);
-  State& s = S();
-  KeyRef* ref;
-  View view;
-  LONG rc = OpenForReading(s, key, KEY_QUERY_VALUE, &ref, &view);
-  if (rc != ERROR_SUCCESS) return rc;
-  const auto& keys = SubKeys(*ref, view);
-  const auto& vals = Values(*ref, view);
+  ReadingKey opened(key, KEY_QUERY_VALUE);
+  if (opened.rc != ERROR_SUCCESS) return opened.rc;
+  const auto& keys = SubKeys(*opened.ref, opened.view);
+  const auto& vals = Values(*opened.ref, opened.view);
   DWORD longest_key = 0, longest_name = 0, longest_data = 0;
   for (const KeyNode* k : keys) longest_key = std::max<DWORD>(longest_key, static_cast<DWORD>(k->name().size()));
   for (const RegValue* v : vals) {
     longest_name = std::max<DWORD>(longest_name, static_cast<DWORD>(v->name.size()));
     longest_data = std::max<DWORD>(longest_data, static_cast<DWORD>(v->data.size()));
   }
-  rc = EmptyClass(key_class, class_chars);
+  LONG rc = EmptyClass(key_class, class_chars);
   if (rc != ERROR_SUCCESS) return rc;
   if (sub_keys != nullptr) *sub_keys = static_cast<DWORD>(keys.size());
   if (max_sub_key_len != nullptr) *max_sub_key_len = longest_key;
@@ -803,8 +796,8 @@ LONG RegQueryInfoKey(HKEY key, LPSTR key_class, LPDWORD class_chars, LPDWORD res
   if (security_descriptor != nullptr) *security_descriptor = 0;
   if (last_write != nullptr) {
     int64_t ns = 0;
-    if (view.first != nullptr) ns = view.first->last_write_ns();
-    if (view.second != nullptr) ns = std::max(ns, view.second->last_write_ns());
+    if (opened.view.first != nullptr) ns = opened.view.first->last_write_ns();
+    if (opened.view.second != nullptr) ns = std::max(ns, opened.view.second->last_write_ns());
     *last_write = ToFileTime(ns);
   }
   return ERROR_SUCCESS;

@@ -116,6 +116,16 @@ int32_t WriteSectorDirect(CfbFile* file, uint32_t sector, const uint8_t* data, u
   return CFB_OK;
 }
 
+int32_t AllocateSectorUpTo(CfbFile* file, uint32_t highest, uint32_t* sector) {
+  uint32_t s = file->fat.Allocate();
+  if (s > highest) {
+    file->fat.Release(s);
+    return CFB_ERR_MODE;
+  }
+  *sector = s;
+  return CFB_OK;
+}
+
 void ReleaseSector(CfbFile* file, uint32_t sector) {
   file->fat.Release(sector);
   if (file->cache_sector == sector) {
@@ -486,15 +496,7 @@ void SerializeEntry(const CfbDirEntry& e, uint8_t* p) {
   }
 }
 
-int32_t AllocateMetaSector(CfbFile* file, uint32_t* sector) {
-  uint32_t s = file->fat.Allocate();
-  if (s > kMaxRegSect) {
-    file->fat.Release(s);
-    return CFB_ERR_MODE;
-  }
-  *sector = s;
-  return CFB_OK;
-}
+int32_t AllocateMetaSector(CfbFile* file, uint32_t* sector) { return AllocateSectorUpTo(file, kMaxRegSect, sector); }
 
 int32_t WriteDirectory(CfbFile* file) {
   const uint32_t S = file->sector_size;

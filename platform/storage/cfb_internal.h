@@ -189,6 +189,8 @@ void BeginChange(CfbFile* file);
 int32_t LoadSector(CfbFile* file, uint32_t sector);  // into the cache
 int32_t WriteBackCache(CfbFile* file);
 int32_t WriteSectorDirect(CfbFile* file, uint32_t sector, const uint8_t* data, uint32_t count = 1);
+// A free sector from the table, refused (CFB_ERR_MODE) when its number would lie above `highest`.
+int32_t AllocateSectorUpTo(CfbFile* file, uint32_t highest, uint32_t* sector);
 void ReleaseSector(CfbFile* file, uint32_t sector);
 uint64_t SectorOffset(const CfbFile* file, uint32_t sector);
 

@@ -75,15 +75,7 @@ int32_t CacheFreshSector(CfbFile* file, uint32_t sector) {
   return CFB_OK;
 }
 
-int32_t AllocateDataSector(CfbFile* file, uint32_t* sector) {
-  uint32_t s = file->fat.Allocate();
-  if (s > kMaxDataSect) {
-    file->fat.Release(s);
-    return CFB_ERR_MODE;
-  }
-  *sector = s;
-  return CFB_OK;
-}
+int32_t AllocateDataSector(CfbFile* file, uint32_t* sector) { return AllocateSectorUpTo(file, kMaxDataSect, sector); }
 
 // Gives position k of a regular chain a new sector before it is written, when the file on disk
 // still uses the old one: the old sector keeps its bytes for the image on disk, the new one starts

@@ -22,6 +22,17 @@ constexpr uint64_t kMaxMemory = uint64_t{1} << 40;
 // The largest global block there is.
 constexpr uint64_t kMaxGlobal = 0x7FFFFFFF;
 
+// What Stat says of memory under a stream or a byte array: its kind, its size, read and write.
+HRESULT StatOfMemory(MemoryBytes& bytes, DWORD type, STATSTG* st) {
+  if (!st) return STG_E_INVALIDPOINTER;
+  *st = STATSTG{};
+  st->type = type;
+  std::lock_guard lock(bytes.mutex);
+  st->cbSize.QuadPart = bytes.Size();
+  st->grfMode = STGM_READWRITE;
+  return S_OK;
+}
+
 class MemoryStream final : public ComObject<IStream> {
  public:
   explicit MemoryStream(std::shared_ptr<MemoryBytes> bytes) : bytes_(std::move(bytes)) {}
@@ -67,15 +78,7 @@ class MemoryStream final : public ComObject<IStream> {
   HRESULT LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_INVALIDFUNCTION; }
   HRESULT UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_INVALIDFUNCTION; }
 
-  HRESULT Stat(STATSTG* st, DWORD) override {
-    if (!st) return STG_E_INVALIDPOINTER;
-    *st = STATSTG{};
-    st->type = STGTY_STREAM;
-    std::lock_guard lock(bytes_->mutex);
-    st->cbSize.QuadPart = bytes_->Size();
-    st->grfMode = STGM_READWRITE;
-    return S_OK;
-  }
+  HRESULT Stat(STATSTG* st, DWORD) override { return StatOfMemory(*bytes_, STGTY_STREAM, st); }
 
   HRESULT Clone(IStream** out) override {
     if (!out) return STG_E_INVALIDPOINTER;
@@ -125,15 +128,7 @@ class MemoryLockBytes final : public ComObject<ILockBytes> {
   HRESULT LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_INVALIDFUNCTION; }
   HRESULT UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_INVALIDFUNCTION; }
 
-  HRESULT Stat(STATSTG* st, DWORD) override {
-    if (!st) return STG_E_INVALIDPOINTER;
-    *st = STATSTG{};
-    st->type = STGTY_LOCKBYTES;
-    std::lock_guard lock(bytes_->mutex);
-    st->cbSize.QuadPart = bytes_->Size();
-    st->grfMode = STGM_READWRITE;
-    return S_OK;
-  }
+  HRESULT Stat(STATSTG* st, DWORD) override { return StatOfMemory(*bytes_, STGTY_LOCKBYTES, st); }
 
   const std::shared_ptr<MemoryBytes>& bytes() const { return bytes_; }
 
@@ -312,6 +307,18 @@ HRESULT BytesOnGlobal(HGLOBAL block, BOOL free_block, std::shared_ptr<MemoryByte
   return S_OK;
 }
 
+// The global block under a memory stream or byte array of ours; E_INVALIDARG for any other object.
+template <class Memory, class Interface>
+HRESULT GlobalUnder(Interface* object, HGLOBAL* phglobal) {
+  if (!phglobal) return E_INVALIDARG;
+  *phglobal = nullptr;
+  auto* memory = dynamic_cast<Memory*>(object);
+  if (!memory) return E_INVALIDARG;
+  std::lock_guard lock(memory->bytes()->mutex);
+  *phglobal = memory->bytes()->global;
+  return *phglobal ? S_OK : E_INVALIDARG;
+}
+
 }  // namespace
 
 bool ReadWholeStream(IStream* stream, uint64_t limit, std::vector<uint8_t>* out) {
@@ -342,22 +349,8 @@ HRESULT CreateILockBytesOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, ILockB
   return *pplkbyt ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT GetHGlobalFromStream(IStream* pstm, HGLOBAL* phglobal) {
-  if (!phglobal) return E_INVALIDARG;
-  *phglobal = nullptr;
-  auto* stream = dynamic_cast<MemoryStream*>(pstm);
-  if (!stream) return E_INVALIDARG;
-  std::lock_guard lock(stream->bytes()->mutex);
-  *phglobal = stream->bytes()->global;
-  return *phglobal ? S_OK : E_INVALIDARG;
-}
+HRESULT GetHGlobalFromStream(IStream* pstm, HGLOBAL* phglobal) { return GlobalUnder<MemoryStream>(pstm, phglobal); }
 
 HRESULT GetHGlobalFromILockBytes(ILockBytes* plkbyt, HGLOBAL* phglobal) {
-  if (!phglobal) return E_INVALIDARG;
-  *phglobal = nullptr;
-  auto* bytes = dynamic_cast<MemoryLockBytes*>(plkbyt);
-  if (!bytes) return E_INVALIDARG;
-  std::lock_guard lock(bytes->bytes()->mutex);
-  *phglobal = bytes->bytes()->global;
-  return *phglobal ? S_OK : E_INVALIDARG;
+  return GlobalUnder<MemoryLockBytes>(plkbyt, phglobal);
 }

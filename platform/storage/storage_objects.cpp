@@ -387,16 +387,9 @@ class StreamImpl final : public ComObject<IStream> {
     std::lock_guard lock(doc_->mutex);
     if (!Valid()) return STG_E_REVERTED;
     if (!CanRead(mode_)) return STG_E_ACCESSDENIED;
-    uint32_t done = 0;
-    int32_t rc;
-    try {
-      rc = cfb::ReadShare(doc_->file, handle_->share, handle_->position, pv, cb, &done);
-    } catch (const std::bad_alloc&) {
-      rc = CFB_ERR_MEMORY;
-    }
-    handle_->position += done;
-    if (pcbRead) *pcbRead = done;
-    return HresultOf(rc);
+    return HresultOf(MoveAtPosition(pcbRead, [&](uint32_t* done) {
+      return cfb::ReadShare(doc_->file, handle_->share, handle_->position, pv, cb, done);
+    }));
   }
 
   HRESULT Write(const void* pv, ULONG cb, ULONG* pcbWritten) override {
@@ -405,16 +398,9 @@ class StreamImpl final : public ComObject<IStream> {
     std::lock_guard lock(doc_->mutex);
     if (!Valid()) return STG_E_REVERTED;
     if (!CanWrite(mode_)) return STG_E_ACCESSDENIED;
-    uint32_t done = 0;
-    int32_t rc;
-    try {
-      rc = cfb::WriteShare(doc_->file, handle_->share, handle_->position, pv, cb, &done);
-    } catch (const std::bad_alloc&) {
-      rc = CFB_ERR_MEMORY;
-    }
-    handle_->position += done;
-    if (pcbWritten) *pcbWritten = done;
-    return WriteHresultOf(rc);
+    return WriteHresultOf(MoveAtPosition(pcbWritten, [&](uint32_t* done) {
+      return cfb::WriteShare(doc_->file, handle_->share, handle_->position, pv, cb, done);
+    }));
   }
 
   HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newpos) override {
@@ -481,6 +467,21 @@ class StreamImpl final : public ComObject<IStream> {
 
  private:
   bool Valid() const { return doc_->file && generation_ == doc_->generation; }
+  // Reads or writes at the stream's position through `move`, which reports what it moved; a failed
+  // allocation is the file's out-of-memory code. The position and the caller's count step over what moved.
+  template <typename Move>
+  int32_t MoveAtPosition(ULONG* moved, Move move) {
+    uint32_t done = 0;
+    int32_t rc;
+    try {
+      rc = move(&done);
+    } catch (const std::bad_alloc&) {
+      rc = CFB_ERR_MEMORY;
+    }
+    handle_->position += done;
+    if (moved) *moved = done;
+    return rc;
+  }
 
   std::shared_ptr<Docfile> doc_;
   ComPtr<IStorage> parent_;  // kept so that the storage's handle outlives this one
@@ -529,10 +530,8 @@ class StorageImpl final : public ComObject<IStorage, IPropertySetStorage> {
     if (reserved1 || reserved2) return STG_E_INVALIDPARAMETER;
     if (!ValidMode(mode) || (mode & (STGM_CREATE | STGM_CONVERT))) return STG_E_INVALIDFLAG;
     std::lock_guard lock(doc_->mutex);
-    if (!Valid()) return STG_E_REVERTED;
-    if (CanWrite(mode) && !CanWrite(mode_)) return STG_E_ACCESSDENIED;
-    int32_t entry = Find(name);
-    if (entry < 0 || doc_->file->entries[entry].type != cfb::kTypeStream) return STG_E_FILENOTFOUND;
+    int32_t entry;
+    if (HRESULT hr = ChildToOpen(name, mode, cfb::kTypeStream, &entry); FAILED(hr)) return hr;
     return WrapStream(entry, mode, out);
   }
 
@@ -561,10 +560,8 @@ class StorageImpl final : public ComObject<IStorage, IPropertySetStorage> {
     if (priority || reserved) return STG_E_INVALIDPARAMETER;
     if (!ValidMode(mode) || (mode & (STGM_CREATE | STGM_CONVERT))) return STG_E_INVALIDFLAG;
     std::lock_guard lock(doc_->mutex);
-    if (!Valid()) return STG_E_REVERTED;
-    if (CanWrite(mode) && !CanWrite(mode_)) return STG_E_ACCESSDENIED;
-    int32_t entry = Find(name);
-    if (entry < 0 || doc_->file->entries[entry].type != cfb::kTypeStorage) return STG_E_FILENOTFOUND;
+    int32_t entry;
+    if (HRESULT hr = ChildToOpen(name, mode, cfb::kTypeStorage, &entry); FAILED(hr)) return hr;
     return WrapStorage(entry, mode, out);
   }
 
@@ -764,6 +761,15 @@ class StorageImpl final : public ComObject<IStorage, IPropertySetStorage> {
   }
 
   int32_t Find(const OLECHAR* name) const { return cfb::FindChild(doc_->file, handle_->entry, NameOf(name)); }
+
+  // Under the lock: the child `name` of `type`, to be opened with `mode`.
+  HRESULT ChildToOpen(const OLECHAR* name, DWORD mode, uint8_t type, int32_t* entry) const {
+    if (!Valid()) return STG_E_REVERTED;
+    if (CanWrite(mode) && !CanWrite(mode_)) return STG_E_ACCESSDENIED;
+    *entry = Find(name);
+    if (*entry < 0 || doc_->file->entries[*entry].type != type) return STG_E_FILENOTFOUND;
+    return S_OK;
+  }
 
   static bool Excluded(SNB snb, const std::u16string& name) {
     if (!snb) return false;

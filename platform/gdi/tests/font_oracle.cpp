@@ -7,16 +7,6 @@
 
 namespace lumen::gdi::test {
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
 std::string FontFile(const std::string& pattern) { return Shell("fc-match -f '%{file}' '" + pattern + "'"); }
 
 std::string Ttx(const std::string& file, const std::string& tables) {

@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "gdi/gdi.h"
+#include "gdi_test_util.h"
 
 namespace lumen::gdi::test {
 
-// Standard output of a shell command.
-std::string Shell(const std::string& command);
 // The file fc-match gives for a fontconfig pattern ("Liberation Sans:bold").
 std::string FontFile(const std::string& pattern);
 // `ttx -t <table> ...` of a font file (tables separated by blanks), as XML text.

@@ -1,5 +1,7 @@
 #include "gdi_test_util.h"
 
+#include <cstdio>
+
 namespace lumen::gdi::test {
 
 Canvas::Canvas(int width, int height, int bpp, bool topDown)
@@ -92,6 +94,16 @@ std::string Join(const std::vector<std::string>& rows) {
   std::string s;
   for (auto& r : rows) s += r + "\n";
   return s;
+}
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
 }
 
 }  // namespace lumen::gdi::test

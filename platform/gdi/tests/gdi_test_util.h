@@ -64,4 +64,7 @@ class Selected {
 
 std::string Join(const std::vector<std::string>& rows);
 
+// Standard output of a shell command.
+std::string Shell(const std::string& command);
+
 }  // namespace lumen::gdi::test

@@ -16,16 +16,6 @@ namespace {
 
 bool HaveTool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
 
-std::string Capture(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
 void Scene(HDC dc) {
   HPEN wide = CreatePen(PS_SOLID, 6, RGB(0, 0, 160));
   HPEN dashed = CreatePen(PS_DASH, 1, RGB(0, 0, 0));
@@ -88,16 +78,16 @@ TEST(Printing, PdfKeepsVectorsAndMatchesTheBitmap) {
   ASSERT_GT(EndDoc(printer), 0);
   ASSERT_TRUE(DeleteDC(printer));
 
-  std::string info = Capture("pdfinfo '" + pdf + "' | tr -s ' '");
+  std::string info = Shell("pdfinfo '" + pdf + "' | tr -s ' '");
   EXPECT_NE(info.find("Pages: 1\n"), std::string::npos) << info;
   EXPECT_NE(info.find("Page size: 288 x 216 pts"), std::string::npos) << info;
   // No raster image anywhere: the figures stayed vectors.
-  std::string images = Capture("pdfimages -list '" + pdf + "'");
+  std::string images = Shell("pdfimages -list '" + pdf + "'");
   std::istringstream lines(images);
   int count = 0;
   for (std::string line; std::getline(lines, line);) ++count;
   EXPECT_EQ(count, 2) << images;  // the two heading lines only
-  EXPECT_EQ(Capture("pdftotext '" + pdf + "' - | tr -d '[:space:]\\f'"), "");
+  EXPECT_EQ(Shell("pdftotext '" + pdf + "' - | tr -d '[:space:]\\f'"), "");
 
   const std::string prefix = dir / "gdi_print_page";
   ASSERT_EQ(std::system(("pdftoppm -r 100 -aa no -aaVector no -singlefile '" + pdf + "' '" + prefix + "'").c_str()), 0);
