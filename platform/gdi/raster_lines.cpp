@@ -95,13 +95,16 @@ void RasterRenderer::StrokeRoundInk(const std::vector<Segment>& segments, const 
   const DevBrush b = MakeDevBrush(pen.fill, a, map_);
   const double reach = pen.width / 2;
   // The segments in the order their ink starts downwards; `active` holds those the row meets.
-  std::vector<std::pair<double, size_t>> by_top;
+  std::vector<std::pair<double, size_t>>& by_top = ink_by_top_;
+  std::vector<const Segment*>& active = ink_active_;
+  std::vector<std::pair<double, double>>& spans = ink_spans_;
+  by_top.clear();
+  active.clear();
+  spans.clear();
   by_top.reserve(segments.size());
   for (size_t i = 0; i < segments.size(); ++i)
     by_top.push_back({std::min(segments[i].first.y(), segments[i].second.y()) - reach, i});
   std::sort(by_top.begin(), by_top.end());
-  std::vector<const Segment*> active;
-  std::vector<std::pair<double, double>> spans;
   size_t next = 0;
   // Pixels are sampled a hair right of and below their centres, so that ink ending exactly on a
   // centre takes it on its top and left edges and leaves it on its bottom and right ones, as a filled
@@ -135,6 +138,11 @@ void RasterRenderer::StrokeRoundInk(const std::vector<Segment>& segments, const 
       if (x0 < x1) PaintSpan(y, int(x0), int(x1), b, a.rop2, clip);
     }
   }
+  // The lists of a long line are not kept.
+  constexpr size_t kKeptEntries = 4096;
+  if (by_top.capacity() > kKeptEntries) by_top = {};
+  if (active.capacity() > kKeptEntries) active = {};
+  if (spans.capacity() > kKeptEntries) spans = {};
 }
 
 // Strokes a line given in pixel-centre coordinates with a wide pen.

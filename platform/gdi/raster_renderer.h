@@ -76,6 +76,10 @@ class RasterRenderer final : public Renderer {
   uint32_t mask_ = 0;
   SolidSpanFn solid_ = nullptr;
   TileSpanFn tile_ = nullptr;
+  // StrokeRoundInk's lists, kept between its calls: a page of many short lines strokes each alone.
+  std::vector<std::pair<double, size_t>> ink_by_top_;
+  std::vector<const Segment*> ink_active_;
+  std::vector<std::pair<double, double>> ink_spans_;
 };
 
 }  // namespace lumen::gdi
