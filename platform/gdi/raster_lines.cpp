@@ -139,10 +139,9 @@ void RasterRenderer::StrokeRoundInk(const std::vector<Segment>& segments, const 
     }
   }
   // The lists of a long line are not kept.
-  constexpr size_t kKeptEntries = 4096;
-  if (by_top.capacity() > kKeptEntries) by_top = {};
-  if (active.capacity() > kKeptEntries) active = {};
-  if (spans.capacity() > kKeptEntries) spans = {};
+  if (by_top.capacity() > kKeptInkEntries) by_top = {};
+  if (active.capacity() > kKeptInkEntries) active = {};
+  if (spans.capacity() > kKeptInkEntries) spans = {};
 }
 
 // Strokes a line given in pixel-centre coordinates with a wide pen.
@@ -153,7 +152,9 @@ void RasterRenderer::StrokeLine(const QPolygonF& line, bool closed, const PenInf
     // For a pen wider than the box, points that move the line by less than half a pixel are dropped
     // first: the ink moves no further, and each row costs a capsule per segment.
     const bool huge = pen.width > std::max(double(box.r) - box.l, double(box.b) - box.t);
-    StrokeRoundInk(InkedSegments(huge && line.size() > 2 ? SimplifiedLine(line, 0.5) : line, closed, pen, keep), pen, a);
+    InkedSegments(huge && line.size() > 2 ? SimplifiedLine(line, 0.5) : line, closed, pen, keep, &ink_segments_);
+    StrokeRoundInk(ink_segments_, pen, a);
+    if (ink_segments_.capacity() > kKeptInkEntries) ink_segments_ = {};
     return;
   }
   bool near = true;
@@ -188,10 +189,12 @@ void RasterRenderer::StrokeLine(const QPolygonF& line, bool closed, const PenInf
 
 void RasterRenderer::GeometricPolyline(const PointD* pts, int count, bool closed, const PenInfo& pen,
                                        const PaintAttrs& a) {
-  QPolygonF line;
+  QPolygonF& line = ink_line_;
+  line.clear();
   line.reserve(count);
   for (int i = 0; i < count; ++i) line.push_back(QPointF(pts[i].x + 0.5, pts[i].y + 0.5));
   StrokeLine(line, closed, pen, a);
+  if (line.capacity() > qsizetype(kKeptInkEntries)) line = QPolygonF();
 }
 
 // A curved outline with a wide pen. One that reaches well past the clip box, or whose pen is wider
