@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "kernel/little_endian.h"
 #include "oleauto/bstr.h"
 
 namespace lumen::engine {
@@ -22,15 +23,22 @@ constexpr size_t kChunkBytes = size_t(4) << 20;
 constexpr int kCurveSteps = 72;
 constexpr double kPi = 3.14159265358979323846;
 
-void PutU32(ContentChunk& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-void PutDouble(ContentChunk& out, double value) {
-  uint64_t bits;
-  std::memcpy(&bits, &value, 8);
-  PutU32(out, static_cast<uint32_t>(bits));
-  PutU32(out, static_cast<uint32_t>(bits >> 32));
-}
+// Writes the fields of one record into the room made for it.
+class RecordCursor {
+ public:
+  explicit RecordCursor(uint8_t* at) : at_(at) {}
+  void U32(uint32_t value) {
+    little_endian::PutU32(at_, value);
+    at_ += 4;
+  }
+  void F64(double value) {
+    little_endian::PutF64(at_, value);
+    at_ += 8;
+  }
+
+ private:
+  uint8_t* at_;
+};
 
 // Display-list records of a precise vector block, chunk by chunk.
 class VectorWriter {
@@ -39,32 +47,32 @@ class VectorWriter {
   ~VectorWriter() { Flush(); }
 
   void Attribute(uint32_t c, int32_t value) {
-    Room(8);
-    PutU32(chunk_, c);
-    PutU32(chunk_, static_cast<uint32_t>(value));
+    RecordCursor out = Room(8);
+    out.U32(c);
+    out.U32(static_cast<uint32_t>(value));
   }
   void PenWidth(double width) {
-    Room(16);
-    PutU32(chunk_, code::kPenWidth);
-    PutU32(chunk_, 16);
-    PutDouble(chunk_, width);
+    RecordCursor out = Room(16);
+    out.U32(code::kPenWidth);
+    out.U32(16);
+    out.F64(width);
   }
   void Dashes(const std::vector<double>& lengths) {
     const size_t n = std::min<size_t>(lengths.size(), lumen::control::kMaxDashLengths);
-    Room(12 + 4 * n);
-    PutU32(chunk_, code::kDashPattern);
-    PutU32(chunk_, static_cast<uint32_t>(12 + 4 * n));
-    PutU32(chunk_, static_cast<uint32_t>(n));
+    RecordCursor out = Room(12 + 4 * n);
+    out.U32(code::kDashPattern);
+    out.U32(static_cast<uint32_t>(12 + 4 * n));
+    out.U32(static_cast<uint32_t>(n));
     for (size_t i = 0; i < n; ++i) {
       const double v = std::isfinite(lengths[i]) ? std::clamp(lengths[i], 0.0, 1e6) : 0.0;
-      PutU32(chunk_, static_cast<uint32_t>(std::max<int32_t>(1, static_cast<int32_t>(std::lround(v)))));
+      out.U32(static_cast<uint32_t>(std::max<int32_t>(1, static_cast<int32_t>(std::lround(v)))));
     }
   }
   void Line(double x1, double y1, double x2, double y2) {
-    Room(40);
-    PutU32(chunk_, code::kLine);
-    PutU32(chunk_, 40);
-    for (double v : {x1, y1, x2, y2}) PutDouble(chunk_, v);
+    RecordCursor out = Room(40);
+    out.U32(code::kLine);
+    out.U32(40);
+    for (double v : {x1, y1, x2, y2}) out.F64(v);
   }
   // Points as x, y pairs: a polyline, or a filled polygon.
   void Points(uint32_t c, const std::vector<double>& xy) {
@@ -79,42 +87,46 @@ class VectorWriter {
       return;
     }
     if (n > most) return;  // a filled polygon of this size cannot be cut and is left out
-    Room(12 + 16 * n);
-    PutU32(chunk_, c);
-    PutU32(chunk_, static_cast<uint32_t>(12 + 16 * n));
-    PutU32(chunk_, static_cast<uint32_t>(n));
-    for (double v : xy) PutDouble(chunk_, v);
+    RecordCursor out = Room(12 + 16 * n);
+    out.U32(c);
+    out.U32(static_cast<uint32_t>(12 + 16 * n));
+    out.U32(static_cast<uint32_t>(n));
+    for (size_t i = 0; i < n * 2; ++i) out.F64(xy[i]);
   }
   void PolyPolygon(const std::vector<uint32_t>& counts, const std::vector<double>& xy) {
     const size_t n = xy.size() / 2;
     const size_t bytes = 16 + 4 * counts.size() + 16 * n;
     if (bytes > kChunkBytes) return;
-    Room(bytes);
-    PutU32(chunk_, code::kPolyPolygon);
-    PutU32(chunk_, static_cast<uint32_t>(bytes));
-    PutU32(chunk_, static_cast<uint32_t>(n));
-    PutU32(chunk_, static_cast<uint32_t>(counts.size()));
-    for (uint32_t c : counts) PutU32(chunk_, c);
-    for (double v : xy) PutDouble(chunk_, v);
+    RecordCursor out = Room(bytes);
+    out.U32(code::kPolyPolygon);
+    out.U32(static_cast<uint32_t>(bytes));
+    out.U32(static_cast<uint32_t>(n));
+    out.U32(static_cast<uint32_t>(counts.size()));
+    for (uint32_t c : counts) out.U32(c);
+    for (size_t i = 0; i < n * 2; ++i) out.F64(xy[i]);
   }
   void Circle(double cx, double cy, double r, bool filled) {
-    Room(32);
-    PutU32(chunk_, filled ? code::kFilledCircle : code::kCircle);
-    PutU32(chunk_, 32);
-    for (double v : {cx, cy, r}) PutDouble(chunk_, v);
+    RecordCursor out = Room(32);
+    out.U32(filled ? code::kFilledCircle : code::kCircle);
+    out.U32(32);
+    for (double v : {cx, cy, r}) out.F64(v);
   }
   void Arc(double cx, double cy, double rx, double ry, double start, double sweep) {
-    Room(64);
-    PutU32(chunk_, code::kArc);
-    PutU32(chunk_, 64);
-    for (double v : {cx, cy, rx, ry, start, sweep, 0.0}) PutDouble(chunk_, v);
+    RecordCursor out = Room(64);
+    out.U32(code::kArc);
+    out.U32(64);
+    for (double v : {cx, cy, rx, ry, start, sweep, 0.0}) out.F64(v);
   }
   bool Wrote() const { return wrote_; }
 
  private:
-  void Room(size_t bytes) {
+  // Appends `bytes` to the chunk (a new one when they would not fit) for the record to fill.
+  RecordCursor Room(size_t bytes) {
     if (!chunk_.empty() && chunk_.size() + bytes > kChunkBytes) Flush();
     wrote_ = true;
+    const size_t at = chunk_.size();
+    chunk_.resize(at + bytes);
+    return RecordCursor(chunk_.data() + at);
   }
   void Flush() {
     if (chunk_.empty()) return;

@@ -123,12 +123,16 @@ PointD MapRounded(const DC* dc, double x, double y) {
   return {double(RoundCoord(p.x)), double(RoundCoord(p.y))};
 }
 
-std::vector<PointD> MapPoints(const DC* dc, const POINT* pts, size_t n) {
-  std::vector<PointD> out(n);
+void MapPointsInto(const DC* dc, const POINT* pts, size_t n, PointD* out) {
   for (size_t i = 0; i < n; ++i) {
     POINT p = dc->Map(pts[i].x, pts[i].y);
     out[i] = {double(p.x), double(p.y)};
   }
+}
+
+std::vector<PointD> MapPoints(const DC* dc, const POINT* pts, size_t n) {
+  std::vector<PointD> out(n);
+  MapPointsInto(dc, pts, n, out.data());
   return out;
 }
 
@@ -294,8 +298,13 @@ BOOL Polyline(HDC h, const POINT* points, int count) {
   LUMEN_GDI_FIGURE(h, Polyline(points, count));
   Drawing d;
   if (count < 2 || !points || !Begin(h, &d)) return FALSE;
-  std::vector<PointD> pts = MapPoints(d.dc, points, size_t(count));
-  d.r->StrokePolyline(pts.data(), count, false, PenOf(d.dc), d.a);
+  // A short line, the common case of a drawing's many lines, is mapped on the stack.
+  constexpr int kShort = 16;
+  PointD few[kShort];
+  std::vector<PointD> many(count > kShort ? size_t(count) : 0);
+  PointD* pts = count > kShort ? many.data() : few;
+  MapPointsInto(d.dc, points, size_t(count), pts);
+  d.r->StrokePolyline(pts, count, false, PenOf(d.dc), d.a);
   return TRUE;
 }
 

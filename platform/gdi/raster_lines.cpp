@@ -95,13 +95,16 @@ void RasterRenderer::StrokeRoundInk(const std::vector<Segment>& segments, const 
   const DevBrush b = MakeDevBrush(pen.fill, a, map_);
   const double reach = pen.width / 2;
   // The segments in the order their ink starts downwards; `active` holds those the row meets.
-  std::vector<std::pair<double, size_t>> by_top;
+  std::vector<std::pair<double, size_t>>& by_top = ink_by_top_;
+  std::vector<const Segment*>& active = ink_active_;
+  std::vector<std::pair<double, double>>& spans = ink_spans_;
+  by_top.clear();
+  active.clear();
+  spans.clear();
   by_top.reserve(segments.size());
   for (size_t i = 0; i < segments.size(); ++i)
     by_top.push_back({std::min(segments[i].first.y(), segments[i].second.y()) - reach, i});
   std::sort(by_top.begin(), by_top.end());
-  std::vector<const Segment*> active;
-  std::vector<std::pair<double, double>> spans;
   size_t next = 0;
   // Pixels are sampled a hair right of and below their centres, so that ink ending exactly on a
   // centre takes it on its top and left edges and leaves it on its bottom and right ones, as a filled
@@ -135,6 +138,10 @@ void RasterRenderer::StrokeRoundInk(const std::vector<Segment>& segments, const 
       if (x0 < x1) PaintSpan(y, int(x0), int(x1), b, a.rop2, clip);
     }
   }
+  // The lists of a long line are not kept.
+  if (by_top.capacity() > kKeptInkEntries) by_top = {};
+  if (active.capacity() > kKeptInkEntries) active = {};
+  if (spans.capacity() > kKeptInkEntries) spans = {};
 }
 
 // Strokes a line given in pixel-centre coordinates with a wide pen.
@@ -145,7 +152,9 @@ void RasterRenderer::StrokeLine(const QPolygonF& line, bool closed, const PenInf
     // For a pen wider than the box, points that move the line by less than half a pixel are dropped
     // first: the ink moves no further, and each row costs a capsule per segment.
     const bool huge = pen.width > std::max(double(box.r) - box.l, double(box.b) - box.t);
-    StrokeRoundInk(InkedSegments(huge && line.size() > 2 ? SimplifiedLine(line, 0.5) : line, closed, pen, keep), pen, a);
+    InkedSegments(huge && line.size() > 2 ? SimplifiedLine(line, 0.5) : line, closed, pen, keep, &ink_segments_);
+    StrokeRoundInk(ink_segments_, pen, a);
+    if (ink_segments_.capacity() > kKeptInkEntries) ink_segments_ = {};
     return;
   }
   bool near = true;
@@ -180,10 +189,12 @@ void RasterRenderer::StrokeLine(const QPolygonF& line, bool closed, const PenInf
 
 void RasterRenderer::GeometricPolyline(const PointD* pts, int count, bool closed, const PenInfo& pen,
                                        const PaintAttrs& a) {
-  QPolygonF line;
+  QPolygonF& line = ink_line_;
+  line.clear();
   line.reserve(count);
   for (int i = 0; i < count; ++i) line.push_back(QPointF(pts[i].x + 0.5, pts[i].y + 0.5));
   StrokeLine(line, closed, pen, a);
+  if (line.capacity() > qsizetype(kKeptInkEntries)) line = QPolygonF();
 }
 
 // A curved outline with a wide pen. One that reaches well past the clip box, or whose pen is wider

@@ -76,6 +76,14 @@ class RasterRenderer final : public Renderer {
   uint32_t mask_ = 0;
   SolidSpanFn solid_ = nullptr;
   TileSpanFn tile_ = nullptr;
+  // The lists of a wide line and of its round ink, kept between strokes: a page of many short lines
+  // strokes each alone. Lists grown beyond kKeptInkEntries by a long line are let go after it.
+  static constexpr size_t kKeptInkEntries = 4096;
+  QPolygonF ink_line_;
+  std::vector<Segment> ink_segments_;
+  std::vector<std::pair<double, size_t>> ink_by_top_;
+  std::vector<const Segment*> ink_active_;
+  std::vector<std::pair<double, double>> ink_spans_;
 };
 
 }  // namespace lumen::gdi

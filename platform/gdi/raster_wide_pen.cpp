@@ -144,9 +144,10 @@ bool CapsuleRow(QPointF p0, QPointF p1, double reach, double y, double* left, do
   return lo <= hi;
 }
 
-std::vector<std::pair<QPointF, QPointF>> InkedSegments(const QPolygonF& line, bool closed, const PenInfo& pen,
-                                                       const QRectF& keep) {
-  std::vector<std::pair<QPointF, QPointF>> out;
+void InkedSegments(const QPolygonF& line, bool closed, const PenInfo& pen, const QRectF& keep,
+                   std::vector<std::pair<QPointF, QPointF>>* segments) {
+  std::vector<std::pair<QPointF, QPointF>>& out = *segments;
+  out.clear();
   const int n = int(line.size());
   const int count = n == 1 ? 1 : closed && n > 2 ? n : n - 1;
   auto add = [&](QPointF p0, QPointF p1) {
@@ -165,7 +166,7 @@ std::vector<std::pair<QPointF, QPointF>> InkedSegments(const QPolygonF& line, bo
   for (size_t k = 1; k < pattern.size(); k += 2) gaps |= !inked(k);
   if (!gaps) {
     for (int i = 0; i < count; ++i) add(line[i], line[(i + 1) % n]);
-    return out;
+    return;
   }
   size_t k = 0;
   double remaining = pattern[0];
@@ -188,7 +189,6 @@ std::vector<std::pair<QPointF, QPointF>> InkedSegments(const QPolygonF& line, bo
       }
     }
   }
-  return out;
 }
 
 }  // namespace lumen::gdi

@@ -41,8 +41,9 @@ bool CapsuleRow(QPointF p0, QPointF p1, double reach, double y, double* left, do
 // dashed one (the pattern starting at the first point, an odd pattern repeated to make it even, as
 // the stroker takes it). Gaps too short to show between round ends of the pen's width (they would cut
 // a notch under half a pixel deep) are inked through, which bounds the walk by the line's length over
-// the shortest gap that shows. Segments whose ink cannot reach `keep` are left out.
-std::vector<std::pair<QPointF, QPointF>> InkedSegments(const QPolygonF& line, bool closed, const PenInfo& pen,
-                                                       const QRectF& keep);
+// the shortest gap that shows. Segments whose ink cannot reach `keep` are left out. They replace the
+// contents of `out`.
+void InkedSegments(const QPolygonF& line, bool closed, const PenInfo& pen, const QRectF& keep,
+                   std::vector<std::pair<QPointF, QPointF>>* out);
 
 }  // namespace lumen::gdi

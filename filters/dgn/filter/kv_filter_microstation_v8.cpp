@@ -237,6 +237,11 @@ void KvFilterMicrostationV8::NoteLevel(uint32_t level, IKvBlock2D* block) {
   if (level == currentLevel_) return;
   currentLevel_ = level;
   block->SetLayer(static_cast<LONG>(level));
+  if (level <= dgn::kMaxLevelNumber) {
+    if (level >= levelSeen_.size()) levelSeen_.resize(level + 1);
+    if (levelSeen_[level]) return;
+    levelSeen_[level] = true;
+  }
   levels_.insert(level);
 }
 
@@ -437,6 +442,7 @@ HRESULT KvFilterMicrostationV8::LoadModelNode(IKvNode* node, IDispatch* contents
   if (FAILED(CreateInstanceByProgID(kv::kBlockRefsProgId, CLSCTX_ALL, &refs)) || !refs) return E_FAIL;
   refs->AddBlock(child.get());
   levels_.clear();
+  levelSeen_.clear();
   currentLevel_ = -1;
   sink_ = load.sink.get();
   DrawModel(load.file, model, node, block.get(), refs.get());

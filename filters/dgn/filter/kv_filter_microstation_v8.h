@@ -103,8 +103,10 @@ class KvFilterMicrostationV8 final
   std::map<std::string, ReferenceDecision> decisions_;
   std::vector<std::string> localCopies_;
   DgnDrawSink* sink_ = nullptr;
-  // The levels the walks met, and the one set last on the block.
+  // The levels the walks met, and the one set last on the block. Levels a level entry can have are
+  // also marked in `levelSeen_`, grown to the highest met, so that the set is asked once per level.
   std::set<uint32_t> levels_;
+  std::vector<bool> levelSeen_;
   int64_t currentLevel_ = -1;
   struct {
     bool any = false;

@@ -28,7 +28,9 @@ void WriteLine(const DgnLineWriter& write, const char* format, ...) {
   write(line);
 }
 
-DgnElement::DgnElement(DgnFile* file) : file_(file), attributes_(new (std::nothrow) DgnAttributeList(file)) {
+DgnElement::DgnElement(DgnFile* file) : file_(file), attributes_(new (attribute_room_) DgnAttributeList(file)) {
+  static_assert(sizeof(DgnAttributeList) <= kAttributeListBytes && alignof(DgnAttributeList) <= 8,
+                "the element's room for its linkage list is too small");
   if (file) file->AddChild(this);
 }
 
@@ -36,7 +38,7 @@ DgnElement::~DgnElement() {
   DestroyChildren();
   Unlink();
   if (file_ && file_ != this) file_->ForgetElement(this);
-  delete attributes_;
+  attributes_->~DgnAttributeList();
 }
 
 bool DgnElement::AddChild(DgnNode* node) {

@@ -129,6 +129,12 @@ class DgnElement : public DgnNode {
   int32_t list_ = kListNonModel;
   int32_t model_index_ = 0;
   DgnAttributeList* attributes_;
+
+ private:
+  // The linkage list lives in the element itself (attributes_ points here): a file of a million
+  // elements would allocate and free a million lists beside them.
+  static constexpr size_t kAttributeListBytes = 32;
+  alignas(8) unsigned char attribute_room_[kAttributeListBytes];
 };
 
 // Writes one formatted dump line of at most 255 characters.

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/dgn_element_iterator.h"
@@ -242,16 +243,27 @@ void DgnGraphicElement::ApplySymbology(void* context, DgnGeometryOutput* output)
   output->SetViewFlag((view_flags & kViewFlag16) ? 1 : 0);
 }
 
+namespace {
+struct CollectorRelease {
+  void operator()(DgnRangeCollector* collector) const { collector->Destroy(1); }
+};
+// One collector kept between ranges: a new one costs its transform stack of 64 matrices. A range asked
+// for while it is taken (an element measuring another inside its Draw) gets one of its own.
+thread_local std::unique_ptr<DgnRangeCollector, CollectorRelease> t_spare_collector;
+}  // namespace
+
 void DgnGraphicElement::GetDrawnRange(DgnRangeBlock* out) {
   if (!out) return;
-  DgnRangeCollector* collector = dgn_new_range_collector();
+  std::unique_ptr<DgnRangeCollector, CollectorRelease> collector(
+      t_spare_collector ? t_spare_collector.release() : dgn_new_range_collector());
   if (!collector) {
     out->valid = 0;
     return;
   }
-  Draw(nullptr, collector);
+  Draw(nullptr, collector.get());
   *out = *collector->GetRange();
-  collector->Destroy(1);
+  collector->Reset();
+  if (!t_spare_collector) t_spare_collector = std::move(collector);
 }
 
 namespace {

@@ -15,6 +15,15 @@ DgnRangeCollector::~DgnRangeCollector() {
   if (stack_) stack_->Destroy(1);
 }
 
+void DgnRangeCollector::Reset() {
+  range_ = DgnRangeBlock{{0, 0, 0}, {0, 0, 0}, 0};
+  if (stack_) stack_->Reset();
+  file_ = nullptr;
+  cell_depth_ = 0;
+  current_cell_ = nullptr;
+  refused_points_ = 0;
+}
+
 void DgnRangeCollector::Destroy(uint32_t flags) {
   if (stack_) stack_->Destroy(1);
   stack_ = nullptr;

@@ -52,6 +52,8 @@ class DgnRangeCollector : public DgnGeometryOutput {
   DgnFile* GetFile() const { return file_; }
   // Points that arrived while the transform stack was overflowed and were left out.
   uint32_t GetRefusedPoints() const { return refused_points_; }
+  // Back to the state of a new collector, its transform stack kept: one collector serves many ranges.
+  void Reset();
 
  private:
   void Add(const double* point, int axes);

@@ -27,6 +27,11 @@ DgnMatrix Skew(double a1, double a2) {
 
 DgnTransformStack::DgnTransformStack() { dgn_matrix_identity(&matrices_[0]); }
 
+void DgnTransformStack::Reset() {
+  level_ = refused_pushes_ = 0;
+  dgn_matrix_identity(&matrices_[0]);
+}
+
 void DgnTransformStack::Destroy(uint32_t flags) {
   if (flags & 1) delete this;
 }

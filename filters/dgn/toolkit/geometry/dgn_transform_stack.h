@@ -48,6 +48,8 @@ class DgnTransformStack {
 
   int32_t GetLevel() const { return level_; }
   bool IsOverflowed() const { return refused_pushes_ > 0; }
+  // Back to the state of a new stack: level 0 holding the identity, no refused pushes.
+  void Reset();
 
  private:
   DgnMatrix matrices_[kLevels];
