@@ -133,7 +133,7 @@ class DgnElement : public DgnNode {
  private:
   // The linkage list lives in the element itself (attributes_ points here): a file of a million
   // elements would allocate and free a million lists beside them.
-  static constexpr size_t kAttributeListBytes = 32;
+  static constexpr size_t kAttributeListBytes = 40;
   alignas(8) unsigned char attribute_room_[kAttributeListBytes];
 };
 
