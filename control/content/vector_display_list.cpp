@@ -163,6 +163,82 @@ constexpr int64_t kDirectWalkSteps = 4096;
 
 int Sign(int64_t v) { return (v > 0) - (v < 0); }
 
+// The pixels of a segment, one step along its major axis at a time: after k steps the minor
+// coordinate has moved floor(k * minor / steps) times, as the error term of the walk decides.
+struct PixelWalk {
+  bool y_major;
+  int64_t steps, minor_delta, major0, minor0;
+  int major_sign, minor_sign;
+
+  PixelWalk(POINT start, int x, int y) {
+    const int64_t dx = int64_t(x) - start.x;
+    const int64_t dy = int64_t(y) - start.y;
+    y_major = std::llabs(dy) > std::llabs(dx);
+    steps = y_major ? std::llabs(dy) : std::llabs(dx);
+    minor_delta = y_major ? std::llabs(dx) : std::llabs(dy);
+    major_sign = Sign(y_major ? dy : dx);
+    minor_sign = Sign(y_major ? dx : dy);
+    major0 = y_major ? start.y : start.x;
+    minor0 = y_major ? start.x : start.y;
+  }
+  int64_t MinorAt(int64_t k) const { return minor0 + minor_sign * (steps ? k * minor_delta / steps : 0); }
+  POINT At(int64_t k) const {
+    const int64_t major = major0 + major_sign * k;
+    const int64_t minor = MinorAt(k);
+    return y_major ? POINT{static_cast<LONG>(minor), static_cast<LONG>(major)}
+                   : POINT{static_cast<LONG>(major), static_cast<LONG>(minor)};
+  }
+};
+
+// The steps [first, last] whose pixels can show in the DC's clip box; first > last when none. A short
+// segment walks them all.
+void VisibleSteps(HDC dc, const PixelWalk& w, int64_t* first_out, int64_t* last_out) {
+  int64_t first = 1, last = w.steps;
+  if (w.steps > kDirectWalkSteps) {
+    RECT box{};
+    if (GetClipBox(dc, &box) <= NULLREGION) {
+      first = w.steps + 1;
+    } else {
+      const int64_t major_lo = (w.y_major ? box.top : box.left) - 1;
+      const int64_t major_hi = w.y_major ? box.bottom : box.right;
+      const int64_t minor_lo = (w.y_major ? box.left : box.top) - 1;
+      const int64_t minor_hi = w.y_major ? box.right : box.bottom;
+      if (w.major_sign > 0) {
+        first = std::max(first, major_lo - w.major0);
+        last = std::min(last, major_hi - w.major0);
+      } else {
+        first = std::max(first, w.major0 - major_hi);
+        last = std::min(last, w.major0 - major_lo);
+      }
+      auto inside = [&](int64_t k) { return w.MinorAt(k) >= minor_lo && w.MinorAt(k) <= minor_hi; };
+      // The minor coordinate moves one way only: first the steps before the box, then those in it.
+      auto before_box = [&](int64_t k) { return w.minor_sign >= 0 ? w.MinorAt(k) < minor_lo : w.MinorAt(k) > minor_hi; };
+      if (first <= last) {
+        int64_t lo = first, hi = last + 1;
+        while (lo < hi) {
+          const int64_t mid = lo + (hi - lo) / 2;
+          if (before_box(mid)) lo = mid + 1;
+          else hi = mid;
+        }
+        first = lo;
+        hi = last + 1;
+        while (lo < hi) {
+          const int64_t mid = lo + (hi - lo) / 2;
+          if (inside(mid)) lo = mid + 1;
+          else hi = mid;
+        }
+        last = lo - 1;
+      }
+    }
+    if (first > last) {
+      first = w.steps + 1;
+      last = w.steps;
+    }
+  }
+  *first_out = first;
+  *last_out = last;
+}
+
 }  // namespace
 
 void CDashPen::MoveTo(HDC dc, int x, int y) {
@@ -225,70 +301,11 @@ int64_t CDashPen::Advance(int64_t steps, bool to_first_switch) {
 }
 
 void CDashPen::StepTo(HDC dc, int x, int y) {
-  const POINT start = Current;
-  const int64_t dx = int64_t(x) - start.x;
-  const int64_t dy = int64_t(y) - start.y;
-  const bool y_major = std::llabs(dy) > std::llabs(dx);
-  const int64_t steps = y_major ? std::llabs(dy) : std::llabs(dx);
-  const int64_t minor_delta = y_major ? std::llabs(dx) : std::llabs(dy);
-  const int major_sign = Sign(y_major ? dy : dx);
-  const int minor_sign = Sign(y_major ? dx : dy);
-  const int64_t major0 = y_major ? start.y : start.x;
-  const int64_t minor0 = y_major ? start.x : start.y;
-  // The pixel after k steps of the walk: the minor coordinate has moved floor(k * minor / steps)
-  // times, as the error term of the walk decides.
-  auto at = [&](int64_t k) {
-    const int64_t major = major0 + major_sign * k;
-    const int64_t minor = minor0 + minor_sign * (steps ? k * minor_delta / steps : 0);
-    return y_major ? POINT{static_cast<LONG>(minor), static_cast<LONG>(major)}
-                   : POINT{static_cast<LONG>(major), static_cast<LONG>(minor)};
-  };
-
-  // The steps whose pixels can show; a short segment walks them all.
-  int64_t first = 1;
-  int64_t last = steps;
-  if (steps > kDirectWalkSteps) {
-    RECT box{};
-    if (GetClipBox(dc, &box) <= NULLREGION) {
-      first = steps + 1;
-    } else {
-      const int64_t major_lo = (y_major ? box.top : box.left) - 1;
-      const int64_t major_hi = y_major ? box.bottom : box.right;
-      const int64_t minor_lo = (y_major ? box.left : box.top) - 1;
-      const int64_t minor_hi = y_major ? box.right : box.bottom;
-      if (major_sign > 0) {
-        first = std::max(first, major_lo - major0);
-        last = std::min(last, major_hi - major0);
-      } else {
-        first = std::max(first, major0 - major_hi);
-        last = std::min(last, major0 - major_lo);
-      }
-      auto minor_at = [&](int64_t k) { return minor0 + minor_sign * (k * minor_delta / steps); };
-      auto inside = [&](int64_t k) { return minor_at(k) >= minor_lo && minor_at(k) <= minor_hi; };
-      // The minor coordinate moves one way only: first the steps before the box, then those in it.
-      auto before_box = [&](int64_t k) { return minor_sign >= 0 ? minor_at(k) < minor_lo : minor_at(k) > minor_hi; };
-      if (first <= last) {
-        int64_t lo = first, hi = last + 1;
-        while (lo < hi) {
-          const int64_t mid = lo + (hi - lo) / 2;
-          if (before_box(mid)) lo = mid + 1;
-          else hi = mid;
-        }
-        first = lo;
-        hi = last + 1;
-        while (lo < hi) {
-          const int64_t mid = lo + (hi - lo) / 2;
-          if (inside(mid)) lo = mid + 1;
-          else hi = mid;
-        }
-        last = lo - 1;
-      }
-    }
-    if (first > last) {
-      first = steps + 1;
-      last = steps;
-    }
-  }
+  const PixelWalk walk(Current, x, y);
+  const int64_t steps = walk.steps;
+  int64_t first, last;
+  VisibleSteps(dc, walk, &first, &last);
+  auto at = [&](int64_t k) { return walk.At(k); };
 
   // A switch ends a dash with LineTo and a gap with MoveToEx at its pixel.
   auto switch_at = [&](int64_t k) {
