@@ -212,75 +212,116 @@ void PageExtent::Add(const double* a, const double* b, int axes) {
 
 // ---- 2D and sheet display lists ----
 
-std::unique_ptr<CVectorBlock> MakeVectorBlock(const kv::Content2D& c, const NodeTransform& xf) {
-  auto block = std::make_unique<CVectorBlock>(lumen::control::kPreciseVectorBlockType);
-  VectorWriter out(block.get());
-  const size_t points = c.points.size() / 2;
-  auto point = [&](uint32_t i, double* x, double* y) {
+namespace {
+
+// The points of a node's content, placed by the node's transform.
+struct PlacedPoints {
+  const kv::Content2D& c;
+  const NodeTransform& xf;
+
+  void Point(uint32_t i, double* x, double* y) const {
     *x = c.points[size_t(i) * 2];
     *y = c.points[size_t(i) * 2 + 1];
     xf.Apply(x, y);
-  };
-  auto span = [&](uint32_t first, uint32_t count) {
+  }
+  std::vector<double> Span(uint32_t first, uint32_t count) const {
     std::vector<double> xy;
     xy.reserve(size_t(count) * 2);
     for (uint32_t i = 0; i < count; ++i) {
       double x, y;
-      point(first + i, &x, &y);
+      Point(first + i, &x, &y);
       xy.push_back(x);
       xy.push_back(y);
     }
     return xy;
-  };
+  }
+};
+
+// The attributes of pen `p` that differ from those of the pen before it (all of them for the first).
+void WritePenChange(VectorWriter& out, const kv::Pen2D& p, const kv::Pen2D* pen) {
+  if (!pen || p.color != pen->color) out.Attribute(code::kPenColor, static_cast<int32_t>(p.color));
+  if (!pen || p.fillColor != pen->fillColor) out.Attribute(code::kFillColor, static_cast<int32_t>(p.fillColor));
+  if (!pen || p.layer != pen->layer) out.Attribute(code::kLayer, p.layer);
+  if (!pen || p.lineWidth != pen->lineWidth) out.PenWidth(std::max<LONG>(p.lineWidth, 0));
+  if (!pen || p.lineStyle != pen->lineStyle || p.dashes != pen->dashes) {
+    if (p.lineStyle == -1 && !p.dashes.empty())
+      out.Dashes(p.dashes);
+    else
+      out.Attribute(code::kPenStyle, std::max<LONG>(p.lineStyle, 0));
+  }
+}
+
+// A polyline; on a sheet a closed one is a polygon when it fills, else it is closed by its first point.
+void WritePolyline(VectorWriter& out, const PlacedPoints& at, const kv::Record2D& r) {
+  std::vector<double> xy = at.Span(r.first, r.count);
+  const bool closed = at.c.sheet && r.flags != 0;
+  if (closed && IsFilling(r.flags)) {
+    out.Points(code::kPolygon, xy);
+    return;
+  }
+  if (closed && xy.size() >= 4) {
+    xy.push_back(xy[0]);
+    xy.push_back(xy[1]);
+  }
+  out.Points(code::kPolyline, xy);
+}
+
+// Circles and arcs keep their form unplaced; under a transform they become the points of their curve.
+void WriteCircleOrArc(VectorWriter& out, const PlacedPoints& at, const kv::Record2D& r) {
+  if (r.count < 2) return;
+  const std::vector<double>& points = at.c.points;
+  const double cx = points[size_t(r.first) * 2], cy = points[size_t(r.first) * 2 + 1];
+  const double rx = points[size_t(r.first) * 2 + 2];
+  const bool circle = r.kind == kv::Record2DKind::Circle;
+  const double ry = circle ? rx : points[size_t(r.first) * 2 + 3];
+  if (at.xf.IsIdentity()) {
+    if (circle)
+      out.Circle(cx, cy, rx, IsFilling(r.flags));
+    else
+      out.Arc(cx, cy, rx, ry, r.start, r.sweep);
+    return;
+  }
+  std::vector<double> xy = ArcPoints(cx, cy, rx, ry, circle ? 0.0 : r.start, circle ? 360.0 : r.sweep);
+  for (size_t i = 0; i + 1 < xy.size(); i += 2) at.xf.Apply(&xy[i], &xy[i + 1]);
+  out.Points(circle && IsFilling(r.flags) ? code::kPolygon : code::kPolyline, xy);
+}
+
+}  // namespace
+
+std::unique_ptr<CVectorBlock> MakeVectorBlock(const kv::Content2D& c, const NodeTransform& xf) {
+  auto block = std::make_unique<CVectorBlock>(lumen::control::kPreciseVectorBlockType);
+  VectorWriter out(block.get());
+  const PlacedPoints at{c, xf};
+  const size_t points = c.points.size() / 2;
   const kv::Pen2D* pen = nullptr;
   std::vector<double> outline;  // the pieces of the outline being collected
   for (const kv::Record2D& r : c.records) {
     if (uint64_t(r.first) + r.count > points || r.pen >= c.pens.size()) continue;
     const kv::Pen2D& p = c.pens[r.pen];
     if (!pen || !(p == *pen)) {
-      if (!pen || p.color != pen->color) out.Attribute(code::kPenColor, static_cast<int32_t>(p.color));
-      if (!pen || p.fillColor != pen->fillColor) out.Attribute(code::kFillColor, static_cast<int32_t>(p.fillColor));
-      if (!pen || p.layer != pen->layer) out.Attribute(code::kLayer, p.layer);
-      if (!pen || p.lineWidth != pen->lineWidth) out.PenWidth(std::max<LONG>(p.lineWidth, 0));
-      if (!pen || p.lineStyle != pen->lineStyle || p.dashes != pen->dashes) {
-        if (p.lineStyle == -1 && !p.dashes.empty())
-          out.Dashes(p.dashes);
-        else
-          out.Attribute(code::kPenStyle, std::max<LONG>(p.lineStyle, 0));
-      }
+      WritePenChange(out, p, pen);
       pen = &p;
     }
     switch (r.kind) {
       case kv::Record2DKind::Line:
         if (r.count >= 2) {
           double x1, y1, x2, y2;
-          point(r.first, &x1, &y1);
-          point(r.first + 1, &x2, &y2);
+          at.Point(r.first, &x1, &y1);
+          at.Point(r.first + 1, &x2, &y2);
           out.Line(x1, y1, x2, y2);
         }
         break;
-      case kv::Record2DKind::Polyline: {
-        std::vector<double> xy = span(r.first, r.count);
-        const bool closed = c.sheet && r.flags != 0;
-        if (closed && IsFilling(r.flags)) {
-          out.Points(code::kPolygon, xy);
-          break;
-        }
-        if (closed && xy.size() >= 4) {
-          xy.push_back(xy[0]);
-          xy.push_back(xy[1]);
-        }
-        out.Points(code::kPolyline, xy);
+      case kv::Record2DKind::Polyline:
+        WritePolyline(out, at, r);
         break;
-      }
       case kv::Record2DKind::FilledPolygons: {
         if (uint64_t(r.firstRing) + r.rings > c.ringCounts.size()) break;
         std::vector<uint32_t> counts(c.ringCounts.begin() + r.firstRing, c.ringCounts.begin() + r.firstRing + r.rings);
-        out.PolyPolygon(counts, span(r.first, r.count));
+        out.PolyPolygon(counts, at.Span(r.first, r.count));
         break;
       }
       case kv::Record2DKind::Outline: {
-        std::vector<double> xy = span(r.first, r.count);
+        std::vector<double> xy = at.Span(r.first, r.count);
         outline.insert(outline.end(), xy.begin(), xy.end());
         break;
       }
@@ -289,24 +330,9 @@ std::unique_ptr<CVectorBlock> MakeVectorBlock(const kv::Content2D& c, const Node
         outline.clear();
         break;
       case kv::Record2DKind::Circle:
-      case kv::Record2DKind::Arc: {
-        if (r.count < 2) break;
-        const double cx = c.points[size_t(r.first) * 2], cy = c.points[size_t(r.first) * 2 + 1];
-        const double rx = c.points[size_t(r.first) * 2 + 2];
-        const double ry = r.kind == kv::Record2DKind::Circle ? rx : c.points[size_t(r.first) * 2 + 3];
-        const bool circle = r.kind == kv::Record2DKind::Circle;
-        if (xf.IsIdentity()) {
-          if (circle)
-            out.Circle(cx, cy, rx, IsFilling(r.flags));
-          else
-            out.Arc(cx, cy, rx, ry, r.start, r.sweep);
-          break;
-        }
-        std::vector<double> xy = ArcPoints(cx, cy, rx, ry, circle ? 0.0 : r.start, circle ? 360.0 : r.sweep);
-        for (size_t i = 0; i + 1 < xy.size(); i += 2) xf.Apply(&xy[i], &xy[i + 1]);
-        out.Points(circle && IsFilling(r.flags) ? code::kPolygon : code::kPolyline, xy);
+      case kv::Record2DKind::Arc:
+        WriteCircleOrArc(out, at, r);
         break;
-      }
       case kv::Record2DKind::NamedArea:
       case kv::Record2DKind::Text:
         break;  // texts are searched, not drawn, by this block
