@@ -83,6 +83,13 @@ class DrawPass {
   // False when the record ends its chunk.
   bool Record(const VectorRecord& record);
   void AfterRecord();
+  // The attribute records: each notes what the next drawing takes.
+  void PenColor(int32_t value);
+  void FillColor(int32_t value);
+  void PenWidth(const VectorRecord& record);
+  void PenStyle(int32_t value);
+  void LineWeight(int32_t value);
+  bool DashPattern(const VectorRecord& record);
 
   bool Geometry(const VectorRecord& record);
   bool PolyPoly(const VectorRecord& record);

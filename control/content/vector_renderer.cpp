@@ -364,40 +364,74 @@ void DrawPass::PenNumber(int32_t number) {
   }
 }
 
+void DrawPass::PenColor(int32_t value) {
+  remembered_pen_ = value;
+  if (COLORREF(value) != pen_color_ && !p_.Monochrome) {
+    pen_color_ = COLORREF(value);
+    pen_mark_ = true;
+  }
+}
+
+void DrawPass::FillColor(int32_t value) {
+  remembered_fill_ = value;
+  if (COLORREF(value) != fill_color_ && !p_.Monochrome) {
+    fill_color_ = COLORREF(value);
+    fill_mark_ = true;
+  }
+}
+
+void DrawPass::PenWidth(const VectorRecord& r) {
+  const double value = precise_ ? little_endian::F64(r.Data + 8) : double(r.Value);
+  const int32_t width = ClampWidth(std::trunc(value * Finite(p_.ScaleY)));
+  if (width != pen_width_) {
+    pen_width_ = width;
+    pen_mark_ = true;
+  }
+}
+
+void DrawPass::PenStyle(int32_t value) {
+  remembered_style_ = value;
+  if (value != pen_style_) {
+    pen_style_ = value < 0 ? 0 : value;
+    pen_mark_ = true;
+  }
+  block_.DashPen.On = 0;
+}
+
+// Line weights in hundredths of a millimetre, heeded only when the view asks for them.
+void DrawPass::LineWeight(int32_t value) {
+  if (!p_.LineWeights) return;
+  const double v = value < 0 ? 0.0 : double(value);
+  const int32_t width = ClampWidth(std::trunc(logpixelsy_ * (v / 100 / 25.4)));
+  if (width != pen_width_) {
+    pen_width_ = width;
+    pen_mark_ = true;
+  }
+}
+
+bool DrawPass::DashPattern(const VectorRecord& r) {
+  int32_t count = little_endian::I32(r.Data + 8);
+  if (count < 0) count = 0;
+  if (count > kMaxDashLengths) count = kMaxDashLengths;
+  if (12 + size_t(count) * 4 > r.Size) return false;
+  CDashPen& dash = block_.DashPen;
+  dash.Count = count;
+  if (count > 0) {
+    dash.On = 1;
+    for (int32_t i = 0; i < count; ++i)
+      dash.Lengths[i] = ClampDevice(std::trunc(little_endian::I32(r.Data + 12 + 4 * i) * Finite(p_.ScaleX)));
+  }
+  pen_mark_ = true;
+  remembered_style_ = 0;
+  return true;
+}
+
 bool DrawPass::Record(const VectorRecord& r) {
-  const uint8_t* d = r.Data;
   switch (r.Code) {
-    case kPenColor:
-      remembered_pen_ = r.Value;
-      if (COLORREF(r.Value) != pen_color_ && !p_.Monochrome) {
-        pen_color_ = COLORREF(r.Value);
-        pen_mark_ = true;
-      }
-      return true;
-    case kFillColor:
-      remembered_fill_ = r.Value;
-      if (COLORREF(r.Value) != fill_color_ && !p_.Monochrome) {
-        fill_color_ = COLORREF(r.Value);
-        fill_mark_ = true;
-      }
-      return true;
-    case kPenWidth: {
-      const double value = precise_ ? little_endian::F64(d + 8) : double(r.Value);
-      const int32_t width = ClampWidth(std::trunc(value * Finite(p_.ScaleY)));
-      if (width != pen_width_) {
-        pen_width_ = width;
-        pen_mark_ = true;
-      }
-      return true;
-    }
-    case kPenStyle:
-      remembered_style_ = r.Value;
-      if (r.Value != pen_style_) {
-        pen_style_ = r.Value < 0 ? 0 : r.Value;
-        pen_mark_ = true;
-      }
-      block_.DashPen.On = 0;
-      return true;
+    case kPenColor: PenColor(r.Value); return true;
+    case kFillColor: FillColor(r.Value); return true;
+    case kPenWidth: PenWidth(r); return true;
+    case kPenStyle: PenStyle(r.Value); return true;
     case kLayer:
       // A layer the page does not list is drawn.
       if (p_.LayerStates) {
@@ -413,32 +447,8 @@ bool DrawPass::Record(const VectorRecord& r) {
       fill_color_ = p_.BackgroundColor;
       ReplaceBrush(CreateSolidBrush(fill_color_));
       return true;
-    case kLineWeight:
-      if (p_.LineWeights) {
-        const double v = r.Value < 0 ? 0.0 : double(r.Value);
-        const int32_t width = ClampWidth(std::trunc(logpixelsy_ * (v / 100 / 25.4)));
-        if (width != pen_width_) {
-          pen_width_ = width;
-          pen_mark_ = true;
-        }
-      }
-      return true;
-    case kDashPattern: {
-      int32_t count = little_endian::I32(d + 8);
-      if (count < 0) count = 0;
-      if (count > kMaxDashLengths) count = kMaxDashLengths;
-      if (12 + size_t(count) * 4 > r.Size) return false;
-      CDashPen& dash = block_.DashPen;
-      dash.Count = count;
-      if (count > 0) {
-        dash.On = 1;
-        for (int32_t i = 0; i < count; ++i)
-          dash.Lengths[i] = ClampDevice(std::trunc(little_endian::I32(d + 12 + 4 * i) * Finite(p_.ScaleX)));
-      }
-      pen_mark_ = true;
-      remembered_style_ = 0;
-      return true;
-    }
+    case kLineWeight: LineWeight(r.Value); return true;
+    case kDashPattern: return DashPattern(r);
     case kSearchText: block_.TextFlag = 1; return true;
     case kClipPolygon:
     case kClipIntersect: return ClipRecord(r);
