@@ -834,6 +834,51 @@ HRESULT CRasterBlock::DrawRunsWhole(HDC dc, double x, double y, double width, do
 // and a source row always lies wholly inside one band: when it would reach past the band, the band
 // is drawn down to the row's top and the rows it shares with the new band move into it, so that
 // every row is drawn once with all the ink that falls on it.
+namespace {
+
+// Rows of the band bitmap: a band of at most kBandRows rows and kBandBytes, or for a whole strip one
+// bitmap for the visible rows and what a source row can reach beyond them; never fewer than one
+// source row takes.
+int64_t BandRowsFor(const RECT& part, int height, size_t rowBytes, int rowsPerSource, bool whole) {
+  int64_t bandRows;
+  if (!whole) {
+    bandRows = std::min(kBandRows, height);
+    if (rowBytes * size_t(bandRows) >= kBandBytes) bandRows = int64_t(kBandBytes / rowBytes);
+  } else {
+    bandRows = std::min<int64_t>(height, int64_t(part.bottom - part.top) + 2 * int64_t(rowsPerSource));
+    if (rowBytes * size_t(bandRows) > kWholeStripBytes) bandRows = int64_t(kWholeStripBytes / rowBytes);
+  }
+  return std::max<int64_t>({bandRows, std::min(rowsPerSource, height), 1});
+}
+
+// The colours a band's bits are put in, set on the DC.
+struct BandInk {
+  COLORREF ink, paper;
+  bool invert;       // the runs go in as the bitmap's zero bits
+  bool transparent;  // the paper is left out
+};
+
+BandInk SetBandInk(HDC dc, const BlockDrawParams& p, bool transparent, bool whole) {
+  BandInk c{p.MonochromeColor, p.BackgroundColor, false, transparent};
+  if (!p.KeepColors && (c.ink & 0xFFFFFF) == (c.paper & 0xFFFFFF)) c.ink = ~c.paper & 0xFFFFFF;
+  if (GetDeviceCaps(dc, TECHNOLOGY) & 2) {
+    // Printers: the runs are the bitmap's zero bits, drawn in the text colour.
+    c.transparent = false;
+    SetTextColor(dc, c.ink);
+    SetBkColor(dc, c.paper);
+    c.invert = true;
+  } else {
+    SetTextColor(dc, c.paper);
+    SetBkColor(dc, c.ink);
+    c.invert = transparent;
+    // White is the colour left out; white ink must still show.
+    if (transparent && (c.ink & 0xFFFFFF) == kWhite) c.ink = whole ? 0xC0C0C0 : 0xE0E0E0;
+  }
+  return c;
+}
+
+}  // namespace
+
 HRESULT CRasterBlock::WalkBands(HDC dc, int x, int y, int width, int height, int firstColumn, int firstRow,
                                 bool transparent, const BlockDrawParams& p, DWORD rop, DWORD secondRop, bool whole) {
   RECT part;
@@ -845,16 +890,7 @@ HRESULT CRasterBlock::WalkBands(HDC dc, int x, int y, int width, int height, int
   if (sy > 1.0) ++rowsPerSource;
   const int half = rowsPerSource / 2;
   if (rowsPerSource == 0) rowsPerSource = 1;
-  int64_t bandRows;
-  if (!whole) {
-    bandRows = std::min(kBandRows, height);
-    if (rowBytes * size_t(bandRows) >= kBandBytes) bandRows = int64_t(kBandBytes / rowBytes);
-  } else {
-    // One bitmap for the visible rows and what a source row can reach beyond them.
-    bandRows = std::min<int64_t>(height, int64_t(part.bottom - part.top) + 2 * int64_t(rowsPerSource));
-    if (rowBytes * size_t(bandRows) > kWholeStripBytes) bandRows = int64_t(kWholeStripBytes / rowBytes);
-  }
-  bandRows = std::max<int64_t>({bandRows, std::min(rowsPerSource, height), 1});
+  const int64_t bandRows = BandRowsFor(part, height, rowBytes, rowsPerSource, whole);
   if (rowBytes * size_t(bandRows) > kMaxBandBytes) return E_OUTOFMEMORY;
   std::vector<uint8_t> band;
   try {
@@ -863,24 +899,12 @@ HRESULT CRasterBlock::WalkBands(HDC dc, int x, int y, int width, int height, int
     return E_OUTOFMEMORY;
   }
 
-  COLORREF ink = p.MonochromeColor, paper = p.BackgroundColor;
-  if (!p.KeepColors && (ink & 0xFFFFFF) == (paper & 0xFFFFFF)) ink = ~paper & 0xFFFFFF;
   if (p.Overlay) rop = SRCINVERT, secondRop = DSTINVERT;
   const COLORREF oldText = GetTextColor(dc), oldBk = GetBkColor(dc);
-  bool invert;
-  if (GetDeviceCaps(dc, TECHNOLOGY) & 2) {
-    // Printers: the runs are the bitmap's zero bits, drawn in the text colour.
-    transparent = false;
-    SetTextColor(dc, ink);
-    SetBkColor(dc, paper);
-    invert = true;
-  } else {
-    SetTextColor(dc, paper);
-    SetBkColor(dc, ink);
-    invert = transparent;
-    // White is the colour left out; white ink must still show.
-    if (transparent && (ink & 0xFFFFFF) == kWhite) ink = whole ? 0xC0C0C0 : 0xE0E0E0;
-  }
+  const BandInk colors = SetBandInk(dc, p, transparent, whole);
+  const COLORREF ink = colors.ink, paper = colors.paper;
+  const bool invert = colors.invert;
+  transparent = colors.transparent;
   HBITMAP bitmap = CreateBitmap(vw, int(bandRows), 1, 1, nullptr);
   HDC memory = nullptr;
   HGDIOBJ oldBitmap = nullptr;
