@@ -877,6 +877,33 @@ BandInk SetBandInk(HDC dc, const BlockDrawParams& p, bool transparent, bool whol
   return c;
 }
 
+// The monochrome bitmap a band goes through, selected into a memory DC when it is blitted; both
+// are let go with it.
+struct BandBitmap {
+  HBITMAP bitmap = nullptr;
+  HDC memory = nullptr;
+  HGDIOBJ oldBitmap = nullptr;
+  bool wantMemory;
+
+  BandBitmap(HDC dc, int width, int rows, bool withMemory) : wantMemory(withMemory) {
+    bitmap = CreateBitmap(width, rows, 1, 1, nullptr);
+    if (bitmap && withMemory) {
+      memory = CreateCompatibleDC(dc);
+      if (memory) oldBitmap = SelectObject(memory, bitmap);
+    }
+  }
+  ~BandBitmap() {
+    if (memory) {
+      SelectObject(memory, oldBitmap);
+      DeleteDC(memory);
+    }
+    if (bitmap) DeleteObject(bitmap);
+  }
+  BandBitmap(const BandBitmap&) = delete;
+  BandBitmap& operator=(const BandBitmap&) = delete;
+  bool ok() const { return bitmap && (!wantMemory || memory); }
+};
+
 }  // namespace
 
 HRESULT CRasterBlock::WalkBands(HDC dc, int x, int y, int width, int height, int firstColumn, int firstRow,
@@ -905,20 +932,14 @@ HRESULT CRasterBlock::WalkBands(HDC dc, int x, int y, int width, int height, int
   const COLORREF ink = colors.ink, paper = colors.paper;
   const bool invert = colors.invert;
   transparent = colors.transparent;
-  HBITMAP bitmap = CreateBitmap(vw, int(bandRows), 1, 1, nullptr);
-  HDC memory = nullptr;
-  HGDIOBJ oldBitmap = nullptr;
-  if (bitmap && !transparent) {
-    memory = CreateCompatibleDC(dc);
-    if (memory) oldBitmap = SelectObject(memory, bitmap);
-  }
-  if (!bitmap || (!transparent && !memory)) {
-    if (memory) DeleteDC(memory);
-    if (bitmap) DeleteObject(bitmap);
+  const BandBitmap target(dc, vw, int(bandRows), !transparent);
+  if (!target.ok()) {
     SetTextColor(dc, oldText);
     SetBkColor(dc, oldBk);
     return E_FAIL;
   }
+  HBITMAP bitmap = target.bitmap;
+  HDC memory = target.memory;
 
   // Draws the band rows [top, top + rows) that lie in the visible part.
   auto drawBand = [&](int64_t bandTop, int64_t rows) {
@@ -1011,11 +1032,6 @@ HRESULT CRasterBlock::WalkBands(HDC dc, int x, int y, int width, int height, int
     std::memset(band.data(), 0, band.size());
   }
 
-  if (memory) {
-    SelectObject(memory, oldBitmap);
-    DeleteDC(memory);
-  }
-  DeleteObject(bitmap);
   SetTextColor(dc, oldText);
   SetBkColor(dc, oldBk);
   return S_OK;
