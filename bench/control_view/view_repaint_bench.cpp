@@ -169,23 +169,28 @@ BENCHMARK(BM_ViewOverBlockRenderer)->Unit(benchmark::kMillisecond)->Iterations(3
 
 // The markup layer's share of a repaint. A repaint that only copies the page image to the window
 // (no markup shown), next to one with 200 elements shown and nothing changed since the last paint
-// (the layer is kept: goal within 2x the plain copy), and one after every element changed (the
-// layer is composed again: goal within 1.5x drawing the 200 elements alone into a picture of the
-// page image's kind). Every repaint copies the layer to the window, which alone costs several times
-// drawing the elements; `rebuild_over_alone` is the changed layer's own share, what its repaint
-// costs more than a kept layer's, over drawing the elements alone.
+// (the layer is kept: goal within 2x the plain copy), and one after every element changed (goal:
+// what it costs more than the kept layer's within 1.5x drawing the 200 elements alone into a
+// picture of the page image's kind). Every repaint copies a client-sized picture to the window,
+// which alone costs several times drawing the elements. A changed repaint draws the markup over
+// the page image on the window and leaves the layer behind; `caught_up_ms` is the first repaint with
+// nothing changed after it, which mends the layer from its ink, and `whole_caught_up_ms` the same
+// when the layer must be composed from the whole page image (the view moved).
 void BM_RepaintWithMarkupLayer(benchmark::State& state) {
   Scene& scene = TheScene();
   scene.view->DoZoomAll();
   scene.view->UpdateWindow();
+  auto repaint = [&] {
+    auto t = std::chrono::steady_clock::now();
+    scene.view->Invalidate(FALSE);
+    scene.view->UpdateWindow();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+  };
   auto repaint_ms = [&](int count, const std::function<void()>& change) {
     double total = 0;
     for (int i = 0; i < count; ++i) {
       if (change) change();
-      auto t = std::chrono::steady_clock::now();
-      scene.view->Invalidate(FALSE);
-      scene.view->UpdateWindow();
-      total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+      total += repaint();
     }
     return total / count;
   };
@@ -194,7 +199,7 @@ void BM_RepaintWithMarkupLayer(benchmark::State& state) {
   ClientPicture alone(client);
   HDC alone_dc = alone.dc;
   constexpr int kRepaints = 20, kElements = 200;
-  double plain_ms = 0, kept_ms = 0, changed_ms = 0, whole_ms = 0, alone_ms = 0;
+  double plain_ms = 0, kept_ms = 0, changed_ms = 0, caught_up_ms = 0, whole_ms = 0, alone_ms = 0;
   for (auto _ : state) {
     plain_ms += repaint_ms(kRepaints, nullptr);
     auto* facade = new lumen::control::CMarkupFacade(nullptr, nullptr);
@@ -214,17 +219,26 @@ void BM_RepaintWithMarkupLayer(benchmark::State& state) {
         elements.push_back(e);
       }
     }
+    // A colour never given before, so that no repaint finds the markup as the layer was composed.
+    uint32_t colours = 0;
     auto recolour = [&] {
-      for (lumen::control::CMarkupEntity* e : elements) e->Color ^= RGB(0, 1, 0);
+      ++colours;
+      for (lumen::control::CMarkupEntity* e : elements) e->Color = RGB(colours >> 8 & 0xFF, colours & 0xFF, 255);
     };
-    repaint_ms(1, nullptr);  // the first paint composes the layer
+    repaint_ms(2, nullptr);  // the second paint composes the layer
     kept_ms += repaint_ms(kRepaints, nullptr);
     changed_ms += repaint_ms(kRepaints, recolour);
-    // The same change with the layer composed from the whole page image, as when the view moved.
-    whole_ms += repaint_ms(kRepaints, [&] {
+    for (int i = 0; i < kRepaints; ++i) {
       recolour();
+      repaint();
+      caught_up_ms += repaint() / kRepaints;
+    }
+    for (int i = 0; i < kRepaints; ++i) {
+      recolour();
+      repaint();
       scene.view->ComposedLayer = {};
-    });
+      whole_ms += repaint() / kRepaints;
+    }
     for (int i = 0; i < kRepaints; ++i) {
       recolour();
       auto t = std::chrono::steady_clock::now();
@@ -238,12 +252,13 @@ void BM_RepaintWithMarkupLayer(benchmark::State& state) {
   state.counters["copy_ms"] = plain_ms / n;
   state.counters["kept_layer_ms"] = kept_ms / n;
   state.counters["changed_layer_ms"] = changed_ms / n;
-  state.counters["whole_layer_ms"] = whole_ms / n;
+  state.counters["caught_up_ms"] = caught_up_ms / n;
+  state.counters["whole_caught_up_ms"] = whole_ms / n;
   state.counters["elements_alone_ms"] = alone_ms / n;
   state.counters["kept_over_copy"] = kept_ms / plain_ms;
   state.counters["changed_over_alone"] = changed_ms / alone_ms;
-  state.counters["rebuild_over_alone"] = (changed_ms - kept_ms) / alone_ms;
-  state.counters["whole_rebuild_over_alone"] = (whole_ms - kept_ms) / alone_ms;
+  state.counters["layer_share_over_alone"] = (changed_ms - kept_ms) / alone_ms;
+  state.counters["catch_up_share_over_alone"] = (caught_up_ms - kept_ms) / alone_ms;
 }
 BENCHMARK(BM_RepaintWithMarkupLayer)->Unit(benchmark::kMillisecond)->Iterations(3);
 

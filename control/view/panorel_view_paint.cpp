@@ -1,6 +1,6 @@
 // Painting the view: the page rendered once into the screen-sized page image (surround, shadow,
-// border, page, highlight), the stored markup layer over it, the copy to the window with the live
-// markup pass, 3D models, and regions drawn into other device contexts.
+// border, page, highlight), the copy to the window with the live markup pass, 3D models, and
+// regions drawn into other device contexts. The stored markup over the page is markup_layer_paint.
 #include <algorithm>
 
 #include "control/content/dib_canvas.h"
@@ -9,29 +9,13 @@
 #include "control/core/control_state.h"
 #include "control/core/format_settings.h"
 #include "control/core/number_conversions.h"
-#include "control/markup/markup_facade.h"
 #include "control/view/panorel_view.h"
-#include "gdi/ink_tiles.h"
+#include "control/view/selected_bitmap.h"
 #include "kernel/system_time.h"
 
 namespace lumen::control {
 
 namespace {
-
-// Selects a bitmap into a DC for the life of the object.
-class SelectedBitmap {
- public:
-  SelectedBitmap(HDC dc, HBITMAP bitmap) : dc_(dc), old_(bitmap ? SelectObject(dc, bitmap) : nullptr) {}
-  ~SelectedBitmap() {
-    if (old_) SelectObject(dc_, old_);
-  }
-  SelectedBitmap(const SelectedBitmap&) = delete;
-  SelectedBitmap& operator=(const SelectedBitmap&) = delete;
-
- private:
-  HDC dc_;
-  HGDIOBJ old_;
-};
 
 void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF color) {
   if (right <= left || bottom <= top) return;
@@ -76,25 +60,6 @@ void CPanorelView::DeletePageImage() {
   PageImageWidth = PageImageHeight = 0;
 }
 
-HDC CPanorelView::MarkupLayerDC() const {
-  if (!MarkupDisplay || !State || !State->Facade || !State->MarkupEnable || !Document) return nullptr;
-  // The layer DC holds the picture of the active markup document: this document's must be in it
-  // before the DC is measured or drawn into.
-  if (FAILED(State->Facade->SelectMarkupDocumentByName(Document->DocumentKey))) return nullptr;
-  HDC dc = nullptr;
-  if (FAILED(State->Facade->GetBackgroundDC(&dc)) || !dc) return nullptr;
-  // The layer needs a picture of its own as large as the page image.
-  BITMAP picture{};
-  HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
-  if (!bitmap || !GetObject(bitmap, sizeof(picture), &picture)) return nullptr;
-  if (picture.bmWidth >= PageImageWidth && picture.bmHeight >= PageImageHeight) return dc;
-  // A view larger than the screen: the layer grows with it.
-  if (FAILED(State->Facade->FitBackground(PageImageWidth, PageImageHeight))) return nullptr;
-  bitmap = GetCurrentObject(dc, OBJ_BITMAP);
-  if (!bitmap || !GetObject(bitmap, sizeof(picture), &picture)) return nullptr;
-  return picture.bmWidth >= PageImageWidth && picture.bmHeight >= PageImageHeight ? dc : nullptr;
-}
-
 void CPanorelView::OnDraw(CDC* dc) {
   if (!dc || !Document || !State) return;
   CRect client;
@@ -114,41 +79,12 @@ void CPanorelView::OnDraw(CDC* dc) {
       RenderPageImage(State->MemoryDC, client);
     }
     // The markup may have changed, or its document come, since the page image was rendered.
-    ComposeMarkupLayer(markup_dc, client);
-    CopyToWindow(dc, client, markup_dc);
+    if (markup_dc)
+      PaintPageWithMarkup(dc, client, markup_dc);
+    else
+      CopyToWindow(dc, client, nullptr);
   }
   LastPaintTime = GetTickCount();
-}
-
-void CPanorelView::ComposeMarkupLayer(HDC markup_dc, const CRect& client) {
-  if (!markup_dc || !PageImage || !Document) return;
-  HBITMAP picture = static_cast<HBITMAP>(GetCurrentObject(markup_dc, OBJ_BITMAP));
-  const MarkupLayerKey key{RenderCount, client.Width(), client.Height(), State->Facade->DrawStamp(), Document, picture};
-  // The layer picture is the markup document's, which another view of it may have composed since.
-  static const CPanorelView* last_composer = nullptr;
-  // Nothing the layer shows has changed: it is kept (a stamp of 0 is never kept).
-  if (key.stamp != 0 && key == ComposedLayer && last_composer == this) return;
-  // Over the same page image only the markup changed: the page comes back where anything was drawn
-  // into the layer since it was last composed (the markups, edit feedback, measure lines).
-  const bool same_page = last_composer == this && key.SamePage(ComposedLayer);
-  ComposedLayer = key;
-  last_composer = this;
-  HRGN inked = nullptr;
-  const bool inks_kept = lumen::gdi::TakeBitmapInk(picture, &inked);
-  {
-    SelectedBitmap selected(State->MemoryDC, PageImage);
-    const bool mend = same_page && inks_kept;
-    const int saved = mend ? SaveDC(markup_dc) : 0;
-    if (mend) SelectClipRgn(markup_dc, inked);
-    // Only the client's part of the layer is ever shown.
-    BitBlt(markup_dc, 0, 0, client.Width(), client.Height(), State->MemoryDC, 0, 0, SRCCOPY);
-    if (saved) RestoreDC(markup_dc, saved);
-  }
-  if (inked) DeleteObject(inked);
-  // From here on the layer's ink is kept; the page just put back is not ink.
-  lumen::gdi::TrackBitmapInk(picture);
-  lumen::gdi::TakeBitmapInk(picture, nullptr);
-  Document->DrawMarkups(markup_dc, 0, 0, BackgroundColor);
 }
 
 void CPanorelView::RenderPageImage(HDC memory_dc, const CRect& client) {

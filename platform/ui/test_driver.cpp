@@ -329,6 +329,15 @@ QImage TestDriver::Grab(HWND hwnd) {
   return w->widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+QImage TestDriver::GrabClient(HWND hwnd) {
+  detail::Window* w = detail::Find(hwnd);
+  if (!w) return {};
+  const POINT o = detail::ClientOrigin(w);
+  RECT client{};
+  ::GetClientRect(hwnd, &client);
+  return Grab(hwnd).copy(o.x, o.y, client.right - client.left, client.bottom - client.top);
+}
+
 lumen::ui::DialogResourceTemplate OwnerDrawnComboDialog(int id) {
   return DialogTemplate("Combo", 0, 0, 120, 90,
                         {ComboBox(id, 7, 7, 100, 100,

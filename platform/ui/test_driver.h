@@ -80,8 +80,9 @@ class TestDriver {
   // Serves events until `condition` holds; false after the timeout.
   bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 3000);
 
-  // What the window shows, as Qt paints it.
+  // What the window shows, as Qt paints it; the client area alone.
   QImage Grab(HWND hwnd);
+  QImage GrabClient(HWND hwnd);
   bool SavePng(HWND hwnd, const std::string& path);
   // Opens the drop-down list of combo box `id` of `dialog` and returns what the list shows, with the
   // rectangle of each entry in that picture; closes the list again. Null when there is no such combo.

@@ -1,5 +1,8 @@
-// The view's markup layer as it is mended after an edit: only where ink stood is the page put back,
-// and what the window then shows is, pixel for pixel, the page with every markup drawn afresh.
+// The view's stored markup after an edit: the paint draws it over the page image on the window, and
+// the layer, mended later only where ink stood, catches up. What the window shows and the layer
+// then holds are, pixel for pixel, the page with every markup drawn afresh.
+#include <QImage>
+
 #include <cstring>
 #include <vector>
 
@@ -86,19 +89,27 @@ class MarkupLayerTest : public ViewTest {
     BitBlt(canvas.dc(), 0, 0, client.Width(), client.Height(), source, 0, 0, SRCCOPY);
     GdiFlush();
     std::vector<uint32_t> pixels(size_t(client.Width()) * client.Height());
+    // The canvas keeps its rows bottom-up.
     for (int y = 0; y < client.Height(); ++y)
-      std::memcpy(&pixels[size_t(y) * client.Width()], canvas.bits() + size_t(y) * canvas.bytesPerRow(),
-                  size_t(client.Width()) * 4);
+      std::memcpy(&pixels[size_t(y) * client.Width()],
+                  canvas.bits() + size_t(client.Height() - 1 - y) * canvas.bytesPerRow(), size_t(client.Width()) * 4);
     for (uint32_t& p : pixels) p &= 0xFFFFFF;
     return pixels;
   }
-  // The layer as the last paint left it, and the page image with every markup drawn on it anew.
-  void ExpectLayerIsAFullDrawing(int step) {
-    view_->Invalidate(FALSE);
-    Paint();
-    HDC layer = nullptr;
-    ASSERT_EQ(facade_->GetBackgroundDC(&layer), S_OK);
-    const std::vector<uint32_t> shown = Pixels(layer);
+  // What the window shows of its client, as Qt draws it.
+  std::vector<uint32_t> Shown() {
+    CRect client;
+    view_->GetClientRect(&client);
+    const QImage image = driver_.GrabClient(view_->m_hWnd);
+    std::vector<uint32_t> pixels(size_t(client.Width()) * client.Height(), 0);
+    for (int y = 0; y < client.Height() && y < image.height(); ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+      for (int x = 0; x < client.Width() && x < image.width(); ++x) pixels[size_t(y) * client.Width() + x] = row[x] & 0xFFFFFF;
+    }
+    return pixels;
+  }
+  // The page image with every markup drawn on it anew.
+  std::vector<uint32_t> FullDrawing() {
     CRect client;
     view_->GetClientRect(&client);
     lumen::control::CDibCanvas fresh(client.Width(), client.Height(), 32);
@@ -108,13 +119,37 @@ class MarkupLayerTest : public ViewTest {
     SelectObject(image, old);
     DeleteDC(image);
     document_->DrawMarkups(fresh.dc(), 0, 0, view_->BackgroundColor);
-    const std::vector<uint32_t> want = Pixels(fresh.dc());
+    return Pixels(fresh.dc());
+  }
+  std::vector<uint32_t> Layer() {
+    HDC layer = nullptr;
+    EXPECT_EQ(facade_->GetBackgroundDC(&layer), S_OK);
+    return layer ? Pixels(layer) : std::vector<uint32_t>{};
+  }
+  void ExpectFullDrawing(const std::vector<uint32_t>& shown, const std::vector<uint32_t>& want, const char* what,
+                         int step) {
+    CRect client;
+    view_->GetClientRect(&client);
+    ASSERT_EQ(shown.size(), want.size()) << what;
     size_t differ = 0, first = 0;
     for (size_t i = 0; i < want.size(); ++i)
       if (shown[i] != want[i] && differ++ == 0) first = i;
-    EXPECT_EQ(differ, 0u) << "step " << step << ": first at (" << first % client.Width() << ", "
+    EXPECT_EQ(differ, 0u) << what << ", step " << step << ": first at (" << first % client.Width() << ", "
                           << first / client.Width() << "), " << std::hex << shown[first] << " where a full drawing has "
                           << want[first];
+  }
+  // A paint after the edit, then (when `catch_up`) one with nothing changed, which brings the layer
+  // up to what the window shows.
+  void ExpectWindowAndLayerAreAFullDrawing(int step, bool catch_up) {
+    view_->Invalidate(FALSE);
+    Paint();
+    const std::vector<uint32_t> want = FullDrawing();
+    ExpectFullDrawing(Shown(), want, "window", step);
+    if (!catch_up) return;
+    view_->Invalidate(FALSE);
+    Paint();
+    ExpectFullDrawing(Layer(), want, "layer", step);
+    ExpectFullDrawing(Shown(), want, "window from the layer", step);
   }
 
   CMarkupFacade* facade_ = nullptr;
@@ -122,8 +157,8 @@ class MarkupLayerTest : public ViewTest {
 };
 
 // Every kind of element on the page, then edit after edit (moved, resized, widened, recoloured,
-// deleted and brought back, hidden with its user, the view zoomed): after each the layer is what a
-// full drawing makes, so nothing an element left behind stays on screen.
+// deleted and brought back, hidden with its user, the view zoomed): after each the window and the
+// layer are what a full drawing makes, so nothing an element left behind stays on screen.
 TEST_F(MarkupLayerTest, AfterEveryEditTheLayerIsWhatAFullDrawingMakes) {
   std::vector<CMarkupEntity*> elements;
   for (const kinds::Kind& k : kinds::AllKinds()) {
@@ -133,7 +168,7 @@ TEST_F(MarkupLayerTest, AfterEveryEditTheLayerIsWhatAFullDrawingMakes) {
     ASSERT_NE(e, nullptr) << kinds::NameOf(k);
     elements.push_back(e);
   }
-  ExpectLayerIsAFullDrawing(-1);
+  ExpectWindowAndLayerAreAFullDrawing(-1, true);
 
   uint32_t seed = 7;
   auto next = [&](int range) {
@@ -153,13 +188,38 @@ TEST_F(MarkupLayerTest, AfterEveryEditTheLayerIsWhatAFullDrawingMakes) {
     if (step == 80) ASSERT_EQ(facade_->SetUserVisible(0, 0), S_OK);
     if (step == 81) ASSERT_EQ(facade_->SetUserVisible(0, 1), S_OK);
     if (step == 120) view_->SetZoom(0.6);
-    ExpectLayerIsAFullDrawing(step);
+    // The layer catches up after one edit, or after several drawn on the window only.
+    ExpectWindowAndLayerAreAFullDrawing(step, step % 3 != 1);
     if (HasFailure()) break;
   }
   HDC layer = nullptr;
   ASSERT_EQ(facade_->GetBackgroundDC(&layer), S_OK);
   EXPECT_TRUE(lumen::gdi::TakeBitmapInk(static_cast<HBITMAP>(GetCurrentObject(layer, OBJ_BITMAP)), nullptr))
       << "the layer keeps where its ink lies";
+}
+
+// An element moved while measuring and painted on the window only; the measure tool then erases
+// its rubber band with the layer, which first catches up (the tool and markup input each bring it
+// up): the element is shown where it went, not where it was.
+TEST_F(MarkupLayerTest, TheMeasureBandAfterAnEditErasesWithTheMarkupAsShown) {
+  CMarkupEntity* e = Add(kinds::Kind{"filled_rectangle", 4, 0, 1}, 0);
+  ASSERT_NE(e, nullptr);
+  ExpectWindowAndLayerAreAFullDrawing(-1, true);
+  view_->SendMessage(WM_COMMAND, CPanorelView::kCmdMeasure, 0);
+  ASSERT_EQ(view_->MouseMode, CPanorelView::kModeMeasure);
+  // The band and its arrows stay in the bottom rows, far from the element.
+  driver_.Click(view_->m_hWnd, 700, 760);
+  Shift(e, 3 * kCellWidth, 2 * kCellHeight, true);
+  ExpectWindowAndLayerAreAFullDrawing(0, false);
+  driver_.MouseMove(view_->m_hWnd, 900, 770);
+  driver_.MouseMove(view_->m_hWnd, 950, 765);
+  CRect client;
+  view_->GetClientRect(&client);
+  const size_t above_band = size_t(client.Width()) * 700;
+  std::vector<uint32_t> shown = Shown(), want = FullDrawing();
+  ASSERT_GE(want.size(), above_band);
+  shown.resize(above_band), want.resize(above_band);
+  ExpectFullDrawing(shown, want, "window during the measure", 1);
 }
 
 }  // namespace
