@@ -58,13 +58,15 @@ class ProgressRecorder : public lumen::ComObject<IBindStatusCallback> {
   struct Call {
     ULONG progress, progress_max, status;
   };
-  explicit ProgressRecorder(size_t abort_at = 0) : abort_at_(abort_at) {}
+  // Answers E_ABORT at the call numbered abort_at (from 1), or at the first call of abort_on_status.
+  explicit ProgressRecorder(size_t abort_at = 0, ULONG abort_on_status = 0)
+      : abort_at_(abort_at), abort_on_status_(abort_on_status) {}
   HRESULT OnStartBinding(DWORD, IBinding*) override { return S_OK; }
   HRESULT GetPriority(LONG*) override { return E_NOTIMPL; }
   HRESULT OnLowResource(DWORD) override { return S_OK; }
   HRESULT OnProgress(ULONG progress, ULONG progress_max, ULONG status, LPCWSTR) override {
     calls.push_back({progress, progress_max, status});
-    return calls.size() == abort_at_ ? E_ABORT : S_OK;
+    return calls.size() == abort_at_ || (abort_on_status_ != 0 && status == abort_on_status_) ? E_ABORT : S_OK;
   }
   HRESULT OnStopBinding(HRESULT, LPCWSTR) override { return S_OK; }
   HRESULT GetBindInfo(DWORD*, BINDINFO*) override { return E_NOTIMPL; }
@@ -74,6 +76,7 @@ class ProgressRecorder : public lumen::ComObject<IBindStatusCallback> {
 
  private:
   size_t abort_at_;
+  ULONG abort_on_status_;
 };
 
 class UrlCacheTest : public ::testing::Test {
@@ -257,8 +260,11 @@ TEST_F(UrlCacheTest, TheCallbackHearsTheBytesAndCancelsAsTheyCome) {
   EXPECT_EQ(data.progress_max, 12u);
 
   std::ofstream(target, std::ios::trunc) << "old content";
-  ProgressRecorder cancel_at_data(whole.calls.size() - 1);
+  // By status, not by count: on a busy machine the waits before the data may be asked more often.
+  ProgressRecorder cancel_at_data(0, BINDSTATUS_DOWNLOADINGDATA);
   EXPECT_EQ(URLDownloadToFileA(nullptr, server_.Url("/doc.txt").c_str(), target.c_str(), 0, &cancel_at_data), E_ABORT);
+  ASSERT_FALSE(cancel_at_data.calls.empty());
+  EXPECT_EQ(cancel_at_data.calls.back().status, static_cast<ULONG>(BINDSTATUS_DOWNLOADINGDATA));
   EXPECT_EQ(ReadFile(target), "old content");
   size_t files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(home_.path())) ++files;
