@@ -190,6 +190,30 @@ RGBQUAD Quad(COLORREF c) { return RGBQUAD{GetBValue(c), GetGValue(c), GetRValue(
 
 bool DarkPaper(COLORREF paper) { return GetRValue(paper) < 30 && GetGValue(paper) < 30 && GetBValue(paper) < 30; }
 
+// The header and colour table of an 8-bit gray work image of vw x vh pixels: the device's grays
+// ending in the paper at 255, and with `keepInk` the ink at 0.
+void StoreGrayWorkHeader(uint8_t* dib, int vw, int vh, DWORD sizeImage, HDC dc, const BlockDrawParams& p,
+                         bool keepInk) {
+  BITMAPINFOHEADER h{};
+  h.biSize = 40;
+  h.biWidth = vw;
+  h.biHeight = vh;
+  h.biPlanes = 1;
+  h.biBitCount = 8;
+  h.biCompression = BI_RGB;
+  h.biSizeImage = sizeImage;
+  StoreInfoHeader(dib, h);
+  RGBQUAD table[256];
+  const COLORREF paper = p.BackgroundColor & 0xFFFFFF;
+  BuildGrayPalette(dc, table, DarkPaper(paper));
+  table[255] = Quad(paper);
+  if (keepInk) table[0] = Quad(p.MonochromeColor);
+  for (int i = 0; i < 256; ++i) {
+    uint8_t* e = dib + 40 + 4 * i;
+    e[0] = table[i].rgbBlue, e[1] = table[i].rgbGreen, e[2] = table[i].rgbRed, e[3] = 0;
+  }
+}
+
 // A packed DIB in global memory, locked while held and freed with it.
 class LockedDib {
  public:
@@ -746,24 +770,7 @@ HRESULT CRasterBlock::DrawRunsGray(HDC dc, int x, int y, int width, int height, 
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
-  BITMAPINFOHEADER h{};
-  h.biSize = 40;
-  h.biWidth = vw;
-  h.biHeight = vh;
-  h.biPlanes = 1;
-  h.biBitCount = 8;
-  h.biCompression = BI_RGB;
-  h.biSizeImage = DWORD(stride * size_t(vh));
-  StoreInfoHeader(dib.data(), h);
-  RGBQUAD table[256];
-  const COLORREF paper = p.BackgroundColor & 0xFFFFFF;
-  BuildGrayPalette(dc, table, DarkPaper(paper));
-  table[255] = Quad(paper);
-  if (p.KeepColors) table[0] = Quad(p.MonochromeColor);
-  for (int i = 0; i < 256; ++i) {
-    uint8_t* e = dib.data() + 40 + 4 * i;
-    e[0] = table[i].rgbBlue, e[1] = table[i].rgbGreen, e[2] = table[i].rgbRed, e[3] = 0;
-  }
+  StoreGrayWorkHeader(dib.data(), vw, vh, DWORD(stride * size_t(vh)), dc, p, p.KeepColors != 0);
   uint8_t* rows = dib.data() + bitsOffset;
 
   // Each destination pixel covers a cell of source pixels and loses a step for each black one.
@@ -1061,22 +1068,7 @@ HGLOBAL CRasterBlock::RenderRunsRotated(const BlockDrawParams& p, int width, int
     GlobalFree(handle);
     return nullptr;
   }
-  BITMAPINFOHEADER h{};
-  h.biSize = 40;
-  h.biWidth = vw;
-  h.biHeight = vh;
-  h.biPlanes = 1;
-  h.biBitCount = 8;
-  h.biCompression = BI_RGB;
-  StoreInfoHeader(dib, h);
-  RGBQUAD table[256];
-  const COLORREF paper = p.BackgroundColor & 0xFFFFFF;
-  BuildGrayPalette(p.Dc, table, DarkPaper(paper));
-  table[255] = Quad(paper);
-  for (int i = 0; i < 256; ++i) {
-    uint8_t* e = dib + 40 + 4 * i;
-    e[0] = table[i].rgbBlue, e[1] = table[i].rgbGreen, e[2] = table[i].rgbRed, e[3] = 0;
-  }
+  StoreGrayWorkHeader(dib, vw, vh, 0, p.Dc, p, false);
   uint8_t* rows = dib + bitsOffset;
   std::memset(rows, 255, stride * size_t(vh));
 
