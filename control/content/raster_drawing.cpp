@@ -265,13 +265,9 @@ HGLOBAL CopyDib(const BITMAPINFOHEADER* header, const void* bits, bool mirror) {
   PackedDibLayout l;
   if (!header || !bits || !ReadDibLayout(header, &l)) return nullptr;
   if (l.headerSize != 40 || l.compression != BI_RGB || l.height <= 0 || l.planes != 1) return nullptr;
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, l.bitsOffset + l.imageBytes);
-  if (!h) return nullptr;
-  auto* out = static_cast<uint8_t*>(GlobalLock(h));
-  if (!out) {
-    GlobalFree(h);
-    return nullptr;
-  }
+  HGLOBAL h = nullptr;
+  uint8_t* out = NewLockedGlobal(GMEM_MOVEABLE, l.bitsOffset + l.imageBytes, &h);
+  if (!out) return nullptr;
   std::memcpy(out, header, l.bitsOffset);
   const auto* in = static_cast<const uint8_t*>(bits);
   uint8_t* rows = out + l.bitsOffset;
@@ -1061,13 +1057,9 @@ HGLOBAL CRasterBlock::RenderRunsRotated(const BlockDrawParams& p, int width, int
   const size_t stride = size_t((int64_t(vw) * 8 + 31) / 32 * 4);
   if (stride * size_t(vh) > kMaxWorkImageBytes) return nullptr;
   const size_t bitsOffset = 40 + 256 * 4;
-  HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE, bitsOffset + stride * size_t(vh));
-  if (!handle) return nullptr;
-  auto* dib = static_cast<uint8_t*>(GlobalLock(handle));
-  if (!dib) {
-    GlobalFree(handle);
-    return nullptr;
-  }
+  HGLOBAL handle = nullptr;
+  uint8_t* dib = NewLockedGlobal(GMEM_MOVEABLE, bitsOffset + stride * size_t(vh), &handle);
+  if (!dib) return nullptr;
   StoreGrayWorkHeader(dib, vw, vh, 0, p.Dc, p, false);
   uint8_t* rows = dib + bitsOffset;
   std::memset(rows, 255, stride * size_t(vh));
