@@ -419,6 +419,19 @@ class CDocumentFile {
   struct StreamPrologue;
   // The engine document when the document has one.
   IKvEngineDocument* Engine() const { return EngineDocument.get(); }
+  // The number of one kind of item on the current page: the engine's count where it draws the
+  // document, else the size of `items` on the current content page; 0 for an overlay.
+  template <class Items>
+  int CountOnPage(HRESULT (IKvEngineDocument::*engine_count)(LONG*), Items lumen::control::CContentPage::*items) const {
+    if (OverlayWindow) return 0;
+    if (IKvEngineDocument* engine = Engine()) {
+      LONG count = 0;
+      (engine->*engine_count)(&count);
+      return count;
+    }
+    const lumen::control::CContentPage* page = CurrentContentPage();
+    return page ? static_cast<int>((page->*items).size()) : 0;
+  }
   int PageSlot(int layout, int page) const;
   // Makes `page` of the engine document the current one and takes its values; 0 if the engine refuses it.
   int LoadEnginePage(IKvEngineDocument& engine, int page);
