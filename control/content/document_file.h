@@ -441,6 +441,18 @@ class CDocumentFile {
   // cannot (a page that fails to read stays in the table, failed, so that nobody waits for it).
   lumen::control::CContentPage* ReadNewPage(CLayoutInfo& layout, int slot);
   int ReadStreamPrologue(StreamPrologue* prologue, bool page_reply, bool keep);
+  // Takes the description a stream's prologue gives: version, source, sizes, names and type.
+  void TakeStreamPrologue(StreamPrologue& prologue, const std::string& path);
+  // Asks for the password of a protected stream until its CRC matches; false when the user gives up.
+  bool StreamPasswordGiven();
+  // Reads the stream's `count` layout records and, but for a page reply, their page positions.
+  bool ReadStreamLayouts(int32_t count, bool page_reply);
+  // Takes the format settings of the document's filter and, for a 3D model, the starting view;
+  // false when there are none.
+  bool TakeFormatSettings();
+  // Makes the markup document of `key`, with the configured markup files if there are any; one
+  // that cannot be made does not fail the open.
+  void OpenMarkupDocument(const std::string& key);
   int RequestPage(int layout, int page);
   int PositionStream(int layout, int page, lumen::control::CContentPage* object);
   int ReadFirstBlock(lumen::control::CContentPage* page, int32_t code);
