@@ -907,6 +907,115 @@ struct BandBitmap {
   bool ok() const { return bitmap && (!wantMemory || memory); }
 };
 
+// The text and background colours of a DC, put back when the walk ends.
+class KeptTextColors {
+ public:
+  explicit KeptTextColors(HDC dc) : dc_(dc), text_(GetTextColor(dc)), back_(GetBkColor(dc)) {}
+  ~KeptTextColors() {
+    SetTextColor(dc_, text_);
+    SetBkColor(dc_, back_);
+  }
+  KeptTextColors(const KeptTextColors&) = delete;
+  KeptTextColors& operator=(const KeptTextColors&) = delete;
+
+ private:
+  HDC dc_;
+  COLORREF text_, back_;
+};
+
+// The band of a walk: its bits, where it lies on the destination and how it goes onto the DC.
+struct Band {
+  HDC dc;
+  int x, y;       // the destination's corner
+  RECT part;      // the visible part of the destination
+  size_t rowBytes;
+  int64_t rows;   // how many rows the band holds
+  std::vector<uint8_t>& bits;
+  const BandBitmap& target;
+  BandInk colors;
+  DWORD rop, secondRop;
+  int64_t top = 0;  // the destination row of the band's first row
+
+  // Draws the band's first `count` rows, as far as they lie in the visible part.
+  void Draw(int64_t count) {
+    const int64_t r0 = std::max<int64_t>(top, part.top), r1 = std::min<int64_t>(top + count, part.bottom);
+    if (r0 >= r1) return;
+    uint8_t* data = bits.data() + size_t(r0 - top) * rowBytes;
+    const size_t bytes = size_t(r1 - r0) * rowBytes;
+    if (colors.invert) InvertWords(bytes, data);
+    SetBitmapBits(target.bitmap, DWORD(bytes), data);
+    if (colors.invert) InvertWords(bytes, data);
+    const int vw = part.right - part.left, bx = x + part.left, by = int(y + r0), bh = int(r1 - r0);
+    if (colors.transparent) {
+      DrawTransparentBitmap(dc, target.bitmap, bx, by, vw, bh, kWhite, colors.ink);
+      return;
+    }
+    BitBlt(dc, bx, by, vw, bh, target.memory, 0, 0, rop);
+    if (secondRop != DWORD(-1)) {
+      COLORREF text = SetTextColor(dc, ~colors.paper & 0xFFFFFF);
+      BitBlt(dc, bx, by, vw, bh, target.memory, 0, 0, secondRop);
+      SetTextColor(dc, text);
+    }
+  }
+  // Draws the band down to the destination row `newTop` and moves it there, keeping the rows the
+  // old band and the new one share.
+  void MoveTo(int64_t newTop) {
+    const int64_t keep = std::max<int64_t>(0, top + rows - newTop);
+    Draw(std::min(rows, newTop - top));
+    if (keep > 0) std::memmove(bits.data(), bits.data() + size_t(newTop - top) * rowBytes, size_t(keep) * rowBytes);
+    std::memset(bits.data() + size_t(keep) * rowBytes, 0, size_t(rows - keep) * rowBytes);
+    top = newTop;
+  }
+  // Sets the columns [a, b) of the visible part in the destination rows [from, to).
+  void Set(int64_t from, int64_t to, int a, int b) {
+    for (int64_t r = from; r < to; ++r) SetBits(bits.data() + size_t(r - top) * rowBytes, a, b);
+  }
+  // Draws the band and those after it down to the last visible row of a destination `height` rows
+  // high, paper where no source row reached; from the visible part's top when no row was drawn.
+  void DrawRest(bool started, int height) {
+    if (!started) top = std::max<int64_t>(0, part.top);
+    for (;;) {
+      Draw(std::min<int64_t>(rows, int64_t(height) - top));
+      top += rows;
+      if (top >= std::min<int64_t>(height, part.bottom)) break;
+      std::memset(bits.data(), 0, bits.size());
+    }
+  }
+};
+
+// Where the runs of a source row go across the destination: their columns scaled in 16.16 fixed
+// point, or in doubles for a whole strip, cut to the destination and its visible part.
+struct RunColumns {
+  bool whole, thin;
+  double sx;
+  int64_t fixed;
+  int firstColumn, width;
+  RECT part;
+
+  // The columns [*a, *b) of the visible part the run [s, e) of the source row drawn from the
+  // destination row `top` covers; false for none.
+  bool Place(int s, int e, int64_t top, int64_t* a, int64_t* b) const {
+    if (whole) {
+      *a = int64_t(std::trunc((s - firstColumn) * sx));
+      *b = int64_t(std::trunc((e - firstColumn) * sx));
+    } else {
+      *a = ((int64_t(s) - firstColumn) * fixed) >> 16;
+      *b = ((int64_t(e) - firstColumn) * fixed) >> 16;
+    }
+    // Runs wholly left of the first column end at or before column 0.
+    if (*a >= width || *b < 0 || (*b == 0 && *a < 0)) return false;
+    *a = std::max<int64_t>(*a, 0);
+    *b = std::min<int64_t>(*b, width);
+    if (*a == *b) {
+      if (thin && (top & 1)) return false;
+      *b = *a + 1;
+    }
+    *a = std::max<int64_t>(*a, part.left) - part.left;
+    *b = std::min<int64_t>(*b, part.right) - part.left;
+    return *a < *b;
+  }
+};
+
 }  // namespace
 
 HRESULT CRasterBlock::WalkBands(HDC dc, int x, int y, int width, int height, int firstColumn, int firstRow,
@@ -922,240 +1031,213 @@ HRESULT CRasterBlock::WalkBands(HDC dc, int x, int y, int width, int height, int
   if (rowsPerSource == 0) rowsPerSource = 1;
   const int64_t bandRows = BandRowsFor(part, height, rowBytes, rowsPerSource, whole);
   if (rowBytes * size_t(bandRows) > kMaxBandBytes) return E_OUTOFMEMORY;
-  std::vector<uint8_t> band;
+  std::vector<uint8_t> bits;
   try {
-    band.assign(rowBytes * size_t(bandRows), 0);
+    bits.assign(rowBytes * size_t(bandRows), 0);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
 
   if (p.Overlay) rop = SRCINVERT, secondRop = DSTINVERT;
-  const COLORREF oldText = GetTextColor(dc), oldBk = GetBkColor(dc);
+  const KeptTextColors kept(dc);
   const BandInk colors = SetBandInk(dc, p, transparent, whole);
-  const COLORREF ink = colors.ink, paper = colors.paper;
-  const bool invert = colors.invert;
-  transparent = colors.transparent;
-  const BandBitmap target(dc, vw, int(bandRows), !transparent);
-  if (!target.ok()) {
-    SetTextColor(dc, oldText);
-    SetBkColor(dc, oldBk);
-    return E_FAIL;
-  }
-  HBITMAP bitmap = target.bitmap;
-  HDC memory = target.memory;
-
-  // Draws the band rows [top, top + rows) that lie in the visible part.
-  auto drawBand = [&](int64_t bandTop, int64_t rows) {
-    const int64_t r0 = std::max<int64_t>(bandTop, part.top), r1 = std::min<int64_t>(bandTop + rows, part.bottom);
-    if (r0 >= r1) return;
-    uint8_t* data = band.data() + size_t(r0 - bandTop) * rowBytes;
-    const size_t bytes = size_t(r1 - r0) * rowBytes;
-    if (invert) InvertWords(bytes, data);
-    SetBitmapBits(bitmap, DWORD(bytes), data);
-    if (invert) InvertWords(bytes, data);
-    const int bx = x + part.left, by = int(y + r0), bh = int(r1 - r0);
-    if (transparent) {
-      DrawTransparentBitmap(dc, bitmap, bx, by, vw, bh, kWhite, ink);
-      return;
-    }
-    BitBlt(dc, bx, by, vw, bh, memory, 0, 0, rop);
-    if (secondRop != DWORD(-1)) {
-      COLORREF text = SetTextColor(dc, ~paper & 0xFFFFFF);
-      BitBlt(dc, bx, by, vw, bh, memory, 0, 0, secondRop);
-      SetTextColor(dc, text);
-    }
-  };
-
-  const int64_t fixed = int64_t(sx * 65536.0);
-  const bool mirror = p.FlipX != 0, flip = p.FlipY != 0;
+  const BandBitmap target(dc, vw, int(bandRows), !colors.transparent);
+  if (!target.ok()) return E_FAIL;
+  Band band{dc, x, y, part, rowBytes, bandRows, bits, target, colors, rop, secondRop};
   // Normal drawing keeps two of the source rows that fall on one destination row; preserving black
   // and scaling to gray keep them all.
   const bool thin = p.RasterScaleType == 0 && !whole;
+  const RunColumns columns{whole, thin, sx, int64_t(sx * 65536.0), firstColumn, width, part};
+  const bool mirror = p.FlipX != 0, flip = p.FlipY != 0;
   bool started = false;
-  int64_t bandTop = 0;
   int64_t lastRow = INT64_MIN;
   int sameRow = 0;
   double position = 0.0;
   for (int64_t row = firstRow; row <= int64_t(height_) - 1; ++row, position += sy) {
     const int64_t o = int64_t(position);
     if (whole ? o > height : o >= height) break;
-    if (o == lastRow) {
-      ++sameRow;
-    } else {
-      lastRow = o;
-      sameRow = 1;
-    }
+    sameRow = o == lastRow ? sameRow + 1 : 1;
+    lastRow = o;
     const int64_t top = std::max<int64_t>(0, o - half);
     const int64_t bottom = std::min<int64_t>(top + rowsPerSource, height);
     if (bottom <= part.top) continue;
     if (top >= part.bottom) break;
-    if (!started) {
-      started = true;
-      bandTop = top;
-    }
-    if (bottom > bandTop + bandRows) {
-      const int64_t keep = std::max<int64_t>(0, bandTop + bandRows - top);
-      drawBand(bandTop, std::min(bandRows, top - bandTop));
-      if (keep > 0) std::memmove(band.data(), band.data() + size_t(top - bandTop) * rowBytes, size_t(keep) * rowBytes);
-      std::memset(band.data() + size_t(keep) * rowBytes, 0, size_t(bandRows - keep) * rowBytes);
-      bandTop = top;
-    }
+    if (!started) started = true, band.top = top;
+    if (bottom > band.top + bandRows) band.MoveTo(top);
     if (thin && sameRow > 2) continue;
     const int64_t from = std::max<int64_t>(top, part.top), to = std::min<int64_t>(bottom, part.bottom);
     ForEachRun(int32_t(std::max<int64_t>(row, -1)), mirror, flip, [&](int s, int e) {
       int64_t a, b;
-      if (whole) {
-        a = int64_t(std::trunc((s - firstColumn) * sx));
-        b = int64_t(std::trunc((e - firstColumn) * sx));
-      } else {
-        a = ((int64_t(s) - firstColumn) * fixed) >> 16;
-        b = ((int64_t(e) - firstColumn) * fixed) >> 16;
-      }
-      // Runs wholly left of the first column end at or before column 0.
-      if (a >= width || b < 0 || (b == 0 && a < 0)) return true;
-      a = std::max<int64_t>(a, 0);
-      b = std::min<int64_t>(b, width);
-      if (a == b) {
-        if (thin && (top & 1)) return true;
-        b = a + 1;
-      }
-      a = std::max<int64_t>(a, part.left) - part.left;
-      b = std::min<int64_t>(b, part.right) - part.left;
-      if (a >= b) return true;
-      for (int64_t r = from; r < to; ++r) SetBits(band.data() + size_t(r - bandTop) * rowBytes, int(a), int(b));
+      if (columns.Place(s, e, top, &a, &b)) band.Set(from, to, int(a), int(b));
       return true;
     });
   }
-  // The rest of the destination down to its last visible row, paper where no source row reaches.
-  if (!started) bandTop = std::max<int64_t>(0, part.top);
-  for (;;) {
-    drawBand(bandTop, std::min<int64_t>(bandRows, int64_t(height) - bandTop));
-    bandTop += bandRows;
-    if (bandTop >= std::min<int64_t>(height, part.bottom)) break;
-    std::memset(band.data(), 0, band.size());
-  }
-
-  SetTextColor(dc, oldText);
-  SetBkColor(dc, oldBk);
+  band.DrawRest(started, height);
   return S_OK;
 }
+
+namespace {
+
+// The gray work image a turned bilevel picture is drawn into: only the window `part` of the whole
+// width x height picture, every pixel paper.
+struct TurnedImage {
+  HGLOBAL handle = nullptr;
+  uint8_t* rows = nullptr;
+  RECT part{};
+  size_t stride = 0;
+
+  // False, with nothing held, when the window is empty or the image too large or not to be had.
+  bool Make(const BlockDrawParams& p, int width, int height, const RECT* window) {
+    part = RECT{0, 0, width, height};
+    if (window) {
+      part.left = std::max<LONG>(part.left, window->left);
+      part.top = std::max<LONG>(part.top, window->top);
+      part.right = std::min<LONG>(part.right, window->right);
+      part.bottom = std::min<LONG>(part.bottom, window->bottom);
+    }
+    if (part.left >= part.right || part.top >= part.bottom) return false;
+    const int vw = part.right - part.left, vh = part.bottom - part.top;
+    stride = size_t((int64_t(vw) * 8 + 31) / 32 * 4);
+    if (stride * size_t(vh) > kMaxWorkImageBytes) return false;
+    const size_t bitsOffset = 40 + 256 * 4;
+    uint8_t* dib = NewLockedGlobal(GMEM_MOVEABLE, bitsOffset + stride * size_t(vh), &handle);
+    if (!dib) return false;
+    StoreGrayWorkHeader(dib, vw, vh, 0, p.Dc, p, false);
+    rows = dib + bitsOffset;
+    std::memset(rows, 255, stride * size_t(vh));
+    return true;
+  }
+  // Inks the pixel (px, py) of the whole picture, rows from the top, when it lies in the window: black,
+  // or a step darker for a gray image.
+  void Mark(int64_t px, int64_t py, bool gray, int step) const {
+    if (px < part.left || px >= part.right || py < part.top || py >= part.bottom) return;
+    uint8_t& v = rows[size_t(part.bottom - 1 - py) * stride + size_t(px - part.left)];
+    v = gray ? uint8_t(std::max(1, int(v) - step)) : 0;
+  }
+};
+
+// How the runs of a bilevel picture land on the turned image: scaled to the device first, then
+// turned about the centres of both pictures.
+struct RunTurn {
+  const TurnedImage& image;
+  int width, height;      // the turned picture
+  double hw, hh;          // half the source picture
+  double xScale, yScale;
+  double sn, cs;
+  bool gray, bars, horizontal, vertical;
+  int step;
+
+  RunTurn(const TurnedImage& on, int w, int h, int sourceWidth, int sourceHeight, const BlockDrawParams& p,
+          double angle, double xs, double ys)
+      : image(on), width(w), height(h), hw(sourceWidth / 2.0), hh(sourceHeight / 2.0), xScale(xs), yScale(ys),
+        gray(p.RasterScaleType == 1 && ys < 0.5), step(0) {
+    if (gray) {
+      const int64_t n = std::clamp<int64_t>(int64_t(1.0 / yScale), 1, int64_t(1) << 20);
+      step = int(256 / (2 * n));
+      if (step == 0) step = 4;
+    }
+    SinCosDegrees(-angle, &sn, &cs);
+    // Turned by a quarter or half turn, each source row fills the device rows (or columns) its height
+    // covers, so that an enlarged picture has no gaps and a full-size one is not thickened.
+    bars = !gray && yScale >= 1.0;
+    const double cls = std::fabs(std::floor(angle));
+    horizontal = cls == 0 || cls == 180, vertical = cls == 90 || cls == 270;
+  }
+
+  void Mark(int64_t px, int64_t py) const { image.Mark(px, py, gray, step); }
+  void MarkSpan(int64_t x0, int64_t x1, int64_t y0, int64_t y1) const {
+    const RECT& part = image.part;
+    x0 = std::max<int64_t>(x0, part.left), x1 = std::min<int64_t>(x1, part.right);
+    y0 = std::max<int64_t>(y0, part.top), y1 = std::min<int64_t>(y1, part.bottom);
+    for (int64_t yy = y0; yy < y1; ++yy)
+      for (int64_t xx = x0; xx < x1; ++xx) Mark(xx, yy);
+  }
+  // The device rows (or columns) [from, to) a source row centred at `centre` covers.
+  void Across(double centre, int64_t* from, int64_t* to) const {
+    *from = int64_t(std::ceil(centre - yScale / 2 - 0.5));
+    *to = int64_t(std::ceil(centre + yScale / 2 - 0.5));
+    if (!bars || *to <= *from) *from = int64_t(std::floor(centre)), *to = *from + 1;
+  }
+
+  // The run [s, e) of the source row whose centre lies yr device rows below the picture's centre.
+  void MarkRun(int s, int e, double yr) const {
+    // Pixel rows are taken at their centres and both pictures turn about their exact centres, so that
+    // a quarter or half turn moves every pixel onto a pixel and none falls off the edge.
+    const double cx = width / 2.0, cy = height / 2.0;
+    const double xs = (s - hw) * xScale, xe = (e - hw) * xScale;
+    const double fx1 = xs * cs - yr * sn + cx, fy1 = xs * sn + yr * cs + cy;
+    const double fx2 = xe * cs - yr * sn + cx, fy2 = xe * sn + yr * cs + cy;
+    const int64_t x1 = int64_t(std::floor(fx1)), y1 = int64_t(std::floor(fy1));
+    const int64_t x2 = int64_t(std::floor(fx2)), y2 = int64_t(std::floor(fy2));
+    if ((x1 < 0 && x2 < 0) || (x1 > width && x2 > width) || (y1 < 0 && y2 < 0) || (y1 > height && y2 > height))
+      return;
+    if (horizontal) {
+      // The run's pixels [start, end) become the columns between its end points, at least one.
+      int64_t a = std::min(x1, x2), b = std::max(x1, x2);
+      if (b <= 0 || y1 < 0 || y1 >= height) return;
+      b = std::max(b, a + 1);
+      int64_t r0, r1;
+      Across(fy1, &r0, &r1);
+      MarkSpan(a, b, r0, r1);
+    } else if (vertical) {
+      if (x1 < 0 || x1 >= width) return;
+      int64_t a = std::min(y1, y2), b = std::max(y1, y2);
+      b = std::max(b, a + 1);
+      int64_t c0, c1;
+      Across(fx1, &c0, &c1);
+      MarkSpan(c0, c1, a, b);
+    } else {
+      MarkLine(x1, y1, x2, y2);
+    }
+  }
+
+  // A digital line from the first end point: each step moves the longer coordinate by one and the
+  // shorter one whenever the error (starting at 0, growing by the shorter length) reaches the longer
+  // length. Point i so lies at shorter + floor((i + 1) x shorter / longer), which lets the walk start
+  // and end where the longer coordinate enters and leaves the window.
+  void MarkLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const {
+    const RECT& part = image.part;
+    const int64_t dx = std::llabs(x2 - x1), dy = std::llabs(y2 - y1);
+    const int64_t sxs = x2 > x1 ? 1 : x2 < x1 ? -1 : 0, sys = y2 > y1 ? 1 : y2 < y1 ? -1 : 0;
+    const bool xLonger = dx >= dy;
+    const int64_t longer = xLonger ? dx : dy, shorter = xLonger ? dy : dx;
+    const int64_t l0 = xLonger ? x1 : y1, s0 = xLonger ? y1 : x1;
+    const int64_t ls = xLonger ? sxs : sys, ss = xLonger ? sys : sxs;
+    const int64_t lo = xLonger ? part.left : part.top, hi = (xLonger ? part.right : part.bottom) - 1;
+    int64_t first = 0, last = longer;
+    if (ls > 0) first = std::max(first, lo - l0), last = std::min(last, hi - l0);
+    if (ls < 0) first = std::max(first, l0 - hi), last = std::min(last, l0 - lo);
+    for (int64_t i = first; i <= last; ++i) {
+      const int64_t moved = longer > 0 ? int64_t(__int128(i + 1) * shorter / longer) : 0;
+      const int64_t l = l0 + ls * i, s2 = s0 + ss * moved;
+      if (xLonger)
+        Mark(l, s2);
+      else
+        Mark(s2, l);
+    }
+  }
+};
+
+}  // namespace
 
 HGLOBAL CRasterBlock::RenderRunsRotated(const BlockDrawParams& p, int width, int height, double angle, double xScale,
                                         double yScale, const RECT* window) {
   if (!HasRunLists()) return nullptr;
   if (width <= 0 || height <= 0 || !std::isfinite(angle) || !UsableScale(xScale) || !UsableScale(yScale))
     return nullptr;
-  RECT part{0, 0, width, height};
-  if (window) {
-    part.left = std::max<LONG>(part.left, window->left);
-    part.top = std::max<LONG>(part.top, window->top);
-    part.right = std::min<LONG>(part.right, window->right);
-    part.bottom = std::min<LONG>(part.bottom, window->bottom);
-  }
-  if (part.left >= part.right || part.top >= part.bottom) return nullptr;
-  const int vw = part.right - part.left, vh = part.bottom - part.top;
-  const size_t stride = size_t((int64_t(vw) * 8 + 31) / 32 * 4);
-  if (stride * size_t(vh) > kMaxWorkImageBytes) return nullptr;
-  const size_t bitsOffset = 40 + 256 * 4;
-  HGLOBAL handle = nullptr;
-  uint8_t* dib = NewLockedGlobal(GMEM_MOVEABLE, bitsOffset + stride * size_t(vh), &handle);
-  if (!dib) return nullptr;
-  StoreGrayWorkHeader(dib, vw, vh, 0, p.Dc, p, false);
-  uint8_t* rows = dib + bitsOffset;
-  std::memset(rows, 255, stride * size_t(vh));
-
-  const bool gray = p.RasterScaleType == 1 && yScale < 0.5;
-  int step = 0;
-  if (gray) {
-    const int64_t n = std::clamp<int64_t>(int64_t(1.0 / yScale), 1, int64_t(1) << 20);
-    step = int(256 / (2 * n));
-    if (step == 0) step = 4;
-  }
-  double sn, cs;
-  SinCosDegrees(-angle, &sn, &cs);
-  // Pixel rows are taken at their centres and both pictures turn about their exact centres, so that
-  // a quarter or half turn moves every pixel onto a pixel and none falls off the edge.
-  const double cx = width / 2.0, cy = height / 2.0;
-  const double hw = width_ / 2.0, hh = height_ / 2.0;
-  // Turned by a quarter or half turn, each source row fills the device rows (or columns) its height
-  // covers, so that an enlarged picture has no gaps and a full-size one is not thickened.
-  const bool bars = !gray && yScale >= 1.0;
-  auto across = [&](double centre, int64_t* from, int64_t* to) {
-    *from = int64_t(std::ceil(centre - yScale / 2 - 0.5));
-    *to = int64_t(std::ceil(centre + yScale / 2 - 0.5));
-    if (!bars || *to <= *from) *from = int64_t(std::floor(centre)), *to = *from + 1;
-  };
-  const double cls = std::fabs(std::floor(angle));
-  const bool horizontal = cls == 0 || cls == 180, vertical = cls == 90 || cls == 270;
-
-  // Pixels are addressed in the whole picture, rows from the top; only the window is kept.
-  auto mark = [&](int64_t px, int64_t py) {
-    if (px < part.left || px >= part.right || py < part.top || py >= part.bottom) return;
-    uint8_t& v = rows[size_t(vh - 1 - (py - part.top)) * stride + size_t(px - part.left)];
-    v = gray ? uint8_t(std::max(1, int(v) - step)) : 0;
-  };
-  auto markSpan = [&](int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
-    x0 = std::max<int64_t>(x0, part.left), x1 = std::min<int64_t>(x1, part.right);
-    y0 = std::max<int64_t>(y0, part.top), y1 = std::min<int64_t>(y1, part.bottom);
-    for (int64_t yy = y0; yy < y1; ++yy)
-      for (int64_t xx = x0; xx < x1; ++xx) mark(xx, yy);
-  };
+  TurnedImage image;
+  if (!image.Make(p, width, height, window)) return nullptr;
+  const RunTurn turn(image, width, height, width_, height_, p, angle, xScale, yScale);
   const bool mirror = p.FlipX != 0, flip = p.FlipY != 0;
   for (int32_t r = 0; r < height_; ++r) {
-    const double yr = (r + 0.5 - hh) * yScale;
+    const double yr = (r + 0.5 - turn.hh) * yScale;
     ForEachRun(r, mirror, flip, [&](int s, int e) {
-      // The run is scaled to the device first and then turned.
-      const double xs = (s - hw) * xScale, xe = (e - hw) * xScale;
-      const double fx1 = xs * cs - yr * sn + cx, fy1 = xs * sn + yr * cs + cy;
-      const double fx2 = xe * cs - yr * sn + cx, fy2 = xe * sn + yr * cs + cy;
-      const int64_t x1 = int64_t(std::floor(fx1)), y1 = int64_t(std::floor(fy1));
-      const int64_t x2 = int64_t(std::floor(fx2)), y2 = int64_t(std::floor(fy2));
-      if ((x1 < 0 && x2 < 0) || (x1 > width && x2 > width) || (y1 < 0 && y2 < 0) || (y1 > height && y2 > height))
-        return true;
-      if (horizontal) {
-        // The run's pixels [start, end) become the columns between its end points, at least one.
-        int64_t a = std::min(x1, x2), b = std::max(x1, x2);
-        if (b <= 0 || y1 < 0 || y1 >= height) return true;
-        b = std::max(b, a + 1);
-        int64_t r0, r1;
-        across(fy1, &r0, &r1);
-        markSpan(a, b, r0, r1);
-      } else if (vertical) {
-        if (x1 < 0 || x1 >= width) return true;
-        int64_t a = std::min(y1, y2), b = std::max(y1, y2);
-        b = std::max(b, a + 1);
-        int64_t c0, c1;
-        across(fx1, &c0, &c1);
-        markSpan(c0, c1, a, b);
-      } else {
-        // A digital line from the first end point: each step moves the longer coordinate by one and
-        // the shorter one whenever the error (starting at 0, growing by the shorter length) reaches
-        // the longer length. Point i so lies at shorter + floor((i + 1) x shorter / longer), which
-        // lets the walk start and end where the longer coordinate enters and leaves the window.
-        const int64_t dx = std::llabs(x2 - x1), dy = std::llabs(y2 - y1);
-        const int64_t sxs = x2 > x1 ? 1 : x2 < x1 ? -1 : 0, sys = y2 > y1 ? 1 : y2 < y1 ? -1 : 0;
-        const bool xLonger = dx >= dy;
-        const int64_t longer = xLonger ? dx : dy, shorter = xLonger ? dy : dx;
-        const int64_t l0 = xLonger ? x1 : y1, s0 = xLonger ? y1 : x1;
-        const int64_t ls = xLonger ? sxs : sys, ss = xLonger ? sys : sxs;
-        const int64_t lo = xLonger ? part.left : part.top, hi = (xLonger ? part.right : part.bottom) - 1;
-        int64_t first = 0, last = longer;
-        if (ls > 0) first = std::max(first, lo - l0), last = std::min(last, hi - l0);
-        if (ls < 0) first = std::max(first, l0 - hi), last = std::min(last, l0 - lo);
-        for (int64_t i = first; i <= last; ++i) {
-          const int64_t moved = longer > 0 ? int64_t(__int128(i + 1) * shorter / longer) : 0;
-          const int64_t l = l0 + ls * i, s2 = s0 + ss * moved;
-          if (xLonger)
-            mark(l, s2);
-          else
-            mark(s2, l);
-        }
-      }
+      turn.MarkRun(s, e, yr);
       return true;
     });
   }
-  GlobalUnlock(handle);
-  return handle;
+  GlobalUnlock(image.handle);
+  return image.handle;
 }
 
 }  // namespace lumen::control
