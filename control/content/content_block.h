@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "kernel/little_endian.h"
 
@@ -56,6 +57,9 @@ class ContentRecordSource {
     value = little_endian::F64(b);
     return true;
   }
+  // Reads a name of `length` (at least 0) bytes in the ANSI code page and keeps its first
+  // `keepBytes`, up to a zero among them, as UTF-8 in *name; the rest is read and dropped.
+  bool ReadName(int32_t length, int32_t keepBytes, std::string* name);
 };
 
 // A header record held in memory.

@@ -92,13 +92,9 @@ HGLOBAL CDibCanvas::ToPackedDIB() const {
   BITMAPINFOHEADER h = LoadInfoHeader(info_);
   size_t header = 40 + 4 * size_t(h.biClrUsed);
   size_t rows = DibStride(width_, depth_) * size_t(height_ < 0 ? -int64_t(height_) : height_);
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, header + rows);
-  if (!memory) return nullptr;
-  uint8_t* p = static_cast<uint8_t*>(GlobalLock(memory));
-  if (!p) {
-    GlobalFree(memory);
-    return nullptr;
-  }
+  HGLOBAL memory = nullptr;
+  uint8_t* p = NewLockedGlobal(GMEM_MOVEABLE | GMEM_ZEROINIT, header + rows, &memory);
+  if (!p) return nullptr;
   std::memcpy(p, info_, header);
   std::memcpy(p + header, bits_, rows);
   GlobalUnlock(memory);

@@ -500,13 +500,9 @@ HGLOBAL CreateDIB(int width, int height, int bits, int flags) {
   int colors = bitCount <= 8 ? 1 << bitCount : 0;
   // Always zeroed, also where the caller means to write every pixel: a picture left unwritten (the
   // bit-count reduction without its column table) then shows black, not old memory.
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 40 + 4 * size_t(colors) + image);
-  if (!memory) return nullptr;
-  uint8_t* p = static_cast<uint8_t*>(GlobalLock(memory));
-  if (!p) {
-    GlobalFree(memory);
-    return nullptr;
-  }
+  HGLOBAL memory = nullptr;
+  uint8_t* p = NewLockedGlobal(GMEM_MOVEABLE | GMEM_ZEROINIT, 40 + 4 * size_t(colors) + image, &memory);
+  if (!p) return nullptr;
   BITMAPINFOHEADER h{};
   h.biSize = 40;
   h.biWidth = width;

@@ -379,13 +379,9 @@ HGLOBAL RotateScaleDIB(const void* header, const void* bits, double angle, int n
   if (!Allocatable(newWidth, newHeight, l.bitCount)) return nullptr;
   size_t stride = DibStride(newWidth, l.bitCount);
   size_t image = stride * size_t(newHeight);
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, l.bitsOffset + image);
-  if (!memory) return nullptr;
-  uint8_t* out = static_cast<uint8_t*>(GlobalLock(memory));
-  if (!out) {
-    GlobalFree(memory);
-    return nullptr;
-  }
+  HGLOBAL memory = nullptr;
+  uint8_t* out = NewLockedGlobal(GMEM_MOVEABLE | GMEM_ZEROINIT, l.bitsOffset + image, &memory);
+  if (!out) return nullptr;
   std::memcpy(out, header, l.bitsOffset);
   BITMAPINFOHEADER h = LoadInfoHeader(out);
   h.biWidth = newWidth;

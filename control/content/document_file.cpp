@@ -168,24 +168,29 @@ int CDocumentFile::OpenEngineDocumentNow(const std::string& path) {
   }
   LayoutName = Layouts[0].Name;
 
-  FormatSettings = Owner->GetFormatSettings(FilterName, DocType);
-  if (!FormatSettings) return 0;
+  if (!TakeFormatSettings()) return 0;
+  OpenMarkupDocument(path);
+  if (close_pending_ || delete_pending_) return 0;
+  return 1;
+}
 
+bool CDocumentFile::TakeFormatSettings() {
+  FormatSettings = Owner->GetFormatSettings(FilterName, DocType);
+  if (!FormatSettings) return false;
   if (DocType == lumen::kv::Vector_3D) {
     ViewMatrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     Is3DModel = 1;
   }
+  return true;
+}
 
-  // A markup document that cannot be made does not fail the open.
-  if (Owner->Facade) {
-    DocumentKey = path;
-    if (Owner->XmlConfigActive)
-      Owner->Facade->CreateMarkupDocumentWithFiles(DocumentKey, Owner->XmlMarkupUrls);
-    else
-      Owner->Facade->CreateMarkupDocument(DocumentKey);
-  }
-  if (close_pending_ || delete_pending_) return 0;
-  return 1;
+void CDocumentFile::OpenMarkupDocument(const std::string& key) {
+  if (!Owner->Facade) return;
+  DocumentKey = key;
+  if (Owner->XmlConfigActive)
+    Owner->Facade->CreateMarkupDocumentWithFiles(DocumentKey, Owner->XmlMarkupUrls);
+  else
+    Owner->Facade->CreateMarkupDocument(DocumentKey);
 }
 
 void CDocumentFile::AdviseEngineSink() {

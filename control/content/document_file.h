@@ -419,6 +419,19 @@ class CDocumentFile {
   struct StreamPrologue;
   // The engine document when the document has one.
   IKvEngineDocument* Engine() const { return EngineDocument.get(); }
+  // The number of one kind of item on the current page: the engine's count where it draws the
+  // document, else the size of `items` on the current content page; 0 for an overlay.
+  template <class Items>
+  int CountOnPage(HRESULT (IKvEngineDocument::*engine_count)(LONG*), Items lumen::control::CContentPage::*items) const {
+    if (OverlayWindow) return 0;
+    if (IKvEngineDocument* engine = Engine()) {
+      LONG count = 0;
+      (engine->*engine_count)(&count);
+      return count;
+    }
+    const lumen::control::CContentPage* page = CurrentContentPage();
+    return page ? static_cast<int>((page->*items).size()) : 0;
+  }
   int PageSlot(int layout, int page) const;
   // Makes `page` of the engine document the current one and takes its values; 0 if the engine refuses it.
   int LoadEnginePage(IKvEngineDocument& engine, int page);
@@ -428,6 +441,18 @@ class CDocumentFile {
   // cannot (a page that fails to read stays in the table, failed, so that nobody waits for it).
   lumen::control::CContentPage* ReadNewPage(CLayoutInfo& layout, int slot);
   int ReadStreamPrologue(StreamPrologue* prologue, bool page_reply, bool keep);
+  // Takes the description a stream's prologue gives: version, source, sizes, names and type.
+  void TakeStreamPrologue(StreamPrologue& prologue, const std::string& path);
+  // Asks for the password of a protected stream until its CRC matches; false when the user gives up.
+  bool StreamPasswordGiven();
+  // Reads the stream's `count` layout records and, but for a page reply, their page positions.
+  bool ReadStreamLayouts(int32_t count, bool page_reply);
+  // Takes the format settings of the document's filter and, for a 3D model, the starting view;
+  // false when there are none.
+  bool TakeFormatSettings();
+  // Makes the markup document of `key`, with the configured markup files if there are any; one
+  // that cannot be made does not fail the open.
+  void OpenMarkupDocument(const std::string& key);
   int RequestPage(int layout, int page);
   int PositionStream(int layout, int page, lumen::control::CContentPage* object);
   int ReadFirstBlock(lumen::control::CContentPage* page, int32_t code);

@@ -54,16 +54,7 @@ bool CDocumentFile::ReadStreamText(lumen::control::ContentRecordSource& stream, 
   return true;
 }
 
-int CDocumentFile::GetBlockCount() {
-  if (OverlayWindow) return 0;
-  if (IKvEngineDocument* engine = Engine()) {
-    LONG count = 0;
-    engine->GetBlockCount(&count);
-    return count;
-  }
-  const CContentPage* page = CurrentContentPage();
-  return page ? static_cast<int>(page->Blocks.size()) : 0;
-}
+int CDocumentFile::GetBlockCount() { return CountOnPage(&IKvEngineDocument::GetBlockCount, &CContentPage::Blocks); }
 
 int CDocumentFile::GetBlockInfo(int index, std::string* name, std::string* file, std::string* kind) {
   if (OverlayWindow || !name || !file || !kind) return 0;

@@ -17,16 +17,7 @@ const CContentPage::LayerRecord* LayerAt(const CContentPage* page, int index) {
 
 }  // namespace
 
-int CDocumentFile::GetLayerCount() {
-  if (OverlayWindow) return 0;
-  if (IKvEngineDocument* engine = Engine()) {
-    LONG count = 0;
-    engine->GetLayerCount(&count);
-    return count;
-  }
-  const CContentPage* page = CurrentContentPage();
-  return page ? static_cast<int>(page->Layers.size()) : 0;
-}
+int CDocumentFile::GetLayerCount() { return CountOnPage(&IKvEngineDocument::GetLayerCount, &CContentPage::Layers); }
 
 int CDocumentFile::GetLayer(int index, std::string* name, COLORREF* color) {
   if (OverlayWindow || !name || !color) return 0;

@@ -14,16 +14,7 @@ PenRecord* PenAt(CContentPage* page, int position) {
 
 }  // namespace
 
-int CDocumentFile::GetPenCount() {
-  if (OverlayWindow) return 0;
-  if (IKvEngineDocument* engine = Engine()) {
-    LONG count = 0;
-    engine->GetPenCount(&count);
-    return count;
-  }
-  const CContentPage* page = CurrentContentPage();
-  return page ? static_cast<int>(page->Pens.size()) : 0;
-}
+int CDocumentFile::GetPenCount() { return CountOnPage(&IKvEngineDocument::GetPenCount, &CContentPage::Pens); }
 
 int CDocumentFile::GetPenInfo(int position, int* number, int* style, double* width, COLORREF* color) {
   if (OverlayWindow || !number || !style || !width || !color) return 0;

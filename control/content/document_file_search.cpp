@@ -46,6 +46,21 @@ class CurrentPageKeeper {
   double offset_x_, offset_y_;
 };
 
+// Where a search found its text: the page, and the text's box on it.
+struct TextHit {
+  int page = -1, left = 0, top = 0, right = 0, bottom = 0;
+
+  // Hands the hit to the caller's places, each of which may be left out; 1.
+  int HandOut(int* hit_page, int* to_left, int* to_top, int* to_right, int* to_bottom) const {
+    if (hit_page) *hit_page = page;
+    if (to_left) *to_left = left;
+    if (to_top) *to_top = top;
+    if (to_right) *to_right = right;
+    if (to_bottom) *to_bottom = bottom;
+    return 1;
+  }
+};
+
 }  // namespace
 
 int CDocumentFile::LoadWholePage(int page) {
@@ -166,54 +181,44 @@ int CDocumentFile::SearchContentPagesFrom(int first, const std::string& text, in
 
 int CDocumentFile::FindText(std::string text, int match_case, int whole_words, int page, int* hit_page, int* left,
                             int* top, int* right, int* bottom) {
-  int hit = -1, l = 0, t = 0, r = 0, b = 0;
+  TextHit h;
   int result = 0;
   if (UsesEngine()) {
     if (!Owner->Text || !Engine()) return 0;
     LONG engine_hit = -1, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     Bstr pattern(text);
     if (FAILED(Owner->Text->Search(Engine(), page, pattern.get(), &engine_hit, &x1, &y1, &x2, &y2))) return 0;
-    hit = engine_hit, l = x1, t = y1, r = x2, b = y2;
+    h = {engine_hit, x1, y1, x2, y2};
     result = 1;
   } else if (page == -1) {
-    result = SearchContentPagesFrom(0, text, match_case, whole_words, &hit, &l, &t, &r, &b);
+    result = SearchContentPagesFrom(0, text, match_case, whole_words, &h.page, &h.left, &h.top, &h.right, &h.bottom);
   } else {
-    result = SearchContentPage(page, text, match_case, whole_words, &l, &t, &r, &b);
-    if (result == 1) hit = page;
+    result = SearchContentPage(page, text, match_case, whole_words, &h.left, &h.top, &h.right, &h.bottom);
+    if (result == 1) h.page = page;
   }
   last_search_ = {};
   if (result != 1) return result;
-  last_search_ = {true, std::move(text), match_case, whole_words, hit};
-  if (hit_page) *hit_page = hit;
-  if (left) *left = l;
-  if (top) *top = t;
-  if (right) *right = r;
-  if (bottom) *bottom = b;
-  return 1;
+  last_search_ = {true, std::move(text), match_case, whole_words, h.page};
+  return h.HandOut(hit_page, left, top, right, bottom);
 }
 
 int CDocumentFile::FindNextText(int* hit_page, int* left, int* top, int* right, int* bottom) {
-  int hit = -1, l = 0, t = 0, r = 0, b = 0;
+  TextHit h;
   if (UsesEngine()) {
     if (!Owner->Text) return 0;
     LONG engine_hit = -1, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     if (FAILED(Owner->Text->SearchNext(&engine_hit, &x1, &y1, &x2, &y2))) return 0;
-    hit = engine_hit, l = x1, t = y1, r = x2, b = y2;
+    h = {engine_hit, x1, y1, x2, y2};
   } else {
     if (!last_search_.Valid) return 0;
     // A block reports its first match only, so the search goes on with the next page.
     const int result = SearchContentPagesFrom(last_search_.HitPage + 1, last_search_.Text, last_search_.MatchCase,
-                                              last_search_.WholeWords, &hit, &l, &t, &r, &b);
+                                              last_search_.WholeWords, &h.page, &h.left, &h.top, &h.right, &h.bottom);
     if (result != 1) {
       last_search_ = {};
       return result;
     }
-    last_search_.HitPage = hit;
+    last_search_.HitPage = h.page;
   }
-  if (hit_page) *hit_page = hit;
-  if (left) *left = l;
-  if (top) *top = t;
-  if (right) *right = r;
-  if (bottom) *bottom = b;
-  return 1;
+  return h.HandOut(hit_page, left, top, right, bottom);
 }

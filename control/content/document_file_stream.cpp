@@ -140,38 +140,50 @@ int CDocumentFile::OpenContentStream(HINTERNET session, const std::string& path,
   if (!ReadStreamPrologue(&prologue, page_reply, true)) return 0;
   StreamVersion = prologue.version;
   if (!prologue.source_path.empty()) SourcePath = prologue.source_path;
-
   PasswordProtected = (prologue.flags & kFlagPassword) ? 1 : 0;
   if (PasswordProtected) {
     PasswordCrc = prologue.password_crc;
-    // The stored CRC only decides whether the document is shown; the content itself is not protected.
-    const lumen::control::DocumentServices& services = lumen::control::GetDocumentServices();
-    bool matched = false;
-    while (services.ask_password) {
-      std::string entered;
-      if (!services.ask_password(Owner, &entered)) break;
-      std::string bytes = lumen::Utf8ToMultiByte(CP_ACP, entered);
-      if (lumen::control::Crc32Update(0, bytes.data(), bytes.size()) == PasswordCrc) {
-        matched = true;
-        break;
-      }
-    }
-    if (!matched) {
+    if (!StreamPasswordGiven()) {
       ByteStream.Close();
       return 0;
     }
   }
-  EntityTexts = std::move(prologue.entity_texts);
+  TakeStreamPrologue(prologue, path);
 
+  if (!ReadStreamLayouts(prologue.layout_count, page_reply)) return 0;
+  if (!TakeFormatSettings()) return 0;
+  page_reply_ = page_reply ? 1 : 0;
+  // A page reply goes on with the record of page 0 of layout 0.
+  stream_layout_ = page_reply ? 0 : -1;
+  stream_page_ = page_reply ? 0 : -1;
+  OpenMarkupDocument(document_key);
+  return 1;
+}
+
+bool CDocumentFile::StreamPasswordGiven() {
+  // The stored CRC only decides whether the document is shown; the content itself is not protected.
+  const lumen::control::DocumentServices& services = lumen::control::GetDocumentServices();
+  while (services.ask_password) {
+    std::string entered;
+    if (!services.ask_password(Owner, &entered)) break;
+    std::string bytes = lumen::Utf8ToMultiByte(CP_ACP, entered);
+    if (lumen::control::Crc32Update(0, bytes.data(), bytes.size()) == PasswordCrc) return true;
+  }
+  return false;
+}
+
+void CDocumentFile::TakeStreamPrologue(StreamPrologue& prologue, const std::string& path) {
+  EntityTexts = std::move(prologue.entity_texts);
   FileSizeLow = prologue.size_low;
   FileSizeHigh = prologue.size_high;
   Path = path;
   FilterName = prologue.filter_name;
   FormatName = prologue.format_name.empty() ? kDefaultFormatName : prologue.format_name;
   DocType = prologue.doc_type;
+}
 
-  const int32_t layout_count = prologue.layout_count;
-  if (layout_count < 1 || layout_count > kMaxLayouts || !ByteStream.MayHold(layout_count, kLayoutRecordSize)) return 0;
+bool CDocumentFile::ReadStreamLayouts(int32_t layout_count, bool page_reply) {
+  if (layout_count < 1 || layout_count > kMaxLayouts || !ByteStream.MayHold(layout_count, kLayoutRecordSize)) return false;
   try {
     // The records are added as they are read, so that a count the stream does not hold allocates
     // nothing beyond what arrived.
@@ -179,20 +191,20 @@ int CDocumentFile::OpenContentStream(HINTERNET session, const std::string& path,
     Layouts.reserve(static_cast<size_t>(std::min(layout_count, 64)));
     for (int32_t i = 0; i < layout_count; ++i) {
       uint8_t record[kLayoutRecordSize] = {};
-      if (!ByteStream.Read(record, sizeof record)) return 0;
+      if (!ByteStream.Read(record, sizeof record)) return false;
       const int32_t pages = I32(record + 132);
-      if (pages < 1 || pages > kMaxLayoutPages) return 0;
+      if (pages < 1 || pages > kMaxLayoutPages) return false;
       CLayoutInfo layout;
       const char* name = reinterpret_cast<const char*>(record + 4);
       layout.Name = lumen::MultiByteToUtf8(CP_ACP, std::string_view(name, strnlen(name, 128)));
       if (layout.Name.empty()) layout.Name = "Default";
       layout.PageCount = pages;
       if (!page_reply) {
-        if (!ByteStream.MayHold(pages, 4)) return 0;
+        if (!ByteStream.MayHold(pages, 4)) return false;
         layout.PagePositions.reserve(static_cast<size_t>(std::min(pages, 4096)));
         for (int32_t p = 0; p < pages; ++p) {
           int32_t position = 0;
-          if (!ByteStream.ReadInt32(position)) return 0;
+          if (!ByteStream.ReadInt32(position)) return false;
           layout.PagePositions.push_back(position);
         }
       }
@@ -200,32 +212,11 @@ int CDocumentFile::OpenContentStream(HINTERNET session, const std::string& path,
     }
   } catch (const std::bad_alloc&) {
     Layouts.clear();
-    return 0;
+    return false;
   }
   LayoutCount = layout_count;
   LayoutName = Layouts[0].Name;
-
-  FormatSettings = Owner->GetFormatSettings(FilterName, DocType);
-  if (!FormatSettings) return 0;
-  if (DocType == lumen::kv::Vector_3D) {
-    ViewMatrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    Is3DModel = 1;
-  }
-
-  page_reply_ = page_reply ? 1 : 0;
-  // A page reply goes on with the record of page 0 of layout 0.
-  stream_layout_ = page_reply ? 0 : -1;
-  stream_page_ = page_reply ? 0 : -1;
-
-  // A markup document that cannot be made does not fail the open.
-  if (Owner->Facade) {
-    DocumentKey = document_key;
-    if (Owner->XmlConfigActive)
-      Owner->Facade->CreateMarkupDocumentWithFiles(DocumentKey, Owner->XmlMarkupUrls);
-    else
-      Owner->Facade->CreateMarkupDocument(DocumentKey);
-  }
-  return 1;
+  return true;
 }
 
 int CDocumentFile::RequestPage(int layout, int page) {

@@ -114,4 +114,15 @@ void StoreInfoHeader(void* p, const BITMAPINFOHEADER& h) {
   Put32(b + 36, h.biClrImportant);
 }
 
+uint8_t* NewLockedGlobal(UINT flags, size_t bytes, HGLOBAL* handle) {
+  *handle = GlobalAlloc(flags, bytes);
+  if (!*handle) return nullptr;
+  auto* first = static_cast<uint8_t*>(GlobalLock(*handle));
+  if (!first) {
+    GlobalFree(*handle);
+    *handle = nullptr;
+  }
+  return first;
+}
+
 }  // namespace lumen::control

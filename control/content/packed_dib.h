@@ -65,4 +65,8 @@ inline void Put32(void* p, uint32_t v) { little_endian::PutU32(static_cast<uint8
 BITMAPINFOHEADER LoadInfoHeader(const void* p);
 void StoreInfoHeader(void* p, const BITMAPINFOHEADER& header);
 
+// A new block of global memory of `bytes` taken with `flags`, locked: its first byte, the handle
+// in *handle. Nothing, and no block left behind, when it cannot be had or locked.
+uint8_t* NewLockedGlobal(UINT flags, size_t bytes, HGLOBAL* handle);
+
 }  // namespace lumen::control

@@ -178,7 +178,8 @@ class CRasterBlock : public CContentBlock, public CFaxG4Decoder {
   void ReleaseStorage();
   HRESULT ReadClipOutlines(ContentRecordSource& source);
   HRESULT CopyRows(const uint8_t* data, int32_t rows, size_t size);
-  // Drawing (raster_drawing.cpp).
+  // Drawing (raster_drawing.cpp, raster_bitmap_drawing.cpp, raster_bilevel_drawing.cpp, raster_run_bands.cpp
+  // and raster_turned_runs.cpp).
   struct ClipState;
   HRESULT SelectClipOutlines(const BlockDrawParams& params, ClipState* state);
   void DrawBitmapRaster(const BlockDrawParams& params);

@@ -8,7 +8,6 @@
 #include "gl/opengl.h"
 #include "gl/wgl.h"
 #include "interfaces/kv_blocks.h"
-#include "kernel/code_pages.h"
 #include "kernel/little_endian.h"
 
 namespace lumen::control {
@@ -103,16 +102,7 @@ HRESULT CTriangleBlock::ReadHeader(ContentRecordSource& source) {
   int32_t name_length = 0;
   if (!source.ReadInt32(name_length) || !source.ReadBytes(HeaderBytes.data(), HeaderBytes.size())) return E_FAIL;
   if (name_length < 0) return E_FAIL;
-  char kept[kMaxNameBytes];
-  const int32_t keep = name_length < kMaxNameBytes ? name_length : kMaxNameBytes;
-  if (!source.ReadBytes(kept, static_cast<size_t>(keep))) return E_FAIL;
-  for (int32_t left = name_length - keep; left > 0;) {
-    char dropped[256];
-    const int32_t piece = left < static_cast<int32_t>(sizeof dropped) ? left : static_cast<int32_t>(sizeof dropped);
-    if (!source.ReadBytes(dropped, static_cast<size_t>(piece))) return E_FAIL;
-    left -= piece;
-  }
-  Name = MultiByteToUtf8(CP_ACP, std::string_view(kept, strnlen(kept, static_cast<size_t>(keep))));
+  if (!source.ReadName(name_length, kMaxNameBytes, &Name)) return E_FAIL;
   return S_OK;
 }
 

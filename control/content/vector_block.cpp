@@ -14,16 +14,7 @@ HRESULT CVectorBlock::ReadHeader(ContentRecordSource& source) {
     return E_FAIL;
   }
   if (name_length < 0 || name_length > kMaxStoredName) return E_FAIL;
-  char kept[kMaxNameBytes] = {};
-  const int32_t keep = name_length < kMaxNameBytes ? name_length : kMaxNameBytes;
-  if (!source.ReadBytes(kept, static_cast<size_t>(keep))) return E_FAIL;
-  for (int32_t left = name_length - keep; left > 0;) {
-    char dropped[256];
-    const int32_t piece = left < static_cast<int32_t>(sizeof dropped) ? left : static_cast<int32_t>(sizeof dropped);
-    if (!source.ReadBytes(dropped, static_cast<size_t>(piece))) return E_FAIL;
-    left -= piece;
-  }
-  Name = MultiByteToUtf8(CP_ACP, std::string_view(kept, strnlen(kept, static_cast<size_t>(keep))));
+  if (!source.ReadName(name_length, kMaxNameBytes, &Name)) return E_FAIL;
 
   if (Flags & kHasFont) {
     if (!source.ReadBytes(FontRecord.data(), FontRecord.size())) return E_FAIL;

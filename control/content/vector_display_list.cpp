@@ -119,39 +119,45 @@ void CVectorBlock::NoteTexts(const ContentChunk& chunk) {
   }
 }
 
-int CVectorBlock::ExtractText(std::string* text) const {
-  if (chunks_.empty() || !TextFlag) return 1;
-  const bool precise = BlockType == kPreciseVectorBlockType;
-  for (const ContentChunk& chunk : chunks_) {
+namespace {
+
+// Hands each search text record of the chunks to `fn`, in order, until it answers false; false then.
+template <class Fn>
+bool EachSearchText(const ContentChunkList& chunks, bool precise, Fn&& fn) {
+  for (const ContentChunk& chunk : chunks) {
     VectorRecordReader reader(chunk, precise);
     VectorRecord record;
     while (reader.Next(&record)) {
-      if (record.Code != kSearchText) continue;
-      text->append(MultiByteToUtf8(CP_ACP, VectorSearchText(record)));
-      text->append("\r\n");
+      if (record.Code == kSearchText && !fn(record)) return false;
     }
   }
+  return true;
+}
+
+}  // namespace
+
+int CVectorBlock::ExtractText(std::string* text) const {
+  if (chunks_.empty() || !TextFlag) return 1;
+  EachSearchText(chunks_, BlockType == kPreciseVectorBlockType, [&](const VectorRecord& record) {
+    text->append(MultiByteToUtf8(CP_ACP, VectorSearchText(record)));
+    text->append("\r\n");
+    return true;
+  });
   return 0;
 }
 
 HRESULT CVectorBlock::FindText(std::string_view pattern, bool match_case, bool whole_words, int32_t* x1, int32_t* y1,
                                int32_t* x2, int32_t* y2) const {
   if (chunks_.empty() || !TextFlag) return 1;
-  const bool precise = BlockType == kPreciseVectorBlockType;
-  for (const ContentChunk& chunk : chunks_) {
-    VectorRecordReader reader(chunk, precise);
-    VectorRecord record;
-    while (reader.Next(&record)) {
-      if (record.Code != kSearchText) continue;
-      if (!MatchText(pattern, match_case, whole_words, MultiByteToUtf8(CP_ACP, VectorSearchText(record)))) continue;
-      if (x1) *x1 = little_endian::I32(record.Data + 8);
-      if (y1) *y1 = little_endian::I32(record.Data + 12);
-      if (x2) *x2 = little_endian::I32(record.Data + 16);
-      if (y2) *y2 = little_endian::I32(record.Data + 20);
-      return S_OK;
-    }
-  }
-  return E_FAIL;
+  const bool searched = EachSearchText(chunks_, BlockType == kPreciseVectorBlockType, [&](const VectorRecord& record) {
+    if (!MatchText(pattern, match_case, whole_words, MultiByteToUtf8(CP_ACP, VectorSearchText(record)))) return true;
+    if (x1) *x1 = little_endian::I32(record.Data + 8);
+    if (y1) *y1 = little_endian::I32(record.Data + 12);
+    if (x2) *x2 = little_endian::I32(record.Data + 16);
+    if (y2) *y2 = little_endian::I32(record.Data + 20);
+    return false;
+  });
+  return searched ? E_FAIL : S_OK;
 }
 
 // --- Dash pattern ---

@@ -3,6 +3,7 @@
 // setter only marks the control modified.
 #include "control/content/document_file.h"
 #include "control/core/lumen_ctrl.h"
+#include "control/core/member_values.h"
 #include "control/frame/main_frame.h"
 #include "control/view/panorel_view.h"
 
@@ -19,15 +20,9 @@ std::array<double, 6> MediaBox(CDocumentFile* document) {
 
 }  // namespace
 
-int32_t CLumenCtrl::GetFileType() {
-  CDocumentFile* document = ActiveDocument();
-  return document ? document->DocType : 0;
-}
+int32_t CLumenCtrl::GetFileType() { return ValueOr(ActiveDocument(), &CDocumentFile::DocType, 0); }
 
-std::string CLumenCtrl::GetFilterName() {
-  CDocumentFile* document = ActiveDocument();
-  return document ? document->FilterName : std::string();
-}
+std::string CLumenCtrl::GetFilterName() { return ValueOr(ActiveDocument(), &CDocumentFile::FilterName, std::string()); }
 
 double CLumenCtrl::GetFileSize() {
   CDocumentFile* document = ActiveDocument();
@@ -37,20 +32,11 @@ double CLumenCtrl::GetFileSize() {
          static_cast<double>(static_cast<uint32_t>(document->FileSizeLow));
 }
 
-double CLumenCtrl::GetDocWidth() {
-  CDocumentFile* document = ActiveDocument();
-  return document ? document->PageWidth : 0.0;
-}
+double CLumenCtrl::GetDocWidth() { return ValueOr(ActiveDocument(), &CDocumentFile::PageWidth, 0.0); }
 
-double CLumenCtrl::GetDocHeight() {
-  CDocumentFile* document = ActiveDocument();
-  return document ? document->PageHeight : 0.0;
-}
+double CLumenCtrl::GetDocHeight() { return ValueOr(ActiveDocument(), &CDocumentFile::PageHeight, 0.0); }
 
-double CLumenCtrl::GetDocDepth() {
-  CDocumentFile* document = ActiveDocument();
-  return document ? document->PageDepth : 0.0;
-}
+double CLumenCtrl::GetDocDepth() { return ValueOr(ActiveDocument(), &CDocumentFile::PageDepth, 0.0); }
 
 double CLumenCtrl::GetOriginalDocWidth() {
   CDocumentFile* document = ActiveDocument();
@@ -72,34 +58,18 @@ int32_t CLumenCtrl::GetSearchAble() {
   return document ? document->IsSearchable() : 0;
 }
 
-int32_t CLumenCtrl::GetDocDPI() {
-  CDocumentFile* document = ActiveDocument();
-  return document ? document->Resolution : 0;
-}
+int32_t CLumenCtrl::GetDocDPI() { return ValueOr(ActiveDocument(), &CDocumentFile::Resolution, 0); }
 
-double CLumenCtrl::GetDocOriginalScale() {
-  CDocumentFile* document = ActiveDocument();
-  return document ? document->UnitScale : 0.0;
-}
+double CLumenCtrl::GetDocOriginalScale() { return ValueOr(ActiveDocument(), &CDocumentFile::UnitScale, 0.0); }
 
-double CLumenCtrl::GetDocOriginalTransX() {
-  CDocumentFile* document = ActiveDocument();
-  return document ? document->OriginX : 0.0;
-}
+double CLumenCtrl::GetDocOriginalTransX() { return ValueOr(ActiveDocument(), &CDocumentFile::OriginX, 0.0); }
 
-double CLumenCtrl::GetDocOriginalTransY() {
-  CDocumentFile* document = ActiveDocument();
-  return document ? document->OriginY : 0.0;
-}
+double CLumenCtrl::GetDocOriginalTransY() { return ValueOr(ActiveDocument(), &CDocumentFile::OriginY, 0.0); }
 
-double CLumenCtrl::GetDocOriginalTransZ() {
-  CDocumentFile* document = ActiveDocument();
-  return document ? document->OriginZ : 0.0;
-}
+double CLumenCtrl::GetDocOriginalTransZ() { return ValueOr(ActiveDocument(), &CDocumentFile::OriginZ, 0.0); }
 
 std::string CLumenCtrl::GetDocCompression() {
-  CDocumentFile* document = ActiveDocument();
-  return document ? document->PageCompression : std::string();
+  return ValueOr(ActiveDocument(), &CDocumentFile::PageCompression, std::string());
 }
 
 double CLumenCtrl::GetMediaBoxX1() { return MediaBox(ActiveDocument())[0]; }
@@ -111,15 +81,9 @@ double CLumenCtrl::GetMediaBoxZ2() { return MediaBox(ActiveDocument())[5]; }
 
 // --- Layouts and pages ---
 
-int32_t CLumenCtrl::GetLayouts() {
-  CDocumentFile* document = ActiveDocument();
-  return document ? document->LayoutCount : 0;
-}
+int32_t CLumenCtrl::GetLayouts() { return ValueOr(ActiveDocument(), &CDocumentFile::LayoutCount, 0); }
 
-int32_t CLumenCtrl::GetActiveLayout() {
-  CDocumentFile* document = ActiveDocument();
-  return document ? document->CurrentLayout : 0;
-}
+int32_t CLumenCtrl::GetActiveLayout() { return ValueOr(ActiveDocument(), &CDocumentFile::CurrentLayout, 0); }
 
 void CLumenCtrl::SetActiveLayout(int32_t layout) {
   CDocumentFile* document = ActiveDocument();
@@ -143,10 +107,7 @@ int32_t CLumenCtrl::GetLayoutPages(int32_t index) {
   return pages;
 }
 
-int32_t CLumenCtrl::GetActivePage() {
-  CDocumentFile* document = ActiveDocument();
-  return document ? document->CurrentPage : 0;
-}
+int32_t CLumenCtrl::GetActivePage() { return ValueOr(ActiveDocument(), &CDocumentFile::CurrentPage, 0); }
 
 void CLumenCtrl::SetActivePage(int32_t page) {
   // The view finishes the page it is still loading and goes to the new one; a page that does not

@@ -15,6 +15,7 @@
 #include "control/content/document_file.h"
 #include "control/core/control_state.h"
 #include "control/core/lumen_ctrl.h"
+#include "control/core/member_values.h"
 #include "control/frame/main_frame.h"
 #include "control/output/print_job.h"
 #include "control/output/print_sheet.h"
@@ -252,10 +253,7 @@ void CLumenCtrl::SetPenTableEnable(int32_t on) {
   SetModifiedFlag();
 }
 
-int32_t CLumenCtrl::GetPenTableUnit() {
-  CDocumentFile* document = ActiveDocument();
-  return document ? document->PenTableUnit : 0;
-}
+int32_t CLumenCtrl::GetPenTableUnit() { return ValueOr(ActiveDocument(), &CDocumentFile::PenTableUnit, 0); }
 
 void CLumenCtrl::SetPenTableUnit(int32_t unit) {
   if (CDocumentFile* document = ActiveDocument()) document->PenTableUnit = unit;

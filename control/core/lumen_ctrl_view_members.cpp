@@ -10,6 +10,7 @@
 #include "control/content/document_file.h"
 #include "control/core/format_settings.h"
 #include "control/core/lumen_ctrl.h"
+#include "control/core/member_values.h"
 #include "control/core/number_conversions.h"
 #include "control/frame/main_frame.h"
 #include "control/view/panorel_view.h"
@@ -197,10 +198,7 @@ void CLumenCtrl::SetRotation(int32_t rotation) {
   SetModifiedFlag();
 }
 
-int32_t CLumenCtrl::GetFlipX() {
-  CDocumentFile* document = ActiveDocument();
-  return document ? document->FlipX : 0;
-}
+int32_t CLumenCtrl::GetFlipX() { return ValueOr(ActiveDocument(), &CDocumentFile::FlipX, 0); }
 
 void CLumenCtrl::SetFlipX(int32_t) {
   CDocumentFile* document = ActiveDocument();
@@ -210,10 +208,7 @@ void CLumenCtrl::SetFlipX(int32_t) {
   RedrawActiveView();
 }
 
-int32_t CLumenCtrl::GetFlipY() {
-  CDocumentFile* document = ActiveDocument();
-  return document ? document->FlipY : 0;
-}
+int32_t CLumenCtrl::GetFlipY() { return ValueOr(ActiveDocument(), &CDocumentFile::FlipY, 0); }
 
 void CLumenCtrl::SetFlipY(int32_t) {
   CDocumentFile* document = ActiveDocument();
@@ -303,10 +298,7 @@ void CLumenCtrl::SetShowAxis(int32_t on) {
   SetModifiedFlag();
 }
 
-int32_t CLumenCtrl::GetWireFrame() {
-  CDocumentFile* document = ActiveDocument();
-  return document ? document->Wireframe : 0;
-}
+int32_t CLumenCtrl::GetWireFrame() { return ValueOr(ActiveDocument(), &CDocumentFile::Wireframe, 0); }
 
 void CLumenCtrl::SetWireFrame(int32_t on) {
   if (CDocumentFile* document = ActiveDocument()) {
@@ -316,10 +308,7 @@ void CLumenCtrl::SetWireFrame(int32_t on) {
   SetModifiedFlag();
 }
 
-int32_t CLumenCtrl::GetHiddenLineRemoval() {
-  CDocumentFile* document = ActiveDocument();
-  return document ? document->HiddenLine : 0;
-}
+int32_t CLumenCtrl::GetHiddenLineRemoval() { return ValueOr(ActiveDocument(), &CDocumentFile::HiddenLine, 0); }
 
 void CLumenCtrl::SetHiddenLineRemoval(int32_t on) {
   if (CDocumentFile* document = ActiveDocument()) {
@@ -445,62 +434,52 @@ void CLumenCtrl::SetCalibration(double units_per_mm) {
 }
 
 std::string CLumenCtrl::GetCustomUnitName() {
-  CFormatSettings* format = FormatOf(ActiveDocument());
-  return format ? format->CustomUnitName : std::string();
+  return ValueOr(FormatOf(ActiveDocument()), &CFormatSettings::CustomUnitName, std::string());
 }
 
 void CLumenCtrl::SetCustomUnitName(std::string name) {
-  if (CFormatSettings* format = FormatOf(ActiveDocument())) format->CustomUnitName = std::move(name);
+  SetIfPresent(FormatOf(ActiveDocument()), &CFormatSettings::CustomUnitName, std::move(name));
   SetModifiedFlag();
 }
 
 double CLumenCtrl::GetCustomUnitScale() {
-  CFormatSettings* format = FormatOf(ActiveDocument());
-  return format ? format->MMPerCustomUnit : 0.0;
+  return ValueOr(FormatOf(ActiveDocument()), &CFormatSettings::MMPerCustomUnit, 0.0);
 }
 
 void CLumenCtrl::SetCustomUnitScale(double mm_per_unit) {
-  if (CFormatSettings* format = FormatOf(ActiveDocument())) format->MMPerCustomUnit = mm_per_unit;
+  SetIfPresent(FormatOf(ActiveDocument()), &CFormatSettings::MMPerCustomUnit, mm_per_unit);
   SetModifiedFlag();
 }
 
 double CLumenCtrl::GetMeasureResolution() {
-  CFormatSettings* format = FormatOf(ActiveDocument());
-  return format ? format->UnitsPerMM : 0.0;
+  return ValueOr(FormatOf(ActiveDocument()), &CFormatSettings::UnitsPerMM, 0.0);
 }
 
 void CLumenCtrl::SetMeasureResolution(double units_per_mm) {
-  if (CFormatSettings* format = FormatOf(ActiveDocument())) format->UnitsPerMM = units_per_mm;
+  SetIfPresent(FormatOf(ActiveDocument()), &CFormatSettings::UnitsPerMM, units_per_mm);
   SetModifiedFlag();
 }
 
-int32_t CLumenCtrl::GetMeasureType() {
-  CFormatSettings* format = FormatOf(ActiveDocument());
-  return format ? format->MeasureType : 0;
-}
+int32_t CLumenCtrl::GetMeasureType() { return ValueOr(FormatOf(ActiveDocument()), &CFormatSettings::MeasureType, 0); }
 
 void CLumenCtrl::SetMeasureType(int32_t type) {
-  if (CFormatSettings* format = FormatOf(ActiveDocument())) format->MeasureType = type;
+  SetIfPresent(FormatOf(ActiveDocument()), &CFormatSettings::MeasureType, type);
   SetModifiedFlag();
 }
 
 int32_t CLumenCtrl::GetMeasurePrecision() {
-  CFormatSettings* format = FormatOf(ActiveDocument());
-  return format ? format->DecPrecision : 2;
+  return ValueOr(FormatOf(ActiveDocument()), &CFormatSettings::DecPrecision, 2);
 }
 
 void CLumenCtrl::SetMeasurePrecision(int32_t precision) {
-  if (CFormatSettings* format = FormatOf(ActiveDocument())) format->DecPrecision = precision;
+  SetIfPresent(FormatOf(ActiveDocument()), &CFormatSettings::DecPrecision, precision);
   SetModifiedFlag();
 }
 
-int32_t CLumenCtrl::GetMeasureUseFileDPI() {
-  CFormatSettings* format = FormatOf(ActiveDocument());
-  return format ? format->UseUPI : 0;
-}
+int32_t CLumenCtrl::GetMeasureUseFileDPI() { return ValueOr(FormatOf(ActiveDocument()), &CFormatSettings::UseUPI, 0); }
 
 void CLumenCtrl::SetMeasureUseFileDPI(int32_t on) {
-  if (CFormatSettings* format = FormatOf(ActiveDocument())) format->UseUPI = on;
+  SetIfPresent(FormatOf(ActiveDocument()), &CFormatSettings::UseUPI, on);
   SetModifiedFlag();
 }
 

@@ -127,21 +127,11 @@ void CPrintAdvanced::OnFooterEnable() {
 }
 
 void CPrintAdvanced::OnHeaderFont() {
-  if (!State) return;
-  LOGFONT font = State->HeaderFont;
-  if (!ChooseScreenFont(m_hWnd, &font)) return;
-  State->HeaderFont = font;
-  HeaderFace = font.lfFaceName;
-  ::SetDlgItemTextA(m_hWnd, IDC_HEADER_FONT, HeaderFace.c_str());
+  if (State) ChooseStoredFont(m_hWnd, &State->HeaderFont, &HeaderFace, IDC_HEADER_FONT);
 }
 
 void CPrintAdvanced::OnFooterFont() {
-  if (!State) return;
-  LOGFONT font = State->FooterFont;
-  if (!ChooseScreenFont(m_hWnd, &font)) return;
-  State->FooterFont = font;
-  FooterFace = font.lfFaceName;
-  ::SetDlgItemTextA(m_hWnd, IDC_FOOTER_FONT, FooterFace.c_str());
+  if (State) ChooseStoredFont(m_hWnd, &State->FooterFont, &FooterFace, IDC_FOOTER_FONT);
 }
 
 void CPrintAdvanced::CheckMargin(int id) {

@@ -1,6 +1,7 @@
 #include "control/output/print_font_dialog.h"
 
 #include "ui/font_dialog.h"
+#include "ui/winuser.h"
 
 namespace lumen::control {
 
@@ -12,6 +13,14 @@ bool ChooseScreenFont(HWND owner, LOGFONT* font) {
   choice.lpLogFont = font;
   choice.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS;
   return ChooseFontA(&choice) != FALSE;
+}
+
+void ChooseStoredFont(HWND page, LOGFONT* stored, std::string* face, int faceLabel) {
+  LOGFONT font = *stored;
+  if (!ChooseScreenFont(page, &font)) return;
+  *stored = font;
+  *face = font.lfFaceName;
+  ::SetDlgItemTextA(page, faceLabel, face->c_str());
 }
 
 }  // namespace lumen::control

@@ -95,12 +95,7 @@ void CPrintWatermark::OnEnable() {
 }
 
 void CPrintWatermark::OnFont() {
-  if (!State) return;
-  LOGFONT font = State->WaterMarkFont;
-  if (!ChooseScreenFont(m_hWnd, &font)) return;
-  State->WaterMarkFont = font;
-  Face = font.lfFaceName;
-  ::SetDlgItemTextA(m_hWnd, IDC_FONT, Face.c_str());
+  if (State) ChooseStoredFont(m_hWnd, &State->WaterMarkFont, &Face, IDC_FONT);
 }
 
 BOOL CPrintWatermark::OnApply() {

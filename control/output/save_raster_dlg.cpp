@@ -238,14 +238,17 @@ BOOL CSaveRasterDlg::OnInitDialog() {
   UseDocumentResolution = State ? State->UseOriginalDPI : 1;
   if (DocumentResolution <= 0) UseDocumentResolution = 0;
   ::CheckDlgButton(m_hWnd, IDC_USE_DPI, UseDocumentResolution ? BST_CHECKED : BST_UNCHECKED);
-  if (UseDocumentResolution && DocumentResolution > 0) {
-    Model.dotsPerInch = DocumentResolution;
-    updating_ = true;
-    ::SetDlgItemInt(m_hWnd, IDC_DPI, static_cast<UINT>(DocumentResolution), FALSE);
-    updating_ = false;
-    UpdateNote();
-  }
+  if (TakeDocumentResolution()) UpdateNote();
   return TRUE;
+}
+
+bool CSaveRasterDlg::TakeDocumentResolution() {
+  if (!UseDocumentResolution || DocumentResolution <= 0) return false;
+  Model.dotsPerInch = DocumentResolution;
+  updating_ = true;
+  ::SetDlgItemInt(m_hWnd, IDC_DPI, static_cast<UINT>(DocumentResolution), FALSE);
+  updating_ = false;
+  return true;
 }
 
 void CSaveRasterDlg::UpdateSize() {
@@ -365,13 +368,7 @@ void CSaveRasterDlg::OnFormatOptions() {
 
 void CSaveRasterDlg::OnUseDpi() {
   UseDocumentResolution = ::IsDlgButtonChecked(m_hWnd, IDC_USE_DPI) ? 1 : 0;
-  if (UseDocumentResolution && DocumentResolution > 0) {
-    Model.dotsPerInch = DocumentResolution;
-    updating_ = true;
-    ::SetDlgItemInt(m_hWnd, IDC_DPI, static_cast<UINT>(DocumentResolution), FALSE);
-    updating_ = false;
-    UpdateSize();
-  }
+  if (TakeDocumentResolution()) UpdateSize();
   if (State) State->UseOriginalDPI = UseDocumentResolution;
 }
 

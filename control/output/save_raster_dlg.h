@@ -97,6 +97,8 @@ class CSaveRasterDlg : public CDialog {
   void OnUseDpi();
   void UpdateSize();
   void UpdateNote();
+  // With the document's own resolution chosen and known, takes it and shows it; true then.
+  bool TakeDocumentResolution();
   void UpdateControls();
   void ShowNumber(int id, double value);
   double ReadNumber(int id) const;

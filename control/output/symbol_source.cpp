@@ -331,32 +331,19 @@ HRESULT CSymbolSource::GetLibraryIndex(int* index) {
 
 // --- Previews and drawings ---
 
-bool CSymbolSource::FetchPreview(std::vector<uint8_t>* out) {
+bool CSymbolSource::FetchSymbol(bool drawing, std::vector<uint8_t>* out) {
+  const char* command = drawing ? "Symboldata" : "Symbolpreview";
+  const uint32_t max_size = drawing ? kMaxDrawingSize : kMaxPreviewSize;
   switch (mode()) {
     case Mode::Socket:
-      return socket_->CommandPacked(CommandText("Symbolpreview %d", selected_symbol_), kMaxPreviewSize, out);
+      return socket_->CommandPacked(std::string(command) + " " + std::to_string(selected_symbol_), max_size, out);
     case Mode::Http:
-      return HttpPacked(SymbolBody("Symbolpreview", selected_library_, selected_symbol_), kMaxPreviewSize, false, out);
+      return HttpPacked(SymbolBody(command, selected_library_, selected_symbol_), max_size, drawing, out);
     case Mode::Local: {
       PackedSymbolBytes packed;
-      if (!library_set_->GetSymbolPreview(selected_library_, selected_symbol_, &packed)) return false;
-      return UnpackExactly(packed.Bytes, packed.PackedSize, packed.Size, kMaxPreviewSize, out);
-    }
-    case Mode::None: break;
-  }
-  return false;
-}
-
-bool CSymbolSource::FetchDrawing(std::vector<uint8_t>* out) {
-  switch (mode()) {
-    case Mode::Socket:
-      return socket_->CommandPacked(CommandText("Symboldata %d", selected_symbol_), kMaxDrawingSize, out);
-    case Mode::Http:
-      return HttpPacked(SymbolBody("Symboldata", selected_library_, selected_symbol_), kMaxDrawingSize, true, out);
-    case Mode::Local: {
-      PackedSymbolBytes packed;
-      if (!library_set_->GetSymbolDrawing(selected_library_, selected_symbol_, &packed)) return false;
-      return UnpackExactly(packed.Bytes, packed.PackedSize, packed.Size, kMaxDrawingSize, out);
+      const bool found = drawing ? library_set_->GetSymbolDrawing(selected_library_, selected_symbol_, &packed)
+                                 : library_set_->GetSymbolPreview(selected_library_, selected_symbol_, &packed);
+      return found && UnpackExactly(packed.Bytes, packed.PackedSize, packed.Size, max_size, out);
     }
     case Mode::None: break;
   }
@@ -374,7 +361,7 @@ HRESULT CSymbolSource::GetSymbolPreview(HGLOBAL* preview) {
   std::vector<uint8_t> fetched;
   const std::vector<uint8_t>* bytes = cached && !cached->Preview.empty() ? &cached->Preview : nullptr;
   if (!bytes) {
-    if (!FetchPreview(&fetched)) return E_FAIL;
+    if (!FetchSymbol(false, &fetched)) return E_FAIL;
     bytes = &fetched;
   }
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes->size());
@@ -394,7 +381,7 @@ HRESULT CSymbolSource::GetSymbolDrawing(HENHMETAFILE* drawing) {
   if (!entry) return E_FAIL;
   if (selected_symbol_ >= entry->SymbolCount) return E_INVALIDARG;
   std::vector<uint8_t> bytes;
-  if (!FetchDrawing(&bytes)) return E_FAIL;
+  if (!FetchSymbol(true, &bytes)) return E_FAIL;
   HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
   if (!metafile) return E_FAIL;
   *drawing = metafile;

@@ -89,8 +89,8 @@ class CSymbolSource {
   std::string HttpText(const std::string& body);
   // The packed bytes of a binary reply, unpacked to the size it announces.
   bool HttpPacked(const std::string& body, uint32_t max_size, bool zero_is_none, std::vector<uint8_t>* out);
-  bool FetchPreview(std::vector<uint8_t>* out);
-  bool FetchDrawing(std::vector<uint8_t>* out);
+  // The selected symbol's drawing (or its preview), unpacked, from wherever the symbols come from.
+  bool FetchSymbol(bool drawing, std::vector<uint8_t>* out);
 
   std::unique_ptr<SymbolSocket> socket_;
   ServerConnection http_;

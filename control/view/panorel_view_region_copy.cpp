@@ -15,6 +15,19 @@ namespace {
 // The one-line description of the copies' metafiles.
 constexpr char kMetafileDescription[] = "Lumener";
 
+// Puts `data` on the clipboard as all it holds; the clipboard owns it from then on. `release` lets
+// it go when the clipboard cannot be had or does not take it.
+template <class Data, class Release>
+void HandToClipboard(HWND owner, UINT format, Data data, Release release) {
+  if (!OpenClipboard(owner)) {
+    release(data);
+    return;
+  }
+  EmptyClipboard();
+  if (!SetClipboardData(format, data)) release(data);
+  CloseClipboard();
+}
+
 }  // namespace
 
 void CPanorelView::CopyRegionAsMetafile(CDC* window) {
@@ -28,13 +41,7 @@ void CPanorelView::CopyRegionAsMetafile(CDC* window) {
   RenderRegion(target, rect);
   HENHMETAFILE picture = CloseEnhMetaFile(recorder);
   if (!picture) return;
-  if (!OpenClipboard(m_hWnd)) {
-    DeleteEnhMetaFile(picture);
-    return;
-  }
-  EmptyClipboard();
-  if (!SetClipboardData(CF_ENHMETAFILE, picture)) DeleteEnhMetaFile(picture);
-  CloseClipboard();
+  HandToClipboard(m_hWnd, CF_ENHMETAFILE, picture, DeleteEnhMetaFile);
 }
 
 void CPanorelView::CopyRegionAsBitmap(CDC* window) {
@@ -51,14 +58,7 @@ void CPanorelView::CopyRegionAsBitmap(CDC* window) {
   BitBlt(memory, 0, 0, rect.Width(), rect.Height(), window->m_hDC, rect.left, rect.top, SRCCOPY);
   SelectObject(memory, old);
   DeleteDC(memory);
-  if (!OpenClipboard(m_hWnd)) {
-    DeleteObject(bitmap);
-    return;
-  }
-  EmptyClipboard();
-  // The clipboard owns the bitmap from here on.
-  if (!SetClipboardData(CF_BITMAP, bitmap)) DeleteObject(bitmap);
-  CloseClipboard();
+  HandToClipboard(m_hWnd, CF_BITMAP, bitmap, [](HBITMAP b) { DeleteObject(b); });
 }
 
 }  // namespace lumen::control
