@@ -98,27 +98,13 @@ HRESULT KvFilterStellent::OpenDocument(IKvDataObject* dataObject, IKvDocument* d
 }
 
 HRESULT KvFilterStellent::GetNode(VARIANT spec, VARIANT_BOOL, IDispatch** nodeObject) {
-  if (nodeObject) *nodeObject = nullptr;
-  LONG mode = 0, page = 0;
-  if (HRESULT hr = CKvFilterSupport::DecodeNodeIndex(&spec, &mode, &page); FAILED(hr)) return hr;
-  if (mode == 1 || mode == 2) page = 1;
-  if (!contents_) return E_FAIL;
-  bool created = false, loaded = false;
-  ComPtr<IDispatch> found;
-  Variant index(static_cast<int32_t>(page));
-  if (HRESULT hr = CKvFilterSupport::FindOrCreateNode(contents_.get(), index, kv::kChildNode, &created, &loaded,
-                                                       found.put());
-      FAILED(hr))
-    return hr;
-  ComPtr<IKvNode> node;
-  if (!found || FAILED(found->QueryInterface(IKvNode::kIid, node.put_void())) || !node) return E_FAIL;
-  if (nodeObject) {
-    if (HRESULT hr = node->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(nodeObject)); FAILED(hr)) return hr;
-  }
   // The load flag is not consulted: a page not yet loaded is loaded now.
-  if (loaded) return S_OK;
-  if (!created) CKvFilterSupport::PrepareNodeForLoad(node.get());
-  return LoadPage(node.get(), page);
+  CKvFilterSupport::PageNode found;
+  if (HRESULT hr = CKvFilterSupport::FindPageNode(contents_.get(), spec, VARIANT_TRUE, nodeObject, &found); FAILED(hr))
+    return hr;
+  if (!found.toLoad) return S_OK;
+  if (!found.created) CKvFilterSupport::PrepareNodeForLoad(found.node.get());
+  return LoadPage(found.node.get(), found.page);
 }
 
 std::string KvFilterStellent::SourcePath() const {
