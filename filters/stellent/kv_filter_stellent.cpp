@@ -40,12 +40,8 @@ std::string StatName(IUnknown* object) {
 HRESULT PutTexts(IKvNode* node, const std::vector<stellent::PageText>& texts, double height, IKvBlockRefs* list) {
   if (texts.empty()) return S_OK;
   ComPtr<IDispatch> child;
-  Variant index("");
-  Variant type(static_cast<int16_t>(kv::kChild2DBlock));
   ComPtr<IKvBlock2D> block;
-  if (FAILED(node->CreateChild(index, type, VARIANT_FALSE, nullptr, child.put())) || !child ||
-      FAILED(child->QueryInterface(IKvBlock2D::kIid, block.put_void())) || !block)
-    return E_FAIL;
+  if (FAILED(CreateBlockChild(node, Variant(""), kv::kChild2DBlock, &block, &child))) return E_FAIL;
   Bstr name(kv::kBlockName);
   block->PutAttribute(name.get(), Variant("Text"), kv::kAttributeEngine);
   for (const stellent::PageText& t : texts) {
@@ -165,13 +161,8 @@ HRESULT KvFilterStellent::LoadPage(IKvNode* node, LONG page) {
     return Fail(E_FAIL, "The document has " + std::to_string(renderer_->PageCount()) + " pages; page " +
                             std::to_string(page) + " is not one of them.");
 
-  ComPtr<IDispatch> child;
-  Variant index("");
-  Variant type(static_cast<int16_t>(kv::kChildMetafileBlock));
   ComPtr<IKvMetafileBlock> block;
-  if (FAILED(node->CreateChild(index, type, VARIANT_FALSE, nullptr, child.put())) || !child ||
-      FAILED(child->QueryInterface(IKvMetafileBlock::kIid, block.put_void())) || !block)
-    return E_FAIL;
+  if (FAILED(CreateBlockChild(node, Variant(""), kv::kChildMetafileBlock, &block))) return E_FAIL;
 
   HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
   if (!dc) return E_FAIL;
