@@ -193,6 +193,8 @@ int32_t WriteSectorDirect(CfbFile* file, uint32_t sector, const uint8_t* data, u
 int32_t AllocateSectorUpTo(CfbFile* file, uint32_t highest, uint32_t* sector);
 void ReleaseSector(CfbFile* file, uint32_t sector);
 uint64_t SectorOffset(const CfbFile* file, uint32_t sector);
+// One sector read straight from the file, a short last one completed with zeros.
+int32_t ReadRawSector(CfbFile* file, uint32_t sector, uint8_t* buffer);
 
 // Chains: walks a chain of `count` sectors from `start` in the table, refusing loops and markers.
 int32_t BuildChain(const CfbSectorTable& table, uint32_t start, uint64_t count, std::vector<uint32_t>* chain);
