@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "com/task_memory.h"
+
 namespace lumen::storage {
 
 namespace ps = lumen::propset;
@@ -15,13 +17,7 @@ LPSTR AllocNarrow(const std::string& s) {
   return out;
 }
 
-LPWSTR AllocWide(const std::u16string& s) {
-  LPWSTR out = TaskAlloc<char16_t>(s.size() + 1);
-  if (!out) return nullptr;
-  std::copy(s.begin(), s.end(), out);
-  out[s.size()] = 0;
-  return out;
-}
+LPWSTR AllocWide(const std::u16string& s) { return TaskMemCopy(s); }
 
 size_t WideLength(const char16_t* s) {
   size_t n = 0;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "com/snapshot_enumerator.h"
+#include "com/task_memory.h"
 #include "kernel/unicode.h"
 #include "storage/storage_impl.h"
 
@@ -23,14 +24,6 @@ uint64_t FromFileTime(const FILETIME& t) {
   return static_cast<uint64_t>(t.dwLowDateTime) | (static_cast<uint64_t>(t.dwHighDateTime) << 32);
 }
 
-LPOLESTR CopyName(const std::u16string& name) {
-  auto* out = static_cast<LPOLESTR>(CoTaskMemAlloc((name.size() + 1) * sizeof(OLECHAR)));
-  if (!out) return nullptr;
-  std::copy(name.begin(), name.end(), out);
-  out[name.size()] = 0;
-  return out;
-}
-
 }  // namespace
 
 // ---- Element enumerator ----------------------------------------------------------------------------
@@ -47,7 +40,7 @@ struct ElementItems : ArrayWhenCountedArguments<STG_E_INVALIDPOINTER> {
   using Stored = ListedElement;
   static HRESULT Hand(const Stored& e, Item* out) {
     *out = e.stat;
-    out->pwcsName = CopyName(e.name);
+    out->pwcsName = TaskMemCopy(e.name);
     return out->pwcsName ? S_OK : STG_E_INSUFFICIENTMEMORY;
   }
   static void Take(Item& item) {
@@ -141,7 +134,7 @@ class StreamImpl final : public ComObject<IStream> {
     const CfbDirEntry& e = doc_->file->entries[handle_->entry];
     *st = StatOfEntry(doc_->file, e, mode_);
     if (!(flag & STATFLAG_NONAME)) {
-      st->pwcsName = CopyName(e.name);
+      st->pwcsName = TaskMemCopy(e.name);
       if (!st->pwcsName) return STG_E_INSUFFICIENTMEMORY;
     }
     return S_OK;
@@ -432,7 +425,7 @@ class StorageImpl final : public ComObject<IStorage, IPropertySetStorage> {
       std::u16string name = is_root_ ? (doc_->target.path.empty() ? std::u16string() : Utf8ToUtf16(doc_->target.path))
                                      : e.name;
       if (!is_root_ || !doc_->target.path.empty()) {
-        st->pwcsName = CopyName(name);
+        st->pwcsName = TaskMemCopy(name);
         if (!st->pwcsName) return STG_E_INSUFFICIENTMEMORY;
       }
     }
