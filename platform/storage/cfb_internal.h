@@ -25,6 +25,14 @@ inline constexpr uint32_t kNoEntry = 0xFFFFFFFF;
 inline constexpr uint32_t kHeaderFatEntries = 109;
 inline constexpr uint32_t kEntrySize = 128;
 inline constexpr uint32_t kMaxNameUnits = 31;
+
+// A name as given, cut one unit past the longest an entry can hold: such names are simply not found,
+// and only creation refuses them.
+inline std::u16string ElementName(const char16_t* name) {
+  size_t n = 0;
+  while (name[n] && n <= kMaxNameUnits) ++n;
+  return std::u16string(name, n);
+}
 inline constexpr uint64_t kFileTimeOf1970 = 116444736000000000ull;
 
 enum EntryType : uint8_t {

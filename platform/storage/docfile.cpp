@@ -61,12 +61,6 @@ bool ValidMode(DWORD mode) {
   return true;
 }
 
-std::u16string ElementName(const OLECHAR* name) {
-  size_t n = 0;
-  while (name[n] && n <= cfb::kMaxNameUnits) ++n;
-  return std::u16string(name, n);
-}
-
 namespace {
 
 // Which files are open in this process, and how, so that opens that Windows would refuse for their

@@ -58,8 +58,6 @@ class LockBytesStore final : public cfb::CfbIo {
   ComPtr<ILockBytes> bytes_;
 };
 
-std::string NativePath(const OLECHAR* name) { return cfb::FilePath(std::u16string_view(name)); }
-
 HRESULT CheckOpenArguments(DWORD mode, DWORD reserved, IStorage** out) {
   if (!out) return STG_E_INVALIDPOINTER;
   *out = nullptr;
@@ -99,7 +97,7 @@ HRESULT StgCreateDocfile(const OLECHAR* pwcsName, DWORD grfMode, DWORD reserved,
     grfMode |= STGM_CREATE;
   } else {
     if (!pwcsName[0]) return STG_E_INVALIDNAME;
-    target.path = NativePath(pwcsName);
+    target.path = lumen::cfb::FilePath(pwcsName);
     if (target.path.empty()) return STG_E_PATHNOTFOUND;
     if (!(grfMode & STGM_CREATE) && lumen::cfb::PathExists(target.path)) return STG_E_FILEALREADYEXISTS;
   }
@@ -119,7 +117,7 @@ HRESULT StgOpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority, DWORD gr
   if (!pwcsName || !pwcsName[0]) return STG_E_INVALIDNAME;
   if (pstgPriority) return STG_E_INVALIDPARAMETER;
   Target target;
-  target.path = NativePath(pwcsName);
+  target.path = lumen::cfb::FilePath(pwcsName);
   if (target.path.empty()) return STG_E_PATHNOTFOUND;
   std::shared_ptr<Docfile> doc;
   try {
@@ -134,7 +132,7 @@ HRESULT StgOpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority, DWORD gr
 HRESULT StgIsStorageFile(const OLECHAR* pwcsName) {
   if (!pwcsName || !pwcsName[0]) return STG_E_INVALIDNAME;
   lumen::cfb::IoOpenError error;
-  std::string native = NativePath(pwcsName);
+  std::string native = lumen::cfb::FilePath(pwcsName);
   if (native.empty()) return STG_E_PATHNOTFOUND;
   auto io = lumen::cfb::OpenFileIo(native, lumen::cfb::FileOpenMode::kRead, &error);
   if (!io) return error == lumen::cfb::IoOpenError::kNotFound      ? STG_E_FILENOTFOUND

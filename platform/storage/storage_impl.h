@@ -89,8 +89,7 @@ HRESULT MakeRootStorage(const std::shared_ptr<Docfile>& docfile, IStorage** out)
 
 // Names that CreateStream, CreateStorage and RenameElement accept.
 bool ValidElementName(const OLECHAR* name, std::u16string* out);
-// A name as given, cut one unit past the longest an element may have (such names are not found).
-std::u16string ElementName(const OLECHAR* name);
+using cfb::ElementName;
 
 // HresultOf for calls that write: an I/O failure is a write fault.
 HRESULT WriteHresultOf(int32_t code);
