@@ -5,6 +5,7 @@
 #include "com/unknown.h"
 #include "interfaces/kv_document_tree.h"
 #include "interfaces/kv_filter.h"
+#include "oleauto/variant.h"
 #include "storage/storage.h"
 
 namespace lumen {
@@ -58,5 +59,19 @@ HRESULT GetNodeAttribute(IUnknown* node, const char* name, VARIANT* value);
 // The data object's source: its stream, or else the compound file it is. False when it is neither;
 // both results are reset first.
 bool TakeDataSource(IKvDataObject* data, ComPtr<IStream>* stream, ComPtr<IStorage>* storage);
+
+// A new unprotected block child of `node` at `index`, of child type `type` (kv::kChild3DBlock, ...),
+// through the block's own interface into *block (emptied first), and as made into *child when that is
+// given. E_FAIL when the node makes no child or the child is not that kind of block.
+template <typename Block>
+HRESULT CreateBlockChild(IKvNode* node, const VARIANT& index, int16_t type, ComPtr<Block>* block,
+                         ComPtr<IDispatch>* child = nullptr) {
+  *block = nullptr;
+  ComPtr<IDispatch> made;
+  node->CreateChild(index, Variant(type), VARIANT_FALSE, nullptr, made.put());
+  if (!made || FAILED(made->QueryInterface(Block::kIid, block->put_void())) || !*block) return E_FAIL;
+  if (child) *child = made;
+  return S_OK;
+}
 
 }  // namespace lumen

@@ -138,89 +138,149 @@ class PathReader {
   size_t at_ = 0;
 };
 
-}  // namespace
+// One walk over SVG path data: the figures so far, the current point, the last control point and the
+// command that further numbers repeat.
+class SvgPathWalk {
+ public:
+  explicit SvgPathWalk(std::string_view data) : reader_(data) {}
 
-std::vector<Figure> ParseSvgPath(std::string_view data) {
-  std::vector<Figure> figures;
-  PathReader reader(data);
-  Point at{}, control{};
-  char command = 0, last = 0;
-  // A marker's path is short; far more than that is no marker.
-  for (int steps = 0; steps < 10000; ++steps) {
-    if (!reader.HasNumber()) {
-      command = reader.Command();
-      if (!command) break;
-    } else if (!command) {
-      break;
-    }
-    const bool relative = std::islower(static_cast<unsigned char>(command));
-    const char op = static_cast<char>(std::toupper(static_cast<unsigned char>(command)));
-    auto point = [&](Point* p) {
-      double x, y;
-      if (!reader.Number(&x) || !reader.Number(&y)) return false;
-      *p = relative ? Point{at.x + x, at.y + y} : Point{x, y};
-      return true;
-    };
-    if (op == 'Z') {
-      if (!figures.empty()) figures.back().closed = true, at = figures.back().start;
-      last = 'Z';
-      command = 0;
-      continue;
-    }
-    if (op != 'M' && figures.empty()) figures.push_back(Figure{at, {}, false});
-    Point p{}, c1{}, c2{};
-    double v;
-    switch (op) {
-      case 'M':
-        if (!point(&p)) return figures;
-        figures.push_back(Figure{p, {}, false});
-        at = p;
-        command = relative ? 'l' : 'L';  // further pairs are lines
-        break;
-      case 'L':
-        if (!point(&p)) return figures;
-        figures.back().segments.push_back({p});
-        at = p;
-        break;
-      case 'H':
-      case 'V':
-        if (!reader.Number(&v)) return figures;
-        p = op == 'H' ? Point{relative ? at.x + v : v, at.y} : Point{at.x, relative ? at.y + v : v};
-        figures.back().segments.push_back({p});
-        at = p;
-        break;
-      case 'C':
-      case 'S':
-        if (op == 'C' && !point(&c1)) return figures;
-        if (op == 'S') c1 = (last == 'C' || last == 'S') ? Point{2 * at.x - control.x, 2 * at.y - control.y} : at;
-        if (!point(&c2) || !point(&p)) return figures;
-        figures.back().segments.push_back({c1, c2, p});
-        control = c2, at = p;
-        break;
-      case 'Q':
-      case 'T':
-        if (op == 'Q' && !point(&c1)) return figures;
-        if (op == 'T') c1 = (last == 'Q' || last == 'T') ? Point{2 * at.x - control.x, 2 * at.y - control.y} : at;
-        if (!point(&p)) return figures;
-        figures.back().segments.push_back({{at.x + 2.0 / 3 * (c1.x - at.x), at.y + 2.0 / 3 * (c1.y - at.y)},
-                                           {p.x + 2.0 / 3 * (c1.x - p.x), p.y + 2.0 / 3 * (c1.y - p.y)},
-                                           p});
-        control = c1, at = p;
-        break;
-      case 'A': {
-        double rx, ry, turn, large, sweep;
-        if (!reader.Number(&rx) || !reader.Number(&ry) || !reader.Number(&turn) || !reader.Number(&large) ||
-            !reader.Number(&sweep) || !point(&p))
-          return figures;
-        AppendSvgArc(figures.back(), at, p, rx, ry, turn, large != 0, sweep != 0);
-        at = p;
+  std::vector<Figure> Run() {
+    // A marker's path is short; far more than that is no marker.
+    for (int steps = 0; steps < 10000; ++steps) {
+      if (!reader_.HasNumber()) {
+        command_ = reader_.Command();
+        if (!command_) break;
+      } else if (!command_) {
         break;
       }
-      default: return figures;
+      relative_ = std::islower(static_cast<unsigned char>(command_));
+      const char op = static_cast<char>(std::toupper(static_cast<unsigned char>(command_)));
+      if (op == 'Z') {
+        Close();
+        continue;
+      }
+      if (op != 'M' && figures_.empty()) figures_.push_back(Figure{at_, {}, false});
+      if (!Step(op)) break;
+      last_ = op;
     }
-    last = op;
+    return std::move(figures_);
   }
-  return figures;
-}
+
+ private:
+  // One command's numbers read and its segment added; false where the numbers run out or the command is
+  // unknown, which ends the path.
+  bool Step(char op) {
+    switch (op) {
+      case 'M': return MoveTo();
+      case 'L': return LineTo();
+      case 'H':
+      case 'V': return AxisLineTo(op == 'H');
+      case 'C':
+      case 'S': return CubicTo(op == 'S');
+      case 'Q':
+      case 'T': return QuadraticTo(op == 'T');
+      case 'A': return ArcTo();
+      default: return false;
+    }
+  }
+
+  bool ReadPoint(Point* p) {
+    double x, y;
+    if (!reader_.Number(&x) || !reader_.Number(&y)) return false;
+    *p = relative_ ? Point{at_.x + x, at_.y + y} : Point{x, y};
+    return true;
+  }
+
+  void Close() {
+    if (!figures_.empty()) figures_.back().closed = true, at_ = figures_.back().start;
+    last_ = 'Z';
+    command_ = 0;
+  }
+
+  void AddSegment(std::vector<Point> segment) {
+    at_ = segment.back();
+    figures_.back().segments.push_back(std::move(segment));
+  }
+
+  bool MoveTo() {
+    Point p{};
+    if (!ReadPoint(&p)) return false;
+    figures_.push_back(Figure{p, {}, false});
+    at_ = p;
+    command_ = relative_ ? 'l' : 'L';  // further pairs are lines
+    return true;
+  }
+
+  bool LineTo() {
+    Point p{};
+    if (!ReadPoint(&p)) return false;
+    AddSegment({p});
+    return true;
+  }
+
+  bool AxisLineTo(bool horizontal) {
+    double v;
+    if (!reader_.Number(&v)) return false;
+    const double base = horizontal ? at_.x : at_.y;
+    const double to = relative_ ? base + v : v;
+    AddSegment({horizontal ? Point{to, at_.y} : Point{at_.x, to}});
+    return true;
+  }
+
+  // The first control point of a smooth curve: the last one mirrored where the last command was a curve
+  // of the same kind (one of `a` and `b`), else the current point.
+  Point Reflected(char a, char b) const {
+    return (last_ == a || last_ == b) ? Point{2 * at_.x - control_.x, 2 * at_.y - control_.y} : at_;
+  }
+
+  bool CubicTo(bool smooth) {
+    Point c1{}, c2{}, p{};
+    if (smooth)
+      c1 = Reflected('C', 'S');
+    else if (!ReadPoint(&c1))
+      return false;
+    if (!ReadPoint(&c2) || !ReadPoint(&p)) return false;
+    control_ = c2;
+    AddSegment({c1, c2, p});
+    return true;
+  }
+
+  // A quadratic curve is written as the cubic of the same shape.
+  bool QuadraticTo(bool smooth) {
+    Point c1{}, p{};
+    if (smooth)
+      c1 = Reflected('Q', 'T');
+    else if (!ReadPoint(&c1))
+      return false;
+    if (!ReadPoint(&p)) return false;
+    const Point from = at_;
+    control_ = c1;
+    AddSegment({{from.x + 2.0 / 3 * (c1.x - from.x), from.y + 2.0 / 3 * (c1.y - from.y)},
+                {p.x + 2.0 / 3 * (c1.x - p.x), p.y + 2.0 / 3 * (c1.y - p.y)},
+                p});
+    return true;
+  }
+
+  bool ArcTo() {
+    double rx, ry, turn, large, sweep;
+    Point p{};
+    if (!reader_.Number(&rx) || !reader_.Number(&ry) || !reader_.Number(&turn) || !reader_.Number(&large) ||
+        !reader_.Number(&sweep) || !ReadPoint(&p))
+      return false;
+    AppendSvgArc(figures_.back(), at_, p, rx, ry, turn, large != 0, sweep != 0);
+    at_ = p;
+    return true;
+  }
+
+  PathReader reader_;
+  std::vector<Figure> figures_;
+  Point at_{}, control_{};
+  char command_ = 0, last_ = 0;
+  bool relative_ = false;
+};
+
+}  // namespace
+
+std::vector<Figure> ParseSvgPath(std::string_view data) { return SvgPathWalk(data).Run(); }
 
 }  // namespace lumen::revenge

@@ -174,11 +174,7 @@ HRESULT KvFilterInventor::LoadPart() {
   ComPtr<IDispatch> server, document, definition, detail, bodies, body, colour;
   if (HRESULT hr = CreateServer(&server); FAILED(hr)) return hr;
   if (HRESULT hr = OpenInServer(server.get(), SourcePath(), &document); FAILED(hr)) return hr;
-  ComPtr<IDispatch> child;
-  node_->CreateChild(Variant(int32_t{0}), Variant(static_cast<int16_t>(kv::kChild3DBlock)), VARIANT_FALSE, nullptr,
-                     child.put());
-  block_ = nullptr;
-  if (!child || FAILED(child->QueryInterface(IKvBlock3D::kIid, block_.put_void())) || !block_) return E_FAIL;
+  if (FAILED(CreateBlockChild(node_.get(), Variant(int32_t{0}), kv::kChild3DBlock, &block_))) return E_FAIL;
   pending_ = 0;
   vertices_.assign(kBatchTriangles * 9, 0.0f);
   normals_.assign(kBatchTriangles * 9, 0.0f);
@@ -326,10 +322,9 @@ HRESULT KvFilterInventor::MakeOccurrenceBlock(IDispatch* occurrence, const std::
       count == 0 || FAILED(GetItem(bodies.get(), 1, &body)) || !body)
     return S_FALSE;
   ComPtr<IDispatch> child;
-  node_->CreateChild(Variant(static_cast<int32_t>(blockCounter_++)), Variant(static_cast<int16_t>(kv::kChild3DBlock)),
-                     VARIANT_FALSE, nullptr, child.put());
-  block_ = nullptr;
-  if (!child || FAILED(child->QueryInterface(IKvBlock3D::kIid, block_.put_void())) || !block_) return E_FAIL;
+  if (FAILED(CreateBlockChild(node_.get(), Variant(static_cast<int32_t>(blockCounter_++)), kv::kChild3DBlock, &block_,
+                              &child)))
+    return E_FAIL;
   Put(block_.get(), kv::kBlockDefState, Variant(true));
   Put(block_.get(), kv::kBlockName, Variant(name));
   list->AddBlock(child.get());

@@ -52,11 +52,8 @@ void CKvFilterSolidWorks::DrawItems(const suDynList& list, IKvSheetBlock* block,
 }
 
 ComPtr<IKvSheetBlock> CKvFilterSolidWorks::CreateSheetBlock(LONG index) {
-  ComPtr<IDispatch> child;
   ComPtr<IKvSheetBlock> block;
-  node_->CreateChild(Variant(static_cast<int32_t>(index)), Variant(static_cast<int16_t>(kv::kChildSheetBlock)),
-                     VARIANT_FALSE, nullptr, child.put());
-  if (!child || FAILED(child->QueryInterface(IKvSheetBlock::kIid, block.put_void()))) return nullptr;
+  CreateBlockChild(node_.get(), Variant(static_cast<int32_t>(index)), kv::kChildSheetBlock, &block);
   return block;
 }
 

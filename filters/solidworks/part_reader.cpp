@@ -19,10 +19,8 @@ bool CKvFilterSolidWorks::ReportProgress(LONG percent) {
 }
 
 ComPtr<IKvBlock3D> CKvFilterSolidWorks::CreateBlock(const Variant& index) {
-  ComPtr<IDispatch> child;
   ComPtr<IKvBlock3D> block;
-  node_->CreateChild(index, Variant(static_cast<int16_t>(kv::kChild3DBlock)), VARIANT_FALSE, nullptr, child.put());
-  if (!child || FAILED(child->QueryInterface(IKvBlock3D::kIid, block.put_void()))) return nullptr;
+  CreateBlockChild(node_.get(), index, kv::kChild3DBlock, &block);
   return block;
 }
 

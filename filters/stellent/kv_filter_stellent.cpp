@@ -40,12 +40,8 @@ std::string StatName(IUnknown* object) {
 HRESULT PutTexts(IKvNode* node, const std::vector<stellent::PageText>& texts, double height, IKvBlockRefs* list) {
   if (texts.empty()) return S_OK;
   ComPtr<IDispatch> child;
-  Variant index("");
-  Variant type(static_cast<int16_t>(kv::kChild2DBlock));
   ComPtr<IKvBlock2D> block;
-  if (FAILED(node->CreateChild(index, type, VARIANT_FALSE, nullptr, child.put())) || !child ||
-      FAILED(child->QueryInterface(IKvBlock2D::kIid, block.put_void())) || !block)
-    return E_FAIL;
+  if (FAILED(CreateBlockChild(node, Variant(""), kv::kChild2DBlock, &block, &child))) return E_FAIL;
   Bstr name(kv::kBlockName);
   block->PutAttribute(name.get(), Variant("Text"), kv::kAttributeEngine);
   for (const stellent::PageText& t : texts) {
@@ -98,27 +94,13 @@ HRESULT KvFilterStellent::OpenDocument(IKvDataObject* dataObject, IKvDocument* d
 }
 
 HRESULT KvFilterStellent::GetNode(VARIANT spec, VARIANT_BOOL, IDispatch** nodeObject) {
-  if (nodeObject) *nodeObject = nullptr;
-  LONG mode = 0, page = 0;
-  if (HRESULT hr = CKvFilterSupport::DecodeNodeIndex(&spec, &mode, &page); FAILED(hr)) return hr;
-  if (mode == 1 || mode == 2) page = 1;
-  if (!contents_) return E_FAIL;
-  bool created = false, loaded = false;
-  ComPtr<IDispatch> found;
-  Variant index(static_cast<int32_t>(page));
-  if (HRESULT hr = CKvFilterSupport::FindOrCreateNode(contents_.get(), index, kv::kChildNode, &created, &loaded,
-                                                       found.put());
-      FAILED(hr))
-    return hr;
-  ComPtr<IKvNode> node;
-  if (!found || FAILED(found->QueryInterface(IKvNode::kIid, node.put_void())) || !node) return E_FAIL;
-  if (nodeObject) {
-    if (HRESULT hr = node->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(nodeObject)); FAILED(hr)) return hr;
-  }
   // The load flag is not consulted: a page not yet loaded is loaded now.
-  if (loaded) return S_OK;
-  if (!created) CKvFilterSupport::PrepareNodeForLoad(node.get());
-  return LoadPage(node.get(), page);
+  CKvFilterSupport::PageNode found;
+  if (HRESULT hr = CKvFilterSupport::FindPageNode(contents_.get(), spec, VARIANT_TRUE, nodeObject, &found); FAILED(hr))
+    return hr;
+  if (!found.toLoad) return S_OK;
+  if (!found.created) CKvFilterSupport::PrepareNodeForLoad(found.node.get());
+  return LoadPage(found.node.get(), found.page);
 }
 
 std::string KvFilterStellent::SourcePath() const {
@@ -179,13 +161,8 @@ HRESULT KvFilterStellent::LoadPage(IKvNode* node, LONG page) {
     return Fail(E_FAIL, "The document has " + std::to_string(renderer_->PageCount()) + " pages; page " +
                             std::to_string(page) + " is not one of them.");
 
-  ComPtr<IDispatch> child;
-  Variant index("");
-  Variant type(static_cast<int16_t>(kv::kChildMetafileBlock));
   ComPtr<IKvMetafileBlock> block;
-  if (FAILED(node->CreateChild(index, type, VARIANT_FALSE, nullptr, child.put())) || !child ||
-      FAILED(child->QueryInterface(IKvMetafileBlock::kIid, block.put_void())) || !block)
-    return E_FAIL;
+  if (FAILED(CreateBlockChild(node, Variant(""), kv::kChildMetafileBlock, &block))) return E_FAIL;
 
   HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
   if (!dc) return E_FAIL;

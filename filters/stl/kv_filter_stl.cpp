@@ -69,11 +69,7 @@ HRESULT KvFilterSTL::LoadNode(IKvNode* node) {
       !list)
     return E_FAIL;
   ComPtr<IDispatch> child;
-  Variant index("");
-  Variant type(static_cast<int16_t>(kv::kChild3DBlock));
-  node->CreateChild(index, type, VARIANT_FALSE, nullptr, child.put());
-  block_ = nullptr;
-  if (!child || FAILED(child->QueryInterface(IKvBlock3D::kIid, block_.put_void())) || !block_) return E_FAIL;
+  if (FAILED(CreateBlockChild(node, Variant(""), kv::kChild3DBlock, &block_, &child))) return E_FAIL;
   Put(block_.get(), kv::kBlockDefState, Variant(true));
   Put(block_.get(), kv::kBlockName, Variant("Part"));
   list->AddBlock(child.get());

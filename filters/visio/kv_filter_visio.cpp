@@ -125,11 +125,8 @@ HRESULT KvFilterVisio::LoadNode(IKvNode* node) {
 
   HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
   if (!dc) return E_OUTOFMEMORY;
-  ComPtr<IDispatch> child;
   ComPtr<IKvMetafileBlock> block;
-  node->CreateChild(Variant(""), Variant(static_cast<int16_t>(kv::kChildMetafileBlock)), VARIANT_FALSE, nullptr,
-                    child.put());
-  if (!child || FAILED(child->QueryInterface(IKvMetafileBlock::kIid, block.put_void())) || !block) {
+  if (FAILED(CreateBlockChild(node, Variant(""), kv::kChildMetafileBlock, &block))) {
     DeleteEnhMetaFile(CloseEnhMetaFile(dc));
     return E_FAIL;
   }

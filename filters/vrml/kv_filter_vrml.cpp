@@ -123,12 +123,7 @@ HRESULT KvFilterVRML::LoadFile(IKvNode* node, const std::string& path) {
 HRESULT KvFilterVRML::LoadNode(IKvNode* node) {
   LARGE_INTEGER zero{};
   stream_->Seek(zero, STREAM_SEEK_SET, nullptr);
-  ComPtr<IDispatch> child;
-  Variant index("");
-  Variant type(static_cast<int16_t>(kv::kChild3DBlock));
-  node->CreateChild(index, type, VARIANT_FALSE, nullptr, child.put());
-  block_ = nullptr;
-  if (!child || FAILED(child->QueryInterface(IKvBlock3D::kIid, block_.put_void())) || !block_) return E_FAIL;
+  if (FAILED(CreateBlockChild(node, Variant(""), kv::kChild3DBlock, &block_))) return E_FAIL;
   wgl_output_set_block(block_.get());  // this filter's load is the current one
 
   STATSTG stat{};

@@ -116,9 +116,6 @@ HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* progId) {
   HRESULT hr = lumen::ProgIDFromCLSID(clsid, &text);
   if (FAILED(hr)) return hr;
   std::u16string wide = lumen::Utf8ToUtf16(text);
-  auto* out = static_cast<LPOLESTR>(CoTaskMemAlloc((wide.size() + 1) * sizeof(OLECHAR)));
-  if (!out) return E_OUTOFMEMORY;
-  std::memcpy(out, wide.c_str(), (wide.size() + 1) * sizeof(OLECHAR));
-  *progId = out;
-  return S_OK;
+  *progId = lumen::TaskMemCopy(wide);
+  return *progId ? S_OK : E_OUTOFMEMORY;
 }

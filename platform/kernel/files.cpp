@@ -1,26 +1,22 @@
+// Open files: the share modes of this process's opens, CreateFile, the calls on an open file's handle
+// and copying a file.
 #include "files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <stdio.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "file_internal.h"
 #include "paths.h"
 #include "system_time.h"
-#include "text_case.h"
-#include "unicode.h"
 
 namespace lumen {
 
@@ -69,15 +65,6 @@ bool ClashesLocked(const FileId& id, const OpenRecord& record) {
   return false;
 }
 
-bool OpenWithoutDeleteSharing(const struct stat& st) {
-  ShareTable& table = Shares();
-  std::lock_guard<std::mutex> lock(table.mutex);
-  auto range = table.opens.equal_range(FileId{st.st_dev, st.st_ino});
-  for (auto it = range.first; it != range.second; ++it) {
-    if ((it->second->access & (kRead | kWrite | kDelete)) && !(it->second->share & FILE_SHARE_DELETE)) return true;
-  }
-  return false;
-}
 
 class FileObject : public KernelObject {
  public:
@@ -127,61 +114,6 @@ class FileObject : public KernelObject {
   bool append_;
 };
 
-bool ParentExists(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return true;
-  std::string parent = slash == 0 ? "/" : path.substr(0, slash);
-  struct stat st;
-  return stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// ENOENT says "file not found" when the folder exists and "path not found" when it does not.
-DWORD MissingError(const std::string& path) { return ParentExists(path) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND; }
-
-DWORD ErrnoError(int error, const std::string& path) {
-  return error == ENOENT ? MissingError(path) : Win32ErrorFromErrno(error);
-}
-
-bool MapPath(LPCSTR name, std::string* path) {
-  if (!name) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return false;
-  }
-  DWORD error = 0;
-  *path = NativePath(name, &error);
-  if (path->empty()) {
-    SetLastError(error);
-    return false;
-  }
-  return true;
-}
-
-std::string_view BaseName(std::string_view path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-DWORD AttributesOf(const struct stat& st, std::string_view name) {
-  DWORD attributes = 0;
-  if (S_ISDIR(st.st_mode)) {
-    attributes |= FILE_ATTRIBUTE_DIRECTORY;
-  } else {
-    attributes |= FILE_ATTRIBUTE_ARCHIVE;
-    if (!(st.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
-  }
-  if (name.size() > 1 && name[0] == '.' && name != "..") attributes |= FILE_ATTRIBUTE_HIDDEN;
-  return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
-}
-
-// Creation time from statx where the file system keeps it, else the last change.
-FILETIME CreationTime(int dirfd, const char* path, int flags, const struct stat& st) {
-  struct statx sx;
-  if (statx(dirfd, path, flags, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME)) {
-    return FileTimeFromUnix(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec);
-  }
-  return FileTimeOf(st.st_ctim.tv_sec < st.st_mtim.tv_sec ? st.st_ctim : st.st_mtim);
-}
-
 std::shared_ptr<FileObject> FileOf(HANDLE handle) { return FindKernelObjectOf<FileObject>(handle); }
 
 bool FullRead(int fd, char* buffer, size_t size, size_t* done) {
@@ -213,228 +145,16 @@ bool SeekToOverlapped(int fd, const OVERLAPPED* overlapped) {
   return lseek(fd, offset, SEEK_SET) >= 0;
 }
 
-template <typename Data>
-void FillFindData(Data* data, DWORD attributes, FILETIME creation, FILETIME access, FILETIME write, uint64_t size) {
-  data->dwFileAttributes = attributes;
-  data->ftCreationTime = creation;
-  data->ftLastAccessTime = access;
-  data->ftLastWriteTime = write;
-  data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
-  data->nFileSizeLow = static_cast<DWORD>(size);
-  data->dwReserved0 = 0;
-  data->dwReserved1 = 0;
-}
-
-struct FoundEntry {
-  std::string name;
-  std::u16string upper;
-  DWORD attributes;
-  FILETIME creation, access, write;
-  uint64_t size;
-};
-
-class FindObject : public KernelObject {
- public:
-  explicit FindObject(std::vector<FoundEntry> entries) : entries_(std::move(entries)) {}
-  bool ClosedByCloseHandle() const override { return false; }
-  const FoundEntry* Next() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return next_ < entries_.size() ? &entries_[next_++] : nullptr;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<FoundEntry> entries_;
-  size_t next_ = 0;
-};
-
-void ToFindData(const FoundEntry& entry, WIN32_FIND_DATAA* data) {
-  FillFindData(data, entry.attributes, entry.creation, entry.access, entry.write, entry.size);
-  size_t n = std::min(entry.name.size(), sizeof(data->cFileName) - 1);
-  std::memcpy(data->cFileName, entry.name.data(), n);
-  data->cFileName[n] = '\0';
-  data->cAlternateFileName[0] = '\0';
-}
-
-void ToFindData(const FoundEntry& entry, WIN32_FIND_DATAW* data) {
-  FillFindData(data, entry.attributes, entry.creation, entry.access, entry.write, entry.size);
-  std::u16string wide = Utf8ToUtf16(entry.name);
-  size_t n = std::min(wide.size(), static_cast<size_t>(MAX_PATH - 1));
-  std::copy_n(wide.begin(), n, data->cFileName);
-  data->cFileName[n] = 0;
-  data->cAlternateFileName[0] = 0;
-}
-
-// A name longer than the find data can hold would be cut; such entries are left out instead of
-// being handed out under a wrong name.
-bool FitsFindData(const std::string& name) { return name.size() < MAX_PATH && Utf8ToUtf16(name).size() < MAX_PATH; }
-
-HANDLE FindFirst(LPCSTR pattern, std::shared_ptr<FindObject>* object) {
-  if (!pattern || !*pattern) {
-    SetLastError(pattern ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
-    return INVALID_HANDLE_VALUE;
-  }
-  std::string_view text = pattern;
-  std::string_view name = FileNamePart(text);
-  std::string_view folder = text.substr(0, text.size() - name.size());
-  if (name.empty()) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return INVALID_HANDLE_VALUE;
-  }
-  std::string native;
-  if (folder.empty()) {
-    native = ".";
-  } else if (!MapPath(std::string(folder).c_str(), &native)) {
-    return INVALID_HANDLE_VALUE;
-  }
-  // The root of a drive lists no "." and "..".
-  std::string_view bare = folder;
-  bool drive = bare.size() >= 2 && bare[1] == ':';
-  if (drive) bare.remove_prefix(2);
-  bool drive_root = bare == "\\" || bare == "/" || (drive && bare.empty()) || native == "/";
-
-  DIR* dir = opendir(native.c_str());
-  if (!dir) {
-    SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : Win32ErrorFromErrno(errno));
-    return INVALID_HANDLE_VALUE;
-  }
-  std::vector<FoundEntry> entries;
-  int dfd = dirfd(dir);
-  while (dirent* item = readdir(dir)) {
-    std::string entry_name = item->d_name;
-    if (drive_root && (entry_name == "." || entry_name == "..")) continue;
-    if (!WildcardMatch(name, entry_name) || !FitsFindData(entry_name)) continue;
-    struct stat st;
-    int flags = 0;
-    if (fstatat(dfd, item->d_name, &st, 0) != 0) {
-      if (fstatat(dfd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      flags = AT_SYMLINK_NOFOLLOW;
-    }
-    FoundEntry entry{entry_name, ToUpperUtf16(Utf8ToUtf16(entry_name)), AttributesOf(st, entry_name),
-                     CreationTime(dfd, item->d_name, flags, st), FileTimeOf(st.st_atim), FileTimeOf(st.st_mtim),
-                     S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size)};
-    entries.push_back(std::move(entry));
-  }
-  closedir(dir);
-  if (entries.empty()) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return INVALID_HANDLE_VALUE;
-  }
-  std::sort(entries.begin(), entries.end(), [](const FoundEntry& a, const FoundEntry& b) {
-    return a.upper != b.upper ? a.upper < b.upper : a.name < b.name;
-  });
-  *object = std::make_shared<FindObject>(std::move(entries));
-  return RegisterKernelObject(*object);
-}
-
-std::string Narrow(LPCWSTR text) { return text ? Utf16ToUtf8(text) : std::string(); }
-
-// Runs a narrow call with a wide argument; a null stays null.
-template <typename Call>
-auto WithNarrow(LPCWSTR text, Call call) {
-  std::string narrow = Narrow(text);
-  return call(text ? narrow.c_str() : nullptr);
-}
-
-uint32_t RandomNumber() {
-  uint32_t value = 0;
-  while (value == 0) {
-    if (getrandom(&value, sizeof(value), 0) != static_cast<ssize_t>(sizeof(value))) {
-      value = static_cast<uint32_t>(GetTickCount64() * 2654435761u) ^ static_cast<uint32_t>(getpid());
-    }
-  }
-  return value;
-}
-
-bool CopyOut(const std::string& value, LPSTR out, size_t capacity) {
-  if (value.size() + 1 > capacity) {
-    SetLastError(ERROR_BUFFER_OVERFLOW);
-    return false;
-  }
-  std::memcpy(out, value.c_str(), value.size() + 1);
-  return true;
-}
-
 }  // namespace
 
-DWORD Win32ErrorFromErrno(int error) {
-  switch (error) {
-    case 0: return ERROR_SUCCESS;
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EISDIR: return ERROR_ACCESS_DENIED;
-    case EROFS: return ERROR_WRITE_PROTECT;
-    case EEXIST: return ERROR_FILE_EXISTS;
-    case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return ERROR_DISK_FULL;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
-    case EXDEV: return ERROR_NOT_SAME_DEVICE;
-    case EBUSY:
-    case ETXTBSY: return ERROR_SHARING_VIOLATION;
-    case EINVAL: return ERROR_INVALID_PARAMETER;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    case EBADF: return ERROR_INVALID_HANDLE;
-    case ELOOP: return ERROR_INVALID_NAME;
-    default: return ERROR_GEN_FAILURE;
+bool OpenWithoutDeleteSharing(const struct stat& st) {
+  ShareTable& table = Shares();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  auto range = table.opens.equal_range(FileId{st.st_dev, st.st_ino});
+  for (auto it = range.first; it != range.second; ++it) {
+    if ((it->second->access & (kRead | kWrite | kDelete)) && !(it->second->share & FILE_SHARE_DELETE)) return true;
   }
-}
-
-std::string TempFolder() {
-  const char* dir = std::getenv("TMPDIR");
-  std::string folder = dir && *dir ? dir : "/tmp";
-  if (folder.back() != '/') folder += '/';
-  return folder;
-}
-
-void EnsureRuntimeFolder() {
-  const char* set = std::getenv("XDG_RUNTIME_DIR");
-  if (set && *set) return;
-  const std::string folder = TempFolder() + "runtime-" + std::to_string(geteuid());
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return;
-  // Only a folder of ours that no one else may enter will do; anything else stays Qt's to judge.
-  struct stat st;
-  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
-      (st.st_mode & 07777) != 0700)
-    return;
-  setenv("XDG_RUNTIME_DIR", folder.c_str(), 0);
-}
-
-int CreateUniqueFile(const std::string& stem, const std::string& suffix, int mode, std::string* path) {
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    unsigned char random[6];
-    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
-    std::string name = stem;
-    for (unsigned char b : random) {
-      name += "0123456789abcdef"[b >> 4];
-      name += "0123456789abcdef"[b & 15];
-    }
-    name += suffix;
-    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (fd >= 0) {
-      if (path) *path = name;
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
-std::string CreateTempFolder(std::string_view prefix) {
-  std::string pattern = TempFolder() + std::string(prefix) + "XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (!mkdtemp(buffer.data())) {
-    SetLastError(Win32ErrorFromErrno(errno));
-    return {};
-  }
-  return buffer.data();
+  return false;
 }
 
 }  // namespace lumen
@@ -747,125 +467,6 @@ BOOL FlushFileBuffers(HANDLE handle) {
   return TRUE;
 }
 
-DWORD GetFileAttributesA(LPCSTR name) {
-  std::string path;
-  if (!MapPath(name, &path)) return INVALID_FILE_ATTRIBUTES;
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
-    SetLastError(lumen::ErrnoError(errno, path));
-    return INVALID_FILE_ATTRIBUTES;
-  }
-  return lumen::AttributesOf(st, lumen::BaseName(path));
-}
-
-DWORD GetFileAttributesW(LPCWSTR name) { return lumen::WithNarrow(name, GetFileAttributesA); }
-
-BOOL SetFileAttributesA(LPCSTR name, DWORD attributes) {
-  std::string path;
-  if (!MapPath(name, &path)) return FALSE;
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
-    SetLastError(lumen::ErrnoError(errno, path));
-    return FALSE;
-  }
-  if (S_ISDIR(st.st_mode)) return TRUE;
-  mode_t mode = st.st_mode & 07777;
-  if (attributes & FILE_ATTRIBUTE_READONLY) {
-    mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
-  } else if (!(mode & S_IWUSR)) {
-    mode |= S_IWUSR;
-  }
-  if (chmod(path.c_str(), mode) != 0) {
-    SetLastError(lumen::Win32ErrorFromErrno(errno));
-    return FALSE;
-  }
-  return TRUE;
-}
-
-BOOL SetFileAttributesW(LPCWSTR name, DWORD attributes) {
-  return lumen::WithNarrow(name, [&](LPCSTR narrow) { return SetFileAttributesA(narrow, attributes); });
-}
-
-HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
-  if (!data) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return INVALID_HANDLE_VALUE;
-  }
-  std::shared_ptr<lumen::FindObject> search;
-  HANDLE handle = lumen::FindFirst(pattern, &search);
-  if (handle != INVALID_HANDLE_VALUE) lumen::ToFindData(*search->Next(), data);
-  return handle;
-}
-
-HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
-  if (!data) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return INVALID_HANDLE_VALUE;
-  }
-  std::shared_ptr<lumen::FindObject> search;
-  std::string narrow = lumen::Narrow(pattern);
-  HANDLE handle = lumen::FindFirst(pattern ? narrow.c_str() : nullptr, &search);
-  if (handle != INVALID_HANDLE_VALUE) lumen::ToFindData(*search->Next(), data);
-  return handle;
-}
-
-namespace {
-
-template <typename Data>
-BOOL FindNext(HANDLE handle, Data* data) {
-  auto search = lumen::FindKernelObjectOf<lumen::FindObject>(handle);
-  if (!search) return FALSE;
-  if (!data) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  const lumen::FoundEntry* entry = search->Next();
-  if (!entry) {
-    SetLastError(ERROR_NO_MORE_FILES);
-    return FALSE;
-  }
-  lumen::ToFindData(*entry, data);
-  return TRUE;
-}
-
-}  // namespace
-
-BOOL FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA data) { return FindNext(search, data); }
-BOOL FindNextFileW(HANDLE search, LPWIN32_FIND_DATAW data) { return FindNext(search, data); }
-
-BOOL FindClose(HANDLE handle) {
-  if (!lumen::FindKernelObjectOf<lumen::FindObject>(handle) || !lumen::UnregisterKernelObject(handle)) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  return TRUE;
-}
-
-BOOL DeleteFileA(LPCSTR name) {
-  std::string path;
-  if (!MapPath(name, &path)) return FALSE;
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) {
-    SetLastError(lumen::ErrnoError(errno, path));
-    return FALSE;
-  }
-  if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  if (lumen::OpenWithoutDeleteSharing(st)) {
-    SetLastError(ERROR_SHARING_VIOLATION);
-    return FALSE;
-  }
-  if (unlink(path.c_str()) != 0) {
-    SetLastError(lumen::ErrnoError(errno, path));
-    return FALSE;
-  }
-  return TRUE;
-}
-
-BOOL DeleteFileW(LPCWSTR name) { return lumen::WithNarrow(name, DeleteFileA); }
-
 BOOL CopyFileA(LPCSTR existing, LPCSTR target, BOOL fail_if_exists) {
   HANDLE from = CreateFileA(existing, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
                             nullptr);
@@ -924,197 +525,6 @@ BOOL CopyFileA(LPCSTR existing, LPCSTR target, BOOL fail_if_exists) {
 BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL fail_if_exists) {
   std::string a = lumen::Narrow(existing), b = lumen::Narrow(target);
   return CopyFileA(existing ? a.c_str() : nullptr, target ? b.c_str() : nullptr, fail_if_exists);
-}
-
-BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags) {
-  std::string from, to;
-  if (!target) {
-    SetLastError(ERROR_INVALID_PARAMETER);  // moving "at the next restart" has no meaning here
-    return FALSE;
-  }
-  if (!MapPath(existing, &from) || !MapPath(target, &to)) return FALSE;
-  struct stat source, dest;
-  if (lstat(from.c_str(), &source) != 0) {
-    SetLastError(lumen::ErrnoError(errno, from));
-    return FALSE;
-  }
-  if (lumen::OpenWithoutDeleteSharing(source)) {
-    SetLastError(ERROR_SHARING_VIOLATION);
-    return FALSE;
-  }
-  bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
-  if (lstat(to.c_str(), &dest) == 0) {
-    if (dest.st_dev == source.st_dev && dest.st_ino == source.st_ino) {
-      // The same file under a name of another case: the new name's case is what the caller wants.
-      std::string_view wanted = lumen::FileNamePart(target);
-      size_t slash = to.find_last_of('/');
-      to = (slash == std::string::npos ? std::string() : to.substr(0, slash + 1)) + std::string(wanted);
-      if (to == from) return TRUE;
-    } else {
-      if (!replace) {
-        SetLastError(ERROR_ALREADY_EXISTS);
-        return FALSE;
-      }
-      if (S_ISDIR(dest.st_mode) || (S_ISREG(dest.st_mode) && !(dest.st_mode & S_IWUSR))) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-      }
-      if (lumen::OpenWithoutDeleteSharing(dest)) {
-        SetLastError(ERROR_SHARING_VIOLATION);
-        return FALSE;
-      }
-    }
-  }
-  int rc = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), replace ? 0 : RENAME_NOREPLACE);
-  if (rc != 0 && errno == EINVAL && !replace) {
-    rc = access(to.c_str(), F_OK) == 0 ? (errno = EEXIST, -1) : rename(from.c_str(), to.c_str());
-  }
-  if (rc != 0 && errno == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && S_ISREG(source.st_mode)) {
-    if (!CopyFileA(from.c_str(), to.c_str(), !replace)) return FALSE;
-    return DeleteFileA(from.c_str());
-  }
-  if (rc != 0) {
-    SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : lumen::ErrnoError(errno, to));
-    return FALSE;
-  }
-  return TRUE;
-}
-
-BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
-  std::string a = lumen::Narrow(existing), b = lumen::Narrow(target);
-  return MoveFileExA(existing ? a.c_str() : nullptr, target ? b.c_str() : nullptr, flags);
-}
-
-BOOL MoveFileA(LPCSTR existing, LPCSTR target) { return MoveFileExA(existing, target, MOVEFILE_COPY_ALLOWED); }
-BOOL MoveFileW(LPCWSTR existing, LPCWSTR target) { return MoveFileExW(existing, target, MOVEFILE_COPY_ALLOWED); }
-
-BOOL CreateDirectoryA(LPCSTR name, LPSECURITY_ATTRIBUTES) {
-  std::string path;
-  if (!MapPath(name, &path)) return FALSE;
-  if (mkdir(path.c_str(), 0777) != 0) {
-    SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : errno == ENOENT ? ERROR_PATH_NOT_FOUND
-                                                                           : lumen::Win32ErrorFromErrno(errno));
-    return FALSE;
-  }
-  return TRUE;
-}
-
-BOOL CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES security) {
-  return lumen::WithNarrow(name, [&](LPCSTR narrow) { return CreateDirectoryA(narrow, security); });
-}
-
-BOOL RemoveDirectoryA(LPCSTR name) {
-  std::string path;
-  if (!MapPath(name, &path)) return FALSE;
-  if (rmdir(path.c_str()) != 0) {
-    SetLastError(errno == ENOTDIR ? ERROR_DIRECTORY : errno == EEXIST ? ERROR_DIR_NOT_EMPTY
-                                                                      : lumen::ErrnoError(errno, path));
-    return FALSE;
-  }
-  return TRUE;
-}
-
-BOOL RemoveDirectoryW(LPCWSTR name) { return lumen::WithNarrow(name, RemoveDirectoryA); }
-
-UINT GetDriveTypeA(LPCSTR root) {
-  std::string_view text = root ? root : "\\";
-  if (text.size() >= 2 && (text[0] == '\\' || text[0] == '/') && (text[1] == '\\' || text[1] == '/')) {
-    return DRIVE_REMOTE;
-  }
-  char letter = text.size() >= 2 && text[1] == ':' ? text[0] : 'C';
-  return lumen::DriveRoot(letter).empty() ? DRIVE_NO_ROOT_DIR : DRIVE_FIXED;
-}
-
-DWORD GetShortPathNameA(LPCSTR long_path, LPSTR short_path, DWORD size) {
-  std::string path;
-  if (!MapPath(long_path, &path)) return 0;
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
-    SetLastError(lumen::ErrnoError(errno, path));
-    return 0;
-  }
-  size_t length = std::strlen(long_path);
-  if (!short_path || length + 1 > size) return static_cast<DWORD>(length + 1);
-  std::memmove(short_path, long_path, length + 1);
-  return static_cast<DWORD>(length);
-}
-
-DWORD GetTempPathA(DWORD size, LPSTR buffer) {
-  std::string folder = lumen::TempFolder();
-  if (!buffer || folder.size() + 1 > size) return static_cast<DWORD>(folder.size() + 1);
-  std::memcpy(buffer, folder.c_str(), folder.size() + 1);
-  return static_cast<DWORD>(folder.size());
-}
-
-DWORD GetTempPathW(DWORD size, LPWSTR buffer) {
-  std::u16string folder = lumen::Utf8ToUtf16(lumen::TempFolder());
-  if (!buffer || folder.size() + 1 > size) return static_cast<DWORD>(folder.size() + 1);
-  std::copy(folder.begin(), folder.end(), buffer);
-  buffer[folder.size()] = 0;
-  return static_cast<DWORD>(folder.size());
-}
-
-UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR temp_file_name) {
-  if (!path || !temp_file_name) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  std::string folder;
-  if (!MapPath(path, &folder)) return 0;
-  if (folder.back() != '/') folder += '/';
-  std::string pre;
-  if (prefix) {
-    std::string_view text = prefix;
-    size_t i = 0;
-    for (int count = 0; count < 3 && i < text.size(); ++count) lumen::NextUtf8CodePoint(text, &i);
-    pre = std::string(text.substr(0, i));
-  }
-  char number[16];
-  if (unique != 0) {
-    std::snprintf(number, sizeof(number), "%04X", unique & 0xFFFF);
-    return lumen::CopyOut(folder + pre + number + ".tmp", temp_file_name, MAX_PATH) ? unique : 0;
-  }
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    UINT value = lumen::RandomNumber();
-    std::snprintf(number, sizeof(number), "%08X", value);
-    std::string name = folder + pre + number + ".tmp";
-    if (name.size() + 1 > MAX_PATH) {
-      SetLastError(ERROR_BUFFER_OVERFLOW);
-      return 0;
-    }
-    int fd = open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd >= 0) {
-      close(fd);
-      std::memcpy(temp_file_name, name.c_str(), name.size() + 1);
-      return value;
-    }
-    if (errno != EEXIST) {
-      SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_DIRECTORY : lumen::Win32ErrorFromErrno(errno));
-      return 0;
-    }
-  }
-  SetLastError(ERROR_FILE_EXISTS);
-  return 0;
-}
-
-UINT GetTempFileNameW(LPCWSTR path, LPCWSTR prefix, UINT unique, LPWSTR temp_file_name) {
-  if (!path || !temp_file_name) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  std::string narrow_path = lumen::Narrow(path), narrow_prefix = lumen::Narrow(prefix);
-  char name[MAX_PATH * 4];
-  UINT result = GetTempFileNameA(narrow_path.c_str(), prefix ? narrow_prefix.c_str() : nullptr, unique, name);
-  if (result == 0) return 0;
-  std::u16string wide = lumen::Utf8ToUtf16(name);
-  if (wide.size() + 1 > MAX_PATH) {
-    if (unique == 0) unlink(name);
-    SetLastError(ERROR_BUFFER_OVERFLOW);
-    return 0;
-  }
-  std::copy(wide.begin(), wide.end(), temp_file_name);
-  temp_file_name[wide.size()] = 0;
-  return result;
 }
 
 namespace lumen {

@@ -125,14 +125,6 @@ bool WritableMode(int32_t mode) { return mode == CFB_MODE_WRITE || mode == CFB_M
 
 bool EmptyName(const char16_t* name) { return !name || name[0] == 0; }
 
-// Names longer than any entry can hold are simply not found; only creation refuses them.
-std::u16string NameOf(const char16_t* name) {
-  size_t n = 0;
-  while (name[n] && n <= kMaxNameUnits) ++n;
-  return std::u16string(name, n);
-}
-
-std::string NativePath(const char16_t* path) { return FilePath(std::u16string_view(path)); }
 
 template <class F>
 int32_t Guarded(F&& f) {
@@ -152,7 +144,7 @@ int32_t cfb_open_file(const char16_t* path, int32_t mode, CfbFile** file) {
   *file = nullptr;
   if (mode != CFB_MODE_READ && mode != CFB_MODE_READWRITE) return CFB_ERR_MODE;
   return Guarded([&] {
-    std::string native = NativePath(path);
+    std::string native = FilePath(path);
     auto io = native.empty() ? nullptr
                              : OpenFileIo(native, mode == CFB_MODE_READ ? FileOpenMode::kRead : FileOpenMode::kReadWrite,
                                           nullptr);
@@ -169,7 +161,7 @@ int32_t cfb_create_file(const char16_t* path, int32_t mode, CfbFile** file, uint
   // The format knows two sector sizes; any other would make a file no reader opens.
   if (sector_size != 0 && sector_size != 512 && sector_size != 4096) return CFB_ERR_ARGUMENT;
   return Guarded([&] {
-    std::string native = NativePath(path);
+    std::string native = FilePath(path);
     if (native.empty()) return CFB_ERR_IO;
     // Over an existing file the new one is made beside it and takes its place at close.
     std::string replace, temp;
@@ -213,7 +205,7 @@ int32_t cfb_open_storage(CfbStorage* parent, const char16_t* name, CfbStorage** 
   if (!ReadableMode(parent->mode)) return CFB_ERR_ARGUMENT;
   return Guarded([&] {
     CfbFile* file = parent->file;
-    int32_t n = FindChild(file, parent->entry, NameOf(name));
+    int32_t n = FindChild(file, parent->entry, ElementName(name));
     if (n < 0) return CFB_ERR_NOT_FOUND;
     uint8_t type = file->entries[n].type;
     if (type != kTypeStorage && type != kTypeRoot) return CFB_ERR_NOT_STORAGE;
@@ -225,7 +217,7 @@ int32_t cfb_create_storage(CfbStorage* parent, const char16_t* name, CfbStorage*
   if (!parent || EmptyName(name) || !storage) return CFB_ERR_ARGUMENT;
   *storage = nullptr;
   if (!WritableMode(parent->mode)) return CFB_ERR_ARGUMENT;
-  std::u16string wide = NameOf(name);
+  std::u16string wide = ElementName(name);
   if (wide.size() > kMaxNameUnits) return CFB_ERR_ARGUMENT;
   return Guarded([&] {
     CfbFile* file = parent->file;
@@ -314,7 +306,7 @@ int32_t cfb_open_stream(CfbStorage* storage, const char16_t* name, CfbStream** s
   if (!ReadableMode(storage->mode)) return CFB_ERR_MODE;
   return Guarded([&] {
     CfbFile* file = storage->file;
-    int32_t n = FindChild(file, storage->entry, NameOf(name));
+    int32_t n = FindChild(file, storage->entry, ElementName(name));
     if (n < 0) return CFB_ERR_NOT_FOUND;
     uint8_t type = file->entries[n].type;
     if (type != kTypeStream && type != kTypeRoot) return CFB_ERR_NOT_STREAM;
@@ -326,7 +318,7 @@ int32_t cfb_create_stream(CfbStorage* storage, const char16_t* name, CfbStream**
   if (!storage || EmptyName(name) || !stream) return CFB_ERR_ARGUMENT;
   *stream = nullptr;
   if (!WritableMode(storage->mode)) return CFB_ERR_ARGUMENT;
-  std::u16string wide = NameOf(name);
+  std::u16string wide = ElementName(name);
   if (wide.size() > kMaxNameUnits) return CFB_ERR_ARGUMENT;
   return Guarded([&] {
     CfbFile* file = storage->file;

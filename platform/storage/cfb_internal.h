@@ -25,6 +25,14 @@ inline constexpr uint32_t kNoEntry = 0xFFFFFFFF;
 inline constexpr uint32_t kHeaderFatEntries = 109;
 inline constexpr uint32_t kEntrySize = 128;
 inline constexpr uint32_t kMaxNameUnits = 31;
+
+// A name as given, cut one unit past the longest an entry can hold: such names are simply not found,
+// and only creation refuses them.
+inline std::u16string ElementName(const char16_t* name) {
+  size_t n = 0;
+  while (name[n] && n <= kMaxNameUnits) ++n;
+  return std::u16string(name, n);
+}
 inline constexpr uint64_t kFileTimeOf1970 = 116444736000000000ull;
 
 enum EntryType : uint8_t {
@@ -193,6 +201,8 @@ int32_t WriteSectorDirect(CfbFile* file, uint32_t sector, const uint8_t* data, u
 int32_t AllocateSectorUpTo(CfbFile* file, uint32_t highest, uint32_t* sector);
 void ReleaseSector(CfbFile* file, uint32_t sector);
 uint64_t SectorOffset(const CfbFile* file, uint32_t sector);
+// One sector read straight from the file, a short last one completed with zeros.
+int32_t ReadRawSector(CfbFile* file, uint32_t sector, uint8_t* buffer);
 
 // Chains: walks a chain of `count` sectors from `start` in the table, refusing loops and markers.
 int32_t BuildChain(const CfbSectorTable& table, uint32_t start, uint64_t count, std::vector<uint32_t>* chain);

@@ -107,12 +107,8 @@ HRESULT ReturnMoniker(const ComPtr<IMoniker>& m, IMoniker** out) {
 HRESULT ReturnText(std::u16string_view text, LPOLESTR* out) {
   if (!out) return E_INVALIDARG;
   *out = nullptr;
-  auto* p = static_cast<LPOLESTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(OLECHAR)));
-  if (!p) return E_OUTOFMEMORY;
-  std::copy(text.begin(), text.end(), p);
-  p[text.size()] = 0;
-  *out = p;
-  return S_OK;
+  *out = TaskMemCopy(text);
+  return *out ? S_OK : E_OUTOFMEMORY;
 }
 
 DWORD HashNoCase(std::u16string_view text, DWORD seed) {

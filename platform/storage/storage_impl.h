@@ -89,6 +89,15 @@ HRESULT MakeRootStorage(const std::shared_ptr<Docfile>& docfile, IStorage** out)
 
 // Names that CreateStream, CreateStorage and RenameElement accept.
 bool ValidElementName(const OLECHAR* name, std::u16string* out);
+using cfb::ElementName;
+
+// HresultOf for calls that write: an I/O failure is a write fault.
+HRESULT WriteHresultOf(int32_t code);
+
+// STGM flags: whether the calls accept them, and what they let one do.
+bool ValidMode(DWORD mode);
+inline bool CanRead(DWORD mode) { return (mode & 3) != STGM_WRITE; }
+inline bool CanWrite(DWORD mode) { return (mode & 3) != STGM_READ; }
 
 // The property-set storage that every storage object answers: sets are streams of the storage.
 HRESULT PropertySetCreate(IStorage* storage, REFFMTID rfmtid, const CLSID* pclsid, DWORD grfFlags, DWORD grfMode,

@@ -1,12 +1,10 @@
-// The storage and stream objects of compound files, their element enumerator, and the functions that
-// open and create compound files on paths and byte arrays.
+// The storage and stream objects of an open compound file, and their element enumerator.
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <new>
-#include <tuple>
 
 #include "com/snapshot_enumerator.h"
+#include "com/task_memory.h"
 #include "kernel/unicode.h"
 #include "storage/storage_impl.h"
 
@@ -14,60 +12,8 @@ namespace lumen::storage {
 
 using cfb::CfbDirEntry;
 
-HRESULT HresultOf(int32_t code) {
-  switch (code) {
-    case CFB_OK:
-      return S_OK;
-    case CFB_ERR_OPEN:
-    case CFB_ERR_NOT_STORAGE:
-    case CFB_ERR_NOT_STREAM:
-    case CFB_ERR_NOT_FOUND:
-      return STG_E_FILENOTFOUND;
-    case CFB_ERR_MODE:
-      return STG_E_MEDIUMFULL;
-    case CFB_ERR_NOT_COMPOUND:
-      return STG_E_FILEALREADYEXISTS;
-    case CFB_ERR_IO:
-    case CFB_ERR_END_OF_STREAM:
-      return STG_E_READFAULT;
-    case CFB_ERR_MEMORY:
-      return STG_E_INSUFFICIENTMEMORY;
-    case CFB_ERR_DAMAGED:
-      return STG_E_DOCFILECORRUPT;
-    default:
-      return STG_E_INVALIDPARAMETER;
-  }
-}
-
-HRESULT OpenErrorOf(cfb::IoOpenError e) {
-  switch (e) {
-    case cfb::IoOpenError::kNotFound:
-      return STG_E_FILENOTFOUND;
-    case cfb::IoOpenError::kPathNotFound:
-      return STG_E_PATHNOTFOUND;
-    case cfb::IoOpenError::kAccessDenied:
-      return STG_E_ACCESSDENIED;
-    case cfb::IoOpenError::kExists:
-      return STG_E_FILEALREADYEXISTS;
-    case cfb::IoOpenError::kTooManyFiles:
-      return STG_E_TOOMANYOPENFILES;
-    default:
-      return STG_E_FILENOTFOUND;
-  }
-}
-
 namespace {
 
-HRESULT WriteHresultOf(int32_t code) { return code == CFB_ERR_IO ? STG_E_WRITEFAULT : HresultOf(code); }
-
-bool ValidMode(DWORD mode) {
-  if ((mode & 3) == 3) return false;
-  if ((mode & 0x70) > STGM_SHARE_DENY_NONE) return false;
-  if ((mode & STGM_CREATE) && (mode & STGM_CONVERT)) return false;
-  return true;
-}
-bool CanRead(DWORD mode) { return (mode & 3) != STGM_WRITE; }
-bool CanWrite(DWORD mode) { return (mode & 3) != STGM_READ; }
 // The library's handle mode for an element opened with these flags.
 int32_t CoreMode(DWORD mode) { return CanWrite(mode) ? CFB_MODE_READWRITE : CFB_MODE_READ; }
 
@@ -78,259 +24,7 @@ uint64_t FromFileTime(const FILETIME& t) {
   return static_cast<uint64_t>(t.dwLowDateTime) | (static_cast<uint64_t>(t.dwHighDateTime) << 32);
 }
 
-LPOLESTR CopyName(const std::u16string& name) {
-  auto* out = static_cast<LPOLESTR>(CoTaskMemAlloc((name.size() + 1) * sizeof(OLECHAR)));
-  if (!out) return nullptr;
-  std::copy(name.begin(), name.end(), out);
-  out[name.size()] = 0;
-  return out;
-}
-
-std::u16string NameOf(const OLECHAR* name) {
-  size_t n = 0;
-  while (name[n] && n <= cfb::kMaxNameUnits) ++n;
-  return std::u16string(name, n);
-}
-
-// Which files are open in this process, and how, so that opens that Windows would refuse for their
-// sharing are refused here too.
-struct ShareUse {
-  DWORD access;
-  DWORD share;
-};
-std::mutex g_share_mutex;
-std::map<std::pair<uint64_t, uint64_t>, std::vector<ShareUse>> g_shares;
-
-bool Denies(DWORD share, bool read, bool write) {
-  switch (share & 0x70) {
-    case STGM_SHARE_EXCLUSIVE:
-      return read || write;
-    case STGM_SHARE_DENY_WRITE:
-      return write;
-    case STGM_SHARE_DENY_READ:
-      return read;
-    default:
-      return false;
-  }
-}
-
-HRESULT RegisterShare(Docfile* doc, const std::string& path) {
-  uint64_t dev, ino;
-  if (!cfb::FileIdentity(path, &dev, &ino)) return S_OK;
-  DWORD access = doc->mode & 3;
-  DWORD share = doc->mode & 0x70;
-  bool read = CanRead(access), write = CanWrite(access);
-  std::lock_guard lock(g_share_mutex);
-  auto& uses = g_shares[{dev, ino}];
-  for (const ShareUse& u : uses) {
-    if (Denies(u.share, read, write) || Denies(share, CanRead(u.access), CanWrite(u.access)))
-      return STG_E_SHAREVIOLATION;
-  }
-  uses.push_back({access, share});
-  doc->share_registered = true;
-  doc->share_key_device = dev;
-  doc->share_key_inode = ino;
-  doc->share_access = access;
-  doc->share_mode = share;
-  return S_OK;
-}
-
-void UnregisterShare(Docfile* doc) {
-  if (!doc->share_registered) return;
-  std::lock_guard lock(g_share_mutex);
-  auto it = g_shares.find({doc->share_key_device, doc->share_key_inode});
-  if (it == g_shares.end()) return;
-  auto& uses = it->second;
-  for (size_t i = 0; i < uses.size(); ++i) {
-    if (uses[i].access == doc->share_access && uses[i].share == doc->share_mode) {
-      uses.erase(uses.begin() + static_cast<std::ptrdiff_t>(i));
-      break;
-    }
-  }
-  if (uses.empty()) g_shares.erase(it);
-  doc->share_registered = false;
-}
-
-
-// The bytes of a target, for a transacted copy. Bounded by what the target holds.
-HRESULT LoadTarget(const Target& target, std::vector<uint8_t>* out) {
-  std::unique_ptr<cfb::CfbIo> io;
-  if (target.bytes) {
-    io = cfb::LockBytesIo(target.bytes.get());
-  } else {
-    cfb::IoOpenError error;
-    io = cfb::OpenFileIo(target.path, cfb::FileOpenMode::kRead, &error);
-    if (!io) return OpenErrorOf(error);
-  }
-  int64_t size = io->Size();
-  if (size < 0) return STG_E_READFAULT;
-  try {
-    out->resize(static_cast<size_t>(size));
-  } catch (const std::bad_alloc&) {
-    return STG_E_INSUFFICIENTMEMORY;
-  }
-  if (size > 0 && io->ReadAt(0, out->data(), out->size()) != size) return STG_E_READFAULT;
-  return S_OK;
-}
-
-HRESULT StoreTarget(const Target& target, const std::vector<uint8_t>& bytes) {
-  if (target.bytes) {
-    auto io = cfb::LockBytesIo(target.bytes.get());
-    if (!io->WriteAt(0, bytes.data(), bytes.size()) || !io->SetSize(bytes.size()) || !io->Flush())
-      return STG_E_WRITEFAULT;
-    return S_OK;
-  }
-  // A new file beside the old one, then one rename: a failure leaves the old file whole.
-  std::string temp;
-  auto io = cfb::CreateTempFileIo(target.path, &temp);
-  if (!io) return STG_E_ACCESSDENIED;
-  bool ok = io->WriteAt(0, bytes.data(), bytes.size()) && io->Flush();
-  io.reset();
-  if (!ok || !cfb::ReplaceFile(temp, target.path)) {
-    cfb::RemoveFile(temp);
-    return STG_E_WRITEFAULT;
-  }
-  return S_OK;
-}
-
 }  // namespace
-
-bool ValidElementName(const OLECHAR* name, std::u16string* out) {
-  if (!name) return false;
-  std::u16string n = NameOf(name);
-  if (n.empty() || n.size() > cfb::kMaxNameUnits) return false;
-  for (char16_t c : n)
-    if (c == u'\\' || c == u'/' || c == u':' || c == u'!') return false;
-  *out = std::move(n);
-  return true;
-}
-
-// ---- Docfile ---------------------------------------------------------------------------------------
-
-Docfile::~Docfile() {
-  std::lock_guard lock(mutex);
-  // Direct files write back here; a transacted copy that was never committed is dropped.
-  if (file) cfb::CloseFile(file);
-  file = nullptr;
-  if (delete_on_release && !target.path.empty()) cfb::RemoveFile(target.path);
-  UnregisterShare(this);
-}
-
-HRESULT Docfile::Commit() {
-  std::lock_guard lock(mutex);
-  if (!file) return STG_E_REVERTED;
-  if (!CanWrite(mode)) return S_OK;
-  if (int32_t rc = cfb::FlushFile(file); rc != CFB_OK) return WriteHresultOf(rc);
-  if (transacted) {
-    std::vector<uint8_t> copy;
-    {
-      std::lock_guard bytes_lock(working->mutex);
-      copy = working->data;
-    }
-    return StoreTarget(target, copy);
-  }
-  return file->io->Flush() ? S_OK : STG_E_WRITEFAULT;
-}
-
-HRESULT Docfile::Revert() {
-  std::lock_guard lock(mutex);
-  if (!transacted) return S_OK;
-  auto bytes = std::make_shared<MemoryBytes>();
-  if (HRESULT hr = LoadTarget(target, &bytes->data); FAILED(hr)) return hr;
-  CfbFile* reopened = nullptr;
-  if (int32_t rc = cfb::OpenOnIo(MemoryIoOn(bytes), CFB_MODE_READWRITE, &reopened); rc != CFB_OK)
-    return HresultOf(rc);
-  reopened->stamp_stream_times = false;
-  if (file) cfb::CloseFile(file);
-  file = reopened;
-  working = bytes;
-  ++generation;
-  return S_OK;
-}
-
-// A new empty compound file on the target. Over an existing file it is written beside it, and takes
-// its place at the first commit or at the close, so that the old file stays whole until then.
-HRESULT CreateOnTarget(Docfile* doc, CfbFile** file) {
-  const Target& t = doc->target;
-  std::unique_ptr<cfb::CfbIo> io;
-  std::string temp, replace;
-  if (t.bytes) {
-    io = cfb::LockBytesIo(t.bytes.get());
-  } else {
-    cfb::IoOpenError error = cfb::IoOpenError::kOther;
-    io = cfb::CreateFileIo(t.path, &temp, &replace, &error);
-    if (!io) return OpenErrorOf(error);
-  }
-  HRESULT hr = t.path.empty() ? S_OK : RegisterShare(doc, t.path);
-  if (SUCCEEDED(hr)) {
-    if (int32_t rc = cfb::CreateOnIo(std::move(io), CFB_MODE_READWRITE, 0, file); rc != CFB_OK) hr = WriteHresultOf(rc);
-  }
-  if (FAILED(hr)) {
-    if (!temp.empty()) cfb::RemoveFile(temp);
-    return hr;
-  }
-  (*file)->temp_path = temp;
-  (*file)->replace_path = replace;
-  return S_OK;
-}
-
-HRESULT OpenDocfile(Target target, DWORD mode, bool create, std::shared_ptr<Docfile>* out) {
-  auto doc = std::make_shared<Docfile>();
-  doc->target = std::move(target);
-  doc->mode = mode;
-  doc->transacted = (mode & STGM_TRANSACTED) && CanWrite(mode);
-  const Target& t = doc->target;
-  auto open_io = [&](cfb::FileOpenMode how, std::unique_ptr<cfb::CfbIo>* io) -> HRESULT {
-    if (t.bytes) {
-      *io = cfb::LockBytesIo(t.bytes.get());
-      return S_OK;
-    }
-    cfb::IoOpenError error;
-    *io = cfb::OpenFileIo(t.path, how, &error);
-    return *io ? S_OK : OpenErrorOf(error);
-  };
-  if (!t.path.empty() && !create) {
-    // The share check needs the file's identity: a missing file fails here with its own code.
-    if (!cfb::PathExists(t.path)) {
-      std::unique_ptr<cfb::CfbIo> probe;
-      return open_io(cfb::FileOpenMode::kRead, &probe);
-    }
-  }
-  if (create) {
-    CfbFile* file = nullptr;
-    if (HRESULT hr = CreateOnTarget(doc.get(), &file); FAILED(hr)) return hr;
-    if (doc->transacted) {
-      // The empty file goes to the target at once, as the create asked (over an old file it takes
-      // that file's place in one step); later changes wait for Commit.
-      if (int32_t rc = cfb::CloseFile(file); rc != CFB_OK) return WriteHresultOf(rc);
-    } else {
-      file->stamp_stream_times = false;
-      doc->file = file;
-      *out = std::move(doc);
-      return S_OK;
-    }
-  } else if (!t.path.empty()) {
-    if (HRESULT hr = RegisterShare(doc.get(), t.path); FAILED(hr)) return hr;
-  }
-  CfbFile* file = nullptr;
-  int32_t rc;
-  if (doc->transacted) {
-    doc->working = std::make_shared<MemoryBytes>();
-    if (HRESULT hr = LoadTarget(t, &doc->working->data); FAILED(hr)) return hr;
-    rc = cfb::OpenOnIo(MemoryIoOn(doc->working), CFB_MODE_READWRITE, &file);
-  } else {
-    std::unique_ptr<cfb::CfbIo> io;
-    bool write = CanWrite(mode);
-    if (HRESULT hr = open_io(write ? cfb::FileOpenMode::kReadWrite : cfb::FileOpenMode::kRead, &io); FAILED(hr))
-      return hr;
-    rc = cfb::OpenOnIo(std::move(io), write ? CFB_MODE_READWRITE : CFB_MODE_READ, &file);
-  }
-  if (rc != CFB_OK) return rc == CFB_ERR_IO ? STG_E_FILEALREADYEXISTS : HresultOf(rc);
-  file->stamp_stream_times = false;
-  doc->file = file;
-  *out = std::move(doc);
-  return S_OK;
-}
 
 // ---- Element enumerator ----------------------------------------------------------------------------
 
@@ -346,7 +40,7 @@ struct ElementItems : ArrayWhenCountedArguments<STG_E_INVALIDPOINTER> {
   using Stored = ListedElement;
   static HRESULT Hand(const Stored& e, Item* out) {
     *out = e.stat;
-    out->pwcsName = CopyName(e.name);
+    out->pwcsName = TaskMemCopy(e.name);
     return out->pwcsName ? S_OK : STG_E_INSUFFICIENTMEMORY;
   }
   static void Take(Item& item) {
@@ -440,7 +134,7 @@ class StreamImpl final : public ComObject<IStream> {
     const CfbDirEntry& e = doc_->file->entries[handle_->entry];
     *st = StatOfEntry(doc_->file, e, mode_);
     if (!(flag & STATFLAG_NONAME)) {
-      st->pwcsName = CopyName(e.name);
+      st->pwcsName = TaskMemCopy(e.name);
       if (!st->pwcsName) return STG_E_INSUFFICIENTMEMORY;
     }
     return S_OK;
@@ -731,7 +425,7 @@ class StorageImpl final : public ComObject<IStorage, IPropertySetStorage> {
       std::u16string name = is_root_ ? (doc_->target.path.empty() ? std::u16string() : Utf8ToUtf16(doc_->target.path))
                                      : e.name;
       if (!is_root_ || !doc_->target.path.empty()) {
-        st->pwcsName = CopyName(name);
+        st->pwcsName = TaskMemCopy(name);
         if (!st->pwcsName) return STG_E_INSUFFICIENTMEMORY;
       }
     }
@@ -760,7 +454,7 @@ class StorageImpl final : public ComObject<IStorage, IPropertySetStorage> {
     return S_OK;
   }
 
-  int32_t Find(const OLECHAR* name) const { return cfb::FindChild(doc_->file, handle_->entry, NameOf(name)); }
+  int32_t Find(const OLECHAR* name) const { return cfb::FindChild(doc_->file, handle_->entry, ElementName(name)); }
 
   // Under the lock: the child `name` of `type`, to be opened with `mode`.
   HRESULT ChildToOpen(const OLECHAR* name, DWORD mode, uint8_t type, int32_t* entry) const {
@@ -774,7 +468,7 @@ class StorageImpl final : public ComObject<IStorage, IPropertySetStorage> {
   static bool Excluded(SNB snb, const std::u16string& name) {
     if (!snb) return false;
     for (OLECHAR** p = snb; *p; ++p)
-      if (cfb::NamesEqual(NameOf(*p), name)) return true;
+      if (cfb::NamesEqual(ElementName(*p), name)) return true;
     return false;
   }
 
@@ -861,75 +555,6 @@ class StorageImpl final : public ComObject<IStorage, IPropertySetStorage> {
   bool is_root_;
 };
 
-// ---- Byte arrays as the library's store -------------------------------------------------------------
-
-class LockBytesStore final : public cfb::CfbIo {
- public:
-  explicit LockBytesStore(ILockBytes* bytes) : bytes_(bytes) {}
-  int64_t ReadAt(uint64_t offset, void* buffer, size_t count) override {
-    size_t done = 0;
-    auto* p = static_cast<uint8_t*>(buffer);
-    while (done < count) {
-      ULONG want = static_cast<ULONG>(std::min<size_t>(count - done, 0x40000000));
-      ULONG got = 0;
-      ULARGE_INTEGER at;
-      at.QuadPart = offset + done;
-      if (FAILED(bytes_->ReadAt(at, p + done, want, &got))) return done ? static_cast<int64_t>(done) : -1;
-      if (got == 0) break;
-      done += std::min<size_t>(got, want);
-    }
-    return static_cast<int64_t>(done);
-  }
-  bool WriteAt(uint64_t offset, const void* buffer, size_t count) override {
-    size_t done = 0;
-    const auto* p = static_cast<const uint8_t*>(buffer);
-    while (done < count) {
-      ULONG want = static_cast<ULONG>(std::min<size_t>(count - done, 0x40000000));
-      ULONG put = 0;
-      ULARGE_INTEGER at;
-      at.QuadPart = offset + done;
-      if (FAILED(bytes_->WriteAt(at, p + done, want, &put)) || put == 0) return false;
-      done += std::min<size_t>(put, want);
-    }
-    return true;
-  }
-  int64_t Size() override {
-    STATSTG st{};
-    if (FAILED(bytes_->Stat(&st, STATFLAG_NONAME))) return -1;
-    CoTaskMemFree(st.pwcsName);
-    return st.cbSize.QuadPart > static_cast<uint64_t>(INT64_MAX) ? -1 : static_cast<int64_t>(st.cbSize.QuadPart);
-  }
-  bool SetSize(uint64_t size) override {
-    ULARGE_INTEGER s;
-    s.QuadPart = size;
-    return SUCCEEDED(bytes_->SetSize(s));
-  }
-  bool Flush() override { return SUCCEEDED(bytes_->Flush()); }
-
- private:
-  ComPtr<ILockBytes> bytes_;
-};
-
-std::string NativePath(const OLECHAR* name) { return cfb::FilePath(std::u16string_view(name)); }
-
-HRESULT CheckOpenArguments(DWORD mode, DWORD reserved, IStorage** out) {
-  if (!out) return STG_E_INVALIDPOINTER;
-  *out = nullptr;
-  if (reserved) return STG_E_INVALIDPARAMETER;
-  if (!ValidMode(mode) || (mode & (STGM_CREATE | STGM_CONVERT))) return STG_E_INVALIDFLAG;
-  return S_OK;
-}
-
-HRESULT CheckCreateArguments(DWORD mode, DWORD reserved, IStorage** out) {
-  if (!out) return STG_E_INVALIDPOINTER;
-  *out = nullptr;
-  if (reserved) return STG_E_INVALIDPARAMETER;
-  if (!ValidMode(mode) || !CanWrite(mode)) return STG_E_INVALIDFLAG;
-  // Converting a flat file into a compound file is not offered.
-  if (mode & STGM_CONVERT) return STG_E_INVALIDFLAG;
-  return S_OK;
-}
-
 }  // namespace
 
 HRESULT MakeRootStorage(const std::shared_ptr<Docfile>& docfile, IStorage** out) {
@@ -942,157 +567,3 @@ HRESULT MakeRootStorage(const std::shared_ptr<Docfile>& docfile, IStorage** out)
 }
 
 }  // namespace lumen::storage
-
-namespace lumen::cfb {
-std::unique_ptr<CfbIo> LockBytesIo(ILockBytes* bytes) { return std::make_unique<storage::LockBytesStore>(bytes); }
-}  // namespace lumen::cfb
-
-using namespace lumen::storage;
-
-HRESULT StgCreateDocfile(const OLECHAR* pwcsName, DWORD grfMode, DWORD reserved, IStorage** ppstgOpen) {
-  if (HRESULT hr = CheckCreateArguments(grfMode, reserved, ppstgOpen); FAILED(hr)) return hr;
-  Target target;
-  bool delete_on_release = (grfMode & STGM_DELETEONRELEASE) != 0;
-  if (!pwcsName) {
-    std::string path;
-    if (!lumen::cfb::CreateTempFileIo("", &path)) return STG_E_ACCESSDENIED;
-    target.path = path;
-    grfMode |= STGM_CREATE;
-  } else {
-    if (!pwcsName[0]) return STG_E_INVALIDNAME;
-    target.path = NativePath(pwcsName);
-    if (target.path.empty()) return STG_E_PATHNOTFOUND;
-    if (!(grfMode & STGM_CREATE) && lumen::cfb::PathExists(target.path)) return STG_E_FILEALREADYEXISTS;
-  }
-  std::shared_ptr<Docfile> doc;
-  try {
-    if (HRESULT hr = OpenDocfile(std::move(target), grfMode, true, &doc); FAILED(hr)) return hr;
-  } catch (const std::bad_alloc&) {
-    return STG_E_INSUFFICIENTMEMORY;
-  }
-  doc->delete_on_release = delete_on_release;
-  return MakeRootStorage(doc, ppstgOpen);
-}
-
-HRESULT StgOpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority, DWORD grfMode, SNB, DWORD reserved,
-                       IStorage** ppstgOpen) {
-  if (HRESULT hr = CheckOpenArguments(grfMode, reserved, ppstgOpen); FAILED(hr)) return hr;
-  if (!pwcsName || !pwcsName[0]) return STG_E_INVALIDNAME;
-  if (pstgPriority) return STG_E_INVALIDPARAMETER;
-  Target target;
-  target.path = NativePath(pwcsName);
-  if (target.path.empty()) return STG_E_PATHNOTFOUND;
-  std::shared_ptr<Docfile> doc;
-  try {
-    if (HRESULT hr = OpenDocfile(std::move(target), grfMode, false, &doc); FAILED(hr)) return hr;
-  } catch (const std::bad_alloc&) {
-    return STG_E_INSUFFICIENTMEMORY;
-  }
-  doc->delete_on_release = (grfMode & STGM_DELETEONRELEASE) != 0;
-  return MakeRootStorage(doc, ppstgOpen);
-}
-
-HRESULT StgIsStorageFile(const OLECHAR* pwcsName) {
-  if (!pwcsName || !pwcsName[0]) return STG_E_INVALIDNAME;
-  lumen::cfb::IoOpenError error;
-  std::string native = NativePath(pwcsName);
-  if (native.empty()) return STG_E_PATHNOTFOUND;
-  auto io = lumen::cfb::OpenFileIo(native, lumen::cfb::FileOpenMode::kRead, &error);
-  if (!io) return error == lumen::cfb::IoOpenError::kNotFound      ? STG_E_FILENOTFOUND
-                  : error == lumen::cfb::IoOpenError::kPathNotFound ? STG_E_PATHNOTFOUND
-                                                                    : STG_E_ACCESSDENIED;
-  uint8_t header[512];
-  if (io->ReadAt(0, header, sizeof header) != static_cast<int64_t>(sizeof header)) return S_FALSE;
-  return std::memcmp(header, lumen::cfb::kSignature, 8) == 0 ? S_OK : S_FALSE;
-}
-
-HRESULT StgCreateDocfileOnILockBytes(ILockBytes* plkbyt, DWORD grfMode, DWORD reserved, IStorage** ppstgOpen) {
-  if (HRESULT hr = CheckCreateArguments(grfMode, reserved, ppstgOpen); FAILED(hr)) return hr;
-  if (!plkbyt) return STG_E_INVALIDPOINTER;
-  Target target;
-  target.bytes = lumen::ComPtr<ILockBytes>(plkbyt);
-  std::shared_ptr<Docfile> doc;
-  try {
-    if (HRESULT hr = OpenDocfile(std::move(target), grfMode, true, &doc); FAILED(hr)) return hr;
-  } catch (const std::bad_alloc&) {
-    return STG_E_INSUFFICIENTMEMORY;
-  }
-  return MakeRootStorage(doc, ppstgOpen);
-}
-
-HRESULT StgOpenStorageOnILockBytes(ILockBytes* plkbyt, IStorage* pstgPriority, DWORD grfMode, SNB, DWORD reserved,
-                                   IStorage** ppstgOpen) {
-  if (HRESULT hr = CheckOpenArguments(grfMode, reserved, ppstgOpen); FAILED(hr)) return hr;
-  if (!plkbyt) return STG_E_INVALIDPOINTER;
-  if (pstgPriority) return STG_E_INVALIDPARAMETER;
-  Target target;
-  target.bytes = lumen::ComPtr<ILockBytes>(plkbyt);
-  std::shared_ptr<Docfile> doc;
-  try {
-    if (HRESULT hr = OpenDocfile(std::move(target), grfMode, false, &doc); FAILED(hr)) return hr;
-  } catch (const std::bad_alloc&) {
-    return STG_E_INSUFFICIENTMEMORY;
-  }
-  return MakeRootStorage(doc, ppstgOpen);
-}
-
-HRESULT StgIsStorageILockBytes(ILockBytes* plkbyt) {
-  if (!plkbyt) return STG_E_INVALIDPOINTER;
-  uint8_t header[8];
-  ULONG got = 0;
-  ULARGE_INTEGER at;
-  at.QuadPart = 0;
-  if (FAILED(plkbyt->ReadAt(at, header, 8, &got)) || got != 8) return S_FALSE;
-  return std::memcmp(header, lumen::cfb::kSignature, 8) == 0 ? S_OK : S_FALSE;
-}
-
-HRESULT ReadClassStg(IStorage* pStg, CLSID* pclsid) {
-  if (!pStg || !pclsid) return E_INVALIDARG;
-  STATSTG st{};
-  HRESULT hr = pStg->Stat(&st, STATFLAG_NONAME);
-  if (FAILED(hr)) return hr;
-  CoTaskMemFree(st.pwcsName);
-  *pclsid = st.clsid;
-  return S_OK;
-}
-
-HRESULT WriteClassStg(IStorage* pStg, REFCLSID rclsid) {
-  if (!pStg) return E_INVALIDARG;
-  return pStg->SetClass(rclsid);
-}
-
-HRESULT ReadClassStm(IStream* pStm, CLSID* pclsid) {
-  if (!pStm || !pclsid) return E_INVALIDARG;
-  uint8_t bytes[16];
-  ULONG got = 0;
-  HRESULT hr = pStm->Read(bytes, 16, &got);
-  if (FAILED(hr)) return hr;
-  if (got != 16) return STG_E_READFAULT;
-  *pclsid = lumen::cfb::GetGuid(bytes);
-  return S_OK;
-}
-
-HRESULT WriteClassStm(IStream* pStm, REFCLSID rclsid) {
-  if (!pStm) return E_INVALIDARG;
-  uint8_t bytes[16];
-  lumen::cfb::PutGuid(bytes, rclsid);
-  ULONG put = 0;
-  HRESULT hr = pStm->Write(bytes, 16, &put);
-  if (FAILED(hr)) return hr;
-  return put == 16 ? S_OK : STG_E_MEDIUMFULL;
-}
-
-HRESULT GetClassFile(const OLECHAR* szFilename, CLSID* pclsid) {
-  if (!szFilename || !pclsid) return E_INVALIDARG;
-  *pclsid = GUID_NULL;
-  HRESULT is = StgIsStorageFile(szFilename);
-  if (FAILED(is)) return MK_E_CANTOPENFILE;
-  // Only compound files name their class; recognising flat files by pattern or extension is not
-  // offered.
-  if (is != S_OK) return MK_E_INVALIDEXTENSION;
-  lumen::ComPtr<IStorage> stg;
-  if (FAILED(StgOpenStorage(szFilename, nullptr, STGM_READ | STGM_SHARE_DENY_NONE | STGM_TRANSACTED, nullptr, 0,
-                            stg.put())))
-    return MK_E_CANTOPENFILE;
-  return ReadClassStg(stg.get(), pclsid);
-}

@@ -332,9 +332,7 @@ void KvFilterMicrostationV8::AttachReference(dgn::DgnElement* element, IKvNode* 
   }
   ComPtr<IDispatch> child;
   ComPtr<IKvBlock2D> block;
-  node->CreateChild(Variant(referenceIndex_++), Variant(static_cast<int16_t>(kv::kChild2DBlock)), VARIANT_FALSE, nullptr,
-                    child.put());
-  if (!child || FAILED(child->QueryInterface(IKvBlock2D::kIid, block.put_void())) || !block) return;
+  if (FAILED(CreateBlockChild(node, Variant(referenceIndex_++), kv::kChild2DBlock, &block, &child))) return;
   sink_->SetBlock(block.get());
   block->SetLayer(static_cast<LONG>(currentLevel_ < 0 ? 0 : currentLevel_));
   std::string blockName = attachment->GetReferenceLogicalName()->ToUtf8();
@@ -417,8 +415,7 @@ HRESULT KvFilterMicrostationV8::LoadModelNode(IKvNode* node, IDispatch* contents
   masterFolder_ = FolderOf(Utf16ToUtf8(path));
   ComPtr<IDispatch> child;
   ComPtr<IKvBlock2D> block;
-  node->CreateChild(Variant(kMainBlockIndex), Variant(static_cast<int16_t>(kv::kChild2DBlock)), VARIANT_FALSE, nullptr, child.put());
-  if (!child || FAILED(child->QueryInterface(IKvBlock2D::kIid, block.put_void())) || !block) return E_FAIL;
+  if (FAILED(CreateBlockChild(node, Variant(kMainBlockIndex), kv::kChild2DBlock, &block, &child))) return E_FAIL;
   const int32_t model = firstLoad_ ? active : ChooseModel(contents, active);
   load.sink->SetBlock(block.get());
   // The range pass already opens attached files: the reference folders and the approvals stand first.

@@ -58,6 +58,21 @@ inline Variant NodeAttribute(IUnknown* object, const char* name, LONG* flags = n
   return value;
 }
 
+// The children of a node, in order; none when it has no IKvChildren.
+inline std::vector<ComPtr<IDispatch>> NodeChildren(IUnknown* node) {
+  std::vector<ComPtr<IDispatch>> list;
+  ComPtr<IKvChildren> children;
+  node->QueryInterface(IKvChildren::kIid, children.put_void());
+  LONG count = 0;
+  if (children) children->ChildCount(&count);
+  for (LONG i = 0; i < count; ++i) {
+    ComPtr<IDispatch> child;
+    children->GetChildAt(i, nullptr, nullptr, child.put());
+    list.push_back(child);
+  }
+  return list;
+}
+
 // The 3D blocks of a node, in order, with their child objects when asked.
 inline std::vector<const kv::Content3D*> Blocks3D(IDispatch* node, std::vector<ComPtr<IDispatch>>* objects = nullptr) {
   std::vector<const kv::Content3D*> blocks;

@@ -68,21 +68,8 @@ class StellentFilter : public ::testing::Test {
     document_->GetChild(Variant("Contents"), nullptr, nullptr, contents.put());
     return Attribute(contents.get(), name, flags);
   }
-  static std::vector<ComPtr<IDispatch>> Children(IUnknown* node) {
-    std::vector<ComPtr<IDispatch>> list;
-    ComPtr<IKvChildren> children;
-    node->QueryInterface(IKvChildren::kIid, children.put_void());
-    LONG count = 0;
-    if (children) children->ChildCount(&count);
-    for (LONG i = 0; i < count; ++i) {
-      ComPtr<IDispatch> child;
-      children->GetChildAt(i, nullptr, nullptr, child.put());
-      list.push_back(child);
-    }
-    return list;
-  }
   static std::vector<uint8_t> MetafileOf(IUnknown* node) {
-    for (const ComPtr<IDispatch>& child : Children(node)) {
+    for (const ComPtr<IDispatch>& child : testing::NodeChildren(node)) {
       ComPtr<IKvBlockData> data;
       child->QueryInterface(IKvBlockData::kIid, data.put_void());
       if (data && data->GetMetafile()) return data->GetMetafile()->bytes;
@@ -92,7 +79,7 @@ class StellentFilter : public ::testing::Test {
   // The texts the page's block of named areas holds, a line each.
   static std::string PageTexts(IUnknown* node) {
     std::string texts;
-    for (const ComPtr<IDispatch>& child : Children(node)) {
+    for (const ComPtr<IDispatch>& child : testing::NodeChildren(node)) {
       ComPtr<IKvBlockData> data;
       child->QueryInterface(IKvBlockData::kIid, data.put_void());
       if (const kv::Content2D* c = data ? data->Get2D() : nullptr)
@@ -209,7 +196,7 @@ TEST_F(StellentFilter, AOnePageDocumentIsCountedAndClosedInItsOneLoad) {
   EXPECT_EQ(flags, 0);
   EXPECT_EQ(Attribute(node.get(), "MediaMaxX").dblVal, 612.0);
   EXPECT_EQ(Attribute(node.get(), "MediaMaxY").dblVal, 792.0);
-  const size_t blocks = Children(node.get()).size();
+  const size_t blocks = testing::NodeChildren(node.get()).size();
   EXPECT_EQ(blocks, 2u) << "the metafile and the texts";
   const std::vector<uint8_t> emf = MetafileOf(node.get());
   ASSERT_GE(emf.size(), sizeof(ENHMETAHEADER));
@@ -221,7 +208,7 @@ TEST_F(StellentFilter, AOnePageDocumentIsCountedAndClosedInItsOneLoad) {
   EXPECT_EQ(header.rclBounds.right, 611);
   EXPECT_EQ(header.rclBounds.bottom, 791);
   ASSERT_EQ(GetNode(Variant(int32_t(1)), true, &node), S_OK);
-  EXPECT_EQ(Children(node.get()).size(), blocks) << "a loaded page returns at once";
+  EXPECT_EQ(testing::NodeChildren(node.get()).size(), blocks) << "a loaded page returns at once";
   EXPECT_EQ(GetNode(Variant(2.5), true), E_FAIL);
 }
 
@@ -268,7 +255,7 @@ TEST_F(StellentFilter, APageGrowsToTheBoundsOfItsDrawing) {
     ComPtr<IKvNode> node;
     ASSERT_EQ(GetNode(Variant(int32_t(1)), true, &node), S_OK);
     const kv::ContentMetafile* metafile = nullptr;
-    for (const ComPtr<IDispatch>& child : Children(node.get())) {
+    for (const ComPtr<IDispatch>& child : testing::NodeChildren(node.get())) {
       ComPtr<IKvBlockData> data;
       child->QueryInterface(IKvBlockData::kIid, data.put_void());
       if (data && data->GetMetafile()) metafile = data->GetMetafile();
@@ -303,7 +290,7 @@ TEST_F(StellentFilter, WithoutARendererOrWithAFailingOneNoPageIsMarkedLoaded) {
     EXPECT_EQ(GetNode(Variant(int32_t(1)), true, &node), E_FAIL) << c.name;
     ASSERT_TRUE(node);
     EXPECT_NE(Loaded(node.get()), "true") << c.name;
-    EXPECT_TRUE(Children(node.get()).empty());
+    EXPECT_TRUE(testing::NodeChildren(node.get()).empty());
     std::optional<ErrorDetails> error = TakeErrorDetails();
     ASSERT_TRUE(error) << c.name;
     EXPECT_NE(error->description.find(c.message), std::string::npos) << error->description;

@@ -69,19 +69,6 @@ class StlFilter : public ::testing::Test {
   static Variant Attribute(IUnknown* object, const char* name, LONG* flags = nullptr) {
     return testing::NodeAttribute(object, name, flags);
   }
-  static std::vector<ComPtr<IDispatch>> Children(IUnknown* node) {
-    std::vector<ComPtr<IDispatch>> list;
-    ComPtr<IKvChildren> children;
-    node->QueryInterface(IKvChildren::kIid, children.put_void());
-    LONG count = 0;
-    if (children) children->ChildCount(&count);
-    for (LONG i = 0; i < count; ++i) {
-      ComPtr<IDispatch> child;
-      children->GetChildAt(i, nullptr, nullptr, child.put());
-      list.push_back(child);
-    }
-    return list;
-  }
   static const kv::Content3D* Content(IUnknown* block) {
     ComPtr<IKvBlockData> data;
     block->QueryInterface(IKvBlockData::kIid, data.put_void());
@@ -90,7 +77,7 @@ class StlFilter : public ::testing::Test {
   // The vertex counts of the node's only block's primitives.
   static std::vector<uint32_t> Batches(IUnknown* node) {
     std::vector<uint32_t> counts;
-    auto children = Children(node);
+    auto children = testing::NodeChildren(node);
     if (children.size() != 1) return counts;
     for (const kv::Primitive3D& p : Content(children[0].get())->primitives) counts.push_back(p.count);
     return counts;
@@ -114,7 +101,7 @@ TEST_F(StlFilter, FourHundredTrianglesGoOutIn199_199And2InBothForms) {
   EXPECT_EQ(Attribute(document_.get(), "Format").Utf8(), "Stereolithography ASCII");
   ASSERT_EQ(GetNode(Variant(), true, &node), S_OK);
   EXPECT_EQ(Batches(node.get()), expected);
-  auto block = Children(node.get())[0];
+  auto block = testing::NodeChildren(node.get())[0];
   const kv::Content3D* c = Content(block.get());
   EXPECT_EQ(c->positions[3 * 3 * 399 + 3], 400000.0f) << "vertex x of the last facet, times 1000";
   EXPECT_EQ(c->NormalOf(c->primitives[2], 5)[2], 1000.0f) << "every vertex has the normal times 1000";
@@ -130,7 +117,7 @@ TEST_F(StlFilter, ABinaryFileSizesTheBlockOnceFromItsCount) {
   ASSERT_EQ(OpenBytes(BinaryStl(Facets(400))), S_OK);
   ComPtr<IKvNode> node;
   ASSERT_EQ(GetNode(Variant(), true, &node), S_OK);
-  const kv::Content3D* c = Content(Children(node.get())[0].get());
+  const kv::Content3D* c = Content(testing::NodeChildren(node.get())[0].get());
   EXPECT_EQ(c->positions.size(), 9u * 400);
   EXPECT_EQ(c->positions.capacity(), 9u * 400) << "grown step by step instead of reserved";
   EXPECT_EQ(c->normals.capacity(), 3u * 400);
@@ -143,7 +130,7 @@ TEST_F(StlFilter, ATriangleWithoutANormalGoesAloneAheadOfItsBatch) {
   ASSERT_EQ(OpenBytes(BinaryStl(facets)), S_OK);
   ComPtr<IKvNode> node;
   ASSERT_EQ(GetNode(Variant(), true, &node), S_OK);
-  auto block = Children(node.get())[0];
+  auto block = testing::NodeChildren(node.get())[0];
   const kv::Content3D* c = Content(block.get());
   ASSERT_EQ(c->primitives.size(), 2u);
   EXPECT_EQ(c->primitives[0].count, 3u);
@@ -175,7 +162,7 @@ TEST_F(StlFilter, AnEmptyBinaryFileEndsLoadedWithAnEmptyBlock) {
   LONG count = 0;
   list->Count(&count);
   EXPECT_EQ(count, 1);
-  auto children = Children(node.get());
+  auto children = testing::NodeChildren(node.get());
   ASSERT_EQ(children.size(), 1u);
   ComPtr<IKvBlockData> data;
   children[0].As(&data);
@@ -198,7 +185,7 @@ TEST_F(StlFilter, ANodeIsMadeOnceLoadedOnceAndEveryNameOfTheDefaultFindsIt) {
     EXPECT_EQ(flags, e.flags) << e.name;
   }
   EXPECT_EQ(Attribute(node.get(), "Loaded").boolVal, VARIANT_FALSE);
-  EXPECT_TRUE(Children(node.get()).empty()) << "not loaded";
+  EXPECT_TRUE(testing::NodeChildren(node.get()).empty()) << "not loaded";
 
   Variant yes, no;
   yes.vt = no.vt = VT_BOOL;
@@ -207,11 +194,11 @@ TEST_F(StlFilter, ANodeIsMadeOnceLoadedOnceAndEveryNameOfTheDefaultFindsIt) {
   ComPtr<IKvNode> loaded;
   ASSERT_EQ(GetNode(yes, true, &loaded), S_OK);
   EXPECT_EQ(loaded.get(), node.get());
-  auto first = Children(node.get());
+  auto first = testing::NodeChildren(node.get());
   ASSERT_EQ(first.size(), 1u);
   ComPtr<IKvNode> third;
   ASSERT_EQ(GetNode(no, true, &third), S_OK);
-  auto after = Children(node.get());
+  auto after = testing::NodeChildren(node.get());
   ASSERT_EQ(after.size(), 1u);
   EXPECT_EQ(after[0].get(), first[0].get()) << "Loaded is true: the third call did nothing";
 
@@ -233,13 +220,13 @@ TEST_F(StlFilter, AnAbortedLoadStaysUnloadedAndTheNextLoadAddsOneBlock) {
   EXPECT_EQ(sink->reports, 1);
   EXPECT_EQ(Attribute(node.get(), "Loaded").boolVal, VARIANT_FALSE);
   EXPECT_EQ(Attribute(node.get(), "BlockRefs").vt, VT_EMPTY);
-  auto partial = Children(node.get());
+  auto partial = testing::NodeChildren(node.get());
   ASSERT_EQ(partial.size(), 1u);
   EXPECT_EQ(Content(partial[0].get())->TriangleCount(), 1025u) << "what was read reached the block";
 
   sink->abort = false;
   ASSERT_EQ(GetNode(Variant(), true, &node), S_OK);
-  auto children = Children(node.get());
+  auto children = testing::NodeChildren(node.get());
   ASSERT_EQ(children.size(), 1u) << "the partial block of the aborted load is gone";
   EXPECT_EQ(Content(children[0].get())->TriangleCount(), 3000u);
   EXPECT_EQ(Attribute(node.get(), "Loaded").boolVal, VARIANT_TRUE);

@@ -315,17 +315,7 @@ int32_t read_element(VrmlParser* p, int32_t type, const void* extra, DataArray* 
 int32_t read_mf(VrmlParser* p, int32_t type, const void* extra, DataArray* array) {
   if (array != nullptr) DataArray_free(array);
   if (vrml_skip_space(p) != '[') return read_element(p, type, extra, array);
-  p->stream->get();
-  for (;;) {
-    int c = vrml_skip_space(p);
-    if (c < 0) return OXU_E_ARGUMENT;
-    if (c == ']') {
-      p->stream->get();
-      return OXU_OK;
-    }
-    int32_t rc = read_element(p, type, extra, array);
-    if (rc != OXU_OK) return rc;
-  }
+  return vrml_read_list_items(p, [&](VrmlParser* q) { return read_element(q, type, extra, array); });
 }
 
 // Whether the next word is "IS"; the position and line are put back when it is not.

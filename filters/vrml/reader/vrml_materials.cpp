@@ -56,6 +56,14 @@ struct EntriesDestroy {
   }
 };
 
+// Colour `index` of the node's list into the frame; an index outside the list leaves the frame's colour.
+template <class T>
+int32_t apply_colour_entry(VRMLNode* n, DrawAttributes* frame, int32_t index) {
+  const ColourEntries& e = as<T>(n)->colours;
+  if (index >= 0 && index < e.count) colour_frame(frame, e.entries[index]);
+  return 0;
+}
+
 // ---- VRML 1.0 Material ---------------------------------------------------------------------------------------
 struct VRML1Material {
   VRMLNode node;
@@ -110,15 +118,10 @@ int32_t material1_draw(VRMLNode* n, GraphicsOutput*) {
     reader->property_state->material = n;
   return 0;
 }
-int32_t material1_apply(VRMLNode* n, DrawAttributes* frame, int32_t index) {
-  const ColourEntries& e = as<VRML1Material>(n)->colours;
-  if (index >= 0 && index < e.count) colour_frame(frame, e.entries[index]);
-  return 0;
-}
 void material1_slots(VRMLNodeRecord& r) {
   r.read = material1_read;
   r.draw = material1_draw;
-  r.apply_attributes = material1_apply;
+  r.apply_attributes = apply_colour_entry<VRML1Material>;
   EntriesDestroy<VRML1Material, &VRML1Material::colours>::install(r);
   EntriesDestroy<VRML1Material, &VRML1Material::unlit>::install(r);
 }
@@ -198,15 +201,9 @@ int32_t color_read(VRMLNode* n, VrmlParser* p) {
   for (int32_t i = 0; i < count; ++i) c->colours.entries[i] = add_colour(colour_at(c->color, i));
   return OXU_OK;
 }
-// Colour `index` of the list into the frame; an index outside the list leaves the frame's colour.
-int32_t color_apply(VRMLNode* n, DrawAttributes* frame, int32_t index) {
-  const ColourEntries& e = as<VRMLColor>(n)->colours;
-  if (index >= 0 && index < e.count) colour_frame(frame, e.entries[index]);
-  return 0;
-}
 void color_slots(VRMLNodeRecord& r) {
   r.read = color_read;
-  r.apply_attributes = color_apply;
+  r.apply_attributes = apply_colour_entry<VRMLColor>;
   EntriesDestroy<VRMLColor, &VRMLColor::colours>::install(r);
 }
 constexpr VrmlClassSpec kColor{"VRMLColor", sizeof(VRMLColor), kColorFields, nullptr, "Color", VRMLNode_class,

@@ -90,6 +90,24 @@ int32_t vrml_read_string(VrmlParser* p, char** text, bool skip);
 bool vrml_parse_double_text(const char* text, double* value);
 bool vrml_parse_int_text(const char* text, int32_t* value);
 
+// The items of the bracketed list whose "[" is next: reads the "[", then `item(p)` for each item up to
+// the "]", which is read too (OXU_OK). The first item answering other than OXU_OK ends the list with that
+// answer; the end of the input inside the list is OXU_E_ARGUMENT.
+template <typename Item>
+int32_t vrml_read_list_items(VrmlParser* p, Item&& item) {
+  p->stream->get();
+  for (;;) {
+    int c = vrml_skip_space(p);
+    if (c < 0) return OXU_E_ARGUMENT;
+    if (c == ']') {
+      p->stream->get();
+      return OXU_OK;
+    }
+    int32_t rc = item(p);
+    if (rc != OXU_OK) return rc;
+  }
+}
+
 // ---- Statements, bodies and values ------------------------------------------------------------------
 int32_t vrml_read_node(VrmlParser* p, VRMLNode** node);
 int32_t vrml_read_node_body(VrmlParser* p, const VrmlField* table, unsigned char* base, DataArray* children);

@@ -83,19 +83,12 @@ int32_t read_declaration(VrmlParser* p, VrmlProto* proto, const char* kind, bool
 
 int32_t read_interface(VrmlParser* p, VrmlProto* proto, bool external) {
   if (vrml_skip_space(p) != '[') return OXU_E_ARGUMENT;
-  p->stream->get();
-  for (;;) {
-    int c = vrml_skip_space(p);
-    if (c < 0) return OXU_E_ARGUMENT;
-    if (c == ']') {
-      p->stream->get();
-      return OXU_OK;
-    }
+  return vrml_read_list_items(p, [&](VrmlParser* q) {
     char kind[kVrmlWordLength + 1];
-    if (vrml_read_word(p, kind, false) != OXU_OK) return OXU_E_ARGUMENT;
-    int32_t rc = read_declaration(p, proto, kind, external);
-    if (rc != OXU_OK) return rc == OXU_NO_MORE ? OXU_E_ARGUMENT : rc;
-  }
+    if (vrml_read_word(q, kind, false) != OXU_OK) return OXU_E_ARGUMENT;
+    int32_t rc = read_declaration(q, proto, kind, external);
+    return rc == OXU_NO_MORE ? OXU_E_ARGUMENT : rc;
+  });
 }
 
 int32_t read_declaration_rest(VrmlParser* p, VrmlProto* proto, bool external) {

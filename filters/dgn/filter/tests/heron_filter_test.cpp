@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dgn_corpus_files.h"
 #include "dgn_graphic_records.h"
 #include "dgn_rsc_fixture.h"
 #include "dgn_toolkit.h"
@@ -441,16 +442,8 @@ TEST_P(HeronCorpusTest, KvdumpShowsEveryModelAsAContentsNode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(V8Files, HeronCorpusTest,
-                         ::testing::Values("bsi_2dMetricGeneral_seed.dgn", "bsi_3dMetricGeneral_v8xm.dgn",
-                                           "bsi_AnnotationAttachment_Section_Plan_Elevation.dgn",
-                                           "bsi_Complex_Element_Sample_dataset.dgn", "bsi_FindMultiLines.dgn",
-                                           "bsi_ItemTypes.dgn", "bsi_REFERENCE_2005.dgn", "bsi_SurfaceCreateTool.dgn",
-                                           "bsi_dim_center.dgn", "gdal_test_dgnv8.dgn", "tika_testDGN8.dgn"),
-                         [](const auto& info) {
-                           std::string name = info.param;
-                           for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           return name;
-                         });
+                         ::testing::ValuesIn(dgn::testing::kV8CorpusFiles),
+                         dgn::testing::CorpusTestName);
 
 }  // namespace
 }  // namespace lumen

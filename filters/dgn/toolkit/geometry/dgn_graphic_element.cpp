@@ -150,46 +150,36 @@ const DgnGraphicElement* DgnGraphicElement::EnclosingCell() const {
   return nullptr;
 }
 
+int32_t DgnGraphicElement::CellValue(int32_t (DgnGraphicElement::*get)() const) const {
+  const DgnGraphicElement* cell = EnclosingCell();
+  return cell ? (cell->*get)() : 0;
+}
+
 int32_t DgnGraphicElement::GetColor() const {
-  if (display_.color == kColorByCell) {
-    const DgnGraphicElement* cell = EnclosingCell();
-    return cell ? cell->GetColor() : 0;
-  }
+  if (display_.color == kColorByCell) return CellValue(&DgnGraphicElement::GetColor);
   const DgnLevelRecord* level = GetLevelSymbology();
   return level && display_.color == kColorByLevel ? level->color : display_.color;
 }
 
 int32_t DgnGraphicElement::GetLineStyle() const {
-  if (display_.line_style == kStyleByCell) {
-    const DgnGraphicElement* cell = EnclosingCell();
-    return cell ? cell->GetLineStyle() : 0;
-  }
+  if (display_.line_style == kStyleByCell) return CellValue(&DgnGraphicElement::GetLineStyle);
   const DgnLevelRecord* level = GetLevelSymbology();
   return level && display_.line_style == kStyleByLevel ? level->style : display_.line_style;
 }
 
 int32_t DgnGraphicElement::GetWeight() const {
-  if (display_.weight == kWeightByCell) {
-    const DgnGraphicElement* cell = EnclosingCell();
-    return cell ? cell->GetWeight() : 0;
-  }
+  if (display_.weight == kWeightByCell) return CellValue(&DgnGraphicElement::GetWeight);
   const DgnLevelRecord* level = GetLevelSymbology();
   return level && display_.weight == kWeightByLevel ? level->weight : display_.weight;
 }
 
 int32_t DgnGraphicElement::GetRawColor() const {
-  if (display_.color == kColorByCell) {
-    const DgnGraphicElement* cell = EnclosingCell();
-    return cell ? cell->GetRawColor() : 0;
-  }
+  if (display_.color == kColorByCell) return CellValue(&DgnGraphicElement::GetRawColor);
   return display_.color;
 }
 
 int32_t DgnGraphicElement::GetFillColor() const {
-  if (display_.color == kColorByCell) {
-    const DgnGraphicElement* cell = EnclosingCell();
-    return cell ? cell->GetFillColor() : 0;
-  }
+  if (display_.color == kColorByCell) return CellValue(&DgnGraphicElement::GetFillColor);
   const DgnLevelRecord* level = GetLevelSymbology();
   return level && (level->flags & kLevelOverrideFill) ? level->fill_color : display_.color;
 }

@@ -107,6 +107,8 @@ class DgnGraphicElement : public DgnElement {
   void DumpDisplayHeader(const DgnLineWriter& write);
   // The nearest cell header above the element, or null.
   const DgnGraphicElement* EnclosingCell() const;
+  // A BYCELL value: `get` of the enclosing cell, 0 outside any cell.
+  int32_t CellValue(int32_t (DgnGraphicElement::*get)() const) const;
 
   DgnDisplayHeader display_;
   int32_t text_style_id_ = 0;

@@ -117,6 +117,18 @@ inline bool CurveEnds(const DgnElement* e, DgnPoint3* first, DgnPoint3* last) {
   return true;
 }
 
+// A curve's ends (on `axes` axes) against the first and the last of the other reader's vertices.
+inline void ExpectCurveEnds(const DgnPoint3& first, const DgnPoint3& last, const std::vector<double>& theirs,
+                            size_t axes) {
+  ASSERT_GE(theirs.size(), 2 * axes);
+  const double* end = theirs.data() + theirs.size() - axes;
+  const double ours_first[3] = {first.x, first.y, first.z}, ours_last[3] = {last.x, last.y, last.z};
+  for (size_t axis = 0; axis < axes; ++axis) {
+    EXPECT_NEAR(ours_first[axis], theirs[axis], 1e-6) << "first " << axis;
+    EXPECT_NEAR(ours_last[axis], end[axis], 1e-6) << "last " << axis;
+  }
+}
+
 // The stored type and symbology of an element beside the other reader's row of the same element.
 template <typename Row>
 void ExpectStoredSymbology(const DgnGraphicElement* e, const Row& want) {

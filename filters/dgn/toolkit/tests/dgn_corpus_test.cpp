@@ -13,6 +13,7 @@
 #include "core/dgn_file.h"
 #include "core/dgn_stream.h"
 #include "core/dgn_zstream.h"
+#include "dgn_corpus_files.h"
 #include "elements/dgn_model_header.h"
 #include "kernel/little_endian.h"
 #include "storage/cfb.h"
@@ -151,16 +152,8 @@ TEST_P(DgnCorpusTest, EveryRecordReadsAndWritesBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(V8Files, DgnCorpusTest,
-                         ::testing::Values("bsi_2dMetricGeneral_seed.dgn", "bsi_3dMetricGeneral_v8xm.dgn",
-                                           "bsi_AnnotationAttachment_Section_Plan_Elevation.dgn",
-                                           "bsi_Complex_Element_Sample_dataset.dgn", "bsi_FindMultiLines.dgn",
-                                           "bsi_ItemTypes.dgn", "bsi_REFERENCE_2005.dgn", "bsi_SurfaceCreateTool.dgn",
-                                           "bsi_dim_center.dgn", "gdal_test_dgnv8.dgn", "tika_testDGN8.dgn"),
-                         [](const auto& info) {
-                           std::string name = info.param;
-                           for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           return name;
-                         });
+                         ::testing::ValuesIn(dgn::testing::kV8CorpusFiles),
+                         dgn::testing::CorpusTestName);
 
 }  // namespace
 }  // namespace dgn

@@ -107,14 +107,7 @@ TEST(DgnReferenceDumpTest, ElementsAgreeWithTheOtherReader) {
     if (want.type == 11) continue;  // the other reader strokes the smooth curve
     DgnPoint3 first{}, last{};
     if (CurveEnds(e, &first, &last)) {
-      const size_t axes = e->Is3D() ? 3 : 2;
-      ASSERT_GE(theirs.size(), 2 * axes);
-      const double* end = theirs.data() + theirs.size() - axes;
-      const double ours_first[3] = {first.x, first.y, first.z}, ours_last[3] = {last.x, last.y, last.z};
-      for (size_t axis = 0; axis < axes; ++axis) {
-        EXPECT_NEAR(ours_first[axis], theirs[axis], 1e-6) << "first " << axis;
-        EXPECT_NEAR(ours_last[axis], end[axis], 1e-6) << "last " << axis;
-      }
+      ASSERT_NO_FATAL_FAILURE(ExpectCurveEnds(first, last, theirs, e->Is3D() ? 3 : 2));
       continue;
     }
     // A line of two equal points is a point to the other reader.

@@ -144,13 +144,7 @@ void ExpectAgreesWithOgrInfo(const std::string& path) {
     const size_t axes = e->Is3D() ? 3 : 2;
     if (RotatedIn3D(e)) continue;  // see RotatedArcsEndOnTheLinesTheyJoin
     if (CurveEnds(e, &first, &last)) {
-      ASSERT_GE(theirs.size(), 2 * axes);
-      const double* end = theirs.data() + theirs.size() - axes;
-      const double ours_first[3] = {first.x, first.y, first.z}, ours_last[3] = {last.x, last.y, last.z};
-      for (size_t axis = 0; axis < axes; ++axis) {
-        EXPECT_NEAR(ours_first[axis], theirs[axis], 1e-6) << "first " << axis;
-        EXPECT_NEAR(ours_last[axis], end[axis], 1e-6) << "last " << axis;
-      }
+      ASSERT_NO_FATAL_FAILURE(ExpectCurveEnds(first, last, theirs, axes));
       ++compared;
       continue;
     }

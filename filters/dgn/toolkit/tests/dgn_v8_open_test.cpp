@@ -9,6 +9,7 @@
 
 #include "core/dgn_file.h"
 #include "core/dgn_string.h"
+#include "dgn_corpus_files.h"
 #include "dgn_v8_fixture.h"
 #include "testing/test_support.h"
 
@@ -97,11 +98,7 @@ TEST_P(DgnV8CorpusOpenTest, SavedFilesReopenWithTheSameModelsAndRecords) {
 INSTANTIATE_TEST_SUITE_P(V8Files, DgnV8CorpusOpenTest,
                          ::testing::Values("bsi_AnnotationAttachment_Section_Plan_Elevation.dgn",
                                            "bsi_REFERENCE_2005.dgn", "gdal_test_dgnv8.dgn", "tika_testDGN8.dgn"),
-                         [](const auto& info) {
-                           std::string name = info.param;
-                           for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           return name;
-                         });
+                         dgn::testing::CorpusTestName);
 
 class DgnV8FixtureTest : public ::testing::Test {
  protected:

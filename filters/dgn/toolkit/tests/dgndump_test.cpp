@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dgn_corpus_files.h"
 #include "dgn_v8_fixture.h"
 #include "testing/test_support.h"
 
@@ -66,15 +67,8 @@ TEST_P(DgnDumpCorpusTest, TablesAreThoseOfThePythonReader) {
 
 INSTANTIATE_TEST_SUITE_P(
     V8Files, DgnDumpCorpusTest,
-    ::testing::Values("bsi_2dMetricGeneral_seed.dgn", "bsi_3dMetricGeneral_v8xm.dgn",
-                      "bsi_AnnotationAttachment_Section_Plan_Elevation.dgn", "bsi_Complex_Element_Sample_dataset.dgn",
-                      "bsi_FindMultiLines.dgn", "bsi_ItemTypes.dgn", "bsi_REFERENCE_2005.dgn",
-                      "bsi_SurfaceCreateTool.dgn", "bsi_dim_center.dgn", "gdal_test_dgnv8.dgn", "tika_testDGN8.dgn"),
-    [](const auto& info) {
-      std::string name = info.param;
-      for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
-    });
+    ::testing::ValuesIn(dgn::testing::kV8CorpusFiles),
+    dgn::testing::CorpusTestName);
 
 TEST(DgnDumpTest, TheFullDumpFollowsTheCountsWithEveryElement) {
   const std::string path = lumen::testing::CorpusDir() + "/dgn/gdal_test_dgnv8.dgn";

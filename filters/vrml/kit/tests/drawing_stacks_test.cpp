@@ -9,6 +9,7 @@
 #include "geometry/geom.h"
 #include "kit/oxu_drawing.h"
 #include "kit/oxu_kit_private.h"
+#include "kit/testing/kit_matrices.h"
 #include "testing/test_support.h"
 
 namespace {
@@ -33,14 +34,7 @@ OxuMatrix rotation_z(double angle) {
   oxu_matrix_rotation(z, angle, &m);
   return m;
 }
-OxuMatrix translation(double x, double y, double z) {
-  OxuMatrix m;
-  oxu_matrix_identity(&m);
-  m.m[0][3] = x;
-  m.m[1][3] = y;
-  m.m[2][3] = z;
-  return m;
-}
+using oxu_testing::translation;
 
 TEST_F(DrawingStacksTest, TranslationOverARotationComposesToTheRotatedOffset) {
   OxuMatrix r = rotation_z(std::numbers::pi / 2), t = translation(1, 0, 0);

@@ -7,19 +7,13 @@
 #include <string>
 
 #include "kit/oxu_kit.h"
+#include "kit/testing/kit_matrices.h"
 #include "testing/test_support.h"
 
 namespace {
 
 
-OxuMatrix translation(double x, double y, double z) {
-  OxuMatrix m;
-  oxu_matrix_identity(&m);
-  m.m[0][3] = x;
-  m.m[1][3] = y;
-  m.m[2][3] = z;
-  return m;
-}
+using oxu_testing::translation;
 
 TEST(KitGeometry, TranslationThenRotationAboutZ) {
   OxuMatrix t = translation(1, 0, 0), r, out;
