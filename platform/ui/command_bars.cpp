@@ -304,7 +304,8 @@ void CCommandBar::EndPrompt() {
 void CCommandBar::ShowPromptOnHover(QWidget* widget, const std::string& prompt) {
   if (prompt.empty()) return;
   widget->setStatusTip(ToQt(prompt));
-  widget->installEventFilter(new HoverWatch(widget, [this, prompt](bool inside) {
+  widget->installEventFilter(new HoverWatch(widget, [this, alive = std::weak_ptr<bool>(alive_), prompt](bool inside) {
+    if (alive.expired()) return;
     if (inside) ShowPrompt(prompt);
     else EndPrompt();
   }));

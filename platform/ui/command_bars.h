@@ -179,6 +179,9 @@ class CCommandBar : public CControlBar {
   QMenu* ColourMenu(size_t index);
   bool prompting_ = false;
   std::string shownBeforePrompt_;
+  // Expires with the bar: the hover watches of its widgets, which Qt may hide or delete after the bar
+  // is gone, ask it before they call the bar.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   QIcon IconOf(UINT id) const;
   // The prompt of a control in the frame's status bar while the pointer is on it; the text shown
   // before comes back when it leaves.
