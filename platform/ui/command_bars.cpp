@@ -40,6 +40,11 @@ std::string WithoutAccessKeys(const std::string& text) {
 using lumen::ui::detail::ToQColor;
 using lumen::ui::detail::ToQt;
 
+// The text a control's tooltip shows (and a button without a picture).
+std::string TipOf(const CommandBarControl& control) {
+  return control.Tooltip.empty() ? control.Caption : control.Tooltip;
+}
+
 
 QIcon ColourIcon(COLORREF colour) {
   QPixmap pixmap(kButtonImageWidth, kButtonImageWidth);
@@ -301,13 +306,27 @@ void CCommandBar::EndPrompt() {
   target->SetMessageText(shownBeforePrompt_.c_str());
 }
 
-void CCommandBar::ShowPromptOnHover(QWidget* widget, const std::string& prompt) {
-  if (prompt.empty()) return;
-  widget->setStatusTip(ToQt(prompt));
-  widget->installEventFilter(new HoverWatch(widget, [this, prompt](bool inside) {
-    if (inside) ShowPrompt(prompt);
+std::string CCommandBar::PromptOf(UINT id) const { return bars_ ? bars_->Prompt(id) : std::string(); }
+
+void CCommandBar::ShowPromptOnHover(QWidget* widget, UINT id) {
+  // The prompt is looked up as the pointer comes: a translation may change it after the bar is built.
+  widget->setStatusTip(ToQt(PromptOf(id)));
+  widget->installEventFilter(new HoverWatch(widget, [this, id](bool inside) {
+    if (inside) ShowPrompt(PromptOf(id));
     else EndPrompt();
   }));
+}
+
+void CCommandBar::RefreshTexts() {
+  for (size_t i = 0; i < Controls.size() && i < controlWidgets_.size(); ++i) {
+    QWidget* widget = controlWidgets_[i];
+    if (!widget) continue;
+    const std::string text = TipOf(Controls[i]);
+    widget->setToolTip(ToQt(text));
+    widget->setStatusTip(ToQt(PromptOf(Controls[i].Id)));
+    auto* button = qobject_cast<QToolButton*>(widget);
+    if (button && button->toolButtonStyle() == Qt::ToolButtonTextOnly) button->setText(ToQt(WithoutAccessKeys(text)));
+  }
 }
 
 void CCommandBar::Rebuild() {
@@ -365,7 +384,7 @@ void CCommandBar::AddControlWidget(QToolBar* bar, size_t index) {
   CommandBarControl& c = Controls[index];
   if (c.BeginGroup && index > 0) bar->addSeparator();
   const UINT id = c.Id;
-  const std::string text = c.Tooltip.empty() ? c.Caption : c.Tooltip;
+  const std::string text = TipOf(c);
   if (c.Type == CommandBarControlType::kComboBox) {
     auto* combo = new QComboBox(bar);
     for (const std::string& item : c.Items) combo->addItem(ToQt(item));
@@ -373,7 +392,7 @@ void CCommandBar::AddControlWidget(QToolBar* bar, size_t index) {
     if (c.Width > 0) combo->setFixedWidth(c.Width);
     combo->setToolTip(ToQt(text));
     combo->setObjectName(QString("command-%1").arg(id));
-    ShowPromptOnHover(combo, bars_ ? bars_->Prompt(id) : std::string());
+    ShowPromptOnHover(combo, id);
     QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [this, id](int selected) {
       if (CommandBarControl* control = FindControl(id)) control->Selected = selected;
       SendCommand(id, CBN_SELCHANGE);
@@ -395,7 +414,7 @@ void CCommandBar::AddControlWidget(QToolBar* bar, size_t index) {
   }
   button->setIcon(icon);
   button->setEnabled(c.Enabled);
-  ShowPromptOnHover(button, bars_ ? bars_->Prompt(id) : std::string());
+  ShowPromptOnHover(button, id);
   QObject::connect(button, &QToolButton::clicked, button, [this, id] { SendCommand(id); });
   QMenu* menu = nullptr;
   if (c.Type == CommandBarControlType::kSplitButton) {
@@ -668,7 +687,8 @@ CCommandBar* CCommandBars::GetMenuBar() const {
 }
 
 void CCommandBars::SetTheme(int theme) {
-  if (theme != 2 && theme != 3) return;
+  // Every bar is built in the look of its day: the same look again changes nothing.
+  if ((theme != 2 && theme != 3) || theme == theme_) return;
   theme_ = theme;
   for (auto* list : {&bars_, &popups_}) {
     for (auto& bar : *list) {

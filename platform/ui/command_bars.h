@@ -137,6 +137,9 @@ class CCommandBar : public CControlBar {
   void SetComboItems(UINT id, std::vector<std::string> items, int selected);
   // The widgets again from Controls, after the controls changed.
   void Rebuild();
+  // Shows the controls' present tooltips and prompts on the widgets as they stand, after only those
+  // texts changed.
+  void RefreshTexts();
 
   // Shows or hides the bar and lays the frame out again.
   void SetVisible(bool visible);
@@ -184,7 +187,8 @@ class CCommandBar : public CControlBar {
   // before comes back when it leaves.
   void ShowPrompt(const std::string& prompt);
   void EndPrompt();
-  void ShowPromptOnHover(QWidget* widget, const std::string& prompt);
+  std::string PromptOf(UINT id) const;
+  void ShowPromptOnHover(QWidget* widget, UINT id);
   void ApplyPlacement();
   CFrameWnd* CommandTarget() const;
 
@@ -240,7 +244,7 @@ class CCommandBars {
   // The menu text of a command (without its access-key marks), from the menu bar; empty when none.
   std::string CommandText(UINT id) const;
   // The longer text the frame's status bar shows while the pointer rests on a command's control or
-  // menu entry; empty when none. Bars made after a change show it.
+  // menu entry; empty when none. Bars made or refreshed (RefreshTexts) after a change show it.
   void SetPrompt(UINT id, std::string prompt) { prompts_[id] = std::move(prompt); }
   std::string Prompt(UINT id) const;
 
