@@ -267,8 +267,21 @@ void CCommandBar::SetComboItems(UINT id, std::vector<std::string> items, int sel
 }
 
 QWidget* CCommandBar::BarWidget() const {
+  EnsureBuilt();
+  return BuiltWidget();
+}
+
+QWidget* CCommandBar::BuiltWidget() const {
   if (qtMenuBar_) return qtMenuBar_;
   return toolBar_;
+}
+
+bool CCommandBar::Shows() const { return Visible && Placement != kBarPopup; }
+
+// The widgets are a picture of Controls that is made when first wanted: asking for them is no change
+// of the bar.
+void CCommandBar::EnsureBuilt() const {
+  if (stale_) const_cast<CCommandBar*>(this)->Build();
 }
 
 QIcon CCommandBar::IconOf(UINT id) const { return bars_ ? bars_->Images().Icon(id) : QIcon(); }
@@ -330,18 +343,35 @@ void CCommandBar::RefreshTexts() {
 }
 
 void CCommandBar::Rebuild() {
-  lumen::ui::detail::Window* w = lumen::ui::detail::Find(m_hWnd);
+  // A tool bar that does not show (a popup's, a hidden one) is built when it shows or its widgets
+  // are asked for: a frame has many, most of them hidden at start. A menu bar is only a row of titles.
+  if (menuBar_ || Shows() || !m_hWnd) return Build();
+  DropWidgets();
+  stale_ = true;
+}
+
+void CCommandBar::DropWidgets() {
   controlWidgets_.assign(Controls.size(), nullptr);
   controlMenus_.assign(Controls.size(), nullptr);
-  if (!w || !w->widget) return;
-  // The widgets are made anew: a floating bar keeps its tool window.
+  // A floating bar keeps its tool window.
   delete toolBar_;
   delete qtMenuBar_;
   toolBar_ = nullptr;
   qtMenuBar_ = nullptr;
+}
+
+void CCommandBar::Build() {
+  stale_ = false;
+  lumen::ui::detail::Window* w = lumen::ui::detail::Find(m_hWnd);
+  DropWidgets();
+  if (!w || !w->widget) return;
   if (menuBar_) BuildMenuBar();
   else BuildToolBar();
-  if (QWidget* bar = BarWidget()) bar->setStyleSheet(ThemeStyle(bars_ ? bars_->GetTheme() : 2));
+  QWidget* bar = BuiltWidget();
+  if (!bar) return;
+  bar->setStyleSheet(ThemeStyle(bars_ ? bars_->GetTheme() : 2));
+  // A bar built after its window was laid out fills it as at its last size.
+  if (!floating_ && !w->widget->size().isEmpty()) bar->setGeometry(0, 0, w->widget->width(), w->widget->height());
   ApplyPlacement();
 }
 
@@ -539,6 +569,7 @@ void CCommandBar::FillPopupBarMenu(QMenu* menu, CCommandBar* popup) {
 }
 
 QMenu* CCommandBar::OpenMenuAt(int index) {
+  EnsureBuilt();
   if (index < 0 || index >= static_cast<int>(controlMenus_.size())) return nullptr;
   QMenu* menu = controlMenus_[static_cast<size_t>(index)];
   if (menu) emit menu->aboutToShow();
@@ -553,6 +584,7 @@ QMenu* CCommandBar::OpenMenu(UINT id) {
 }
 
 QWidget* CCommandBar::ControlWidget(UINT id) const {
+  EnsureBuilt();
   for (size_t i = 0; i < Controls.size() && i < controlWidgets_.size(); ++i) {
     if (Controls[i].Id == id && controlWidgets_[i]) return controlWidgets_[i];
   }
@@ -561,6 +593,7 @@ QWidget* CCommandBar::ControlWidget(UINT id) const {
 
 void CCommandBar::SetVisible(bool visible) {
   Visible = visible;
+  if (Shows()) EnsureBuilt();
   ApplyPlacement();
   if (bars_) bars_->RecalcLayout();
 }
@@ -568,7 +601,8 @@ void CCommandBar::SetVisible(bool visible) {
 void CCommandBar::SetPlacement(int placement) {
   const bool was_vertical = Placement == kBarLeft || Placement == kBarRight;
   Placement = placement;
-  if (toolBar_ && was_vertical != (placement == kBarLeft || placement == kBarRight)) Rebuild();
+  const bool turned = toolBar_ && was_vertical != (placement == kBarLeft || placement == kBarRight);
+  if (turned || (stale_ && Shows())) Build();
   else ApplyPlacement();
   if (bars_) bars_->RecalcLayout();
 }
@@ -612,7 +646,7 @@ CSize CCommandBar::CalcFixedLayout(BOOL, BOOL) {
 
 void CCommandBar::OnSize(UINT type, int cx, int cy) {
   CControlBar::OnSize(type, cx, cy);
-  if (QWidget* bar = BarWidget(); bar && !floating_) bar->setGeometry(0, 0, cx, cy);
+  if (QWidget* bar = BuiltWidget(); bar && !floating_) bar->setGeometry(0, 0, cx, cy);
 }
 
 LRESULT CCommandBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM) {
@@ -692,7 +726,8 @@ void CCommandBars::SetTheme(int theme) {
   theme_ = theme;
   for (auto* list : {&bars_, &popups_}) {
     for (auto& bar : *list) {
-      if (QWidget* widget = bar->BarWidget()) widget->setStyleSheet(ThemeStyle(theme));
+      // A bar not built yet takes the look when it is.
+      if (QWidget* widget = bar->BuiltWidget()) widget->setStyleSheet(ThemeStyle(theme));
     }
   }
 }

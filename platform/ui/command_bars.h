@@ -135,7 +135,8 @@ class CCommandBar : public CControlBar {
   // Replaces the entries of the combo box with the command and selects one (-1: none); its widget
   // changes in place, so this may be called from the combo's own command.
   void SetComboItems(UINT id, std::vector<std::string> items, int selected);
-  // The widgets again from Controls, after the controls changed.
+  // The widgets again from Controls, after the controls changed; a tool bar that does not show
+  // builds them when it is shown or they are asked for.
   void Rebuild();
   // Shows the controls' present tooltips and prompts on the widgets as they stand, after only those
   // texts changed.
@@ -173,6 +174,11 @@ class CCommandBar : public CControlBar {
   friend class CCommandBars;
   friend class CommandBarCmdUI;
   void SendCommand(UINT id, UINT code = 0);
+  bool Shows() const;
+  void EnsureBuilt() const;
+  void Build();
+  void DropWidgets();
+  QWidget* BuiltWidget() const;
   void BuildToolBar();
   void BuildMenuBar();
   void AddControlWidget(QToolBar* bar, size_t index);
@@ -202,6 +208,7 @@ class CCommandBar : public CControlBar {
   QWidget* floating_ = nullptr;          // the tool window of a floating bar
   std::vector<QWidget*> controlWidgets_; // by control index; null where the control has none
   std::vector<QMenu*> controlMenus_;     // by control index
+  bool stale_ = false;                   // the widgets are still to be built from Controls
 };
 
 class CCommandBars {
