@@ -32,13 +32,6 @@ TLumen_main::TLumen_main() {
   lumen1_ = new ui::ControlWidget(this);
   lumen1_->setObjectName("Lumen1");
   setCentralWidget(lumen1_);
-  open_dialog_ = new QFileDialog(this);
-  open_dialog_->setObjectName("OpenDialog1");
-  // Qt's own dialog, the same on every desktop, and one a test can drive from the keyboard.
-  open_dialog_->setOption(QFileDialog::DontUseNativeDialog);
-  open_dialog_->setFileMode(QFileDialog::ExistingFile);
-  open_dialog_->setAcceptMode(QFileDialog::AcceptOpen);
-  ui::LayOutFileDialog(open_dialog_);
   BuildFileMenu();
   BuildViewMenu();
   QMenu* markup = menuBar()->addMenu("Markup");
@@ -52,6 +45,18 @@ TLumen_main::~TLumen_main() {
   // The control goes while the form's windows still stand.
   lumen_.Attach(nullptr);
   lumen1_->Close();
+}
+
+QFileDialog* TLumen_main::OpenDialog1() {
+  if (open_dialog_) return open_dialog_;
+  open_dialog_ = new QFileDialog(this);
+  open_dialog_->setObjectName("OpenDialog1");
+  // Qt's own dialog, the same on every desktop, and one a test can drive from the keyboard.
+  open_dialog_->setOption(QFileDialog::DontUseNativeDialog);
+  open_dialog_->setFileMode(QFileDialog::ExistingFile);
+  open_dialog_->setAcceptMode(QFileDialog::AcceptOpen);
+  ui::LayOutFileDialog(open_dialog_);
+  return open_dialog_;
 }
 
 bool TLumen_main::CreateControl(const QString& translation_file) {
@@ -186,20 +191,22 @@ void TLumen_main::ListOpenableFormats() {
   QStringList filters{"All Files (*)"};
   for (const engine::OpenableFormat& format : engine::OpenableFormats())
     filters << QString::fromStdString(format.name + " (" + format.patterns + ")").replace(';', ' ');
-  const QString chosen = open_dialog_->selectedNameFilter();
-  open_dialog_->setNameFilters(filters);
-  if (filters.contains(chosen)) open_dialog_->selectNameFilter(chosen);
+  QFileDialog* dialog = OpenDialog1();
+  const QString chosen = dialog->selectedNameFilter();
+  dialog->setNameFilters(filters);
+  if (filters.contains(chosen)) dialog->selectNameFilter(chosen);
 }
 
 void TLumen_main::mnuOpenClick() {
   ListOpenableFormats();
-  const int result = show_modal(open_dialog_);
+  QFileDialog* dialog = OpenDialog1();
+  const int result = show_modal(dialog);
   // The name completer's list would stay on the screen over the form: the dialog is kept for next time.
-  for (QCompleter* completer : open_dialog_->findChildren<QCompleter*>()) {
+  for (QCompleter* completer : dialog->findChildren<QCompleter*>()) {
     if (completer->popup()) completer->popup()->hide();
   }
   if (result != QDialog::Accepted) return;
-  const QStringList chosen = open_dialog_->selectedFiles();
+  const QStringList chosen = dialog->selectedFiles();
   if (chosen.isEmpty()) return;
   lumen_.Put(kSource, Variant(chosen.front().toStdString()));
 }

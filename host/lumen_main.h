@@ -34,7 +34,8 @@ class TLumen_main : public QMainWindow {
 
   TLumen& Lumen() { return lumen_; }
   ui::ControlWidget* Lumen1() const { return lumen1_; }
-  QFileDialog* OpenDialog1() const { return open_dialog_; }
+  // The form's open dialog, made the first time it is wanted and kept for the next.
+  QFileDialog* OpenDialog1();
   // A menu item by its handler's name without "Click" ("mnuOpen", "Layers1", "MeasureToolbar1").
   QAction* Item(const char* name) const;
 
@@ -65,7 +66,7 @@ class TLumen_main : public QMainWindow {
 
   ui::ControlWidget* lumen1_;
   TLumen lumen_;
-  QFileDialog* open_dialog_;
+  QFileDialog* open_dialog_ = nullptr;
   TLayersDialog* layers_ = nullptr;
   TPenTableDialog* pens_ = nullptr;
   std::map<std::string, QAction*> items_;

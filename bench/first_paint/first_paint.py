@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """First paint of a 13-page PostScript document: ViewerHost next to Okular, in one run under one
-X server (run it inside xvfb-run). Each program is started on the same file three times; the screen
-is read straight from the X server every few milliseconds until the program's page shows: its text
-pixels (dark ones beside the paper's white) reach nine tenths of what they are once everything is
-drawn (nothing changed for two seconds). Prints the best
-time of each and their ratio.
+X server (run it inside testing/x11/with_xvfb.sh 1280x900x24). The two programs are started on the
+same file in turn, three times each, with the same window size (ViewerHost's main form, 871 x 642;
+Okular is given that size in its own settings) and at one device pixel per pixel (no scaling for the
+X server's dots per inch). The screen is read straight from the X server every few milliseconds, and
+a program's first paint is the same event for both: the moment its text pixels (dark ones beside the
+paper's white) reach nine tenths of what they are once everything is drawn (nothing changed for two
+seconds). Prints every time, the best of each and their ratio.
 
 usage: first_paint.py VIEWERHOST [FILE.ps]   (without a file, groff writes a 13-page man page)
 """
@@ -42,6 +44,8 @@ if not display:
     sys.exit("no X display: run inside xvfb-run")
 root = x11.XDefaultRootWindow(display)
 WIDTH, HEIGHT = 1280, 900
+# ViewerHost's main form is this size; Okular gets it too.
+WINDOW_WIDTH, WINDOW_HEIGHT = 871, 642
 
 
 def text_pixels():
@@ -94,14 +98,23 @@ def main():
         document = os.path.join(folder, "bench.ps")
         with open(document, "w") as out:
             subprocess.run(["groff", "-Tps", "-man", os.path.join(folder, "bench.1")], stdout=out, check=True)
-    env = dict(os.environ, HOME=os.path.join(folder, "home"))
-    os.makedirs(env["HOME"], exist_ok=True)
+    env = dict(os.environ, HOME=os.path.join(folder, "home"), QT_ENABLE_HIGHDPI_SCALING="0")
+    settings = os.path.join(env["HOME"], ".config")
+    os.makedirs(settings, exist_ok=True)
+    with open(os.path.join(settings, "okularrc"), "w") as f:
+        f.write("[MainWindow]\n%dx%d screen: Width=%d\n%dx%d screen: Height=%d\n" % (
+            WIDTH, HEIGHT, WINDOW_WIDTH, WIDTH, HEIGHT, WINDOW_HEIGHT))
+    programs = (("ViewerHost", [host, document]), ("Okular", ["okular", document]))
+    # In turn, so that a change in the machine's load meets both alike.
+    runs = {name: [] for name, _ in programs}
+    for _ in range(3):
+        for name, command in programs:
+            runs[name].append(first_paint(command, env))
     results = {}
-    for name, command in (("ViewerHost", [host, document]), ("Okular", ["okular", document])):
-        runs = [first_paint(command, env) for _ in range(3)]
-        results[name] = min(t for t, _ in runs)
+    for name, _ in programs:
+        results[name] = min(t for t, _ in runs[name])
         print("%-10s first paint %s ms (text pixels when drawn: %s)" % (
-            name, ", ".join("%.0f" % (t * 1000) for t, _ in runs), ", ".join(str(n) for _, n in runs)))
+            name, ", ".join("%.0f" % (t * 1000) for t, _ in runs[name]), ", ".join(str(n) for _, n in runs[name])))
     print("first paint: ViewerHost %.0f ms, Okular %.0f ms, ratio %.2f" % (
         results["ViewerHost"] * 1000, results["Okular"] * 1000, results["ViewerHost"] / results["Okular"]))
 

@@ -90,7 +90,7 @@ void CMainFrame::TranslateUI() {
     RelabelMenuBar(*State, menu->GetMenu());
     menu->ReloadMenuCaptions();
   }
-  // The prompts first: the bars whose tooltips change are built again and show them.
+  // The prompts first: the bars show them with the new tooltips.
   TranslatePrompts();
   for (int i = 0; i < CommandBars->GetCount(); ++i) TranslateToolbarTips(CommandBars->GetAt(i));
   for (int i = 0; i < CommandBars->GetPopupCount(); ++i) TranslateToolbarTips(CommandBars->GetPopupAt(i));
@@ -114,14 +114,13 @@ void CMainFrame::TranslatePrompts() {
 
 void CMainFrame::TranslateToolbarTips(CCommandBar* bar) {
   if (!bar || !State) return;
-  bool changed = false;
   for (CommandBarControl& control : bar->Controls) {
     std::string tip;
     if (control.Id == 0 || !State->GetTranslatedString(kTooltipSection, static_cast<int>(control.Id), &tip)) continue;
     control.Tooltip = tip;
-    changed = true;
   }
-  if (changed) bar->Rebuild();
+  // The prompts may have changed too.
+  bar->RefreshTexts();
 }
 
 void CMainFrame::FillScaleList() {

@@ -151,6 +151,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     // The Standard and Markup bars are of the frame's own bar class.
     CCommandBar* bar = i == 1 || i == 2 ? CommandBars->Add(MakeKvBar(spec.Name, spec.Placement))
                                         : CommandBars->Add(spec.Name, spec.Placement);
+    // A bar hidden at start builds its buttons when it is first shown.
+    if (!spec.ShownAtStart) bar->SetVisible(false);
     const BOOL loaded = i == 0 ? bar->LoadMenuBar(spec.Resource) : bar->LoadToolBar(spec.Resource);
     return loaded ? bar : nullptr;
   };

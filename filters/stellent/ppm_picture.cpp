@@ -91,6 +91,9 @@ bool ReadPpmPicture(const std::vector<uint8_t>& file, uint64_t maxPixels, DibPic
   if (!few) picture->palette.clear();
   const size_t stride = (size_t(w) * bits + 31) / 32 * 4;
   picture->rows.assign(stride * h, 0);
+  // A page is mostly long runs of one colour: its index is looked up once a run.
+  uint32_t runColour = 0xFFFFFFFF;
+  uint8_t runIndex = 0;
   for (uint64_t y = 0; y < h; ++y) {
     const uint8_t* in = pixels + y * w * 3;
     uint8_t* out = picture->rows.data() + (h - 1 - y) * stride;
@@ -102,7 +105,11 @@ bool ReadPpmPicture(const std::vector<uint8_t>& file, uint64_t maxPixels, DibPic
         out[x * 3 + 2] = p[0];
         continue;
       }
-      const uint8_t i = static_cast<uint8_t>(index.Find(Colour(p)));
+      if (const uint32_t c = Colour(p); c != runColour) {
+        runColour = c;
+        runIndex = static_cast<uint8_t>(index.Find(c));
+      }
+      const uint8_t i = runIndex;
       if (bits == 8) out[x] = i;
       else if (bits == 4) out[x >> 1] |= uint8_t(i << (x & 1 ? 0 : 4));
       else out[x >> 3] |= uint8_t(i << (7 - (x & 7)));

@@ -64,6 +64,16 @@ IRect DeviceRectOf(DC* dc, int l, int t, int r, int b) {
   return Normalised(a.x, a.y, c.x, c.y);
 }
 
+// A clip rectangle given in logical units, on the device: under a world transform that turns or
+// shears it, the shape its four corners bound (the box of two opposite corners would be another
+// rectangle, or none at all under an eighth turn).
+Region DeviceRegionOf(DC* dc, int l, int t, int r, int b) {
+  if (dc->AxisAligned()) return Region(DeviceRectOf(dc, l, t, r, b));
+  const POINT corners[4] = {dc->Map(l, t), dc->Map(r, t), dc->Map(r, b), dc->Map(l, b)};
+  const INT count = 4;
+  return PolygonRegion(corners, &count, 1, ALTERNATE, nullptr);
+}
+
 }  // namespace
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom) { return NewRegion(Region(Normalised(left, top, right, bottom))); }
@@ -204,13 +214,13 @@ int ExtSelectClipRgn(HDC h, HRGN region, int mode) {
 int IntersectClipRect(HDC h, int left, int top, int right, int bottom) {
   DC* dc = FindDC(h);
   if (!dc) return ERROR;
-  return SetClip(dc, CurrentClip(dc).Intersect(DeviceRectOf(dc, left, top, right, bottom)));
+  return SetClip(dc, Region::Combine(CurrentClip(dc), DeviceRegionOf(dc, left, top, right, bottom), RGN_AND));
 }
 
 int ExcludeClipRect(HDC h, int left, int top, int right, int bottom) {
   DC* dc = FindDC(h);
   if (!dc) return ERROR;
-  return SetClip(dc, Region::Combine(CurrentClip(dc), Region(DeviceRectOf(dc, left, top, right, bottom)), RGN_DIFF));
+  return SetClip(dc, Region::Combine(CurrentClip(dc), DeviceRegionOf(dc, left, top, right, bottom), RGN_DIFF));
 }
 
 int OffsetClipRgn(HDC h, int dx, int dy) {

@@ -1,6 +1,7 @@
 // Blits of the raster renderer: raster operations of pattern, source and destination, stretching
 // with the stretch modes, alpha blending and colour keys.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -17,7 +18,9 @@ struct SourceReader {
   const ColorMapper* dstMap;
   SourceMap map;
   std::vector<uint32_t> lut;  // palettised sources: value -> destination value
+  std::vector<COLORREF> rgb;  // palettised sources: value -> its colour
   uint32_t zero = 0, one = 0;
+  bool bgrBytes = false;      // 24 or 32 bits with blue, green and red in the first three bytes
 
   SourceReader(const Surface* src, const ColorMapper* dst, const SourceMap& m)
       : s(src), srcMap(src->format), dstMap(dst), map(m) {
@@ -27,6 +30,11 @@ struct SourceReader {
     } else if (map.kind == SourceMap::kViaRgb && src->bpp() <= 8) {
       for (uint32_t v = 0; v < (1u << src->bpp()); ++v) lut.push_back(dst->FromRgb(srcMap.ToRgb(v)));
     }
+    if (src->bpp() <= 8) {
+      for (uint32_t v = 0; v < (1u << src->bpp()); ++v) rgb.push_back(Rgb(v));
+    }
+    const uint32_t* masks = src->format->masks;
+    bgrBytes = src->bpp() == 24 || (src->bpp() == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF);
   }
   uint32_t Raw(int x, int y) const { return s->Get(x, y); }
   uint32_t Convert(uint32_t v) const {
@@ -43,6 +51,24 @@ struct SourceReader {
     return srcMap.ToRgb(v);
   }
 };
+
+// The colours of a block of source pixels added up, for their average.
+struct ColourSum {
+  uint32_t r = 0, g = 0, b = 0, n = 0;
+  void Add(COLORREF c, uint32_t times) {
+    r += GetRValue(c) * times, g += GetGValue(c) * times, b += GetBValue(c) * times, n += times;
+  }
+};
+
+// The set bits among bits [first, end) of a one-bit row, the first bit the highest of its byte.
+uint32_t CountOnes(const uint8_t* row, int first, int end) {
+  uint32_t n = 0;
+  int x = first;
+  for (; x < end && (x & 7); ++x) n += Pix<1>::Get(row, x);
+  for (; x + 8 <= end; x += 8) n += uint32_t(std::popcount(row[x >> 3]));
+  for (; x < end; ++x) n += Pix<1>::Get(row, x);
+  return n;
+}
 
 // The source pixels [first, end) that destination pixel k of `d` takes along one axis from a source
 // of `s` pixels: the one under its centre, or the whole block under it when a filter shrinks.
@@ -236,18 +262,15 @@ class Blitter {
   // (BLACKONWHITE) or OR (WHITEONBLACK) of their values.
   bool FilteredValue(int c0, int c1, int sy0, int sy1, uint32_t* value) const {
     if (q_.stretchMode == HALFTONE) {
-      uint32_t tr = 0, tg = 0, tb = 0, n = 0;
+      ColourSum sum;
       for (int yy = sy0; yy < sy1; ++yy) {
-        if (!RowPresent(yy)) continue;
-        for (int xx = c0; xx < c1; ++xx) {
-          COLORREF c = src_->Rgb(src_->Raw(xx, yy));
-          tr += GetRValue(c), tg += GetGValue(c), tb += GetBValue(c), ++n;
-        }
+        if (RowPresent(yy)) AddRowColours(c0, c1, yy, &sum);
       }
+      const uint32_t n = sum.n;
       if (n == 0) return false;
       *value = q_.map.kind == SourceMap::kColorToMono
                    ? src_->Convert(src_->Raw(c0, sy0))
-                   : map_.FromRgb(RGB((tr + n / 2) / n, (tg + n / 2) / n, (tb + n / 2) / n));
+                   : map_.FromRgb(RGB((sum.r + n / 2) / n, (sum.g + n / 2) / n, (sum.b + n / 2) / n));
       return true;
     }
     const bool andScans = q_.stretchMode == BLACKONWHITE;
@@ -261,6 +284,29 @@ class Blitter {
     }
     *value = v & mask_;
     return true;
+  }
+
+  // Adds the colours of source columns [c0, c1) of row y, reading the row's bytes as they lie: a
+  // shrunk page of a few million pixels is averaged at every redraw.
+  void AddRowColours(int c0, int c1, int y, ColourSum* sum) const {
+    const uint8_t* row = q_.source->Row(y);
+    const int bpp = q_.source->bpp();
+    if (bpp == 1) {
+      const uint32_t ones = CountOnes(row, c0, c1);
+      sum->Add(src_->rgb[1], ones);
+      sum->Add(src_->rgb[0], uint32_t(c1 - c0) - ones);
+    } else if (bpp <= 8) {
+      WithBpp(bpp, [&]<int B>() {
+        for (int x = c0; x < c1; ++x) sum->Add(src_->rgb[Pix<B>::Get(row, x)], 1);
+      });
+    } else if (src_->bgrBytes) {
+      const int bytes = bpp / 8;
+      for (const uint8_t* p = row + size_t(c0) * bytes; p < row + size_t(c1) * bytes; p += bytes)
+        sum->b += p[0], sum->g += p[1], sum->r += p[2];
+      sum->n += uint32_t(c1 - c0);
+    } else {
+      for (int x = c0; x < c1; ++x) sum->Add(src_->Rgb(src_->Raw(x, y)), 1);
+    }
   }
 
   // "Source over" with the constant alpha, and the source's own alpha when it has one.

@@ -40,6 +40,11 @@ std::string WithoutAccessKeys(const std::string& text) {
 using lumen::ui::detail::ToQColor;
 using lumen::ui::detail::ToQt;
 
+// The text a control's tooltip shows (and a button without a picture).
+std::string TipOf(const CommandBarControl& control) {
+  return control.Tooltip.empty() ? control.Caption : control.Tooltip;
+}
+
 
 QIcon ColourIcon(COLORREF colour) {
   QPixmap pixmap(kButtonImageWidth, kButtonImageWidth);
@@ -262,8 +267,21 @@ void CCommandBar::SetComboItems(UINT id, std::vector<std::string> items, int sel
 }
 
 QWidget* CCommandBar::BarWidget() const {
+  EnsureBuilt();
+  return BuiltWidget();
+}
+
+QWidget* CCommandBar::BuiltWidget() const {
   if (qtMenuBar_) return qtMenuBar_;
   return toolBar_;
+}
+
+bool CCommandBar::Shows() const { return Visible && Placement != kBarPopup; }
+
+// The widgets are a picture of Controls that is made when first wanted: asking for them is no change
+// of the bar.
+void CCommandBar::EnsureBuilt() const {
+  if (stale_) const_cast<CCommandBar*>(this)->Build();
 }
 
 QIcon CCommandBar::IconOf(UINT id) const { return bars_ ? bars_->Images().Icon(id) : QIcon(); }
@@ -301,29 +319,60 @@ void CCommandBar::EndPrompt() {
   target->SetMessageText(shownBeforePrompt_.c_str());
 }
 
-void CCommandBar::ShowPromptOnHover(QWidget* widget, const std::string& prompt) {
-  if (prompt.empty()) return;
-  widget->setStatusTip(ToQt(prompt));
-  widget->installEventFilter(new HoverWatch(widget, [this, alive = std::weak_ptr<bool>(alive_), prompt](bool inside) {
+std::string CCommandBar::PromptOf(UINT id) const { return bars_ ? bars_->Prompt(id) : std::string(); }
+
+void CCommandBar::ShowPromptOnHover(QWidget* widget, UINT id) {
+  // The prompt is looked up as the pointer comes: a translation may change it after the bar is built.
+  widget->setStatusTip(ToQt(PromptOf(id)));
+  widget->installEventFilter(new HoverWatch(widget, [this, alive = std::weak_ptr<bool>(alive_), id](bool inside) {
     if (alive.expired()) return;
-    if (inside) ShowPrompt(prompt);
+    if (inside) ShowPrompt(PromptOf(id));
     else EndPrompt();
   }));
 }
 
+void CCommandBar::RefreshTexts() {
+  for (size_t i = 0; i < Controls.size() && i < controlWidgets_.size(); ++i) {
+    QWidget* widget = controlWidgets_[i];
+    if (!widget) continue;
+    const std::string text = TipOf(Controls[i]);
+    widget->setToolTip(ToQt(text));
+    widget->setStatusTip(ToQt(PromptOf(Controls[i].Id)));
+    auto* button = qobject_cast<QToolButton*>(widget);
+    if (button && button->toolButtonStyle() == Qt::ToolButtonTextOnly) button->setText(ToQt(WithoutAccessKeys(text)));
+  }
+}
+
 void CCommandBar::Rebuild() {
-  lumen::ui::detail::Window* w = lumen::ui::detail::Find(m_hWnd);
+  // A tool bar that does not show (a popup's, a hidden one) is built when it shows or its widgets
+  // are asked for: a frame has many, most of them hidden at start. A menu bar is only a row of titles.
+  if (menuBar_ || Shows() || !m_hWnd) return Build();
+  DropWidgets();
+  stale_ = true;
+}
+
+void CCommandBar::DropWidgets() {
   controlWidgets_.assign(Controls.size(), nullptr);
   controlMenus_.assign(Controls.size(), nullptr);
-  if (!w || !w->widget) return;
-  // The widgets are made anew: a floating bar keeps its tool window.
+  // A floating bar keeps its tool window.
   delete toolBar_;
   delete qtMenuBar_;
   toolBar_ = nullptr;
   qtMenuBar_ = nullptr;
+}
+
+void CCommandBar::Build() {
+  stale_ = false;
+  lumen::ui::detail::Window* w = lumen::ui::detail::Find(m_hWnd);
+  DropWidgets();
+  if (!w || !w->widget) return;
   if (menuBar_) BuildMenuBar();
   else BuildToolBar();
-  if (QWidget* bar = BarWidget()) bar->setStyleSheet(ThemeStyle(bars_ ? bars_->GetTheme() : 2));
+  QWidget* bar = BuiltWidget();
+  if (!bar) return;
+  bar->setStyleSheet(ThemeStyle(bars_ ? bars_->GetTheme() : 2));
+  // A bar built after its window was laid out fills it as at its last size.
+  if (!floating_ && !w->widget->size().isEmpty()) bar->setGeometry(0, 0, w->widget->width(), w->widget->height());
   ApplyPlacement();
 }
 
@@ -366,7 +415,7 @@ void CCommandBar::AddControlWidget(QToolBar* bar, size_t index) {
   CommandBarControl& c = Controls[index];
   if (c.BeginGroup && index > 0) bar->addSeparator();
   const UINT id = c.Id;
-  const std::string text = c.Tooltip.empty() ? c.Caption : c.Tooltip;
+  const std::string text = TipOf(c);
   if (c.Type == CommandBarControlType::kComboBox) {
     auto* combo = new QComboBox(bar);
     for (const std::string& item : c.Items) combo->addItem(ToQt(item));
@@ -374,7 +423,7 @@ void CCommandBar::AddControlWidget(QToolBar* bar, size_t index) {
     if (c.Width > 0) combo->setFixedWidth(c.Width);
     combo->setToolTip(ToQt(text));
     combo->setObjectName(QString("command-%1").arg(id));
-    ShowPromptOnHover(combo, bars_ ? bars_->Prompt(id) : std::string());
+    ShowPromptOnHover(combo, id);
     QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [this, id](int selected) {
       if (CommandBarControl* control = FindControl(id)) control->Selected = selected;
       SendCommand(id, CBN_SELCHANGE);
@@ -396,7 +445,7 @@ void CCommandBar::AddControlWidget(QToolBar* bar, size_t index) {
   }
   button->setIcon(icon);
   button->setEnabled(c.Enabled);
-  ShowPromptOnHover(button, bars_ ? bars_->Prompt(id) : std::string());
+  ShowPromptOnHover(button, id);
   QObject::connect(button, &QToolButton::clicked, button, [this, id] { SendCommand(id); });
   QMenu* menu = nullptr;
   if (c.Type == CommandBarControlType::kSplitButton) {
@@ -521,6 +570,7 @@ void CCommandBar::FillPopupBarMenu(QMenu* menu, CCommandBar* popup) {
 }
 
 QMenu* CCommandBar::OpenMenuAt(int index) {
+  EnsureBuilt();
   if (index < 0 || index >= static_cast<int>(controlMenus_.size())) return nullptr;
   QMenu* menu = controlMenus_[static_cast<size_t>(index)];
   if (menu) emit menu->aboutToShow();
@@ -535,6 +585,7 @@ QMenu* CCommandBar::OpenMenu(UINT id) {
 }
 
 QWidget* CCommandBar::ControlWidget(UINT id) const {
+  EnsureBuilt();
   for (size_t i = 0; i < Controls.size() && i < controlWidgets_.size(); ++i) {
     if (Controls[i].Id == id && controlWidgets_[i]) return controlWidgets_[i];
   }
@@ -543,6 +594,7 @@ QWidget* CCommandBar::ControlWidget(UINT id) const {
 
 void CCommandBar::SetVisible(bool visible) {
   Visible = visible;
+  if (Shows()) EnsureBuilt();
   ApplyPlacement();
   if (bars_) bars_->RecalcLayout();
 }
@@ -550,7 +602,8 @@ void CCommandBar::SetVisible(bool visible) {
 void CCommandBar::SetPlacement(int placement) {
   const bool was_vertical = Placement == kBarLeft || Placement == kBarRight;
   Placement = placement;
-  if (toolBar_ && was_vertical != (placement == kBarLeft || placement == kBarRight)) Rebuild();
+  const bool turned = toolBar_ && was_vertical != (placement == kBarLeft || placement == kBarRight);
+  if (turned || (stale_ && Shows())) Build();
   else ApplyPlacement();
   if (bars_) bars_->RecalcLayout();
 }
@@ -594,7 +647,7 @@ CSize CCommandBar::CalcFixedLayout(BOOL, BOOL) {
 
 void CCommandBar::OnSize(UINT type, int cx, int cy) {
   CControlBar::OnSize(type, cx, cy);
-  if (QWidget* bar = BarWidget(); bar && !floating_) bar->setGeometry(0, 0, cx, cy);
+  if (QWidget* bar = BuiltWidget(); bar && !floating_) bar->setGeometry(0, 0, cx, cy);
 }
 
 LRESULT CCommandBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM) {
@@ -669,11 +722,13 @@ CCommandBar* CCommandBars::GetMenuBar() const {
 }
 
 void CCommandBars::SetTheme(int theme) {
-  if (theme != 2 && theme != 3) return;
+  // Every bar is built in the look of its day: the same look again changes nothing.
+  if ((theme != 2 && theme != 3) || theme == theme_) return;
   theme_ = theme;
   for (auto* list : {&bars_, &popups_}) {
     for (auto& bar : *list) {
-      if (QWidget* widget = bar->BarWidget()) widget->setStyleSheet(ThemeStyle(theme));
+      // A bar not built yet takes the look when it is.
+      if (QWidget* widget = bar->BuiltWidget()) widget->setStyleSheet(ThemeStyle(theme));
     }
   }
 }

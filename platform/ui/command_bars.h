@@ -135,8 +135,12 @@ class CCommandBar : public CControlBar {
   // Replaces the entries of the combo box with the command and selects one (-1: none); its widget
   // changes in place, so this may be called from the combo's own command.
   void SetComboItems(UINT id, std::vector<std::string> items, int selected);
-  // The widgets again from Controls, after the controls changed.
+  // The widgets again from Controls, after the controls changed; a tool bar that does not show
+  // builds them when it is shown or they are asked for.
   void Rebuild();
+  // Shows the controls' present tooltips and prompts on the widgets as they stand, after only those
+  // texts changed.
+  void RefreshTexts();
 
   // Shows or hides the bar and lays the frame out again.
   void SetVisible(bool visible);
@@ -170,6 +174,11 @@ class CCommandBar : public CControlBar {
   friend class CCommandBars;
   friend class CommandBarCmdUI;
   void SendCommand(UINT id, UINT code = 0);
+  bool Shows() const;
+  void EnsureBuilt() const;
+  void Build();
+  void DropWidgets();
+  QWidget* BuiltWidget() const;
   void BuildToolBar();
   void BuildMenuBar();
   void AddControlWidget(QToolBar* bar, size_t index);
@@ -187,7 +196,8 @@ class CCommandBar : public CControlBar {
   // before comes back when it leaves.
   void ShowPrompt(const std::string& prompt);
   void EndPrompt();
-  void ShowPromptOnHover(QWidget* widget, const std::string& prompt);
+  std::string PromptOf(UINT id) const;
+  void ShowPromptOnHover(QWidget* widget, UINT id);
   void ApplyPlacement();
   CFrameWnd* CommandTarget() const;
 
@@ -201,6 +211,7 @@ class CCommandBar : public CControlBar {
   QWidget* floating_ = nullptr;          // the tool window of a floating bar
   std::vector<QWidget*> controlWidgets_; // by control index; null where the control has none
   std::vector<QMenu*> controlMenus_;     // by control index
+  bool stale_ = false;                   // the widgets are still to be built from Controls
 };
 
 class CCommandBars {
@@ -243,7 +254,7 @@ class CCommandBars {
   // The menu text of a command (without its access-key marks), from the menu bar; empty when none.
   std::string CommandText(UINT id) const;
   // The longer text the frame's status bar shows while the pointer rests on a command's control or
-  // menu entry; empty when none. Bars made after a change show it.
+  // menu entry; empty when none. Bars made or refreshed (RefreshTexts) after a change show it.
   void SetPrompt(UINT id, std::string prompt) { prompts_[id] = std::move(prompt); }
   std::string Prompt(UINT id) const;
 

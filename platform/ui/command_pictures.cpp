@@ -1,11 +1,15 @@
 // The pictures of commands: the free icon theme's by name, in every size it ships, and SVG pictures
-// of a program's own.
+// of a program's own; each size is read or drawn when it is first shown.
+#include <memory>
+#include <vector>
+
 #include <QFile>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
 
 #include "ui/command_bars.h"
+#include "ui/lazy_icon.h"
 
 namespace {
 
@@ -32,42 +36,44 @@ QString ThemeFile(const QString& size_folder, const char* name) {
   return {};
 }
 
-void AddSvg(QIcon* icon, QSvgRenderer* renderer) {
+// The sizes of an SVG picture, each drawn when first shown.
+std::vector<lumen::ui::LazyPicture> SvgSizes(std::shared_ptr<QSvgRenderer> renderer) {
+  std::vector<lumen::ui::LazyPicture> sizes;
   for (int size : kSvgSizes) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer->render(&painter, QRectF(0, 0, size, size));
-    painter.end();
-    icon->addPixmap(pixmap);
+    sizes.push_back({QSize(size, size), [renderer, size] {
+                       QPixmap pixmap(size, size);
+                       pixmap.fill(Qt::transparent);
+                       QPainter painter(&pixmap);
+                       painter.setRenderHint(QPainter::Antialiasing);
+                       renderer->render(&painter, QRectF(0, 0, size, size));
+                       painter.end();
+                       return pixmap;
+                     }});
   }
+  return sizes;
+}
+
+// An SVG picture read now, so that one that is no SVG gives a null icon, and drawn later.
+QIcon SvgPicture(std::shared_ptr<QSvgRenderer> renderer) {
+  return renderer->isValid() ? lumen::ui::LazyIcon(SvgSizes(std::move(renderer))) : QIcon();
 }
 
 }  // namespace
 
 QIcon ThemeIcon(const char* name) {
-  QIcon icon;
-  if (!name || !*name) return icon;
+  if (!name || !*name) return {};
+  // The files are found now and read when a size of them is first shown.
+  std::vector<lumen::ui::LazyPicture> sizes;
   for (int size : kThemeSizes) {
     const QString path = ThemeFile(QString("%1x%1").arg(size), name);
-    if (!path.isEmpty()) icon.addFile(path, QSize(size, size));
+    if (!path.isEmpty()) sizes.push_back({QSize(size, size), [path] { return QPixmap(path); }});
   }
-  if (icon.isNull()) {
-    for (const char* scalable : {"scalable", "scalable-up-to-32"}) {
-      const QString path = ThemeFile(scalable, name);
-      if (path.isEmpty()) continue;
-      QSvgRenderer renderer(path);
-      if (renderer.isValid()) AddSvg(&icon, &renderer);
-      break;
-    }
+  if (!sizes.empty()) return lumen::ui::LazyIcon(std::move(sizes));
+  for (const char* scalable : {"scalable", "scalable-up-to-32"}) {
+    const QString path = ThemeFile(scalable, name);
+    if (!path.isEmpty()) return SvgPicture(std::make_shared<QSvgRenderer>(path));
   }
-  return icon;
+  return {};
 }
 
-QIcon SvgIcon(const QByteArray& svg) {
-  QIcon icon;
-  QSvgRenderer renderer(svg);
-  if (renderer.isValid()) AddSvg(&icon, &renderer);
-  return icon;
-}
+QIcon SvgIcon(const QByteArray& svg) { return SvgPicture(std::make_shared<QSvgRenderer>(svg)); }

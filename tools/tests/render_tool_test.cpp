@@ -280,7 +280,9 @@ TEST_F(RenderTool, CorpusPicturesOpenAndMetafilesLookLikeEmf2svgs) {
       continue;
     }
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    // The metafile of every record kind is drawn smaller inside its turned frame than emf2svg draws it.
+    // The metafile of every record kind outlines its turned frame with a one-pixel pen, which emf2svg
+    // draws one unit of 14,000 wide and so not at all at this size: the ink boxes compared differ.
+    // The player's own corpus test compares its shapes with emf2svg's picture pixel by pixel.
     if (name == "e2s_test-039_libuemf_all_records") continue;
     const std::string svg = dir_ / (name + ".svg"), theirs = dir_ / (name + ".png");
     ASSERT_EQ(RunCommand({"emf2svg-conv", "-i", file, "-o", svg}).status, 0);

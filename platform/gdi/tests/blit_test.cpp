@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "gdi_test_util.h"
 
@@ -53,6 +54,48 @@ TEST(Stretch, OppositeSignsMirror) {
   ASSERT_TRUE(BitBlt(dst.dc(), 0, 0, 4, 2, src.dc(), 2, 0, SRCCOPY));
   EXPECT_EQ(dst.At(0, 0), RGB(120, 0, 0));
   EXPECT_EQ(dst.At(2, 0), kWhite);
+}
+
+// A shrunk page picture averages each block of its pixels, whatever the picture's depth: 24 x 3
+// pixels into 2 x 1, blocks of 12 x 3 that start and end inside the bytes of a one- or four-bit row.
+TEST(Stretch, HalftoneAveragesBlocksOfEveryDepthOfPicture) {
+  const COLORREF colours[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(200, 10, 0), RGB(0, 90, 180), RGB(40, 250, 60)};
+  constexpr int kWidth = 24, kHeight = 3;
+  for (int depth : {1, 4, 8, 24, 32}) {
+    const int used = depth == 1 ? 2 : 5;
+    auto colour_at = [&](int x, int y) { return (x * 7 + y * 3 + x / 5) % used; };
+    std::vector<uint8_t> info_bytes(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+    auto* info = reinterpret_cast<BITMAPINFO*>(info_bytes.data());
+    info->bmiHeader = {40, kWidth, -kHeight, 1, WORD(depth), BI_RGB, 0, 0, 0, depth <= 8 ? DWORD(used) : 0, 0};
+    for (int i = 0; i < used; ++i)
+      info->bmiColors[i] = RGBQUAD{GetBValue(colours[i]), GetGValue(colours[i]), GetRValue(colours[i]), 0};
+    const int stride = (kWidth * depth + 31) / 32 * 4;
+    std::vector<uint8_t> bits(size_t(stride) * kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+      uint8_t* row = bits.data() + size_t(stride) * y;
+      for (int x = 0; x < kWidth; ++x) {
+        const int i = colour_at(x, y);
+        if (depth == 1) row[x / 8] |= uint8_t(i << (7 - x % 8));
+        else if (depth == 4) row[x / 2] |= uint8_t(x % 2 ? i : i << 4);
+        else if (depth == 8) row[x] = uint8_t(i);
+        else for (int c = 0; c < 3; ++c) row[x * (depth / 8) + c] = uint8_t(colours[i] >> (8 * (2 - c)));
+      }
+    }
+    Canvas dst(2, 1);
+    SetStretchBltMode(dst.dc(), HALFTONE);
+    ASSERT_EQ(StretchDIBits(dst.dc(), 0, 0, 2, 1, 0, 0, kWidth, kHeight, bits.data(), info, DIB_RGB_COLORS, SRCCOPY),
+              kHeight) << depth;
+    for (int block = 0; block < 2; ++block) {
+      uint32_t r = 0, g = 0, b = 0, n = 0;
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = block * 12; x < block * 12 + 12; ++x, ++n) {
+          const COLORREF c = colours[colour_at(x, y)];
+          r += GetRValue(c), g += GetGValue(c), b += GetBValue(c);
+        }
+      }
+      EXPECT_EQ(dst.At(block, 0), RGB((r + n / 2) / n, (g + n / 2) / n, (b + n / 2) / n)) << depth << " bits, block " << block;
+    }
+  }
 }
 
 // A 1 x 4 24-bit DIB whose rows hold the given colours, first row in memory first.

@@ -288,5 +288,31 @@ TEST(Clipping, IntersectExcludeAndSaveRestore) {
   EXPECT_EQ(box.bottom, 7);
 }
 
+// Under an eighth turn a clip rectangle is the diamond its corners make on the device: the 20 x 20
+// logical square at (50, 10) has its corners at (50, 10), (64.1, 24.1), (50, 38.3) and (35.9, 24.1),
+// by hand. (The box of two opposite corners, (50, 10) and (50, 38), holds no pixel at all.)
+TEST(Clipping, ClipRectanglesTurnWithTheWorldTransform) {
+  const float k = float(M_SQRT1_2);
+  const XFORM eighth{k, k, -k, k, 50, 10};
+  struct Case {
+    bool exclude;
+    COLORREF centre, corner;
+  } cases[] = {{false, kBlack, kWhite}, {true, kWhite, kBlack}};
+  for (const Case& k2 : cases) {
+    Canvas c(100, 50);
+    SetGraphicsMode(c.dc(), GM_ADVANCED);
+    SetWorldTransform(c.dc(), &eighth);
+    if (k2.exclude) ExcludeClipRect(c.dc(), 0, 0, 20, 20);
+    else IntersectClipRect(c.dc(), 0, 0, 20, 20);
+    ModifyWorldTransform(c.dc(), nullptr, MWT_IDENTITY);
+    RECT all{0, 0, 100, 50};
+    FillRect(c.dc(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    for (POINT inside : {POINT{50, 24}, POINT{62, 24}, POINT{50, 13}, POINT{38, 24}, POINT{50, 36}})
+      EXPECT_EQ(c.At(inside.x, inside.y), k2.centre) << k2.exclude << " " << inside.x << "," << inside.y;
+    for (POINT outside : {POINT{40, 12}, POINT{60, 14}, POINT{60, 35}, POINT{40, 35}, POINT{66, 24}})
+      EXPECT_EQ(c.At(outside.x, outside.y), k2.corner) << k2.exclude << " " << outside.x << "," << outside.y;
+  }
+}
+
 }  // namespace
 }  // namespace lumen::gdi::test
