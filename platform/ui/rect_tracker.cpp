@@ -53,16 +53,23 @@ void CRectTracker::GetTrueRect(LPRECT rect) const {
   *rect = r;
 }
 
+std::vector<std::pair<int, CRect>> CRectTracker::ShownHandles() const {
+  std::vector<std::pair<int, CRect>> shown;
+  if (!(m_nStyle & (resizeInside | resizeOutside))) return shown;
+  UINT mask = GetHandleMask();
+  for (int h = 0; h < 8; ++h) {
+    if (!(mask & (1u << h))) continue;
+    CRect r;
+    GetHandleRect(h, &r);
+    shown.emplace_back(h, r);
+  }
+  return shown;
+}
+
 int CRectTracker::HitTest(CPoint point) const {
-  if (m_nStyle & (resizeInside | resizeOutside)) {
-    UINT mask = GetHandleMask();
-    for (int h = 0; h < 8; ++h) {
-      if (!(mask & (1u << h))) continue;
-      CRect r;
-      GetHandleRect(h, &r);
-      r.InflateRect(1, 1);
-      if (r.PtInRect(point)) return NormalizeHit(h);
-    }
+  for (auto [handle, r] : ShownHandles()) {
+    r.InflateRect(1, 1);
+    if (r.PtInRect(point)) return NormalizeHit(handle);
   }
   CRect r = m_rect;
   r.NormalizeRect();
@@ -108,15 +115,7 @@ void CRectTracker::Draw(CDC* dc) const {
     dc->SelectObject(oldPen);
     ::DeleteObject(pen);
   }
-  if (m_nStyle & (resizeInside | resizeOutside)) {
-    UINT mask = GetHandleMask();
-    for (int h = 0; h < 8; ++h) {
-      if (!(mask & (1u << h))) continue;
-      CRect hr;
-      GetHandleRect(h, &hr);
-      dc->FillSolidRect(&hr, RGB(0, 0, 0));
-    }
-  }
+  for (const auto& [handle, hr] : ShownHandles()) dc->FillSolidRect(&hr, RGB(0, 0, 0));
   dc->RestoreDC(saved);
 }
 
