@@ -69,5 +69,13 @@ HRESULT SetForwarded(IKvLocalEngine* component, HRESULT (IKvLocalEngine::*set)(T
   *own = static_cast<Field>(value);
   return S_OK;
 }
+// The same for a getter of one user or layer.
+inline HRESULT ReadComponent(HRESULT (IKvLocalEngine::*get)(SHORT, LONG*), IKvLocalEngine* component, SHORT index,
+                             int32_t* out, bool flag) {
+  LONG value = 0;
+  const HRESULT hr = (component->*get)(index, &value);
+  *out = flag ? ZeroOrOne(value) : value;
+  return hr;
+}
 
 }  // namespace lumen::control
