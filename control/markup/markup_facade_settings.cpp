@@ -235,12 +235,8 @@ HRESULT CMarkupFacade::SetLineStyle(int32_t style) {
 
 HRESULT CMarkupFacade::GetHyperlink(std::string* link) {
   if (!link) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetHyperlink)) {
-    Bstr value;
-    c->GetHyperlink(value.put());
-    TakeText(value, link, CMarkupContext::kLinkTextBytes);
-    return S_OK;
-  }
+  if (IKvLocalEngine* c = Forward(kOpGetHyperlink))
+    return TakeComponentText(c, &IKvLocalEngine::GetHyperlink, link, CMarkupContext::kLinkTextBytes);
   CMarkupEntity* selected = Context.SelectedElement();
   PutText(&Context.LinkText, selected ? std::string_view(selected->Hyperlink) : std::string_view(),
           CMarkupContext::kLinkTextBytes);
@@ -260,12 +256,8 @@ HRESULT CMarkupFacade::SetHyperlink(std::string_view link) {
 
 HRESULT CMarkupFacade::GetText(std::string* text) {
   if (!text) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetText)) {
-    Bstr value;
-    c->GetText(value.put());
-    TakeText(value, text, CMarkupContext::kCurTextBytes);
-    return S_OK;
-  }
+  if (IKvLocalEngine* c = Forward(kOpGetText))
+    return TakeComponentText(c, &IKvLocalEngine::GetText, text, CMarkupContext::kCurTextBytes);
   CMarkupEntity* selected = Context.SelectedElement();
   if (selected && !selected->Text.empty()) StoreText(&Context.CurText, selected->Text, CMarkupContext::kCurTextBytes);
   *text = Context.CurText;
