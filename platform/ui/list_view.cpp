@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "gdi/qt_device.h"
+#include "gdi/top_down_dib.h"
 #include "ui/commctrl.h"
 #include "gdi/qt_device.h"
 #include "ui/image_list.h"
@@ -171,15 +172,8 @@ class ListView : public Control {
     if (!(Send(NM_CUSTOMDRAW, &nm.nmcd.hdr) & CDRF_NOTIFYSUBITEMDRAW) || !Find(hwnd)) return false;
     HDC dc = CreateCompatibleDC(nullptr);
     if (!dc) return false;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP cell = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP cell = lumen::gdi::CreateTopDownDib(dc, width, height, 24, &bits);
     bool drawn = false;
     if (cell) {
       HGDIOBJ old = SelectObject(dc, cell);

@@ -20,6 +20,7 @@
 
 #include "gdi/text.h"
 #include "gdi/qt_device.h"
+#include "gdi/top_down_dib.h"
 #include "kernel/unicode.h"
 #include "kernel/text_case.h"
 #include "ui/commctrl.h"
@@ -260,15 +261,8 @@ void EnsureBacking(Window* w) {
   SIZE s = ClientSize(w);
   int cx = std::max<LONG>(s.cx, 1), cy = std::max<LONG>(s.cy, 1);
   if (w->backing && w->backWidth == cx && w->backHeight == cy) return;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = cx;
-  info.bmiHeader.biHeight = -cy;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bitmap = lumen::gdi::CreateTopDownDib(nullptr, cx, cy, 32, &bits);
   if (!bitmap) return;
   if (w->backing) {
     // What was drawn stays where it was; the rest is exposed.
