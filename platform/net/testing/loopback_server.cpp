@@ -132,54 +132,57 @@ class JsonReader {
     }
     return false;
   }
+  // Past the opening bracket of an object or array; true when `close` follows at once.
+  bool OpensEmpty(char close) {
+    ++pos_;
+    Space();
+    if (pos_ >= text_.size() || text_[pos_] != close) return false;
+    ++pos_;
+    return true;
+  }
+  // After a member or an item: true with `more` set at a ",", true without it at `close`.
+  bool AfterEntry(char close, bool* more) {
+    Space();
+    if (pos_ >= text_.size()) return false;
+    *more = text_[pos_] == ',';
+    if (*more) {
+      ++pos_;
+      return true;
+    }
+    return text_[pos_++] == close;
+  }
+  bool Members(Json* out, int depth) {
+    if (OpensEmpty('}')) return true;
+    for (bool more = true; more;) {
+      Space();
+      std::string name;
+      if (!String(&name)) return false;
+      Space();
+      if (pos_ >= text_.size() || text_[pos_++] != ':') return false;
+      if (!Value(&out->fields[name], depth + 1) || !AfterEntry('}', &more)) return false;
+    }
+    return true;
+  }
+  bool Items(Json* out, int depth) {
+    if (OpensEmpty(']')) return true;
+    for (bool more = true; more;) {
+      out->items.emplace_back();
+      if (!Value(&out->items.back(), depth + 1) || !AfterEntry(']', &more)) return false;
+    }
+    return true;
+  }
   bool Value(Json* out, int depth) {
     if (depth > 32) return false;
     Space();
     if (pos_ >= text_.size()) return false;
     char c = text_[pos_];
     if (c == '{') {
-      ++pos_;
       out->kind = Json::kObject;
-      Space();
-      if (pos_ < text_.size() && text_[pos_] == '}') {
-        ++pos_;
-        return true;
-      }
-      for (;;) {
-        Space();
-        std::string name;
-        if (!String(&name)) return false;
-        Space();
-        if (pos_ >= text_.size() || text_[pos_++] != ':') return false;
-        if (!Value(&out->fields[name], depth + 1)) return false;
-        Space();
-        if (pos_ >= text_.size()) return false;
-        if (text_[pos_] == ',') {
-          ++pos_;
-          continue;
-        }
-        return text_[pos_++] == '}';
-      }
+      return Members(out, depth);
     }
     if (c == '[') {
-      ++pos_;
       out->kind = Json::kArray;
-      Space();
-      if (pos_ < text_.size() && text_[pos_] == ']') {
-        ++pos_;
-        return true;
-      }
-      for (;;) {
-        out->items.emplace_back();
-        if (!Value(&out->items.back(), depth + 1)) return false;
-        Space();
-        if (pos_ >= text_.size()) return false;
-        if (text_[pos_] == ',') {
-          ++pos_;
-          continue;
-        }
-        return text_[pos_++] == ']';
-      }
+      return Items(out, depth);
     }
     if (c == '"') {
       out->kind = Json::kString;
