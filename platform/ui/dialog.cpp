@@ -21,6 +21,74 @@ namespace {
 
 void AttachOnCreate(HWND hwnd, void* context) { static_cast<CWnd*>(context)->SubclassWindow(hwnd); }
 
+// A dialog window from the template, `wnd` attached to it from its first message on.
+HWND CreateAttachedDialog(CWnd* wnd, const lumen::ui::DialogResourceTemplate& tmpl, HINSTANCE module, HWND owner) {
+  lumen::ui::detail::SetCreationHook(&AttachOnCreate, wnd);
+  HWND hwnd = lumen::ui::CreateDialogWindow(tmpl, module, owner);
+  lumen::ui::detail::SetCreationHook(nullptr, nullptr);
+  return hwnd;
+}
+
+// The window a modal dialog or sheet is owned by: its parent's top-level window; without a parent,
+// the active window's or else the main window's.
+HWND ModalOwnerOf(CWnd* parent) {
+  HWND owner = parent ? parent->m_hWnd : ::GetActiveWindow();
+  if (!owner) {
+    if (CWnd* main = AfxGetMainWnd()) owner = main->m_hWnd;
+  }
+  return owner ? ::GetAncestor(owner, GA_ROOT) : nullptr;
+}
+
+// The owner of a modal dialog, disabled while the dialog runs (when it was enabled before).
+class DisabledOwner {
+ public:
+  explicit DisabledOwner(HWND owner) : owner_(owner), disabled_(owner && ::IsWindowEnabled(owner)) {
+    if (disabled_) ::EnableWindow(owner_, FALSE);
+  }
+  ~DisabledOwner() {
+    if (disabled_ && ::IsWindow(owner_)) ::EnableWindow(owner_, TRUE);
+  }
+  DisabledOwner(const DisabledOwner&) = delete;
+  DisabledOwner& operator=(const DisabledOwner&) = delete;
+  // The owner comes back before the dialog goes, so that it gets the activation.
+  void Enable() {
+    if (disabled_) ::EnableWindow(owner_, TRUE);
+    disabled_ = false;
+  }
+
+ private:
+  HWND owner_;
+  bool disabled_;
+};
+
+// Shows a modal dialog window after its WM_INITDIALOG and serves it until it ends or goes; then
+// destroys it. Its result: the one it ended with, IDCANCEL when it went without ending, -1 when
+// it is gone.
+INT_PTR ServeModalDialog(HWND hwnd, lumen::ui::ModalKind kind, DisabledOwner* owner) {
+  lumen::ui::detail::Window* w = lumen::ui::detail::Find(hwnd);
+  if (w && !w->dialogEnded) {
+    ::ShowWindow(hwnd, SW_SHOW);
+    w->inModalLoop = true;
+    lumen::ui::ModalRequest request;
+    request.kind = kind;
+    request.window = hwnd;
+    lumen::ui::RunModalLoop(
+        request,
+        [hwnd] {
+          lumen::ui::detail::Window* x = lumen::ui::detail::Find(hwnd);
+          return !x || x->dialogEnded;
+        },
+        [hwnd](const lumen::ui::ModalAnswer& answer) {
+          ::EndDialog(hwnd, answer.answered ? answer.result : IDCANCEL);
+        });
+  }
+  if (!(w = lumen::ui::detail::Find(hwnd))) return -1;
+  const INT_PTR result = w->dialogEnded ? w->dialogResult : IDCANCEL;
+  owner->Enable();
+  ::DestroyWindow(hwnd);
+  return result;
+}
+
 std::string Trim(const std::string& s) {
   size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
   return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
@@ -294,61 +362,25 @@ const lumen::ui::DialogResourceTemplate* CDialog::FindTemplate(HINSTANCE* module
 }
 
 BOOL CDialog::CreateFromTemplate(const lumen::ui::DialogResourceTemplate& tmpl, HINSTANCE module, HWND parent) {
-  lumen::ui::detail::SetCreationHook(&AttachOnCreate, this);
-  HWND hwnd = lumen::ui::CreateDialogWindow(tmpl, module, parent);
-  lumen::ui::detail::SetCreationHook(nullptr, nullptr);
+  HWND hwnd = CreateAttachedDialog(this, tmpl, module, parent);
   return hwnd && m_hWnd == hwnd;
 }
 
-HWND CDialog::OwnerForModal() const {
-  HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : ::GetActiveWindow();
-  if (!owner) {
-    if (CWnd* main = AfxGetMainWnd()) owner = main->m_hWnd;
-  }
-  return owner ? ::GetAncestor(owner, GA_ROOT) : nullptr;
-}
+HWND CDialog::OwnerForModal() const { return ModalOwnerOf(m_pParentWnd); }
 
 INT_PTR CDialog::DoModal() {
   HINSTANCE module = nullptr;
   const lumen::ui::DialogResourceTemplate* tmpl = FindTemplate(&module);
   if (!tmpl) return -1;
   HWND owner = OwnerForModal();
-  bool ownerWasEnabled = owner && ::IsWindowEnabled(owner);
-  if (ownerWasEnabled) ::EnableWindow(owner, FALSE);
+  DisabledOwner disabled(owner);
   lumen::ui::DialogResourceTemplate popup = *tmpl;
   popup.style &= ~(WS_CHILD | DS_CONTROL | WS_VISIBLE);
   popup.style |= WS_POPUP;
-  INT_PTR result = -1;
-  if (CreateFromTemplate(popup, module, owner)) {
-    HWND hwnd = m_hWnd;
-    SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(::GetNextDlgTabItem(hwnd, nullptr, FALSE)), 0);
-    lumen::ui::detail::Window* w = lumen::ui::detail::Find(hwnd);
-    if (w && !w->dialogEnded) {
-      ::ShowWindow(hwnd, SW_SHOW);
-      w->inModalLoop = true;
-      lumen::ui::ModalRequest request;
-      request.kind = lumen::ui::ModalKind::kDialog;
-      request.window = hwnd;
-      lumen::ui::RunModalLoop(
-          request,
-          [hwnd] {
-            lumen::ui::detail::Window* x = lumen::ui::detail::Find(hwnd);
-            return !x || x->dialogEnded;
-          },
-          [hwnd](const lumen::ui::ModalAnswer& answer) {
-            ::EndDialog(hwnd, answer.answered ? answer.result : IDCANCEL);
-          });
-    }
-    if ((w = lumen::ui::detail::Find(hwnd))) {
-      result = w->dialogEnded ? w->dialogResult : IDCANCEL;
-      // The owner comes back before the dialog goes, so that it gets the activation.
-      if (ownerWasEnabled) ::EnableWindow(owner, TRUE);
-      ownerWasEnabled = false;
-      ::DestroyWindow(hwnd);
-    }
-  }
-  if (ownerWasEnabled && ::IsWindow(owner)) ::EnableWindow(owner, TRUE);
-  return result;
+  if (!CreateFromTemplate(popup, module, owner)) return -1;
+  HWND hwnd = m_hWnd;
+  SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(::GetNextDlgTabItem(hwnd, nullptr, FALSE)), 0);
+  return ServeModalDialog(hwnd, lumen::ui::ModalKind::kDialog, &disabled);
 }
 
 BOOL CDialog::Create(UINT templateId, CWnd* parent) {
@@ -623,9 +655,7 @@ BOOL CPropertySheet::Build(HWND owner) {
     sheet.items.push_back({"BUTTON", text, id, x, buttonsTop, kButtonW, kButtonH, style});
     x += kButtonW + kGap;
   }
-  lumen::ui::detail::SetCreationHook(&AttachOnCreate, this);
-  HWND hwnd = lumen::ui::CreateDialogWindow(sheet, AfxGetResourceHandle(), owner);
-  lumen::ui::detail::SetCreationHook(nullptr, nullptr);
+  HWND hwnd = CreateAttachedDialog(this, sheet, AfxGetResourceHandle(), owner);
   if (!hwnd || m_hWnd != hwnd) return FALSE;
   lumen::ui::DialogBaseUnits units = lumen::ui::BaseUnitsOfFont(face, points);
   RECT tabRow = lumen::ui::MapTemplateRect(units, kMargin, kMargin, sheet.cx - 2 * kMargin, kTab);
@@ -645,45 +675,18 @@ BOOL CPropertySheet::Build(HWND owner) {
 }
 
 INT_PTR CPropertySheet::DoModal() {
-  HWND owner = parent_ ? parent_->m_hWnd : ::GetActiveWindow();
-  if (!owner) {
-    if (CWnd* main = AfxGetMainWnd()) owner = main->m_hWnd;
-  }
-  if (owner) owner = ::GetAncestor(owner, GA_ROOT);
-  bool ownerWasEnabled = owner && ::IsWindowEnabled(owner);
-  if (ownerWasEnabled) ::EnableWindow(owner, FALSE);
+  HWND owner = ModalOwnerOf(parent_);
+  DisabledOwner disabled(owner);
   INT_PTR result = -1;
   active_ = -1;
   if (Build(owner)) {
     HWND hwnd = m_hWnd;
     SendMessage(WM_INITDIALOG, 0, 0);
-    lumen::ui::detail::Window* w = lumen::ui::detail::Find(hwnd);
-    if (w && !w->dialogEnded) {
-      ::ShowWindow(hwnd, SW_SHOW);
-      lumen::ui::ModalRequest request;
-      request.kind = lumen::ui::ModalKind::kPropertySheet;
-      request.window = hwnd;
-      lumen::ui::RunModalLoop(
-          request,
-          [hwnd] {
-            lumen::ui::detail::Window* x = lumen::ui::detail::Find(hwnd);
-            return !x || x->dialogEnded;
-          },
-          [hwnd](const lumen::ui::ModalAnswer& answer) {
-            ::EndDialog(hwnd, answer.answered ? answer.result : IDCANCEL);
-          });
-    }
-    if ((w = lumen::ui::detail::Find(hwnd))) {
-      result = w->dialogEnded ? w->dialogResult : IDCANCEL;
-      if (ownerWasEnabled) ::EnableWindow(owner, TRUE);
-      ownerWasEnabled = false;
-      ::DestroyWindow(hwnd);
-    }
+    result = ServeModalDialog(hwnd, lumen::ui::ModalKind::kPropertySheet, &disabled);
   } else if (m_hWnd) {
     ::DestroyWindow(m_hWnd);
   }
   tabs_ = nullptr;
-  if (ownerWasEnabled && ::IsWindow(owner)) ::EnableWindow(owner, TRUE);
   return result;
 }
 
