@@ -260,32 +260,20 @@ bool TestDriver::ChooseMenu(HWND hwnd, int index, UINT id) {
 
 void TestDriver::Expect(ModalKind kind, Script script) { scripts_.emplace_back(kind, std::move(script)); }
 
-void TestDriver::AnswerMessageBox(int button) {
-  Expect(ModalKind::kMessageBox, [button](const ModalRequest&) {
-    ModalAnswer a;
-    a.answered = true;
-    a.result = button;
-    return a;
-  });
-}
-
-void TestDriver::AnswerPopupMenu(UINT command) {
-  Expect(ModalKind::kPopupMenu, [command](const ModalRequest&) {
-    ModalAnswer a;
-    a.answered = true;
-    a.result = command;
-    return a;
-  });
-}
-
-void TestDriver::AnswerDialog(INT_PTR result) {
-  Expect(ModalKind::kDialog, [result](const ModalRequest&) {
+void TestDriver::ExpectResult(ModalKind kind, INT_PTR result) {
+  Expect(kind, [result](const ModalRequest&) {
     ModalAnswer a;
     a.answered = true;
     a.result = result;
     return a;
   });
 }
+
+void TestDriver::AnswerMessageBox(int button) { ExpectResult(ModalKind::kMessageBox, static_cast<INT_PTR>(button)); }
+
+void TestDriver::AnswerPopupMenu(UINT command) { ExpectResult(ModalKind::kPopupMenu, static_cast<INT_PTR>(command)); }
+
+void TestDriver::AnswerDialog(INT_PTR result) { ExpectResult(ModalKind::kDialog, static_cast<INT_PTR>(result)); }
 
 ModalAnswer TestDriver::Answer(const ModalRequest& request) {
   requests_.push_back(request);
