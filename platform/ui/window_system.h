@@ -170,6 +170,9 @@ void RemovePostedMessages(HWND hwnd);
 // and the Qt bar that shows it, which reports the user's actions as WM_HSCROLL/WM_VSCROLL.
 ScrollBarState* ScrollState(HWND hwnd, int which);
 void ConnectScrollBar(QScrollBar* bar, HWND hwnd, int which);
+// The SB_ code of a slider's action (a track bar's TB_ codes are the same numbers); false for an
+// action that has none.
+bool ScrollCodeOfAction(int action, UINT* code);
 void SyncScrollBar(ScrollBarState& state);
 
 // Built-in control classes: makes the Qt widget and the behaviour of `w` (its class is not generic).
