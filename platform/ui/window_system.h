@@ -166,6 +166,10 @@ void ForgetWindowInput(Window* w);  // a window going away drops capture, focus 
 void KillWindowTimers(HWND hwnd);
 void RemovePostedMessages(HWND hwnd);
 
+// Top-level windows are held to the screen's maximum track size, so that no window asks the toolkit
+// for more backing store than a screen can show.
+void LimitToMaxTrackSize(int* width, int* height);
+
 // Scroll bars: the state of a window's bar (SB_HORZ, SB_VERT) or of a scroll-bar control (SB_CTL),
 // and the Qt bar that shows it, which reports the user's actions as WM_HSCROLL/WM_VSCROLL.
 ScrollBarState* ScrollState(HWND hwnd, int which);
