@@ -268,18 +268,26 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     return FALSE;
   }
   if (message == WM_NCDESTROY) {
-    // The last message: the object lets go of the window and may delete itself.
-    *pResult = DefWindowProc(message, wParam, lParam);
-    if (m_hWnd) {
-      if (super_) ::SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(super_));
-      super_ = nullptr;
-      if (AfxGetMainWnd() == this) AfxSetMainWnd(nullptr);
-      Detach();
-    }
-    PostNcDestroy();
+    OnLastMessage(wParam, lParam, pResult);
     return TRUE;
   }
   if (DispatchMapMessage(message, wParam, lParam, pResult)) return TRUE;
+  return CrackMessage(message, wParam, lParam, pResult);
+}
+
+void CWnd::OnLastMessage(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  // The object lets go of the window and may delete itself.
+  *pResult = DefWindowProc(WM_NCDESTROY, wParam, lParam);
+  if (m_hWnd) {
+    if (super_) ::SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(super_));
+    super_ = nullptr;
+    if (AfxGetMainWnd() == this) AfxSetMainWnd(nullptr);
+    Detach();
+  }
+  PostNcDestroy();
+}
+
+BOOL CWnd::CrackMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   LRESULT r = 0;
   switch (message) {
     case WM_CREATE: r = OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam)); break;
