@@ -125,12 +125,7 @@ int CBlockListPane::OnCreate(LPCREATESTRUCT cs) {
   return 0;
 }
 
-void CBlockListPane::PlaceTree() {
-  if (!Tree.m_hWnd) return;
-  CRect client;
-  GetClientRect(&client);
-  Tree.MoveWindow(1, 1, std::max(0, client.Width() - 2), std::max(0, client.Height() - 2));
-}
+void CBlockListPane::PlaceTree() { PlaceInset(&Tree); }
 
 void CBlockListPane::OnSize(UINT type, int cx, int cy) {
   CPaneWindow::OnSize(type, cx, cy);

@@ -144,8 +144,7 @@ void CLayerListPane::PlaceChildren() {
   for (size_t i = 0; i < Buttons.size(); ++i) {
     if (Buttons[i].m_hWnd) Buttons[i].MoveWindow(static_cast<int>(i) * width, 0, width, kButtonHeight);
   }
-  if (List.m_hWnd)
-    List.MoveWindow(1, kButtonHeight + 1, std::max(0, client.Width() - 2), std::max(0, client.Height() - kButtonHeight - 2));
+  PlaceInset(&List, kButtonHeight);
 }
 
 void CLayerListPane::OnSize(UINT type, int cx, int cy) {

@@ -29,13 +29,6 @@ bool CreatePaneList(CWnd* pane, CSortListCtrl* list, UINT id, DWORD selection, i
   return true;
 }
 
-void PlacePaneList(CWnd* pane, CSortListCtrl* list, int top) {
-  if (!list->m_hWnd) return;
-  CRect client;
-  pane->GetClientRect(&client);
-  list->MoveWindow(1, top + 1, std::max(0, client.Width() - 2), std::max(0, client.Height() - top - 2), TRUE);
-}
-
 BEGIN_MESSAGE_MAP(CLayoutListPane, CPaneWindow)
   ON_NOTIFY(NM_DBLCLK, CLayoutListPane::kListId, &CLayoutListPane::OnListDoubleClick)
 END_MESSAGE_MAP()
@@ -46,7 +39,7 @@ bool CLayoutListPane::CreateList() {
   return true;
 }
 
-void CLayoutListPane::PlaceList() { PlacePaneList(this, &List, 0); }
+void CLayoutListPane::PlaceList() { PlaceInset(&List); }
 
 int CLayoutListPane::OnCreate(LPCREATESTRUCT cs) {
   if (CPaneWindow::OnCreate(cs) == -1) return -1;
@@ -60,14 +53,7 @@ void CLayoutListPane::OnSize(UINT type, int cx, int cy) {
 
 void CLayoutListPane::OnPaint() {
   CPaintDC dc(this);
-  if (!List.m_hWnd) return;
-  CRect r;
-  List.GetWindowRect(&r);
-  ScreenToClient(&r);
-  r.InflateRect(1, 1);
-  HBRUSH shadow = CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW));
-  FrameRect(dc.m_hDC, &r, shadow);
-  DeleteObject(shadow);
+  FrameInset(&dc, &List);
 }
 
 void CLayoutListPane::OnContextMenu(CWnd*, CPoint) {}

@@ -42,6 +42,5 @@ struct PaneListColumn {
 };
 bool CreatePaneList(CWnd* pane, CSortListCtrl* list, UINT id, DWORD selection, int settings,
                     std::initializer_list<PaneListColumn> columns);
-void PlacePaneList(CWnd* pane, CSortListCtrl* list, int top);
 
 }  // namespace lumen::control

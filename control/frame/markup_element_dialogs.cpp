@@ -7,14 +7,22 @@
 
 namespace lumen::control {
 
+namespace {
+
+// A dialog that is handed the control's state after it is made.
+template <class Dialog>
+bool RunGivenState(CControlState* state, CWnd* parent) {
+  Dialog dialog(parent);
+  dialog.State = state;
+  dialog.DoModal();
+  return true;
+}
+
+}  // namespace
+
 bool RunMarkupElementDialog(CControlState* state, CWnd* parent, MarkupDialog dialog) {
   switch (dialog) {
-    case MarkupDialog::kEdit: {
-      CMarkupEditDlg edit(parent);
-      edit.State = state;
-      edit.DoModal();
-      return true;
-    }
+    case MarkupDialog::kEdit: return RunGivenState<CMarkupEditDlg>(state, parent);
     case MarkupDialog::kTextProperties: {
       CMarkupTextPropertiesDlg properties(state, parent);
       properties.DoModal();
@@ -25,18 +33,8 @@ bool RunMarkupElementDialog(CControlState* state, CWnd* parent, MarkupDialog dia
       properties.DoModal();
       return true;
     }
-    case MarkupDialog::kConsolidateLayers: {
-      CConsolidateLayersDlg consolidate(parent);
-      consolidate.State = state;
-      consolidate.DoModal();
-      return true;
-    }
-    case MarkupDialog::kConsolidationOptions: {
-      CConsolidationOptionsDlg options(parent);
-      options.State = state;
-      options.DoModal();
-      return true;
-    }
+    case MarkupDialog::kConsolidateLayers: return RunGivenState<CConsolidateLayersDlg>(state, parent);
+    case MarkupDialog::kConsolidationOptions: return RunGivenState<CConsolidationOptionsDlg>(state, parent);
     default: return false;
   }
 }

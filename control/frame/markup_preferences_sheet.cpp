@@ -27,6 +27,16 @@ void SetTab(CPropertyPage& page, CControlState* state, int number) {
   }
 }
 
+// A dialog of the view's markup, handed the control's state and the view after it is made.
+template <class Dialog>
+bool RunOnView(CControlState* state, CPanorelView* view) {
+  Dialog dialog(view);
+  dialog.State = state;
+  dialog.View = view;
+  dialog.DoModal();
+  return true;
+}
+
 }  // namespace
 
 void RunMarkupPreferences(CControlState* state, CWnd* owner, CPanorelView* view) {
@@ -50,20 +60,8 @@ void RunMarkupPreferences(CControlState* state, CWnd* owner, CPanorelView* view)
 
 bool RunViewMarkupDialog(CControlState* state, CPanorelView* view, int dialog, const char* caption) {
   switch (static_cast<MarkupDialog>(dialog)) {
-    case MarkupDialog::kLayers: {
-      CMarkupLayerDlg layers(view);
-      layers.State = state;
-      layers.View = view;
-      layers.DoModal();
-      return true;
-    }
-    case MarkupDialog::kUsers: {
-      CMarkupUserDlg users(view);
-      users.State = state;
-      users.View = view;
-      users.DoModal();
-      return true;
-    }
+    case MarkupDialog::kLayers: return RunOnView<CMarkupLayerDlg>(state, view);
+    case MarkupDialog::kUsers: return RunOnView<CMarkupUserDlg>(state, view);
     case MarkupDialog::kStatusStamps:
       RunStatusStampsSheet(state, view, caption ? caption : "");
       return true;

@@ -346,21 +346,17 @@ void COverlayCompareDlg::OnScaleChange() {
   Relayout();
 }
 
-void COverlayCompareDlg::OnOffsetXChange() {
+void COverlayCompareDlg::TakeOffset(int id, bool horizontal) {
   CDocumentFile::OverlayEntry* entry = EntryAt(Document, SelectedEntry());
   double value = 0;
-  if (!entry || !ReadNumber(IDC_OFFSET_X, &value) || std::fabs(value) > 1e9) return;
-  entry->OffsetX = static_cast<int>(std::trunc(value));
+  if (!entry || !ReadNumber(id, &value) || std::fabs(value) > 1e9) return;
+  (horizontal ? entry->OffsetX : entry->OffsetY) = static_cast<int>(std::trunc(value));
   Relayout();
 }
 
-void COverlayCompareDlg::OnOffsetYChange() {
-  CDocumentFile::OverlayEntry* entry = EntryAt(Document, SelectedEntry());
-  double value = 0;
-  if (!entry || !ReadNumber(IDC_OFFSET_Y, &value) || std::fabs(value) > 1e9) return;
-  entry->OffsetY = static_cast<int>(std::trunc(value));
-  Relayout();
-}
+void COverlayCompareDlg::OnOffsetXChange() { TakeOffset(IDC_OFFSET_X, true); }
+
+void COverlayCompareDlg::OnOffsetYChange() { TakeOffset(IDC_OFFSET_Y, false); }
 
 void COverlayCompareDlg::OnRotationChange() {
   CDocumentFile::OverlayEntry* entry = EntryAt(Document, SelectedEntry());

@@ -90,6 +90,8 @@ class COverlayCompareDlg : public CDialog {
   // After a change of an entry: the layout, then the whole overlay in the view.
   void Relayout(bool zoom_all = true);
   bool ReadNumber(int id, double* value);
+  // An offset edit of the selected entry changed: a whole number of at most 1e9 is taken.
+  void TakeOffset(int id, bool horizontal);
 
   CListCtrl list_;
   CComboBox rotation_;

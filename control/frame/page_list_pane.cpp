@@ -64,12 +64,7 @@ void CPageListPane::OnDestroy() {
   CPaneWindow::OnDestroy();
 }
 
-void CPageListPane::PlaceList() {
-  if (!List.m_hWnd) return;
-  CRect client;
-  GetClientRect(&client);
-  List.MoveWindow(1, 1, std::max(0, client.Width() - 2), std::max(0, client.Height() - 2));
-}
+void CPageListPane::PlaceList() { PlaceInset(&List); }
 
 void CPageListPane::OnSize(UINT type, int cx, int cy) {
   CPaneWindow::OnSize(type, cx, cy);
@@ -78,13 +73,7 @@ void CPageListPane::OnSize(UINT type, int cx, int cy) {
 
 void CPageListPane::OnPaint() {
   CPaintDC dc(this);
-  if (!List.m_hWnd) return;
-  CRect frame;
-  List.GetWindowRect(&frame);
-  ScreenToClient(&frame);
-  frame.InflateRect(1, 1);
-  const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
-  dc.Draw3dRect(&frame, shadow, shadow);
+  FrameInset(&dc, &List);
 }
 
 void CPageListPane::Fill(CPanorelView* view, CDocumentFile* document, int force) {

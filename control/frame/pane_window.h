@@ -30,6 +30,12 @@ class CPaneWindow : public CWnd {
   // A window of its own class, whatever the caller names: the panes' own handlers answer its messages.
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
+  // Places a child one pixel in from every side of the window, from `top` down (what stands above
+  // it takes `top` pixels); nothing while the child has no window.
+  void PlaceInset(CWnd* child, int top = 0);
+  // The one-pixel shadow line around an inset child, as the pane paints it.
+  void FrameInset(CDC* dc, CWnd* child);
+
   // Given by the frame's attach step.
   CControlState* State = nullptr;
   CPanorelView* View = nullptr;

@@ -36,7 +36,7 @@ void CParticipantsPane::Place() {
     top = ToolBar.CalcFixedLayout(FALSE, TRUE).cy;
     ToolBar.MoveWindow(0, 0, client.Width(), top, TRUE);
   }
-  PlacePaneList(this, &List, top);
+  PlaceInset(&List, top);
   Invalidate(TRUE);
 }
 

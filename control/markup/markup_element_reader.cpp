@@ -231,16 +231,22 @@ bool ReadHoles(RecordReader& in, CMarkupEntity* e) {
   return true;
 }
 
+// Marker, on, layer, colour and rotation: five four-byte fields that stand together in every
+// record from 20480 on, only at another place.
+void TakeLookFields(const uint8_t* b, CMarkupEntity* e) {
+  e->Marker = le::I32(b);
+  e->On = le::I32(b + 4);
+  e->Layer = static_cast<int16_t>(le::U16(b + 8));
+  e->Color = le::U32(b + 12);
+  e->Rotation = static_cast<int16_t>(le::U16(b + 16));
+}
+
 void TakeFixedBlock(const uint8_t* b, CMarkupEntity* e) {
   e->Version = le::U16(b);
   e->Type = static_cast<int16_t>(le::U16(b + 2));
   e->SubType = static_cast<int16_t>(le::U16(b + 4));
   e->Alternative = static_cast<int16_t>(le::U16(b + 6));
-  e->Marker = le::I32(b + 8);
-  e->On = le::I32(b + 12);
-  e->Layer = static_cast<int16_t>(le::U16(b + 16));
-  e->Color = le::U32(b + 20);
-  e->Rotation = static_cast<int16_t>(le::U16(b + 24));
+  TakeLookFields(b + 8, e);
   e->Width = le::F64(b + 32);
   e->Font = FontAt(b + 40, true);
   e->Corner1 = PointAt(b + 104);
@@ -280,18 +286,10 @@ bool ReadWideRecord(RecordReader& in, uint16_t v, CMarkupEntity* e) {
   if (v >= kTypedRecords) {
     e->SubType = static_cast<int16_t>(le::U16(b + 54));
     e->Alternative = static_cast<int16_t>(le::U16(b + 56));
-    e->Marker = le::I32(b + 60);
-    e->On = le::I32(b + 64);
-    e->Layer = static_cast<int16_t>(le::U16(b + 68));
-    e->Color = le::U32(b + 72);
-    e->Rotation = static_cast<int16_t>(le::U16(b + 76));
+    TakeLookFields(b + 60, e);
   } else {
     e->Alternative = static_cast<int16_t>(le::U16(b + 54));
-    e->Marker = le::I32(b + 56);
-    e->On = le::I32(b + 60);
-    e->Layer = static_cast<int16_t>(le::U16(b + 64));
-    e->Color = le::U32(b + 68);
-    e->Rotation = static_cast<int16_t>(le::U16(b + 72));
+    TakeLookFields(b + 56, e);
   }
   e->Width = le::F64(b + 80);
   e->Font = FontAt(b + 88, scrambled);

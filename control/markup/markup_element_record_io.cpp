@@ -152,9 +152,9 @@ bool RecordReader::U32(uint32_t* value) {
 }
 
 bool RecordReader::I32(int32_t* value) {
-  uint8_t b[4];
-  if (!Bytes(b, 4)) return false;
-  *value = le::I32(b);
+  uint32_t bits = 0;
+  if (!U32(&bits)) return false;
+  *value = static_cast<int32_t>(bits);
   return true;
 }
 

@@ -32,6 +32,23 @@ inline void TakeWholeText(const lumen::Bstr& from, std::string* to) {
   if (to && !from.IsNull()) *to = from.Utf8();
 }
 
+// What a text getter passes as its buffer size to have the component's text whole.
+inline constexpr size_t kWholeText = 0;
+
+// Asks the component for a text through `get`, called with `args` and then the BSTR it fills, and
+// hands it back cut to the caller's buffer of `buffer_bytes` (or whole). The caller gets S_OK
+// whatever the component answered.
+template <class Get, class... Args>
+HRESULT TakeComponentText(IKvLocalEngine* component, Get get, std::string* to, size_t buffer_bytes, Args... args) {
+  lumen::Bstr value;
+  (component->*get)(args..., value.put());
+  if (buffer_bytes == kWholeText)
+    TakeWholeText(value, to);
+  else
+    TakeText(value, to, buffer_bytes);
+  return S_OK;
+}
+
 inline int32_t ZeroOrOne(int32_t value) { return value != 0 ? 1 : 0; }
 
 // The value a component getter answers, reduced to 0 or 1 when `flag`.
@@ -39,6 +56,14 @@ inline HRESULT ReadComponent(HRESULT (IKvLocalEngine::*get)(LONG*), IKvLocalEngi
                              bool flag) {
   LONG value = 0;
   const HRESULT hr = (component->*get)(&value);
+  *out = flag ? ZeroOrOne(value) : value;
+  return hr;
+}
+// The same for a getter of one user or layer.
+inline HRESULT ReadComponent(HRESULT (IKvLocalEngine::*get)(SHORT, LONG*), IKvLocalEngine* component, SHORT index,
+                             int32_t* out, bool flag) {
+  LONG value = 0;
+  const HRESULT hr = (component->*get)(index, &value);
   *out = flag ? ZeroOrOne(value) : value;
   return hr;
 }

@@ -330,12 +330,9 @@ HRESULT CMarkupFacade::ExecuteCommand(std::string_view command, int32_t* result)
 
 HRESULT CMarkupFacade::ExecuteStringCommand(std::string_view command, std::string* result) {
   if (!result) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpExecuteStringCommand)) {
-    Bstr value;
-    c->ExecuteStringCommand(Bstr(command).get(), value.put());
-    TakeText(value, result, kCommandResultBytes);
-    return S_OK;
-  }
+  if (IKvLocalEngine* c = Forward(kOpExecuteStringCommand))
+    return TakeComponentText(c, &IKvLocalEngine::ExecuteStringCommand, result, kCommandResultBytes,
+                             Bstr(command).get());
   const std::vector<std::string_view> items = CommandItems(command);
   int32_t code = 0;
   if (!IntItem(items, 0, &code)) return E_OUTOFMEMORY;

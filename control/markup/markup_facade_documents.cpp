@@ -25,6 +25,12 @@ LONG EngineViewHandle(CDocumentFile* document) {
   return value;
 }
 
+// A flag of the active document as 0 or 1; 0 while there is none.
+int32_t ActiveDocumentFlag(const CMarkupContext& context, int32_t CMarkupManager::*flag) {
+  CMarkupManager* document = context.ActiveManager();
+  return document ? ZeroOrOne(document->*flag) : 0;
+}
+
 }  // namespace
 
 HRESULT CMarkupFacade::CreateMarkupDocument(std::string_view key) {
@@ -151,27 +157,18 @@ HRESULT CMarkupFacade::DrawPointMarker(HDC dc, int32_t show, int16_t shape, COLO
 }
 
 HRESULT CMarkupFacade::IsChanged(int32_t* changed) {
-  if (!changed) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpIsChanged)) return ReadComponent(&IKvLocalEngine::IsChanged, c, changed, true);
-  CMarkupManager* document = Context.ActiveManager();
-  *changed = document ? ZeroOrOne(document->Changed) : 0;
-  return S_OK;
+  return GetForwarded(Forward(kOpIsChanged), &IKvLocalEngine::IsChanged, changed,
+                      ActiveDocumentFlag(Context, &CMarkupManager::Changed), true);
 }
 
 HRESULT CMarkupFacade::CanSave(int32_t* can_save) {
-  if (!can_save) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpCanSave)) return ReadComponent(&IKvLocalEngine::CanSave, c, can_save, true);
-  CMarkupManager* document = Context.ActiveManager();
-  *can_save = document ? ZeroOrOne(document->HasElements) : 0;
-  return S_OK;
+  return GetForwarded(Forward(kOpCanSave), &IKvLocalEngine::CanSave, can_save,
+                      ActiveDocumentFlag(Context, &CMarkupManager::HasElements), true);
 }
 
 HRESULT CMarkupFacade::CanUndo(int32_t* can_undo) {
-  if (!can_undo) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpCanUndo)) return ReadComponent(&IKvLocalEngine::CanUndo, c, can_undo, true);
-  CMarkupManager* document = Context.ActiveManager();
-  *can_undo = document ? ZeroOrOne(document->UndoAvailable) : 0;
-  return S_OK;
+  return GetForwarded(Forward(kOpCanUndo), &IKvLocalEngine::CanUndo, can_undo,
+                      ActiveDocumentFlag(Context, &CMarkupManager::UndoAvailable), true);
 }
 
 HRESULT CMarkupFacade::Undo() {

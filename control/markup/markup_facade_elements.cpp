@@ -62,12 +62,8 @@ HRESULT StampOf(const SYSTEMTIME& stamp, const std::string& by, double* date, st
 HRESULT CMarkupFacade::GetElementText(int32_t handle, std::string* text) {
   if (!text) return E_POINTER;
   text->clear();
-  if (IKvLocalEngine* c = Forward(kOpGetElementText)) {
-    Bstr value;
-    c->GetElementText(handle, value.put());
-    TakeText(value, text, kElementTextBytes);
-    return S_OK;
-  }
+  if (IKvLocalEngine* c = Forward(kOpGetElementText))
+    return TakeComponentText(c, &IKvLocalEngine::GetElementText, text, kElementTextBytes, handle);
   CMarkupEntity* e = Context.FindElement(handle);
   if (!e) return E_POINTER;
   if (e->Text.empty() || !IsTextElement(*e)) return E_FAIL;
@@ -120,12 +116,8 @@ HRESULT CMarkupFacade::GetElementBounds(int32_t handle, double* x1, double* y1, 
 HRESULT CMarkupFacade::GetElementCreator(int32_t handle, std::string* creator) {
   if (!creator) return E_POINTER;
   creator->clear();
-  if (IKvLocalEngine* c = Forward(kOpGetElementCreator)) {
-    Bstr value;
-    c->GetElementCreator(handle, value.put());
-    TakeText(value, creator, kUserNameBytes);
-    return S_OK;
-  }
+  if (IKvLocalEngine* c = Forward(kOpGetElementCreator))
+    return TakeComponentText(c, &IKvLocalEngine::GetElementCreator, creator, kUserNameBytes, handle);
   CMarkupEntity* e = Context.FindElement(handle);
   if (!e) return S_FALSE;
   PutText(creator, e->CreatedBy, kUserNameBytes);
@@ -229,12 +221,8 @@ HRESULT CMarkupFacade::IsElementDeleted(int32_t handle, int32_t* deleted) {
 HRESULT CMarkupFacade::GetElementHyperlink(int32_t handle, std::string* link) {
   if (!link) return E_POINTER;
   link->clear();
-  if (IKvLocalEngine* c = Forward(kOpGetElementHyperlink)) {
-    Bstr value;
-    c->GetElementHyperlink(handle, value.put());
-    TakeText(value, link, kPathBytes);
-    return S_OK;
-  }
+  if (IKvLocalEngine* c = Forward(kOpGetElementHyperlink))
+    return TakeComponentText(c, &IKvLocalEngine::GetElementHyperlink, link, kPathBytes, handle);
   CMarkupEntity* e = Context.FindElement(handle);
   if (!e) return E_POINTER;
   PutText(link, e->Hyperlink, kPathBytes);
@@ -243,12 +231,8 @@ HRESULT CMarkupFacade::GetElementHyperlink(int32_t handle, std::string* link) {
 
 HRESULT CMarkupFacade::GetElementSymbolName(int32_t handle, std::string* name) {
   if (!name) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetElementSymbolName)) {
-    Bstr value;
-    c->GetElementSymbolName(handle, value.put());
-    TakeText(value, name, kSymbolNameBytes);
-    return S_OK;
-  }
+  if (IKvLocalEngine* c = Forward(kOpGetElementSymbolName))
+    return TakeComponentText(c, &IKvLocalEngine::GetElementSymbolName, name, kSymbolNameBytes, handle);
   CMarkupEntity* e = Context.FindElement(handle);
   if (!e) return E_FAIL;
   if (e->Type != 7 || e->SubType != 2) return S_FALSE;
@@ -339,12 +323,8 @@ HRESULT CMarkupFacade::GetSelectedHandle(int32_t* handle) {
 
 HRESULT CMarkupFacade::GetElementName(int32_t handle, std::string* name) {
   if (!name) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetElementName)) {
-    Bstr value;
-    c->GetElementName(handle, value.put());
-    TakeText(value, name, kUserNameBytes);
-    return S_OK;
-  }
+  if (IKvLocalEngine* c = Forward(kOpGetElementName))
+    return TakeComponentText(c, &IKvLocalEngine::GetElementName, name, kUserNameBytes, handle);
   CMarkupEntity* e = Context.FindElement(handle);
   if (!e) return E_FAIL;
   PutText(name, e->EntityName, kUserNameBytes);
@@ -363,12 +343,8 @@ HRESULT CMarkupFacade::GetMeasureTextDisplay(int32_t handle, int32_t* state) {
 
 HRESULT CMarkupFacade::GetElementXml(int32_t handle, std::string* xml) {
   if (!xml) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetElementXml)) {
-    Bstr value;
-    c->GetElementXml(handle, value.put());
-    TakeWholeText(value, xml);
-    return S_OK;
-  }
+  if (IKvLocalEngine* c = Forward(kOpGetElementXml))
+    return TakeComponentText(c, &IKvLocalEngine::GetElementXml, xml, kWholeText, handle);
   CMarkupEntity* element = Context.FindElement(handle);
   if (!element) return E_FAIL;
   const CMarkupManager* document = element->Owner ? element->Owner->Document : Context.ActiveManager();
@@ -382,12 +358,8 @@ HRESULT CMarkupFacade::GetElementXml(int32_t handle, std::string* xml) {
 
 HRESULT CMarkupFacade::GetElementCustomData(int32_t handle, std::string* data) {
   if (!data) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetElementCustomData)) {
-    Bstr value;
-    c->GetElementCustomData(handle, value.put());
-    TakeWholeText(value, data);
-    return S_OK;
-  }
+  if (IKvLocalEngine* c = Forward(kOpGetElementCustomData))
+    return TakeComponentText(c, &IKvLocalEngine::GetElementCustomData, data, kWholeText, handle);
   CMarkupEntity* e = Context.FindElement(handle);
   if (!e) return E_FAIL;
   if (e->CustomData) *data = *e->CustomData;

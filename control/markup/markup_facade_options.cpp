@@ -42,12 +42,8 @@ HRESULT CMarkupFacade::GetLastError(int32_t* code) {
 
 HRESULT CMarkupFacade::GetHoverText(std::string* text) {
   if (!text) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetHoverText)) {
-    Bstr value;
-    c->GetHoverText(value.put());
-    TakeText(value, text, CMarkupContext::kHoverTextBytes);
-    return S_OK;
-  }
+  if (IKvLocalEngine* c = Forward(kOpGetHoverText))
+    return TakeComponentText(c, &IKvLocalEngine::GetHoverText, text, CMarkupContext::kHoverTextBytes);
   PutText(text, Context.HoverText, CMarkupContext::kHoverTextBytes);
   return S_OK;
 }

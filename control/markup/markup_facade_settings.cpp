@@ -13,11 +13,28 @@ namespace {
 
 using lumen::Bstr;
 
-// The font the settings read and change: the selected element's, else that of new elements.
-LOGFONT& FontOf(CMarkupContext& context) {
+// The field a setting reads and changes: the selected element's, else the one new elements take.
+template <class T>
+T& SettingOf(CMarkupContext& context, T CMarkupEntity::*field, T& for_new) {
   CMarkupEntity* selected = context.SelectedElement();
-  return selected ? selected->Font : context.CurFont;
+  return selected ? selected->*field : for_new;
 }
+
+// A width setting: the selected element's width, else `for_new` (that of new elements, or of new
+// freehand ones). Elements keep their width unrounded; the settings keep whole ones.
+int32_t WidthSetting(const CMarkupContext& context, int16_t for_new) {
+  CMarkupEntity* selected = context.SelectedElement();
+  return selected ? static_cast<int32_t>(selected->Width) : for_new;
+}
+
+void StoreWidthSetting(CMarkupContext& context, int16_t* for_new, int32_t width) {
+  if (CMarkupEntity* selected = context.SelectedElement())
+    selected->Width = width;
+  else
+    *for_new = static_cast<int16_t>(width);
+}
+
+LOGFONT& FontOf(CMarkupContext& context) { return SettingOf(context, &CMarkupEntity::Font, context.CurFont); }
 
 void CopyFace(LOGFONT* font, std::string_view face) {
   std::string copy;
@@ -92,12 +109,8 @@ HRESULT CMarkupFacade::SetFontHeight(int32_t height) {
 
 HRESULT CMarkupFacade::GetFontName(std::string* face) {
   if (!face) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetFontName)) {
-    Bstr value;
-    c->GetFontName(value.put());
-    TakeText(value, face, kFaceBytes);
-    return S_OK;
-  }
+  if (IKvLocalEngine* c = Forward(kOpGetFontName))
+    return TakeComponentText(c, &IKvLocalEngine::GetFontName, face, kFaceBytes);
   *face = FaceOf(FontOf(Context));
   return S_OK;
 }
@@ -111,137 +124,90 @@ HRESULT CMarkupFacade::SetFontName(std::string_view face) {
 // --- Element settings ---
 
 HRESULT CMarkupFacade::GetLayer(int32_t* layer) {
-  if (!layer) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetLayer)) return ReadComponent(&IKvLocalEngine::GetLayer, c, layer, false);
-  CMarkupEntity* selected = Context.SelectedElement();
-  *layer = selected ? selected->Layer : Context.CurLayer;
-  return S_OK;
+  return GetForwarded(Forward(kOpGetLayer), &IKvLocalEngine::GetLayer, layer,
+                      SettingOf(Context, &CMarkupEntity::Layer, Context.CurLayer), false);
 }
 
 HRESULT CMarkupFacade::SetLayer(int32_t layer) {
-  if (IKvLocalEngine* c = Forward(kOpSetLayer)) return c->SetLayer(layer);
-  CMarkupEntity* selected = Context.SelectedElement();
-  (selected ? selected->Layer : Context.CurLayer) = static_cast<int16_t>(layer);
-  return S_OK;
+  return SetForwarded(Forward(kOpSetLayer), &IKvLocalEngine::SetLayer, layer,
+                      &SettingOf(Context, &CMarkupEntity::Layer, Context.CurLayer));
 }
 
 HRESULT CMarkupFacade::GetColor(COLORREF* color) {
-  if (!color) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetColor)) return c->GetColor(color);
-  CMarkupEntity* selected = Context.SelectedElement();
-  *color = selected ? selected->Color : Context.CurColor;
-  return S_OK;
+  return GetForwarded(Forward(kOpGetColor), &IKvLocalEngine::GetColor, color,
+                      SettingOf(Context, &CMarkupEntity::Color, Context.CurColor));
 }
 
 HRESULT CMarkupFacade::SetColor(COLORREF color) {
-  if (IKvLocalEngine* c = Forward(kOpSetColor)) return c->SetColor(color);
-  CMarkupEntity* selected = Context.SelectedElement();
-  (selected ? selected->Color : Context.CurColor) = color;
-  return S_OK;
+  return SetForwarded(Forward(kOpSetColor), &IKvLocalEngine::SetColor, color,
+                      &SettingOf(Context, &CMarkupEntity::Color, Context.CurColor));
 }
 
 HRESULT CMarkupFacade::GetMarker(int32_t* marker) {
-  if (!marker) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetMarker)) return ReadComponent(&IKvLocalEngine::GetMarker, c, marker, true);
-  CMarkupEntity* selected = Context.SelectedElement();
-  *marker = selected ? selected->Marker : Context.CurMarker;
-  return S_OK;
+  return GetForwarded(Forward(kOpGetMarker), &IKvLocalEngine::GetMarker, marker,
+                      SettingOf(Context, &CMarkupEntity::Marker, Context.CurMarker), true);
 }
 
 HRESULT CMarkupFacade::SetMarker(int32_t marker) {
-  if (IKvLocalEngine* c = Forward(kOpSetMarker)) return c->SetMarker(marker);
-  CMarkupEntity* selected = Context.SelectedElement();
-  (selected ? selected->Marker : Context.CurMarker) = marker;
-  return S_OK;
+  return SetForwarded(Forward(kOpSetMarker), &IKvLocalEngine::SetMarker, marker,
+                      &SettingOf(Context, &CMarkupEntity::Marker, Context.CurMarker));
 }
 
 HRESULT CMarkupFacade::GetRotation(int32_t* degrees) {
-  if (!degrees) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetRotation))
-    return ReadComponent(&IKvLocalEngine::GetRotation, c, degrees, false);
-  CMarkupEntity* selected = Context.SelectedElement();
-  *degrees = selected ? selected->Rotation : Context.CurRotation;
-  return S_OK;
+  return GetForwarded(Forward(kOpGetRotation), &IKvLocalEngine::GetRotation, degrees,
+                      SettingOf(Context, &CMarkupEntity::Rotation, Context.CurRotation), false);
 }
 
 HRESULT CMarkupFacade::SetRotation(int32_t degrees) {
-  if (IKvLocalEngine* c = Forward(kOpSetRotation)) return c->SetRotation(degrees);
-  CMarkupEntity* selected = Context.SelectedElement();
-  (selected ? selected->Rotation : Context.CurRotation) = static_cast<int16_t>(degrees);
-  return S_OK;
+  return SetForwarded(Forward(kOpSetRotation), &IKvLocalEngine::SetRotation, degrees,
+                      &SettingOf(Context, &CMarkupEntity::Rotation, Context.CurRotation));
 }
 
 HRESULT CMarkupFacade::GetWidth(int32_t* width) {
-  if (!width) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetWidth)) return ReadComponent(&IKvLocalEngine::GetWidth, c, width, false);
-  CMarkupEntity* selected = Context.SelectedElement();
-  *width = selected ? static_cast<int32_t>(selected->Width) : Context.CurWidth;
-  return S_OK;
+  return GetForwarded(Forward(kOpGetWidth), &IKvLocalEngine::GetWidth, width, WidthSetting(Context, Context.CurWidth),
+                      false);
 }
 
 HRESULT CMarkupFacade::SetWidth(int32_t width) {
   if (IKvLocalEngine* c = Forward(kOpSetWidth)) return c->SetWidth(width);
-  if (CMarkupEntity* selected = Context.SelectedElement())
-    selected->Width = width;
-  else
-    Context.CurWidth = static_cast<int16_t>(width);
+  StoreWidthSetting(Context, &Context.CurWidth, width);
   return S_OK;
 }
 
 HRESULT CMarkupFacade::GetFreehandWidth(int32_t* width) {
-  if (!width) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetFreehandWidth))
-    return ReadComponent(&IKvLocalEngine::GetFreehandWidth, c, width, false);
-  CMarkupEntity* selected = Context.SelectedElement();
-  *width = selected ? static_cast<int32_t>(selected->Width) : Context.FreehandWidth;
-  return S_OK;
+  return GetForwarded(Forward(kOpGetFreehandWidth), &IKvLocalEngine::GetFreehandWidth, width,
+                      WidthSetting(Context, Context.FreehandWidth), false);
 }
 
 HRESULT CMarkupFacade::SetFreehandWidth(int32_t width) {
   if (IKvLocalEngine* c = Forward(kOpSetFreehandWidth)) return c->SetFreehandWidth(width);
-  if (CMarkupEntity* selected = Context.SelectedElement())
-    selected->Width = width;
-  else
-    Context.FreehandWidth = static_cast<int16_t>(width);
+  StoreWidthSetting(Context, &Context.FreehandWidth, width);
   return S_OK;
 }
 
 HRESULT CMarkupFacade::GetSubType(int16_t* subtype) {
-  if (!subtype) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetSubType)) return c->GetSubType(subtype);
-  CMarkupEntity* selected = Context.SelectedElement();
-  *subtype = selected ? selected->SubType : Context.ToolSubType;
-  return S_OK;
+  return GetForwarded(Forward(kOpGetSubType), &IKvLocalEngine::GetSubType, subtype,
+                      SettingOf(Context, &CMarkupEntity::SubType, Context.ToolSubType));
 }
 
 HRESULT CMarkupFacade::SetSubType(int16_t subtype) {
-  if (IKvLocalEngine* c = Forward(kOpSetSubType)) return c->SetSubType(subtype);
-  CMarkupEntity* selected = Context.SelectedElement();
-  (selected ? selected->SubType : Context.ToolSubType) = subtype;
-  return S_OK;
+  return SetForwarded(Forward(kOpSetSubType), &IKvLocalEngine::SetSubType, subtype,
+                      &SettingOf(Context, &CMarkupEntity::SubType, Context.ToolSubType));
 }
 
 HRESULT CMarkupFacade::GetAlternative(int16_t* alternative) {
-  if (!alternative) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetAlternative)) return c->GetAlternative(alternative);
-  CMarkupEntity* selected = Context.SelectedElement();
-  *alternative = selected ? selected->Alternative : Context.ToolAlternative;
-  return S_OK;
+  return GetForwarded(Forward(kOpGetAlternative), &IKvLocalEngine::GetAlternative, alternative,
+                      SettingOf(Context, &CMarkupEntity::Alternative, Context.ToolAlternative));
 }
 
 HRESULT CMarkupFacade::SetAlternative(int16_t alternative) {
-  if (IKvLocalEngine* c = Forward(kOpSetAlternative)) return c->SetAlternative(alternative);
-  CMarkupEntity* selected = Context.SelectedElement();
-  (selected ? selected->Alternative : Context.ToolAlternative) = alternative;
-  return S_OK;
+  return SetForwarded(Forward(kOpSetAlternative), &IKvLocalEngine::SetAlternative, alternative,
+                      &SettingOf(Context, &CMarkupEntity::Alternative, Context.ToolAlternative));
 }
 
 HRESULT CMarkupFacade::GetType(int16_t* type) {
-  if (!type) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetType)) return c->GetType(type);
-  CMarkupEntity* selected = Context.SelectedElement();
-  *type = selected ? selected->Type : Context.ToolType;
-  return S_OK;
+  return GetForwarded(Forward(kOpGetType), &IKvLocalEngine::GetType, type,
+                      SettingOf(Context, &CMarkupEntity::Type, Context.ToolType));
 }
 
 HRESULT CMarkupFacade::SetType(int16_t type) {
@@ -254,12 +220,8 @@ HRESULT CMarkupFacade::SetType(int16_t type) {
 }
 
 HRESULT CMarkupFacade::GetLineStyle(int32_t* style) {
-  if (!style) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetLineStyle))
-    return ReadComponent(&IKvLocalEngine::GetLineStyle, c, style, false);
-  CMarkupEntity* selected = Context.SelectedElement();
-  *style = selected ? selected->LineStyle : Context.CurLineStyle;
-  return S_OK;
+  return GetForwarded(Forward(kOpGetLineStyle), &IKvLocalEngine::GetLineStyle, style,
+                      SettingOf(Context, &CMarkupEntity::LineStyle, Context.CurLineStyle), false);
 }
 
 HRESULT CMarkupFacade::SetLineStyle(int32_t style) {
@@ -273,12 +235,8 @@ HRESULT CMarkupFacade::SetLineStyle(int32_t style) {
 
 HRESULT CMarkupFacade::GetHyperlink(std::string* link) {
   if (!link) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetHyperlink)) {
-    Bstr value;
-    c->GetHyperlink(value.put());
-    TakeText(value, link, CMarkupContext::kLinkTextBytes);
-    return S_OK;
-  }
+  if (IKvLocalEngine* c = Forward(kOpGetHyperlink))
+    return TakeComponentText(c, &IKvLocalEngine::GetHyperlink, link, CMarkupContext::kLinkTextBytes);
   CMarkupEntity* selected = Context.SelectedElement();
   PutText(&Context.LinkText, selected ? std::string_view(selected->Hyperlink) : std::string_view(),
           CMarkupContext::kLinkTextBytes);
@@ -298,12 +256,8 @@ HRESULT CMarkupFacade::SetHyperlink(std::string_view link) {
 
 HRESULT CMarkupFacade::GetText(std::string* text) {
   if (!text) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetText)) {
-    Bstr value;
-    c->GetText(value.put());
-    TakeText(value, text, CMarkupContext::kCurTextBytes);
-    return S_OK;
-  }
+  if (IKvLocalEngine* c = Forward(kOpGetText))
+    return TakeComponentText(c, &IKvLocalEngine::GetText, text, CMarkupContext::kCurTextBytes);
   CMarkupEntity* selected = Context.SelectedElement();
   if (selected && !selected->Text.empty()) StoreText(&Context.CurText, selected->Text, CMarkupContext::kCurTextBytes);
   *text = Context.CurText;

@@ -50,12 +50,8 @@ HRESULT CMarkupFacade::GetUserInfo(int16_t user, MarkupUserInfo* info) {
 
 HRESULT CMarkupFacade::GetUserVisible(int16_t user, int32_t* visible) {
   if (!visible) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetUserVisible)) {
-    LONG value = 0;
-    const HRESULT hr = c->GetUserVisible(user, &value);
-    *visible = ZeroOrOne(value);
-    return hr;
-  }
+  if (IKvLocalEngine* c = Forward(kOpGetUserVisible))
+    return ReadComponent(&IKvLocalEngine::GetUserVisible, c, user, visible, true);
   CMarkupUserSet* set = Context.UserAt(user);
   *visible = set ? set->Visible : 0;
   return S_OK;
@@ -92,12 +88,8 @@ HRESULT CMarkupFacade::SetLayerVisible(int16_t layer, int32_t visible) {
 
 HRESULT CMarkupFacade::GetLayerVisible(int16_t layer, int32_t* visible) {
   if (!visible) return E_POINTER;
-  if (IKvLocalEngine* c = Forward(kOpGetLayerVisible)) {
-    LONG value = 0;
-    const HRESULT hr = c->GetLayerVisible(layer, &value);
-    *visible = ZeroOrOne(value);
-    return hr;
-  }
+  if (IKvLocalEngine* c = Forward(kOpGetLayerVisible))
+    return ReadComponent(&IKvLocalEngine::GetLayerVisible, c, layer, visible, true);
   *visible = layer >= 0 && layer < CMarkupContext::kLayerCount ? Context.LayerVisible[layer] : 0;
   return S_OK;
 }

@@ -11,6 +11,7 @@
 #include "control/core/text_limits.h"
 #include "control/markup/markup_file_io.h"
 #include "control/markup/markup_user_set.h"
+#include "gdi/top_down_dib.h"
 #include "kernel/files.h"
 #include "kernel/paths.h"
 
@@ -54,15 +55,8 @@ bool CMarkupManager::FitBackground(int width, int height) {
   height = std::max(height, BackgroundHeight);
   // 32 bits, rows top-down: the kind of picture the view's page image is, so that the copies
   // between them move rows instead of converting every pixel.
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP fresh = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP fresh = lumen::gdi::CreateTopDownDib(nullptr, width, height, 32, &bits);
   if (!fresh) return false;
   HDC shared = Context ? Context->BackgroundDC : nullptr;
   const bool selected = shared && Background && GetCurrentObject(shared, OBJ_BITMAP) == Background;

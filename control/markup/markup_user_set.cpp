@@ -289,13 +289,24 @@ void CMarkupUserSet::BeginFrameAround(CMarkupEntity* element) {
   Frame->Corner2 = element->Corner2;
 }
 
-int CMarkupUserSet::PasteFromClipboard() {
+CMarkupEntity* CMarkupUserSet::AddPictureElement(const std::function<bool(CMarkupEntity*)>& place) {
   CMarkupEntity* picture = nullptr;
-  if (!AddElementReturning(&picture)) return 0;
-  if (!picture->PasteFromClipboard()) {
-    RemoveAt(Current);
-    return 0;
-  }
+  if (!AddElementReturning(&picture)) return nullptr;
+  if (place(picture)) return picture;
+  RemoveAt(Current);
+  return nullptr;
+}
+
+void CMarkupUserSet::ShowNewPlacedPicture(CMarkupEntity* picture, int32_t* handle) {
+  if (handle) *handle = picture->Handle;
+  ShowNewPicture(picture);
+  CanRotate = 1;
+  Context->Facade->OnElementAdded(picture->Handle);
+}
+
+int CMarkupUserSet::PasteFromClipboard() {
+  CMarkupEntity* picture = AddPictureElement([](CMarkupEntity* e) { return e->PasteFromClipboard() != 0; });
+  if (!picture) return 0;
   ShowNewPicture(picture);
   return 1;
 }
@@ -303,38 +314,26 @@ int CMarkupUserSet::PasteFromClipboard() {
 int CMarkupUserSet::AddSymbolElement(int x, int y, int size, HENHMETAFILE metafile, std::string_view name,
                                      std::string_view library, std::string_view id, std::string_view description,
                                      std::string_view link, int32_t* handle) {
-  CMarkupEntity* symbol = nullptr;
-  if (!AddElementReturning(&symbol)) return 0;
-  if (!symbol->SetSymbolPicture(x, y, size, metafile)) {
-    RemoveAt(Current);
-    return 0;
-  }
-  if (handle) *handle = symbol->Handle;
+  CMarkupEntity* symbol =
+      AddPictureElement([&](CMarkupEntity* e) { return e->SetSymbolPicture(x, y, size, metafile) != 0; });
+  if (!symbol) return 0;
   StoreText(&symbol->SymbolName, name, kSymbolTextBytes);
   StoreText(&symbol->LibraryName, library, kSymbolTextBytes);
   StoreText(&symbol->SymbolID, id, kSymbolTextBytes);
   StoreText(&symbol->SymbolDescription, description, kSymbolLongTextBytes);
   // The fifth text is the symbol's link, which markup files carry beside its description.
   StoreText(&symbol->SymbolLink, link, kSymbolLongTextBytes);
-  ShowNewPicture(symbol);
-  CanRotate = 1;
-  Context->Facade->OnElementAdded(symbol->Handle);
+  ShowNewPlacedPicture(symbol, handle);
   return 1;
 }
 
 int CMarkupUserSet::AddStampElement(int x, int y, int size, HENHMETAFILE metafile, std::string_view text,
                                     int32_t* handle) {
-  CMarkupEntity* stamp = nullptr;
-  if (!AddElementReturning(&stamp)) return 0;
-  if (!stamp->SetStampPicture(x, y, size, metafile)) {
-    RemoveAt(Current);
-    return 0;
-  }
-  if (handle) *handle = stamp->Handle;
+  CMarkupEntity* stamp =
+      AddPictureElement([&](CMarkupEntity* e) { return e->SetStampPicture(x, y, size, metafile) != 0; });
+  if (!stamp) return 0;
   StoreText(&stamp->StampText, text, kStampTextBytes);
-  ShowNewPicture(stamp);
-  CanRotate = 1;
-  Context->Facade->OnElementAdded(stamp->Handle);
+  ShowNewPlacedPicture(stamp, handle);
   return 1;
 }
 

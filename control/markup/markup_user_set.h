@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -202,7 +203,11 @@ class CMarkupUserSet {
   void RefreshCopies(CMarkupEntity* element);
   void RefreshDragCopies(CMarkupEntity* element);
   void BeginFrameAround(CMarkupEntity* element);
+  // A new element that `place` makes a picture of; null, and the element gone again, when it fails.
+  CMarkupEntity* AddPictureElement(const std::function<bool(CMarkupEntity*)>& place);
   void ShowNewPicture(CMarkupEntity* picture);
+  // Shows a new symbol or stamp selected, hands out its handle and tells the facade.
+  void ShowNewPlacedPicture(CMarkupEntity* picture, int32_t* handle);
   void Redraw(HDC dc, CMarkupEntity* element, int mode);
   void RedrawSelection(HDC dc, int mode);
   void RedrawSelectionFrame(HDC dc);

@@ -285,6 +285,19 @@ bool NeedReply(const LockedRequest& request) {
   return true;
 }
 
+// The answered request a read call reads from, its count set to 0 first. Empty, with the error
+// set, when the count has no place, the handle is no open request or the request has no reply yet.
+LockedRequest LockReplyToRead(HINTERNET handle, LPDWORD count) {
+  if (count == nullptr) {
+    SetInternetError(ERROR_INVALID_PARAMETER, "no count");
+    return {};
+  }
+  *count = 0;
+  LockedRequest request = Lock(handle);
+  if (request && !NeedReply(request)) return {};
+  return request;
+}
+
 }  // namespace
 }  // namespace lumen::net
 
@@ -532,13 +545,8 @@ HINTERNET InternetOpenUrlA(HINTERNET session_handle, LPCSTR url, LPCSTR headers,
 }
 
 BOOL InternetReadFile(HINTERNET handle, LPVOID buffer, DWORD to_read, LPDWORD read) {
-  if (read == nullptr) {
-    SetInternetError(ERROR_INVALID_PARAMETER, "no count");
-    return FALSE;
-  }
-  *read = 0;
-  LockedRequest request = Lock(handle);
-  if (!request || !NeedReply(request)) return FALSE;
+  LockedRequest request = LockReplyToRead(handle, read);
+  if (!request) return FALSE;
   if (buffer == nullptr && to_read != 0) {
     SetInternetError(ERROR_INVALID_PARAMETER, "no buffer");
     return FALSE;
@@ -554,13 +562,8 @@ BOOL InternetReadFile(HINTERNET handle, LPVOID buffer, DWORD to_read, LPDWORD re
 }
 
 BOOL InternetQueryDataAvailable(HINTERNET handle, LPDWORD available, DWORD flags, DWORD_PTR context) {
-  if (available == nullptr) {
-    SetInternetError(ERROR_INVALID_PARAMETER, "no count");
-    return FALSE;
-  }
-  *available = 0;
-  LockedRequest request = Lock(handle);
-  if (!request || !NeedReply(request)) return FALSE;
+  LockedRequest request = LockReplyToRead(handle, available);
+  if (!request) return FALSE;
   uint64_t count = request->transfer->Available(request->read_position);
   if (count == 0 && request->transfer->failed() && request->read_position >= request->transfer->received()) {
     SetTransferError(request->transfer->error());

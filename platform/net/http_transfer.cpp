@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "kernel/ascii_text.h"
 #include "kernel/text_case.h"
@@ -77,17 +78,24 @@ void ShareUnlock(CURL*, curl_lock_data data, void* self) {
   static_cast<ConnectionShare*>(self)->LockFor(static_cast<int>(data)).unlock();
 }
 
+// The entries of a list between any of `separators`, empty ones left out.
+std::vector<std::string_view> ListEntries(std::string_view list, std::string_view separators) {
+  std::vector<std::string_view> entries;
+  size_t pos = 0;
+  while (pos < list.size()) {
+    size_t end = list.find_first_of(separators, pos);
+    if (end == std::string_view::npos) end = list.size();
+    if (end > pos) entries.push_back(list.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return entries;
+}
+
 // The proxy InternetOpen named for a scheme: "host:port" for every scheme, or "scheme=host:port"
 // entries; empty when none applies.
 std::string ChooseProxy(const std::string& list, std::string_view scheme) {
   std::string generic;
-  size_t pos = 0;
-  while (pos < list.size()) {
-    size_t end = list.find_first_of(" ;", pos);
-    if (end == std::string::npos) end = list.size();
-    std::string_view entry(list.data() + pos, end - pos);
-    pos = end + 1;
-    if (entry.empty()) continue;
+  for (std::string_view entry : ListEntries(list, " ;")) {
     size_t equals = entry.find('=');
     if (equals == std::string_view::npos) {
       if (generic.empty()) generic = std::string(entry);
@@ -102,13 +110,8 @@ std::string ChooseProxy(const std::string& list, std::string_view scheme) {
 // addresses go direct anyway).
 std::string NoProxyList(const std::string& bypass) {
   std::string out;
-  size_t pos = 0;
-  while (pos < bypass.size()) {
-    size_t end = bypass.find_first_of(" ;,", pos);
-    if (end == std::string::npos) end = bypass.size();
-    std::string_view entry(bypass.data() + pos, end - pos);
-    pos = end + 1;
-    if (entry.empty() || entry == "<local>") continue;
+  for (std::string_view entry : ListEntries(bypass, " ;,")) {
+    if (entry == "<local>") continue;
     if (entry.substr(0, 2) == "*.") entry.remove_prefix(1);
     if (!out.empty()) out += ',';
     out += entry;

@@ -76,6 +76,16 @@ BOOL ReturnDword(DWORD value, LPVOID buffer, LPDWORD length) {
   return TRUE;
 }
 
+// An option value that is a DWORD, taken from the caller's buffer of `length` bytes.
+bool StoreDwordOption(DWORD* field, LPCVOID buffer, DWORD length) {
+  if (length < sizeof(DWORD)) {
+    SetInternetError(ERROR_INTERNET_BAD_OPTION_LENGTH, "the option value is a DWORD");
+    return false;
+  }
+  std::memcpy(field, buffer, sizeof(DWORD));
+  return true;
+}
+
 DWORD* TimeoutField(HandleOptions& options, DWORD option) {
   switch (option) {
     case INTERNET_OPTION_CONNECT_TIMEOUT: return &options.timeouts.connect;
@@ -286,11 +296,7 @@ BOOL InternetSetOptionA(HINTERNET handle, DWORD option, LPVOID buffer, DWORD len
       SetInternetError(ERROR_INTERNET_INVALID_OPTION, "the option cannot be set without a handle");
       return FALSE;
     }
-    if (length < sizeof(DWORD)) {
-      SetInternetError(ERROR_INTERNET_BAD_OPTION_LENGTH, "the option value is a DWORD");
-      return FALSE;
-    }
-    std::memcpy(field, buffer, sizeof(DWORD));
+    if (!StoreDwordOption(field, buffer, length)) return FALSE;
     SetDefaultOptions(defaults);
     return TRUE;
   }
@@ -298,11 +304,7 @@ BOOL InternetSetOptionA(HINTERNET handle, DWORD option, LPVOID buffer, DWORD len
   if (!object) return FALSE;
   std::lock_guard lock(object->mutex);
   if (DWORD* field = TimeoutField(object->options, option)) {
-    if (length < sizeof(DWORD)) {
-      SetInternetError(ERROR_INTERNET_BAD_OPTION_LENGTH, "the option value is a DWORD");
-      return FALSE;
-    }
-    std::memcpy(field, buffer, sizeof(DWORD));
+    if (!StoreDwordOption(field, buffer, length)) return FALSE;
     if (object->kind == HandleKind::kRequest) {
       auto* request = static_cast<Request*>(object.get());
       if (request->transfer) request->transfer->SetTimeouts(object->options.timeouts);

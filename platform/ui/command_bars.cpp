@@ -66,56 +66,6 @@ const char* ThemeStyle(int theme) {
 
 }  // namespace
 
-// --- Pictures ---
-
-CommandImageManager::~CommandImageManager() {
-  for (auto& [id, bitmap] : bitmaps_) DeleteObject(bitmap);
-}
-
-void CommandImageManager::SetIcon(UINT id, const QIcon& icon) { icons_[id] = icon; }
-
-void CommandImageManager::SetIcons(const std::vector<UINT>& ids, HBITMAP strip) {
-  if (!strip) return;
-  HDC screen = GetDC(nullptr);
-  HDC source = CreateCompatibleDC(screen);
-  HDC target = CreateCompatibleDC(screen);
-  HGDIOBJ old_source = SelectObject(source, strip);
-  for (size_t i = 0; i < ids.size(); ++i) {
-    HBITMAP icon = CreateCompatibleBitmap(screen, kButtonImageWidth, kButtonImageHeight);
-    if (!icon) continue;
-    HGDIOBJ old_target = SelectObject(target, icon);
-    BitBlt(target, 0, 0, kButtonImageWidth, kButtonImageHeight, source, static_cast<int>(i) * kButtonImageWidth, 0,
-           SRCCOPY);
-    SelectObject(target, old_target);
-    HBITMAP& slot = bitmaps_[ids[i]];
-    if (slot) DeleteObject(slot);
-    slot = icon;
-    QImage image = lumen::gdi::BitmapToImage(icon).convertToFormat(QImage::Format_ARGB32);
-    const QRgb mask = qRgb(GetRValue(mask_), GetGValue(mask_), GetBValue(mask_)) & 0xFFFFFF;
-    for (int y = 0; y < image.height(); ++y) {
-      auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-      for (int x = 0; x < image.width(); ++x) {
-        if ((row[x] & 0xFFFFFF) == mask) row[x] = 0;
-      }
-    }
-    icons_[ids[i]] = QIcon(QPixmap::fromImage(image));
-  }
-  SelectObject(source, old_source);
-  DeleteDC(target);
-  DeleteDC(source);
-  ReleaseDC(nullptr, screen);
-}
-
-QIcon CommandImageManager::Icon(UINT id) const {
-  auto found = icons_.find(id);
-  return found == icons_.end() ? QIcon() : found->second;
-}
-
-HBITMAP CommandImageManager::Bitmap(UINT id) const {
-  auto found = bitmaps_.find(id);
-  return found == bitmaps_.end() ? nullptr : found->second;
-}
-
 // --- Update handlers ---
 
 class CommandBarCmdUI : public CCmdUI {

@@ -3,27 +3,28 @@
 
 #include <algorithm>
 
-void CComboBox::GetLBText(int index, std::string& text) const {
-  int n = GetLBTextLen(index);
+namespace {
+
+// The text of an item of a list or combo box: its length through `length_message`, then the text
+// through `text_message`; empty for an item that is not there.
+void ItemTextOf(const CWnd& box, UINT length_message, UINT text_message, int index, std::string& text) {
+  const int n = static_cast<int>(box.SendMessage(length_message, static_cast<WPARAM>(index)));
   if (n < 0) {
     text.clear();
     return;
   }
   text.assign(static_cast<size_t>(n) + 1, '\0');
-  SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  box.SendMessage(text_message, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
   text.resize(static_cast<size_t>(n));
 }
 
-void CListBox::GetText(int index, std::string& text) const {
-  int n = static_cast<int>(SendMessage(LB_GETTEXTLEN, static_cast<WPARAM>(index)));
-  if (n < 0) {
-    text.clear();
-    return;
-  }
-  text.assign(static_cast<size_t>(n) + 1, '\0');
-  SendMessage(LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<size_t>(n));
+}  // namespace
+
+void CComboBox::GetLBText(int index, std::string& text) const {
+  ItemTextOf(*this, CB_GETLBTEXTLEN, CB_GETLBTEXT, index, text);
 }
+
+void CListBox::GetText(int index, std::string& text) const { ItemTextOf(*this, LB_GETTEXTLEN, LB_GETTEXT, index, text); }
 
 int CListCtrl::InsertColumn(int column, LPCSTR heading, int format, int width, int subItem) {
   LVCOLUMNA c{};

@@ -28,6 +28,14 @@ CFrameWnd* CControlBar::Target() const {
   return GetParentFrame();
 }
 
+BOOL CControlBar::CreateBar(CWnd* parent, DWORD style, UINT id) {
+  m_dwStyle = style & 0xFFFF;
+  RECT none{0, 0, 0, 0};
+  if (!CWnd::Create(nullptr, nullptr, (style & 0xFFFF0000u) | WS_CHILD, none, parent, id)) return FALSE;
+  SetOwner(parent);
+  return TRUE;
+}
+
 LRESULT CControlBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM) {
   if (IsWindowVisible()) {
     if (CFrameWnd* target = Target()) OnUpdateCmdUI(target, static_cast<BOOL>(wParam));
@@ -62,13 +70,7 @@ CToolBar::~CToolBar() {
   for (QPixmap* p : images_) delete p;
 }
 
-BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id) {
-  m_dwStyle = style & 0xFFFF;
-  RECT none{0, 0, 0, 0};
-  if (!CWnd::Create(nullptr, nullptr, (style & 0xFFFF0000u) | WS_CHILD, none, parent, id)) return FALSE;
-  SetOwner(parent);
-  return TRUE;
-}
+BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id) { return CreateBar(parent, style, id); }
 
 BOOL CToolBar::LoadToolBar(UINT id) {
   const lumen::ui::ToolbarResource* r = lumen::ui::FindToolbarResource(AfxGetResourceHandle(), id);
@@ -223,13 +225,7 @@ class CStatusCmdUI : public CCmdUI {
 CStatusBar::CStatusBar() { m_dwStyle = CBRS_BOTTOM; }
 CStatusBar::~CStatusBar() = default;
 
-BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id) {
-  m_dwStyle = style & 0xFFFF;
-  RECT none{0, 0, 0, 0};
-  if (!CWnd::Create(nullptr, nullptr, (style & 0xFFFF0000u) | WS_CHILD, none, parent, id)) return FALSE;
-  SetOwner(parent);
-  return TRUE;
-}
+BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id) { return CreateBar(parent, style, id); }
 
 BOOL CStatusBar::SetIndicators(const UINT* ids, int count) {
   if (count < 0 || (count > 0 && !ids)) return FALSE;

@@ -49,6 +49,9 @@ class CControlBar : public CWnd {
  protected:
   // The frame whose commands the bar shows.
   CFrameWnd* Target() const;
+  // The bar's window, a child of `parent` that it also reports to; the low word of `style` is the
+  // bar's own (CBRS_), the high word the window's.
+  BOOL CreateBar(CWnd* parent, DWORD style, UINT id);
 };
 
 class CToolBar : public CControlBar {

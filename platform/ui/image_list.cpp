@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "gdi/top_down_dib.h"
 #include "gdi/qt_device.h"
 
 struct _IMAGELIST {
@@ -164,15 +165,8 @@ BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style
   QImage picture;
   if (!lumen::ui::detail::ImageListPicture(list, index, &picture) || picture.isNull()) return FALSE;
   picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = picture.width();
-  info.bmiHeader.biHeight = -picture.height();  // top-down rows, as the picture holds them
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bitmap = lumen::gdi::CreateTopDownDib(dc, picture.width(), picture.height(), 32, &bits);
   if (!bitmap || !bits) {
     if (bitmap) DeleteObject(bitmap);
     return FALSE;

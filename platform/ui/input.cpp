@@ -117,22 +117,25 @@ void UpdateKeyState(UINT vk, bool down) {
   if (vk == VK_MENU) mirror(VK_LMENU, VK_MENU);
 }
 
+namespace {
+
+// A key or button as Qt reports it, changed only where the state differs.
+void FollowKeyState(UINT vk, bool down) {
+  if (bool(g_keys[vk] & 0x80) != down) UpdateKeyState(vk, down);
+}
+
+}  // namespace
+
 void UpdateModifierState(int mods) {
-  auto set = [](UINT vk, bool down) {
-    if (bool(g_keys[vk] & 0x80) != down) UpdateKeyState(vk, down);
-  };
-  set(VK_SHIFT, mods & Qt::ShiftModifier);
-  set(VK_CONTROL, mods & Qt::ControlModifier);
-  set(VK_MENU, mods & Qt::AltModifier);
+  FollowKeyState(VK_SHIFT, mods & Qt::ShiftModifier);
+  FollowKeyState(VK_CONTROL, mods & Qt::ControlModifier);
+  FollowKeyState(VK_MENU, mods & Qt::AltModifier);
 }
 
 void UpdateButtonState(int buttons) {
-  auto set = [](UINT vk, bool down) {
-    if (bool(g_keys[vk] & 0x80) != down) UpdateKeyState(vk, down);
-  };
-  set(VK_LBUTTON, buttons & Qt::LeftButton);
-  set(VK_RBUTTON, buttons & Qt::RightButton);
-  set(VK_MBUTTON, buttons & Qt::MiddleButton);
+  FollowKeyState(VK_LBUTTON, buttons & Qt::LeftButton);
+  FollowKeyState(VK_RBUTTON, buttons & Qt::RightButton);
+  FollowKeyState(VK_MBUTTON, buttons & Qt::MiddleButton);
 }
 
 UINT MouseKeyFlags() {

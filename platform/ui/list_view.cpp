@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "gdi/qt_device.h"
+#include "gdi/top_down_dib.h"
 #include "ui/commctrl.h"
 #include "gdi/qt_device.h"
 #include "ui/image_list.h"
@@ -171,15 +172,8 @@ class ListView : public Control {
     if (!(Send(NM_CUSTOMDRAW, &nm.nmcd.hdr) & CDRF_NOTIFYSUBITEMDRAW) || !Find(hwnd)) return false;
     HDC dc = CreateCompatibleDC(nullptr);
     if (!dc) return false;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP cell = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP cell = lumen::gdi::CreateTopDownDib(dc, width, height, 24, &bits);
     bool drawn = false;
     if (cell) {
       HGDIOBJ old = SelectObject(dc, cell);
@@ -230,154 +224,35 @@ class ListView : public Control {
       case LVM_GETCOLUMNWIDTH:
         *result = (index < 0 || index >= static_cast<int>(columns_.size())) ? 0 : tree_->columnWidth(index);
         return true;
-      case LVM_SETCOLUMNWIDTH: {
-        if (index < 0 || index >= static_cast<int>(columns_.size())) {
-          *result = FALSE;
-          return true;
-        }
-        int cx = static_cast<short>(LOWORD(lParam));
-        if (cx == LVSCW_AUTOSIZE || cx == LVSCW_AUTOSIZE_USEHEADER) tree_->resizeColumnToContents(index);
-        else tree_->setColumnWidth(index, std::max(cx, 0));
-        columns_[index].width = tree_->columnWidth(index);
-        *result = TRUE;
-        return true;
-      }
+      case LVM_SETCOLUMNWIDTH: *result = SetColumnWidth(index, lParam); return true;
       case LVM_INSERTITEMA: *result = InsertItem(reinterpret_cast<const LVITEMA*>(lParam)); return true;
       case LVM_SETITEMA: *result = SetItem(reinterpret_cast<const LVITEMA*>(lParam)); return true;
       case LVM_GETITEMA: *result = GetItem(reinterpret_cast<LVITEMA*>(lParam)); return true;
-      case LVM_SETITEMTEXTA: {
-        auto* item = reinterpret_cast<const LVITEMA*>(lParam);
-        if (!item || index < 0 || index >= n) {
-          *result = FALSE;
-          return true;
-        }
-        *result = SetText(index, item->iSubItem, item->pszText ? item->pszText : "");
-        return true;
-      }
-      case LVM_GETITEMTEXTA: {
-        auto* item = reinterpret_cast<LVITEMA*>(lParam);
-        if (!item || index < 0 || index >= n) {
-          *result = 0;
-          return true;
-        }
-        *result = CopyText(TextOf(index, item->iSubItem), item->pszText, item->cchTextMax);
-        return true;
-      }
+      case LVM_SETITEMTEXTA: *result = SetItemText(index, reinterpret_cast<const LVITEMA*>(lParam)); return true;
+      case LVM_GETITEMTEXTA: *result = GetItemText(index, reinterpret_cast<LVITEMA*>(lParam)); return true;
       case LVM_DELETEITEM: *result = DeleteItem(index); return true;
-      case LVM_DELETEALLITEMS: {
-        NMLISTVIEW nm{};
-        nm.iItem = -1;
-        Send(LVN_DELETEALLITEMS, &nm.hdr);
-        ScopedFlag q(quiet_);
-        tree_->clear();
-        rows_.clear();
-        *result = TRUE;
-        return true;
-      }
+      case LVM_DELETEALLITEMS: *result = DeleteAllItems(); return true;
       case LVM_GETITEMCOUNT: *result = n; return true;
       case LVM_GETNEXTITEM: *result = NextItem(index, LOWORD(lParam)); return true;
-      case LVM_SETITEMSTATE: {
-        auto* item = reinterpret_cast<const LVITEMA*>(lParam);
-        if (!item) {
-          *result = FALSE;
-          return true;
-        }
-        if (index == -1) {
-          for (int i = 0; i < n; ++i) ChangeState(i, item->state, item->stateMask);
-        } else if (index >= 0 && index < n) {
-          ChangeState(index, item->state, item->stateMask);
-        } else {
-          *result = FALSE;
-          return true;
-        }
-        *result = TRUE;
-        return true;
-      }
+      case LVM_SETITEMSTATE: *result = SetItemState(index, reinterpret_cast<const LVITEMA*>(lParam)); return true;
       case LVM_GETITEMSTATE: *result = (index < 0 || index >= n) ? 0 : rows_[index].state & static_cast<UINT>(lParam); return true;
       case LVM_GETSELECTEDCOUNT:
         *result = std::count_if(rows_.begin(), rows_.end(), [](const Row& r) { return r.state & LVIS_SELECTED; });
         return true;
       case LVM_SORTITEMS: *result = Sort(reinterpret_cast<PFNLVCOMPARE>(lParam), static_cast<LPARAM>(wParam)); return true;
-      case LVM_SETEXTENDEDLISTVIEWSTYLE: {
-        DWORD mask = static_cast<DWORD>(wParam) ? static_cast<DWORD>(wParam) : 0xFFFFFFFFu;
-        *result = exStyle_;
-        exStyle_ = (exStyle_ & ~mask) | (static_cast<DWORD>(lParam) & mask);
-        tree_->header()->setSectionsMovable(exStyle_ & LVS_EX_HEADERDRAGDROP);
-        // Rows are selected whole either way; full-row selection also shows the focus across the row.
-        tree_->setAllColumnsShowFocus((exStyle_ & LVS_EX_FULLROWSELECT) && !OwnerDrawn());
-        return true;
-      }
+      case LVM_SETEXTENDEDLISTVIEWSTYLE: *result = SetExtendedStyle(wParam, lParam); return true;
       case LVM_GETEXTENDEDLISTVIEWSTYLE: *result = exStyle_; return true;
       case LVM_FINDITEMA: *result = FindItem(index, reinterpret_cast<const LVFINDINFOA*>(lParam)); return true;
       case LVM_ENSUREVISIBLE:
         if (index >= 0 && index < n) tree_->scrollToItem(rows_[index].item);
         *result = index >= 0 && index < n;
         return true;
-      case LVM_GETCOLUMNORDERARRAY: {
-        int count = static_cast<int>(wParam);
-        auto* order = reinterpret_cast<int*>(lParam);
-        if (!order || count != static_cast<int>(columns_.size())) {
-          *result = FALSE;
-          return true;
-        }
-        for (int v = 0; v < count; ++v) order[v] = tree_->header()->logicalIndex(v);
-        *result = TRUE;
-        return true;
-      }
-      case LVM_SETCOLUMNORDERARRAY: {
-        int count = static_cast<int>(wParam);
-        auto* order = reinterpret_cast<const int*>(lParam);
-        if (!order || count != static_cast<int>(columns_.size())) {
-          *result = FALSE;
-          return true;
-        }
-        for (int v = 0; v < count; ++v) {
-          if (order[v] < 0 || order[v] >= count) {
-            *result = FALSE;
-            return true;
-          }
-        }
-        for (int v = 0; v < count; ++v) tree_->header()->moveSection(tree_->header()->visualIndex(order[v]), v);
-        *result = TRUE;
-        return true;
-      }
-      case LVM_GETITEMRECT: {
-        auto* rect = reinterpret_cast<RECT*>(lParam);
-        if (!rect || index < 0 || index >= n) {
-          *result = FALSE;
-          return true;
-        }
-        QRect r = tree_->visualItemRect(rows_[index].item);
-        QPoint o = tree_->viewport()->mapTo(tree_, QPoint(0, 0));
-        r.translate(o);
-        *rect = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-        *result = TRUE;
-        return true;
-      }
-      case LVM_GETSUBITEMRECT: {
-        auto* rect = reinterpret_cast<RECT*>(lParam);
-        const int column = rect ? rect->top : -1;
-        if (!rect || index < 0 || index >= n || column < 0 || column >= static_cast<int>(columns_.size())) {
-          *result = FALSE;
-          return true;
-        }
-        const QRect row = tree_->visualItemRect(rows_[index].item);
-        const QPoint o = tree_->viewport()->mapTo(tree_, QPoint(0, 0));
-        const int left = tree_->header()->sectionViewportPosition(column) + o.x();
-        *rect = {left, row.top() + o.y(), left + tree_->header()->sectionSize(column), row.bottom() + 1 + o.y()};
-        *result = TRUE;
-        return true;
-      }
-      case LVM_GETTOPINDEX: {
-        QTreeWidgetItem* top = tree_->itemAt(1, 1);
-        *result = top ? IndexOf(top) : 0;
-        return true;
-      }
-      case LVM_GETCOUNTPERPAGE: {
-        int rowHeight = n > 0 ? std::max(tree_->visualItemRect(rows_[0].item).height(), 1) : 16;
-        *result = tree_->viewport()->height() / rowHeight;
-        return true;
-      }
+      case LVM_GETCOLUMNORDERARRAY: *result = GetColumnOrder(wParam, lParam); return true;
+      case LVM_SETCOLUMNORDERARRAY: *result = SetColumnOrder(wParam, lParam); return true;
+      case LVM_GETITEMRECT: *result = GetItemRect(index, reinterpret_cast<RECT*>(lParam)); return true;
+      case LVM_GETSUBITEMRECT: *result = GetSubItemRect(index, reinterpret_cast<RECT*>(lParam)); return true;
+      case LVM_GETTOPINDEX: *result = TopIndex(); return true;
+      case LVM_GETCOUNTPERPAGE: *result = CountPerPage(); return true;
       case LVM_GETSELECTIONMARK: *result = mark_; return true;
       case LVM_SETSELECTIONMARK: *result = mark_; mark_ = static_cast<int>(lParam); return true;
       case LVM_GETHEADER: *result = 0; return true;
@@ -389,6 +264,110 @@ class ListView : public Control {
         return true;
     }
     return false;
+  }
+
+  // The messages that take more than a line, each answering its result.
+  int RowCount() const { return static_cast<int>(rows_.size()); }
+
+  LRESULT SetColumnWidth(int index, LPARAM lParam) {
+    if (index < 0 || index >= static_cast<int>(columns_.size())) return FALSE;
+    int cx = static_cast<short>(LOWORD(lParam));
+    if (cx == LVSCW_AUTOSIZE || cx == LVSCW_AUTOSIZE_USEHEADER) tree_->resizeColumnToContents(index);
+    else tree_->setColumnWidth(index, std::max(cx, 0));
+    columns_[index].width = tree_->columnWidth(index);
+    return TRUE;
+  }
+
+  LRESULT SetItemText(int index, const LVITEMA* item) {
+    if (!item || index < 0 || index >= RowCount()) return FALSE;
+    return SetText(index, item->iSubItem, item->pszText ? item->pszText : "");
+  }
+
+  LRESULT GetItemText(int index, LVITEMA* item) {
+    if (!item || index < 0 || index >= RowCount()) return 0;
+    return CopyText(TextOf(index, item->iSubItem), item->pszText, item->cchTextMax);
+  }
+
+  LRESULT DeleteAllItems() {
+    NMLISTVIEW nm{};
+    nm.iItem = -1;
+    Send(LVN_DELETEALLITEMS, &nm.hdr);
+    ScopedFlag q(quiet_);
+    tree_->clear();
+    rows_.clear();
+    return TRUE;
+  }
+
+  LRESULT SetItemState(int index, const LVITEMA* item) {
+    if (!item) return FALSE;
+    const int count = RowCount();
+    if (index == -1) {
+      for (int i = 0; i < count; ++i) ChangeState(i, item->state, item->stateMask);
+    } else if (index >= 0 && index < count) {
+      ChangeState(index, item->state, item->stateMask);
+    } else {
+      return FALSE;
+    }
+    return TRUE;
+  }
+
+  LRESULT SetExtendedStyle(WPARAM wParam, LPARAM lParam) {
+    DWORD mask = static_cast<DWORD>(wParam) ? static_cast<DWORD>(wParam) : 0xFFFFFFFFu;
+    const DWORD old = exStyle_;
+    exStyle_ = (exStyle_ & ~mask) | (static_cast<DWORD>(lParam) & mask);
+    tree_->header()->setSectionsMovable(exStyle_ & LVS_EX_HEADERDRAGDROP);
+    // Rows are selected whole either way; full-row selection also shows the focus across the row.
+    tree_->setAllColumnsShowFocus((exStyle_ & LVS_EX_FULLROWSELECT) && !OwnerDrawn());
+    return old;
+  }
+
+  LRESULT GetColumnOrder(WPARAM wParam, LPARAM lParam) {
+    int count = static_cast<int>(wParam);
+    auto* order = reinterpret_cast<int*>(lParam);
+    if (!order || count != static_cast<int>(columns_.size())) return FALSE;
+    for (int v = 0; v < count; ++v) order[v] = tree_->header()->logicalIndex(v);
+    return TRUE;
+  }
+
+  LRESULT SetColumnOrder(WPARAM wParam, LPARAM lParam) {
+    int count = static_cast<int>(wParam);
+    auto* order = reinterpret_cast<const int*>(lParam);
+    if (!order || count != static_cast<int>(columns_.size())) return FALSE;
+    for (int v = 0; v < count; ++v) {
+      if (order[v] < 0 || order[v] >= count) return FALSE;
+    }
+    for (int v = 0; v < count; ++v) tree_->header()->moveSection(tree_->header()->visualIndex(order[v]), v);
+    return TRUE;
+  }
+
+  LRESULT GetItemRect(int index, RECT* rect) {
+    if (!rect || index < 0 || index >= RowCount()) return FALSE;
+    QRect r = tree_->visualItemRect(rows_[index].item);
+    QPoint o = tree_->viewport()->mapTo(tree_, QPoint(0, 0));
+    r.translate(o);
+    *rect = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    return TRUE;
+  }
+
+  LRESULT GetSubItemRect(int index, RECT* rect) {
+    const int column = rect ? rect->top : -1;
+    if (!rect || index < 0 || index >= RowCount() || column < 0 || column >= static_cast<int>(columns_.size()))
+      return FALSE;
+    const QRect row = tree_->visualItemRect(rows_[index].item);
+    const QPoint o = tree_->viewport()->mapTo(tree_, QPoint(0, 0));
+    const int left = tree_->header()->sectionViewportPosition(column) + o.x();
+    *rect = {left, row.top() + o.y(), left + tree_->header()->sectionSize(column), row.bottom() + 1 + o.y()};
+    return TRUE;
+  }
+
+  LRESULT TopIndex() {
+    QTreeWidgetItem* top = tree_->itemAt(1, 1);
+    return top ? IndexOf(top) : 0;
+  }
+
+  LRESULT CountPerPage() {
+    int rowHeight = RowCount() > 0 ? std::max(tree_->visualItemRect(rows_[0].item).height(), 1) : 16;
+    return tree_->viewport()->height() / rowHeight;
   }
 
   // An icon view's one column is as wide as the list, so each name is centred under its picture.

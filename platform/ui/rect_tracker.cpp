@@ -53,16 +53,23 @@ void CRectTracker::GetTrueRect(LPRECT rect) const {
   *rect = r;
 }
 
+std::vector<std::pair<int, CRect>> CRectTracker::ShownHandles() const {
+  std::vector<std::pair<int, CRect>> shown;
+  if (!(m_nStyle & (resizeInside | resizeOutside))) return shown;
+  UINT mask = GetHandleMask();
+  for (int h = 0; h < 8; ++h) {
+    if (!(mask & (1u << h))) continue;
+    CRect r;
+    GetHandleRect(h, &r);
+    shown.emplace_back(h, r);
+  }
+  return shown;
+}
+
 int CRectTracker::HitTest(CPoint point) const {
-  if (m_nStyle & (resizeInside | resizeOutside)) {
-    UINT mask = GetHandleMask();
-    for (int h = 0; h < 8; ++h) {
-      if (!(mask & (1u << h))) continue;
-      CRect r;
-      GetHandleRect(h, &r);
-      r.InflateRect(1, 1);
-      if (r.PtInRect(point)) return NormalizeHit(h);
-    }
+  for (auto [handle, r] : ShownHandles()) {
+    r.InflateRect(1, 1);
+    if (r.PtInRect(point)) return NormalizeHit(handle);
   }
   CRect r = m_rect;
   r.NormalizeRect();
@@ -108,15 +115,7 @@ void CRectTracker::Draw(CDC* dc) const {
     dc->SelectObject(oldPen);
     ::DeleteObject(pen);
   }
-  if (m_nStyle & (resizeInside | resizeOutside)) {
-    UINT mask = GetHandleMask();
-    for (int h = 0; h < 8; ++h) {
-      if (!(mask & (1u << h))) continue;
-      CRect hr;
-      GetHandleRect(h, &hr);
-      dc->FillSolidRect(&hr, RGB(0, 0, 0));
-    }
-  }
+  for (const auto& [handle, hr] : ShownHandles()) dc->FillSolidRect(&hr, RGB(0, 0, 0));
   dc->RestoreDC(saved);
 }
 
@@ -151,89 +150,116 @@ BOOL CRectTracker::TrackRubberBand(CWnd* wnd, CPoint point, BOOL allowInvert) {
   return ok;
 }
 
-BOOL CRectTracker::TrackHandle(int handle, CWnd* wnd, CPoint point, CWnd* clipTo) {
-  if (!wnd || !wnd->m_hWnd) return FALSE;
-  HWND hwnd = wnd->m_hWnd;
-  CRect saved = m_rect;
+namespace {
+
+// `saved` moved or sized by `handle` as far as the mouse went from `start` to `p`.
+CRect HandleDraggedRect(int handle, CRect r, CPoint start, CPoint p) {
+  int dx = p.x - start.x, dy = p.y - start.y;
+  switch (handle) {
+    case CRectTracker::hitMiddle: r.OffsetRect(dx, dy); break;
+    case CRectTracker::hitTopLeft: r.left += dx, r.top += dy; break;
+    case CRectTracker::hitTopRight: r.right += dx, r.top += dy; break;
+    case CRectTracker::hitBottomRight: r.right += dx, r.bottom += dy; break;
+    case CRectTracker::hitBottomLeft: r.left += dx, r.bottom += dy; break;
+    case CRectTracker::hitTop: r.top += dy; break;
+    case CRectTracker::hitRight: r.right += dx; break;
+    case CRectTracker::hitBottom: r.bottom += dy; break;
+    case CRectTracker::hitLeft: r.left += dx; break;
+  }
+  return r;
+}
+
+// One drag of a tracker's handle: the rectangle drawn on screen last and how the drag ends.
+struct TrackerDrag {
+  CRectTracker* tracker;
+  int handle;
+  CWnd* wnd;
+  HWND hwnd;
+  CPoint start;
+  CWnd* clipTo;
+  CRect saved;
   CRect drawn;
   bool haveDrawn = false;
   bool done = false, cancelled = false, moved = false;
-  ::SetCapture(hwnd);
-  auto redraw = [&](const CRect* next) {
+
+  // Takes the last outline off and draws `next`, if any; the outline inverts, so twice is nothing.
+  void Redraw(const CRect* next) {
     CClientDC dc(CWnd::FromHandle(hwnd));
-    if (haveDrawn) DrawTrackerRect(&drawn, clipTo, &dc, wnd);
+    if (haveDrawn) tracker->DrawTrackerRect(&drawn, clipTo, &dc, wnd);
     haveDrawn = next != nullptr;
-    if (next) {
-      drawn = *next;
-      DrawTrackerRect(&drawn, clipTo, &dc, wnd);
-    }
-  };
-  auto follow = [&](CPoint p) {
-    CRect old = m_rect;
-    CRect r = saved;
-    int dx = p.x - point.x, dy = p.y - point.y;
-    switch (handle) {
-      case hitMiddle: r.OffsetRect(dx, dy); break;
-      case hitTopLeft: r.left += dx, r.top += dy; break;
-      case hitTopRight: r.right += dx, r.top += dy; break;
-      case hitBottomRight: r.right += dx, r.bottom += dy; break;
-      case hitBottomLeft: r.left += dx, r.bottom += dy; break;
-      case hitTop: r.top += dy; break;
-      case hitRight: r.right += dx; break;
-      case hitBottom: r.bottom += dy; break;
-      case hitLeft: r.left += dx; break;
-    }
-    AdjustRect(handle, &r);
-    if (r == m_rect) return;
-    m_rect = r;
+    if (!next) return;
+    drawn = *next;
+    tracker->DrawTrackerRect(&drawn, clipTo, &dc, wnd);
+  }
+
+  void Follow(CPoint p) {
+    CRect old = tracker->m_rect;
+    CRect r = HandleDraggedRect(handle, saved, start, p);
+    tracker->AdjustRect(handle, &r);
+    if (r == tracker->m_rect) return;
+    tracker->m_rect = r;
     moved = true;
-    redraw(&m_rect);
-    OnChangedRect(old);
-  };
-  lumen::ui::detail::SetTrackingHook([&](MSG* msg) -> bool {
+    Redraw(&tracker->m_rect);
+    tracker->OnChangedRect(old);
+  }
+
+  void End(bool cancel) {
+    done = true;
+    cancelled = cancelled || cancel;
+    lumen::ui::WakeModalLoop();
+  }
+
+  // The mouse and the keyboard belong to the drag while it lasts.
+  bool OnMessage(const MSG* msg) {
     switch (msg->message) {
       case WM_MOUSEMOVE:
-        follow(CPoint(GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam)));
+        Follow(CPoint(GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam)));
         return true;
       case WM_LBUTTONUP:
-        follow(CPoint(GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam)));
-        done = true;
-        lumen::ui::WakeModalLoop();
+        Follow(CPoint(GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam)));
+        End(false);
         return true;
-      case WM_RBUTTONDOWN:
-        cancelled = done = true;
-        lumen::ui::WakeModalLoop();
-        return true;
+      case WM_RBUTTONDOWN: End(true); return true;
       case WM_KEYDOWN:
-        if (msg->wParam == VK_ESCAPE) {
-          cancelled = done = true;
-          lumen::ui::WakeModalLoop();
-        }
+        if (msg->wParam == VK_ESCAPE) End(true);
         return true;
       case WM_LBUTTONDOWN:
       case WM_KEYUP:
-      case WM_CHAR:
-        return true;
+      case WM_CHAR: return true;
     }
     return false;
-  });
-  lumen::ui::ModalRequest request;
-  request.kind = lumen::ui::ModalKind::kTracker;
-  request.window = hwnd;
-  lumen::ui::RunModalLoop(
-      request, [&] { return done || !::IsWindow(hwnd) || ::GetCapture() != hwnd; },
-      [&](const lumen::ui::ModalAnswer&) { cancelled = done = true; });
-  lumen::ui::detail::SetTrackingHook(nullptr);
-  if (::IsWindow(hwnd)) {
-    redraw(nullptr);
-    if (::GetCapture() == hwnd) ::ReleaseCapture();
   }
-  if (!done) cancelled = true;  // the capture was taken away
-  if (cancelled) {
+
+  // Holds the mouse until the drag ends, the window goes, or the capture is taken away.
+  void Run() {
+    ::SetCapture(hwnd);
+    lumen::ui::detail::SetTrackingHook([this](MSG* msg) { return OnMessage(msg); });
+    lumen::ui::ModalRequest request;
+    request.kind = lumen::ui::ModalKind::kTracker;
+    request.window = hwnd;
+    lumen::ui::RunModalLoop(
+        request, [this] { return done || !::IsWindow(hwnd) || ::GetCapture() != hwnd; },
+        [this](const lumen::ui::ModalAnswer&) { cancelled = done = true; });
+    lumen::ui::detail::SetTrackingHook(nullptr);
+    if (::IsWindow(hwnd)) {
+      Redraw(nullptr);
+      if (::GetCapture() == hwnd) ::ReleaseCapture();
+    }
+    if (!done) cancelled = true;  // the capture was taken away
+  }
+};
+
+}  // namespace
+
+BOOL CRectTracker::TrackHandle(int handle, CWnd* wnd, CPoint point, CWnd* clipTo) {
+  if (!wnd || !wnd->m_hWnd) return FALSE;
+  TrackerDrag drag{this, handle, wnd, wnd->m_hWnd, point, clipTo, m_rect};
+  drag.Run();
+  if (drag.cancelled) {
     CRect old = m_rect;
-    m_rect = saved;
+    m_rect = drag.saved;
     if (old != m_rect) OnChangedRect(old);
     return FALSE;
   }
-  return moved ? TRUE : FALSE;
+  return drag.moved ? TRUE : FALSE;
 }

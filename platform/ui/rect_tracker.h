@@ -4,6 +4,9 @@
 // the rectangle through their virtual functions.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "ui/wnd.h"
 
 class CRectTracker {
@@ -58,6 +61,8 @@ class CRectTracker {
  protected:
   BOOL TrackHandle(int handle, CWnd* wnd, CPoint point, CWnd* clipTo);
   void GetHandleRect(int handle, CRect* rect) const;
+  // The handles shown (none without a resize style) and their rectangles.
+  std::vector<std::pair<int, CRect>> ShownHandles() const;
   bool erase_ = false;
   bool finalErase_ = false;
 };

@@ -54,6 +54,16 @@ QWidget* Target(HWND hwnd, int x, int y, QPointF* local, QPointF* global) {
   return w->widget;
 }
 
+// A button goes down at a client point, as a press or as the second press of a double click.
+void PressButton(QEvent::Type type, HWND hwnd, int x, int y, Button button, UINT keys) {
+  QPointF local, global;
+  QWidget* widget = Target(hwnd, x, y, &local, &global);
+  if (!widget) return;
+  g_buttons |= QtButton(button);
+  QMouseEvent e(type, local, global, QtButton(button), g_buttons, Modifiers(keys));
+  QCoreApplication::sendEvent(widget, &e);
+}
+
 template <class T>
 T* ControlWidget(HWND dialog, int id) {
   detail::Window* w = detail::Find(GetDlgItem(dialog, id));
@@ -71,12 +81,7 @@ TestDriver::TestDriver() {
 TestDriver::~TestDriver() { SetModalHook(std::move(previous_)); }
 
 void TestDriver::MouseDown(HWND hwnd, int x, int y, Button button, UINT keys) {
-  QPointF local, global;
-  QWidget* widget = Target(hwnd, x, y, &local, &global);
-  if (!widget) return;
-  g_buttons |= QtButton(button);
-  QMouseEvent e(QEvent::MouseButtonPress, local, global, QtButton(button), g_buttons, Modifiers(keys));
-  QCoreApplication::sendEvent(widget, &e);
+  PressButton(QEvent::MouseButtonPress, hwnd, x, y, button, keys);
 }
 
 void TestDriver::MouseUp(HWND hwnd, int x, int y, Button button, UINT keys) {
@@ -103,12 +108,10 @@ void TestDriver::Click(HWND hwnd, int x, int y, Button button, UINT keys) {
 
 void TestDriver::DoubleClick(HWND hwnd, int x, int y, Button button, UINT keys) {
   Click(hwnd, x, y, button, keys);
+  // No window left to click: nothing more happens.
   QPointF local, global;
-  QWidget* widget = Target(hwnd, x, y, &local, &global);
-  if (!widget) return;
-  g_buttons |= QtButton(button);
-  QMouseEvent e(QEvent::MouseButtonDblClick, local, global, QtButton(button), g_buttons, Modifiers(keys));
-  QCoreApplication::sendEvent(widget, &e);
+  if (!Target(hwnd, x, y, &local, &global)) return;
+  PressButton(QEvent::MouseButtonDblClick, hwnd, x, y, button, keys);
   MouseUp(hwnd, x, y, button, keys);
 }
 
@@ -260,32 +263,20 @@ bool TestDriver::ChooseMenu(HWND hwnd, int index, UINT id) {
 
 void TestDriver::Expect(ModalKind kind, Script script) { scripts_.emplace_back(kind, std::move(script)); }
 
-void TestDriver::AnswerMessageBox(int button) {
-  Expect(ModalKind::kMessageBox, [button](const ModalRequest&) {
-    ModalAnswer a;
-    a.answered = true;
-    a.result = button;
-    return a;
-  });
-}
-
-void TestDriver::AnswerPopupMenu(UINT command) {
-  Expect(ModalKind::kPopupMenu, [command](const ModalRequest&) {
-    ModalAnswer a;
-    a.answered = true;
-    a.result = command;
-    return a;
-  });
-}
-
-void TestDriver::AnswerDialog(INT_PTR result) {
-  Expect(ModalKind::kDialog, [result](const ModalRequest&) {
+void TestDriver::ExpectResult(ModalKind kind, INT_PTR result) {
+  Expect(kind, [result](const ModalRequest&) {
     ModalAnswer a;
     a.answered = true;
     a.result = result;
     return a;
   });
 }
+
+void TestDriver::AnswerMessageBox(int button) { ExpectResult(ModalKind::kMessageBox, static_cast<INT_PTR>(button)); }
+
+void TestDriver::AnswerPopupMenu(UINT command) { ExpectResult(ModalKind::kPopupMenu, static_cast<INT_PTR>(command)); }
+
+void TestDriver::AnswerDialog(INT_PTR result) { ExpectResult(ModalKind::kDialog, static_cast<INT_PTR>(result)); }
 
 ModalAnswer TestDriver::Answer(const ModalRequest& request) {
   requests_.push_back(request);

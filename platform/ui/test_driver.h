@@ -68,6 +68,8 @@ class TestDriver {
   // answer, or with no answer left, is cancelled and listed in Unexpected().
   using Script = std::function<ModalAnswer(const ModalRequest&)>;
   void Expect(ModalKind kind, Script script);
+  // An answer of nothing but a result.
+  void ExpectResult(ModalKind kind, INT_PTR result);
   void AnswerMessageBox(int button);
   void AnswerPopupMenu(UINT command);
   void AnswerDialog(INT_PTR result);  // ends the dialog as EndDialog(result) would

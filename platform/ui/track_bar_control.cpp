@@ -10,6 +10,11 @@
 namespace lumen::ui::detail {
 namespace {
 
+// A track bar reports its moves in the scroll bars' codes.
+static_assert(TB_LINEUP == SB_LINEUP && TB_LINEDOWN == SB_LINEDOWN && TB_PAGEUP == SB_PAGEUP &&
+              TB_PAGEDOWN == SB_PAGEDOWN && TB_THUMBTRACK == SB_THUMBTRACK && TB_TOP == SB_TOP &&
+              TB_BOTTOM == SB_BOTTOM);
+
 class TrackBarControl : public Control {
  public:
   TrackBarControl(Window* w, QWidget* parent) : hwnd_(w->hwnd), vertical_(w->style & TBS_VERT) {
@@ -26,16 +31,7 @@ class TrackBarControl : public Control {
     HWND hwnd = hwnd_;
     QObject::connect(slider_, &QAbstractSlider::actionTriggered, slider_, [this, hwnd](int action) {
       UINT code;
-      switch (action) {
-        case QAbstractSlider::SliderSingleStepAdd: code = TB_LINEDOWN; break;
-        case QAbstractSlider::SliderSingleStepSub: code = TB_LINEUP; break;
-        case QAbstractSlider::SliderPageStepAdd: code = TB_PAGEDOWN; break;
-        case QAbstractSlider::SliderPageStepSub: code = TB_PAGEUP; break;
-        case QAbstractSlider::SliderToMinimum: code = TB_TOP; break;
-        case QAbstractSlider::SliderToMaximum: code = TB_BOTTOM; break;
-        case QAbstractSlider::SliderMove: code = TB_THUMBTRACK; break;
-        default: return;
-      }
+      if (!ScrollCodeOfAction(action, &code)) return;
       // The position is the new one when the owner hears of it.
       { QSignalBlocker block(slider_); slider_->setValue(slider_->sliderPosition()); }
       Scroll(hwnd, code, code == TB_THUMBTRACK ? slider_->value() : 0);

@@ -166,10 +166,17 @@ void ForgetWindowInput(Window* w);  // a window going away drops capture, focus 
 void KillWindowTimers(HWND hwnd);
 void RemovePostedMessages(HWND hwnd);
 
+// Top-level windows are held to the screen's maximum track size, so that no window asks the toolkit
+// for more backing store than a screen can show.
+void LimitToMaxTrackSize(int* width, int* height);
+
 // Scroll bars: the state of a window's bar (SB_HORZ, SB_VERT) or of a scroll-bar control (SB_CTL),
 // and the Qt bar that shows it, which reports the user's actions as WM_HSCROLL/WM_VSCROLL.
 ScrollBarState* ScrollState(HWND hwnd, int which);
 void ConnectScrollBar(QScrollBar* bar, HWND hwnd, int which);
+// The SB_ code of a slider's action (a track bar's TB_ codes are the same numbers); false for an
+// action that has none.
+bool ScrollCodeOfAction(int action, UINT* code);
 void SyncScrollBar(ScrollBarState& state);
 
 // Built-in control classes: makes the Qt widget and the behaviour of `w` (its class is not generic).

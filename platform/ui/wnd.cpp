@@ -1,4 +1,4 @@
-// CWnd: handle maps, subclassing, message cracking and command routing; CDC and CMenu wrappers.
+// CWnd: handle maps, subclassing, message cracking and command routing.
 #include "ui/wnd.h"
 
 #include <cstdio>
@@ -268,18 +268,26 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     return FALSE;
   }
   if (message == WM_NCDESTROY) {
-    // The last message: the object lets go of the window and may delete itself.
-    *pResult = DefWindowProc(message, wParam, lParam);
-    if (m_hWnd) {
-      if (super_) ::SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(super_));
-      super_ = nullptr;
-      if (AfxGetMainWnd() == this) AfxSetMainWnd(nullptr);
-      Detach();
-    }
-    PostNcDestroy();
+    OnLastMessage(wParam, lParam, pResult);
     return TRUE;
   }
   if (DispatchMapMessage(message, wParam, lParam, pResult)) return TRUE;
+  return CrackMessage(message, wParam, lParam, pResult);
+}
+
+void CWnd::OnLastMessage(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  // The object lets go of the window and may delete itself.
+  *pResult = DefWindowProc(WM_NCDESTROY, wParam, lParam);
+  if (m_hWnd) {
+    if (super_) ::SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(super_));
+    super_ = nullptr;
+    if (AfxGetMainWnd() == this) AfxSetMainWnd(nullptr);
+    Detach();
+  }
+  PostNcDestroy();
+}
+
+BOOL CWnd::CrackMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   LRESULT r = 0;
   switch (message) {
     case WM_CREATE: r = OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam)); break;
@@ -485,22 +493,25 @@ void CWnd::SendMessageToDescendants(HWND hwnd, UINT message, WPARAM wParam, LPAR
   }
 }
 
-BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags) {
-  DWORD style = GetStyle();
+namespace {
+// A window's style or extended style (`index`) with bits taken off and put on; FALSE when it stays
+// as it was. `flags` other than 0 are SetWindowPos flags that make the frame follow.
+BOOL ChangeStyleBits(HWND hwnd, int index, DWORD remove, DWORD add, UINT flags) {
+  DWORD style = static_cast<DWORD>(::GetWindowLongA(hwnd, index));
   DWORD now = (style & ~remove) | add;
   if (now == style) return FALSE;
-  ::SetWindowLongA(m_hWnd, GWL_STYLE, static_cast<LONG>(now));
-  if (flags) ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
+  ::SetWindowLongA(hwnd, index, static_cast<LONG>(now));
+  if (flags) ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
   return TRUE;
+}
+}  // namespace
+
+BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags) {
+  return ChangeStyleBits(m_hWnd, GWL_STYLE, remove, add, flags);
 }
 
 BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags) {
-  DWORD style = GetExStyle();
-  DWORD now = (style & ~remove) | add;
-  if (now == style) return FALSE;
-  ::SetWindowLongA(m_hWnd, GWL_EXSTYLE, static_cast<LONG>(now));
-  if (flags) ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
-  return TRUE;
+  return ChangeStyleBits(m_hWnd, GWL_EXSTYLE, remove, add, flags);
 }
 
 CDC* CWnd::GetDC() {
@@ -574,208 +585,4 @@ LPCSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, H
     ::RegisterClassA(&wc);
   }
   return it->second.c_str();
-}
-
-// --- CDC ---
-
-namespace {
-std::unordered_map<HDC, std::unique_ptr<CDC>>& TemporaryDCs() {
-  static auto* map = new std::unordered_map<HDC, std::unique_ptr<CDC>>;
-  return *map;
-}
-}  // namespace
-
-CDC::~CDC() {
-  if (m_hDC && owned_) ::DeleteDC(m_hDC);
-}
-
-CDC* CDC::FromHandle(HDC dc) {
-  if (!dc) return nullptr;
-  auto& map = TemporaryDCs();
-  if (map.size() > 32) std::erase_if(map, [](const auto& e) { return ::GetObjectType(e.first) == 0; });
-  auto it = map.find(dc);
-  if (it != map.end()) return it->second.get();
-  auto w = std::make_unique<CDC>();
-  w->m_hDC = dc;
-  CDC* raw = w.get();
-  map.emplace(dc, std::move(w));
-  return raw;
-}
-
-BOOL CDC::Attach(HDC dc) {
-  if (!dc || m_hDC) return FALSE;
-  m_hDC = dc;
-  owned_ = false;
-  return TRUE;
-}
-
-HDC CDC::Detach() {
-  HDC dc = m_hDC;
-  m_hDC = nullptr;
-  owned_ = false;
-  return dc;
-}
-
-BOOL CDC::CreateCompatibleDC(CDC* reference) {
-  if (m_hDC) return FALSE;
-  m_hDC = ::CreateCompatibleDC(reference ? reference->m_hDC : nullptr);
-  owned_ = m_hDC != nullptr;
-  return m_hDC ? TRUE : FALSE;
-}
-
-BOOL CDC::DeleteDC() {
-  if (!m_hDC) return FALSE;
-  BOOL ok = ::DeleteDC(m_hDC);
-  m_hDC = nullptr;
-  owned_ = false;
-  return ok;
-}
-
-CPoint CDC::SetViewportOrg(int x, int y) {
-  POINT old{};
-  ::SetViewportOrgEx(m_hDC, x, y, &old);
-  return old;
-}
-CPoint CDC::GetViewportOrg() const {
-  POINT p{};
-  ::GetViewportOrgEx(m_hDC, &p);
-  return p;
-}
-CPoint CDC::OffsetViewportOrg(int dx, int dy) {
-  POINT old{};
-  ::OffsetViewportOrgEx(m_hDC, dx, dy, &old);
-  return old;
-}
-CPoint CDC::SetWindowOrg(int x, int y) {
-  POINT old{};
-  ::SetWindowOrgEx(m_hDC, x, y, &old);
-  return old;
-}
-CPoint CDC::GetWindowOrg() const {
-  POINT p{};
-  ::GetWindowOrgEx(m_hDC, &p);
-  return p;
-}
-CSize CDC::SetViewportExt(int cx, int cy) {
-  SIZE old{};
-  ::SetViewportExtEx(m_hDC, cx, cy, &old);
-  return old;
-}
-CSize CDC::SetWindowExt(int cx, int cy) {
-  SIZE old{};
-  ::SetWindowExtEx(m_hDC, cx, cy, &old);
-  return old;
-}
-CPoint CDC::MoveTo(int x, int y) {
-  POINT old{};
-  ::MoveToEx(m_hDC, x, y, &old);
-  return old;
-}
-
-void CDC::FillSolidRect(const RECT* r, COLORREF color) {
-  HBRUSH brush = ::CreateSolidBrush(color);
-  ::FillRect(m_hDC, r, brush);
-  ::DeleteObject(brush);
-  ::SetBkColor(m_hDC, color);
-}
-
-void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF color) {
-  RECT r{x, y, x + cx, y + cy};
-  FillSolidRect(&r, color);
-}
-
-void CDC::Draw3dRect(const RECT* r, COLORREF topLeft, COLORREF bottomRight) {
-  int x = r->left, y = r->top, cx = r->right - r->left, cy = r->bottom - r->top;
-  FillSolidRect(x, y, cx - 1, 1, topLeft);
-  FillSolidRect(x, y, 1, cy - 1, topLeft);
-  FillSolidRect(x + cx, y, -1, cy, bottomRight);
-  FillSolidRect(x, y + cy, cx, -1, bottomRight);
-}
-
-CPaintDC::CPaintDC(CWnd* wnd) : m_hWnd(wnd ? wnd->m_hWnd : nullptr) {
-  Attach(::BeginPaint(m_hWnd, &m_ps));
-}
-
-CPaintDC::~CPaintDC() {
-  Detach();
-  ::EndPaint(m_hWnd, &m_ps);
-}
-
-CClientDC::CClientDC(CWnd* wnd) : m_hWnd(wnd ? wnd->m_hWnd : nullptr) { Attach(::GetDC(m_hWnd)); }
-
-CClientDC::~CClientDC() {
-  HDC dc = Detach();
-  if (dc) ::ReleaseDC(m_hWnd, dc);
-}
-
-// --- CMenu ---
-
-struct MenuWrappers {
-  static std::unordered_map<HMENU, std::unique_ptr<CMenu>>& Map() {
-    static auto* map = new std::unordered_map<HMENU, std::unique_ptr<CMenu>>;
-    return *map;
-  }
-};
-
-CMenu::~CMenu() {
-  if (m_hMenu) ::DestroyMenu(m_hMenu);
-}
-
-CMenu* CMenu::FromHandle(HMENU menu) {
-  if (!menu || !::IsMenu(menu)) return nullptr;
-  auto& map = MenuWrappers::Map();
-  if (map.size() > 64) {
-    for (auto it = map.begin(); it != map.end();) {
-      if (!::IsMenu(it->first)) {
-        it->second->m_hMenu = nullptr;
-        it = map.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
-  auto it = map.find(menu);
-  if (it != map.end()) return it->second.get();
-  auto w = std::make_unique<CMenu>();
-  w->m_hMenu = menu;
-  CMenu* raw = w.get();
-  map.emplace(menu, std::move(w));
-  return raw;
-}
-
-BOOL CMenu::Attach(HMENU menu) {
-  if (!menu || m_hMenu) return FALSE;
-  m_hMenu = menu;
-  return TRUE;
-}
-
-HMENU CMenu::Detach() {
-  HMENU m = m_hMenu;
-  m_hMenu = nullptr;
-  return m;
-}
-
-BOOL CMenu::CreateMenu() { return Attach(::CreateMenu()); }
-BOOL CMenu::CreatePopupMenu() { return Attach(::CreatePopupMenu()); }
-BOOL CMenu::LoadMenu(UINT id) { return Attach(::LoadMenuA(AfxGetResourceHandle(), MAKEINTRESOURCE(id))); }
-
-BOOL CMenu::DestroyMenu() {
-  if (!m_hMenu) return FALSE;
-  BOOL ok = ::DestroyMenu(m_hMenu);
-  m_hMenu = nullptr;
-  return ok;
-}
-
-CMenu* CMenu::GetSubMenu(int position) const { return FromHandle(::GetSubMenu(m_hMenu, position)); }
-
-int CMenu::GetMenuString(UINT id, std::string& text, UINT flags) const {
-  int n = ::GetMenuStringA(m_hMenu, id, nullptr, 0, flags);
-  text.assign(static_cast<size_t>(n) + 1, '\0');
-  int got = ::GetMenuStringA(m_hMenu, id, text.data(), n + 1, flags);
-  text.resize(static_cast<size_t>(std::max(got, 0)));
-  return got;
-}
-
-BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const RECT* rect) {
-  return ::TrackPopupMenu(m_hMenu, flags, x, y, 0, owner ? owner->m_hWnd : nullptr, rect);
 }

@@ -359,6 +359,10 @@ class CWnd : public CCmdTarget {
  private:
   friend LRESULT AfxWndProc(HWND, UINT, WPARAM, LPARAM);
   friend struct WndHandleMap;
+  // WM_NCDESTROY: the object lets go of its window.
+  void OnLastMessage(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+  // The standard messages handed to the handlers above, their parameters taken apart.
+  BOOL CrackMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
   HWND owner_ = nullptr;
 };
 

@@ -168,31 +168,21 @@ void WndWidget::Mouse(QMouseEvent* e, UINT message) {
   if (Window* t = Find(hwnd)) DeliverInput(t, message, MouseKeyFlags(), PointParam(pt.x, pt.y));
 }
 
-void WndWidget::mousePressEvent(QMouseEvent* e) {
+void WndWidget::MouseButton(QMouseEvent* e, UINT left, UINT right, UINT middle) {
   switch (e->button()) {
-    case Qt::LeftButton: Mouse(e, WM_LBUTTONDOWN); break;
-    case Qt::RightButton: Mouse(e, WM_RBUTTONDOWN); break;
-    case Qt::MiddleButton: Mouse(e, WM_MBUTTONDOWN); break;
+    case Qt::LeftButton: Mouse(e, left); break;
+    case Qt::RightButton: Mouse(e, right); break;
+    case Qt::MiddleButton: Mouse(e, middle); break;
     default: e->ignore(); break;
   }
 }
 
-void WndWidget::mouseReleaseEvent(QMouseEvent* e) {
-  switch (e->button()) {
-    case Qt::LeftButton: Mouse(e, WM_LBUTTONUP); break;
-    case Qt::RightButton: Mouse(e, WM_RBUTTONUP); break;
-    case Qt::MiddleButton: Mouse(e, WM_MBUTTONUP); break;
-    default: e->ignore(); break;
-  }
-}
+void WndWidget::mousePressEvent(QMouseEvent* e) { MouseButton(e, WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN); }
+
+void WndWidget::mouseReleaseEvent(QMouseEvent* e) { MouseButton(e, WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP); }
 
 void WndWidget::mouseDoubleClickEvent(QMouseEvent* e) {
-  switch (e->button()) {
-    case Qt::LeftButton: Mouse(e, WM_LBUTTONDBLCLK); break;
-    case Qt::RightButton: Mouse(e, WM_RBUTTONDBLCLK); break;
-    case Qt::MiddleButton: Mouse(e, WM_MBUTTONDBLCLK); break;
-    default: e->ignore(); break;
-  }
+  MouseButton(e, WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK);
 }
 
 void WndWidget::mouseMoveEvent(QMouseEvent* e) { Mouse(e, WM_MOUSEMOVE); }

@@ -33,6 +33,8 @@ class WndWidget : public QWidget {
 
  private:
   void Mouse(QMouseEvent* e, UINT message);
+  // A button event as the message of its button; the event is ignored for other buttons.
+  void MouseButton(QMouseEvent* e, UINT left, UINT right, UINT middle);
   bool DialogKey(QKeyEvent* e);
   HWND hwnd_;
 };

@@ -132,54 +132,57 @@ class JsonReader {
     }
     return false;
   }
+  // Past the opening bracket of an object or array; true when `close` follows at once.
+  bool OpensEmpty(char close) {
+    ++pos_;
+    Space();
+    if (pos_ >= text_.size() || text_[pos_] != close) return false;
+    ++pos_;
+    return true;
+  }
+  // After a member or an item: true with `more` set at a ",", true without it at `close`.
+  bool AfterEntry(char close, bool* more) {
+    Space();
+    if (pos_ >= text_.size()) return false;
+    *more = text_[pos_] == ',';
+    if (*more) {
+      ++pos_;
+      return true;
+    }
+    return text_[pos_++] == close;
+  }
+  bool Members(Json* out, int depth) {
+    if (OpensEmpty('}')) return true;
+    for (bool more = true; more;) {
+      Space();
+      std::string name;
+      if (!String(&name)) return false;
+      Space();
+      if (pos_ >= text_.size() || text_[pos_++] != ':') return false;
+      if (!Value(&out->fields[name], depth + 1) || !AfterEntry('}', &more)) return false;
+    }
+    return true;
+  }
+  bool Items(Json* out, int depth) {
+    if (OpensEmpty(']')) return true;
+    for (bool more = true; more;) {
+      out->items.emplace_back();
+      if (!Value(&out->items.back(), depth + 1) || !AfterEntry(']', &more)) return false;
+    }
+    return true;
+  }
   bool Value(Json* out, int depth) {
     if (depth > 32) return false;
     Space();
     if (pos_ >= text_.size()) return false;
     char c = text_[pos_];
     if (c == '{') {
-      ++pos_;
       out->kind = Json::kObject;
-      Space();
-      if (pos_ < text_.size() && text_[pos_] == '}') {
-        ++pos_;
-        return true;
-      }
-      for (;;) {
-        Space();
-        std::string name;
-        if (!String(&name)) return false;
-        Space();
-        if (pos_ >= text_.size() || text_[pos_++] != ':') return false;
-        if (!Value(&out->fields[name], depth + 1)) return false;
-        Space();
-        if (pos_ >= text_.size()) return false;
-        if (text_[pos_] == ',') {
-          ++pos_;
-          continue;
-        }
-        return text_[pos_++] == '}';
-      }
+      return Members(out, depth);
     }
     if (c == '[') {
-      ++pos_;
       out->kind = Json::kArray;
-      Space();
-      if (pos_ < text_.size() && text_[pos_] == ']') {
-        ++pos_;
-        return true;
-      }
-      for (;;) {
-        out->items.emplace_back();
-        if (!Value(&out->items.back(), depth + 1)) return false;
-        Space();
-        if (pos_ >= text_.size()) return false;
-        if (text_[pos_] == ',') {
-          ++pos_;
-          continue;
-        }
-        return text_[pos_++] == ']';
-      }
+      return Items(out, depth);
     }
     if (c == '"') {
       out->kind = Json::kString;
@@ -262,6 +265,27 @@ bool LoopbackServer::TlsAvailable() {
 #endif
 }
 
+namespace {
+
+// What the server writes first, up to its first line break, waiting at most `wait` for it.
+std::string FirstLineOf(int fd, std::chrono::seconds wait) {
+  std::string line;
+  auto deadline = std::chrono::steady_clock::now() + wait;
+  while (line.find('\n') == std::string::npos) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) break;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+    char buffer[128];
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    line.append(buffer, static_cast<size_t>(n));
+  }
+  return line;
+}
+
+}  // namespace
+
 LoopbackServer::~LoopbackServer() { Stop(); }
 
 bool LoopbackServer::Start(const std::string& script) { return Start(script, Options()); }
@@ -269,40 +293,64 @@ bool LoopbackServer::Start(const std::string& script) { return Start(script, Opt
 bool LoopbackServer::Start(const std::string& script, const Options& options) {
   Stop();
   error_.clear();
+  if (!MakeFolder(script)) return false;
+  const std::string program = options.program.empty() ? std::string(LUMEN_LOOPBACK_SERVER) : options.program;
+  std::vector<std::string> arguments = {LUMEN_PYTHON3, "-u", program, "--script", folder_ + "/script.json",
+                                        "--log", folder_ + "/requests.jsonl"};
+  tls_ = options.tls;
+  if (tls_) {
+    if (!MakeCertificate()) return false;
+    arguments.insert(arguments.end(), {"--tls-cert", folder_ + "/cert.pem", "--tls-key", folder_ + "/key.pem"});
+  }
+  int output = -1;
+  if (!Spawn(arguments, &output)) return false;
+  const std::string line = FirstLineOf(output, std::chrono::seconds(20));
+  close(output);
+  if (line.rfind("PORT ", 0) == 0) port_ = std::atoi(line.c_str() + 5);
+  if (port_ <= 0) {
+    std::ifstream err(folder_ + "/server.err");
+    std::stringstream text;
+    text << err.rdbuf();
+    error_ = "the loopback server did not start: " + text.str();
+    Stop();
+    return false;
+  }
+  return true;
+}
+
+bool LoopbackServer::MakeFolder(const std::string& script) {
   std::string pattern = TempRoot() + "/loopback-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
     error_ = "cannot make a folder under " + TempRoot();
     return false;
   }
   folder_ = pattern;
-  {
-    std::ofstream out(folder_ + "/script.json", std::ios::binary);
-    out << script;
-    if (!out) {
-      error_ = "cannot write the script";
-      return false;
-    }
-  }
-  const std::string program = options.program.empty() ? std::string(LUMEN_LOOPBACK_SERVER) : options.program;
-  std::vector<std::string> arguments = {LUMEN_PYTHON3, "-u", program, "--script", folder_ + "/script.json",
-                                        "--log", folder_ + "/requests.jsonl"};
-  tls_ = options.tls;
-  if (tls_) {
-#ifdef LUMEN_OPENSSL
-    int status = RunQuietly({LUMEN_OPENSSL, "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                             "-nodes", "-keyout", folder_ + "/key.pem", "-out", folder_ + "/cert.pem", "-days", "2",
-                             "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
-    if (status != 0) {
-      error_ = "openssl could not make a certificate";
-      return false;
-    }
-#else
-    error_ = "no openssl program for a TLS server";
+  std::ofstream out(folder_ + "/script.json", std::ios::binary);
+  out << script;
+  if (!out) {
+    error_ = "cannot write the script";
     return false;
-#endif
-    arguments.insert(arguments.end(), {"--tls-cert", folder_ + "/cert.pem", "--tls-key", folder_ + "/key.pem"});
   }
+  return true;
+}
 
+bool LoopbackServer::MakeCertificate() {
+#ifdef LUMEN_OPENSSL
+  int status = RunQuietly({LUMEN_OPENSSL, "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                           "-nodes", "-keyout", folder_ + "/key.pem", "-out", folder_ + "/cert.pem", "-days", "2",
+                           "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+  if (status != 0) {
+    error_ = "openssl could not make a certificate";
+    return false;
+  }
+  return true;
+#else
+  error_ = "no openssl program for a TLS server";
+  return false;
+#endif
+}
+
+bool LoopbackServer::Spawn(const std::vector<std::string>& arguments, int* output) {
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
     error_ = "no pipe";
@@ -325,29 +373,7 @@ bool LoopbackServer::Start(const std::string& script, const Options& options) {
     return false;
   }
   pid_ = pid;
-
-  std::string line;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (line.find('\n') == std::string::npos) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-    if (left <= 0) break;
-    pollfd p{pipe_fds[0], POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-    char buffer[128];
-    ssize_t n = read(pipe_fds[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    line.append(buffer, static_cast<size_t>(n));
-  }
-  close(pipe_fds[0]);
-  if (line.rfind("PORT ", 0) == 0) port_ = std::atoi(line.c_str() + 5);
-  if (port_ <= 0) {
-    std::ifstream err(folder_ + "/server.err");
-    std::stringstream text;
-    text << err.rdbuf();
-    error_ = "the loopback server did not start: " + text.str();
-    Stop();
-    return false;
-  }
+  *output = pipe_fds[0];
   return true;
 }
 

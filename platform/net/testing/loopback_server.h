@@ -58,6 +58,11 @@ class LoopbackServer {
   static bool TlsAvailable();
 
  private:
+  // The steps of Start: the server's folder with its script, its certificate, and the server
+  // itself with the read end of its output.
+  bool MakeFolder(const std::string& script);
+  bool MakeCertificate();
+  bool Spawn(const std::vector<std::string>& arguments, int* output);
   std::string folder_;
   std::string error_;
   int pid_ = -1;
