@@ -223,7 +223,7 @@ DgnElement* DgnFile::NewElement(const uint8_t* record, uint32_t available, bool 
   DgnElement* element = type == kTypeDgnStoreHeader ? dgn_new_store_header(this, record, static_cast<uint32_t>(length))
                                                     : ConstructFor(this, key, le::U32(record + 16));
   element = Finish(this, element, reader, false, out, &elements_read_);
-  type_index_.NoteRead(element, edits);
+  type_index_.NoteAppended(element, edits);
   return element;
 }
 
@@ -237,7 +237,7 @@ DgnElement* DgnFile::NewElementV7(const uint8_t* record, uint32_t available, Dgn
   DgnRecordReader reader(record, static_cast<uint32_t>(length));
   const uint64_t edits = ElementListEdits();
   DgnElement* element = Finish(this, ConstructForV7(this, key, level), reader, true, out, &elements_read_);
-  type_index_.NoteRead(element, edits);
+  type_index_.NoteAppended(element, edits);
   return element;
 }
 

@@ -118,6 +118,7 @@ DgnTableHeader* DgnFile::GetTableHeader(uint32_t kind) {
     });
   }
   if (!header) {
+    const uint64_t edits = ElementListEdits();
     switch (kind) {
       case kTableLevels: header = dgn_new_level_table_header(this); break;
       case kTableFonts: header = dgn_new_font_table_header(this); break;
@@ -125,6 +126,7 @@ DgnTableHeader* DgnFile::GetTableHeader(uint32_t kind) {
       case kTableLineStyles: header = dgn_new_line_style_table_header(this); break;
       default: return nullptr;
     }
+    type_index_.NoteAppended(header, edits);
   }
   if (header) table_headers_[kind] = header;
   return header;

@@ -14,7 +14,7 @@ void DgnTypeIndex::Reset() {
   edits_ = ElementListEdits();
 }
 
-void DgnTypeIndex::NoteRead(DgnElement* element, uint64_t edits_before) {
+void DgnTypeIndex::NoteAppended(DgnElement* element, uint64_t edits_before) {
   if (edits_ != edits_before) return;  // already stale
   // Building an element links it to the end of the list: one edit. Anything else leaves it stale.
   const uint64_t expected = edits_before + (element ? 1 : 0);
