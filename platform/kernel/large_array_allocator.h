@@ -3,8 +3,7 @@
 // for transparent huge pages. Touching a large model's memory for the first time then costs one page
 // fault per 2 MiB instead of one per 4 KiB; on virtual machines those faults otherwise take longer
 // than reading the file. Smaller blocks come from the heap as usual, where the rounding would cost
-// more than the faults. The blocks themselves serve other owners of many megabytes too (an arena of
-// small objects): AllocateHugePageBlock and FreeHugePageBlock.
+// more than the faults.
 #pragma once
 
 #include <sys/mman.h>
@@ -16,26 +15,11 @@
 
 namespace lumen {
 
-inline constexpr size_t kHugePageBytes = size_t{2} << 20;
-
-// `bytes` rounded up to whole 2 MiB pages, aligned to them and offered for transparent huge pages;
-// null when memory runs out or the rounding would overflow. *rounded receives the size given.
-inline void* AllocateHugePageBlock(size_t bytes, size_t* rounded = nullptr) noexcept {
-  if (bytes > std::numeric_limits<size_t>::max() - kHugePageBytes) return nullptr;
-  const size_t size = (bytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
-  void* memory = std::aligned_alloc(kHugePageBytes, size);
-  if (!memory) return nullptr;
-  madvise(memory, size, MADV_HUGEPAGE);  // a hint: without huge pages the memory works as it is
-  if (rounded) *rounded = size;
-  return memory;
-}
-inline void FreeHugePageBlock(void* block) noexcept { std::free(block); }
-
 template <class T>
 class LargeArrayAllocator {
  public:
   using value_type = T;
-  static constexpr size_t kHugePage = kHugePageBytes;
+  static constexpr size_t kHugePage = size_t{2} << 20;
   static constexpr size_t kLarge = size_t{16} << 20;
 
   LargeArrayAllocator() = default;
@@ -46,15 +30,17 @@ class LargeArrayAllocator {
     if (n > std::numeric_limits<size_t>::max() / sizeof(T) - kHugePage) throw std::bad_array_new_length();
     const size_t bytes = n * sizeof(T);
     if (bytes < kLarge) return static_cast<T*>(::operator new(bytes));
-    void* memory = AllocateHugePageBlock(bytes);
+    const size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    void* memory = std::aligned_alloc(kHugePage, rounded);
     if (!memory) throw std::bad_alloc();
+    madvise(memory, rounded, MADV_HUGEPAGE);  // a hint: without huge pages the memory works as it is
     return static_cast<T*>(memory);
   }
   void deallocate(T* p, size_t n) noexcept {
     if (n * sizeof(T) < kLarge)
       ::operator delete(p);
     else
-      FreeHugePageBlock(p);
+      std::free(p);
   }
 
   template <class U>

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <new>
 
-#include "kernel/large_array_allocator.h"
 
 namespace dgn {
 namespace {
@@ -18,7 +17,7 @@ DgnElementArena** TagOf(void* object) {
 DgnElementArena* DgnElementArena::Create() noexcept { return new (std::nothrow) DgnElementArena(); }
 
 DgnElementArena::~DgnElementArena() {
-  for (void* block : blocks_) lumen::FreeHugePageBlock(block);
+  for (void* block : blocks_) std::free(block);
 }
 
 void DgnElementArena::RemoveUser() noexcept {
@@ -28,17 +27,18 @@ void DgnElementArena::RemoveUser() noexcept {
 void* DgnElementArena::Allocate(size_t bytes) noexcept {
   bytes = (bytes + kTagBytes - 1) & ~(kTagBytes - 1);
   if (static_cast<size_t>(end_ - cursor_) < bytes) {
-    size_t size = 0;
-    void* block = lumen::AllocateHugePageBlock(lumen::kHugePageBytes, &size);
+    // Plain heap blocks: offered for huge pages they cost more here, in the kernel's zeroing of
+    // whole 2 MiB pages, than the small pages' faults they save.
+    void* block = std::malloc(kBlockBytes);
     if (!block) return nullptr;
     try {
       blocks_.push_back(block);
     } catch (const std::bad_alloc&) {
-      lumen::FreeHugePageBlock(block);
+      std::free(block);
       return nullptr;
     }
     cursor_ = static_cast<unsigned char*>(block);
-    end_ = cursor_ + size;
+    end_ = cursor_ + kBlockBytes;
   }
   void* room = cursor_;
   cursor_ += bytes;

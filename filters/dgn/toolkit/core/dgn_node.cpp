@@ -83,6 +83,20 @@ void DgnNode::LinkAfterNode(DgnNode* node) {
   if (node) InsertRunAfter(node);
 }
 
+void DgnNode::MoveAfterNode(DgnNode* node) {
+  if (element_ || end_marker_ || !node) return LinkAfterNode(node);
+  DgnLibraryLock lock;
+  if (previous_) previous_->next_ = next_;
+  if (next_) next_->previous_ = previous_;
+  owner_ = node->owner_;
+  DgnNode* after = node->next_;
+  node->next_ = this;
+  previous_ = node;
+  next_ = after;
+  if (after) after->previous_ = this;
+  created_generation_ = CurrentGeneration();
+}
+
 void DgnNode::DestroyChildren() {
   // A child run is threaded through the library's one list: taking it out touches the neighbours.
   DgnLibraryLock lock;

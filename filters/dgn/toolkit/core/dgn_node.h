@@ -31,6 +31,9 @@ class DgnNode {
   virtual void LinkAfter(DgnNode* node);
   virtual void LinkBefore(DgnNode* node);
   virtual void LinkAfterNode(DgnNode* node);
+  // LinkAfterNode in one step for a plain node without children (an iterator's place marker, moved
+  // on every element it passes).
+  void MoveAfterNode(DgnNode* node);
   virtual void DestroyChildren();
   virtual bool EnsureChildList();
   virtual bool AddChild(DgnNode* node);
