@@ -27,8 +27,8 @@ void DgnElementArena::RemoveUser() noexcept {
 void* DgnElementArena::Allocate(size_t bytes) noexcept {
   bytes = (bytes + kTagBytes - 1) & ~(kTagBytes - 1);
   if (static_cast<size_t>(end_ - cursor_) < bytes) {
-    // Plain heap blocks: offered for huge pages they cost more here, in the kernel's zeroing of
-    // whole 2 MiB pages, than the small pages' faults they save.
+    // Small heap blocks: offered for huge pages, blocks cost more in the kernel's zeroing of whole
+    // 2 MiB pages than the small pages' faults they save, and a small file takes little.
     void* block = std::malloc(kBlockBytes);
     if (!block) return nullptr;
     try {

@@ -1,6 +1,6 @@
 // DgnElementArena: the memory of the elements a file reads. A file of a million elements would
 // otherwise make a million heap allocations while it loads and free each again when it closes; the
-// arena hands out element memory from blocks of 2 MiB and lets the blocks go
+// arena hands out element memory from blocks of 64 KiB and lets the blocks go
 // when its last user leaves. Its users are the file and every element living in it, so the blocks go
 // only when all of them have, in whatever order; an element destroyed alone (an edit, a refused
 // record) leaves its room unused until then.
@@ -19,7 +19,7 @@ class DgnElementArena {
  public:
   // The room in front of every element: the tag, keeping the element's 16-byte alignment.
   static constexpr size_t kTagBytes = 16;
-  static constexpr size_t kBlockBytes = size_t{2} << 20;
+  static constexpr size_t kBlockBytes = size_t{64} << 10;
   // Objects larger than this come from the heap: a block would waste too much of its tail on them.
   static constexpr size_t kLargestObject = 4096;
 
