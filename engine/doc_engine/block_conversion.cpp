@@ -132,7 +132,7 @@ class VectorWriter {
   }
   void Flush() {
     if (chunk_.empty()) return;
-    block_->AddData(std::move(chunk_));
+    block_->AddDrawingData(std::move(chunk_));  // no search texts: this writer has no record for them
     chunk_ = ContentChunk();
   }
   CVectorBlock* block_;
