@@ -224,6 +224,7 @@ DgnElement* DgnFile::NewElement(const uint8_t* record, uint32_t available, bool 
                                                     : ConstructFor(this, key, le::U32(record + 16));
   element = Finish(this, element, reader, false, out, &elements_read_);
   type_index_.NoteAppended(element, edits);
+  if (element && element->GetChildCount() != 0) components_announced_ = true;
   return element;
 }
 
@@ -238,6 +239,7 @@ DgnElement* DgnFile::NewElementV7(const uint8_t* record, uint32_t available, Dgn
   const uint64_t edits = ElementListEdits();
   DgnElement* element = Finish(this, ConstructForV7(this, key, level), reader, true, out, &elements_read_);
   type_index_.NoteAppended(element, edits);
+  if (element && element->GetChildCount() != 0) components_announced_ = true;
   return element;
 }
 

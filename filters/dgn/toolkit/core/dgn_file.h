@@ -200,6 +200,8 @@ class DgnFile : public DgnElement {
 
 
   DgnIdIndex id_index_;
+  // Whether a record read announced components: without one the grouping pass has nothing to do.
+  bool components_announced_ = false;
   // Views and table headers in list order, for the look-ups above.
   mutable DgnTypeIndex type_index_;
   uint64_t next_element_id_ = 100;
