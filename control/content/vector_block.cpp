@@ -51,4 +51,9 @@ int CVectorBlock::AddData(ContentChunk chunk) {
   return 0;
 }
 
+int CVectorBlock::AddDrawingData(ContentChunk chunk) {
+  chunks_.push_back(std::move(chunk));
+  return 0;
+}
+
 }  // namespace lumen::control

@@ -50,6 +50,8 @@ class CVectorBlock : public CContentBlock {
   HRESULT ReadHeader(ContentRecordSource& source);
   // Appends one chunk of display-list records; the block owns it from then on. 0.
   int AddData(ContentChunk chunk);
+  // The same for a chunk its writer made without search texts: it is not read for one.
+  int AddDrawingData(ContentChunk chunk);
 
   const ContentChunkList& Chunks() const { return chunks_; }
 

@@ -125,12 +125,14 @@ class VectorWriter {
     if (!chunk_.empty() && chunk_.size() + bytes > kChunkBytes) Flush();
     wrote_ = true;
     const size_t at = chunk_.size();
+    // A chunk grown large gets its whole room at once: doubling it on would copy it again each time.
+    if (at + bytes > chunk_.capacity() && at >= kChunkBytes / 16) chunk_.reserve(kChunkBytes);
     chunk_.resize(at + bytes);
     return RecordCursor(chunk_.data() + at);
   }
   void Flush() {
     if (chunk_.empty()) return;
-    block_->AddData(std::move(chunk_));
+    block_->AddDrawingData(std::move(chunk_));  // no search texts: this writer has no record for them
     chunk_ = ContentChunk();
   }
   CVectorBlock* block_;

@@ -216,15 +216,25 @@ dgn::DgnElementIterator* KvFilterMicrostationV8::NewWalk(dgn::DgnFile* file, int
   return it;
 }
 
-dgn::DgnRangeBlock KvFilterMicrostationV8::CollectModelRange(dgn::DgnFile* file, int32_t model) const {
+// The range walk also meets, in the same order, everything the drawing's first part asks for: the
+// levels of the graphic elements and attachments, and the attachments themselves.
+dgn::DgnRangeBlock KvFilterMicrostationV8::SurveyModel(dgn::DgnFile* file, int32_t model) {
   dgn::DgnRangeBlock range{{0, 0, 0}, {0, 0, 0}, 0};
+  attachments_.clear();
+  lastLevel_ = -1;
   dgn::DgnRangeCollector* collector = dgn_new_range_collector();
   dgn::DgnElementIterator* it = collector ? NewWalk(file, model, false) : nullptr;
   if (it) {
     for (dgn::DgnNode* node = it->Next(); node; node = it->Next()) {
       if (node->GetNodeKind() != dgn::DgnNode::kElementNode) continue;
       auto* element = static_cast<dgn::DgnElement*>(node);
-      if (element->GetType() == kTypeReference || !element->IsHidden()) element->Draw(nullptr, collector);
+      const uint16_t type = element->GetType();
+      if (type == kTypeReference || !element->IsHidden()) element->Draw(nullptr, collector);
+      const bool attachment = type == kTypeReference || type == kTypeRasterReference;
+      if (!attachment && !element->IsGraphic()) continue;
+      lastLevel_ = element->GetLevel();
+      MarkLevel(static_cast<uint32_t>(lastLevel_));
+      if (attachment) attachments_.push_back(element);
     }
     range = *collector->GetRange();
   }
@@ -237,6 +247,10 @@ void KvFilterMicrostationV8::NoteLevel(uint32_t level, IKvBlock2D* block) {
   if (level == currentLevel_) return;
   currentLevel_ = level;
   block->SetLayer(static_cast<LONG>(level));
+  MarkLevel(level);
+}
+
+void KvFilterMicrostationV8::MarkLevel(uint32_t level) {
   if (level <= dgn::kMaxLevelNumber) {
     if (level >= levelSeen_.size()) levelSeen_.resize(level + 1);
     if (levelSeen_[level]) return;
@@ -253,20 +267,16 @@ void KvFilterMicrostationV8::FindViews(dgn::DgnFile* file, int32_t model) {
 
 void KvFilterMicrostationV8::DrawModel(dgn::DgnFile* file, int32_t model, IKvNode* node, IKvBlock2D* block,
                                        IKvBlockRefs* refs) {
-  // Reference attachments stand among the model's control elements. The walk notes the levels of
-  // the graphic elements, which are those the drawing walk meets, and of the attachments.
-  if (dgn::DgnElementIterator* all = NewWalk(file, model, false)) {
-    for (dgn::DgnNode* item = all->Next(); item; item = all->Next()) {
-      if (item->GetNodeKind() != dgn::DgnNode::kElementNode) continue;
-      auto* element = static_cast<dgn::DgnElement*>(item);
-      const uint16_t type = element->GetType();
-      if (type == kTypeReference || type == kTypeRasterReference || element->IsGraphic())
-        NoteLevel(element->GetLevel(), block);
-      if (type == kTypeReference) AttachReference(element, node, block, refs);
-      if (type == kTypeRasterReference) AttachRaster(element, node, refs);
-    }
-    delete all;
+  // Reference attachments stand among the model's control elements; the range walk found them (and
+  // the levels of the graphic elements) in the order a walk of every element meets them. Each is
+  // attached on its own level, and the block is left on the last level that walk met.
+  for (dgn::DgnElement* element : attachments_) {
+    NoteLevel(element->GetLevel(), block);
+    if (element->GetType() == kTypeReference) AttachReference(element, node, block, refs);
+    if (element->GetType() == kTypeRasterReference) AttachRaster(element, node, refs);
   }
+  attachments_.clear();
+  if (lastLevel_ >= 0) NoteLevel(static_cast<uint32_t>(lastLevel_), block);
   dgn::DgnElementIterator* it = NewWalk(file, model, true);
   if (!it) return;
   for (dgn::DgnNode* item = it->Next(); item; item = it->Next()) {
@@ -423,7 +433,10 @@ HRESULT KvFilterMicrostationV8::LoadModelNode(IKvNode* node, IDispatch* contents
   dgn_set_reference_path(settings_.Text(kReferenceFoldersSetting).c_str());
   dgn::dgn_set_reference_approval(&KvFilterMicrostationV8::ApproveReference, this);
   FindViews(load.file, model);
-  const dgn::DgnRangeBlock range = CollectModelRange(load.file, model);
+  levels_.clear();
+  levelSeen_.clear();
+  currentLevel_ = -1;
+  const dgn::DgnRangeBlock range = SurveyModel(load.file, model);
   scale_ = DgnDrawingScale(range);
   // Lines far beyond the drawing are cut off; a maximum at or below 0 sets no limit, as three times
   // it would lie inside the drawing.
@@ -438,9 +451,6 @@ HRESULT KvFilterMicrostationV8::LoadModelNode(IKvNode* node, IDispatch* contents
   ComPtr<IKvBlockRefs> refs;
   if (FAILED(CreateInstanceByProgID(kv::kBlockRefsProgId, CLSCTX_ALL, &refs)) || !refs) return E_FAIL;
   refs->AddBlock(child.get());
-  levels_.clear();
-  levelSeen_.clear();
-  currentLevel_ = -1;
   sink_ = load.sink.get();
   DrawModel(load.file, model, node, block.get(), refs.get());
   sink_ = nullptr;

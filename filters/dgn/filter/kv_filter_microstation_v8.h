@@ -78,8 +78,11 @@ class KvFilterMicrostationV8 final
   // Whether the file has a view 0, and the level mask of the model's view 0, for every walk.
   void FindViews(dgn::DgnFile* file, int32_t model);
   dgn::DgnElementIterator* NewWalk(dgn::DgnFile* file, int32_t model, bool graphics_only) const;
-  dgn::DgnRangeBlock CollectModelRange(dgn::DgnFile* file, int32_t model) const;
+  // The model's drawn range; it also marks the levels and keeps the attachments for DrawModel.
+  dgn::DgnRangeBlock SurveyModel(dgn::DgnFile* file, int32_t model);
+  // The block's layer follows the level (when it changed); MarkLevel only records the level met.
   void NoteLevel(uint32_t level, IKvBlock2D* block);
+  void MarkLevel(uint32_t level);
   void DrawModel(dgn::DgnFile* file, int32_t model, IKvNode* node, IKvBlock2D* block, IKvBlockRefs* refs);
   HRESULT PutLayers(IKvNode* node, dgn::DgnFile* file);
   HRESULT ListModels(dgn::DgnFile* file, int32_t active);
@@ -108,6 +111,9 @@ class KvFilterMicrostationV8 final
   std::set<uint32_t> levels_;
   std::vector<bool> levelSeen_;
   int64_t currentLevel_ = -1;
+  // The reference and raster attachments the range walk met, in order, and the last level it noted.
+  std::vector<dgn::DgnElement*> attachments_;
+  int64_t lastLevel_ = -1;
   struct {
     bool any = false;
     const dgn::DgnLevelMask* mask = nullptr;

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "core/dgn_byte_buffer.h"
+#include "core/dgn_element_arena.h"
 #include "core/dgn_file.h"
 #include "elements/dgn_attributes.h"
 #include "elements/dgn_table_entries.h"
@@ -28,9 +29,30 @@ void WriteLine(const DgnLineWriter& write, const char* format, ...) {
   write(line);
 }
 
+void* DgnElement::operator new(size_t bytes) {
+  void* object = DgnElementArena::NewObject(nullptr, bytes);
+  if (!object) throw std::bad_alloc();
+  return object;
+}
+
+void* DgnElement::operator new(size_t bytes, const std::nothrow_t&) noexcept {
+  return DgnElementArena::NewObject(nullptr, bytes);
+}
+
+void* DgnElement::operator new(size_t bytes, DgnElementArena* arena, const std::nothrow_t&) noexcept {
+  return DgnElementArena::NewObject(arena, bytes);
+}
+
+void DgnElement::operator delete(void* object) noexcept { DgnElementArena::DeleteObject(object); }
+void DgnElement::operator delete(void* object, const std::nothrow_t&) noexcept { DgnElementArena::DeleteObject(object); }
+void DgnElement::operator delete(void* object, DgnElementArena*, const std::nothrow_t&) noexcept {
+  DgnElementArena::DeleteObject(object);
+}
+
 DgnElement::DgnElement(DgnFile* file) : file_(file), attributes_(new (attribute_room_) DgnAttributeList(file)) {
   static_assert(sizeof(DgnAttributeList) <= kAttributeListBytes && alignof(DgnAttributeList) <= 8,
                 "the element's room for its linkage list is too small");
+  MarkAsElement();
   if (file) file->AddChild(this);
 }
 

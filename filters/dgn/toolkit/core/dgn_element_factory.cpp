@@ -2,6 +2,7 @@
 #include <iterator>
 #include <new>
 
+#include "core/dgn_element_arena.h"
 #include "core/dgn_file.h"
 #include "elements/dgn_application_elements.h"
 #include "elements/dgn_arc_elements.h"
@@ -35,6 +36,9 @@ namespace le = lumen::little_endian;
 
 namespace {
 
+// Elements read from a file live in its arena.
+DgnElementArena* ArenaOf(DgnFile* file) { return file ? file->GetArena() : nullptr; }
+
 // Keys 2 to 105 are 2D, 1000 + type 3D. Classes not built here are held by the generic element,
 // which keeps the record whole.
 constexpr DgnClassKey kClassKeys[] = {
@@ -66,53 +70,53 @@ constexpr DgnClassKey kClassKeys[] = {
 
 DgnElement* TableEntryFor(DgnFile* file, uint32_t kind) {
   switch (kind) {
-    case kTableLevels: return new (std::nothrow) DgnLevelEntry(file);
-    case kTableFonts: return new (std::nothrow) DgnFontEntry(file);
-    case kTableLineStyleNames: return new (std::nothrow) DgnLineStyleNameEntry(file);
-    case kTableLineStyles: return new (std::nothrow) DgnLineStyleDefEntry(file);
-    default: return new (std::nothrow) DgnTableEntry(file, kind);
+    case kTableLevels: return new (ArenaOf(file), std::nothrow) DgnLevelEntry(file);
+    case kTableFonts: return new (ArenaOf(file), std::nothrow) DgnFontEntry(file);
+    case kTableLineStyleNames: return new (ArenaOf(file), std::nothrow) DgnLineStyleNameEntry(file);
+    case kTableLineStyles: return new (ArenaOf(file), std::nothrow) DgnLineStyleDefEntry(file);
+    default: return new (ArenaOf(file), std::nothrow) DgnTableEntry(file, kind);
   }
 }
 
 DgnElement* TableHeaderFor(DgnFile* file, uint32_t kind) {
   switch (kind) {
-    case kTableLevels: return new (std::nothrow) DgnLevelTableHeader(file);
-    case kTableFonts: return new (std::nothrow) DgnFontTableHeader(file);
+    case kTableLevels: return new (ArenaOf(file), std::nothrow) DgnLevelTableHeader(file);
+    case kTableFonts: return new (ArenaOf(file), std::nothrow) DgnFontTableHeader(file);
     case kTableLineStyleNames:
-    case kTableLineStyles: return new (std::nothrow) DgnLineStyleTableHeader(file, kind);
-    default: return new (std::nothrow) DgnTableHeader(file, kind);
+    case kTableLineStyles: return new (ArenaOf(file), std::nothrow) DgnLineStyleTableHeader(file, kind);
+    default: return new (ArenaOf(file), std::nothrow) DgnTableHeader(file, kind);
   }
 }
 
 // The 2D or the 3D class of a graphic element.
 template <typename Class2D, typename Class3D>
 DgnElement* Dimensioned(DgnFile* file, uint32_t key) {
-  if (key >= 1000) return new (std::nothrow) Class3D(file);
-  return new (std::nothrow) Class2D(file);
+  if (key >= 1000) return new (ArenaOf(file), std::nothrow) Class3D(file);
+  return new (ArenaOf(file), std::nothrow) Class2D(file);
 }
 
 // A class of 3D models only; the record of a 2D model is kept whole by the generic element.
 template <typename Class3D>
 DgnElement* ThreeDOnly(DgnFile* file, uint32_t key) {
-  if (key >= 1000) return new (std::nothrow) Class3D(file);
-  return new (std::nothrow) DgnGenericElement(file);
+  if (key >= 1000) return new (ArenaOf(file), std::nothrow) Class3D(file);
+  return new (ArenaOf(file), std::nothrow) DgnGenericElement(file);
 }
 
 DgnElement* ConstructFor(DgnFile* file, uint32_t key, uint32_t level) {
   switch (key % 1000) {
     case 2: return Dimensioned<DgnCellHeader2D, DgnCellHeader3D>(file, key);
-    case 12: return new (std::nothrow) DgnComplexChain(file);
-    case kTypeConic: return new (std::nothrow) DgnConic(file);
-    case 14: return new (std::nothrow) DgnComplexShape(file);
+    case 12: return new (ArenaOf(file), std::nothrow) DgnComplexChain(file);
+    case kTypeConic: return new (ArenaOf(file), std::nothrow) DgnConic(file);
+    case 14: return new (ArenaOf(file), std::nothrow) DgnComplexShape(file);
     case 18: return ThreeDOnly<DgnSurfaceHeader>(file, key);
     case 19: return ThreeDOnly<DgnSolidHeader>(file, key);
     case 23: return ThreeDOnly<DgnCone>(file, key);
-    case 34: return new (std::nothrow) DgnSharedCellDefinition(file);
-    case 100: return new (std::nothrow) DgnReferenceAttachment(file);
+    case 34: return new (ArenaOf(file), std::nothrow) DgnSharedCellDefinition(file);
+    case 100: return new (ArenaOf(file), std::nothrow) DgnReferenceAttachment(file);
     case 33: return Dimensioned<DgnDimension2D, DgnDimension3D>(file, key);
     case 37: return Dimensioned<DgnTag2D, DgnTag3D>(file, key);
-    case 38: return new (std::nothrow) DgnStoreComponent(file);
-    case 35: return new (std::nothrow) DgnSharedCellInstance(file);
+    case 38: return new (ArenaOf(file), std::nothrow) DgnStoreComponent(file);
+    case 35: return new (ArenaOf(file), std::nothrow) DgnSharedCellInstance(file);
     case 3: return Dimensioned<DgnLine2D, DgnLine3D>(file, key);
     case 4: return Dimensioned<DgnLineString2D, DgnLineString3D>(file, key);
     case 6: return Dimensioned<DgnShape2D, DgnShape3D>(file, key);
@@ -121,38 +125,38 @@ DgnElement* ConstructFor(DgnFile* file, uint32_t key, uint32_t level) {
     case 15: return Dimensioned<DgnEllipse2D, DgnEllipse3D>(file, key);
     case 16: return Dimensioned<DgnArc2D, DgnArc3D>(file, key);
     case kTypeBsplinePoles: return Dimensioned<DgnBsplinePoles2D, DgnBsplinePoles3D>(file, key);
-    case kTypeBsplineCurve: return new (std::nothrow) DgnBsplineCurve(file);
-    case kTypeBsplineBoundary: return new (std::nothrow) DgnBsplineBoundary(file);
-    case kTypeMatrixHeader: return new (std::nothrow) DgnMatrixHeader(file);
+    case kTypeBsplineCurve: return new (ArenaOf(file), std::nothrow) DgnBsplineCurve(file);
+    case kTypeBsplineBoundary: return new (ArenaOf(file), std::nothrow) DgnBsplineBoundary(file);
+    case kTypeMatrixHeader: return new (ArenaOf(file), std::nothrow) DgnMatrixHeader(file);
     case kTypeMatrixIntData:
-    case kTypeMatrixDoubleData: return new (std::nothrow) DgnMatrixData(file, static_cast<uint16_t>(key % 1000));
-    case kTypeMeshHeader: return new (std::nothrow) DgnMeshHeader(file);
-    case kTypeRasterHeader: return new (std::nothrow) DgnRasterHeader(file);
-    case kTypeRasterData: return new (std::nothrow) DgnRasterData(file);
-    case kTypeRasterReference: return new (std::nothrow) DgnRasterReference(file);
-    case kTypeRasterComponent: return new (std::nothrow) DgnRasterComponent(file);
+    case kTypeMatrixDoubleData: return new (ArenaOf(file), std::nothrow) DgnMatrixData(file, static_cast<uint16_t>(key % 1000));
+    case kTypeMeshHeader: return new (ArenaOf(file), std::nothrow) DgnMeshHeader(file);
+    case kTypeRasterHeader: return new (ArenaOf(file), std::nothrow) DgnRasterHeader(file);
+    case kTypeRasterData: return new (ArenaOf(file), std::nothrow) DgnRasterData(file);
+    case kTypeRasterReference: return new (ArenaOf(file), std::nothrow) DgnRasterReference(file);
+    case kTypeRasterComponent: return new (ArenaOf(file), std::nothrow) DgnRasterComponent(file);
     case kTypeBsplineSurface:
-      if (key >= 1000) return new (std::nothrow) DgnBsplineSurface(file);
-      return new (std::nothrow) DgnGenericElement(file);
+      if (key >= 1000) return new (ArenaOf(file), std::nothrow) DgnBsplineSurface(file);
+      return new (ArenaOf(file), std::nothrow) DgnGenericElement(file);
     case kTypeBsplineKnots:
-    case kTypeBsplineWeights: return new (std::nothrow) DgnBsplineValues(file, static_cast<uint16_t>(key % 1000));
+    case kTypeBsplineWeights: return new (ArenaOf(file), std::nothrow) DgnBsplineValues(file, static_cast<uint16_t>(key % 1000));
     case 17: return Dimensioned<DgnText2D, DgnText3D>(file, key);
     case 7: return Dimensioned<DgnTextNode2D, DgnTextNode3D>(file, key);
-    case 36: return new (std::nothrow) DgnMultiline(file);
-    case kTypeGroupData: return new (std::nothrow) DgnGroupData(file);
-    case kTypeDesignFileHeader: return new (std::nothrow) DgnDesignFileHeader(file);
+    case 36: return new (ArenaOf(file), std::nothrow) DgnMultiline(file);
+    case kTypeGroupData: return new (ArenaOf(file), std::nothrow) DgnGroupData(file);
+    case kTypeDesignFileHeader: return new (ArenaOf(file), std::nothrow) DgnDesignFileHeader(file);
     case kTypeTableEntry: return TableEntryFor(file, level);
     case kTypeTableHeader: return TableHeaderFor(file, level);
-    case kTypeViewGroup: return new (std::nothrow) DgnViewGroup(file);
-    case kTypeView: return new (std::nothrow) DgnView(file);
-    case kTypeLevelMask: return new (std::nothrow) DgnLevelMask(file);
-    case 56: return new (std::nothrow) DgnType56Element(file);
-    case 57: return new (std::nothrow) DgnType57Element(file);
+    case kTypeViewGroup: return new (ArenaOf(file), std::nothrow) DgnViewGroup(file);
+    case kTypeView: return new (ArenaOf(file), std::nothrow) DgnView(file);
+    case kTypeLevelMask: return new (ArenaOf(file), std::nothrow) DgnLevelMask(file);
+    case 56: return new (ArenaOf(file), std::nothrow) DgnType56Element(file);
+    case 57: return new (ArenaOf(file), std::nothrow) DgnType57Element(file);
     case 66:
-      if (level == 32) return new (std::nothrow) DgnModelHeader(file);
-      if (level == 24 && file && !file->IsV8()) return new (std::nothrow) DgnTagSetDefinition(file);
-      return new (std::nothrow) DgnApplicationElement(file);
-    default: return new (std::nothrow) DgnGenericElement(file);
+      if (level == 32) return new (ArenaOf(file), std::nothrow) DgnModelHeader(file);
+      if (level == 24 && file && !file->IsV8()) return new (ArenaOf(file), std::nothrow) DgnTagSetDefinition(file);
+      return new (ArenaOf(file), std::nothrow) DgnApplicationElement(file);
+    default: return new (ArenaOf(file), std::nothrow) DgnGenericElement(file);
   }
 }
 
@@ -166,15 +170,15 @@ DgnElement* ConstructForV7(DgnFile* file, uint32_t key, uint32_t level) {
     case kTypeTableHeader:
     case kTypeViewGroup:
     case kTypeView:
-      return new (std::nothrow) DgnGenericElement(file);
+      return new (ArenaOf(file), std::nothrow) DgnGenericElement(file);
     // Level 24 holds the tag set definitions; V7 files have no model headers.
     case 66:
-      if (level == 24) return new (std::nothrow) DgnTagSetDefinition(file);
-      return new (std::nothrow) DgnApplicationElement(file);
+      if (level == 24) return new (ArenaOf(file), std::nothrow) DgnTagSetDefinition(file);
+      return new (ArenaOf(file), std::nothrow) DgnApplicationElement(file);
     // A V7 surface header has one class, in a 2D file too.
-    case kTypeBsplineSurface: return new (std::nothrow) DgnBsplineSurface(file);
+    case kTypeBsplineSurface: return new (ArenaOf(file), std::nothrow) DgnBsplineSurface(file);
     default:
-      if (key % 1000 >= 100) return new (std::nothrow) DgnGenericElement(file);
+      if (key % 1000 >= 100) return new (ArenaOf(file), std::nothrow) DgnGenericElement(file);
       return ConstructFor(file, key, level);
   }
 }
@@ -215,9 +219,13 @@ DgnElement* DgnFile::NewElement(const uint8_t* record, uint32_t available, bool 
   const bool three_d = (flags & kFlagGraphics) ? (le::U16(record + 44) & 0x0800) != 0 : is_3d;
   const uint32_t key = type + (three_d ? 1000u : 0u);
   DgnRecordReader reader(record, static_cast<uint32_t>(length));
+  const uint64_t edits = ElementListEdits();
   DgnElement* element = type == kTypeDgnStoreHeader ? dgn_new_store_header(this, record, static_cast<uint32_t>(length))
                                                     : ConstructFor(this, key, le::U32(record + 16));
-  return Finish(this, element, reader, false, out, &elements_read_);
+  element = Finish(this, element, reader, false, out, &elements_read_);
+  type_index_.NoteAppended(element, edits);
+  if (element && element->GetChildCount() != 0) components_announced_ = true;
+  return element;
 }
 
 DgnElement* DgnFile::NewElementV7(const uint8_t* record, uint32_t available, DgnElement** out) {
@@ -228,7 +236,11 @@ DgnElement* DgnFile::NewElementV7(const uint8_t* record, uint32_t available, Dgn
   const uint32_t key = (record[1] & 0x7F) + (is_3d_ ? 1000u : 0u);
   const uint32_t level = (record[0] & 0x3F) ? (record[0] & 0x3F) : 64;
   DgnRecordReader reader(record, static_cast<uint32_t>(length));
-  return Finish(this, ConstructForV7(this, key, level), reader, true, out, &elements_read_);
+  const uint64_t edits = ElementListEdits();
+  DgnElement* element = Finish(this, ConstructForV7(this, key, level), reader, true, out, &elements_read_);
+  type_index_.NoteAppended(element, edits);
+  if (element && element->GetChildCount() != 0) components_announced_ = true;
+  return element;
 }
 
 }  // namespace dgn

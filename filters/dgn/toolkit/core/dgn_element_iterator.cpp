@@ -69,7 +69,7 @@ int32_t DgnElementIterator::GetDepth() const {
 
 void DgnElementIterator::StepOver(DgnNode* node) {
   DgnNode* subtree_end = set_.descend ? nullptr : node->GetEndMarker();
-  cursor_->LinkAfterNode(subtree_end ? subtree_end : node);
+  cursor_->MoveAfterNode(subtree_end ? subtree_end : node);
   if (node == end_node_) done_ = true;
   if (node->GetEndMarker() && set_.descend) ++depth_;
 }

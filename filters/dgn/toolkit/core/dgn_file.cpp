@@ -2,6 +2,7 @@
 #include "core/dgn_open_files.h"
 
 #include "core/dgn_byte_buffer.h"
+#include "core/dgn_element_arena.h"
 #include "core/dgn_library_state.h"
 #include "core/dgn_string.h"
 #include "core/dgn_zstream.h"
@@ -16,11 +17,12 @@
 
 namespace dgn {
 
-DgnFile::DgnFile() : DgnElement(nullptr) {
+DgnFile::DgnFile() : DgnElement(nullptr), arena_(DgnElementArena::Create()) {
   list_ = kListFile;
   // Every file is a child of the library state, so that the last release finds what is still open.
   if (DgnLibraryState* state = dgn_library_state()) state->AddChild(this);
   EnsureChildList();
+  type_index_.Reset();
 }
 
 DgnFile::~DgnFile() {
@@ -28,6 +30,8 @@ DgnFile::~DgnFile() {
   // The elements go while the index and the model headers they are forgotten from still exist.
   DestroyChildren();
   dgn_delete_font_table(font_table_);
+  // Elements still alive elsewhere keep the arena's blocks until they go.
+  if (arena_) arena_->RemoveUser();
 }
 
 void DgnFile::RegisterElement(DgnElement* element) {

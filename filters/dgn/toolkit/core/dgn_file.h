@@ -13,6 +13,7 @@
 #include "core/dgn_element.h"
 #include "core/dgn_id_index.h"
 #include "core/dgn_kept_entries.h"
+#include "core/dgn_type_index.h"
 
 class CfbStorageStack;
 
@@ -175,6 +176,9 @@ class DgnFile : public DgnElement {
   bool SaveAs(const char16_t* path);
   uint32_t GetElementsWritten() const { return elements_written_; }
 
+  // Where the factory places the elements it reads; null when it could not be made (the heap serves).
+  DgnElementArena* GetArena() const { return arena_; }
+
   void AddRef() { ++use_count_; }
   // Drops one user; the last one destroys the file. Answers the users left.
   int32_t Close();
@@ -196,6 +200,10 @@ class DgnFile : public DgnElement {
 
 
   DgnIdIndex id_index_;
+  // Whether a record read announced components: without one the grouping pass has nothing to do.
+  bool components_announced_ = false;
+  // Views and table headers in list order, for the look-ups above.
+  mutable DgnTypeIndex type_index_;
   uint64_t next_element_id_ = 100;
   uint32_t elements_read_ = 0;
   int32_t current_model_ = 0;
@@ -223,6 +231,7 @@ class DgnFile : public DgnElement {
   bool kept_every_entry_ = true;
   uint32_t elements_written_ = 0;
   int32_t use_count_ = 1;
+  DgnElementArena* arena_ = nullptr;
   DgnFontTable* font_table_ = nullptr;
   bool failed_ = true;
   bool loaded_ = false;

@@ -33,6 +33,15 @@ void ForEachChild(DgnNode* header, Visit visit) {
   }
 }
 
+// ForEachElement over the elements of a type the index keeps (views, table headers): only those.
+template <typename Visit>
+void ForEachOfType(const DgnFile& file, DgnTypeIndex& index, uint16_t type, Visit visit) {
+  const std::vector<DgnElement*>* candidates = index.Of(type, file);
+  if (!candidates) return ForEachElement(file, visit);
+  for (DgnElement* element : *candidates)
+    if (!visit(element)) return;
+}
+
 bool HasChildren(DgnNode* node) { return node->GetEndMarker() && node->GetNext() != node->GetEndMarker(); }
 }  // namespace
 
@@ -90,7 +99,7 @@ void DgnFile::BuildLevelIndex() {
 
 DgnTableHeader* DgnFile::FindTableHeader(uint32_t kind) const {
   DgnTableHeader* found = nullptr;
-  ForEachElement(*this, [&](DgnElement* e) {
+  ForEachOfType(*this, type_index_, kTypeTableHeader, [&](DgnElement* e) {
     if (e->GetType() == kTypeTableHeader && e->GetLevel() == kind) found = dynamic_cast<DgnTableHeader*>(e);
     return !found;
   });
@@ -102,13 +111,14 @@ DgnTableHeader* DgnFile::GetTableHeader(uint32_t kind) {
   if (auto it = table_headers_.find(kind); it != table_headers_.end()) return it->second;
   DgnTableHeader* header = FindTableHeader(kind);
   if (kind == kTableLevels && header && !HasChildren(header)) {
-    ForEachElement(*this, [&](DgnElement* e) {
+    ForEachOfType(*this, type_index_, kTypeTableHeader, [&](DgnElement* e) {
       if (e->GetType() != kTypeTableHeader || e->GetLevel() != kind || !HasChildren(e)) return true;
       header = dynamic_cast<DgnTableHeader*>(e);
       return false;
     });
   }
   if (!header) {
+    const uint64_t edits = ElementListEdits();
     switch (kind) {
       case kTableLevels: header = dgn_new_level_table_header(this); break;
       case kTableFonts: header = dgn_new_font_table_header(this); break;
@@ -116,6 +126,7 @@ DgnTableHeader* DgnFile::GetTableHeader(uint32_t kind) {
       case kTableLineStyles: header = dgn_new_line_style_table_header(this); break;
       default: return nullptr;
     }
+    type_index_.NoteAppended(header, edits);
   }
   if (header) table_headers_[kind] = header;
   return header;
@@ -185,7 +196,7 @@ void DgnFile::GetModelRange(int32_t model, DgnRangeBlock* out) {
 // A view belongs to the model its body names: views are kept with the non-model elements.
 DgnView* DgnFile::GetView(int32_t model, int32_t view_number) const {
   DgnView* found = nullptr;
-  ForEachElement(*this, [&](DgnElement* e) {
+  ForEachOfType(*this, type_index_, kTypeView, [&](DgnElement* e) {
     auto* view = e->GetType() == kTypeView ? dynamic_cast<DgnView*>(e) : nullptr;
     if (view && view->IsValid() && view->GetViewModelIndex() == model && view->GetViewNumber() == view_number)
       found = view;
@@ -196,7 +207,7 @@ DgnView* DgnFile::GetView(int32_t model, int32_t view_number) const {
 
 DgnView* DgnFile::FindView(int32_t view_number) const {
   DgnView* found = nullptr;
-  ForEachElement(*this, [&](DgnElement* e) {
+  ForEachOfType(*this, type_index_, kTypeView, [&](DgnElement* e) {
     auto* view = e->GetType() == kTypeView ? dynamic_cast<DgnView*>(e) : nullptr;
     if (view && view->GetViewNumber() == view_number) found = view;
     return !found;

@@ -9,7 +9,6 @@ namespace {
 
 DgnLibraryState* g_state = nullptr;
 int32_t g_use_count = 0;
-bool g_locking = false;
 // One lock for the process's life: creating and deleting it with the first and last user would leave
 // a window where a second thread meets no lock at all.
 std::recursive_mutex g_library_mutex;
@@ -128,16 +127,13 @@ int32_t dgn_open_file_count() {
   return files;
 }
 
-void dgn_enable_locking(bool on) { g_locking = on; }
-bool dgn_locking_enabled() { return g_locking; }
+bool g_library_locking = false;
 
-DgnLibraryLock::DgnLibraryLock() : held_(g_locking) {
-  if (held_) g_library_mutex.lock();
-}
+void dgn_enable_locking(bool on) { g_library_locking = on; }
+bool dgn_locking_enabled() { return g_library_locking; }
 
-DgnLibraryLock::~DgnLibraryLock() {
-  if (held_) g_library_mutex.unlock();
-}
+void DgnLibraryLock::Lock() { g_library_mutex.lock(); }
+void DgnLibraryLock::Unlock() { g_library_mutex.unlock(); }
 
 }  // namespace dgn
 

@@ -60,14 +60,22 @@ int32_t dgn_open_file_count();
 // list's ends. It does nothing unless locking is on; it is re-entrant.
 void dgn_enable_locking(bool on);
 bool dgn_locking_enabled();
+// Taken around every link of a node, so the test whether locking is on is made in place.
+extern bool g_library_locking;
 class DgnLibraryLock {
  public:
-  DgnLibraryLock();
-  ~DgnLibraryLock();
+  DgnLibraryLock() : held_(g_library_locking) {
+    if (held_) Lock();
+  }
+  ~DgnLibraryLock() {
+    if (held_) Unlock();
+  }
   DgnLibraryLock(const DgnLibraryLock&) = delete;
   DgnLibraryLock& operator=(const DgnLibraryLock&) = delete;
 
  private:
+  static void Lock();
+  static void Unlock();
   bool held_;
 };
 

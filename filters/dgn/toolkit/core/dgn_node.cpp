@@ -1,5 +1,6 @@
 #include "core/dgn_node.h"
 
+#include <atomic>
 #include <new>
 
 #include "core/dgn_library_state.h"
@@ -7,7 +8,16 @@
 namespace dgn {
 namespace {
 uint32_t g_generation = 1;
+// A plain load and store: threads racing may lose a step, but the count still moves, which is all an
+// index asks of it.
+std::atomic<uint64_t> g_element_list_edits{0};
+
+void NoteElementListEdit() {
+  g_element_list_edits.store(g_element_list_edits.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
+}  // namespace
+
+uint64_t ElementListEdits() { return g_element_list_edits.load(std::memory_order_relaxed); }
 
 uint32_t CurrentGeneration() { return g_generation; }
 void SetCurrentGeneration(uint32_t generation) { g_generation = generation; }
@@ -26,6 +36,7 @@ void DgnNode::Destroy(uint32_t flags) {
 void DgnNode::Unlink() {
   DgnLibraryLock lock;
   DgnNode* last = GetLast();
+  if (element_ && (previous_ || last->next_)) NoteElementListEdit();
   if (previous_) previous_->next_ = last->next_;
   if (last->next_) last->next_->previous_ = previous_;
   previous_ = nullptr;
@@ -36,6 +47,7 @@ void DgnNode::InsertRunAfter(DgnNode* anchor) {
   DgnLibraryLock lock;
   DgnNode* last = GetLast();
   DgnNode* after = anchor->next_;
+  if (element_) NoteElementListEdit();
   anchor->next_ = this;
   previous_ = anchor;
   last->next_ = after;
@@ -58,6 +70,7 @@ void DgnNode::LinkBefore(DgnNode* node) {
     return;
   }
   DgnLibraryLock lock;
+  if (element_) NoteElementListEdit();
   DgnNode* last = GetLast();
   last->next_ = node;
   node->previous_ = last;
@@ -68,6 +81,20 @@ void DgnNode::LinkAfterNode(DgnNode* node) {
   Unlink();
   owner_ = node ? node->owner_ : nullptr;
   if (node) InsertRunAfter(node);
+}
+
+void DgnNode::MoveAfterNode(DgnNode* node) {
+  if (element_ || end_marker_ || !node) return LinkAfterNode(node);
+  DgnLibraryLock lock;
+  if (previous_) previous_->next_ = next_;
+  if (next_) next_->previous_ = previous_;
+  owner_ = node->owner_;
+  DgnNode* after = node->next_;
+  node->next_ = this;
+  previous_ = node;
+  next_ = after;
+  if (after) after->previous_ = this;
+  created_generation_ = CurrentGeneration();
 }
 
 void DgnNode::DestroyChildren() {

@@ -12,6 +12,10 @@ class DgnElementIterator;
 uint32_t CurrentGeneration();
 void SetCurrentGeneration(uint32_t generation);
 
+// A count that moves whenever an element is linked into a list or taken out of one (an iterator's
+// place marker moving does not count): an index of elements in list order stays true while it stands.
+uint64_t ElementListEdits();
+
 class DgnNode {
  public:
   enum Kind : int { kPlainNode = 0, kLibraryState = 1, kFileNode = 2, kEndMarkerNode = 3, kElementNode = 4 };
@@ -27,6 +31,9 @@ class DgnNode {
   virtual void LinkAfter(DgnNode* node);
   virtual void LinkBefore(DgnNode* node);
   virtual void LinkAfterNode(DgnNode* node);
+  // LinkAfterNode in one step for a plain node without children (an iterator's place marker, moved
+  // on every element it passes).
+  void MoveAfterNode(DgnNode* node);
   virtual void DestroyChildren();
   virtual bool EnsureChildList();
   virtual bool AddChild(DgnNode* node);
@@ -61,6 +68,8 @@ class DgnNode {
 
  protected:
   void Unlink();
+  // Elements count for ElementListEdits.
+  void MarkAsElement() { element_ = true; }
 
  private:
   void InsertRunAfter(DgnNode* anchor);
@@ -75,6 +84,7 @@ class DgnNode {
   bool deleted_ = false;
   bool mark_ = true;
   bool destroying_ = false;
+  bool element_ = false;
 };
 
 // Closes a child list (value 1) or marks an iterator's place (value 2).

@@ -111,7 +111,7 @@ bool DgnFile::ReadV8Storage(CfbStorageStack* stack) {
                                              "Dgn-Md"};
   KeepUnknownEntries(stack, kRootEntries, &kept_);
   zstream_.reset();
-  dgn_group_complex_elements(this);
+  if (components_announced_) dgn_group_complex_elements(this);
   BuildLevelIndex();
   failed_ = false;
   loaded_ = true;

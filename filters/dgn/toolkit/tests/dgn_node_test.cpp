@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/dgn_element_arena.h"
 #include "core/dgn_file.h"
+#include "dgn_graphic_records.h"
 #include "elements/dgn_generic_element.h"
 #include "elements/dgn_model_header.h"
 
@@ -92,6 +94,36 @@ TEST(DgnNodeTest, PrepareCountsNestedComponentsAndStampsTheClock) {
   EXPECT_EQ(outer->GetChildCount(), 5);
   EXPECT_DOUBLE_EQ(outer->GetLastModified(), 1700000000000.0);
   SetClock(nullptr);
+}
+
+// The elements a file reads live in its arena, several blocks of it here: one freed alone leaves the
+// rest working, one taken out and linked again lives on, and the close lets them all go at once.
+TEST(DgnNodeTest, ArenaElementsMayGoAloneOrMoveBeforeTheFileCloses) {
+  auto* file = new DgnFile();
+  ASSERT_NE(file->GetArena(), nullptr);
+  std::vector<DgnElement*> lines;
+  for (uint32_t i = 0; i < 20000; ++i) {
+    testing::Bytes body = testing::DisplayHeader(0);
+    testing::PutDoubles(body, {double(i), 0.0, double(i) + 10.0, 5.0});
+    const testing::Bytes record =
+        testing::Record({.type = 3, .flags = 0x1000, .level = 1 + i % 60, .id = 1000 + i, .body = body});
+    lines.push_back(file->NewElement(record.data(), static_cast<uint32_t>(record.size()), false));
+    ASSERT_NE(lines.back(), nullptr);
+  }
+  EXPECT_GT(file->GetArena()->GetBlockCount(), 1u);
+  lines[1]->Destroy(1);
+  EXPECT_EQ(lines[0]->GetNext(), lines[2]);
+  DgnElement* moved = lines[19999];
+  moved->Destroy(0);  // out of the list, still alive
+  moved->LinkAfter(lines[0]);
+  EXPECT_EQ(lines[0]->GetNext(), moved);
+  EXPECT_EQ(moved->GetLevel(), 1u + 19999 % 60);
+  delete lines[2];
+  EXPECT_EQ(moved->GetNext(), lines[3]);
+  EXPECT_EQ(file->Close(), 0);
+  // Elements made by hand come from the heap and go the same way.
+  DgnFile other;
+  delete new DgnGenericElement(&other);
 }
 
 TEST(DgnNodeTest, CloneCopiesTheSubtreeIntoATargetFile) {

@@ -447,6 +447,39 @@ TEST(DgnViewTest, ExtentsDumpsAndLookups) {
   EXPECT_EQ(fresh.GetDelta().x, 100000);
 }
 
+// The look-ups answer from an index of the views and table headers read, in list order; every other
+// change of the list (an element destroyed, moved, or made outside the factory) is seen by the next
+// look-up, which answers as a walk of the whole list would.
+TEST(DgnViewTest, LookupsFollowTheListThroughEdits) {
+  DgnFile file;
+  const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, zero[3] = {0, 0, 0}, delta[3] = {100, 50, 0};
+  auto view = [&](uint64_t id, int16_t number) {
+    return Read(file, Record({.type = 98, .id = id, .body = ViewBody(identity, zero, delta, 0x80, 1, number, 0)}));
+  };
+  auto table = [&](uint64_t id) { return Read(file, Record({.type = 96, .flags = 0x2400, .level = 4, .id = id, .body = Bytes(8)})); };
+  DgnElement* first = view(1, 1);
+  DgnElement* first_table = table(2);
+  DgnElement* second = view(3, 1);
+  DgnElement* second_table = table(4);
+  ASSERT_TRUE(first && second && first_table && second_table);
+  EXPECT_EQ(file.FindView(1), first);
+  EXPECT_EQ(file.GetView(0, 1), first);
+  EXPECT_EQ(file.FindTableHeader(4), first_table);
+  first->LinkAfter(second);  // moved behind the other
+  EXPECT_EQ(file.FindView(1), second);
+  second->Destroy(1);
+  first_table->Destroy(1);
+  EXPECT_EQ(file.FindView(1), first);
+  EXPECT_EQ(file.FindTableHeader(4), second_table);
+  // Read again after the edits: the index keeps up with the factory from its rebuilt state.
+  DgnElement* third = view(5, 2);
+  EXPECT_EQ(file.FindView(2), third);
+  auto* made = new DgnView(&file);  // made outside the factory, linked first
+  made->LinkAfterNode(&file);
+  EXPECT_EQ(file.FindView(made->GetViewNumber()), made);
+  EXPECT_EQ(file.FindView(7), nullptr);
+}
+
 // V7 forms: a header of level 8 with its nine views, units and origin, the level symbology element
 // and the level names, each read only inside the element.
 Bytes V7Header(uint8_t level, size_t bytes) {

@@ -1,0 +1,73 @@
+#include "core/dgn_element_arena.h"
+
+#include <cstdlib>
+#include <new>
+
+
+namespace dgn {
+namespace {
+
+// The tag in front of an object: its arena, or null for an object of the heap.
+DgnElementArena** TagOf(void* object) {
+  return reinterpret_cast<DgnElementArena**>(static_cast<unsigned char*>(object) - DgnElementArena::kTagBytes);
+}
+
+}  // namespace
+
+DgnElementArena* DgnElementArena::Create() noexcept { return new (std::nothrow) DgnElementArena(); }
+
+DgnElementArena::~DgnElementArena() {
+  for (void* block : blocks_) std::free(block);
+}
+
+void DgnElementArena::RemoveUser() noexcept {
+  if (--users_ == 0) delete this;
+}
+
+void* DgnElementArena::Allocate(size_t bytes) noexcept {
+  bytes = (bytes + kTagBytes - 1) & ~(kTagBytes - 1);
+  if (static_cast<size_t>(end_ - cursor_) < bytes) {
+    // Small heap blocks: offered for huge pages, blocks cost more in the kernel's zeroing of whole
+    // 2 MiB pages than the small pages' faults they save, and a small file takes little.
+    void* block = std::malloc(kBlockBytes);
+    if (!block) return nullptr;
+    try {
+      blocks_.push_back(block);
+    } catch (const std::bad_alloc&) {
+      std::free(block);
+      return nullptr;
+    }
+    cursor_ = static_cast<unsigned char*>(block);
+    end_ = cursor_ + kBlockBytes;
+  }
+  void* room = cursor_;
+  cursor_ += bytes;
+  return room;
+}
+
+void* DgnElementArena::NewObject(DgnElementArena* arena, size_t bytes) noexcept {
+  if (bytes > SIZE_MAX - kTagBytes) return nullptr;
+  void* room = arena && bytes <= kLargestObject ? arena->Allocate(kTagBytes + bytes) : nullptr;
+  if (room) {
+    arena->AddUser();
+  } else {
+    room = std::malloc(kTagBytes + bytes);
+    if (!room) return nullptr;
+    arena = nullptr;
+  }
+  void* object = static_cast<unsigned char*>(room) + kTagBytes;
+  *TagOf(object) = arena;
+  return object;
+}
+
+void DgnElementArena::DeleteObject(void* object) noexcept {
+  if (!object) return;
+  DgnElementArena* arena = *TagOf(object);
+  if (arena) {
+    arena->RemoveUser();
+  } else {
+    std::free(static_cast<unsigned char*>(object) - kTagBytes);
+  }
+}
+
+}  // namespace dgn

@@ -1,0 +1,53 @@
+// DgnElementArena: the memory of the elements a file reads. A file of a million elements would
+// otherwise make a million heap allocations while it loads and free each again when it closes; the
+// arena hands out element memory from blocks of 64 KiB and lets the blocks go
+// when its last user leaves. Its users are the file and every element living in it, so the blocks go
+// only when all of them have, in whatever order; an element destroyed alone (an edit, a refused
+// record) leaves its room unused until then.
+//
+// Every element carries a tag in front of it naming the arena it came from, or none for the heap, so
+// that one delete serves both (DgnElement's operators new and delete).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace dgn {
+
+class DgnElementArena {
+ public:
+  // The room in front of every element: the tag, keeping the element's 16-byte alignment.
+  static constexpr size_t kTagBytes = 16;
+  static constexpr size_t kBlockBytes = size_t{64} << 10;
+  // Objects larger than this come from the heap: a block would waste too much of its tail on them.
+  static constexpr size_t kLargestObject = 4096;
+
+  // A new arena with one user, the caller; null when memory runs out.
+  static DgnElementArena* Create() noexcept;
+  DgnElementArena(const DgnElementArena&) = delete;
+  DgnElementArena& operator=(const DgnElementArena&) = delete;
+
+  // Room for an object of `bytes` behind its tag, with one user more; null when memory runs out.
+  // Objects larger than kLargestObject and failed blocks fall back to the heap.
+  static void* NewObject(DgnElementArena* arena, size_t bytes) noexcept;
+  // Gives the room of an object from NewObject back: its arena loses a user, the heap frees it.
+  static void DeleteObject(void* object) noexcept;
+
+  void AddUser() noexcept { ++users_; }
+  // The last user destroys the arena and its blocks.
+  void RemoveUser() noexcept;
+  size_t GetBlockCount() const { return blocks_.size(); }
+
+ private:
+  DgnElementArena() = default;
+  ~DgnElementArena();
+  void* Allocate(size_t bytes) noexcept;
+
+  std::vector<void*> blocks_;
+  unsigned char* cursor_ = nullptr;
+  unsigned char* end_ = nullptr;
+  size_t users_ = 1;
+};
+
+}  // namespace dgn
