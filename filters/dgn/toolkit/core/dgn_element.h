@@ -116,6 +116,12 @@ class DgnElement : public DgnNode {
   void AddFlags(uint16_t flags) { flags_ |= flags; }
 
  protected:
+  // The object a Clone fills: a new element of type T for the target file, or for this element's own
+  // file when there is no target; null when memory runs out.
+  template <class T>
+  T* NewCopy(DgnFile* target) const {
+    return new (std::nothrow) T(target ? target : file_);
+  }
   // The copy steps every Clone takes after constructing its object.
   void CopyInto(DgnElement* copy, DgnFile* target, uint32_t flags);
   // Writes the common header from the fields.

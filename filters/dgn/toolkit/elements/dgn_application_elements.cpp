@@ -70,7 +70,7 @@ bool DgnApplicationDataElement::WriteV8(DgnRecordWriter& out) {
 DgnType56Element::DgnType56Element(DgnFile* file) : DgnApplicationDataElement(file) { type_ = 56; }
 
 DgnElement* DgnType56Element::Clone(DgnFile* target, uint32_t flags) {
-  return CloneInto(new (std::nothrow) DgnType56Element(target ? target : file_), target, flags);
+  return CloneInto(NewCopy<DgnType56Element>(target), target, flags);
 }
 
 void DgnType56Element::Dump(const DgnLineWriter& write) {
@@ -126,7 +126,7 @@ bool DgnType57Element::WriteV8(DgnRecordWriter& out) {
 }
 
 DgnElement* DgnType57Element::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnType57Element(target ? target : file_);
+  auto* copy = NewCopy<DgnType57Element>(target);
   if (!copy) return nullptr;
   std::copy(std::begin(values_), std::end(values_), copy->values_);
   copy->kind_ = kind_;
@@ -154,7 +154,7 @@ void DgnApplicationElement::Prepare() {
 }
 
 DgnElement* DgnApplicationElement::Clone(DgnFile* target, uint32_t flags) {
-  DgnElement* copy = CloneInto(new (std::nothrow) DgnApplicationElement(target ? target : file_), target, flags);
+  DgnElement* copy = CloneInto(NewCopy<DgnApplicationElement>(target), target, flags);
   if (copy) copy->Prepare();
   return copy;
 }

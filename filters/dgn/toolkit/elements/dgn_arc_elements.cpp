@@ -136,7 +136,7 @@ DgnConicElement<Block>::DgnConicElement(DgnFile* file, uint16_t type, bool three
 template <typename Block>
 template <typename Copy>
 DgnElement* DgnConicElement<Block>::CloneAs(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) Copy(target ? target : file_);
+  auto* copy = NewCopy<Copy>(target);
   if (!copy) return nullptr;
   copy->display_ = display_;
   copy->block_ = block_;

@@ -56,7 +56,7 @@ DgnBsplinePoles<Array>::DgnBsplinePoles(DgnFile* file) : DgnGraphicElement(file)
 
 template <typename Array>
 DgnElement* DgnBsplinePoles<Array>::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnBsplinePoles(target ? target : file_);
+  auto* copy = NewCopy<DgnBsplinePoles>(target);
   if (!copy) return nullptr;
   copy->display_ = display_;
   copy->points_ = points_;
@@ -218,7 +218,7 @@ DgnBsplineCurve::DgnBsplineCurve(DgnFile* file) : DgnGraphicElement(file) {
 }
 
 DgnElement* DgnBsplineCurve::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnBsplineCurve(target ? target : file_);
+  auto* copy = NewCopy<DgnBsplineCurve>(target);
   if (!copy) return nullptr;
   copy->display_ = display_;
   copy->flags32_ = flags32_;

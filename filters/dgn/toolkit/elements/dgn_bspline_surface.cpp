@@ -43,7 +43,7 @@ DgnBsplineBoundary::DgnBsplineBoundary(DgnFile* file) : DgnElement(file) {
 }
 
 DgnElement* DgnBsplineBoundary::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnBsplineBoundary(target ? target : file_);
+  auto* copy = NewCopy<DgnBsplineBoundary>(target);
   if (!copy) return nullptr;
   copy->number_ = number_;
   copy->points_ = points_;
@@ -108,7 +108,7 @@ DgnBsplineSurface::DgnBsplineSurface(DgnFile* file) : DgnGraphicElement(file) {
 }
 
 DgnElement* DgnBsplineSurface::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnBsplineSurface(target ? target : file_);
+  auto* copy = NewCopy<DgnBsplineSurface>(target);
   if (!copy) return nullptr;
   copy->display_ = display_;
   copy->u_flags_ = u_flags_, copy->u_poles_ = u_poles_, copy->u_knots_ = u_knots_, copy->u_rules_ = u_rules_;

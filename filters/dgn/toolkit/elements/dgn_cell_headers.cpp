@@ -33,8 +33,8 @@ DgnCellHeader::DgnCellHeader(DgnFile* file, bool three_d) : DgnGraphicElement(fi
 }
 
 DgnElement* DgnCellHeader::Clone(DgnFile* target, uint32_t flags) {
-  DgnCellHeader* copy = three_d_ ? static_cast<DgnCellHeader*>(new (std::nothrow) DgnCellHeader3D(target ? target : file_))
-                                 : new (std::nothrow) DgnCellHeader2D(target ? target : file_);
+  DgnCellHeader* copy = three_d_ ? static_cast<DgnCellHeader*>(NewCopy<DgnCellHeader3D>(target))
+                                 : NewCopy<DgnCellHeader2D>(target);
   if (!copy) return nullptr;
   copy->display_ = display_;
   CopyInto(copy, target, flags);

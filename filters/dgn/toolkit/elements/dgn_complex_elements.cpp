@@ -85,7 +85,7 @@ bool DgnComplexHeader::Transform(const DgnMatrix* m) { return dgn_transform_comp
 DgnComplexChain::DgnComplexChain(DgnFile* file) : DgnComplexHeader(file, 12, false) { flags_ |= kFlagComplexHeader; }
 
 DgnElement* DgnComplexChain::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnComplexChain(target ? target : file_);
+  auto* copy = NewCopy<DgnComplexChain>(target);
   if (copy) CopyHeaderInto(copy, target, flags);
   return copy;
 }
@@ -143,7 +143,7 @@ void DgnComplexChain::DrawBridged(void* context, DgnGeometryOutput* output) {
 DgnComplexShape::DgnComplexShape(DgnFile* file) : DgnComplexHeader(file, 14, false) { flags_ |= kFlagComplexHeader; }
 
 DgnElement* DgnComplexShape::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnComplexShape(target ? target : file_);
+  auto* copy = NewCopy<DgnComplexShape>(target);
   if (copy) CopyHeaderInto(copy, target, flags);
   return copy;
 }
@@ -179,7 +179,7 @@ DgnSurfaceHeader::DgnSurfaceHeader(DgnFile* file, uint16_t type) : DgnComplexHea
 }
 
 DgnElement* DgnSurfaceHeader::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnSurfaceHeader(target ? target : file_);
+  auto* copy = NewCopy<DgnSurfaceHeader>(target);
   if (copy) CopyHeaderInto(copy, target, flags);
   return copy;
 }
@@ -212,7 +212,7 @@ void DgnSurfaceHeader::Draw(void* context, DgnGeometryOutput* output) {
 DgnSolidHeader::DgnSolidHeader(DgnFile* file) : DgnSurfaceHeader(file, 19) {}
 
 DgnElement* DgnSolidHeader::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnSolidHeader(target ? target : file_);
+  auto* copy = NewCopy<DgnSolidHeader>(target);
   if (copy) CopyHeaderInto(copy, target, flags);
   return copy;
 }
@@ -242,7 +242,7 @@ DgnCone::DgnCone(DgnFile* file) : DgnGraphicElement(file) {
 }
 
 DgnElement* DgnCone::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnCone(target ? target : file_);
+  auto* copy = NewCopy<DgnCone>(target);
   if (!copy) return nullptr;
   copy->display_ = display_;
   copy->cone_ = cone_;

@@ -15,7 +15,7 @@ DgnConic::DgnConic(DgnFile* file) : DgnGraphicElement(file) {
 }
 
 DgnElement* DgnConic::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnConic(target ? target : file_);
+  auto* copy = NewCopy<DgnConic>(target);
   if (!copy) return nullptr;
   copy->display_ = display_;
   copy->bytes_.Assign(bytes_);

@@ -20,13 +20,13 @@ DgnCurve3D::DgnCurve3D(DgnFile* file) : DgnVertexElement(file, 11) {
 }
 
 DgnElement* DgnCurve2D::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnCurve2D(target ? target : file_);
+  auto* copy = NewCopy<DgnCurve2D>(target);
   if (copy) CopyVerticesInto(copy, target, flags);
   return copy;
 }
 
 DgnElement* DgnCurve3D::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnCurve3D(target ? target : file_);
+  auto* copy = NewCopy<DgnCurve3D>(target);
   if (copy) CopyVerticesInto(copy, target, flags);
   return copy;
 }

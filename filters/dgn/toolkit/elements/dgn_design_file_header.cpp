@@ -157,7 +157,7 @@ bool DgnDesignFileHeader::WriteV8(DgnRecordWriter& out) {
 }
 
 DgnElement* DgnDesignFileHeader::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnDesignFileHeader(target ? target : file_);
+  auto* copy = NewCopy<DgnDesignFileHeader>(target);
   if (!copy) return nullptr;
   copy->flag_ = flag_;
   copy->image_ = image_;
@@ -214,7 +214,7 @@ void DgnGroupData::Prepare() {
 }
 
 DgnElement* DgnGroupData::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnGroupData(target ? target : file_);
+  auto* copy = NewCopy<DgnGroupData>(target);
   if (!copy) return nullptr;
   copy->v7_ = v7_;
   CopyBodyInto(copy, target, flags);

@@ -72,8 +72,8 @@ DgnDimension::~DgnDimension() {
 }
 
 DgnElement* DgnDimension::Clone(DgnFile* target, uint32_t flags) {
-  DgnDimension* copy = three_d_ ? static_cast<DgnDimension*>(new (std::nothrow) DgnDimension3D(target ? target : file_))
-                                : new (std::nothrow) DgnDimension2D(target ? target : file_);
+  DgnDimension* copy = three_d_ ? static_cast<DgnDimension*>(NewCopy<DgnDimension3D>(target))
+                                : NewCopy<DgnDimension2D>(target);
   if (!copy) return nullptr;
   copy->display_ = display_;
   CopyInto(copy, target, flags);

@@ -70,7 +70,7 @@ bool DgnGenericElement::WriteV8(DgnRecordWriter& out) {
 }
 
 DgnElement* DgnGenericElement::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnGenericElement(target ? target : file_);
+  auto* copy = NewCopy<DgnGenericElement>(target);
   if (!copy) return nullptr;
   copy->display_ = display_;
   copy->component_count_ = component_count_;

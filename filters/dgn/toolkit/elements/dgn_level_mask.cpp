@@ -80,7 +80,7 @@ void DgnLevelMask::SetLevel(uint32_t level, bool on) {
 
 
 DgnElement* DgnLevelMask::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnLevelMask(target ? target : file_);
+  auto* copy = NewCopy<DgnLevelMask>(target);
   if (!copy) return nullptr;
   copy->bit_count_ = bit_count_;
   copy->bits_ = bits_;

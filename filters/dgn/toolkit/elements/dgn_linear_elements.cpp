@@ -53,7 +53,7 @@ DgnLine2D::DgnLine2D(DgnFile* file) : DgnGraphicElement(file) {
 }
 
 DgnElement* DgnLine2D::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnLine2D(target ? target : file_);
+  auto* copy = NewCopy<DgnLine2D>(target);
   if (!copy) return nullptr;
   copy->display_ = display_;
   copy->segment_ = segment_;
@@ -143,7 +143,7 @@ DgnLine3D::DgnLine3D(DgnFile* file) : DgnGraphicElement(file) {
 }
 
 DgnElement* DgnLine3D::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnLine3D(target ? target : file_);
+  auto* copy = NewCopy<DgnLine3D>(target);
   if (!copy) return nullptr;
   copy->display_ = display_;
   copy->segment_ = segment_;
@@ -384,7 +384,7 @@ template class DgnVertexElement<DgnPointArray3D>;
 
 #define DGN_VERTEX_CLONE(Class)                                          \
   DgnElement* Class::Clone(DgnFile* target, uint32_t flags) {            \
-    auto* copy = new (std::nothrow) Class(target ? target : file_);      \
+    auto* copy = NewCopy<Class>(target);      \
     if (copy) CopyVerticesInto(copy, target, flags);                     \
     return copy;                                                         \
   }

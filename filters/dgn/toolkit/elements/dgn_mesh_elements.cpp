@@ -43,7 +43,7 @@ DgnElement* DgnMatrixHeader::FirstComponent() const {
 }
 
 DgnElement* DgnMatrixHeader::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnMatrixHeader(target ? target : file_);
+  auto* copy = NewCopy<DgnMatrixHeader>(target);
   if (!copy) return nullptr;
   copy->body_ = body_;
   CopyInto(copy, target, flags);
@@ -241,7 +241,7 @@ DgnMeshHeader::DgnMeshHeader(DgnFile* file) : DgnGraphicElement(file) {
 }
 
 DgnElement* DgnMeshHeader::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnMeshHeader(target ? target : file_);
+  auto* copy = NewCopy<DgnMeshHeader>(target);
   if (!copy) return nullptr;
   copy->display_ = display_;
   copy->kind_ = kind_;

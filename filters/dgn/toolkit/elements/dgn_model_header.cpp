@@ -51,7 +51,7 @@ bool DgnModelHeader::WriteV8(DgnRecordWriter& out) {
 }
 
 DgnElement* DgnModelHeader::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnModelHeader(target ? target : file_);
+  auto* copy = NewCopy<DgnModelHeader>(target);
   if (!copy) return nullptr;
   copy->body_ = body_;
   CopyInto(copy, target, flags);

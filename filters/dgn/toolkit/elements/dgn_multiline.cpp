@@ -242,7 +242,7 @@ void DgnMultiline::Dump(const DgnLineWriter& write) {
 }
 
 DgnElement* DgnMultiline::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnMultiline(target ? target : file_);
+  auto* copy = NewCopy<DgnMultiline>(target);
   if (!copy) return nullptr;
   copy->display_ = display_;
   std::memcpy(copy->fixed_, fixed_, kFixedBytes);

@@ -116,13 +116,13 @@ template class DgnPointString<DgnPointArray2D>;
 template class DgnPointString<DgnPointArray3D>;
 
 DgnElement* DgnPointString2D::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnPointString2D(target ? target : file_);
+  auto* copy = NewCopy<DgnPointString2D>(target);
   if (copy) CopyOrientationsInto(copy, target, flags);
   return copy;
 }
 
 DgnElement* DgnPointString3D::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnPointString3D(target ? target : file_);
+  auto* copy = NewCopy<DgnPointString3D>(target);
   if (copy) CopyOrientationsInto(copy, target, flags);
   return copy;
 }

@@ -30,7 +30,7 @@ DgnRasterData::DgnRasterData(DgnFile* file) : DgnGraphicElement(file) {
 }
 
 DgnElement* DgnRasterData::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnRasterData(target ? target : file_);
+  auto* copy = NewCopy<DgnRasterData>(target);
   if (!copy) return nullptr;
   copy->display_ = display_;
   copy->first_ = first_, copy->second_ = second_, copy->third_ = third_;
@@ -110,7 +110,7 @@ DgnRasterHeader::~DgnRasterHeader() {
 }
 
 DgnElement* DgnRasterHeader::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnRasterHeader(target ? target : file_);
+  auto* copy = NewCopy<DgnRasterHeader>(target);
   if (!copy) return nullptr;
   copy->display_ = display_;
   copy->component_count_ = component_count_;

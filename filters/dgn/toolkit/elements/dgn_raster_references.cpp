@@ -38,7 +38,7 @@ DgnRasterComponent::DgnRasterComponent(DgnFile* file) : DgnBodyElement(file, kTy
 }
 
 DgnElement* DgnRasterComponent::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnRasterComponent(target ? target : file_);
+  auto* copy = NewCopy<DgnRasterComponent>(target);
   if (copy) CopyBodyInto(copy, target, flags);
   return copy;
 }
@@ -139,7 +139,7 @@ DgnRasterReference::DgnRasterReference(DgnFile* file)
 }
 
 DgnElement* DgnRasterReference::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnRasterReference(target ? target : file_);
+  auto* copy = NewCopy<DgnRasterReference>(target);
   if (!copy) return nullptr;
   copy->v7_body_ = v7_body_, copy->v7_record_ = v7_record_;
   copy->v7_resolution_ = v7_resolution_;

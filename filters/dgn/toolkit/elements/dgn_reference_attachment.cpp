@@ -77,7 +77,7 @@ void DgnReferenceAttachment::Release() {
 }
 
 DgnElement* DgnReferenceAttachment::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnReferenceAttachment(target ? target : file_);
+  auto* copy = NewCopy<DgnReferenceAttachment>(target);
   if (!copy) return nullptr;
   copy->value1_ = value1_, copy->value2_ = value2_, copy->value3_ = value3_, copy->value4_ = value4_;
   copy->value5_ = value5_, copy->display_options_ = display_options_, copy->value6_ = value6_;

@@ -156,7 +156,7 @@ DgnSharedCellDefinition::DgnSharedCellDefinition(DgnFile* file) : DgnSharedCell(
 }
 
 DgnElement* DgnSharedCellDefinition::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnSharedCellDefinition(target ? target : file_);
+  auto* copy = NewCopy<DgnSharedCellDefinition>(target);
   if (!copy) return nullptr;
   CopySharedInto(copy, target, flags);
   copy->name_.AssignString(name_);
@@ -240,7 +240,7 @@ DgnSharedCellInstance::DgnSharedCellInstance(DgnFile* file) : DgnSharedCell(file
 }
 
 DgnElement* DgnSharedCellInstance::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnSharedCellInstance(target ? target : file_);
+  auto* copy = NewCopy<DgnSharedCellInstance>(target);
   if (!copy) return nullptr;
   CopySharedInto(copy, target, flags);
   copy->definition_name_.AssignString(definition_name_);

@@ -157,7 +157,7 @@ void DgnLevelEntry::AssignNewNumber() {
 }
 
 DgnElement* DgnLevelEntry::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnLevelEntry(target ? target : file_);
+  auto* copy = NewCopy<DgnLevelEntry>(target);
   if (!copy) return nullptr;
   StoreRecord();
   CopyBodyInto(copy, target, flags);
@@ -239,7 +239,7 @@ bool DgnFontEntry::WriteV8(DgnRecordWriter& out) {
 }
 
 DgnElement* DgnFontEntry::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnFontEntry(target ? target : file_);
+  auto* copy = NewCopy<DgnFontEntry>(target);
   if (!copy) return nullptr;
   CopyBodyInto(copy, target, flags);
   copy->name_.AssignString(name_);

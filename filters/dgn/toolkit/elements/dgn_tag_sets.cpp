@@ -59,7 +59,7 @@ DgnStoreComponent::DgnStoreComponent(DgnFile* file) : DgnElement(file) {
 }
 
 DgnElement* DgnStoreComponent::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnStoreComponent(target ? target : file_);
+  auto* copy = NewCopy<DgnStoreComponent>(target);
   if (!copy) return nullptr;
   std::copy(std::begin(values_), std::end(values_), copy->values_);
   copy->body_.Assign(body_);
@@ -107,7 +107,7 @@ DgnStoreHeader::DgnStoreHeader(DgnFile* file) : DgnElement(file) {
 }
 
 DgnElement* DgnStoreHeader::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnStoreHeader(target ? target : file_);
+  auto* copy = NewCopy<DgnStoreHeader>(target);
   if (!copy) return nullptr;
   std::copy(std::begin(values_), std::end(values_), copy->values_);
   copy->body_.Assign(body_);
@@ -158,7 +158,7 @@ DgnTagSetDefinition::DgnTagSetDefinition(DgnFile* file) : DgnElement(file) {
 }
 
 DgnElement* DgnTagSetDefinition::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnTagSetDefinition(target ? target : file_);
+  auto* copy = NewCopy<DgnTagSetDefinition>(target);
   if (!copy) return nullptr;
   copy->count_ = count_;
   std::copy(std::begin(values_), std::end(values_), copy->values_);

@@ -42,8 +42,8 @@ DgnTag::DgnTag(DgnFile* file, bool three_d) : DgnGraphicElement(file), three_d_(
 
 // The copy keeps the source's shown flag; the source is left as it was.
 DgnElement* DgnTag::Clone(DgnFile* target, uint32_t flags) {
-  DgnTag* copy = three_d_ ? static_cast<DgnTag*>(new (std::nothrow) DgnTag3D(target ? target : file_))
-                          : new (std::nothrow) DgnTag2D(target ? target : file_);
+  DgnTag* copy = three_d_ ? static_cast<DgnTag*>(NewCopy<DgnTag3D>(target))
+                          : NewCopy<DgnTag2D>(target);
   if (!copy) return nullptr;
   copy->display_ = display_;
   std::memcpy(copy->fields_, fields_, sizeof fields_);

@@ -352,13 +352,13 @@ void DgnTextElement<P>::CopyTextInto(DgnTextElement* copy, DgnFile* target, uint
 }
 
 DgnElement* DgnText2D::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnText2D(target ? target : file_);
+  auto* copy = NewCopy<DgnText2D>(target);
   if (copy) CopyTextInto(copy, target, flags);
   return copy;
 }
 
 DgnElement* DgnText3D::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnText3D(target ? target : file_);
+  auto* copy = NewCopy<DgnText3D>(target);
   if (copy) CopyTextInto(copy, target, flags);
   return copy;
 }
@@ -521,13 +521,13 @@ void DgnTextNodeElement<F>::CopyNodeInto(DgnTextNodeElement* copy, DgnFile* targ
 }
 
 DgnElement* DgnTextNode2D::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnTextNode2D(target ? target : file_);
+  auto* copy = NewCopy<DgnTextNode2D>(target);
   if (copy) CopyNodeInto(copy, target, flags);
   return copy;
 }
 
 DgnElement* DgnTextNode3D::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnTextNode3D(target ? target : file_);
+  auto* copy = NewCopy<DgnTextNode3D>(target);
   if (copy) CopyNodeInto(copy, target, flags);
   return copy;
 }

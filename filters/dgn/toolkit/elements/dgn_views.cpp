@@ -25,7 +25,7 @@ DgnViewGroup::DgnViewGroup(DgnFile* file) : DgnBodyElement(file, kTypeViewGroup,
 void DgnViewGroup::AfterRead() { CountComponents(this); }
 
 DgnElement* DgnViewGroup::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnViewGroup(target ? target : file_);
+  auto* copy = NewCopy<DgnViewGroup>(target);
   if (copy) CopyBodyInto(copy, target, flags);
   return copy;
 }
@@ -50,7 +50,7 @@ DgnView::DgnView(DgnFile* file) : DgnBodyElement(file, kTypeView, kViewBodyBytes
 void DgnView::AfterRead() { CountComponents(this); }
 
 DgnElement* DgnView::Clone(DgnFile* target, uint32_t flags) {
-  auto* copy = new (std::nothrow) DgnView(target ? target : file_);
+  auto* copy = NewCopy<DgnView>(target);
   if (copy) CopyBodyInto(copy, target, flags);
   return copy;
 }
