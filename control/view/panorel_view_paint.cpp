@@ -11,6 +11,7 @@
 #include "control/core/number_conversions.h"
 #include "control/view/panorel_view.h"
 #include "control/view/selected_bitmap.h"
+#include "gdi/top_down_dib.h"
 #include "kernel/system_time.h"
 
 namespace lumen::control {
@@ -34,18 +35,11 @@ void CPanorelView::CreatePageImage() {
   const int height = std::max({State->ScreenHeight, static_cast<int>(client.Height()), 1});
   if (PageImage && PageImageWidth >= width && PageImageHeight >= height) return;
   DeletePageImage();
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
   // Top-down 32-bit pixels, as the window's own back buffer keeps them: each repaint is then a plain
   // copy of rows instead of a conversion of every pixel.
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
   HDC reference = m_hWnd ? ::GetDC(m_hWnd) : nullptr;
-  PageImage = CreateDIBSection(reference, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  PageImage = lumen::gdi::CreateTopDownDib(reference, width, height, 32, &bits);
   if (reference) ::ReleaseDC(m_hWnd, reference);
   // Without a picture the page renders into the memory DC alone and the window shows nothing of it.
   if (PageImage) {
