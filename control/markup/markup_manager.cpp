@@ -269,6 +269,8 @@ void CMarkupManager::HoverStep(HDC dc, int16_t event, const MarkupPoint& point) 
   if (link_icon) {
     // Hovering shows the link as written; only a click looks for the file it names.
     Store(&Context->HoverText, event == kRelease ? LinkTarget(e->Text) : e->Text, CMarkupContext::kHoverTextBytes);
+    // The view's tooltip shows the current text: the link's, not what a note hovered before left.
+    Store(&Context->CurText, Context->HoverText, CMarkupContext::kCurTextBytes);
     Context->HoverFlag = 1;
   }
   if (hyperlink) {

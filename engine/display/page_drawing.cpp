@@ -55,6 +55,9 @@ HRESULT DrawEnginePage(const PageDrawOptions& options, HDC dc, IKvEngineDocument
   settings.Printing = options.printing;
   settings.GeometricPens = options.printing;
   doc.DrawContentPage(settings);
+  // The page's zoom, as the control's view keeps it for a document it draws itself: the markup
+  // made on this page turns window pixels (an icon's size, a mark's width) into drawing lengths by it.
+  doc.Zoom = scale_x;
   return S_OK;
 }
 

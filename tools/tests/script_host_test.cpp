@@ -618,3 +618,57 @@ TEST_F(ScriptHost, TheFindHighlightLandsOnTheWordOfAPostScriptPage) {
 }
 
 }  // namespace
+
+// Markup sized in window pixels is that size on the window on an engine's page too: a note placed
+// with a click shows its 32 by 32 icon stretched over a box 4 pixels larger, and a square point mark of width 12
+// is 12 pixels wide, on the Visio plan and on a PostScript page alike. The window's pictures before
+// and after each click tell where it drew.
+TEST_F(ScriptHost, NotesAndPointMarksOnAnEnginesPageAreAsLargeOnTheWindowAsTheirPixelSizes) {
+  if (!lumen::control::test::HavePillow()) GTEST_SKIP() << "python3-pil is not installed";
+  const std::string postscript = dir_ / "letter.ps";
+  const std::string ps = "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 612 792\n%%Pages: 1\n%%EndComments\n%%Page: 1 1\n"
+                         "<< /PageSize [612 792] >> setpagedevice\n72 720 moveto 216 720 lineto stroke\nshowpage\n%%EOF\n";
+  lumen::testing::WriteBytes(postscript, std::vector<uint8_t>(ps.begin(), ps.end()));
+  struct Page {
+    std::string file;
+    int note_x, note_y, mark_x, mark_y;  // white places of the page, drawing units up from its foot
+  } const pages[] = {
+      {lumen::testing::CorpusDir() + "/visio/lv_Visio6PlanWithDimensions.vsd", 1500, 300, 1700, 300},
+      {postscript, 200, 200, 400, 200},
+  };
+  struct Tool {
+    std::string name, statements;  // what chooses the tool, before the click
+    int least, most;               // pixels on the window, across and down
+  } const tools[] = {
+      // The icon's picture leaves a little of its box's edge white.
+      {"note", "command 32796\ntype 223 \"Look here\"\npress 1\n", 30, 36},
+      {"point mark", "MarkupWidth = 12\ncommand 33316\n", 12, 13},
+  };
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.file);
+    if (!std::filesystem::exists(page.file)) continue;
+    const std::string copy = dir_ / ("page" + std::filesystem::path(page.file).extension().string());
+    std::filesystem::copy_file(page.file, copy, std::filesystem::copy_options::overwrite_existing);
+    for (const Tool& tool : tools) {
+      SCOPED_TRACE(tool.name);
+      const int x = &tool == tools ? page.note_x : page.mark_x, y = &tool == tools ? page.note_y : page.mark_y;
+      const std::string before = dir_ / "before.png", after = dir_ / "after.png";
+      const CommandResult run = Run(kBareView + "LocalSource = \"" + copy + "\"\nwait LoadComplete 60\n" +
+                                    "&x = " + std::to_string(x) + "\n&y = " + std::to_string(y) +
+                                    "\nWorldToScreen(&x, &y)\nsnapshot \"" + before + "\"\n" + tool.statements +
+                                    "mouse click &x &y\nsleep 200\nsnapshot \"" + after + "\"\n",
+                                    {"--size", "500x400"});
+      ASSERT_EQ(run.status, 0) << run.out << run.err;
+      const std::string box = lumen::control::test::Pillow(
+          "from PIL import ImageChops\n"
+          "a, b = (Image.open(p).convert('RGB') for p in sys.argv[1:3])\n"
+          "l, t, r, b = ImageChops.difference(a, b).getbbox()\n"
+          "print(r - l, b - t)\n",
+          {before, after});
+      int width = 0, height = 0;
+      ASSERT_EQ(std::sscanf(box.c_str(), "%d %d", &width, &height), 2) << box << run.out;
+      EXPECT_TRUE(width >= tool.least && width <= tool.most) << width << " across\n" << run.out;
+      EXPECT_TRUE(height >= tool.least && height <= tool.most) << height << " down";
+    }
+  }
+}

@@ -125,6 +125,22 @@ TEST(CommandPicturesTest, EveryCommandOfEveryTableHasAPictureAndTheSheetShowsThe
   }
 }
 
+// The triangle point mark is drawn with its base on the first side of its box, the top one on the
+// window, and its apex below: the tool's picture points the same way.
+TEST(CommandPicturesTest, TheTrianglePointMarkPointsAsTheMarkIsDrawn) {
+  lumen::ui::detail::EnsureApplication();
+  const QImage image = PictureByName(CommandPictureName(33317)).pixmap(16, 16).toImage();
+  auto blue_in_row = [&](int y) {
+    int count = 0;
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = image.pixel(x, y);
+      count += qAlpha(p) > 128 && qBlue(p) > 180 && qRed(p) < 120 ? 1 : 0;
+    }
+    return count;
+  };
+  EXPECT_GT(blue_in_row(6), blue_in_row(10)) << "wider near the top than near the bottom";
+}
+
 class WhatAPersonSeesTest : public DocumentPanesTest {
  protected:
   void SetUp() override {

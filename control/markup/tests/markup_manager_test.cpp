@@ -161,6 +161,9 @@ TEST_F(MarkupManagerTest, HoveringALinkShowsItAsWrittenAndAClickFindsItBesideThe
   EXPECT_EQ(facade_.Context.CurText, "check");
   EXPECT_EQ(Mouse(2, 35, 15).Action, 5);
   EXPECT_EQ(facade_.Context.TextStamp.wYear, 2024);
+  // Back on the link, the current text the tooltip shows is the link's, not the note's.
+  EXPECT_EQ(Mouse(0, 15, 15).Action, 1);
+  EXPECT_EQ(facade_.Context.CurText, link->Text);
   EXPECT_EQ(Mouse(0, 60, 30).Action, 2) << "leaving it";
   EXPECT_EQ(Mouse(0, 60, 30).Action, 0);
 
