@@ -204,20 +204,19 @@ CommandResult RunCommand(const std::vector<std::string>& argv, const CommandOpti
 }
 
 CommandResult RegisterModules(const std::string& regsvr, std::string_view modules) {
-  CommandResult result;
-  result.status = 0;
+  std::vector<std::string> argv{regsvr, "/s"};
   while (!modules.empty()) {
     const size_t bar = modules.find('|');
-    const std::string module(modules.substr(0, bar));
+    std::string module(modules.substr(0, bar));
     modules = bar == std::string_view::npos ? std::string_view() : modules.substr(bar + 1);
-    if (module.empty()) continue;
-    result = RunCommand({regsvr, "/s", module});
-    if (result.status != 0) {
-      result.err = module + ": " + result.err;
-      return result;
-    }
+    if (!module.empty()) argv.push_back(std::move(module));
   }
-  return result;
+  if (argv.size() == 2) {
+    CommandResult none;
+    none.status = 0;
+    return none;
+  }
+  return RunCommand(argv);
 }
 
 std::string FindProgram(std::string_view name) {

@@ -58,13 +58,14 @@ class ProgressRecorder : public lumen::ComObject<IBindStatusCallback> {
   struct Call {
     ULONG progress, progress_max, status;
   };
-  explicit ProgressRecorder(size_t abort_at = 0) : abort_at_(abort_at) {}
+  // Cancels at the call numbered `abort_at` (from 1; 0: never), or at the first of status `abort_on`.
+  explicit ProgressRecorder(size_t abort_at = 0, ULONG abort_on = 0) : abort_at_(abort_at), abort_on_(abort_on) {}
   HRESULT OnStartBinding(DWORD, IBinding*) override { return S_OK; }
   HRESULT GetPriority(LONG*) override { return E_NOTIMPL; }
   HRESULT OnLowResource(DWORD) override { return S_OK; }
   HRESULT OnProgress(ULONG progress, ULONG progress_max, ULONG status, LPCWSTR) override {
     calls.push_back({progress, progress_max, status});
-    return calls.size() == abort_at_ ? E_ABORT : S_OK;
+    return calls.size() == abort_at_ || (abort_on_ != 0 && status == abort_on_) ? E_ABORT : S_OK;
   }
   HRESULT OnStopBinding(HRESULT, LPCWSTR) override { return S_OK; }
   HRESULT GetBindInfo(DWORD*, BINDINFO*) override { return E_NOTIMPL; }
@@ -74,6 +75,7 @@ class ProgressRecorder : public lumen::ComObject<IBindStatusCallback> {
 
  private:
   size_t abort_at_;
+  ULONG abort_on_;
 };
 
 class UrlCacheTest : public ::testing::Test {
@@ -257,7 +259,8 @@ TEST_F(UrlCacheTest, TheCallbackHearsTheBytesAndCancelsAsTheyCome) {
   EXPECT_EQ(data.progress_max, 12u);
 
   std::ofstream(target, std::ios::trunc) << "old content";
-  ProgressRecorder cancel_at_data(whole.calls.size() - 1);
+  // How often the wait for the first bytes is reported depends on timing; the data call is the one.
+  ProgressRecorder cancel_at_data(0, BINDSTATUS_DOWNLOADINGDATA);
   EXPECT_EQ(URLDownloadToFileA(nullptr, server_.Url("/doc.txt").c_str(), target.c_str(), 0, &cancel_at_data), E_ABORT);
   EXPECT_EQ(ReadFile(target), "old content");
   size_t files = 0;
