@@ -209,9 +209,17 @@ function(lumen_install_runtime)
     endif()")
 endfunction()
 
-# `value` with the build tree written "@B", the source tree "@S" and each $<TARGET_FILE:x> as "@B/" and
-# its path in the build tree, the form LumenTreePaths (testing/tree_paths.h) reads back.
+# `value` with the folder of sample files written "@C", the build tree "@B", the source tree "@S" and each
+# $<TARGET_FILE:x> as "@B/" and its path in the build tree, the form LumenTreePaths (testing/tree_paths.h)
+# reads back. The sample files come first: wherever they lie, a test program compiles the same.
 function(lumen_tree_encode out value)
+  if(NOT LUMEN_CORPUS_DIR STREQUAL "")
+    if(value STREQUAL LUMEN_CORPUS_DIR)
+      set(value "@C")
+    endif()
+    string(REPLACE "${LUMEN_CORPUS_DIR}/" "@C/" value "${value}")
+    string(REPLACE "${LUMEN_CORPUS_DIR}|" "@C|" value "${value}")
+  endif()
   string(REPLACE "${CMAKE_BINARY_DIR}" "@B" value "${value}")
   string(REPLACE "${CMAKE_SOURCE_DIR}" "@S" value "${value}")
   string(REGEX REPLACE "\\$<TARGET_FILE:([^>]+)>" "@B/$<PATH:RELATIVE_PATH,$<TARGET_FILE:\\1>,${CMAKE_BINARY_DIR}>"

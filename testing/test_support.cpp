@@ -20,8 +20,8 @@
 
 #include "testing/tree_paths.h"
 
-#if !defined(LUMEN_TREE_SOURCE_DIR) || !defined(LUMEN_TREE_BINARY_DIR)
-#error "LUMEN_TREE_SOURCE_DIR and LUMEN_TREE_BINARY_DIR must name the trees the build was configured with"
+#if !defined(LUMEN_TREE_SOURCE_DIR) || !defined(LUMEN_TREE_BINARY_DIR) || !defined(LUMEN_TREE_CORPUS_DIR)
+#error "LUMEN_TREE_SOURCE_DIR, LUMEN_TREE_BINARY_DIR and LUMEN_TREE_CORPUS_DIR must name the trees the build was configured with"
 #endif
 
 extern char** environ;
@@ -287,7 +287,7 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 std::string CorpusDir() {
   const char* dir = std::getenv("LUMEN_CORPUS_DIR");
-  return dir != nullptr && *dir != '\0' ? dir : ::LumenTreePaths(LUMEN_CORPUS_DIR);
+  return dir != nullptr && *dir != '\0' ? dir : ::LumenTreePaths("@C");
 }
 
 
@@ -345,7 +345,10 @@ const char* LumenTreePaths(const char* encoded) {
   while (true) {
     const size_t bar = rest.find('|');
     std::string_view piece = rest.substr(0, bar);
-    if (piece.starts_with("@B")) {
+    if (piece.starts_with("@C")) {
+      out += LUMEN_TREE_CORPUS_DIR;
+      piece.remove_prefix(2);
+    } else if (piece.starts_with("@B")) {
       out += LUMEN_TREE_BINARY_DIR;
       piece.remove_prefix(2);
     } else if (piece.starts_with("@S")) {

@@ -8,7 +8,9 @@ screen=$1
 shift
 fifo_dir=$(mktemp -d)
 mkfifo "$fifo_dir/display"
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$fifo_dir/display" >"$fifo_dir/log" 2>&1 &
+# -noreset: the server stays as it is when its last client goes, as between two programs a test starts
+# one after the other; a reset then would refuse the next program's connection while it runs.
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$fifo_dir/display" >"$fifo_dir/log" 2>&1 &
 server=$!
 read -r -t 30 number <"$fifo_dir/display"
 if [ -z "${number:-}" ]; then
@@ -20,6 +22,10 @@ if [ -z "${number:-}" ]; then
 fi
 DISPLAY=":$number" "$@"
 status=$?
+if ! kill -0 "$server" 2>/dev/null; then
+  echo "Xvfb on :$number ended before the command did:"
+  tail -20 "$fifo_dir/log"
+fi
 kill "$server" 2>/dev/null
 wait "$server" 2>/dev/null
 rm -rf "$fifo_dir"
