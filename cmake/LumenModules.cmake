@@ -1,5 +1,15 @@
 # Helpers shared by every module folder.
 
+# lumen_test_code(<target>...)
+# Test programs and their helper libraries are compiled with light optimisation: their code checks the
+# modules, which keep the build type's full optimisation, and is run once per build, so the time the
+# optimiser would spend on it (most of a test program's compile) is never won back.
+function(lumen_test_code)
+  foreach(target ${ARGN})
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
+  endforeach()
+endfunction()
+
 # lumen_test(<name> SOURCES <files...> LIBS <targets...> [NO_FRESH_REGISTRY])
 # One GoogleTest program per module; each test gets a fresh, empty registry of its own, so that no test
 # sees the user's registry or another test's values (NO_FRESH_REGISTRY: for the layers below the
@@ -17,6 +27,7 @@ function(lumen_test name)
     LUMEN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   # Tree paths reach the program through LumenTreePaths (lumen_relocate_test_paths, at the end).
   target_compile_options(${name} PRIVATE "SHELL:-include testing/tree_paths.h")
+  lumen_test_code(${name})
   set_property(GLOBAL APPEND PROPERTY LUMEN_TEST_PROGRAMS ${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "LUMEN_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
@@ -198,9 +209,17 @@ function(lumen_install_runtime)
     endif()")
 endfunction()
 
-# `value` with the build tree written "@B", the source tree "@S" and each $<TARGET_FILE:x> as "@B/" and
-# its path in the build tree, the form LumenTreePaths (testing/tree_paths.h) reads back.
+# `value` with the folder of sample files written "@C", the build tree "@B", the source tree "@S" and each
+# $<TARGET_FILE:x> as "@B/" and its path in the build tree, the form LumenTreePaths (testing/tree_paths.h)
+# reads back. The sample files come first: wherever they lie, a test program compiles the same.
 function(lumen_tree_encode out value)
+  if(NOT LUMEN_CORPUS_DIR STREQUAL "")
+    if(value STREQUAL LUMEN_CORPUS_DIR)
+      set(value "@C")
+    endif()
+    string(REPLACE "${LUMEN_CORPUS_DIR}/" "@C/" value "${value}")
+    string(REPLACE "${LUMEN_CORPUS_DIR}|" "@C|" value "${value}")
+  endif()
   string(REPLACE "${CMAKE_BINARY_DIR}" "@B" value "${value}")
   string(REPLACE "${CMAKE_SOURCE_DIR}" "@S" value "${value}")
   string(REGEX REPLACE "\\$<TARGET_FILE:([^>]+)>" "@B/$<PATH:RELATIVE_PATH,$<TARGET_FILE:\\1>,${CMAKE_BINARY_DIR}>"

@@ -35,33 +35,41 @@ clone() {
   ln -s "$(cd "$root/../shared" && pwd)" "$(dirname "$1")/shared" 2>/dev/null || true
 }
 
+# Times a command; a failure is told (its log kept in build/ci-time-<what>-failed.log) and timed
+# all the same, and the script's status is 1 at the end.
 seconds_of() {
-  local start=$SECONDS
+  local what=$1 start=$SECONDS
+  shift
   if ! "$@" >"$scratch/last.log" 2>&1; then
-    cp "$scratch/last.log" "$root/build/ci-time-failed.log" 2>/dev/null || true
-    tail -60 "$scratch/last.log" >&2
-    echo "failed: $* (whole log in build/ci-time-failed.log)" >&2
-    exit 1
+    cp "$scratch/last.log" "$root/build/ci-time-$what-failed.log" 2>/dev/null || true
+    tail -30 "$scratch/last.log" >&2
+    echo "failed: $* (whole log in build/ci-time-$what-failed.log)" >&2
+    touch "$scratch/failed"
   fi
   echo $((SECONDS - start))
 }
 
 mkdir -p "$scratch/cold" "$scratch/warm"
-cold=0
+cold_build=0
+cold_run=0
 cold_tests="left out"
 if [ $warm_only -eq 0 ]; then
   clone "$scratch/cold/main"
-  cold=$(seconds_of taskset -c "$cores" bash -c "cd '$scratch/cold/main' &&
-    cmake -S . -B build -G Ninja >/dev/null && cmake --build build -j $jobs && cd build && ctest -j $jobs")
-  cold_tests=$(grep -E 'tests passed' "$scratch/last.log" || true)
+  cold_build=$(seconds_of cold-build taskset -c "$cores" bash -c "cd '$scratch/cold/main' &&
+    cmake -S . -B build -G Ninja >/dev/null && cmake --build build -j $jobs")
+  cold_run=$(seconds_of cold-tests taskset -c "$cores" bash -c "cd '$scratch/cold/main/build' && ctest -j $jobs")
+  cold_tests=$(grep -E 'tests passed' "$scratch/last.log" || echo "did not reach the tests")
 fi
+cold=$((cold_build + cold_run))
 
 clone "$scratch/warm/main"
 ccache -z >/dev/null 2>&1 || true
-warm=$(seconds_of taskset -c "$cores" "$scratch/warm/main/scripts/test.sh")
-warm_tests=$(grep -E 'tests passed' "$scratch/last.log" || true)
+warm=$(seconds_of warm taskset -c "$cores" "$scratch/warm/main/scripts/test.sh")
+warm_tests=$(grep -E 'tests passed' "$scratch/last.log" || echo "did not reach the tests")
 hits=$(ccache -s 2>/dev/null | grep -m1 -E '^\s*Hits:' || true)
 
 printf 'commit %s on %s cores (%s jobs)\n' "${commit:0:10}" "$cores" "$jobs"
-printf 'cold build and tests: %d min %02d s  (%s)\n' $((cold / 60)) $((cold % 60)) "$cold_tests"
+printf 'cold build and tests: %d min %02d s  (build %d min %02d s, tests %d min %02d s; %s)\n' $((cold / 60)) \
+  $((cold % 60)) $((cold_build / 60)) $((cold_build % 60)) $((cold_run / 60)) $((cold_run % 60)) "$cold_tests"
 printf 'warm test command:    %d min %02d s  (%s; ccache %s)\n' $((warm / 60)) $((warm % 60)) "$warm_tests" "$hits"
+[ ! -e "$scratch/failed" ]

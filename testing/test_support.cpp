@@ -20,8 +20,8 @@
 
 #include "testing/tree_paths.h"
 
-#if !defined(LUMEN_TREE_SOURCE_DIR) || !defined(LUMEN_TREE_BINARY_DIR)
-#error "LUMEN_TREE_SOURCE_DIR and LUMEN_TREE_BINARY_DIR must name the trees the build was configured with"
+#if !defined(LUMEN_TREE_SOURCE_DIR) || !defined(LUMEN_TREE_BINARY_DIR) || !defined(LUMEN_TREE_CORPUS_DIR)
+#error "LUMEN_TREE_SOURCE_DIR, LUMEN_TREE_BINARY_DIR and LUMEN_TREE_CORPUS_DIR must name the trees the build was configured with"
 #endif
 
 extern char** environ;
@@ -204,20 +204,19 @@ CommandResult RunCommand(const std::vector<std::string>& argv, const CommandOpti
 }
 
 CommandResult RegisterModules(const std::string& regsvr, std::string_view modules) {
-  CommandResult result;
-  result.status = 0;
+  std::vector<std::string> argv{regsvr, "/s"};
   while (!modules.empty()) {
     const size_t bar = modules.find('|');
-    const std::string module(modules.substr(0, bar));
+    std::string module(modules.substr(0, bar));
     modules = bar == std::string_view::npos ? std::string_view() : modules.substr(bar + 1);
-    if (module.empty()) continue;
-    result = RunCommand({regsvr, "/s", module});
-    if (result.status != 0) {
-      result.err = module + ": " + result.err;
-      return result;
-    }
+    if (!module.empty()) argv.push_back(std::move(module));
   }
-  return result;
+  if (argv.size() == 2) {
+    CommandResult none;
+    none.status = 0;
+    return none;
+  }
+  return RunCommand(argv);
 }
 
 std::string FindProgram(std::string_view name) {
@@ -288,7 +287,7 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 std::string CorpusDir() {
   const char* dir = std::getenv("LUMEN_CORPUS_DIR");
-  return dir != nullptr && *dir != '\0' ? dir : ::LumenTreePaths(LUMEN_CORPUS_DIR);
+  return dir != nullptr && *dir != '\0' ? dir : ::LumenTreePaths("@C");
 }
 
 
@@ -346,7 +345,10 @@ const char* LumenTreePaths(const char* encoded) {
   while (true) {
     const size_t bar = rest.find('|');
     std::string_view piece = rest.substr(0, bar);
-    if (piece.starts_with("@B")) {
+    if (piece.starts_with("@C")) {
+      out += LUMEN_TREE_CORPUS_DIR;
+      piece.remove_prefix(2);
+    } else if (piece.starts_with("@B")) {
       out += LUMEN_TREE_BINARY_DIR;
       piece.remove_prefix(2);
     } else if (piece.starts_with("@S")) {

@@ -86,8 +86,9 @@ class ChildProcess {
 // Runs a program to its end: ChildProcess(argv, options).Wait().
 CommandResult RunCommand(const std::vector<std::string>& argv, const CommandOptions& options = {});
 
-// Registers each module of `modules` (paths separated by '|', as the build hands them to a test) with
-// the regsvr program at `regsvr`, in order; the result of the first that fails, else of the last.
+// Registers the modules of `modules` (paths separated by '|', as the build hands them to a test) with
+// one run of the regsvr program at `regsvr`, in order; every module is tried, the status is that of
+// the first that failed, and the errors name the modules.
 CommandResult RegisterModules(const std::string& regsvr, std::string_view modules);
 
 // The full path of an executable program of that name on PATH, or empty.

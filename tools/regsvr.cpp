@@ -10,6 +10,7 @@
 
 #include "kernel/command_usage.h"
 #include "com/activation.h"
+#include "com/self_registration.h"
 #include "kernel/files.h"
 #include "kernel/module.h"
 
@@ -41,14 +42,13 @@ int Process(const std::string& given, bool unregister, bool silent) {
     if (!why.empty()) std::fprintf(stderr, "%s\n", why.c_str());
     return kLoadFailed;
   }
-  auto call = reinterpret_cast<PFN_DllRegisterServer>(GetProcAddress(module, entry));
-  if (!call) {
+  const lumen::SelfRegistration done = lumen::CallSelfRegistration(module, unregister);
+  FreeLibrary(module);
+  if (!done.found) {
     std::fprintf(stderr, "The module \"%s\" was loaded but the entry-point %s was not found.\n", given.c_str(), entry);
-    FreeLibrary(module);
     return kNoEntryPoint;
   }
-  HRESULT hr = call();
-  FreeLibrary(module);
+  const HRESULT hr = done.result;
   if (FAILED(hr)) {
     std::fprintf(stderr, "The module \"%s\" was loaded but the call to %s failed with error code 0x%08X.\n",
                  given.c_str(), entry, static_cast<unsigned>(hr));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "com/self_registration.h"
 #include "com/unknown.h"
 #include "kernel/module.h"
 
@@ -15,9 +16,9 @@ inline HMODULE LoadRegisteredModule(const char* path) {
   HMODULE module = LoadLibraryA(path);
   EXPECT_NE(module, nullptr) << lumen::LastLoaderError();
   if (!module) return nullptr;
-  auto reg = reinterpret_cast<PFN_DllRegisterServer>(GetProcAddress(module, "DllRegisterServer"));
-  EXPECT_NE(reg, nullptr);
-  if (!reg || reg() != S_OK) {
+  const lumen::SelfRegistration done = lumen::CallSelfRegistration(module);
+  EXPECT_TRUE(done.found);
+  if (!done.found || done.result != S_OK) {
     ADD_FAILURE() << "the module did not register: " << path;
     FreeLibrary(module);
     return nullptr;

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "com/self_registration.h"
 #include "com/unknown.h"
 #include "kernel/module.h"
 
@@ -24,9 +25,10 @@ TestEngine::TestEngine() {
   HMODULE module = Module();
   if (!module) throw std::runtime_error(std::string("cannot load ") + ModulePath());
   auto get = reinterpret_cast<engine::ScriptGetter>(GetProcAddress(module, engine::kScriptExport));
-  auto reg = reinterpret_cast<PFN_DllRegisterServer>(GetProcAddress(module, "DllRegisterServer"));
-  if (!get || !reg) throw std::runtime_error(std::string("not a test engine: ") + ModulePath());
-  if (FAILED(reg())) throw std::runtime_error("the test engine cannot register its classes");
+  if (!get) throw std::runtime_error(std::string("not a test engine: ") + ModulePath());
+  const SelfRegistration registered = CallSelfRegistration(module);
+  if (!registered.found) throw std::runtime_error(std::string("not a test engine: ") + ModulePath());
+  if (FAILED(registered.result)) throw std::runtime_error("the test engine cannot register its classes");
   script_ = get();
   script_->Reset();
 }

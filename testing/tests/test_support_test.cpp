@@ -187,6 +187,10 @@ TEST(Environment, CorpusAndProgramsAreFoundWhereTheEnvironmentSays) {
   {
     ScopedEnv corpus("LUMEN_CORPUS_DIR", "");
     EXPECT_EQ(CorpusDir(), LUMEN_CORPUS_DIR);
+    // The build names the sample files by "@C", whatever folder they are in.
+    EXPECT_TRUE(fs::exists(CorpusDir() + "/SOURCES.tsv")) << CorpusDir();
+    EXPECT_EQ(std::string(::LumenTreePaths("@C/dgn|@S/testing|plain")),
+              CorpusDir() + "/dgn|" + std::string(LUMEN_SOURCE_DIR) + "/testing|plain");
   }
 
   TempDir dir;

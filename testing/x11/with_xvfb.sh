@@ -15,7 +15,7 @@ server=$!
 read -r -t 30 number <"$fifo_dir/display"
 if [ -z "${number:-}" ]; then
   echo "Xvfb did not start:"
-  cat "$fifo_dir/log"
+  tail -20 "$fifo_dir/log"
   kill "$server" 2>/dev/null
   rm -rf "$fifo_dir"
   exit 1
@@ -24,7 +24,7 @@ DISPLAY=":$number" "$@"
 status=$?
 if ! kill -0 "$server" 2>/dev/null; then
   echo "Xvfb on :$number ended before the command did:"
-  cat "$fifo_dir/log"
+  tail -20 "$fifo_dir/log"
 fi
 kill "$server" 2>/dev/null
 wait "$server" 2>/dev/null

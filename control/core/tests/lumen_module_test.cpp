@@ -9,6 +9,7 @@
 #include <string>
 
 #include "com/activation.h"
+#include "com/self_registration.h"
 #include "com/guid.h"
 #include "com/task_memory.h"
 #include "control/core/control_events.h"
@@ -124,9 +125,9 @@ class LumenModule : public ::testing::Test {
   void SetUp() override {
     module_ = LoadLibraryA(kModule.c_str());
     ASSERT_NE(module_, nullptr) << lumen::LastLoaderError();
-    auto reg = reinterpret_cast<PFN_DllRegisterServer>(GetProcAddress(module_, "DllRegisterServer"));
-    ASSERT_NE(reg, nullptr);
-    ASSERT_EQ(reg(), S_OK);
+    const lumen::SelfRegistration registered = lumen::CallSelfRegistration(module_);
+    ASSERT_TRUE(registered.found);
+    ASSERT_EQ(registered.result, S_OK);
   }
   void TearDown() override { FreeLibrary(module_); }
   HMODULE module_ = nullptr;

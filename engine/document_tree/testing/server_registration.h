@@ -5,17 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
+#include "com/self_registration.h"
 #include "com/unknown.h"
 #include "kernel/module.h"
 
 namespace lumen::testing {
 
-inline HRESULT CallServerEntry(const std::string& module, const char* entry) {
+// `entry` is "DllRegisterServer" or "DllUnregisterServer".
+inline HRESULT CallServerEntry(const std::string& module, std::string_view entry) {
   HMODULE handle = LoadLibrary(module.c_str());
   if (!handle) return CO_E_DLLNOTFOUND;
-  auto call = reinterpret_cast<PFN_DllRegisterServer>(GetProcAddress(handle, entry));
-  return call ? call() : CO_E_ERRORINDLL;
+  const SelfRegistration done = CallSelfRegistration(handle, entry == "DllUnregisterServer");
+  return done.found ? done.result : CO_E_ERRORINDLL;
 }
 
 // Registers each module; a failure fails the test that asked.

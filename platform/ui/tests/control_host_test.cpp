@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "com/activation.h"
+#include "com/self_registration.h"
 #include "kernel/module.h"
 #include "oleauto/event_firing.h"
 #include "test_control/test_control.h"
@@ -26,9 +27,9 @@ class ControlHostTest : public ::testing::Test {
   void SetUp() override {
     module = LoadLibraryA(UI_TEST_CONTROL_MODULE);
     ASSERT_NE(module, nullptr) << lumen::LastLoaderError();
-    auto reg = reinterpret_cast<PFN_DllRegisterServer>(GetProcAddress(module, "DllRegisterServer"));
-    ASSERT_NE(reg, nullptr);
-    ASSERT_EQ(reg(), S_OK);
+    const lumen::SelfRegistration registered = lumen::CallSelfRegistration(module);
+    ASSERT_TRUE(registered.found);
+    ASSERT_EQ(registered.result, S_OK);
     ASSERT_TRUE(top.CreateEx(0, nullptr, "host", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
   }
   void TearDown() override {
