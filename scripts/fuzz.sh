@@ -98,7 +98,9 @@ run_one() {
     [ -d "$corpus_dir/$sample" ] && dirs+=("$corpus_dir/$sample")
   done
   local options=(-rss_limit_mb=2048 -timeout=10 -max_total_time="$seconds" -print_final_stats=1
-                 -artifact_prefix="$artifacts" -dict="$root/fuzz/dict/$target.dict")
+                 -artifact_prefix="$artifacts")
+  # A target without a dictionary of its own fuzzes without one (libFuzzer refuses a missing file).
+  [ -f "$root/fuzz/dict/$target.dict" ] && options+=(-dict="$root/fuzz/dict/$target.dict")
   [ "$runs" != 0 ] && options+=(-runs="$runs")
   options+=("${extra[@]}")
   [ -n "${max_len[$target]:-}" ] && options+=(-max_len="${max_len[$target]}")
