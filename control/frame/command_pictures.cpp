@@ -57,8 +57,8 @@ const std::map<UINT, const char*> kPictures = {
     {32801, "lumen-polyline"}, {32870, "lumen-polygon-outline"}, {32868, "lumen-polygon-solid"},
     {32869, "lumen-polygon-edged"}, {32871, "lumen-polygon-hatched"}, {32802, "lumen-curve"},
     {32875, "lumen-curve-closed-outline"}, {32874, "lumen-curve-closed-solid"}, {32876, "lumen-curve-closed-edged"},
-    {32877, "lumen-curve-closed-hatched"}, {32807, "lumen-line"}, {32879, "lumen-arrow-end"},
-    {32880, "lumen-arrow-start"}, {32881, "lumen-arrow-both"},
+    {32877, "lumen-curve-closed-hatched"}, {32807, "lumen-arrow-start-open"}, {32879, "lumen-arrow-start"},
+    {32880, "lumen-arrow-both-open"}, {32881, "lumen-arrow-both"},
     // Rectangular Entities
     {32853, "lumen-rectangle-outline"}, {32803, "lumen-rectangle-solid"}, {32854, "lumen-rectangle-edged"},
     {32855, "lumen-rectangle-hatched"}, {32856, "lumen-rounded-rectangle-outline"},
@@ -67,8 +67,8 @@ const std::map<UINT, const char*> kPictures = {
     {32860, "lumen-ellipse-edged"}, {32861, "lumen-ellipse-hatched"}, {32863, "lumen-cloud-outline"},
     {32806, "lumen-cloud-solid"}, {32864, "lumen-cloud-edged"}, {32865, "lumen-cloud-hatched"},
     // Measure Entities: dimensions, area measures and point marks
-    {32808, "lumen-dimension-arrows"}, {32886, "lumen-dimension-open-arrows"}, {32887, "lumen-dimension-ticks"},
-    {32888, "lumen-dimension-dots"}, {32883, "lumen-area-outline"}, {32885, "lumen-area-solid"},
+    {32808, "lumen-dimension-bars"}, {32886, "lumen-dimension-dots"}, {32887, "lumen-dimension-open-arrows"},
+    {32888, "lumen-dimension-arrows"}, {32883, "lumen-area-outline"}, {32885, "lumen-area-solid"},
     {32884, "lumen-area-edged"}, {32809, "lumen-area-hatched"}, {33315, "lumen-point-circle"},
     {33316, "lumen-point-square"}, {33318, "lumen-point-diamond"}, {33317, "lumen-point-triangle"},
     // 3D Tools

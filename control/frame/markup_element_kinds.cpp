@@ -91,9 +91,9 @@ const char* DefaultStyleText(int number) {
   };
   static constexpr Text kTexts[] = {
       {14, "Outline"},          {15, "Closed Outline"},     {16, "Filled"},          {17, "Filled with Border"},
-      {18, "Hatched"},          {26, "Line"},               {27, "Arrow at the End"}, {28, "Arrow at the Start"},
-      {29, "Arrows at Both Ends"}, {30, "Arrows"},          {31, "Open Arrows"},     {32, "Ticks"},
-      {33, "Dots"},             {35, "No Frame"},           {36, "Rectangle Frame"}, {37, "Filled Rectangle"},
+      {18, "Hatched"},          {26, "Arrow at the Start"}, {27, "Filled Arrow at the Start"},
+      {28, "Arrows at Both Ends"}, {29, "Filled Arrows at Both Ends"}, {30, "End Bars"}, {31, "Dots"},
+      {32, "Open Arrows"},      {33, "Filled Arrows"},             {35, "No Frame"},           {36, "Rectangle Frame"}, {37, "Filled Rectangle"},
       {38, "Bubble Frame"},     {39, "Filled Bubble"},      {41, "Outline"},
   };
   for (const Text& t : kTexts)

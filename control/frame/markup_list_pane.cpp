@@ -51,7 +51,7 @@ bool ShowsText(int type, int subtype) {
 // horizontal and vertical dimensions 10, ellipse 13, link 15, picture 16, symbol 17, stamp 18,
 // dimension 19; the numbers no kind uses show a polyline.
 const char* const kElementPictures[] = {
-    "lumen-polyline", "lumen-polyline", "lumen-freehand", "lumen-rectangle-outline", "lumen-arrow-end",
+    "lumen-polyline", "lumen-polyline", "lumen-freehand", "lumen-rectangle-outline", "lumen-arrow-start",
     "lumen-text", "lumen-note", "lumen-rounded-rectangle-outline", "lumen-cloud-outline", "lumen-area-outline",
     "lumen-dimension-arrows", "lumen-polyline", "lumen-polyline", "lumen-ellipse-outline", "lumen-polyline",
     "insert-link", "image-x-generic", "lumen-symbols", "lumen-stamp", "lumen-dimension-arrows"};

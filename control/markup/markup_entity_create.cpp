@@ -56,6 +56,7 @@ int16_t TrackSelectionFrame(CMarkupEntity& e, HDC dc, int16_t state, int16_t eve
 int16_t TrackShape(CMarkupEntity& e, const MarkupDocumentView& view, HDC dc, int16_t state, int16_t event,
                    int16_t flags) {
   const bool arrow = e.Type == markup_type::kArrow;
+  if (arrow) e.TakeCurrentFont(view);
   if (state == 0 && event == kLeftPress) {
     SaveBackground(e, dc);
     e.Corner1 = e.Corner2 = e.DocPoint;
@@ -103,7 +104,7 @@ int16_t TrackFreehand(CMarkupEntity& e, HDC dc, int16_t state, int16_t event) {
 
 int16_t TrackPolyline(CMarkupEntity& e, const MarkupDocumentView& view, HDC dc, int16_t state, int16_t event,
                       int16_t flags) {
-  e.Font = e.Context->CurFont;
+  e.TakeCurrentFont(view);
   const bool sketch = e.SubType == markup_subtype::kSketch;
   if (state == 0 && event == kLeftPress) {
     SaveBackground(e, dc);

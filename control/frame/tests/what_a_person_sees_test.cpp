@@ -141,6 +141,53 @@ TEST(CommandPicturesTest, TheTrianglePointMarkPointsAsTheMarkIsDrawn) {
   EXPECT_GT(blue_in_row(6), blue_in_row(10)) << "wider near the top than near the bottom";
 }
 
+// The arrow tools draw their heads at the line's start (the first press), open or filled, and at
+// both ends; the dimension tools end in bars, dots, open or filled arrows. Their names in the shipped
+// texts and their pictures (a line drawn from the bottom left) say the same.
+TEST(CommandPicturesTest, ArrowAndDimensionToolsAreNamedAndPicturedAsTheyDraw) {
+  lumen::ui::detail::EnsureApplication();
+  lumen::control::CTranslationTable shipped;
+  shipped.LoadText(ReadFile(ShippedTranslationFile()));
+  const struct {
+    UINT id;
+    const char* name;
+    bool both;
+  } arrows[] = {{32807, "Arrow at the Start", false},
+                {32879, "Filled Arrow at the Start", false},
+                {32880, "Arrows at Both Ends", true},
+                {32881, "Filled Arrows at Both Ends", true}};
+  for (const auto& a : arrows) {
+    EXPECT_EQ(shipped.GetText(53, static_cast<int>(a.id)), a.name) << a.id;
+    const QImage image = PictureByName(CommandPictureName(a.id)).pixmap(16, 16).toImage();
+    // Ink in the start (bottom left) and the end (top right) corner: the line alone leaves about 5
+    // pixels in each, a head about 13 or more.
+    int start = 0, end = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        if (qAlpha(image.pixel(x, y)) <= 128) continue;
+        if (x < 7 && y > 8) ++start;
+        if (x > 8 && y < 7) ++end;
+      }
+    EXPECT_GT(start, 9) << a.id << ": a head at the start";
+    EXPECT_EQ(end > 9, a.both) << a.id << ": a head at the end only with both ends, " << end << " pixels";
+  }
+  const struct {
+    UINT id;
+    const char* name;
+    const char* picture;
+  } dimensions[] = {{32808, "Dimension with End Bars", "lumen-dimension-bars"},
+                    {32886, "Dimension with Dots", "lumen-dimension-dots"},
+                    {32887, "Dimension with Open Arrows", "lumen-dimension-open-arrows"},
+                    {32888, "Dimension with Filled Arrows", "lumen-dimension-arrows"}};
+  for (const auto& d : dimensions) {
+    EXPECT_EQ(shipped.GetText(53, static_cast<int>(d.id)), d.name) << d.id;
+    EXPECT_EQ(CommandPictureName(d.id), d.picture) << d.id;
+  }
+  const char* const styles[] = {"Arrow at the Start", "Filled Arrow at the Start", "Arrows at Both Ends",
+                                "Filled Arrows at Both Ends", "End Bars", "Dots", "Open Arrows", "Filled Arrows"};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(shipped.GetText(78, 26 + i), styles[i]) << "style text " << 26 + i;
+}
+
 class WhatAPersonSeesTest : public DocumentPanesTest {
  protected:
   void SetUp() override {

@@ -437,6 +437,25 @@ TEST_F(MarkupEntityTest, CreationTakesTheCurrentToolAndItsWidth) {
   EXPECT_EQ(Of(link->Corner1), XY({4, 3})) << "a link icon sits where the press was";
 }
 
+// With sizes in view pixels the font's height is a pixel size: every kind that writes a text (lines and
+// polygons with their measures, arrows and dimensions, texts) keeps it as that many pixels of the view.
+TEST_F(MarkupEntityTest, LabelledKindsTakeTheFontHeightInPixelsOfTheView) {
+  context_->CurText = "label";
+  const struct {
+    int16_t type, subtype;
+  } kinds[] = {{2, 1}, {2, 3}, {4, 0}, {4, 1}, {5, 0}};
+  for (int32_t pixel_units : {1, 0}) {
+    context_->PixelUnits = pixel_units;
+    for (const auto& k : kinds) {
+      context_->ToolType = k.type, context_->ToolSubType = k.subtype;
+      CMarkupEntity* e = Make(0, 0);
+      e->BeginCreate(view_, nullptr, 0, 1, 0, {10, 10, 0});
+      EXPECT_EQ(e->Font.lfHeight, pixel_units ? -8 : -16)
+          << k.type << "/" << k.subtype << " pixel units " << pixel_units << ": 16 pixels at 2 pixels a unit";
+    }
+  }
+}
+
 TEST_F(MarkupEntityTest, MeasurementTextsOfLengths) {
   const struct {
     const char* what;

@@ -167,13 +167,14 @@ def area(variant):
     return filled(shrunk, variant) + marks
 
 
-def line_arrow(start_head, end_head):
+def line_arrow(start_head, end_head, open_head=False):
+    """The line starts at the bottom left, where it is drawn from."""
     a, b = (2.5, 13.5), (13.5, 2.5)
     out = [path(points_d([a, b], False), width=1.3)]
     if end_head:
-        out.append(arrow_head(b, a))
+        out.append(arrow_head(b, a, open_head=open_head, width=1.3))
     if start_head:
-        out.append(arrow_head(a, b))
+        out.append(arrow_head(a, b, open_head=open_head, width=1.3))
     return out
 
 
@@ -183,8 +184,8 @@ def dimension(style):
         out += [arrow_head((2, 8), (14, 8), 3.5), arrow_head((14, 8), (2, 8), 3.5)]
     elif style == "open":
         out += [arrow_head((2, 8), (14, 8), 3.5, open_head=True), arrow_head((14, 8), (2, 8), 3.5, open_head=True)]
-    elif style == "ticks":
-        out += [path("M 0.5 9.5 L 3.5 6.5 M 12.5 9.5 L 15.5 6.5", width=1.2)]
+    elif style == "bars":
+        out += [path("M 2 5 L 2 11 M 14 5 L 14 11", width=1.6)]
     elif style == "dots":
         out += [circle(2, 8, 1.4, fill=DARK, width=0.5), circle(14, 8, 1.4, fill=DARK, width=0.5)]
     return out
@@ -199,7 +200,7 @@ def point_mark(kind):
     elif kind == "diamond":
         mark = path(points_d([(8, 3.5), (12.5, 8), (8, 12.5), (3.5, 8)], True), fill=ACCENT)
     else:
-        mark = path(points_d([(8, 3.5), (12.5, 11.5), (3.5, 11.5)], True), fill=ACCENT)
+        mark = path(points_d([(3.5, 4.5), (12.5, 4.5), (8, 12.5)], True), fill=ACCENT)
     return [cross, mark]
 
 
@@ -318,14 +319,14 @@ PICTURES = {
     # The markup tools of the popup bars: polylines and curves, open or closed in four fill styles.
     "lumen-polyline": [path(points_d(POLY, False), width=1.2)],
     "lumen-curve": [path(points_d(CURVE, False), width=1.2)],
-    "lumen-line": line_arrow(False, False),
-    "lumen-arrow-end": line_arrow(False, True),
     "lumen-arrow-start": line_arrow(True, False),
     "lumen-arrow-both": line_arrow(True, True),
+    "lumen-arrow-start-open": line_arrow(True, False, open_head=True),
+    "lumen-arrow-both-open": line_arrow(True, True, open_head=True),
     "lumen-dimension-arrows": dimension("arrows"),
     "lumen-dimension-open-arrows": dimension("open"),
-    "lumen-dimension-ticks": dimension("ticks"),
     "lumen-dimension-dots": dimension("dots"),
+    "lumen-dimension-bars": dimension("bars"),
     "lumen-point-circle": point_mark("circle"),
     "lumen-point-square": point_mark("square"),
     "lumen-point-diamond": point_mark("diamond"),
