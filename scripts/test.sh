@@ -17,4 +17,6 @@ jobs=$(nproc)
 cmake -S "$root" -B "$build" -G Ninja "${extra[@]}"
 cmake --build "$build" -j "$jobs"
 cd "$build"
-ctest --output-on-failure -j "$jobs" "$@"
+# Twice as many tests as cores: many of them wait on a server, an X screen or a child program, and on
+# two cores the whole run takes a fifth less so (the X tests wait on events, not on the clock).
+ctest --output-on-failure -j "$((jobs * 2))" "$@"
