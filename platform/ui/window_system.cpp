@@ -353,6 +353,36 @@ void LimitToMaxTrackSize(int* width, int* height) {
 }
 }  // namespace lumen::ui::detail
 
+// The first rectangle of a new window: CW_USEDEFAULT places a child at its parent's origin with no
+// size and a top-level window at 40, 40 in 800 by 600; a top-level window keeps to the largest size.
+static void PlaceNewWindow(Window* w, bool child, int x, int y, int width, int height) {
+  if (child) {
+    if (x == CW_USEDEFAULT) x = y = 0;
+    if (width == CW_USEDEFAULT) width = height = 0;
+  } else {
+    if (x == CW_USEDEFAULT) x = y = 40;
+    if (width == CW_USEDEFAULT) {
+      width = 800;
+      height = 600;
+    }
+    LimitToMaxTrackSize(&width, &height);
+  }
+  w->rect = {x, y, x + std::max(width, 0), y + std::max(height, 0)};
+}
+
+// Edits, combo and list boxes and list views scroll with bars of their own widgets: WS_VSCROLL and
+// WS_HSCROLL ask those for bars, and a window bar over them would cover their text.
+static void ShowStyleScrollBars(Window* w, DWORD style) {
+  const ClassKind kind = w->cls->kind;
+  const bool own_bars = kind == ClassKind::kEdit || kind == ClassKind::kComboBox || kind == ClassKind::kListBox ||
+                        kind == ClassKind::kListView;
+  if ((style & WS_VSCROLL) && !own_bars) w->vscroll.visible = true;
+  if ((style & WS_HSCROLL) && !own_bars) w->hscroll.visible = true;
+  SCROLLINFO none{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+  if (w->vscroll.visible) SetScrollInfo(w->hwnd, SB_VERT, &none, FALSE), ShowScrollBar(w->hwnd, SB_VERT, TRUE);
+  if (w->hscroll.visible) SetScrollInfo(w->hwnd, SB_HORZ, &none, FALSE), ShowScrollBar(w->hwnd, SB_HORZ, TRUE);
+}
+
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menuOrId, HINSTANCE instance, LPVOID param) {
   EnsureApplication();
@@ -397,18 +427,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     while (o && o->parent) o = o->parent;
     w->owner = o ? o->hwnd : nullptr;
   }
-  if (child) {
-    if (x == CW_USEDEFAULT) x = y = 0;
-    if (width == CW_USEDEFAULT) width = height = 0;
-  } else {
-    if (x == CW_USEDEFAULT) x = y = 40;
-    if (width == CW_USEDEFAULT) {
-      width = 800;
-      height = 600;
-    }
-  }
-  if (!child) LimitToMaxTrackSize(&width, &height);
-  w->rect = {x, y, x + std::max(width, 0), y + std::max(height, 0)};
+  PlaceNewWindow(w, child, x, y, width, height);
   HWND hwnd = w->hwnd;
   Table().windows.emplace(hwnd, std::move(owned));
   if (child) parentWindow->children.push_back(w);
@@ -433,18 +452,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   w->widget->setProperty("lumenHwnd", QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(hwnd)));
   if (!child) w->widget->setWindowTitle(QString::fromStdString(w->text));
   if (style & WS_DISABLED) w->widget->setEnabled(false);
-  // Edits, combo and list boxes and list views scroll with bars of their own widgets: WS_VSCROLL and
-  // WS_HSCROLL ask those for bars, and a window bar over them would cover their text.
-  const ClassKind kind = cls->kind;
-  const bool own_bars = kind == ClassKind::kEdit || kind == ClassKind::kComboBox || kind == ClassKind::kListBox ||
-                        kind == ClassKind::kListView;
-  if ((style & WS_VSCROLL) && !own_bars) w->vscroll.visible = true;
-  if ((style & WS_HSCROLL) && !own_bars) w->hscroll.visible = true;
-  if (w->vscroll.visible || w->hscroll.visible) {
-    SCROLLINFO none{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
-    if (w->vscroll.visible) SetScrollInfo(hwnd, SB_VERT, &none, FALSE), ShowScrollBar(hwnd, SB_VERT, TRUE);
-    if (w->hscroll.visible) SetScrollInfo(hwnd, SB_HORZ, &none, FALSE), ShowScrollBar(hwnd, SB_HORZ, TRUE);
-  }
+  ShowStyleScrollBars(w, style);
   if (w->menu && !child) RebuildMenuBar(w);
   ApplyGeometry(w);
 
