@@ -46,8 +46,10 @@ class RecordingSite final : public ComObject<IPropertyPageSite> {
 
 class HeronSetupPageTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    testing::RegisterServers({LUMEN_VEM_ENGINE_PATH, LUMEN_HERON_PATH});
+  void SetUp() override { Open(LUMEN_HERON_PATH); }
+  // Registers the filter module at `heron` and makes its filter and page.
+  void Open(const std::string& heron) {
+    testing::RegisterServers({LUMEN_VEM_ENGINE_PATH, heron});
     ASSERT_EQ(CreateInstanceByProgID("Heron.KvFilterMicrostationV8", CLSCTX_ALL, IKvFilterSetup::kIid, filter_.put_void()),
               S_OK);
     ASSERT_EQ(CreateInstanceByProgID("Heron.KvSetupMicrostationV8", CLSCTX_ALL, IID_IPropertyPage, page_.put_void()),
@@ -156,20 +158,29 @@ TEST_F(HeronSetupPageTest, WithoutTheFilterAmongItsObjectsThePageCannotLoad) {
   EXPECT_EQ(page_->Apply(), E_FAIL) << "nowhere to store";
 }
 
-TEST_F(HeronSetupPageTest, TheLabelFileBesideTheModuleRenamesTheGroupsAndLabels) {
-  const std::string labels = std::filesystem::path(LUMEN_HERON_PATH).parent_path() / kLabelFileName;
-  ASSERT_FALSE(std::filesystem::exists(labels));
-  lumen::testing::WriteText(labels,
-                            "; labels of the DGN setup page\n"
-                            "0-1 \"Reference folders:\"\n"
-                            "  0 - 4 \"Font resource\" ignored after the quote\n"
-                            "0-1 \"a later line for 0-1\"\n"
-                            "0-2-3 \"two dashes\"\n"
-                            "x-5 \"not a number\"\n"
-                            "0-5x \"not only digits\"\n"
-                            "0-5 no quotes\n");
+// The label file is read from the folder of the module that shows the page; this test gives a copy of
+// the module a folder of its own, so that the pages of tests running beside it keep their own labels.
+class HeronRelabelledPageTest : public HeronSetupPageTest {
+ protected:
+  void SetUp() override {
+    const std::string copy = folder_ / std::filesystem::path(LUMEN_HERON_PATH).filename().string();
+    std::filesystem::copy_file(LUMEN_HERON_PATH, copy);
+    lumen::testing::WriteText(folder_ / kLabelFileName,
+                              "; labels of the DGN setup page\n"
+                              "0-1 \"Reference folders:\"\n"
+                              "  0 - 4 \"Font resource\" ignored after the quote\n"
+                              "0-1 \"a later line for 0-1\"\n"
+                              "0-2-3 \"two dashes\"\n"
+                              "x-5 \"not a number\"\n"
+                              "0-5x \"not only digits\"\n"
+                              "0-5 no quotes\n");
+    Open(copy);
+  }
+  lumen::testing::TempDir folder_;
+};
+
+TEST_F(HeronRelabelledPageTest, TheLabelFileBesideTheModuleRenamesTheGroupsAndLabels) {
   HWND dialog = Activate({filter_.get()});
-  std::filesystem::remove(labels);
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(ui::testing::ItemText(dialog, 235), "Reference folders:");
   EXPECT_EQ(ui::testing::ItemText(dialog, 238), "Font resource");
