@@ -139,7 +139,11 @@ function(lumen_embed_file target symbol file)
   set(out "${CMAKE_CURRENT_BINARY_DIR}/${symbol}.cpp")
   file(READ "${file}" hex HEX)
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-  file(WRITE "${out}" "// Generated from ${file}.\n#include <cstddef>\nextern const unsigned char ${symbol}[] = {${bytes}};\nextern const size_t ${symbol}_size = sizeof(${symbol});\n")
+  # The file is named from the source root, so that a clone in another folder writes the same text and
+  # compiles it from the cache; it is written only when its text changes, so a new configure run does
+  # not make it be compiled again.
+  file(RELATIVE_PATH named "${CMAKE_SOURCE_DIR}" "${file}")
+  file(CONFIGURE OUTPUT "${out}" CONTENT "// Generated from ${named}.\n#include <cstddef>\nextern const unsigned char ${symbol}[] = {${bytes}};\nextern const size_t ${symbol}_size = sizeof(${symbol});\n" @ONLY)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
   target_sources(${target} PRIVATE "${out}")
 endfunction()

@@ -57,7 +57,8 @@ if [ $warm_only -eq 0 ]; then
   clone "$scratch/cold/main"
   cold_build=$(seconds_of cold-build taskset -c "$cores" bash -c "cd '$scratch/cold/main' &&
     cmake -S . -B build -G Ninja >/dev/null && cmake --build build -j $jobs")
-  cold_run=$(seconds_of cold-tests taskset -c "$cores" bash -c "cd '$scratch/cold/main/build' && ctest -j $jobs")
+  # With the parallelism of README's test command (scripts/test.sh): twice as many tests as cores.
+  cold_run=$(seconds_of cold-tests taskset -c "$cores" bash -c "cd '$scratch/cold/main/build' && ctest -j $((jobs * 2))")
   cold_tests=$(grep -E 'tests passed' "$scratch/last.log" || echo "did not reach the tests")
 fi
 cold=$((cold_build + cold_run))
