@@ -69,7 +69,7 @@ struct DocumentFactory {
   std::function<CDocumentFile*(class CControlState*)> create;
   std::function<void(CDocumentFile*)> destroy;
   // After a document left slot `slot` and the slots above it moved down: what refers to slots follows.
-  std::function<void(class CControlState*, int slot, const CDocumentFile* removed)> slot_removed;
+  std::function<void(class CControlState*, int slot, const CDocumentFile* removed)> slot_removed{};
 };
 void SetDocumentFactory(DocumentFactory factory);
 

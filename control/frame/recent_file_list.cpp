@@ -26,7 +26,13 @@ std::string CXTPControlRecentFileList2::FormatEntryCaption(const std::string& di
     if (c == '&') name += '&';
   }
   if (number <= 0) return name;
-  if (number <= 9) return "&" + std::to_string(number) + " " + name;
+  if (number <= 9) {
+    // Appended, not "&" + text: GCC 12 takes that form for an overlapping copy at -O3.
+    std::string caption = "&";
+    caption += std::to_string(number);
+    caption += ' ';
+    return caption += name;
+  }
   if (number == 10) return "1&0 " + name;
   return std::to_string(number) + " " + name;
 }

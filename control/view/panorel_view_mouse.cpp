@@ -347,7 +347,9 @@ void CPanorelView::WheelOnPage(UINT flags, short delta, CPoint, bool) {
   const double visible_h = client.Height() / ZoomFactor;
   if (flags & MK_SHIFT) {
     if (!(style & WS_HSCROLL)) return;
-    SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL};
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
     GetScrollInfo(SB_HORZ, &info);
     const double w = ExtentWidth * ZoomFactor;
     const double range = double(info.nMax) - info.nMin + 1;

@@ -24,7 +24,7 @@ struct RegisteredFilter {
   std::string group;
   std::string format;
   std::string extensions;  // comma-separated patterns, the user's when set
-  std::string version;
+  std::string version{};
   int32_t setup = 0;       // 1: the filter has a setup page
   bool enabled = true;
   int32_t priority = 0;    // higher first among filters that match alike

@@ -26,12 +26,6 @@ using control::MarkupElementProperties;
 
 std::string Text(BSTR text) { return Utf8FromBstr(text); }
 
-// A text result as a new BSTR for the caller; E_POINTER without a place for it.
-HRESULT PutText(BSTR* out, const std::string& text) {
-  if (!out) return E_POINTER;
-  *out = BstrFromUtf8(text);
-  return S_OK;
-}
 
 // Runs a facade getter of a text and hands the text over as a BSTR (null when the getter left none).
 template <class Get>

@@ -14,8 +14,9 @@ namespace lumen::revenge {
 using librevenge::RVNGProperty;
 using librevenge::RVNGPropertyList;
 
-namespace {
-
+// The text a text object gathers. Named, not file-local: the painter's TextObject holds them, and a
+// type of the painter that holds file-local ones is not the same type wherever this file is compiled.
+namespace text_object {
 struct Run {
   RVNGPropertyList span;
   std::u16string text;
@@ -24,6 +25,12 @@ struct Paragraph {
   RVNGPropertyList props;
   std::vector<std::vector<Run>> lines;  // split by line breaks
 };
+}  // namespace text_object
+
+namespace {
+
+using text_object::Paragraph;
+using text_object::Run;
 
 // A piece of one run that is laid out as a whole: a word with the blanks after it.
 struct Piece {

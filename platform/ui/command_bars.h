@@ -43,17 +43,17 @@ enum class CommandBarControlType { kButton, kSplitButton, kPopup, kComboBox, kCo
 
 struct CommandBarControl {
   UINT Id = 0;
-  std::string Tooltip;
+  std::string Tooltip{};
   CommandBarControlType Type = CommandBarControlType::kButton;
   // The text of a menu-bar popup, or of a button that shows text.
-  std::string Caption;
+  std::string Caption{};
   // A separator stands before the control.
   bool BeginGroup = false;
   // The drop-down of a split button or a menu-bar popup: a popup of a menu the bar owns, or a popup bar.
   HMENU Menu = nullptr;
   CCommandBar* PopupBar = nullptr;
   // Combo boxes: the entries, the selected one, and the box's width in pixels.
-  std::vector<std::string> Items;
+  std::vector<std::string> Items{};
   int Selected = -1;
   int Width = 0;
   // The colour popup's colour.

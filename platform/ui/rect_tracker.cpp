@@ -178,7 +178,7 @@ struct TrackerDrag {
   CPoint start;
   CWnd* clipTo;
   CRect saved;
-  CRect drawn;
+  CRect drawn{};
   bool haveDrawn = false;
   bool done = false, cancelled = false, moved = false;
 

@@ -15,9 +15,9 @@ struct GeometryEntity {
   bool rational = false;
   int32_t poles = 0, knots = 0;                          // B-spline curves (27, 127)
   int32_t uPoles = 0, vPoles = 0, uKnots = 0, vKnots = 0;  // B-spline surfaces (24)
-  std::vector<GeometryEntity> members;                    // composites (12, 112), 31 to 33, 72
-  std::vector<std::vector<GeometryEntity>> loops;         // space loops (14, 23, 25, 29, 30, 24)
-  std::vector<std::vector<GeometryEntity>> planeLoops;    // plane loops (125, 24)
+  std::vector<GeometryEntity> members{};                  // composites (12, 112), 31 to 33, 72
+  std::vector<std::vector<GeometryEntity>> loops{};       // space loops (14, 23, 25, 29, 30, 24)
+  std::vector<std::vector<GeometryEntity>> planeLoops{};  // plane loops (125, 24)
 };
 
 // Estimated bytes; kinds without a rule count 8.

@@ -617,8 +617,6 @@ TEST_F(ScriptHost, TheFindHighlightLandsOnTheWordOfAPostScriptPage) {
   EXPECT_EQ(box, "True False True\n") << run.out;
 }
 
-}  // namespace
-
 // Markup sized in window pixels is that size on the window on an engine's page too: a note placed
 // with a click shows its 32 by 32 icon stretched over a box 4 pixels larger, and a square point mark of width 12
 // is 12 pixels wide, on the Visio plan and on a PostScript page alike. The window's pictures before
@@ -672,3 +670,5 @@ TEST_F(ScriptHost, NotesAndPointMarksOnAnEnginesPageAreAsLargeOnTheWindowAsTheir
     }
   }
 }
+
+}  // namespace

@@ -131,9 +131,9 @@ TEST(DrawingScaleDialog, PredefinedAndCustomScales) {
       HWND list = ::GetDlgItem(r.window, CDrawingScaleDlg::IDC_SCALES);
       EXPECT_EQ(::SendMessageA(list, LB_GETCOUNT, 0, 0), 3);
       EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(r.window, CDrawingScaleDlg::IDC_CUSTOM)));
-      if (c.select >= 0) EXPECT_TRUE(driver.SelectListItem(r.window, CDrawingScaleDlg::IDC_SCALES, c.select));
+      if (c.select >= 0) { EXPECT_TRUE(driver.SelectListItem(r.window, CDrawingScaleDlg::IDC_SCALES, c.select)); }
       EXPECT_EQ(::IsWindowEnabled(::GetDlgItem(r.window, CDrawingScaleDlg::IDC_CUSTOM)) != 0, c.select == 2);
-      if (c.typed) EXPECT_TRUE(driver.TypeText(r.window, CDrawingScaleDlg::IDC_CUSTOM, c.typed));
+      if (c.typed) { EXPECT_TRUE(driver.TypeText(r.window, CDrawingScaleDlg::IDC_CUSTOM, c.typed)); }
       driver.ClickButton(r.window, IDOK);
       return ModalAnswer{};
     });

@@ -296,7 +296,7 @@ TEST_F(WhatAPersonSeesTest, TheShippedFileHoldsEveryTextTheWindowsAskFor) {
   GetViewServices().find_markup_dialog(&State(), view, &settings);
   EXPECT_EQ(driver_.PendingAnswers(), 0u);
   ASSERT_GT(asked_.size(), 200u);
-  for (const std::pair<int, int> shown : {std::pair{24, 4}, {18, 17}, {17, 13}, {19, 24}, {23, 31}, {11, 5}, {10, 9}})
+  for (const std::pair<int, int>& shown : {std::pair{24, 4}, {18, 17}, {17, 13}, {19, 24}, {23, 31}, {11, 5}, {10, 9}})
     EXPECT_TRUE(asked_.count(shown)) << shown.first << "-" << shown.second << " was not asked for";
   const CTranslationTable& table = State().Translation;
   std::vector<std::string> missing;

@@ -89,7 +89,7 @@ TEST(MarkupGeometry, SmoothCurveCountsAndEnds) {
   } counts[] = {{0, 0}, {1, 0}, {2, 2}, {3, 100}, {4, 101}, {5, 200}, {101, 5000}, {103, 5000}, {201, 5000}};
   for (const auto& c : counts) {
     EXPECT_EQ(SmoothCurve(in.data(), c.in, out.data(), out.size()), c.out) << c.in << " points";
-    if (c.in < 101) EXPECT_EQ(SmoothCurvePointCount(c.in), c.out) << c.in;
+    if (c.in < 101) { EXPECT_EQ(SmoothCurvePointCount(c.in), c.out) << c.in; }
   }
   ASSERT_EQ(SmoothCurve(in.data(), 3, out.data(), out.size()), 100u);
   EXPECT_EQ(Of(out[0]), XYPair({1, 0})) << "the first point (0.75, -0.5), rounded";
@@ -371,13 +371,13 @@ TEST(MarkupGeometry, AreasDistancesAndTurnedExtentsAgreeWithShapely) {
     double area = std::fabs(PolygonArea(p.shell.data(), p.shell.size()));
     for (const Points& hole : p.holes) area -= std::fabs(PolygonArea(hole.data(), hole.size()));
     EXPECT_NEAR(area, p.area, 1e-9);
-    if (!shapely.empty()) EXPECT_NEAR(area, shapely[line][0], 1e-9) << lines[line];
+    if (!shapely.empty()) { EXPECT_NEAR(area, shapely[line][0], 1e-9) << lines[line]; }
     ++line;
   }
   for (const Distance& d : distances) {
     const double ours = PointSegmentDistance(d.px, d.py, d.x1, d.y1, d.x2, d.y2);
     EXPECT_NEAR(ours, d.distance, 1e-12);
-    if (!shapely.empty()) EXPECT_NEAR(ours, shapely[line][0], 1e-12) << lines[line];
+    if (!shapely.empty()) { EXPECT_NEAR(ours, shapely[line][0], 1e-12) << lines[line]; }
     ++line;
   }
   // Turned offsets are cut to whole units, so our box lies within one unit inside the exact one.

@@ -189,7 +189,7 @@ TEST_F(MarkupXmlTest, TextElementsTextAgainGiveTheSameText) {
                                     "import base64,zlib,sys; d=zlib.decompress(base64.b64decode(open(sys.argv[1]).read()));"
                                     "print(len(d), d.count(0))",
                                     encoded});
-  if (inflated.status == 0) EXPECT_EQ(inflated.out, "1000 1000\n");
+  if (inflated.status == 0) { EXPECT_EQ(inflated.out, "1000 1000\n"); }
 
   ASSERT_EQ(facade_.SetMarkupXml(xml), S_OK);
   ASSERT_EQ(document_->UserCount, 1);

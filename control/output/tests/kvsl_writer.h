@@ -14,18 +14,18 @@ struct KvslSymbol {
   std::string preview;  // packed
   uint32_t preview_size = 0;
   uint32_t flags = 0;
-  std::string name, text1, text2, text3;
-  std::vector<uint8_t> drawing;  // packed, the stream of "Symbol Data"
+  std::string name{}, text1{}, text2{}, text3{};
+  std::vector<uint8_t> drawing{};  // packed, the stream of "Symbol Data"
   uint32_t drawing_size = 0;
-  std::optional<uint32_t> announced_preview_packed;
-  std::optional<uint32_t> announced_drawing_packed;
-  std::vector<uint8_t> raw_tail;  // bytes after the texts
+  std::optional<uint32_t> announced_preview_packed{};
+  std::optional<uint32_t> announced_drawing_packed{};
+  std::vector<uint8_t> raw_tail{};  // bytes after the texts
 };
 
 struct KvslLibrary {
   std::string name;
-  std::vector<KvslSymbol> symbols;
-  std::string description;
+  std::vector<KvslSymbol> symbols{};
+  std::string description{};
 };
 
 bool WriteKvsl(const std::string& path, const KvslLibrary& library);

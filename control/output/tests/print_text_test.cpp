@@ -61,7 +61,7 @@ TEST(ExpandPrintText, TimesAreTheLocalClocks) {
   ASSERT_TRUE(std::regex_search(time, m, std::regex(R"((\d\d?):(\d\d))"))) << time;
   EXPECT_EQ(std::stoi(m[1]), local.tm_hour) << time;
   EXPECT_EQ(time.find_first_of("APap"), std::string::npos) << "a 24-hour time has no AM or PM: " << time;
-  char year[3];
+  char year[12];
   std::snprintf(year, sizeof year, "%02d", local.tm_year % 100);
   EXPECT_NE(ExpandPrintText("&d", Values())[0].find(year), std::string::npos);
 }

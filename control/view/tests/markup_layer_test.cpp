@@ -185,8 +185,8 @@ TEST_F(MarkupLayerTest, AfterEveryEditTheLayerIsWhatAFullDrawingMakes) {
       case 4: e->IsDeleted = !e->IsDeleted; break;
       case 5: e->Rotation = next(4) * 30; break;
     }
-    if (step == 80) ASSERT_EQ(facade_->SetUserVisible(0, 0), S_OK);
-    if (step == 81) ASSERT_EQ(facade_->SetUserVisible(0, 1), S_OK);
+    if (step == 80) { ASSERT_EQ(facade_->SetUserVisible(0, 0), S_OK); }
+    if (step == 81) { ASSERT_EQ(facade_->SetUserVisible(0, 1), S_OK); }
     if (step == 120) view_->SetZoom(0.6);
     // The layer catches up after one edit, or after several drawn on the window only.
     ExpectWindowAndLayerAreAFullDrawing(step, step % 3 != 1);

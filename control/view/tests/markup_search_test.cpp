@@ -23,7 +23,7 @@ namespace subtype = lumen::control::markup_subtype;
 struct ElementSpec {
   int16_t type = type::kShape, subtype = subtype::kRectangle;
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  std::string text, name, creator = "someone";
+  std::string text{}, name{}, creator = "someone";
   int16_t layer = 0;
 };
 

@@ -106,7 +106,7 @@ void ExpectTiffLikePillow(const std::string& path, int expectPages, int orientat
   TiffPages tiff;
   std::string why;
   ASSERT_TRUE(tiff.Open(StreamOf(lumen::testing::ReadBytes(path)).get(), &why)) << why;
-  if (expectPages > 0) EXPECT_EQ(tiff.PageCount(), expectPages);
+  if (expectPages > 0) { EXPECT_EQ(tiff.PageCount(), expectPages); }
   for (int page = 0; page < tiff.PageCount(); ++page) {
     DibPicture picture;
     PageFacts facts;

@@ -21,7 +21,7 @@ struct Setting {
   int32_t type = 2;
   bool flag = false;
   int32_t number = 0;
-  std::string text;  // UTF-8, whole
+  std::string text{};  // UTF-8, whole
 };
 
 class KvSetupImpl {

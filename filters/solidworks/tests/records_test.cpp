@@ -148,7 +148,7 @@ TEST(ComponentProperties, SettingsVisibilityAndHolderByVersion) {
       const auto* property = ar.ReadObjectOf<moComponentProperty>();
       EXPECT_EQ(moComponentProperty::StoredSettings(c.version), c.settings);
       EXPECT_EQ(property->settings_[c.settings - 1].typeName_, "T" + std::to_string(c.settings - 1));
-      if (c.settings < 15) EXPECT_EQ(property->settings_[c.settings].typeName_, "Visible");
+      if (c.settings < 15) { EXPECT_EQ(property->settings_[c.settings].typeName_, "Visible"); }
       EXPECT_EQ(property->visibility_.valueA, c.visibility ? 4 : -1);
     });
   }
@@ -218,7 +218,7 @@ TEST(ModelEnvironment, UserPropertiesAndMaterialsByVersion) {
     uoMaterialProperties material;
     ReadAt(c.version, w, [&](ArchiveReader& ar) { material.Serialize(ar); });
     EXPECT_EQ(material.texture_ != nullptr, c.textureFlag) << c.version;
-    if (material.texture_) EXPECT_EQ(material.texture_->shortValue, -1);
+    if (material.texture_) { EXPECT_EQ(material.texture_->shortValue, -1); }
     EXPECT_EQ(material.values_[0], c.values ? 10 : 1) << c.version;
     uoMaterialProperties other;
     EXPECT_TRUE(material != other);
@@ -325,7 +325,7 @@ TEST(FeatureRecords, SketchPicturesByVersion) {
       EXPECT_EQ(picture->data_->sizes_[1], 0.5) << c.version;
       EXPECT_EQ(picture->data_->streamName_, c.stream) << c.version;
       EXPECT_EQ(picture->placement_ != nullptr, c.placed) << c.version;
-      if (picture->placement_) EXPECT_EQ(picture->placement_->Translation().x, 3) << c.version;
+      if (picture->placement_) { EXPECT_EQ(picture->placement_->Translation().x, 3) << c.version; }
     });
   }
   // At 2650 the set flag byte brings one more string than the same record of 2700 holds.

@@ -27,7 +27,11 @@ constexpr char kUsage[] = "usage: swdump [--hex] FILE\n";
 
 std::string ValueText(const Variant& value) {
   if (value.vt == VT_I4) return std::to_string(value.lVal);
-  if (value.vt == VT_BSTR) return "\"" + Utf16ToUtf8(value.bstrVal ? value.bstrVal : u"") + "\"";
+  if (value.vt == VT_BSTR) {
+    std::string quoted = "\"";
+    quoted += Utf16ToUtf8(value.bstrVal ? value.bstrVal : u"");
+    return quoted += '"';
+  }
   return "?";
 }
 

@@ -167,7 +167,10 @@ void write_value(FILE* out, const std::string& head, const OptionDescriptor& opt
   } else if (option.type == 5) {
     std::string names;
     for (int32_t i = 0; i < oxu_value_list_count(option.values) && i < 32; ++i)
-      if (current & (1 << i)) names += (names.empty() ? " " : "+") + std::string(entry_name(option.values[i]));
+      if (current & (1 << i)) {
+        names += names.empty() ? " " : "+";
+        names += entry_name(option.values[i]);
+      }
     std::fprintf(out, "PLOT %s%s\n", head.c_str(), names.c_str());
   }
 }
@@ -191,7 +194,8 @@ void oxu_plot_write_options(FILE* out) {
   for (const DeviceOptions& d : device_options())
     for (const OptionDescriptor* option = d.table; option->type != -1; ++option)
       if (*option_name(*option) != '\0')
-        write_value(out, std::string(d.device->description) + " " + option_name(*option), *option, d.block);
+        write_value(out, std::string(d.device->description).append(" ").append(option_name(*option)), *option,
+                    d.block);
 }
 
 void oxu_plot_free_value_lists() {

@@ -221,7 +221,7 @@ int32_t oxu_clip_polyline_3d(int32_t slot, int32_t count, double* x, double* y, 
 // ---- Polygons ----------------------------------------------------------------------------------------------
 int32_t oxu_polygon_normal(int32_t count, const double* x, const double* y, const double* z, double out[3]) {
   if (count < 4) return -1;
-  double first[3];
+  double first[3] = {};
   bool have_first = false;
   for (int32_t i = 1; i < count; ++i) {
     double e[3] = {x[i] - x[0], y[i] - y[0], z[i] - z[0]};

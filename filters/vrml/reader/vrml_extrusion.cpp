@@ -71,7 +71,7 @@ struct SpineFrame {
   bool fixed = false;
   int32_t j = 0;
   double x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, z[3] = {0, 0, 1};
-  OxuMatrix f;
+  OxuMatrix f{};
 
   const double* sp(int32_t i) const { return ex_at(spine, i, 3); }
   void columns() {

@@ -178,7 +178,7 @@ TEST(CfbWriter, CreatingOverAFileKeepsItWholeUntilTheNewOneIsClosed) {
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(DumpWithLibrary(path), old_dump);
-  if (!OlefilePython().empty()) EXPECT_EQ(OlefileDump(path), old_dump);
+  if (!OlefilePython().empty()) { EXPECT_EQ(OlefileDump(path), old_dump); }
 
   // Created through a link, the close puts the new file in the old one's place: the link stays a
   // link, the file keeps its mode, and no temporary file is left.

@@ -378,7 +378,7 @@ TEST(StorageFiles, CreatingOverAFileKeepsItWholeUntilTheFirstCommit) {
     EXPECT_EQ(ReadBytes(path), original);  // a crash here leaves the old file
     ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
     EXPECT_EQ(DumpWithLibrary(path), Line("S", "new", Pattern(10, 3)));
-    if (!OlefilePython().empty()) EXPECT_EQ(OlefileDump(path), Line("S", "new", Pattern(10, 3)));
+    if (!OlefilePython().empty()) { EXPECT_EQ(OlefileDump(path), Line("S", "new", Pattern(10, 3))); }
     WriteStream(root.get(), u"more", Pattern(20, 4));
   }
   EXPECT_EQ(DumpWithLibrary(path), Sorted(Line("S", "new", Pattern(10, 3)) + Line("S", "more", Pattern(20, 4))));

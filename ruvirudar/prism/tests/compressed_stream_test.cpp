@@ -55,7 +55,7 @@ Bytes Compressed(const Bytes& plain) {
   ComPtr<IStream> memory = MemoryStream();
   auto stream = ComPtr<GCompressedStream>::Adopt(new GCompressedStream(memory.get(), true));
   ULONG written = 0;
-  if (!plain.empty()) EXPECT_EQ(stream->Write(plain.data(), static_cast<ULONG>(plain.size()), &written), S_OK);
+  if (!plain.empty()) { EXPECT_EQ(stream->Write(plain.data(), static_cast<ULONG>(plain.size()), &written), S_OK); }
   EXPECT_EQ(written, plain.size());
   EXPECT_EQ(stream->Finish(), S_OK);
   stream = nullptr;

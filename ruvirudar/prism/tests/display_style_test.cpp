@@ -260,7 +260,7 @@ void ExpectSameStyle(const DisplayStyle& a, const DisplayStyle& b) {
     }
     for (int f = 0; f < 6; ++f) {
       ASSERT_EQ(!a.slots[i].faceImages[f], !b.slots[i].faceImages[f]) << "slot " << i << " face " << f;
-      if (a.slots[i].faceImages[f]) EXPECT_EQ(a.slots[i].faceImages[f]->pixels, b.slots[i].faceImages[f]->pixels);
+      if (a.slots[i].faceImages[f]) { EXPECT_EQ(a.slots[i].faceImages[f]->pixels, b.slots[i].faceImages[f]->pixels); }
     }
   }
   auto without_version = [](ExtendedDataMap m) {

@@ -73,8 +73,9 @@ void ExpectSameFaces(const std::vector<FaceData>& ours, const BodyData& theirs) 
     ASSERT_EQ(ours[f].strips.size(), expected[f].strips.size());
     for (size_t s = 0; s < ours[f].strips.size(); ++s) {
       ASSERT_EQ(ours[f].strips[s].count, expected[f].strips[s].count) << "strip " << s + 1;
-      if (!expected[f].strips[s].vertices.empty())
+      if (!expected[f].strips[s].vertices.empty()) {
         EXPECT_EQ(ours[f].strips[s].vertices, expected[f].strips[s].vertices) << "strip " << s + 1;
+      }
     }
   }
 }

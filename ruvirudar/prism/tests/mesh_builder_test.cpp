@@ -40,7 +40,7 @@ TEST(MeshBuilder, WeldsWithinTheToleranceOnly) {
     EXPECT_EQ(mesh.stripCount, 2) << c.what;
     EXPECT_EQ(mesh.triangleCount, 2) << c.what;
     EXPECT_TRUE(mesh.seams.empty()) << c.what;
-    if (c.vertices == 4) EXPECT_EQ(mesh.strips[0][1], mesh.strips[1][0]) << c.what;
+    if (c.vertices == 4) { EXPECT_EQ(mesh.strips[0][1], mesh.strips[1][0]) << c.what; }
   }
 }
 

@@ -29,6 +29,13 @@ constexpr int32_t kMinHeaderBytes = 336;
 // Plain streams are read whole, up to this bound.
 constexpr uint64_t kMaxPlainStream = 64u << 20;
 
+// "$1", "$2", ...: the element streams of a storage. Appended, not "$" + text: GCC 12 takes that form
+// for an overlapping copy at -O3.
+std::string ElementStreamName(int n) {
+  std::string name = "$";
+  return name += std::to_string(n);
+}
+
 std::unique_ptr<DgnByteBuffer> ReadPlain(CfbStorageStack* stack, const char* name) {
   DgnStorageStream stream(stack, name, false);
   if (stream.HasFailed() || stream.GetRemaining() > kMaxPlainStream) return nullptr;
@@ -123,7 +130,7 @@ void DgnFile::ReadElementStreams(CfbStorageStack* stack, const char* storage, in
   if (!stack->OpenStorageA(storage)) return;
   int last_read = 0;
   for (int n = 1;; ++n) {
-    const std::string name = "$" + std::to_string(n);
+    const std::string name = ElementStreamName(n);
     DgnStorageStream stream(stack, name.c_str(), false);
     if (stream.HasFailed()) break;
     const DgnElementStreamRead read = dgn_read_element_stream(
@@ -136,7 +143,7 @@ void DgnFile::ReadElementStreams(CfbStorageStack* stack, const char* storage, in
   // Entries beside "$1" ... "$n" (a "$2" without "$1" among them) go back as they were.
   const auto is_read_stream = [last_read](const std::string& entry) {
     for (int n = 1; n <= last_read; ++n)
-      if (entry == "$" + std::to_string(n)) return true;
+      if (entry == ElementStreamName(n)) return true;
     return false;
   };
   const int32_t model = list == kListNonModel ? -1 : current_model_;

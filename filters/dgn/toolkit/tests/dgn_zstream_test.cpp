@@ -162,7 +162,8 @@ TEST_F(DgnZStreamTest, OurDeflateInflatesInPythonToTheSameBytes) {
   zstream.SetInput(input.GetData(), static_cast<uint32_t>(input.GetLength()));
   EXPECT_EQ(zstream.Deflate(0), 1);
   EXPECT_EQ(zstream.EndDeflate(), 0);
-  out.resize(out.size() - sink.GetRemaining());
+  ASSERT_LE(sink.GetRemaining(), out.size());
+  out.erase(out.end() - static_cast<std::ptrdiff_t>(sink.GetRemaining()), out.end());
   lumen::testing::WriteBytes(*folder_ / "ours.z", out);
   const auto check = lumen::testing::RunCommand(
       {kPython, std::string(DGN_TEST_SCRIPTS) + "/make_zstreams.py", "--check", *folder_ / "big.raw", *folder_ / "ours.z"});
