@@ -8,7 +8,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -22,21 +21,29 @@ namespace lumen::stellent {
 namespace {
 
 constexpr const char* kPrefix = "wren-";
-// Folders of the process that can be open at once; a folder beyond them is still removed by its
-// owner, only not at a signal.
-constexpr int kSlots = 64;
 
-// Each slot holds a path while its flag is set; the signal handler reads them without a lock.
-struct Slot {
-  std::atomic<bool> used{false};
-  char path[4096] = {};
-};
-Slot g_slots[kSlots];
-std::mutex g_mutex;  // for the threads that make and remove folders
+// The temporary folder the folders are made in, with its trailing slash: set once, before the
+// handlers are installed, and read by them.
+char g_temp[4096] = {};
 
-// The files of a folder and the folder, with calls that a signal handler may make.
-void RemoveFolderNow(const char* path) {
-  const int dir = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+// "wren-PID-" of the running process into `out` (at least 32 bytes); its length. A signal handler may
+// call it.
+size_t OwnPrefix(char* out) {
+  size_t length = 0;
+  for (const char* c = kPrefix; *c; ++c) out[length++] = *c;
+  char digits[16];
+  int count = 0;
+  for (long pid = getpid(); pid > 0 && count < 16; pid /= 10) digits[count++] = static_cast<char>('0' + pid % 10);
+  while (count > 0) out[length++] = digits[--count];
+  out[length++] = '-';
+  out[length] = '\0';
+  return length;
+}
+
+// The files of the folder `name` inside `parent`, and the folder, with calls that a signal handler may
+// make.
+void RemoveFolderNow(int parent, const char* name) {
+  const int dir = openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
   if (dir >= 0) {
     alignas(8) char buffer[4096];
     for (;;) {
@@ -46,20 +53,39 @@ void RemoveFolderNow(const char* path) {
         // struct linux_dirent64: inode (8), offset (8), record length (2), type (1), name.
         unsigned short length = 0;
         std::memcpy(&length, buffer + at + 16, sizeof length);
-        const char* name = buffer + at + 19;
-        if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) unlinkat(dir, name, 0);
+        const char* entry = buffer + at + 19;
+        if (std::strcmp(entry, ".") != 0 && std::strcmp(entry, "..") != 0) unlinkat(dir, entry, 0);
         if (length == 0) break;
         at += length;
       }
     }
     close(dir);
   }
-  rmdir(path);
+  unlinkat(parent, name, AT_REMOVEDIR);
 }
 
+// Every folder of this process, found by its name in the temporary folder: a folder made a moment
+// before a signal, whose maker has not yet returned, goes too.
 void RemoveAllNow() {
-  for (Slot& slot : g_slots)
-    if (slot.used.exchange(false)) RemoveFolderNow(slot.path);
+  if (g_temp[0] == '\0') return;
+  char prefix[32];
+  const size_t prefix_length = OwnPrefix(prefix);
+  const int temp = open(g_temp, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (temp < 0) return;
+  alignas(8) char buffer[4096];
+  for (;;) {
+    const long got = syscall(SYS_getdents64, temp, buffer, sizeof buffer);
+    if (got <= 0) break;
+    for (long at = 0; at < got;) {
+      unsigned short length = 0;
+      std::memcpy(&length, buffer + at + 16, sizeof length);
+      const char* entry = buffer + at + 19;
+      if (std::strncmp(entry, prefix, prefix_length) == 0) RemoveFolderNow(temp, entry);
+      if (length == 0) break;
+      at += length;
+    }
+  }
+  close(temp);
 }
 
 void OnExit() { RemoveAllNow(); }
@@ -114,6 +140,8 @@ void RemoveStaleFolders(const std::string& temp) {
 std::string MakePrivateFolder() {
   static std::once_flag installed;
   std::call_once(installed, [] {
+    const std::string temp = TempFolder();
+    if (temp.size() < sizeof g_temp) std::memcpy(g_temp, temp.c_str(), temp.size() + 1);
     // The handlers live in this code: the module that holds it stays loaded for the process's life.
     dlopen(ModulePathOf(reinterpret_cast<const void*>(&OnSignal)).c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
     std::atexit(OnExit);
@@ -121,25 +149,11 @@ std::string MakePrivateFolder() {
     CatchUnlessHandled(SIGINT);
   });
   RemoveStaleFolders(TempFolder());
-  const std::string folder = CreateTempFolder(kPrefix + std::to_string(getpid()) + "-");
-  if (folder.empty() || folder.size() >= sizeof(Slot::path)) return folder;
-  std::lock_guard<std::mutex> lock(g_mutex);
-  for (Slot& slot : g_slots) {
-    if (slot.used.load()) continue;
-    std::memcpy(slot.path, folder.c_str(), folder.size() + 1);
-    slot.used.store(true);
-    break;
-  }
-  return folder;
+  return CreateTempFolder(kPrefix + std::to_string(getpid()) + "-");
 }
 
 void RemovePrivateFolder(const std::string& folder) {
   if (folder.empty()) return;
-  {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    for (Slot& slot : g_slots)
-      if (slot.used.load() && folder == slot.path) slot.used.store(false);
-  }
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
 }

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,7 @@
 #include "oleauto/bstr.h"
 #include "oleauto/error_info.h"
 #include "oleauto/variant.h"
+#include "private_folder.h"
 #include "stellent_fixtures.h"
 
 extern char** environ;
@@ -352,6 +354,26 @@ TEST_F(StellentFilter, TheInterpretersFilesGoWhenTheViewerIsStoppedOrWasKilled) 
   EXPECT_FALSE(fs::exists(stale));
   EXPECT_TRUE(fs::exists(alive / "page1.ppm"));
   fs::remove_all(alive);
+}
+
+// A signal that comes when a folder has just been made, before its maker has returned it, takes that
+// folder too, with every other folder of the process: a child makes one folder through the call and
+// one by hand (as the call makes it, a moment before the signal), then is stopped by SIGTERM.
+TEST_F(StellentFilter, ASignalTakesAFolderMadeAMomentBefore) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (stellent::MakePrivateFolder().empty()) _exit(2);
+    const std::string just_made = temp_.path() + "/wren-" + std::to_string(getpid()) + "-Zz99Yy";
+    if (mkdir(just_made.c_str(), 0700) != 0) _exit(3);
+    raise(SIGTERM);
+    _exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  for (const auto& e : fs::directory_iterator(temp_.path()))
+    EXPECT_FALSE(e.path().filename().string().starts_with("wren-" + std::to_string(child) + "-")) << e.path();
 }
 
 // Only a file with the signature of a kind the filter reads is taken: every other one is refused at
