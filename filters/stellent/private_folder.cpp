@@ -40,25 +40,33 @@ size_t OwnPrefix(char* out) {
   return length;
 }
 
+// Calls `visit` with the name of each entry of the open folder `dir`, with calls that a signal handler
+// may make.
+template <class Visit>
+void ForEachEntryNow(int dir, Visit visit) {
+  alignas(8) char buffer[4096];
+  for (;;) {
+    const long got = syscall(SYS_getdents64, dir, buffer, sizeof buffer);
+    if (got <= 0) return;
+    for (long at = 0; at < got;) {
+      // struct linux_dirent64: inode (8), offset (8), record length (2), type (1), name.
+      unsigned short length = 0;
+      std::memcpy(&length, buffer + at + 16, sizeof length);
+      visit(static_cast<const char*>(buffer + at + 19));
+      if (length == 0) return;
+      at += length;
+    }
+  }
+}
+
 // The files of the folder `name` inside `parent`, and the folder, with calls that a signal handler may
 // make.
 void RemoveFolderNow(int parent, const char* name) {
   const int dir = openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
   if (dir >= 0) {
-    alignas(8) char buffer[4096];
-    for (;;) {
-      const long got = syscall(SYS_getdents64, dir, buffer, sizeof buffer);
-      if (got <= 0) break;
-      for (long at = 0; at < got;) {
-        // struct linux_dirent64: inode (8), offset (8), record length (2), type (1), name.
-        unsigned short length = 0;
-        std::memcpy(&length, buffer + at + 16, sizeof length);
-        const char* entry = buffer + at + 19;
-        if (std::strcmp(entry, ".") != 0 && std::strcmp(entry, "..") != 0) unlinkat(dir, entry, 0);
-        if (length == 0) break;
-        at += length;
-      }
-    }
+    ForEachEntryNow(dir, [dir](const char* entry) {
+      if (std::strcmp(entry, ".") != 0 && std::strcmp(entry, "..") != 0) unlinkat(dir, entry, 0);
+    });
     close(dir);
   }
   unlinkat(parent, name, AT_REMOVEDIR);
@@ -72,19 +80,9 @@ void RemoveAllNow() {
   const size_t prefix_length = OwnPrefix(prefix);
   const int temp = open(g_temp, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (temp < 0) return;
-  alignas(8) char buffer[4096];
-  for (;;) {
-    const long got = syscall(SYS_getdents64, temp, buffer, sizeof buffer);
-    if (got <= 0) break;
-    for (long at = 0; at < got;) {
-      unsigned short length = 0;
-      std::memcpy(&length, buffer + at + 16, sizeof length);
-      const char* entry = buffer + at + 19;
-      if (std::strncmp(entry, prefix, prefix_length) == 0) RemoveFolderNow(temp, entry);
-      if (length == 0) break;
-      at += length;
-    }
-  }
+  ForEachEntryNow(temp, [&](const char* entry) {
+    if (std::strncmp(entry, prefix, prefix_length) == 0) RemoveFolderNow(temp, entry);
+  });
   close(temp);
 }
 
