@@ -3,10 +3,12 @@
 # lumen_test_code(<target>...)
 # Test programs and their helper libraries are compiled with light optimisation: their code checks the
 # modules, which keep the build type's full optimisation, and is run once per build, so the time the
-# optimiser would spend on it (most of a test program's compile) is never won back.
+# optimiser would spend on it (most of a test program's compile) is never won back. -Og, not -O1: it
+# compiles test code in about 30% less time, runs the suite as fast, and keeps the flow analysis that
+# the warnings of uninitialised values need (-O0 has none).
 function(lumen_test_code)
   foreach(target ${ARGN})
-    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
   endforeach()
 endfunction()
 
