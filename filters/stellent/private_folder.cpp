@@ -147,7 +147,9 @@ std::string MakePrivateFolder() {
     CatchUnlessHandled(SIGINT);
   });
   RemoveStaleFolders(TempFolder());
-  return CreateTempFolder(kPrefix + std::to_string(getpid()) + "-");
+  char prefix[32];
+  OwnPrefix(prefix);
+  return CreateTempFolder(prefix);
 }
 
 void RemovePrivateFolder(const std::string& folder) {
