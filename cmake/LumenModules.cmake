@@ -1,5 +1,7 @@
 # Helpers shared by every module folder.
 
+set(LUMEN_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
+
 # lumen_test_code(<target>...)
 # Test programs and their helper libraries are compiled with light optimisation: their code checks the
 # modules, which keep the build type's full optimisation, and is run once per build, so the time the
@@ -22,7 +24,7 @@ function(lumen_test name)
   if(NOT T_NO_FRESH_REGISTRY AND NOT lumen_registry_testing IN_LIST T_LIBS)
     list(APPEND T_LIBS lumen_registry_testing)
   endif()
-  target_link_libraries(${name} PRIVATE ${T_LIBS} lumen_test_support GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} lumen_test_support lumen_test_main GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     LUMEN_CORPUS_DIR="${LUMEN_CORPUS_DIR}"
     LUMEN_BINARY_DIR="${CMAKE_BINARY_DIR}"
@@ -31,8 +33,33 @@ function(lumen_test name)
   target_compile_options(${name} PRIVATE "SHELL:-include testing/tree_paths.h")
   lumen_test_code(${name})
   set_property(GLOBAL APPEND PROPERTY LUMEN_TEST_PROGRAMS ${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "LUMEN_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
+  lumen_test_suites(${name})
+endfunction()
+
+# lumen_test_suites(<program>)
+# Each test suite of a GoogleTest program becomes one test of the runner, named as the suite, run by
+# one process of the program (--gtest_filter=SUITE.*). The list is taken from the program after each
+# link (test_suites.cmake). A process per suite, not per test: starting a test program costs about as
+# much as most of its tests, and every test still gets its own registry (lumen_registry_testing). A
+# suite whose tests were all skipped exits with kEveryTestSkipped (testing/test_main.h) and shows as
+# skipped; one that failed shows as failed, with the names of its failed tests in its output.
+function(lumen_test_suites program)
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${program}_suites.cmake")
+  add_custom_command(TARGET ${program} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D "PROGRAM=$<TARGET_FILE:${program}>" -D "OUT=${list_file}"
+            -D "WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}" -D "TEST_TMP=${CMAKE_BINARY_DIR}/testtmp"
+            -P "${LUMEN_CMAKE_DIR}/test_suites.cmake"
+    BYPRODUCTS "${list_file}"
+    VERBATIM)
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${program}_suites_include.cmake")
+  file(CONFIGURE OUTPUT "${include_file}" CONTENT [=[
+if(EXISTS "@list_file@")
+  include("@list_file@")
+else()
+  add_test(@program@_NOT_BUILT "@program@_NOT_BUILT")
+endif()
+]=] @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # lumen_com_server(<target> SOURCES <files...> LIBS <targets...> [NO_REGISTER])
@@ -259,7 +286,7 @@ function(lumen_relocate_test_paths)
 endfunction()
 
 # Every library and program of `dir` and the folders below it compiled in batches (lumen_unity_sources),
-# but those whose LUMEN_UNITY property is OFF: their files do not yet compile in one run.
+# but those whose LUMEN_UNITY property is OFF: their files must stay apart.
 function(lumen_unity_tree dir)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target ${targets})

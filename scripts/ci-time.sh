@@ -60,6 +60,8 @@ if [ $warm_only -eq 0 ]; then
   # With the parallelism of README's test command (scripts/test.sh): twice as many tests as cores.
   cold_run=$(seconds_of cold-tests taskset -c "$cores" bash -c "cd '$scratch/cold/main/build' && ctest -j $((jobs * 2))")
   cold_tests=$(grep -E 'tests passed' "$scratch/last.log" || echo "did not reach the tests")
+  # Kept for a look at where the two cores spent the build (each step's start and end).
+  cp "$scratch/cold/main/build/.ninja_log" "$root/build/ci-time-cold.ninja_log" 2>/dev/null || true
 fi
 cold=$((cold_build + cold_run))
 

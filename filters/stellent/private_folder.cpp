@@ -8,6 +8,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -22,9 +23,25 @@ namespace {
 
 constexpr const char* kPrefix = "wren-";
 
-// The temporary folder the folders are made in, with its trailing slash: set once, before the
-// handlers are installed, and read by them.
-char g_temp[4096] = {};
+// The temporary folders the folders were made in, each with its trailing slash, in the order first
+// used: TMPDIR may change while the process runs (a test program sets it for each test). An entry is
+// whole before the count takes it in, so a handler reads only whole entries. Folders made in further
+// temporary folders are left to the next process's stale-folder sweep. Only the entries written take
+// memory.
+constexpr int kMaxTempFolders = 64;
+char g_temps[kMaxTempFolders][4096] = {};
+std::atomic<int> g_temp_count{0};
+std::mutex g_temps_writer;
+
+void NoteTempFolder(const std::string& temp) {
+  std::lock_guard<std::mutex> lock(g_temps_writer);
+  const int count = g_temp_count.load(std::memory_order_relaxed);
+  for (int i = 0; i < count; ++i)
+    if (temp == g_temps[i]) return;
+  if (count == kMaxTempFolders || temp.size() >= sizeof g_temps[0]) return;
+  std::memcpy(g_temps[count], temp.c_str(), temp.size() + 1);
+  g_temp_count.store(count + 1, std::memory_order_release);
+}
 
 // "wren-PID-" of the running process into `out` (at least 32 bytes); its length. A signal handler may
 // call it.
@@ -72,18 +89,20 @@ void RemoveFolderNow(int parent, const char* name) {
   unlinkat(parent, name, AT_REMOVEDIR);
 }
 
-// Every folder of this process, found by its name in the temporary folder: a folder made a moment
+// Every folder of this process, found by its name in the temporary folders: a folder made a moment
 // before a signal, whose maker has not yet returned, goes too.
 void RemoveAllNow() {
-  if (g_temp[0] == '\0') return;
   char prefix[32];
   const size_t prefix_length = OwnPrefix(prefix);
-  const int temp = open(g_temp, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (temp < 0) return;
-  ForEachEntryNow(temp, [&](const char* entry) {
-    if (std::strncmp(entry, prefix, prefix_length) == 0) RemoveFolderNow(temp, entry);
-  });
-  close(temp);
+  const int count = g_temp_count.load(std::memory_order_acquire);
+  for (int i = 0; i < count; ++i) {
+    const int temp = open(g_temps[i], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (temp < 0) continue;
+    ForEachEntryNow(temp, [&](const char* entry) {
+      if (std::strncmp(entry, prefix, prefix_length) == 0) RemoveFolderNow(temp, entry);
+    });
+    close(temp);
+  }
 }
 
 void OnExit() { RemoveAllNow(); }
@@ -137,16 +156,16 @@ void RemoveStaleFolders(const std::string& temp) {
 
 std::string MakePrivateFolder() {
   static std::once_flag installed;
+  const std::string temp = TempFolder();
+  NoteTempFolder(temp);
   std::call_once(installed, [] {
-    const std::string temp = TempFolder();
-    if (temp.size() < sizeof g_temp) std::memcpy(g_temp, temp.c_str(), temp.size() + 1);
     // The handlers live in this code: the module that holds it stays loaded for the process's life.
     dlopen(ModulePathOf(reinterpret_cast<const void*>(&OnSignal)).c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
     std::atexit(OnExit);
     CatchUnlessHandled(SIGTERM);
     CatchUnlessHandled(SIGINT);
   });
-  RemoveStaleFolders(TempFolder());
+  RemoveStaleFolders(temp);
   char prefix[32];
   OwnPrefix(prefix);
   return CreateTempFolder(prefix);

@@ -138,7 +138,7 @@ TEST(ControlStateServices, AStoredZeroMarginComesBackAsZero) {
 
 // The state's facade forwards to the markup component of the test engine, whose log shows what the
 // facade was handed, in order.
-class AttachedFacadeTest : public ::testing::Test {
+class ControlStateFacadeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(lumen::CreateInstance(CLSID_KvLocalEngine, CLSCTX_INPROC_SERVER, &component_), S_OK);
@@ -169,7 +169,7 @@ void SetFace(LOGFONT* font, const char* face) {
   std::strcpy(font->lfFaceName, face);
 }
 
-TEST_F(AttachedFacadeTest, MarkupPreferencesArriveInOrderWithTheFontOfTheTool) {
+TEST_F(ControlStateFacadeTest, MarkupPreferencesArriveInOrderWithTheFontOfTheTool) {
   state_.UserName = "anna";
   state_.MarkupColor = 0x00FF00;
   state_.MarkupLayer = 3;
@@ -220,7 +220,7 @@ TEST_F(AttachedFacadeTest, MarkupPreferencesArriveInOrderWithTheFontOfTheTool) {
   }
 }
 
-TEST_F(AttachedFacadeTest, MarkupFontAndTextCommandsReachTheComponent) {
+TEST_F(ControlStateFacadeTest, MarkupFontAndTextCommandsReachTheComponent) {
   LOGFONT font = state_.TextFont;
   SetFace(&font, "Arial Narrow");
   font.lfHeight = -9;

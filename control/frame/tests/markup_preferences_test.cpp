@@ -205,7 +205,7 @@ private:
   }
 };
 
-class GeneralPageTest : public MarkupPreferencesTest {
+class MarkupGeneralPageTest : public MarkupPreferencesTest {
 protected:
   void SetUp() override {
     state_.Facade = &facade_;
@@ -226,7 +226,7 @@ protected:
 // OK with nothing changed sends nothing to every markup; the layer list and the
 // font's face show the state. (The sheet's OK hands the preferences to the
 // engine for the next markup, whatever changed.)
-TEST_F(GeneralPageTest, WhatIsShownIsTheStateAndUnchangedValuesAreNotPassedOn) {
+TEST_F(MarkupGeneralPageTest, WhatIsShownIsTheStateAndUnchangedValuesAreNotPassedOn) {
   std::string face, signature;
   int layers = 0, layer = -1;
   Run([&](HWND sheet) {
@@ -252,7 +252,7 @@ TEST_F(GeneralPageTest, WhatIsShownIsTheStateAndUnchangedValuesAreNotPassedOn) {
 // A new colour, layer and text font with "apply to all": each goes to the
 // engine and then to every markup; the sheet's OK applies the page and then
 // closes it, so the changed font is passed twice.
-TEST_F(GeneralPageTest, ChangesGoToTheEngineAndWithApplyAllToEveryMarkup) {
+TEST_F(MarkupGeneralPageTest, ChangesGoToTheEngineAndWithApplyAllToEveryMarkup) {
   std::string face;
   Run([&](HWND sheet) {
     HWND page = PageWith(sheet, CRedPrefGen::IDC_SIGNATURE);
@@ -298,7 +298,7 @@ TEST_F(GeneralPageTest, ChangesGoToTheEngineAndWithApplyAllToEveryMarkup) {
 }
 
 // The signature is the user's name, cut to 99 bytes between characters.
-TEST_F(GeneralPageTest, ALongSignatureIsCutBetweenCharacters) {
+TEST_F(MarkupGeneralPageTest, ALongSignatureIsCutBetweenCharacters) {
   std::string typed = std::string(98, 'a') + "\xc3\xa9" +
                       "tail"; // the 2-byte letter would end at byte 100
   Run([&](HWND sheet) {

@@ -33,6 +33,7 @@
 #include "control/markup/tests/markup_kinds.h"
 #include "control/markup/tests/markup_test_page.h"
 #include "testing/test_support.h"
+#include "testing/test_main.h"
 
 namespace lumen::control {
 namespace {
@@ -842,5 +843,5 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return lumen::testing::RunAllTests();
 }

@@ -357,23 +357,25 @@ TEST_F(StellentFilter, TheInterpretersFilesGoWhenTheViewerIsStoppedOrWasKilled) 
 }
 
 // A signal that comes when a folder has just been made, before its maker has returned it, takes that
-// folder too, with every other folder of the process: a child makes one folder through the call and
-// one by hand (as the call makes it, a moment before the signal), then is stopped by SIGTERM.
-TEST_F(StellentFilter, ASignalTakesAFolderMadeAMomentBefore) {
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (stellent::MakePrivateFolder().empty()) _exit(2);
-    const std::string just_made = temp_.path() + "/wren-" + std::to_string(getpid()) + "-Zz99Yy";
-    if (mkdir(just_made.c_str(), 0700) != 0) _exit(3);
-    raise(SIGTERM);
-    _exit(4);
+// folder too, with every other folder of the process. And the temporary folder may change while the
+// viewer runs (TMPDIR set again): a signal takes the folders made in the first one as well as those
+// made in the last. Each case runs in a child program (tests/private_folder_child.cpp) stopped by
+// SIGTERM.
+TEST_F(StellentFilter, ASignalTakesEveryFolderOfTheProcessWhereverAndHoweverLateItWasMade) {
+  lumen::testing::TempDir second;
+  const std::vector<std::vector<std::string>> cases = {{"moment"}, {"two-temps", second.path()}};
+  for (const std::vector<std::string>& arguments : cases) {
+    SCOPED_TRACE(arguments.front());
+    std::vector<std::string> argv = {LUMEN_PRIVATE_FOLDER_CHILD_PATH};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const lumen::testing::CommandResult child = lumen::testing::RunCommand(argv);
+    EXPECT_EQ(child.status, -1) << "the signal did not end it: " << child.err;
+    const std::string prefix = "wren-" + std::to_string(std::atoi(child.out.c_str())) + "-";
+    ASSERT_GT(prefix.size(), std::string("wren-0-").size()) << child.out;
+    for (const std::string& folder : {temp_.path(), second.path()})
+      for (const auto& e : fs::directory_iterator(folder))
+        EXPECT_FALSE(e.path().filename().string().starts_with(prefix)) << e.path();
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-  for (const auto& e : fs::directory_iterator(temp_.path()))
-    EXPECT_FALSE(e.path().filename().string().starts_with("wren-" + std::to_string(child) + "-")) << e.path();
 }
 
 // Only a file with the signature of a kind the filter reads is taken: every other one is refused at

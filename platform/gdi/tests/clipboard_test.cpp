@@ -11,6 +11,7 @@
 
 #include "gdi/gdi.h"
 #include "gdi_test_util.h"
+#include "testing/test_main.h"
 
 namespace lumen::gdi::test {
 namespace {
@@ -247,5 +248,5 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QGuiApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return lumen::testing::RunAllTests();
 }
