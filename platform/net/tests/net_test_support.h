@@ -47,16 +47,17 @@ inline std::string Pattern(const std::string& text, size_t size) {
   return out;
 }
 
-// A port of 127.0.0.1 that was free a moment ago and has no listener.
+// A port of 127.0.0.1 with no listener: bound by a socket of this process that never listens (a
+// connection is refused) and stays open to its end, so that no server of a test running beside it
+// can be given the port.
 inline int ClosedPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
   socklen_t length = sizeof address;
   getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
   return ntohs(address.sin_port);
 }
 
