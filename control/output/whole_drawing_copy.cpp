@@ -21,7 +21,7 @@ SIZE WholeDrawingSize(double width, double height, double* scale) {
 
 HENHMETAFILE RecordWholeDrawing(CDocumentFile& document, HDC reference, double width, double height,
                                 COLORREF background) {
-  HDC dc = CreateEnhMetaFile(reference, nullptr, nullptr, "Lumener");
+  HDC dc = CreateEnhMetaFile(reference, nullptr, nullptr, "Lumener\0");
   if (!dc) return nullptr;
   double scale = 1.0;
   const SIZE size = WholeDrawingSize(width, height, &scale);

@@ -12,8 +12,9 @@ namespace lumen::control {
 
 namespace {
 
-// The one-line description of the copies' metafiles.
-constexpr char kMetafileDescription[] = "Lumener";
+// The description of the copies' metafiles: the application's name, no picture name, and the double
+// null that ends a metafile description (the literal's own null is the second).
+constexpr char kMetafileDescription[] = "Lumener\0";
 
 // Puts `data` on the clipboard as all it holds; the clipboard owns it from then on. `release` lets
 // it go when the clipboard cannot be had or does not take it.

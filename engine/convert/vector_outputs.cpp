@@ -157,7 +157,7 @@ bool WriteEmf(const std::string& path, double width, double height, double units
   const double scale = std::min(4999.0 / width, 4999.0 / height);
   const int w = static_cast<int>(width * scale + 0.9), h = static_cast<int>(height * scale + 0.9);
   const RECT frame{0, 0, static_cast<LONG>(width * units_to_mm * 100), static_cast<LONG>(height * units_to_mm * 100)};
-  HDC dc = CreateEnhMetaFile(nullptr, nullptr, frame.right > 0 && frame.bottom > 0 ? &frame : nullptr, "Lumener");
+  HDC dc = CreateEnhMetaFile(nullptr, nullptr, frame.right > 0 && frame.bottom > 0 ? &frame : nullptr, "Lumener\0");
   if (!dc) return *error = "the metafile cannot be made", false;
   draw(dc, w, h, VectorPlacement{0.0, 0.0, scale});
   HENHMETAFILE metafile = CloseEnhMetaFile(dc);

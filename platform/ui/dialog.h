@@ -130,6 +130,9 @@ class CPropertyPage : public CDialog {
  public:
   explicit CPropertyPage(UINT templateId, UINT captionId = 0);
   explicit CPropertyPage(const lumen::ui::DialogResourceTemplate* tmpl, UINT captionId = 0);
+  // A page that goes before its sheet (a member of a sheet's derived class does) leaves the sheet's
+  // list, so that the sheet never reaches a page that is gone.
+  ~CPropertyPage() override;
 
   virtual BOOL OnSetActive();
   // Leaving the page: its data is taken back; FALSE keeps the page active.

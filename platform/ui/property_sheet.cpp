@@ -22,6 +22,10 @@ CPropertyPage::CPropertyPage(UINT templateId, UINT captionId) : CDialog(template
 CPropertyPage::CPropertyPage(const lumen::ui::DialogResourceTemplate* tmpl, UINT captionId)
     : CDialog(tmpl), captionId_(captionId) {}
 
+CPropertyPage::~CPropertyPage() {
+  if (sheet_) std::erase(sheet_->pages_, this);
+}
+
 BOOL CPropertyPage::OnSetActive() { return TRUE; }
 BOOL CPropertyPage::OnKillActive() { return UpdateData(TRUE); }
 BOOL CPropertyPage::OnApply() {
