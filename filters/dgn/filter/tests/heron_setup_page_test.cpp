@@ -55,7 +55,7 @@ class HeronSetupPageTest : public ::testing::Test {
     ASSERT_EQ(CreateInstanceByProgID("Heron.KvSetupMicrostationV8", CLSCTX_ALL, IID_IPropertyPage, page_.put_void()),
               S_OK);
     ASSERT_TRUE(frame_.CreateEx(0, nullptr, "filter setup", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 700, 500, nullptr, nullptr));
-    site_ = ComPtr<RecordingSite>(new RecordingSite());
+    site_ = MakeComObject<RecordingSite>();
     page_->SetPageSite(site_.get());
   }
   void TearDown() override {
