@@ -453,6 +453,9 @@ long ResidentKilobytes() {
 // page is an inch square of colour shading, a 24-bit picture of 120 kB that the interpreter draws
 // quickly; a page let go is built again when it is shown again.
 TEST_F(StellentFilter, PagingThroughFourHundredPagesKeepsMemoryBounded) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's quarantine holds on to freed memory";
+#endif
   constexpr int kPages = 400;
   const std::string file = dir_ / "pages.ps";
   lumen::testing::WriteText(file, "%!PS\n<</PageSize [72 72]>> setpagedevice 1 1 " + std::to_string(kPages) +
