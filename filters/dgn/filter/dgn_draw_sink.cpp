@@ -70,10 +70,9 @@ void DgnDrawSink::Scaled(dgn::DgnPoint3 point, double out[2]) const {
 COLORREF DgnDrawSink::PaletteColor(int32_t color) {
   if (color < 0 || color > 255) color = 0;
   if (!color_table_) return DgnDefaultColorTable()[color];
-  auto entry = [this](int i) { return Rgb(color_table_[i * 3], color_table_[i * 3 + 1], color_table_[i * 3 + 2]); };
-  const COLORREF value = entry((color + 1) % 256);
+  const COLORREF value = dgn_table_color(color_table_, color);
   // Nothing is drawn in the background's colour.
-  return value == entry(0) ? value ^ 0xFFFFFFu : value;
+  return value == dgn_table_background(color_table_) ? value ^ 0xFFFFFFu : value;
 }
 
 void DgnDrawSink::SetColorIndex(int32_t color) {

@@ -377,8 +377,10 @@ HRESULT KvFilterMicrostationV8::PutLayers(IKvNode* node, dgn::DgnFile* file) {
     if (name.empty()) name = std::to_string(level);
     COLORREF color = 0;
     if (entry) {
+      // A layer shows in the colour its level's elements draw in: the file's own table, else the default.
       const int32_t index = entry->GetLevelRecord()->color;
-      color = index >= 0 && index <= 255 ? DgnDefaultColorTable()[index] : 0;
+      const uint8_t* table = file->GetColorTable();
+      if (index >= 0 && index <= 255) color = table ? dgn_table_color(table, index) : DgnDefaultColorTable()[index];
       if (color == 0xFFFFFF) color = 0;
     }
     layers->AddLayer(static_cast<LONG>(level), Bstr(name).get(), color, 1);

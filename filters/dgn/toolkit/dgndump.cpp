@@ -14,6 +14,7 @@
 #include "core/dgn_file.h"
 #include "core/dgn_string.h"
 #include "elements/dgn_table_entries.h"
+#include "geometry/dgn_colors.h"
 #include "elements/dgn_views.h"
 #include "kernel/command_usage.h"
 #include "kernel/path_check.h"
@@ -77,9 +78,8 @@ void PrintTables(dgn::DgnFile* file) {
                 level->GetName()->ToUtf8().c_str(), r->color, r->style, r->weight, r->fill_color, r->flags);
   }
   if (const uint8_t* table = file->GetColorTable()) {
-    std::printf("color table\n  User Palette:\n    bgcolor (00) #%02X%02X%02X\n", table[0], table[1], table[2]);
-    for (int i = 1; i < 256; ++i)
-      std::printf("      color (%02X) #%02X%02X%02X\n", i, table[3 * i], table[3 * i + 1], table[3 * i + 2]);
+    std::printf("color table\n  User Palette:\n");
+    dgn_dump_color_table(table, [](const char* line) { std::printf("%s\n", line); });
   } else {
     std::printf("color table none\n");
   }

@@ -83,8 +83,15 @@ class DgnFile : public DgnElement {
   int32_t FindFreeLevelNumber();
   // The next entry at or after *position; the position moves past it.
   DgnLevelEntry* NextLevel(int32_t* position) const;
-  // Fills the level index from the level table's entries.
+  // Fills the level index from the level table's entries, and the levels of every reference
+  // attachment from the level table that names the attachment.
   void BuildLevelIndex();
+  // The entry of a level in the table of the reference attachment of element id `attachment`.
+  DgnLevelEntry* GetAttachmentLevel(uint64_t attachment, uint32_t number) const;
+  // While a reference attachment of `master` draws this file's elements, their levels are those of
+  // the master's table of that attachment where it has them, the file's own elsewhere. Scopes nest.
+  void PushLevelScope(const DgnFile* master, uint64_t attachment);
+  void PopLevelScope();
 
   // Tables: the first table header of a kind, and the headers of levels, fonts, line style names and
   // line style definitions, created when missing (null for another kind without a header).
@@ -212,7 +219,12 @@ class DgnFile : public DgnElement {
   int32_t unit_a_ = 10000, unit_b_ = 10000, unit_c_ = 1;
   DgnPoint3 default_origin_{0, 0, 0};
   char master_label_[3] = {0, 0, 0}, sub_label_[3] = {0, 0, 0};
+  DgnTableHeader* FindOwnLevelTable() const;
+  void IndexAttachmentLevels(const DgnTableHeader* own);
   std::vector<DgnLevelEntry*> levels_;
+  std::map<std::pair<uint64_t, uint32_t>, DgnLevelEntry*> attachment_levels_;
+  std::map<const DgnLevelEntry*, std::pair<uint64_t, uint32_t>> attachment_level_keys_;
+  std::vector<std::pair<const DgnFile*, uint64_t>> level_scopes_;
   std::map<uint32_t, DgnTableHeader*> table_headers_;
   DgnDesignFileHeader* design_file_header_ = nullptr;
   DgnGroupData* color_table_ = nullptr;

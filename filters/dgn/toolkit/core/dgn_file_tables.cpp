@@ -45,7 +45,27 @@ void ForEachOfType(const DgnFile& file, DgnTypeIndex& index, uint16_t type, Visi
 bool HasChildren(DgnNode* node) { return node->GetEndMarker() && node->GetNext() != node->GetEndMarker(); }
 }  // namespace
 
-DgnLevelEntry* DgnFile::GetLevel(uint32_t number) const { return number < levels_.size() ? levels_[number] : nullptr; }
+DgnLevelEntry* DgnFile::GetLevel(uint32_t number) const {
+  if (!level_scopes_.empty()) {
+    const auto& [master, attachment] = level_scopes_.back();
+    if (DgnLevelEntry* entry = master->GetAttachmentLevel(attachment, number)) return entry;
+  }
+  return number < levels_.size() ? levels_[number] : nullptr;
+}
+
+DgnLevelEntry* DgnFile::GetAttachmentLevel(uint64_t attachment, uint32_t number) const {
+  if (attachment_levels_.empty()) return nullptr;
+  auto it = attachment_levels_.find({attachment, number});
+  return it == attachment_levels_.end() ? nullptr : it->second;
+}
+
+void DgnFile::PushLevelScope(const DgnFile* master, uint64_t attachment) {
+  level_scopes_.emplace_back(master, attachment);
+}
+
+void DgnFile::PopLevelScope() {
+  if (!level_scopes_.empty()) level_scopes_.pop_back();
+}
 
 bool DgnFile::SetLevelEntry(int64_t number, DgnLevelEntry* entry) {
   if (number < 0 || number > kMaxLevelNumber) return false;
@@ -57,6 +77,10 @@ bool DgnFile::SetLevelEntry(int64_t number, DgnLevelEntry* entry) {
 
 void DgnFile::ForgetLevelEntry(int64_t number, const DgnLevelEntry* entry) {
   if (number >= 0 && static_cast<uint64_t>(number) < levels_.size() && levels_[number] == entry) levels_[number] = nullptr;
+  if (auto it = attachment_level_keys_.find(entry); it != attachment_level_keys_.end()) {
+    attachment_levels_.erase(it->second);
+    attachment_level_keys_.erase(it);
+  }
 }
 
 int32_t DgnFile::FindFreeLevelNumber() {
@@ -95,6 +119,26 @@ void DgnFile::BuildLevelIndex() {
     if (auto* level = dynamic_cast<DgnLevelEntry*>(e)) level->Index();
     return true;
   });
+  IndexAttachmentLevels(table);
+}
+
+// The level tables of reference attachments: every kind-1 header but the file's own, by the element
+// id it names.
+void DgnFile::IndexAttachmentLevels(const DgnTableHeader* own) {
+  attachment_levels_.clear();
+  attachment_level_keys_.clear();
+  ForEachOfType(*this, type_index_, kTypeTableHeader, [&](DgnElement* e) {
+    auto* header = e->GetType() == kTypeTableHeader ? dynamic_cast<DgnLevelTableHeader*>(e) : nullptr;
+    if (!header || header == own || header->GetAttachmentId() == 0) return true;
+    ForEachChild(header, [&](DgnElement* child) {
+      auto* level = dynamic_cast<DgnLevelEntry*>(child);
+      if (!level) return true;
+      const std::pair<uint64_t, uint32_t> key{header->GetAttachmentId(), static_cast<uint32_t>(level->GetLevelRecord()->number)};
+      if (attachment_levels_.emplace(key, level).second) attachment_level_keys_[level] = key;
+      return true;
+    });
+    return true;
+  });
 }
 
 DgnTableHeader* DgnFile::FindTableHeader(uint32_t kind) const {
@@ -106,11 +150,24 @@ DgnTableHeader* DgnFile::FindTableHeader(uint32_t kind) const {
   return found;
 }
 
-// The level table is the first kind-1 header with entries, else the first kind-1 header.
+// The file's own level table is the kind-1 header of attachment id 0: a file may also hold one for
+// each reference attachment (named by its element id) and one of id -1. A file without a header of
+// id 0 has the first kind-1 header with entries, else the first kind-1 header.
+DgnTableHeader* DgnFile::FindOwnLevelTable() const {
+  DgnTableHeader* own = nullptr;
+  ForEachOfType(*this, type_index_, kTypeTableHeader, [&](DgnElement* e) {
+    auto* header = e->GetType() == kTypeTableHeader && e->GetLevel() == kTableLevels ? dynamic_cast<DgnLevelTableHeader*>(e) : nullptr;
+    if (header && header->GetAttachmentId() == 0) own = header;
+    return !own;
+  });
+  return own;
+}
+
 DgnTableHeader* DgnFile::GetTableHeader(uint32_t kind) {
   if (auto it = table_headers_.find(kind); it != table_headers_.end()) return it->second;
-  DgnTableHeader* header = FindTableHeader(kind);
-  if (kind == kTableLevels && header && !HasChildren(header)) {
+  DgnTableHeader* header = kind == kTableLevels ? FindOwnLevelTable() : nullptr;
+  if (!header) header = FindTableHeader(kind);
+  if (kind == kTableLevels && header && !HasChildren(header) && !FindOwnLevelTable()) {
     ForEachOfType(*this, type_index_, kTypeTableHeader, [&](DgnElement* e) {
       if (e->GetType() != kTypeTableHeader || e->GetLevel() != kind || !HasChildren(e)) return true;
       header = dynamic_cast<DgnTableHeader*>(e);

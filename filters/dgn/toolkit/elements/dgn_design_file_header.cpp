@@ -8,6 +8,7 @@
 #include "core/dgn_v7_values.h"
 #include "elements/dgn_level_mask.h"
 #include "elements/dgn_views.h"
+#include "geometry/dgn_colors.h"
 #include "kernel/little_endian.h"
 
 namespace dgn {
@@ -225,9 +226,7 @@ void DgnGroupData::Dump(const DgnLineWriter& write) {
   WriteLine(write, "Group Data Block - level: %i", static_cast<int>(level_));
   if (const uint8_t* table = GetColorTable()) {
     write("  User Palette:");
-    WriteLine(write, "    bgcolor (%02X) #%02X%02X%02X", 0, table[0], table[1], table[2]);
-    for (int i = 1; i < 256; ++i)
-      WriteLine(write, "      color (%02X) #%02X%02X%02X", i, table[3 * i], table[3 * i + 1], table[3 * i + 2]);
+    dgn_dump_color_table(table, write);
   }
   write(nullptr);
 }

@@ -227,10 +227,7 @@ void DgnRasterHeader::Dump(const DgnLineWriter& write) {
 // other element of the file is coloured), else from the built-in table.
 uint32_t DgnRasterHeader::PixelColor(uint8_t pixel) const {
   const uint8_t index = static_cast<uint8_t>(pixel - 1);
-  if (const uint8_t* table = file_ ? file_->GetColorTable() : nullptr) {
-    const uint8_t* rgb = table + 3 * index;
-    return rgb[0] | (uint32_t{rgb[1]} << 8) | (uint32_t{rgb[2]} << 16);
-  }
+  if (const uint8_t* table = file_ ? file_->GetColorTable() : nullptr) return dgn_table_color(table, index);
   return dgn_color_to_rgb(index);
 }
 

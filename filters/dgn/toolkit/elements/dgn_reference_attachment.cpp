@@ -358,6 +358,10 @@ void DgnReferenceAttachment::EndReferenceDraw(DgnGeometryOutput* output) {
 
 void DgnReferenceAttachment::Draw(void* context, DgnGeometryOutput* output) {
   if (!BeginReferenceDraw(output)) return;
+  // The attached elements show with the levels the master file keeps for this attachment.
+  uint64_t id = 0;
+  GetId(&id);
+  attached_->PushLevelScope(file_, id);
   auto* from = static_cast<const DgnElementIterator*>(context);
   std::unique_ptr<DgnElementIterator> it(attached_->NewIterator(from));
   if (it) {
@@ -377,6 +381,7 @@ void DgnReferenceAttachment::Draw(void* context, DgnGeometryOutput* output) {
     }
     nest_allowance = outer_allowance;
   }
+  attached_->PopLevelScope();
   EndReferenceDraw(output);
 }
 

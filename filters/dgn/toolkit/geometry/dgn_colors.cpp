@@ -1,5 +1,7 @@
 #include "geometry/dgn_colors.h"
 
+#include <cstdio>
+
 #include "geometry/dgn_geometry_output.h"
 
 namespace dgn {
@@ -48,4 +50,28 @@ uint32_t dgn_color_to_rgb(int32_t index, const dgn::DgnSymbologyState* drawing) 
   if (drawing && index == -2) index = drawing->cell_color;
   if (drawing && index == -1) index = drawing->color;
   return dgn::BuiltInColorTable()[index & 0xFF];
+}
+
+namespace {
+uint32_t TableTriplet(const uint8_t* table, int index) {
+  const uint8_t* rgb = table + 3 * index;
+  return rgb[0] | (uint32_t{rgb[1]} << 8) | (uint32_t{rgb[2]} << 16);
+}
+}  // namespace
+
+uint32_t dgn_table_color(const uint8_t* table, int32_t color) {
+  if (color < 0 || color > 255) color = 0;
+  return TableTriplet(table, (color + 1) % 256);
+}
+
+uint32_t dgn_table_background(const uint8_t* table) { return TableTriplet(table, 0); }
+
+void dgn_dump_color_table(const uint8_t* table, const std::function<void(const char* line)>& write) {
+  char line[48];
+  const auto print = [&](const char* format, int number, uint32_t rgb) {
+    std::snprintf(line, sizeof line, format, number, rgb & 0xFF, (rgb >> 8) & 0xFF, rgb >> 16);
+    write(line);
+  };
+  print("    bgcolor (%02X) #%02X%02X%02X", 0, dgn_table_background(table));
+  for (int color = 0; color < 255; ++color) print("      color (%02X) #%02X%02X%02X", color, dgn_table_color(table, color));
 }

@@ -13,6 +13,7 @@
 #include "elements/dgn_attributes.h"
 #include "elements/dgn_table_entries.h"
 #include "elements/dgn_views.h"
+#include "geometry/dgn_colors.h"
 #include "elements/dgn_text_style_linkage.h"
 #include "kernel/little_endian.h"
 
@@ -304,9 +305,9 @@ void DgnGraphicElement::DumpDisplayHeader(const DgnLineWriter& write) {
   } else if (d.color == kColorByCell) {
     markers += "Color_BYCELL  ";
   } else if (table && d.color >= 0 && d.color <= 255) {
+    const uint32_t rgb = dgn_table_color(table, d.color);
     char color[40];
-    std::snprintf(color, sizeof color, "UserPalette Color #%02X%02X%02X", table[3 * d.color], table[3 * d.color + 1],
-                  table[3 * d.color + 2]);
+    std::snprintf(color, sizeof color, "UserPalette Color #%02X%02X%02X", rgb & 0xFF, (rgb >> 8) & 0xFF, rgb >> 16);
     markers += color;
   }
   if (d.weight == kWeightByLevel) markers += "Weight_BYLEVEL  ";

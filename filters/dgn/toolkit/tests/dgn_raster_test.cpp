@@ -96,6 +96,27 @@ TEST(DgnRasterTest, RunsFillTheBitmapRowByRow) {
   file->Close();
 }
 
+// With a colour table of its own, a pixel shows the file's colour of its index, as lines do: pixel byte
+// b is colour b - 1, the table's triplet b (its first triplet being the background).
+TEST(DgnRasterTest, PixelsTakeTheFilesColoursAsEveryElementDoes) {
+  auto* file = new DgnFile();
+  Bytes table = {0x11, 0x22};
+  for (int i = 0; i < 256; ++i) table.insert(table.end(), {uint8_t(i), uint8_t(255 - i), 0x40});
+  const Bytes record = testing::Record({.type = 5, .level = 1, .id = 2, .body = table});
+  file->NewElement(record.data(), static_cast<uint32_t>(record.size()), false);
+  ASSERT_NE(file->GetColorTable(), nullptr);
+  DgnRasterHeader* raster = Raster(*file, 0x10, 3, 1, {{0, 0, {1, 46, 0}}});
+  ASSERT_NE(raster, nullptr);
+  DgnBitmap* bitmap = raster->GetBitmap();
+  ASSERT_NE(bitmap, nullptr);
+  // Colour 0 is the second triplet; byte 0, colour 255, wraps to the background's.
+  EXPECT_EQ(ColorAt(bitmap, 0, 0), 0x40FE01);
+  EXPECT_EQ(ColorAt(bitmap, 1, 0), 0x40D12E);
+  EXPECT_EQ(ColorAt(bitmap, 2, 0), 0x40FF00);
+  EXPECT_EQ(ColorAt(bitmap, 1, 0), dgn_table_color(file->GetColorTable(), 45));
+  file->Close();
+}
+
 // Formats other than 2 and rasters too large for pixel memory draw nothing and are not built again.
 TEST(DgnRasterTest, UnbuiltRastersDrawNothing) {
   const struct { uint32_t flags; uint16_t x, y; } cases[] = {{0x08, 4, 2}, {0x10, 65535, 65535}, {0x10, 0, 2}};

@@ -65,7 +65,8 @@ def color_lines(records):
         if u16(r, 4) == 5 and u32(r, 16) == 1 and body_end(r) - 36 >= 770:
             t = r[38:38 + 768]
             lines = ['color table', '  User Palette:', '    bgcolor (00) #%02X%02X%02X' % tuple(t[0:3])]
-            lines += ['      color (%02X) #%02X%02X%02X' % ((i,) + tuple(t[3 * i:3 * i + 3])) for i in range(1, 256)]
+            # The first triplet is the background; colour i is the triplet after it.
+            lines += ['      color (%02X) #%02X%02X%02X' % ((i,) + tuple(t[3 * i + 3:3 * i + 6])) for i in range(255)]
             return lines
     return ['color table none']
 

@@ -9,6 +9,7 @@
 
 #include "core/dgn_file.h"
 #include "dgn_element_checks.h"
+#include "dgn_graphic_records.h"
 #include "dgn_record_builder.h"
 #include "dgn_record_exercise.h"
 #include "testing/test_support.h"
@@ -161,6 +162,59 @@ TEST(DgnLevelEntryTest, NewEntriesReadEntriesAndTheLevelIndex) {
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->GetName()->ToUtf8(), "Doors");
   EXPECT_EQ(again->GetDescription()->ToUtf8(), "All doors");
+}
+
+// A level table header of `count` entries for the attachment of element id `attachment` (0: the
+// file's own table).
+Bytes LevelTableHeader(uint64_t id, uint64_t attachment, uint32_t count) {
+  Bytes body;
+  PutLe(body, count, 4);
+  PutLe(body, 0, 4);
+  PutLe(body, attachment, 8);
+  body.resize(96, 0);
+  return Record({.type = 96, .flags = 0x2400, .level = 1, .id = id, .body = body});
+}
+
+Bytes LevelEntry(uint64_t id, int32_t number, int32_t color, const char* name, uint16_t flags = 0x0021) {
+  return Record({.type = 95, .flags = 0x4400, .level = 1, .id = id, .body = LevelBody(number, flags, color),
+                 .linkages = StringLinkage(1, name)});
+}
+
+// A file holds a level table of id -1, one for a reference attachment and its own (id 0), in that
+// order: its levels are those of its own table wherever that stands, and a reference draws with the
+// table of its attachment where it has the level, with the file's own elsewhere.
+TEST(DgnLevelTableTest, TheFilesOwnTableIsThatOfAttachmentZeroAndEachReferenceHasItsOwn) {
+  DgnFile file;
+  for (const Bytes& r : {LevelTableHeader(10, ~uint64_t{0}, 1), LevelEntry(11, -1, 9, "library"),
+                         LevelTableHeader(20, 500, 1), LevelEntry(21, 5, 4, "Walls of the reference", 0x0001),
+                         LevelTableHeader(30, 0, 2), LevelEntry(31, 5, 6, "Walls"), LevelEntry(32, 7, 3, "Doors")})
+    Read(file, r);
+  dgn_group_complex_elements(&file);
+  file.BuildLevelIndex();
+  ASSERT_NE(file.GetLevel(5), nullptr);
+  EXPECT_EQ(file.GetLevel(5)->GetName()->ToUtf8(), "Walls");
+  EXPECT_EQ(file.GetLevel(5)->GetLevelRecord()->color, 6);
+  EXPECT_EQ(file.GetLevel(7)->GetName()->ToUtf8(), "Doors");
+  EXPECT_EQ(file.GetLevelTable()->GetChildCount(), 2);
+  ASSERT_NE(file.GetAttachmentLevel(500, 5), nullptr);
+  EXPECT_EQ(file.GetAttachmentLevel(500, 5)->GetName()->ToUtf8(), "Walls of the reference");
+  EXPECT_EQ(file.GetAttachmentLevel(500, 7), nullptr);
+  // An element on level 5 in colour by-level, seen through the attachment and then on its own.
+  Bytes display = testing::DisplayHeader(0, 0, 0, -1);
+  testing::PutDoubles(display, {0, 0, 1, 1});
+  auto* line = dynamic_cast<DgnGraphicElement*>(Read(file, Record({.type = 3, .flags = 0x1000, .level = 5, .id = 40, .body = display})));
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->GetColor(), 6);
+  EXPECT_FALSE(line->IsHidden());
+  file.PushLevelScope(&file, 500);
+  EXPECT_EQ(line->GetColor(), 4);
+  EXPECT_TRUE(line->IsHidden());  // the attachment turns level 5 off
+  EXPECT_EQ(file.GetLevel(7)->GetName()->ToUtf8(), "Doors");
+  file.PopLevelScope();
+  EXPECT_EQ(line->GetColor(), 6);
+  // An entry going away leaves no pointer behind.
+  file.GetAttachmentLevel(500, 5)->Destroy(1);
+  EXPECT_EQ(file.GetAttachmentLevel(500, 5), nullptr);
 }
 
 TEST(DgnLevelEntryTest, DumpWordsAndElementAccess) {
@@ -379,8 +433,10 @@ TEST(DgnColorTableTest, OnlyAWholeFirstTableIsRegistered) {
   ASSERT_EQ(lines.size(), 1u + 257u + 1u);
   EXPECT_EQ(lines[0], "Group Data Block - level: 1");
   EXPECT_EQ(lines[1], "  User Palette:");
+  // The first triplet is the background; colour c is the triplet after it.
   EXPECT_EQ(lines[2], "    bgcolor (00) #00FF40");
-  EXPECT_EQ(lines[257], "      color (FF) #FF0040");
+  EXPECT_EQ(lines[3], "      color (00) #01FE40");
+  EXPECT_EQ(lines[257], "      color (FE) #FF0040");
   table->Destroy(1);
   EXPECT_EQ(file.GetColorTable(), nullptr);  // no registration outlives its element
 }

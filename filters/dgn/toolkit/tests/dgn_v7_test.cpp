@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -15,8 +16,10 @@
 #include "core/dgn_file.h"
 #include "elements/dgn_application_elements.h"
 #include "elements/dgn_arc_elements.h"
+#include "elements/dgn_design_file_header.h"
 #include "elements/dgn_linear_elements.h"
 #include "elements/dgn_table_entries.h"
+#include "geometry/dgn_colors.h"
 #include "geometry/dgn_graphic_element.h"
 #include "geometry/dgn_range_collector.h"
 #include "testing/test_support.h"
@@ -29,7 +32,7 @@ using Bytes = std::vector<uint8_t>;
 
 struct OgrFeature {
   int fid = 0, type = 0, level = 0, group = 0, color = 0, weight = 0, style = 0;
-  std::string text, wkt;
+  std::string text, wkt, pen;
 };
 
 struct OgrLayer {
@@ -54,7 +57,7 @@ OgrLayer RunOgrInfo(const std::string& path) {
     }
     if (f.size() < 9) continue;
     layer.features.push_back({std::stoi(f[0]), std::stoi(f[1]), std::stoi(f[2]), std::stoi(f[3]), std::stoi(f[4]),
-                              std::stoi(f[5]), std::stoi(f[6]), f[7], f[8]});
+                              std::stoi(f[5]), std::stoi(f[6]), f[7], f[8], f.size() > 9 ? f[9] : ""});
   }
   return layer;
 }
@@ -102,6 +105,13 @@ bool RotatedIn3D(const DgnElement* e) {
   return q && std::abs(q->w) < 0.999999;
 }
 
+// A colour 0x00BBGGRR as "#rrggbb".
+std::string Hex(uint32_t color) {
+  char text[16];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", color & 0xFF, (color >> 8) & 0xFF, color >> 16);
+  return text;
+}
+
 // Every feature the other reader reports is the element of its record here, with the same type,
 // level, graphic group and symbology, and the same vertices in master units.
 void ExpectAgreesWithOgrInfo(const std::string& path) {
@@ -116,6 +126,11 @@ void ExpectAgreesWithOgrInfo(const std::string& path) {
   std::map<int, DgnElement*> by_record;
   for (size_t i = 0; i < ordinals.size(); ++i) by_record[ordinals[i]] = elements[i];
   int compared = 0;
+  // The other reader colours by the last colour table of the file; the toolkit registers the first
+  // (one file here has two, apart in one colour). Both read a table by the same rule.
+  const uint8_t* last_table = nullptr;
+  for (DgnElement* e : elements)
+    if (auto* group = dynamic_cast<DgnGroupData*>(e); group && group->GetColorTable()) last_table = group->GetColorTable();
   // The envelope of the other reader's geometries, texts left out (their extent is that of the
   // glyphs, which the toolkit measures with its fonts).
   double low[2] = {HUGE_VAL, HUGE_VAL}, high[2] = {-HUGE_VAL, -HUGE_VAL};
@@ -139,6 +154,9 @@ void ExpectAgreesWithOgrInfo(const std::string& path) {
     OgrFeature stored = want;
     if (stored.level == 0) stored.level = 64;
     ExpectStoredSymbology(e, stored);
+    if (!want.pen.empty() && last_table) {
+      EXPECT_EQ(Hex(dgn_table_color(last_table, want.color)), want.pen) << "colour " << want.color;
+    }
     const std::vector<double> theirs = Numbers(want.wkt);
     DgnPoint3 first{}, last{};
     const size_t axes = e->Is3D() ? 3 : 2;

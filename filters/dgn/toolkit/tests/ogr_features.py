@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Prints what GDAL's ogrinfo reads from a V7 design file, one tab-separated line per feature:
-fid, type, level, graphic group, colour, weight, style, text and the geometry as WKT. The first line
-is "extent" with the layer's extent (min x, min y, max x, max y)."""
+fid, type, level, graphic group, colour, weight, style, text, the geometry as WKT and the colour its
+style draws in (the pen's or the label's, "#rrggbb"; empty when it has none). The first line is "extent" with the layer's extent (min x, min y, max x, max y)."""
 import re
 import subprocess
 import sys
@@ -16,7 +16,8 @@ def main(path):
 
     def flush():
         if feature is not None:
-            print("\t".join([feature["fid"]] + [feature.get(f, "") for f in fields] + [feature.get("wkt", "")]))
+            print("\t".join([feature["fid"]] + [feature.get(f, "") for f in fields] +
+                            [feature.get("wkt", ""), feature.get("pen", "")]))
 
     for line in out.splitlines():
         start = re.match(r"OGRFeature\(\w+\):(\d+)", line)
@@ -25,6 +26,10 @@ def main(path):
             feature = {"fid": start.group(1)}
             continue
         if feature is None:
+            continue
+        pen = re.match(r"  Style = .*?(?:PEN|LABEL)\([^)]*?\bc:(#[0-9a-fA-F]{6})", line)
+        if pen:
+            feature["pen"] = pen.group(1).lower()
             continue
         value = re.match(r"  (\w+) \((?:Integer|String)\) = (.*)", line)
         if value:
