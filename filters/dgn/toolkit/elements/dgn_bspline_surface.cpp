@@ -279,11 +279,11 @@ void DgnBsplineSurface::DrawShaded(void* context, DgnGeometryOutput* output) {
       const double a = double(j) / nv;
       double a1 = double(j + 1) / nv;
       if (u_closed && a1 >= 1) a1 -= 1;
+      // A quadrilateral with a corner where the surface has no point is left out.
       DgnPoint3 quad[5];
-      surface->Evaluate(a, b, &quad[0]);
-      surface->Evaluate(a1, b, &quad[1]);
-      surface->Evaluate(a1, b1, &quad[2]);
-      surface->Evaluate(a, b1, &quad[3]);
+      if (!surface->Evaluate(a, b, &quad[0]) || !surface->Evaluate(a1, b, &quad[1]) ||
+          !surface->Evaluate(a1, b1, &quad[2]) || !surface->Evaluate(a, b1, &quad[3]))
+        continue;
       quad[4] = quad[0];
       output->Shape3D(5, quad);
     }

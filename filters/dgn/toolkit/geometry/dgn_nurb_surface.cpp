@@ -60,14 +60,13 @@ int32_t CGNurbSurf::FindSpan(int32_t knot_count, const double* knots, int32_t de
   return std::max(last, degree);
 }
 
-DgnPoint3 CGNurbSurf::At(double u, double v) const {
-  DgnPoint3 p;
-  Evaluate(u, v, &p);
-  return p;
-}
+namespace {
+double Wrapped(double t, bool closed) { return closed && t >= 1 ? t - std::floor(t) : t; }
+}  // namespace
 
-void CGNurbSurf::Evaluate(double u, double v, DgnPoint3* out) const {
-  double nu[kMaxNurbOrder + 1], nv[kMaxNurbOrder + 1], sum[3] = {0, 0, 0}, divisor = 0;
+bool CGNurbSurf::Evaluate(double u, double v, DgnPoint3* out) const {
+  u = Wrapped(u, closed_u_), v = Wrapped(v, closed_v_);
+  double nu[kMaxNurbOrder + 1], nv[kMaxNurbOrder + 1], sum[3] = {0, 0, 0}, divisor = 0, basis = 0;
   const int32_t su = FindSpan(static_cast<int32_t>(knots_u_.size()), knots_u_.data(), degree_u_, u);
   const int32_t sv = FindSpan(static_cast<int32_t>(knots_v_.size()), knots_v_.data(), degree_v_, v);
   dgn_nurb_basis(su, u, degree_u_, knots_u_.data(), nu);
@@ -79,23 +78,29 @@ void CGNurbSurf::Evaluate(double u, double v, DgnPoint3* out) const {
       const double w = rational_ ? p[3] : 1.0, b = nv[i] * nu[k] * w;
       for (int axis = 0; axis < 3; ++axis) sum[axis] += b * p[axis];
       divisor += b;
+      basis += nv[i] * nu[k];
     }
   }
-  if (rational_ && !dgn_is_zero(divisor))
+  if (dgn_is_zero(basis) || (rational_ && dgn_is_zero(divisor))) return false;
+  if (rational_)
     for (double& value : sum) value /= divisor;
   *out = {sum[0], sum[1], sum[2]};
+  return true;
 }
 
 void CGNurbSurf::StrokeSegment(DgnGeometryOutput* output, double us, double ue, double vs, double ve) {
   if (!output) return;
-  work_.assign(1, At(us, vs));
-  const DgnPoint3 end = At(ue, ve);
+  DgnPoint3 start, end;
+  if (!Evaluate(us, vs, &start) || !Evaluate(ue, ve, &end)) return StrokeSampled(output, us, ue, vs, ve);
+  work_.assign(1, start);
   const double whole_u = std::abs(ue - us), whole_v = std::abs(ve - vs);
   double su = us, sv = vs;
   while (dgn_distance_3d(&work_.back(), &end) != 0) {
     double eu = ue, ev = ve;
-    DgnPoint3 next = end, middle = At((su + eu) / 2, (sv + ev) / 2);
+    DgnPoint3 next = end, middle;
+    // A middle without a point is taken as on the chord.
     const auto deviates = [&] {
+      if (!Evaluate((su + eu) / 2, (sv + ev) / 2, &middle)) return false;
       const DgnPoint3 chord = NurbMidpoint(work_.back(), next);
       const double deviation = dgn_distance_3d(&chord, &middle), half = dgn_distance_3d(&chord, &work_.back());
       return deviation != 0 && deviation > kNurbStrokeTolerance * half;
@@ -105,10 +110,7 @@ void CGNurbSurf::StrokeSegment(DgnGeometryOutput* output, double us, double ue, 
       return (whole_u == 0 || std::abs(eu - su) > kNurbStrokeTolerance * whole_u) &&
              (whole_v == 0 || std::abs(ev - sv) > kNurbStrokeTolerance * whole_v);
     };
-    while (deviates() && can_halve()) {
-      next = middle, eu = (su + eu) / 2, ev = (sv + ev) / 2;
-      middle = At((su + eu) / 2, (sv + ev) / 2);
-    }
+    while (deviates() && can_halve()) next = middle, eu = (su + eu) / 2, ev = (sv + ev) / 2;
     // Parameters too close to tell apart end the segment rather than loop on it.
     if (eu == su && ev == sv) break;
     work_.push_back(next);
@@ -116,6 +118,23 @@ void CGNurbSurf::StrokeSegment(DgnGeometryOutput* output, double us, double ue, 
     if (su == ue && sv == ve) break;
   }
   output->LineString3D(static_cast<uint32_t>(work_.size()), work_.data());
+}
+
+// A segment whose ends have no point: evenly spaced samples, each run of points a line string.
+void CGNurbSurf::StrokeSampled(DgnGeometryOutput* output, double us, double ue, double vs, double ve) {
+  constexpr int kSamples = 32;
+  work_.clear();
+  const auto flush = [&] {
+    if (work_.size() >= 2) output->LineString3D(static_cast<uint32_t>(work_.size()), work_.data());
+    work_.clear();
+  };
+  for (int i = 0; i <= kSamples; ++i) {
+    const double f = double(i) / kSamples;
+    DgnPoint3 p;
+    if (Evaluate(us + (ue - us) * f, vs + (ve - vs) * f, &p)) work_.push_back(p);
+    else flush();
+  }
+  flush();
 }
 
 void CGNurbSurf::Dump(const DgnLineWriter& write) const {

@@ -95,8 +95,11 @@ class CGNurbSurf {
                             int32_t degree_v, bool closed_v, int32_t count_v, const std::vector<double>* knots_v,
                             std::vector<double> points, bool rational);
   void Destroy(uint32_t) { delete this; }
-  void Evaluate(double u, double v, DgnPoint3* out) const;
-  // The surface curve from (us, vs) to (ue, ve) as one line string.
+  // The point at (u, v); a closed direction's parameter 1 and beyond wraps round to 0. False, and
+  // no point, where the basis values sum to zero (outside the knots' spans, or on an empty one).
+  bool Evaluate(double u, double v, DgnPoint3* out) const;
+  // The surface curve from (us, vs) to (ue, ve) as one line string; where the surface has no point
+  // the curve breaks and each run of points goes as a line string of its own.
   void StrokeSegment(DgnGeometryOutput* output, double us, double ue, double vs, double ve);
   void Dump(const DgnLineWriter& write) const;
   const std::vector<double>& GetKnotsU() const { return knots_u_; }
@@ -108,7 +111,7 @@ class CGNurbSurf {
 
  private:
   CGNurbSurf() = default;
-  DgnPoint3 At(double u, double v) const;
+  void StrokeSampled(DgnGeometryOutput* output, double us, double ue, double vs, double ve);
 
   int32_t degree_u_ = 3, degree_v_ = 3, count_u_ = 0, count_v_ = 0;
   bool closed_u_ = false, closed_v_ = false, rational_ = false;

@@ -307,6 +307,95 @@ TEST(DgnBsplineSurfaceTest, ShadedQuadrilaterals) {
   EXPECT_TRUE(out.Log().empty());
 }
 
+// A surface of revolution about the z axis: rows of two poles (U, open, linear) from z = 0 to 10 at
+// the eight corners and edge middles of a square of half side 5, turned once round (V, closed,
+// quadratic), with weights, and the stored V knots given (none: the surface makes its own).
+DgnBsplineSurface* Revolution(DgnFile& file, const std::vector<double>& v_knots, uint32_t rules = 6) {
+  const double square[8][2] = {{5, 0}, {5, 5}, {0, 5}, {-5, 5}, {-5, 0}, {-5, -5}, {0, -5}, {5, -5}};
+  Bytes header(72, 0);
+  header[8] = 0x00, header[9] = 0x08;
+  const uint32_t components = 8 * 2 + (v_knots.empty() ? 0 : 1);
+  for (uint32_t v : {components, 0x80u, 2u, 0u, rules, 0x41u, 8u, uint32_t(v_knots.size()), rules, 0u}) PutLe(header, v, 4);
+  std::vector<Bytes> records = {testing::Record({.type = 24, .flags = 0x3000, .level = 1, .id = 7, .body = header})};
+  for (int r = 0; r < 8; ++r) {
+    Bytes body(72, 0);
+    body[8] = 0x00, body[9] = 0x08;
+    PutLe(body, 2, 4);
+    PutLe(body, 0, 4);
+    for (double z : {0.0, 10.0}) {
+      const Bytes p = Doubles({square[r][0], square[r][1], z});
+      body.insert(body.end(), p.begin(), p.end());
+    }
+    records.push_back(testing::Record({.type = 21, .flags = 0x5000, .level = 1, .id = uint64_t(8 + 2 * r), .body = body}));
+    records.push_back(testing::Record({.type = 28, .flags = 0x4000, .level = 1, .id = uint64_t(9 + 2 * r), .body = Doubles({1.0, 1.0})}));
+  }
+  if (!v_knots.empty()) {
+    Bytes body;
+    for (double k : v_knots) {
+      const Bytes d = Doubles({k});
+      body.insert(body.end(), d.begin(), d.end());
+    }
+    records.push_back(testing::Record({.type = 26, .flags = 0x4000, .level = 1, .id = 40, .body = body}));
+  }
+  DgnElement* first = nullptr;
+  for (const Bytes& r : records) {
+    DgnElement* e = file.NewElement(r.data(), static_cast<uint32_t>(r.size()), true);
+    if (!first) first = e;
+  }
+  dgn_group_complex_elements(&file);
+  return dynamic_cast<DgnBsplineSurface*>(first);
+}
+
+// The points of every line string and shape a drawing sent.
+std::vector<DgnPoint3> DrawnPoints(const testing::RecordingOutput& out) {
+  std::vector<DgnPoint3> points;
+  for (const std::string& line : out.Log()) {
+    if (line.rfind("LineString3D(", 0) != 0 && line.rfind("Shape3D(", 0) != 0) continue;
+    std::vector<double> v;
+    for (size_t at = line.find(';'); at != std::string::npos; at = line.find_first_of(",;", at + 1)) v.push_back(std::stod(line.substr(at + 1)));
+    for (size_t i = 0; i + 3 <= v.size(); i += 3) points.push_back({v[i], v[i + 1], v[i + 2]});
+  }
+  return points;
+}
+
+// Closed in V, the iso-lines and quadrilaterals go once round and stay on the surface: every point
+// lies within the poles' hull, the iso-lines reach it on all four sides, and none falls on the axis
+// (a point answered where the basis sums to zero would be the origin).
+TEST(DgnBsplineSurfaceTest, AClosedDirectionWrapsAndNeverReachesTheAxis) {
+  // Stored knots from 0 to 1 leave the last span of the completed vector empty: at 1 itself every
+  // basis value there is 0.
+  const std::vector<std::vector<double>> knots = {{}, {0, 1 / 6.0, 2 / 6.0, 3 / 6.0, 4 / 6.0, 5 / 6.0, 1}};
+  for (size_t c = 0; c < knots.size(); ++c) {
+    SCOPED_TRACE(c);
+    for (bool shaded : {false, true}) {
+      DgnFile file;
+      DgnBsplineSurface* surface = Revolution(file, knots[c]);
+      ASSERT_NE(surface, nullptr);
+      testing::RecordingOutput out;
+      if (shaded) surface->DrawShaded(nullptr, &out);
+      else surface->Draw(nullptr, &out);
+      const std::vector<DgnPoint3> points = DrawnPoints(out);
+      ASSERT_GT(points.size(), 20u);
+      double low[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, high[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+      for (const DgnPoint3& p : points) {
+        EXPECT_GT(std::hypot(p.x, p.y), 2.5) << p.x << ", " << p.y << ", " << p.z;
+        const double v[3] = {p.x, p.y, p.z};
+        for (int axis = 0; axis < 3; ++axis) low[axis] = std::min(low[axis], v[axis]), high[axis] = std::max(high[axis], v[axis]);
+      }
+      for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_GE(low[axis], axis == 2 ? -1e-9 : -5 - 1e-9) << axis;
+        EXPECT_LE(high[axis], axis == 2 ? 10 + 1e-9 : 5 + 1e-9) << axis;
+      }
+      if (!shaded && knots[c].empty()) {
+        EXPECT_NEAR(low[0], -5, 1e-6);
+        EXPECT_NEAR(high[0], 5, 1e-6);
+        EXPECT_NEAR(low[1], -5, 1e-6);
+        EXPECT_NEAR(high[1], 5, 1e-6);
+      }
+    }
+  }
+}
+
 // A conic keeps its record after the common header and writes it back as read; it dumps as a conic
 // and draws only its symbology. One read from a V7 record has no bytes and still writes a whole
 // graphic record: its display header, so that it reads back with its colour.
