@@ -35,6 +35,7 @@
 #include "kernel/files.h"
 #include "kernel/module.h"
 #include "oleauto/bstr.h"
+#include "oleauto/error_info.h"
 #include "ui/common_dialogs.h"
 #include "unzip/kv_unzip.h"
 
@@ -181,9 +182,13 @@ int CMainFrame::OpenDocumentFile(const std::string& path, int add_to_recent, int
       if (archive >= 0) return archive;
     }
     if (!OpenLocalDocumentFile(document, path, name)) {
+      // A filter that says why it could not read the file is heard.
+      const std::optional<ErrorDetails> why = TakeErrorDetails();
       std::string text = kNoOpenText;
       State->GetTranslatedString(0, 152, &text);
-      SetStatusText((text + " : " + path).c_str());
+      text += " : " + path;
+      if (why && !why->description.empty()) text += ": " + why->description;
+      SetStatusText(text.c_str());
       if (CurrentDocument == document) CurrentDocument = nullptr;
       return fail(document);
     }

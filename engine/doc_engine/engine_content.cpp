@@ -15,6 +15,7 @@
 #include "interfaces/kv_block_content.h"
 #include "interfaces/kv_child_walk.h"
 #include "oleauto/bstr.h"
+#include "oleauto/error_info.h"
 #include "oleauto/safearray.h"
 #include "oleauto/variant.h"
 
@@ -323,7 +324,10 @@ int32_t EngineContent::Open(const std::string& path, const std::string& settings
   unreadable_ = false;
   if (!SelectLayout(0)) {
     const bool aborted = aborted_, unreadable = unreadable_;
+    const std::string reason = unreadableReason_;
     Close();
+    // The filter's word on why stays with the thread for the opener to show.
+    if (unreadable && !reason.empty()) ReportError(E_FAIL, GUID_NULL, filterName_, reason);
     return aborted ? kOpenAborted : unreadable ? kOpenUnreadable : kOpenFailed;
   }
   if (document_.DocType == kv::Text) document_.DocType = DocTypeOfContent(document_.CurrentContentPage());
@@ -412,8 +416,13 @@ bool EngineContent::BuildPage(int layout, int page) {
   RefreshPageCount(layout);
   // A page its filter could not read is no page: a blank one would pass for the drawing.
   if (FAILED(loaded)) {
-    if (loaded == E_ABORT) aborted_ = true;
-    else unreadable_ = true;
+    if (loaded == E_ABORT) {
+      aborted_ = true;
+    } else {
+      unreadable_ = true;
+      std::optional<ErrorDetails> why = TakeErrorDetails();
+      unreadableReason_ = why ? why->description : std::string();
+    }
     return false;
   }
 

@@ -91,6 +91,7 @@ class EngineContent {
   Events events_;
   bool aborted_ = false;
   bool unreadable_ = false;  // the filter failed to load a page asked for
+  std::string unreadableReason_;  // what the filter said of it, when it said anything
   bool open_ = false;
   std::string formatTitle_;
   std::string filterName_;

@@ -18,6 +18,7 @@
 #include "filter_module.h"
 #include "kernel/text_case.h"
 #include "kernel/unicode.h"
+#include "oleauto/error_info.h"
 
 extern const unsigned char kHeronRegistryScript[];
 extern const size_t kHeronRegistryScript_size;
@@ -420,6 +421,8 @@ HRESULT KvFilterMicrostationV8::LoadModelNode(IKvNode* node, IDispatch* contents
   Load load(&localCopies_);
   SetUpFonts(settings_.Text(kResourceFileSetting).c_str(), settings_.Text(kShxFontsSetting).c_str());
   load.file = dgn_open_file_wide(path.c_str());
+  if (!load.file && IsProtectedDgnPackage(storage_.get()))
+    return ReportError(E_FAIL, CLSID_KvFilterMicrostationV8, "Heron.KvFilterMicrostationV8", kProtectedPackageText);
   if (!load.file) return E_FAIL;
   load.sink = std::make_unique<DgnDrawSink>();
   load.sink->SetColorTable(load.file->GetColorTable());

@@ -402,6 +402,39 @@ TEST_F(HeronFilterTest, DamagedCorpusCopiesLoadOrAreRefused) {
   EXPECT_GT(inputs, 0);
 }
 
+// A protected package: its header stream starts 03 00 and, as its element streams, holds no zlib
+// stream after its 20 plain bytes. Its load fails saying why, and kvdump names the file with it.
+TEST_F(HeronFilterTest, AProtectedPackageIsRefusedSayingWhy) {
+  const std::string path = dir_ / "package.dgn";
+  {
+    dgn::testing::V8FixtureWriter writer(path);
+    Bytes header(1596, 0x5A);
+    header[0] = 3, header[1] = 0;
+    writer.Stream("Dgn~H", header);
+    writer.Enter("Dgn-Md");
+    writer.Enter("#000000");
+    writer.Stream("Dgn~Mh", Bytes(5000, 0x33));
+    writer.Enter("Dgn^G");
+    writer.Stream("$1", Bytes(4000, 0x77));
+    writer.Leave();
+    writer.Leave();
+    writer.Leave();
+  }
+  const auto dump = lumen::testing::RunCommand({std::string(LUMEN_KVDUMP_PATH), path});
+  EXPECT_NE(dump.status, 0);
+  EXPECT_NE(dump.err.find(path), std::string::npos) << dump.err;
+  EXPECT_NE(dump.err.find(": its elements are stored in a form this viewer cannot read"), std::string::npos) << dump.err;
+  // A file that is merely damaged says nothing of the kind.
+  const std::string damaged = dir_ / "damaged.dgn";
+  {
+    dgn::testing::V8FixtureWriter writer(damaged);
+    writer.Stream("Dgn~H", Bytes(1596, 0x5A));
+  }
+  const auto plain = lumen::testing::RunCommand({std::string(LUMEN_KVDUMP_PATH), damaged});
+  EXPECT_NE(plain.status, 0);
+  EXPECT_EQ(plain.err.find("cannot read"), std::string::npos) << plain.err;
+}
+
 // kvdump of every V8 file of the corpus: one contents node per model the python reader of the toolkit's
 // tests finds, each with its model's LayoutName, and the main node's 2D block with its scaling.
 class HeronCorpusTest : public ::testing::TestWithParam<const char*> {
