@@ -296,7 +296,7 @@ std::unique_ptr<CVectorBlock> MakeVectorBlock(const kv::Content2D& c, const Node
   const PlacedPoints at{c, xf};
   const size_t points = c.points.size() / 2;
   const kv::Pen2D* pen = nullptr;
-  std::vector<double> outline;  // the pieces of the outline being collected
+  bool clipped = false;  // an outline cuts what follows
   for (const kv::Record2D& r : c.records) {
     if (uint64_t(r.first) + r.count > points || r.pen >= c.pens.size()) continue;
     const kv::Pen2D& p = c.pens[r.pen];
@@ -322,14 +322,17 @@ std::unique_ptr<CVectorBlock> MakeVectorBlock(const kv::Content2D& c, const Node
         out.PolyPolygon(counts, at.Span(r.first, r.count));
         break;
       }
-      case kv::Record2DKind::Outline: {
-        std::vector<double> xy = at.Span(r.first, r.count);
-        outline.insert(outline.end(), xy.begin(), xy.end());
+      // An outline is the boundary what follows is cut to (a reference's clip), up to its end: each
+      // record holds the whole boundary so far.
+      case kv::Record2DKind::Outline:
+        if (r.count >= 3) {
+          out.Points(code::kClipPolygon, at.Span(r.first, r.count));
+          clipped = true;
+        }
         break;
-      }
       case kv::Record2DKind::OutlineEnd:
-        if (outline.size() >= 6) out.Points(code::kPolygon, outline);
-        outline.clear();
+        if (clipped) out.Attribute(code::kClipReset, 8);
+        clipped = false;
         break;
       case kv::Record2DKind::Circle:
       case kv::Record2DKind::Arc:

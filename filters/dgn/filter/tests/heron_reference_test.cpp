@@ -328,5 +328,24 @@ TEST_F(HeronReferenceTest, KvdumpListsTwoReferenceBlocksAndLumenrenderDrawsThem)
   EXPECT_FALSE(std::filesystem::is_empty(pictures));
 }
 
+// The corpus sheet shows models of its own file through clipped references: a clip boundary cuts what
+// the reference draws and is no shape of its own. Drawn as one, it covered most of the page in black.
+TEST_F(HeronReferenceTest, AReferencesClipCutsItsDrawingAndFillsNothing) {
+  for (const char* modules : {LUMEN_MODULE_PATH, LUMEN_ENGINE_MODULES})
+    ASSERT_EQ(lumen::testing::RegisterModules(LUMEN_REGSVR_PATH, modules).status, 0) << modules;
+  const std::string pictures = lumen::testing::PictureFolder("heron_reference_clip");
+  const std::string file = lumen::testing::CorpusDir() + "/dgn/bsi_AnnotationAttachment_Section_Plan_Elevation.dgn";
+  const auto render = lumen::testing::RunCommand({LUMEN_RENDER_PATH, "--out", pictures, "--size", "600x800", file});
+  ASSERT_EQ(render.status, 0) << render.err;
+  const auto dark = lumen::testing::RunCommand(
+      {"/usr/bin/python3", "-c",
+       "import sys\nfrom PIL import Image\nh = Image.open(sys.argv[1]).convert('L').histogram()\n"
+       "print(sum(h[:100]) / sum(h))",
+       pictures + "/bsi_AnnotationAttachment_Section_Plan_Elevation-1.png"});
+  ASSERT_EQ(dark.status, 0) << dark.err;
+  // The lines of the drawing take about 1% of the page.
+  EXPECT_LT(std::stod(dark.out), 0.05);
+}
+
 }  // namespace
 }  // namespace lumen
