@@ -75,6 +75,28 @@ TEST_F(RenderTool, WritesEveryPageAsAPngOfThePage) {
   EXPECT_EQ(Colours(out_ + "/plan-2.png", "[(50, 20), (50, 100)]"), "(100, 120) (0, 255, 0) (255, 255, 255)\n");
 }
 
+// A stream of two layouts is written whole: the pages are counted through both, and each line names
+// its layout.
+TEST_F(RenderTool, EveryLayoutsPagesAreWritten) {
+  if (!lumen::control::test::HavePillow()) GTEST_SKIP() << "python3-pil is not installed";
+  const std::string plans = dir_ / "plans.kvc";
+  ASSERT_EQ(RunCommand({LUMEN_SAMPLE_DRAWING_PATH, plans, "layouts"}).status, 0);
+  const CommandResult run = Render({"--out", out_, plans});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find(": 3 pages in 2 layouts, Sample drawing\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("page 2: " + out_ + "/plans-2.png, layout \"Sheets\"\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("page 3: " + out_ + "/plans-3.png, layout \"Elevation\"\n"), std::string::npos) << run.out;
+  EXPECT_EQ(Colours(out_ + "/plans-1.png", "[(105, 148)]"), "(210, 297) (255, 0, 0)\n");
+  EXPECT_EQ(Colours(out_ + "/plans-3.png", "[(105, 148)]"), "(210, 297) (0, 0, 255)\n");
+  // A page asked for by its number is found in its layout, the first layout's too after it.
+  const CommandResult back = Render({"--out", out_, "--pages", "3,2", plans});
+  ASSERT_EQ(back.status, 0) << back.out << back.err;
+  EXPECT_EQ(Colours(out_ + "/plans-2.png", "[(105, 148)]"), "(210, 297) (0, 255, 0)\n");
+  const CommandResult past = Render({"--out", out_, "--pages", "4", plans});
+  EXPECT_EQ(past.status, 1);
+  EXPECT_NE(past.err.find("are not pages of 1 to 3"), std::string::npos) << past.err;
+}
+
 // A page that broke off is no picture: the pages before it are written, it is told and the status
 // says so, whether it is the page the open shows first or one the tool goes to.
 TEST_F(RenderTool, APageCutBeforeItsEndIsAFailureAndNoFile) {
