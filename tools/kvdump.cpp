@@ -1,6 +1,7 @@
 // kvdump [--node NAME]... [--no-load] [--primitives] FILE
 // Opens FILE through whichever registered filter takes it (an engine document, VemEngine.KvDocument),
-// loads the default node of every contents node (and the nodes named with --node), and prints the
+// loads the default node of every contents node (and the nodes named with --node), those that a load
+// adds as well (a DGN file lists its further models at its first load), and prints the
 // document tree: every node with its attributes, layers and block lists, and a summary of each block
 // (counts and bounds). The last line sums the 3D blocks in model units (block units divided by the
 // node's OriginalScaling):
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,9 @@ using lumen::Bstr;
 using lumen::ComPtr;
 using lumen::Variant;
 namespace kv = lumen::kv;
+
+// Children of the document that the loads walk, at most.
+constexpr size_t kMaxChildren = 65536;
 
 struct Options {
   std::vector<std::string> nodes;
@@ -340,6 +345,48 @@ std::string NodeLabel(const Variant& spec) {
   return "Default";
 }
 
+// Loads the nodes asked for of one contents node (`key` names it); false when one could not be loaded.
+bool LoadNodesOf(IKvContents* contents, const VARIANT& key, const Options& options) {
+  std::vector<Variant> specs;
+  specs.emplace_back();
+  for (const std::string& name : options.nodes) specs.push_back(NodeSpec(name));
+  bool all = true;
+  for (const Variant& spec : specs) {
+    ComPtr<IDispatch> node;
+    HRESULT loaded = contents->GetNode(spec, options.load ? VARIANT_TRUE : VARIANT_FALSE, node.put());
+    if (FAILED(loaded)) {
+      // A filter may say why, in the error object it leaves.
+      std::optional<lumen::ErrorDetails> why = lumen::TakeErrorDetails();
+      const std::string reason = why && !why->description.empty() ? ": " + why->description : "";
+      std::fprintf(stderr, "kvdump: %s: node %s of %s: %s%s\n", options.file.c_str(), NodeLabel(spec).c_str(),
+                   KeyText(key).c_str(), loaded == E_ABORT ? "aborted" : Cat("failed ", HexResult(loaded)).c_str(),
+                   reason.c_str());
+      all = false;
+    }
+  }
+  return all;
+}
+
+// Loads the nodes asked for of every contents node of the document, walking the document again while
+// the loads add contents nodes; false when a node could not be loaded.
+bool LoadEveryContents(IKvDocument* document, const Options& options) {
+  bool all = true;
+  std::set<LONG> walked;
+  for (bool added = true; added && walked.size() < kMaxChildren;) {
+    added = false;
+    kv::ForEachChild(document, [&](IKvChildren*, LONG position, const VARIANT& key, LONG type, IDispatch* child) {
+      if (!walked.insert(position).second) return true;
+      added = true;
+      ComPtr<IKvContents> contents;
+      if (type == kv::kChildContents && SUCCEEDED(child->QueryInterface(IKvContents::kIid, contents.put_void())) &&
+          contents)
+        all = LoadNodesOf(contents.get(), key, options) && all;
+      return walked.size() < kMaxChildren;
+    });
+  }
+  return all;
+}
+
 constexpr const char* kUsage = "usage: kvdump [--node NAME]... [--no-load] [--primitives] FILE\n";
 
 int Usage() {
@@ -392,30 +439,7 @@ int main(int argc, char** argv) {
   std::printf("file: %s\n", options.file.c_str());
 
   // Load the nodes first, so that the tree is printed as the loads left it.
-  bool failed = false;
-  kv::ForEachChild(document.get(), [&](IKvChildren*, LONG, const VARIANT& key, LONG type, IDispatch* child) {
-    ComPtr<IKvContents> contents;
-    if (type != kv::kChildContents || FAILED(child->QueryInterface(IKvContents::kIid, contents.put_void())) ||
-        !contents)
-      return true;
-    std::vector<Variant> specs;
-    specs.emplace_back();
-    for (const std::string& name : options.nodes) specs.push_back(NodeSpec(name));
-    for (const Variant& spec : specs) {
-      ComPtr<IDispatch> node;
-      HRESULT loaded = contents->GetNode(spec, options.load ? VARIANT_TRUE : VARIANT_FALSE, node.put());
-      if (FAILED(loaded)) {
-        // A filter may say why, in the error object it leaves.
-        std::optional<lumen::ErrorDetails> why = lumen::TakeErrorDetails();
-        const std::string reason = why && !why->description.empty() ? ": " + why->description : "";
-        std::fprintf(stderr, "kvdump: %s: node %s of %s: %s%s\n", options.file.c_str(),
-                     NodeLabel(spec).c_str(), KeyText(key).c_str(),
-                     loaded == E_ABORT ? "aborted" : Cat("failed ", HexResult(loaded)).c_str(), reason.c_str());
-        failed = true;
-      }
-    }
-    return true;
-  });
+  const bool failed = !LoadEveryContents(document.get(), options);
 
   Summary summary;
   PrintNode(document.get(), "document", 0, options, 1.0, &summary, 0);

@@ -2,8 +2,11 @@
 // A host of the viewer control without a window of its own: it creates "LUMEN.LumenCtrl.1" in a
 // hidden host window, opens FILE (a local file, or with --server a document of that document server)
 // and writes each page, laid out on a printer's sheet, as a PNG through the control's SavePreviewPNG.
-// The files go to DIR (default: the current folder) as <name>-<page>.png, pages counted from 1; one
-// line per file is printed. LIST is "all" (the default) or page numbers and ranges such as "1,3-4".
+// A document of several layouts (a DGN file's models, a drawing's sheets) is shown whole: its pages
+// are counted through every layout, the first layout's pages first, and each file's line names its
+// layout. The files go to DIR (default: the current folder) as <name>-<page>.png, pages counted from
+// 1; one line per file is printed. LIST is "all" (the default) or page numbers and ranges such as
+// "1,3-4".
 // The sheet is the default printer's, else an A4 sheet at 300 dpi; the picture takes the sheet's
 // orientation, so a landscape --size of a portrait sheet is written upright. A page is written only once the
 // control has told (LoadComplete) that it arrived whole, which it is waited for SECONDS (default 60).
@@ -49,7 +52,7 @@ using lumen::Variant;
 constexpr const char* kUsage =
     "usage: lumenrender [--server URL] [--out DIR] [--size WIDTHxHEIGHT] [--pages all|LIST] [--wait SECONDS] "
     "FILE\n";
-// Pages a document may have that the tool will walk.
+// Pages a document may have, over all its layouts, that the tool will walk.
 constexpr int kMaxPages = 100000;
 
 struct Options {
@@ -148,9 +151,14 @@ std::string Stem(const std::string& file) {
   return name.empty() ? "page" : name;
 }
 
-// The 3D model of a local file, page `page` from 0, as the document engine's converter pictures it;
-// false when an engine component is missing or the model cannot be drawn.
-bool WriteModelPicture(const std::string& file, int page, const std::string& target) {
+// A page of the open document: its layout and its page in that layout, both from 0.
+struct DocumentPage {
+  int layout = 0, page = 0;
+};
+
+// The 3D model of a local file, a page of it, as the document engine's converter pictures it; false
+// when an engine component is missing or the model cannot be drawn.
+bool WriteModelPicture(const std::string& file, DocumentPage at, const std::string& target) {
   lumen::ComPtr<IKvEngine> engine;
   lumen::ComPtr<IKvEngineDocument> document;
   lumen::ComPtr<IKvConverter> converter;
@@ -160,7 +168,7 @@ bool WriteModelPicture(const std::string& file, int page, const std::string& tar
     return false;
   lumen::Bstr key(kKvFilterSettingsKey), path(file), out(target), format("PNG");
   if (FAILED(engine->SetFilterKey(0, key.get())) || document->Open(path.get()) != 0) return false;
-  const bool drawn = SUCCEEDED(document->SetActiveLayout(0)) && SUCCEEDED(document->SetActivePage(page)) &&
+  const bool drawn = SUCCEEDED(document->SetActiveLayout(at.layout)) && SUCCEEDED(document->SetActivePage(at.page)) &&
                      SUCCEEDED(converter->ConvertRaster(out.get(), document.get(), format.get()));
   document->Close();
   engine->Shutdown();
@@ -196,6 +204,8 @@ class PageEvents {
   }
   IUnknown* Sink() const { return sink_->Identity(); }
   bool Loaded(int page) const { return loaded_.count(page) != 0; }
+  // Another layout's pages are counted from 0 again.
+  void Forget() { loaded_.clear(); }
 
  private:
   lumen::ComPtr<lumen::DispatchSink> sink_;
@@ -217,41 +227,71 @@ bool WaitForPage(const PageEvents& events, int page, int seconds) {
   return true;
 }
 
-// Writes page `page` (from 1) of the open document; 0, or 3 when it did not arrive whole or could not
-// be written.
-int WritePage(Control& control, const PageEvents& events, const Options& options, int page, const std::string& target) {
+// Shows the layout of `at` and goes to its page; false when the page did not arrive whole.
+bool ShowPage(Control& control, PageEvents& events, const Options& options, DocumentPage at) {
+  if (control.Long("ActiveLayout") != at.layout) {
+    // The control announces page 0 of the layout it changes to, during the change or from its timer.
+    events.Forget();
+    control.Put("ActiveLayout", {Variant(int32_t(at.layout))});
+    if (control.Long("ActiveLayout") != at.layout) return false;
+  }
   // Going to a page finishes the page being loaded and loads the new one under the view's timer; a
   // page that broke off (a stream cut inside it) is never announced.
-  control.Put("ActivePage", {Variant(int32_t(page - 1))});
-  if (control.Long("ActivePage") != page - 1 || !WaitForPage(events, page - 1, options.wait_seconds)) {
-    std::fprintf(stderr, "lumenrender: page %d of %s did not arrive whole\n", page, options.file.c_str());
+  control.Put("ActivePage", {Variant(int32_t(at.page))});
+  return control.Long("ActivePage") == at.page && WaitForPage(events, at.page, options.wait_seconds);
+}
+
+// Writes page `number` (from 1, at `at`) of the open document; 0, or 3 when it did not arrive whole or
+// could not be written.
+int WritePage(Control& control, PageEvents& events, const Options& options, int number, DocumentPage at,
+              const std::string& target) {
+  if (!ShowPage(control, events, options, at)) {
+    std::fprintf(stderr, "lumenrender: page %d of %s did not arrive whole\n", number, options.file.c_str());
     return 3;
   }
   const std::string preview =
       control.Get("SavePreviewPNG", {Variant(int32_t(options.width)), Variant(int32_t(options.height))}).Utf8();
   if (preview.empty() || !MovePreview(preview, target)) {
-    std::fprintf(stderr, "lumenrender: page %d of %s could not be written\n", page, options.file.c_str());
+    std::fprintf(stderr, "lumenrender: page %d of %s could not be written\n", number, options.file.c_str());
     return 3;
   }
   return 0;
 }
 
-// A page of a local model and the file its picture goes to.
-using ModelPage = std::pair<int, std::string>;
+// The pages of every layout of the open document, the first layout's first; empty when there are
+// more than kMaxPages.
+std::vector<DocumentPage> DocumentPages(Control& control, int layouts) {
+  std::vector<DocumentPage> pages;
+  for (int layout = 0; layout < layouts; ++layout) {
+    const int count = control.Long("LayoutPages", {Variant(int32_t(layout))});
+    if (count > kMaxPages - static_cast<int>(pages.size())) return {};
+    for (int page = 0; page < count; ++page) pages.push_back({layout, page});
+  }
+  return pages;
+}
+
+// A page of a local model, the number it is written under, the file its picture goes to and the
+// layout's name for its line.
+struct ModelPage {
+  DocumentPage at;
+  int number;
+  std::string target, layout;
+};
 
 // Writes the chosen pages of the open document; the exit status. The pages of a local model are left
 // in `models` for the engine to picture once the control is closed.
-int WritePages(Control& control, const PageEvents& events, const Options& options, std::vector<ModelPage>* models) {
-  const int layout = control.Long("ActiveLayout");
-  const int count = control.Long("LayoutPages", {Variant(int32_t(layout))});
-  if (control.Long("LoadedFiles") < 1 || count < 1) {
+int WritePages(Control& control, PageEvents& events, const Options& options, std::vector<ModelPage>* models) {
+  const int layouts = control.Long("Layouts");
+  if (control.Long("LoadedFiles") < 1 || layouts < 1 || control.Long("LayoutPages", {Variant(int32_t(0))}) < 1) {
     std::fprintf(stderr, "lumenrender: cannot open %s%s\n", options.file.c_str(), OpenFailure(control.Long("LastError"), !options.server.empty()));
     return 2;
   }
-  if (count > kMaxPages) {
-    std::fprintf(stderr, "lumenrender: %s has %d pages, more than %d\n", options.file.c_str(), count, kMaxPages);
+  const std::vector<DocumentPage> all = DocumentPages(control, layouts);
+  if (all.empty()) {
+    std::fprintf(stderr, "lumenrender: %s has more than %d pages\n", options.file.c_str(), kMaxPages);
     return 2;
   }
+  const int count = static_cast<int>(all.size());
   const std::optional<std::set<int>> pages = ParsePages(options.pages, count);
   if (!pages) {
     std::fprintf(stderr, "lumenrender: pages %s are not pages of 1 to %d\n", options.pages.c_str(), count);
@@ -264,22 +304,27 @@ int WritePages(Control& control, const PageEvents& events, const Options& option
                  options.file.c_str());
     return 1;
   }
-  std::printf("%s: %d page%s, %s\n", options.file.c_str(), count, count == 1 ? "" : "s",
+  const std::string in_layouts = layouts > 1 ? " in " + std::to_string(layouts) + " layouts" : "";
+  std::printf("%s: %d page%s%s, %s\n", options.file.c_str(), count, count == 1 ? "" : "s", in_layouts.c_str(),
               control.Get("FilterName").Utf8().c_str());
   const std::string stem = Stem(options.file);
   int status = 0;
-  for (int page : *pages) {
-    const std::string target = options.out + "/" + stem + "-" + std::to_string(page) + ".png";
+  for (int number : *pages) {
+    const DocumentPage at = all[static_cast<size_t>(number - 1)];
+    const std::string target = options.out + "/" + stem + "-" + std::to_string(number) + ".png";
+    // The layout is named where there is more than one.
+    const std::string layout =
+        layouts > 1 ? ", layout \"" + control.Get("LayoutName", {Variant(int32_t(at.layout))}).Utf8() + "\"" : "";
     if (local_model) {
-      models->emplace_back(page, target);
+      models->push_back({at, number, target, layout});
       continue;
     }
-    const int written = WritePage(control, events, options, page, target);
+    const int written = WritePage(control, events, options, number, at, target);
     if (written != 0) {
       status = written;
       continue;
     }
-    std::printf("page %d: %s\n", page, target.c_str());
+    std::printf("page %d: %s%s\n", number, target.c_str(), layout.c_str());
   }
   return status;
 }
@@ -336,13 +381,13 @@ int Render(const Options& options) {
   }
   // The engine pictures a model from a document of its own, once the control has let go of its copy:
   // the model is held once.
-  for (const auto& [page, target] : models) {
-    if (!WriteModelPicture(options.file, page - 1, target)) {
+  for (const ModelPage& model : models) {
+    if (!WriteModelPicture(options.file, model.at, model.target)) {
       std::fprintf(stderr, "lumenrender: the model of %s could not be drawn\n", options.file.c_str());
       status = 3;
       continue;
     }
-    std::printf("page %d: %s\n", page, target.c_str());
+    std::printf("page %d: %s%s\n", model.number, model.target.c_str(), model.layout.c_str());
   }
   top.DestroyWindow();
   return status;

@@ -387,10 +387,9 @@ void CDocumentFile::RenderPreview(int width, int height, HGLOBAL* out) {
 
     SaveViewState();
     if (!Is3DModel) {
-      const int x = left + TruncToInt((s.MarginLeftPx - s.PrinterOffsetX) * k);
-      const int y = top + TruncToInt((s.MarginTopPx - s.PrinterOffsetY) * k);
-      const int w = TruncToInt(s.SourceWidth * s.PrintScaleX * k);
-      const int h = TruncToInt(s.SourceHeight * s.PrintScaleY * k);
+      // The page where the printer puts it: centred in the printable area when the layout centres it.
+      const RECT image = s.PrintedPageOnPaper(k);
+      const int x = image.left, y = image.top, w = image.right - image.left, h = image.bottom - image.top;
       Draw(dc, 0xFFFFFF, s.PrintMono, s.PrintColor, x, y, w, h, s.SourceOffsetX, s.SourceOffsetY, s.PrintScaleX * k,
            s.PrintScaleY * k);
       HRGN clip = s.MarkupClipPreview ? CreateRectRgn(x, y, x + w, y + h) : nullptr;

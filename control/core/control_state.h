@@ -417,6 +417,10 @@ class CControlState {
   // Reads a printer DC's metrics into the fields above and raises the margins to what it can print;
   // false for a DC without a usable resolution or page.
   bool ReadPrinterMetrics(HDC printer);
+  // Where the laid-out page lies on a picture of the paper drawn at `k` picture pixels per printer
+  // pixel, as the printer puts it: at the layout's origin (centred when Center is set), which counts
+  // from the printable area's corner, the printer's offsets inside the paper.
+  RECT PrintedPageOnPaper(double k) const;
   // --- end of print page layout ---
 
   // Filled at window creation: the frame (cleared again when it goes), the control, whose events

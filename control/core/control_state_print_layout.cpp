@@ -92,6 +92,13 @@ bool CControlState::CalculatePrintLayout(const PrintLayoutSource& source) {
   return true;
 }
 
+RECT CControlState::PrintedPageOnPaper(double k) const {
+  const int left = TruncToInt((double(PrinterOffsetX) + PrintOriginX) * k);
+  const int top = TruncToInt((double(PrinterOffsetY) + PrintOriginY) * k);
+  const int width = TruncToInt(SourceWidth * PrintScaleX * k), height = TruncToInt(SourceHeight * PrintScaleY * k);
+  return RECT{left, top, left + width, top + height};
+}
+
 bool CControlState::ReadPrinterMetrics(HDC printer) {
   PrintPageHeight = GetDeviceCaps(printer, VERTRES);
   PrintPageWidth = GetDeviceCaps(printer, HORZRES);

@@ -67,12 +67,8 @@ void CPreviewWnd::Render(HDC dc, int w, int h) {
   const int area_w = w - (left + right), area_h = h - (top + bottom);
   DrawDottedRect(dc, left, top, area_w, area_h);
 
-  // The layout's origin is taken from the printable area's corner, which lies the printer's offset
-  // inside the paper.
-  const int image_w = TruncToInt(s.SourceWidth * s.PrintScaleX * k_);
-  const int image_h = TruncToInt(s.SourceHeight * s.PrintScaleY * k_);
-  const int x = TruncToInt((PaperOffsetX() + s.PrintOriginX) * k_);
-  const int y = TruncToInt((PaperOffsetY() + s.PrintOriginY) * k_);
+  const RECT image = s.PrintedPageOnPaper(k_);
+  const int x = image.left, y = image.top, image_w = image.right - image.left, image_h = image.bottom - image.top;
   Document->SaveViewState();
   if (!Document->Is3DModel) {
     Document->Draw(dc, kWhite, s.PrintMono, s.PrintColor, x, y, image_w, image_h, s.SourceOffsetX, s.SourceOffsetY,

@@ -174,13 +174,12 @@ void CPanorelView::SetLayout(int layout) {
   StopPageLoadTimer();
   Document->SetActiveLayout(layout);
   Document->LoadPage(0);
-  if (Document->IsPageLoaded(0) != 0) {
-    int count = 0;
-    Document->GetCurrentLayoutPageCount(&count);
-    if (const auto& show = GetViewServices().set_current_page) show(State, 0, count);
-  } else {
+  // A page there at once is announced at once, as GoToPage announces its page: a host that changes
+  // the layout hears LoadComplete for it either way.
+  if (Document->IsPageLoaded(0) != 0)
+    AnnouncePage();
+  else
     StartPageLoadTimer();
-  }
   UpdateExtent();
   UpdateBirdseye();
   RedrawAll();

@@ -334,11 +334,15 @@ int32_t EngineContent::Open(const std::string& path, const std::string& settings
   return kOpenOk;
 }
 
+// The layouts are the tree's contents nodes. Those past the ones known are added: all of them at the
+// open, and those a filter adds while it loads a page (a DGN file lists its further models at its first
+// load).
 void EngineContent::ReadLayouts() {
-  layoutContents_.clear();
-  document_.Layouts.clear();
+  const LONG known = layoutContents_.empty() ? -1 : layoutContents_.back();
+  if (known < 0) document_.Layouts.clear();
   kv::ForEachChild(tree_.get(), [&](IKvChildren*, LONG position, const VARIANT&, LONG type, IDispatch* child) {
-    if (type != kv::kChildContents) return true;
+    if (position <= known || type != kv::kChildContents) return true;
+    if (int(layoutContents_.size()) >= CDocumentFile::kMaxLayouts) return false;
     CLayoutInfo layout;
     layout.Name = TextOf(Attribute(child, kv::kLayoutName));
     if (layout.Name.empty()) layout.Name = "Default";
@@ -347,32 +351,44 @@ void EngineContent::ReadLayouts() {
     layout.PageTable.assign(static_cast<size_t>(layout.PageCount), nullptr);
     layoutContents_.push_back(position);
     document_.Layouts.push_back(std::move(layout));
-    return int(layoutContents_.size()) < CDocumentFile::kMaxLayouts;
+    return true;
   });
   document_.LayoutCount = static_cast<int>(document_.Layouts.size());
-  document_.CurrentLayout = 0;
-  if (!document_.Layouts.empty()) {
+  if (known < 0 && !document_.Layouts.empty()) {
+    document_.CurrentLayout = 0;
     document_.LayoutName = document_.Layouts[0].Name;
     document_.LayoutPageCount = document_.Layouts[0].PageCount;
   }
 }
 
-// A filter whose pages are drawn by an outside renderer learns how many there are only once it has
-// opened the document for its first page: a TotalNodes larger than the count read at the open is
-// taken after every page load.
-void EngineContent::RefreshPageCount(int layout) {
+// The contents node of a layout, or null.
+ComPtr<IDispatch> EngineContent::ContentsOf(int layout) const {
   ComPtr<IKvChildren> children;
-  if (!tree_ || FAILED(tree_->QueryInterface(IKvChildren::kIid, children.put_void())) || !children) return;
   ComPtr<IDispatch> contents;
-  if (children->GetChildAt(layoutContents_[static_cast<size_t>(layout)], nullptr, nullptr, contents.put()) != S_OK ||
-      !contents)
-    return;
-  const double pages = NumberOf(Attribute(contents.get(), kv::kTotalNodes)).value_or(0);
+  if (!tree_ || FAILED(tree_->QueryInterface(IKvChildren::kIid, children.put_void())) || !children ||
+      children->GetChildAt(layoutContents_[static_cast<size_t>(layout)], nullptr, nullptr, contents.put()) != S_OK)
+    return nullptr;
+  return contents;
+}
+
+// What a filter writes of a layout once it has opened the document for its first page is taken after
+// every page load: a TotalNodes larger than the count read at the open (a filter whose pages an
+// outside renderer draws learns only then how many there are), and a LayoutName (a DGN file names its
+// models only then).
+void EngineContent::RefreshLayout(int layout) {
+  ComPtr<IDispatch> contents = ContentsOf(layout);
+  if (!contents) return;
   CLayoutInfo& info = document_.Layouts[static_cast<size_t>(layout)];
+  const bool current = layout == document_.CurrentLayout;
+  if (std::string name = TextOf(Attribute(contents.get(), kv::kLayoutName)); !name.empty() && name != info.Name) {
+    info.Name = std::move(name);
+    if (current) document_.LayoutName = info.Name;
+  }
+  const double pages = NumberOf(Attribute(contents.get(), kv::kTotalNodes)).value_or(0);
   if (!(pages > info.PageCount)) return;
   info.PageCount = static_cast<int>(std::min<double>(pages, kMaxPagesPerLayout));
   info.PageTable.resize(static_cast<size_t>(info.PageCount));
-  if (layout == document_.CurrentLayout) document_.LayoutPageCount = info.PageCount;
+  if (current) document_.LayoutPageCount = info.PageCount;
 }
 
 void EngineContent::Close() {
@@ -400,6 +416,16 @@ void EngineContent::Close() {
 bool EngineContent::IsPageBuilt(int page) const { return document_.CurrentContentPage() != nullptr &&
                                                          document_.ContentPage(document_.CurrentLayout, page) != nullptr; }
 
+// A page is a node of its layout's contents node: of the filter's own for the first layout, of a
+// further contents node through the filter's IKvFilterEx.
+HRESULT EngineContent::LoadNode(int layout, const VARIANT& spec, IDispatch** node) {
+  if (layout == 0) return filter_->GetNode(spec, VARIANT_TRUE, node);
+  ComPtr<IDispatch> contents = ContentsOf(layout);
+  ComPtr<IKvFilterEx> further;
+  if (!contents || FAILED(filter_->QueryInterface(IKvFilterEx::kIid, further.put_void())) || !further) return E_FAIL;
+  return further->GetNodeOf(contents.get(), spec, VARIANT_TRUE, node);
+}
+
 bool EngineContent::BuildPage(int layout, int page) {
   if (layout < 0 || static_cast<size_t>(layout) >= document_.Layouts.size() || !filter_) return false;
   CLayoutInfo& info = document_.Layouts[static_cast<size_t>(layout)];
@@ -408,12 +434,11 @@ bool EngineContent::BuildPage(int layout, int page) {
   if (slot < 0 || slot >= info.PageCount) return false;
   if (info.Page(slot)) return true;
 
-  // Layouts past the first are their own contents nodes; the filter loads the nodes of the first.
   Variant spec;
   if (slot > 0) spec = Variant(int32_t(slot + 1));
   ComPtr<IDispatch> node;
-  HRESULT loaded = filter_->GetNode(spec, VARIANT_TRUE, node.put());
-  RefreshPageCount(layout);
+  HRESULT loaded = LoadNode(layout, spec, node.put());
+  RefreshLayout(layout);
   // A page its filter could not read is no page: a blank one would pass for the drawing.
   if (FAILED(loaded)) {
     if (loaded == E_ABORT) {
@@ -469,15 +494,16 @@ bool EngineContent::BuildPage(int layout, int page) {
   info.PageTable[static_cast<size_t>(slot)] = std::move(created);
   built_[{layout, slot}] = BuiltPage{std::move(node), std::move(texts), compression.empty() ? "None" : compression};
   document_.KeepPage(layout, slot);
+  ReadLayouts();
   return !aborted_;
 }
 
 bool EngineContent::SelectLayout(int index) {
   if (!open_ || index < 0 || static_cast<size_t>(index) >= document_.Layouts.size()) return false;
-  CLayoutInfo& layout = document_.Layouts[static_cast<size_t>(index)];
-  if (!BuildPage(index, layout.SavedPage)) return false;
-  // The page is there already; the document takes it as a layout it has seen.
-  layout.Visited = 1;
+  if (!BuildPage(index, document_.Layouts[static_cast<size_t>(index)].SavedPage)) return false;
+  // The page is there already; the document takes it as a layout it has seen. (The build may have
+  // added layouts, so the layout is looked up again.)
+  document_.Layouts[static_cast<size_t>(index)].Visited = 1;
   return document_.SetActiveLayout(index) != 0;
 }
 

@@ -80,8 +80,10 @@ class EngineContent {
  private:
   class FilterSink;
   bool BuildPage(int layout, int page);
+  HRESULT LoadNode(int layout, const VARIANT& spec, IDispatch** node);
   void ReadLayouts();
-  void RefreshPageCount(int layout);
+  ComPtr<IDispatch> ContentsOf(int layout) const;
+  void RefreshLayout(int layout);
 
   CDocumentFile document_;
   ComPtr<IKvDocument> tree_;

@@ -57,22 +57,72 @@ TEST_F(RenderTool, WritesEveryPageAsAPngOfThePage) {
     const CommandResult check = RunCommand({"pngcheck", out_ + "/" + name});
     EXPECT_EQ(check.status, 0) << check.out << check.err;
   }
-  // On the default 210 x 297 preview of a portrait sheet the 1000 x 800 page fills the width from
-  // the top: 168 rows of it, the first one its blue edge, with the dotted frame of the printable
-  // area over it (3 pixels of ink, 3 of gap); below it the white paper.
-  EXPECT_EQ(Colours(out_ + "/plan-1.png", "[(105, 84), (106, 0), (103, 0), (105, 250)]"),
-            "(210, 297) (255, 0, 0) (0, 0, 255) (0, 0, 0) (255, 255, 255)\n");
-  EXPECT_EQ(Colours(out_ + "/plan-2.png", "[(105, 84), (105, 250)]"), "(210, 297) (0, 255, 0) (255, 255, 255)\n");
+  // On the default 210 x 297 preview of a portrait sheet the 1000 x 800 page fills the width, centred
+  // as the sheet is printed: 168 rows of it from row 64, the first one its blue edge, and 64 rows of
+  // white paper above and below; the dotted frame of the printable area runs along the sheet's edge
+  // (3 pixels of ink, 3 of gap).
+  EXPECT_EQ(Colours(out_ + "/plan-1.png", "[(105, 148), (106, 64), (106, 63), (103, 0), (105, 233), (105, 280)]"),
+            "(210, 297) (255, 0, 0) (0, 0, 255) (255, 255, 255) (0, 0, 0) (255, 255, 255) (255, 255, 255)\n");
+  EXPECT_EQ(Colours(out_ + "/plan-2.png", "[(105, 148), (105, 20)]"), "(210, 297) (0, 255, 0) (255, 255, 255)\n");
 
   // A size and a page of one's choice.
   const CommandResult one = Render({"--out", out_, "--size", "100x120", "--pages", "2", sample_});
   ASSERT_EQ(one.status, 0) << one.out << one.err;
   EXPECT_EQ(one.out.find("page 1:"), std::string::npos) << one.out;
-  EXPECT_EQ(Colours(out_ + "/plan-2.png", "[(50, 20)]"), "(100, 120) (0, 255, 0)\n");
+  EXPECT_EQ(Colours(out_ + "/plan-2.png", "[(50, 60), (50, 10)]"), "(100, 120) (0, 255, 0) (255, 255, 255)\n");
   // A landscape size on the portrait sheet is the sheet turned upright: the same picture.
   const CommandResult turned = Render({"--out", out_, "--size", "120x100", "--pages", "2", sample_});
   ASSERT_EQ(turned.status, 0) << turned.out << turned.err;
-  EXPECT_EQ(Colours(out_ + "/plan-2.png", "[(50, 20), (50, 100)]"), "(100, 120) (0, 255, 0) (255, 255, 255)\n");
+  EXPECT_EQ(Colours(out_ + "/plan-2.png", "[(50, 60), (50, 100)]"), "(100, 120) (0, 255, 0) (255, 255, 255)\n");
+}
+
+// A stream of two layouts is written whole: the pages are counted through both, and each line names
+// its layout.
+TEST_F(RenderTool, EveryLayoutsPagesAreWritten) {
+  if (!lumen::control::test::HavePillow()) GTEST_SKIP() << "python3-pil is not installed";
+  const std::string plans = dir_ / "plans.kvc";
+  ASSERT_EQ(RunCommand({LUMEN_SAMPLE_DRAWING_PATH, plans, "layouts"}).status, 0);
+  const CommandResult run = Render({"--out", out_, plans});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find(": 3 pages in 2 layouts, Sample drawing\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("page 2: " + out_ + "/plans-2.png, layout \"Sheets\"\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("page 3: " + out_ + "/plans-3.png, layout \"Elevation\"\n"), std::string::npos) << run.out;
+  EXPECT_EQ(Colours(out_ + "/plans-1.png", "[(105, 148)]"), "(210, 297) (255, 0, 0)\n");
+  EXPECT_EQ(Colours(out_ + "/plans-3.png", "[(105, 148)]"), "(210, 297) (0, 0, 255)\n");
+  // A page asked for by its number is found in its layout, the first layout's too after it.
+  const CommandResult back = Render({"--out", out_, "--pages", "3,2", plans});
+  ASSERT_EQ(back.status, 0) << back.out << back.err;
+  EXPECT_EQ(Colours(out_ + "/plans-2.png", "[(105, 148)]"), "(210, 297) (0, 255, 0)\n");
+  const CommandResult past = Render({"--out", out_, "--pages", "4", plans});
+  EXPECT_EQ(past.status, 1);
+  EXPECT_NE(past.err.find("are not pages of 1 to 3"), std::string::npos) << past.err;
+}
+
+// A DGN drawing lies on the sheet as it is printed: fitted to the printable area and centred in it.
+// The box of its ink (inside the dotted frame along the sheet's edge) has its centre at the picture's
+// centre and reaches two opposite edges.
+TEST_F(RenderTool, ADesignFilesDrawingIsCentredOnTheSheet) {
+  if (!lumen::control::test::HavePillow()) GTEST_SKIP() << "python3-pil is not installed";
+  const std::string corpus = lumen::testing::CorpusDir() + "/dgn/";
+  if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+  ASSERT_NO_FATAL_FAILURE(RegisterEngine());
+  // A circle wider than high, a V7 plan, and a model higher than wide (the file's first of two).
+  for (const char* name : {"bsi_dim_center", "ezdxf_underlay_v7_3d", "bsi_FindMultiLines"}) {
+    SCOPED_TRACE(name);
+    const CommandResult run = Render({"--size", "600x848", "--pages", "1", "--out", out_, corpus + name + ".dgn"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string box = lumen::control::test::Pillow(
+        "im = Image.open(sys.argv[1]).convert('L')\n"
+        "w, h = im.size\n"
+        "l, t, r, b = im.crop((3, 3, w - 3, h - 3)).point(lambda v: 255 if v < 250 else 0).getbbox()\n"
+        "print(w, h, l + 3, t + 3, r + 3, b + 3)\n",
+        {out_ + "/" + name + "-1.png"});
+    int w = 0, h = 0, left = 0, top = 0, right = 0, bottom = 0;
+    ASSERT_EQ(std::sscanf(box.c_str(), "%d %d %d %d %d %d", &w, &h, &left, &top, &right, &bottom), 6) << box;
+    EXPECT_NEAR(left + right, w, 8) << box;
+    EXPECT_NEAR(top + bottom, h, 8) << box;
+    EXPECT_TRUE((left <= 8 && right >= w - 8) || (top <= 8 && bottom >= h - 8)) << box;
+  }
 }
 
 // A page that broke off is no picture: the pages before it are written, it is told and the status
@@ -146,8 +196,8 @@ TEST_F(RenderTool, AContentStreamOpensInTheViewerWhileTheEngineIsRegistered) {
   const CommandResult run = Render({"--out", out_, sample_});
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("2 pages"), std::string::npos) << run.out;
-  EXPECT_EQ(Colours(out_ + "/plan-1.png", "[(105, 84), (106, 0)]"), "(210, 297) (255, 0, 0) (0, 0, 255)\n");
-  EXPECT_EQ(Colours(out_ + "/plan-2.png", "[(105, 84)]"), "(210, 297) (0, 255, 0)\n");
+  EXPECT_EQ(Colours(out_ + "/plan-1.png", "[(105, 148), (106, 64)]"), "(210, 297) (255, 0, 0) (0, 0, 255)\n");
+  EXPECT_EQ(Colours(out_ + "/plan-2.png", "[(105, 148)]"), "(210, 297) (0, 255, 0)\n");
 }
 
 TEST_F(RenderTool, BadArgumentsAndFilesGiveAMessageAndAStatus) {
@@ -183,7 +233,7 @@ TEST_F(RenderTool, BadArgumentsAndFilesGiveAMessageAndAStatus) {
 
 // A Visio page on the sheet as libvisio lays it out: the plan's yellow background shape sits where it
 // sits on libvisio's own picture of the page (vsd2xhtml, rasterised by rsvg-convert at the sheet's
-// width), since the 11 x 8.5 inch page fills the width of the portrait sheet from the top.
+// width), since the 11 x 8.5 inch page fills the width of the portrait sheet, centred down it.
 TEST_F(RenderTool, AVisioPageLiesOnTheSheetWhereLibvisioDrawsIt) {
   const std::string plan = lumen::testing::CorpusDir() + "/visio/lv_Visio6PlanWithDimensions.vsd";
   if (!std::filesystem::exists(plan)) GTEST_SKIP() << "no corpus at " << plan;
@@ -216,13 +266,17 @@ TEST_F(RenderTool, AVisioPageLiesOnTheSheetWhereLibvisioDrawsIt) {
       "    for x in range(im.size[0]):\n"
       "      r, g, b = px[x, y]\n"
       "      if r > 200 and g > 200 and b < 80: xs.append(x); ys.append(y)\n"
-      "  print(min(xs), min(ys), max(xs), max(ys))\n",
+      "  print(min(xs), min(ys), max(xs), max(ys), im.size[1])\n",
       {ours, theirs});
-  int box[2][4] = {};
-  ASSERT_EQ(std::sscanf(boxes.c_str(), "%d %d %d %d %d %d %d %d", &box[0][0], &box[0][1], &box[0][2], &box[0][3],
-                        &box[1][0], &box[1][1], &box[1][2], &box[1][3]),
-            8)
+  int box[2][4] = {}, height[2] = {};
+  ASSERT_EQ(std::sscanf(boxes.c_str(), "%d %d %d %d %d %d %d %d %d %d", &box[0][0], &box[0][1], &box[0][2], &box[0][3],
+                        &height[0], &box[1][0], &box[1][1], &box[1][2], &box[1][3], &height[1]),
+            10)
       << boxes;
+  // Their picture is the page alone; on the sheet the page has as much paper above it as below.
+  const int above = (height[0] - height[1]) / 2;
+  box[1][1] += above;
+  box[1][3] += above;
   // Within 2% of the sheet's width (a stroke's width and the texts' ink aside).
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(box[0][i], box[1][i], 13) << boxes;
 }

@@ -1,7 +1,8 @@
-// sample_drawing PATH [broken|cut|cut-single]: writes a small content stream of two pages of 1000 x
-// 800 drawing units for the render tool: page 1 a red sheet with a blue frame, page 2 a green sheet.
-// With "broken" the stream is cut inside its first page; with "cut" it ends just before the end of
-// its last page; "cut-single" holds page 1 alone, cut just before its end.
+// sample_drawing PATH [broken|cut|cut-single|layouts]: writes a small content stream of two pages of
+// 1000 x 800 drawing units for the render tool: page 1 a red sheet with a blue frame, page 2 a green
+// sheet. With "broken" the stream is cut inside its first page; with "cut" it ends just before the end
+// of its last page; "cut-single" holds page 1 alone, cut just before its end; "layouts" adds a second
+// layout, "Elevation", of one blue sheet.
 #include <cstdio>
 #include <string>
 
@@ -28,10 +29,11 @@ cs::Page Sheet(COLORREF fill, bool frame) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  constexpr const char* kUsage = "usage: sample_drawing PATH [broken|cut|cut-single]\n";
+  constexpr const char* kUsage = "usage: sample_drawing PATH [broken|cut|cut-single|layouts]\n";
   if (int answer = lumen::AnswerHelpOrUnknownOption(argc, argv, {}, {}, kUsage); answer >= 0) return answer;
   const std::string mode = argc == 3 ? argv[2] : "";
-  if (argc < 2 || argc > 3 || (argc == 3 && mode != "broken" && mode != "cut" && mode != "cut-single")) {
+  if (argc < 2 || argc > 3 ||
+      (argc == 3 && mode != "broken" && mode != "cut" && mode != "cut-single" && mode != "layouts")) {
     std::fputs(kUsage, stderr);
     return 1;
   }
@@ -39,6 +41,7 @@ int main(int argc, char** argv) {
   document.filter_name = "Sample drawing";
   document.layouts = {{"Sheets", {Sheet(vector_test::kRed, true), Sheet(vector_test::kGreen, false)}}};
   if (mode == "cut-single") document.layouts[0].pages.resize(1);
+  if (mode == "layouts") document.layouts.push_back({"Elevation", {Sheet(vector_test::kBlue, false)}});
   std::vector<uint8_t> bytes = cs::WriteContentStream(document).bytes;
   // The stream ends with the end-of-page marker (a 32-bit code) of its last page.
   if (mode == "broken") bytes.resize(bytes.size() / 2);

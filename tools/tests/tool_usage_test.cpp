@@ -1,7 +1,7 @@
 // Every program of the system as a person meets it on the command line: --help gives the usage on
 // standard output and status 0, an unknown option the usage on standard error and status 2, and
-// neither is ever taken as a file name. kvdump loads a page by its number, and lumenscript's
-// off-screen window has the size it was asked for.
+// neither is ever taken as a file name. kvdump loads a page by its number, kvdump and lumenrender
+// show every model of a DGN file, and lumenscript's off-screen window has the size it was asked for.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -70,6 +70,51 @@ TEST_F(ToolPages, KvdumpLoadsAPageByItsNumber) {
   const CommandResult past = RunCommand({LUMEN_KVDUMP_PATH, "--node", "3", file});
   EXPECT_EQ(past.status, 3) << past.err;
   EXPECT_NE(past.err.find("node 3 of \"Contents\": failed"), std::string::npos) << past.err;
+}
+
+// A corpus design file of eleven models, its active model "MasterPlan" first: each is a layout of
+// its own. The names are those python3-olefile finds in the file's model headers.
+TEST_F(ToolPages, KvdumpAndLumenrenderShowEveryModelOfADesignFile) {
+  const std::string file = lumen::testing::CorpusDir() + "/dgn/bsi_AnnotationAttachment_Section_Plan_Elevation.dgn";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "no corpus";
+  const std::vector<std::string> models = {"MasterPlan", "Default", "Top_Bottom", "Front_Back",
+                                           "Right_Left", "Section", "Section [Sheet]", "Elevation",
+                                           "Elevation [Sheet]", "Plan", "Plan [Sheet]"};
+  const CommandResult dump = RunCommand({LUMEN_KVDUMP_PATH, file});
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  size_t at = 0;
+  for (const std::string& model : models) {
+    // Each contents node names its model and holds the model's node, loaded, with its main block.
+    at = dump.out.find("LayoutName = \"" + model + "\"", at);
+    ASSERT_NE(at, std::string::npos) << model << "\n" << dump.out;
+    const size_t node = dump.out.find("[\"Default\"] node\n", at);
+    ASSERT_NE(node, std::string::npos) << model;
+    EXPECT_EQ(dump.out.find("contents\n", at), dump.out.find("contents\n", node)) << model << ": no node of its own";
+    EXPECT_NE(dump.out.find("Loaded = true", node), std::string::npos);
+    EXPECT_NE(dump.out.find("[10000] 2D block", node), std::string::npos);
+  }
+
+  const std::string out = dir_ / "pictures";
+  std::filesystem::create_directory(out);
+  const CommandResult render = RunCommand({LUMEN_RENDER_PATH, "--out", out, file});
+  ASSERT_EQ(render.status, 0) << render.err;
+  EXPECT_NE(render.out.find(": 11 pages in 11 layouts, KvFilterMicrostationV8\n"), std::string::npos) << render.out;
+  const std::string stem = out + "/bsi_AnnotationAttachment_Section_Plan_Elevation-";
+  for (size_t i = 0; i < models.size(); ++i) {
+    const std::string picture = stem + std::to_string(i + 1) + ".png";
+    EXPECT_NE(render.out.find("page " + std::to_string(i + 1) + ": " + picture + ", layout \"" + models[i] + "\"\n"),
+              std::string::npos)
+        << render.out;
+    EXPECT_TRUE(std::filesystem::exists(picture)) << picture;
+  }
+  // Two models are two drawings; the pages ask for by number go through the layouts.
+  EXPECT_NE(lumen::testing::ReadBytes(stem + "1.png"), lumen::testing::ReadBytes(stem + "2.png"));
+  std::filesystem::remove_all(out);
+  std::filesystem::create_directory(out);
+  const CommandResult some = RunCommand({LUMEN_RENDER_PATH, "--out", out, "--pages", "3,10-11", file});
+  ASSERT_EQ(some.status, 0) << some.err;
+  EXPECT_NE(some.out.find("page 10: " + stem + "10.png, layout \"Plan\"\n"), std::string::npos) << some.out;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()), 3);
 }
 
 // The size of a PNG file from its header: width and height, big-endian, at bytes 16 and 20.

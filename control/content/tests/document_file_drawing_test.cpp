@@ -50,6 +50,12 @@ class PageDrawingTest : public ContentStreamTest {
     EXPECT_EQ(doc->LoadPageAndWait(0), 0);
     return doc;
   }
+  // A document of one page of 1000 x 800 drawing units, filled red.
+  std::unique_ptr<CDocumentFile> OpenRedSheet() {
+    cs::Page page = PageOf(List().Attr(65, kRed).Attr(64, kRed).Rect(16, 0, 0, 999, 799));
+    page.page_rect = page.first_rect = {0, 0, 999, 799};
+    return OpenWhole(OneLayout({page}));
+  }
 };
 
 TEST_F(PageDrawingTest, DrawsTheCurrentPageBlockByBlock) {
@@ -298,9 +304,7 @@ Preview TakePreview(HGLOBAL memory) {
 }
 
 TEST_F(PageDrawingTest, PreviewShowsThePosterSheetsOfBothDirections) {
-  cs::Page page = PageOf(List().Attr(65, kRed).Attr(64, kRed).Rect(16, 0, 0, 999, 799));
-  page.page_rect = page.first_rect = {0, 0, 999, 799};
-  auto doc = OpenWhole(OneLayout({page}));
+  auto doc = OpenRedSheet();
   state_.PrintPageWidth = 1000;
   state_.PrintPageHeight = 800;
   state_.MarginLeftPx = state_.MarginTopPx = state_.MarginRightPx = state_.MarginBottomPx = 50;
@@ -378,9 +382,7 @@ TEST_F(PageDrawingTest, PreviewShowsThePosterSheetsOfBothDirections) {
 // A landscape picture asked of portrait paper is the portrait sheet: a landscape drawing fitted to
 // the paper's width fills the picture's width, as it fills the paper's.
 TEST_F(PageDrawingTest, PreviewTakesThePapersOrientation) {
-  cs::Page page = PageOf(List().Attr(65, kRed).Attr(64, kRed).Rect(16, 0, 0, 999, 799));
-  page.page_rect = page.first_rect = {0, 0, 999, 799};
-  auto doc = OpenWhole(OneLayout({page}));
+  auto doc = OpenRedSheet();
   state_.PrintPageWidth = 800;
   state_.PrintPageHeight = 1000;
   state_.SourceWidth = 1000;
@@ -402,6 +404,32 @@ TEST_F(PageDrawingTest, PreviewTakesThePapersOrientation) {
   memory = nullptr;
   doc->RenderPreview(300, 150, &memory);
   EXPECT_EQ(TakePreview(memory).width, 300);
+}
+
+// The page lies on the preview where the printer puts it: the layout centres a landscape drawing
+// fitted to portrait paper, so the paper shows as much white above the drawing as below it.
+TEST_F(PageDrawingTest, PreviewPutsThePageWhereTheLayoutCentresIt) {
+  auto doc = OpenRedSheet();
+  state_.PrintPageWidth = 800;
+  state_.PrintPageHeight = 1000;
+  state_.PrinterDpiX = state_.PrinterDpiY = 100;
+  ASSERT_TRUE(state_.CalculatePrintLayout(doc->PrintLayoutValues(0, 0)));
+  // 800 x 640 printer pixels, 180 above and below the drawing.
+  ASSERT_EQ(state_.PrintOriginY, 180);
+  HGLOBAL memory = nullptr;
+  doc->RenderPreview(160, 200, &memory);
+  const Preview preview = TakePreview(memory);
+  ASSERT_EQ(preview.height, 200);
+  // At k = 0.2 the drawing is 160 x 128 pixels from row 36 (its last edge inclusive, one row more):
+  // 36 white rows above it and 35 below.
+  int first = -1, last = -1;
+  for (int y = 0; y < 200; ++y)
+    if (preview.At(80, y) == kRed) {
+      if (first < 0) first = y;
+      last = y;
+    }
+  EXPECT_EQ(first, 36);
+  EXPECT_EQ(last, 164);
 }
 
 // --- Engine documents ---

@@ -436,7 +436,8 @@ TEST_F(HeronFilterTest, AProtectedPackageIsRefusedSayingWhy) {
 }
 
 // kvdump of every V8 file of the corpus: one contents node per model the python reader of the toolkit's
-// tests finds, each with its model's LayoutName, and the main node's 2D block with its scaling.
+// tests finds, each with its model's LayoutName and its model's node loaded, with its main 2D block
+// and its scaling.
 class HeronCorpusTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override { testing::RegisterServers({LUMEN_VEM_ENGINE_PATH, LUMEN_HERON_PATH}); }
@@ -462,7 +463,7 @@ TEST_P(HeronCorpusTest, KvdumpShowsEveryModelAsAContentsNode) {
     if (at == std::string::npos) continue;
     const std::string text = line.substr(at);
     if (text.rfind("LayoutName = ", 0) == 0) shown.push_back(text.substr(0, text.rfind(" [flags")));
-    // The main block; reference attachments add blocks from index 1000.
+    // The main blocks; reference attachments add blocks from index 1000.
     blocks += text.rfind("[10000] 2D block", 0) == 0;
     scaling |= text.rfind("OriginalScaling = ", 0) == 0;
   }
@@ -470,7 +471,7 @@ TEST_P(HeronCorpusTest, KvdumpShowsEveryModelAsAContentsNode) {
   std::sort(shown.begin(), shown.end());
   EXPECT_EQ(shown, expected) << dump.out;
   EXPECT_NE(dump.out.find("TotalContents = " + std::to_string(expected.size()) + " "), std::string::npos);
-  EXPECT_EQ(blocks, 1);
+  EXPECT_EQ(blocks, static_cast<int>(expected.size()));
   EXPECT_TRUE(scaling);
 }
 
