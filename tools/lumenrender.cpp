@@ -37,6 +37,7 @@
 #include "kernel/synchronization.h"
 #include "oleauto/bstr.h"
 #include "oleauto/dispatch_call.h"
+#include "oleauto/error_info.h"
 #include "oleauto/event_firing.h"
 #include "oleauto/variant.h"
 #include "tools/tool_support.h"
@@ -185,13 +186,13 @@ bool MovePreview(const std::string& from, const std::string& to) {
   return !error;
 }
 
-// Why the open failed, as the end of the message: what the control's last error says, else what a
-// file that was there and readable but did not open must be.
-const char* OpenFailure(int32_t last_error, bool from_server) {
+// Why the open failed, as the end of the message: what the filter said, else what the control's last
+// error says, else what a file that was there and readable but did not open must be.
+std::string OpenFailure(int32_t last_error, bool from_server, const std::string& filter_says) {
   // The engine's open codes are kept plus 1000.
   constexpr int32_t kEngineNoFilter = 1002, kEngineHtml = 1006, kEngineUnreadable = 1007;
   if (last_error == kEngineHtml) return ": an HTML document, which only a web browser shows";
-  if (last_error == kEngineUnreadable) return ": its drawing could not be read";
+  if (last_error == kEngineUnreadable) return filter_says.empty() ? ": its drawing could not be read" : ": " + filter_says;
   if (from_server) return ": the server did not deliver it";
   return last_error == kEngineNoFilter ? ": not a format this viewer reads" : ": it could not be opened";
 }
@@ -280,10 +281,13 @@ struct ModelPage {
 
 // Writes the chosen pages of the open document; the exit status. The pages of a local model are left
 // in `models` for the engine to picture once the control is closed.
-int WritePages(Control& control, PageEvents& events, const Options& options, std::vector<ModelPage>* models) {
+// `filter_says`: why the filter could not read the file, when it said.
+int WritePages(Control& control, PageEvents& events, const Options& options, const std::string& filter_says,
+               std::vector<ModelPage>* models) {
   const int layouts = control.Long("Layouts");
   if (control.Long("LoadedFiles") < 1 || layouts < 1 || control.Long("LayoutPages", {Variant(int32_t(0))}) < 1) {
-    std::fprintf(stderr, "lumenrender: cannot open %s%s\n", options.file.c_str(), OpenFailure(control.Long("LastError"), !options.server.empty()));
+    std::fprintf(stderr, "lumenrender: cannot open %s%s\n", options.file.c_str(),
+                 OpenFailure(control.Long("LastError"), !options.server.empty(), filter_says).c_str());
     return 2;
   }
   const std::vector<DocumentPage> all = DocumentPages(control, layouts);
@@ -376,7 +380,9 @@ int Render(const Options& options) {
     }
     Control control(host.Dispatch());
     control.Put(options.server.empty() ? "LocalSource" : "Source", {Variant(options.file.c_str())});
-    status = WritePages(control, events, options, &models);
+    // A filter's word on why it could not read the file stays with the thread until the next call.
+    const std::optional<lumen::ErrorDetails> why = lumen::TakeErrorDetails();
+    status = WritePages(control, events, options, why ? why->description : std::string(), &models);
     host.Close();
   }
   // The engine pictures a model from a document of its own, once the control has let go of its copy:

@@ -190,7 +190,10 @@ int CMainFrame::OpenDocumentFile(const std::string& path, int add_to_recent, int
       if (why && !why->description.empty()) text += ": " + why->description;
       SetStatusText(text.c_str());
       if (CurrentDocument == document) CurrentDocument = nullptr;
-      return fail(document);
+      fail(document);
+      // The caller of the control may ask why as well.
+      if (why) SetErrorDetails(*why);
+      return 0;
     }
     SetStatusText(nullptr);
   } else {

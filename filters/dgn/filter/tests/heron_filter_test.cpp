@@ -424,6 +424,14 @@ TEST_F(HeronFilterTest, AProtectedPackageIsRefusedSayingWhy) {
   EXPECT_NE(dump.status, 0);
   EXPECT_NE(dump.err.find(path), std::string::npos) << dump.err;
   EXPECT_NE(dump.err.find(": its elements are stored in a form this viewer cannot read"), std::string::npos) << dump.err;
+  // The viewer says it too, through the control and the engine that opened the file.
+  for (const char* modules : {LUMEN_MODULE_PATH, LUMEN_ENGINE_MODULES})
+    ASSERT_EQ(lumen::testing::RegisterModules(LUMEN_REGSVR_PATH, modules).status, 0) << modules;
+  const auto render = lumen::testing::RunCommand({std::string(LUMEN_RENDER_PATH), "--out", dir_.path(), path});
+  EXPECT_EQ(render.status, 2);
+  EXPECT_NE(render.err.find("cannot open " + path + ": its elements are stored in a form this viewer cannot read"),
+            std::string::npos)
+      << render.err;
   // A file that is merely damaged says nothing of the kind.
   const std::string damaged = dir_ / "damaged.dgn";
   {
