@@ -142,20 +142,21 @@ TEST_F(OpenFailure, AFileNoFilterReadsIsRefusedAndAnUnreadableOneFails) {
     EXPECT_EQ(render.status, 2);
   }
 
-  // Taken by a filter, but its drawing cannot be read.
-  std::vector<std::string> unreadable;
+  // Taken by a filter, but its drawing cannot be read: the filter's reason when it gives one.
+  std::vector<std::pair<std::string, std::string>> unreadable;
   write("broken.vdx", "<?xml version=\"1.0\"?>\n<VisioDocument xmlns=\"x\"><Pages><Page><garbage");
-  unreadable.push_back(foreign.back());
+  unreadable.emplace_back(foreign.back(), "its drawing could not be read");
   const std::filesystem::path inventor = std::filesystem::path(lumen::testing::CorpusDir()) / "inventor";
   if (std::filesystem::is_directory(inventor))
-    for (const auto& entry : std::filesystem::directory_iterator(inventor)) unreadable.push_back(entry.path());
-  for (const std::string& file : unreadable) {
+    for (const auto& entry : std::filesystem::directory_iterator(inventor))
+      unreadable.emplace_back(entry.path(), "Inventor files cannot be read here: no Inventor reader is installed");
+  for (const auto& [file, reason] : unreadable) {
     SCOPED_TRACE(file);
     const CommandResult dump = Run({LUMEN_KVDUMP_PATH, {}}, file);
     EXPECT_EQ(dump.status, 3) << dump.err;
     EXPECT_NE(dump.err.find(file + ": node Default of \"Contents\": failed"), std::string::npos) << dump.err;
     const CommandResult render = Run({LUMEN_RENDER_PATH, {"--out", out_}}, file);
-    ExpectOneLineNaming(render, file, "its drawing could not be read");
+    ExpectOneLineNaming(render, file, reason);
     EXPECT_EQ(render.status, 2);
   }
   EXPECT_TRUE(std::filesystem::is_empty(out_)) << "no page was written";

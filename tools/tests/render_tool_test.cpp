@@ -330,7 +330,8 @@ TEST_F(RenderTool, CorpusPicturesOpenAndMetafilesLookLikeEmf2svgs) {
     const CommandResult run = Render({"--size", "800x800", "--out", out_, file});
     if (name.find("CORRUPT") != std::string::npos) {
       EXPECT_EQ(run.status, 2);
-      EXPECT_NE(run.err.find(file + ": its drawing could not be read"), std::string::npos) << run.err;
+      // The filter says where the picture is damaged.
+      EXPECT_NE(run.err.find(file + ": The EMF picture cannot be shown: its record at byte "), std::string::npos) << run.err;
       continue;
     }
     ASSERT_EQ(run.status, 0) << run.out << run.err;
