@@ -9,10 +9,10 @@
 #include "core/dgn_file.h"
 #include "dgn_cell_records.h"
 #include "dgn_element_checks.h"
+#include "dgn_glyph_range.h"
 #include "dgn_owned.h"
 #include "elements/dgn_tag_sets.h"
 #include "elements/dgn_tags.h"
-#include "geometry/dgn_range_collector.h"
 
 namespace dgn {
 namespace {
@@ -215,27 +215,34 @@ TEST(DgnTagTest, TheOffsetPlacesTheTextOnlyWithFlagBitOne) {
 
 // The justification code names the point of the text that lies on the origin: left bottom (2) puts
 // the text above and right of it, left top (0) below it, right bottom (14) to its left. The box is 60
-// wide and high (both multipliers 10000 x 0.006) at the origin (5, 5).
+// wide and high (both multipliers 10000 x 0.006) at the origin (5, 5); the glyphs of the stroke font,
+// placed by the width the font measures, keep to the same sides of the origin.
 TEST(DgnTagTest, TheJustificationCodeNamesThePointOfTheTextAtTheOrigin) {
   Bytes value;
   PutLe(value, 7, 2);
   const struct {
     uint16_t code;
     double low_x, low_y, high_x, high_y;
-  } kCases[] = {{2, 5, 5, 65, 65}, {0, 5, -55, 65, 5}, {14, -55, 5, 5, 65}};
+    bool right, above;  // where the glyphs lie from the origin
+  } kCases[] = {{2, 5, 5, 65, 65, true, true}, {0, 5, -55, 65, 5, true, false}, {14, -55, 5, 5, 65, false, true}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.code);
     DgnFile file;
     testing::Owned<DgnTag> tag(Read<DgnTag>(file, TagRecord(kTagShort, value, kTagAttached, {5, 5, 0}, {0, 0, 0}, c.code)));
-    DgnRangeCollector* collector = dgn_new_range_collector();
-    tag->Draw(nullptr, collector);
-    const DgnRangeBlock range = *collector->GetRange();
-    collector->Destroy(1);
-    ASSERT_TRUE(range.valid);
-    EXPECT_NEAR(range.low[0], c.low_x, 1e-9);
-    EXPECT_NEAR(range.low[1], c.low_y, 1e-9);
-    EXPECT_NEAR(range.high[0], c.high_x, 1e-9);
-    EXPECT_NEAR(range.high[1], c.high_y, 1e-9);
+    DgnRangeCollector box;
+    tag->Draw(nullptr, &box);
+    const DgnRangeBlock* range = box.GetRange();
+    ASSERT_TRUE(range->valid);
+    EXPECT_NEAR(range->low[0], c.low_x, 1e-9);
+    EXPECT_NEAR(range->low[1], c.low_y, 1e-9);
+    EXPECT_NEAR(range->high[0], c.high_x, 1e-9);
+    EXPECT_NEAR(range->high[1], c.high_y, 1e-9);
+    testing::GlyphRange glyphs;
+    tag->Draw(nullptr, &glyphs);
+    const DgnRangeBlock* drawn = glyphs.GetRange();
+    ASSERT_TRUE(drawn->valid);
+    EXPECT_TRUE(c.right ? drawn->low[0] >= 5 : drawn->high[0] <= 5) << drawn->low[0] << " " << drawn->high[0];
+    EXPECT_TRUE(c.above ? drawn->low[1] >= 5 : drawn->high[1] <= 5) << drawn->low[1] << " " << drawn->high[1];
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/dgn_file.h"
 #include "dgn_element_checks.h"
+#include "dgn_glyph_range.h"
 #include "dgn_graphic_records.h"
 #include "dgn_owned.h"
 #include "elements/dgn_text_elements.h"
@@ -19,7 +20,6 @@
 #include "fonts/dgn_font.h"
 #include "fonts/dgn_font_table.h"
 #include "core/dgn_element_iterator.h"
-#include "geometry/dgn_range_collector.h"
 #include "geometry/dgn_transform_stack.h"
 #include "testing/test_support.h"
 
@@ -482,17 +482,7 @@ TEST(DgnTextCorpusTest, TextsOfAV8DrawingDrawTheirGlyphs) {
   dgn_reset_font_settings();
 }
 
-// The extent of the glyphs the texts drawn into it draw with their fonts.
-class GlyphRange : public DgnRangeCollector {
- public:
-  void Text2D(const DgnTextParams2D* p, const uint8_t* text, int32_t) override {
-    if (DgnFont* font = GetFile() ? GetFile()->GetFont(p->font) : nullptr) font->DrawText2D(this, p, text), font->Release();
-  }
-  void Text3D(const DgnTextParams3D* p, const uint8_t* text, int32_t) override {
-    if (DgnFont* font = GetFile() ? GetFile()->GetFont(p->font) : nullptr) font->DrawText3D(this, p, text), font->Release();
-  }
-  double Span() const { return GetRange()->high[0] - GetRange()->low[0]; }
-};
+using testing::GlyphRange;
 
 // A text of a TrueType face (1500, which the file names no face for) is drawn by the stroke font in
 // its stead: the width its record gives stays through the preparation and goes back, and its glyphs
