@@ -13,6 +13,7 @@
 #include "elements/dgn_attributes.h"
 #include "elements/dgn_components.h"
 #include "elements/dgn_tag_sets.h"
+#include "fonts/dgn_font.h"
 #include "geometry/dgn_geometry_output.h"
 
 namespace dgn {
@@ -266,7 +267,7 @@ void DgnTag::Draw(void* context, DgnGeometryOutput* output) {
   if (three_d_) {
     DgnTextParams3D p;
     p.font = static_cast<int32_t>(le::U32(fields_ + tf::kFont));
-    p.justification = U16(tf::kJustification), p.justification_index = p.justification;
+    p.justification = U16(tf::kJustification), p.justification_index = dgn_justification_index(p.justification);
     p.length = static_cast<uint16_t>(characters);
     p.length_multiplier = lm, p.height_multiplier = hm, p.width = lm * kTagTextScale, p.height = hm * kTagTextScale;
     p.rotation = {F64(tf::kRotation), F64(tf::kRotation + 8), F64(tf::kRotation + 16), F64(tf::kRotation + 24)};
@@ -280,7 +281,7 @@ void DgnTag::Draw(void* context, DgnGeometryOutput* output) {
   }
   DgnTextParams2D p;
   p.font = static_cast<int32_t>(le::U32(fields_ + tf::kFont));
-  p.justification = U16(tf::kJustification), p.justification_index = p.justification;
+  p.justification = U16(tf::kJustification), p.justification_index = dgn_justification_index(p.justification);
   p.length = static_cast<uint16_t>(characters);
   p.length_multiplier = lm, p.height_multiplier = hm, p.width = lm * kTagTextScale, p.height = hm * kTagTextScale;
   p.rotation = F64(tf::kRotation);

@@ -13,6 +13,8 @@
 #include "elements/dgn_attributes.h"
 #include "elements/dgn_text_style_linkage.h"
 #include "fonts/dgn_font.h"
+#include "fonts/dgn_font_table.h"
+#include "fonts/dgn_truetype_font.h"
 #include "geometry/dgn_stroke.h"
 
 namespace dgn {
@@ -93,6 +95,11 @@ double MeasureWith(DgnFont* font, const DgnTextParams2D* p, const uint8_t* text)
 }
 double MeasureWith(DgnFont* font, const DgnTextParams3D* p, const uint8_t* text) {
   return font->MeasureText3D(nullptr, p, text);
+}
+// The glyph font the table hands out for a text that names a TrueType face it does not draw
+// (TrueType drawing is off, or the face could not be made): its letters are its own, not the face's.
+bool StandsInForFace(const DgnFont* font, int32_t number) {
+  return font && number >= kFirstTrueTypeFontNumber && !dynamic_cast<const DgnTrueTypeFont*>(font);
 }
 void SendText(DgnGeometryOutput* out, const DgnTextParams2D* p, const uint8_t* text) { out->Text2D(p, text, 0); }
 void SendText(DgnGeometryOutput* out, const DgnTextParams3D* p, const uint8_t* text) { out->Text3D(p, text, 0); }
@@ -223,13 +230,37 @@ const uint8_t* DgnTextElement<P>::ReadableText(std::vector<uint8_t>* holder) {
 }
 
 template <typename P>
+bool DgnTextElement<P>::HasRecordWidth() const {
+  return record_width_ > 0 && read_width_ == record_width_;
+}
+
+// A font standing in for the text's TrueType face measures its own letters: the width the record
+// gives, the face's as the drawing was laid out with it, stays.
+template <typename P>
 double DgnTextElement<P>::MeasureWidth() {
   DgnFont* font = GetTextFont();
   if (!font) return params_.width;  // no font to ask: the width stays as it is
-  std::vector<uint8_t> holder;
-  const double width = MeasureWith(font, &params_, ReadableText(&holder));
+  double width = read_width_;
+  if (!StandsInForFace(font, params_.font) || !HasRecordWidth()) {
+    std::vector<uint8_t> holder;
+    width = MeasureWith(font, &params_, ReadableText(&holder));
+  }
   font->Release();
   return width;
+}
+
+template <typename P>
+bool DgnTextElement<P>::FitToFace(const uint8_t* text, P* fitted) {
+  if (!HasRecordWidth() || !(params_.width > 0) || dgn_text_style_values(params_.style).vertical) return false;
+  DgnFont* font = GetTextFont();
+  const bool stands_in = StandsInForFace(font, params_.font);
+  const double drawn = stands_in ? MeasureWith(font, &params_, text) : 0;
+  if (font) font->Release();
+  const double ratio = drawn > 0 ? params_.width / drawn : 0;
+  if (!(ratio > 0) || !std::isfinite(ratio)) return false;
+  *fitted = params_;
+  fitted->length_multiplier *= ratio;
+  return true;
 }
 
 template <typename P>
@@ -324,7 +355,9 @@ void DgnTextElement<P>::Draw(void* context, DgnGeometryOutput* output) {
   ApplySymbology(context, output);
   output->SetFile(file_);
   std::vector<uint8_t> holder;
-  SendText(output, &params_, ReadableText(&holder));
+  const uint8_t* text = ReadableText(&holder);
+  P fitted;
+  SendText(output, FitToFace(text, &fitted) ? &fitted : &params_, text);
   if (kIs3D && recording) recording->SetScreenFlag(0);
 }
 

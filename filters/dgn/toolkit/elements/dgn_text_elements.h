@@ -1,7 +1,8 @@
 // Texts (type 17) carry one line of text with its font, size, rotation, justification and origin in
 // the text parameter block they hand to the output; text nodes (type 7) are complex headers that
 // group the lines of a multi-line text under one origin, line spacing and justification. Each comes
-// as a 2D and a 3D class. Fonts measure the width and draw the glyphs; a text only asks.
+// as a 2D and a 3D class. Fonts measure the width and draw the glyphs; a text only asks, except that
+// the glyph font standing in for a TrueType face it names is held to the width the record gives.
 #pragma once
 
 #include <cstdint>
@@ -70,6 +71,11 @@ class DgnTextElement : public DgnGraphicElement, public DgnText {
   void CopyTextInto(DgnTextElement* copy, DgnFile* target, uint32_t flags);
   void FindStyle();
   void DumpFontLine(const DgnLineWriter& write);
+  // The record gave the text's width (its size was not made from the multipliers).
+  bool HasRecordWidth() const;
+  // The block with its length multiplier scaled so that a glyph font standing in for the text's
+  // TrueType face draws it as wide as the record says the face did; false when none stands in.
+  bool FitToFace(const uint8_t* text, Params* fitted);
   // Bytes the text takes in the record: the string's, and the 0xFF 0xFE 0x01 0x00 marker of an 8-bit
   // text read with one, which is written back.
   uint32_t StoredTextLength() const;

@@ -113,14 +113,14 @@ DgnFont* DgnFontTable::Make(int32_t number, bool substitute) {
     const DgnFontResourceEntry* entry = resource ? resource->FindNumber(number) : nullptr;
     return entry ? new (std::nothrow) DgnRscFont(resource, entry) : nullptr;
   }
-  if (number >= 512 && number < 1024) return MakeShx(number);
-  if (number >= 1024) return MakeTrueType(number, substitute);
+  if (number >= 512 && number < kFirstTrueTypeFontNumber) return MakeShx(number);
+  if (number >= kFirstTrueTypeFontNumber) return MakeTrueType(number, substitute);
   return nullptr;
 }
 
 // Slots fill in order and only Clear empties them, so the first empty slot ends the search.
 DgnFont* DgnFontTable::Lookup(int32_t number, bool substitute) {
-  if (number < 1024 && substitute) number = kSubstituteFontNumber;
+  if (number < kFirstTrueTypeFontNumber && substitute) number = kSubstituteFontNumber;
   DgnFont** free_slot = nullptr;
   for (DgnFont*& font : slots_) {
     if (!font) {

@@ -17,6 +17,8 @@ class DgnFontResource;
 
 inline constexpr int32_t kFontSlots = 4096;
 inline constexpr int32_t kSubstituteFontNumber = 4095;
+// Font numbers from this one on name TrueType faces.
+inline constexpr int32_t kFirstTrueTypeFontNumber = 1024;
 
 class DgnFontTable {
  public:

@@ -9,6 +9,7 @@
 #include "core/dgn_file.h"
 #include "dgn_cell_records.h"
 #include "dgn_element_checks.h"
+#include "dgn_glyph_range.h"
 #include "dgn_owned.h"
 #include "elements/dgn_tag_sets.h"
 #include "elements/dgn_tags.h"
@@ -114,7 +115,7 @@ TEST(DgnTagSetTest, AStoreComponentKeepsItsBytesUpToTheLinkages) {
 
 // A tag of `type` with its value bytes.
 Bytes TagRecord(uint16_t type, const Bytes& value, uint16_t flags = 1, std::initializer_list<double> origin = {5, 5, 0},
-                std::initializer_list<double> offset = {10, 0, 0}) {
+                std::initializer_list<double> offset = {10, 0, 0}, uint16_t justification = 0) {
   Bytes fields(kTagFixedBytes, 0);
   auto put = [&](uint32_t at, double v) {
     const uint64_t bits = std::bit_cast<uint64_t>(v);
@@ -128,6 +129,7 @@ Bytes TagRecord(uint16_t type, const Bytes& value, uint16_t flags = 1, std::init
   for (double v : offset) put(tag_fields::kOffset + 8 * i++, v);
   fields[tag_fields::kTagId] = 1;
   fields[tag_fields::kValueType] = static_cast<uint8_t>(type);
+  fields[tag_fields::kJustification] = static_cast<uint8_t>(justification);
   put(tag_fields::kLengthMultiplier, 10000), put(tag_fields::kHeightMultiplier, 10000), put(tag_fields::kRotation, 1);
   fields[tag_fields::kValueSize] = static_cast<uint8_t>(value.size());
   fields.insert(fields.end(), value.begin(), value.end());
@@ -209,6 +211,39 @@ TEST(DgnTagTest, TheOffsetPlacesTheTextOnlyWithFlagBitOne) {
   // Origin + offset (15, 5) doubled is (30, 10): the origin becomes (20, 10).
   EXPECT_DOUBLE_EQ(tag->GetOrigin().x, 20);
   EXPECT_DOUBLE_EQ(tag->GetOrigin().y, 10);
+}
+
+// The justification code names the point of the text that lies on the origin: left bottom (2) puts
+// the text above and right of it, left top (0) below it, right bottom (14) to its left. The box is 60
+// wide and high (both multipliers 10000 x 0.006) at the origin (5, 5); the glyphs of the stroke font,
+// placed by the width the font measures, keep to the same sides of the origin.
+TEST(DgnTagTest, TheJustificationCodeNamesThePointOfTheTextAtTheOrigin) {
+  Bytes value;
+  PutLe(value, 7, 2);
+  const struct {
+    uint16_t code;
+    double low_x, low_y, high_x, high_y;
+    bool right, above;  // where the glyphs lie from the origin
+  } kCases[] = {{2, 5, 5, 65, 65, true, true}, {0, 5, -55, 65, 5, true, false}, {14, -55, 5, 5, 65, false, true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.code);
+    DgnFile file;
+    testing::Owned<DgnTag> tag(Read<DgnTag>(file, TagRecord(kTagShort, value, kTagAttached, {5, 5, 0}, {0, 0, 0}, c.code)));
+    DgnRangeCollector box;
+    tag->Draw(nullptr, &box);
+    const DgnRangeBlock* range = box.GetRange();
+    ASSERT_TRUE(range->valid);
+    EXPECT_NEAR(range->low[0], c.low_x, 1e-9);
+    EXPECT_NEAR(range->low[1], c.low_y, 1e-9);
+    EXPECT_NEAR(range->high[0], c.high_x, 1e-9);
+    EXPECT_NEAR(range->high[1], c.high_y, 1e-9);
+    testing::GlyphRange glyphs;
+    tag->Draw(nullptr, &glyphs);
+    const DgnRangeBlock* drawn = glyphs.GetRange();
+    ASSERT_TRUE(drawn->valid);
+    EXPECT_TRUE(c.right ? drawn->low[0] >= 5 : drawn->high[0] <= 5) << drawn->low[0] << " " << drawn->high[0];
+    EXPECT_TRUE(c.above ? drawn->low[1] >= 5 : drawn->high[1] <= 5) << drawn->low[1] << " " << drawn->high[1];
+  }
 }
 
 TEST(DgnTagTest, ATagNamesItsSetAndAClonedTagLeavesItsSourceAlone) {

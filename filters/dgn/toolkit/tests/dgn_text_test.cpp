@@ -6,17 +6,20 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/dgn_file.h"
 #include "dgn_element_checks.h"
+#include "dgn_glyph_range.h"
 #include "dgn_graphic_records.h"
 #include "dgn_owned.h"
 #include "elements/dgn_text_elements.h"
 #include "elements/dgn_text_style_linkage.h"
 #include "fonts/dgn_font.h"
 #include "fonts/dgn_font_table.h"
+#include "core/dgn_element_iterator.h"
 #include "geometry/dgn_transform_stack.h"
 #include "testing/test_support.h"
 
@@ -447,15 +450,20 @@ class FontDrawingOutput : public testing::RecordingOutput {
   DgnFile* file_ = nullptr;
 };
 
+// A corpus drawing opened with the font settings the DGN filter makes: TrueType off.
+DgnFile* OpenWithTrueTypeOff(const char* name) {
+  dgn_reset_font_settings();
+  dgn_disable_truetype_fonts();
+  const std::string path = lumen::testing::CorpusDir() + "/dgn/" + name;
+  const std::u16string wide(path.begin(), path.end());
+  return dgn_open_file_wide(wide.c_str());
+}
+
 // The texts of a V8 drawing draw their glyphs in the stroke font once TrueType is off, as the DGN
 // filter has it: the segments of the Hershey glyphs (m 13, y 6, T 2, e 16 and its accent 1, x 2,
 // t 5; z 3).
 TEST(DgnTextCorpusTest, TextsOfAV8DrawingDrawTheirGlyphs) {
-  dgn_reset_font_settings();
-  dgn_disable_truetype_fonts();
-  const std::string path = lumen::testing::CorpusDir() + "/dgn/gdal_test_dgnv8.dgn";
-  const std::u16string wide(path.begin(), path.end());
-  DgnFile* file = dgn_open_file_wide(wide.c_str());
+  DgnFile* file = OpenWithTrueTypeOff("gdal_test_dgnv8.dgn");
   ASSERT_NE(file, nullptr);
   std::vector<std::string> drawn;
   std::vector<DgnElement*> texts;
@@ -470,6 +478,77 @@ TEST(DgnTextCorpusTest, TextsOfAV8DrawingDrawTheirGlyphs) {
     drawn.push_back(dynamic_cast<DgnText*>(e)->GetText()->ToUtf8() + " " + std::to_string(strokes));
   }
   EXPECT_EQ(drawn, (std::vector<std::string>{"myT\xC3\xA9xt 45", "x 2", "z 3", "z 3"}));
+  EXPECT_EQ(file->Close(), 0);
+  dgn_reset_font_settings();
+}
+
+using testing::GlyphRange;
+
+// A text of a TrueType face (1500, which the file names no face for) is drawn by the stroke font in
+// its stead: the width its record gives stays through the preparation and goes back, and its glyphs
+// are stretched along the baseline to that width. A text of the stroke font itself (0) keeps the
+// font's own width.
+TEST(DgnTextTest, TheStrokeFontStandingInForATrueTypeFaceKeepsTheRecordsWidth) {
+  DgnFile file;
+  TextSpec s;
+  s.text = "HI", s.width = 100, s.height = 21;
+  Owned<DgnText2D> own(dynamic_cast<DgnText2D*>(ReadText(file, s)));
+  ASSERT_TRUE(own);
+  own->Prepare();
+  const double measured = own->GetGeometry()->width;
+  ASSERT_GT(measured, 10);
+  ASSERT_LT(measured, 50);
+  GlyphRange own_glyphs;
+  own->Draw(nullptr, &own_glyphs);
+
+  s.font = 1500;
+  Owned<DgnText2D> stand_in(dynamic_cast<DgnText2D*>(ReadText(file, s)));
+  ASSERT_TRUE(stand_in);
+  stand_in->Prepare();
+  EXPECT_DOUBLE_EQ(stand_in->GetGeometry()->width, 100);
+  const Bytes written = testing::WriteBack(stand_in.get());
+  Owned<DgnText2D> read_back(dynamic_cast<DgnText2D*>(file.NewElement(written.data(), static_cast<uint32_t>(written.size()), false)));
+  ASSERT_TRUE(read_back);
+  EXPECT_DOUBLE_EQ(read_back->GetGeometry()->width, 100);
+  GlyphRange fitted_glyphs;
+  stand_in->Draw(nullptr, &fitted_glyphs);
+  EXPECT_NEAR(fitted_glyphs.Span() / own_glyphs.Span(), 100 / measured, 1e-9);
+  EXPECT_LE(fitted_glyphs.GetRange()->high[0], 100 + 1e-9);
+  // A record without a width leaves the stand-in's own letters (at the height of the multiplier,
+  // 1000 x 0.006).
+  s.width = 0;
+  Owned<DgnText2D> unsized(dynamic_cast<DgnText2D*>(ReadText(file, s)));
+  unsized->Prepare();
+  EXPECT_DOUBLE_EQ(unsized->GetGeometry()->width, measured * 6 / 21);
+}
+
+// The Arial and Arial Narrow texts of a title block, drawn in the stroke font with TrueType off as the
+// DGN filter has it, end inside the widths MicroStation gave them (and the thumbnail shows): the
+// date of the box at the sheet's lower right, 50.847 mm wide, no longer runs to the box's edge.
+TEST(DgnTextCorpusTest, TrueTypeTextsOfATitleBlockKeepTheirWidths) {
+  DgnFile* file = OpenWithTrueTypeOff("bsi_ItemTypes.dgn");
+  ASSERT_NE(file, nullptr);
+  std::unique_ptr<DgnElementIterator> it(file->NewIterator(nullptr));
+  it->Descend();
+  int texts = 0;
+  for (DgnNode* node = it->Next(); node; node = it->Next()) {
+    auto* text = node->GetNodeKind() == DgnNode::kElementNode ? dynamic_cast<DgnText2D*>(static_cast<DgnElement*>(node)) : nullptr;
+    if (!text || text->GetModelIndex() != 12 || text->GetGeometry()->font < kFirstTrueTypeFontNumber) continue;
+    const double stored = text->GetGeometry()->width;
+    const std::string value = text->GetText()->ToUtf8();
+    SCOPED_TRACE(value);
+    text->Prepare();
+    EXPECT_DOUBLE_EQ(text->GetGeometry()->width, stored);
+    GlyphRange glyphs;
+    text->Draw(nullptr, &glyphs);
+    EXPECT_LE(glyphs.GetRange()->high[0], text->GetGeometry()->origin.x + stored + 1e-6);
+    if (value == "23/04/2024") {
+      EXPECT_NEAR(stored, 50846.956, 1e-3);
+      EXPECT_GT(glyphs.Span(), 0.9 * stored);
+    }
+    ++texts;
+  }
+  EXPECT_EQ(texts, 39);
   EXPECT_EQ(file->Close(), 0);
   dgn_reset_font_settings();
 }
