@@ -179,10 +179,12 @@ int32_t DgnGraphicElement::GetRawColor() const {
   return display_.color;
 }
 
+// An element of colour by-level fills in its level's fill colour, as it draws in the level's colour.
 int32_t DgnGraphicElement::GetFillColor() const {
   if (display_.color == kColorByCell) return CellValue(&DgnGraphicElement::GetFillColor);
   const DgnLevelRecord* level = GetLevelSymbology();
-  return level && (level->flags & kLevelOverrideFill) ? level->fill_color : display_.color;
+  const bool by_level = level && ((level->flags & kLevelOverrideFill) || display_.color == kColorByLevel);
+  return by_level ? level->fill_color : display_.color;
 }
 
 // The drawing's current values are the element's own; the by-cell values are those a BYCELL value

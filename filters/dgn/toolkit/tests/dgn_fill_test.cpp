@@ -10,6 +10,7 @@
 #include "dgn_graphic_records.h"
 #include "dgn_owned.h"
 #include "elements/dgn_fill_linkages.h"
+#include "elements/dgn_table_entries.h"
 #include "geometry/dgn_graphic_element.h"
 
 namespace dgn {
@@ -88,6 +89,27 @@ TEST(DgnFillTest, ABylevelLinkageColourLeavesTheElementsFillColour) {
   auto* graphic = dynamic_cast<DgnGraphicElement*>(copy.get());
   ASSERT_TRUE(graphic && graphic->GetFillInfo());
   EXPECT_NE(graphic->GetFillInfo(), element->GetFillInfo());
+}
+
+// An element of colour by-level asks for its level's symbology: its fill takes the level's fill colour,
+// as its outline takes the level's colour, and a by-level fill linkage keeps to it.
+TEST(DgnFillTest, AByLevelElementFillsInItsLevelsFillColour) {
+  DgnFile file;
+  auto* level = new DgnLevelEntry(&file);
+  level->GetLevelRecord()->number = 1;
+  level->GetLevelRecord()->color = 4;
+  level->GetLevelRecord()->fill_color = 6;
+  level->GetLevelRecord()->flags = 0x0020;  // displayed, no override
+  ASSERT_TRUE(file.SetLevelEntry(1, level));
+  Bytes body;
+  PutDoubles(body, {10, 5, 0, 0, 0});
+  Bytes record = testing::GraphicRecord(15, false, body, SolidFill(-1));
+  for (int i = 0; i < 4; ++i) record[36 + 20 + i] = 0xFF;  // colour -1: by level
+  Owned<DgnGraphicElement> element(Read(file, record));
+  ASSERT_TRUE(element && element->GetFillInfo());
+  EXPECT_EQ(element->GetColor(), 4);
+  EXPECT_EQ(element->GetFillInfo()->GetColor(), 6);
+  level->Destroy(1);
 }
 
 }  // namespace
