@@ -1,5 +1,6 @@
 #include "cache_storage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -24,12 +25,6 @@ constexpr double kSmallFactor = 1.1920929e-7;
 
 std::u16string Wide(const char* text) { return lumen::MultiByteToUtf16(CP_ACP, text); }
 
-std::string LevelName(int level, int list) {
-  char name[16];
-  std::snprintf(name, sizeof name, "L%d-T%d", level, list);
-  return name;
-}
-
 bool IsZeroBox(const double box[6]) {
   for (int i = 0; i < 6; ++i)
     if (std::fabs(box[i]) > kZeroBox) return false;
@@ -50,7 +45,7 @@ ComPtr<IStorage> OpenCacheStorage(IStorage* parent, const std::u16string& name) 
 bool HasLevelStream(IStorage* storage) {
   for (int list : {1, 0})
     for (int level = 0; level < 3; ++level)
-      if (GStreamExists(storage, Wide(LevelName(level, list).c_str()).c_str())) return true;
+      if (GStreamExists(storage, Wide(LevelStreamName(level, list).c_str()).c_str())) return true;
   return false;
 }
 
@@ -163,7 +158,7 @@ HRESULT WriteLevels(RenderCacheInfo& cache, IStorage* storage, uint32_t mask, ui
                       Part{1, &facesOpen, kCacheFaces, row ? row->faces : nullptr}}) {
       if (!*part.open || !counts || !(content & part.flag) || !part.nodes) continue;
       if (mask == kFirstLevelFound) *part.open = false;
-      HRESULT hr = WriteStream(storage, LevelName(2 - slot, part.list), record_type::kList, part.nodes);
+      HRESULT hr = WriteStream(storage, LevelStreamName(2 - slot, part.list), record_type::kList, part.nodes);
       if (FAILED(hr)) return hr;
       written = true;
     }
@@ -192,6 +187,39 @@ std::u16string CacheElementName(uint32_t id) {
   return Wide(name);
 }
 
+std::vector<uint32_t> CacheIds(IStorage* display) {
+  std::vector<uint32_t> ids;
+  for (const StorageElement& element : GStorageElements(display)) {
+    const std::u16string& name = element.name;
+    if (name.size() < 6 || name.size() > 15 || !name.starts_with(u"Cache")) continue;
+    uint64_t id = 0;
+    for (size_t i = 5; i < name.size() && id <= UINT32_MAX; ++i)
+      id = name[i] >= u'0' && name[i] <= u'9' ? id * 10 + (name[i] - u'0') : UINT64_MAX;
+    // Only the spelling that a load by id opens counts ("Cache07" is no cache of body 7).
+    if (id <= UINT32_MAX && CacheElementName(uint32_t(id)) == name) ids.push_back(uint32_t(id));
+  }
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  return ids;
+}
+
+std::string LevelStreamName(int level, int list) {
+  char name[16];
+  std::snprintf(name, sizeof name, "L%d-T%d", level, list);
+  return name;
+}
+
+std::string LevelStreamNames(uint32_t bits) {
+  std::string names;
+  for (int level = 0; level < 3; ++level)
+    for (int list : {1, 0})
+      if (bits & LevelStreamBit(level, list)) {
+        if (!names.empty()) names += ' ';
+        names += LevelStreamName(level, list);
+      }
+  return names;
+}
+
 bool SaveCachesAsSingle() {
   static const bool single = ReadDebugSwitch("ENABLE_GEOMETRY_CACHE_SAVE_AS_SINGLE", 1) != 0;
   return single;
@@ -200,6 +228,7 @@ bool SaveCachesAsSingle() {
 HRESULT LoadCache(RenderCacheInfo& cache, IStorage* parent, const std::u16string& name, uint32_t mask,
                   uint32_t content) {
   cache.ReleaseListsForLoad();
+  cache.SetDamagedLevels(0);
   uint32_t effective = EffectiveLoadMask(mask);
   if (FAILED(ApplyMemoryPolicy(&effective)) || effective == 0) return E_FAIL;
   ComPtr<IStorage> storage = OpenCacheStorage(parent, name);
@@ -207,6 +236,7 @@ HRESULT LoadCache(RenderCacheInfo& cache, IStorage* parent, const std::u16string
   if (mask == 127 && StartupLodSwitches().loadMask == 127 && !HasLevelStream(storage.get())) return E_FAIL;
   const bool firstLevelOnly = ReadInfo(cache, storage.get());
   bool loaded = false, edgesWanted = true, facesWanted = true;
+  uint32_t damaged = 0;
   for (int level = 0; level < 3; ++level) {
     const int slot = 2 - level;
     CacheLevel* row = cache.Slot(slot);
@@ -225,11 +255,9 @@ HRESULT LoadCache(RenderCacheInfo& cache, IStorage* parent, const std::u16string
                       Part{1, &facesWanted, kCacheFaces, kSlotFaces, &CacheLevel::faces}}) {
       if (!*part.wanted || !(content & part.flag)) continue;
       PrimitiveNode* list = nullptr;
-      if (FAILED(ReadLevelList(storage.get(), LevelName(level, part.list), cache.allocator(), &list))) {
-        // A damaged level refuses the whole cache rather than showing what was read before it.
-        for (int s = 0; s < 3; ++s) cache.FreeSlot(s, kSlotFaces | kSlotEdges | kSlotDerivedEdges);
-        return E_FAIL;
-      }
+      // A damaged level is left out: the other levels show the body, and the cache says what is missing.
+      if (FAILED(ReadLevelList(storage.get(), LevelStreamName(level, part.list), cache.allocator(), &list)))
+        damaged |= LevelStreamBit(level, part.list);
       if (list) {
         if (effective == kFirstLevelFound) *part.wanted = false;
         loaded = true;
@@ -242,7 +270,8 @@ HRESULT LoadCache(RenderCacheInfo& cache, IStorage* parent, const std::u16string
   // Derived edges of the old lists are dropped; the level choice makes them again from the new face
   // lists when a consumer first asks, so a load for the facets alone does not pay for them.
   for (int s = 0; s < 3; ++s) cache.FreeSlot(s, kSlotDerivedEdges);
-  return loaded ? S_OK : S_FALSE;
+  cache.SetDamagedLevels(damaged);
+  return loaded ? S_OK : damaged ? E_FAIL : S_FALSE;
 }
 
 HRESULT LoadCacheById(RenderCacheInfo& cache, IStorage* parent, uint32_t id, uint32_t mask, uint32_t content) {

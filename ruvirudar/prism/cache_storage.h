@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "render_cache.h"
 #include "storage/storage.h"
@@ -17,11 +18,21 @@ inline constexpr uint32_t kCacheFaces = 0x10, kCacheEdges = 0x20;
 
 // "Cache<id>".
 std::u16string CacheElementName(uint32_t id);
+// The ids of the caches that `display` holds (elements named as CacheElementName names them), in
+// increasing order.
+std::vector<uint32_t> CacheIds(IStorage* display);
+
+// The level stream "L<level>-T<list>" (list 0 edges, 1 faces) and its bit in a cache's damaged levels.
+std::string LevelStreamName(int level, int list);
+inline constexpr uint32_t LevelStreamBit(int level, int list) { return 1u << (2 * level + list); }
+// The names of the level streams whose bits are set, finest level and faces first, blank-separated.
+std::string LevelStreamNames(uint32_t bits);
 
 // Fills the slots that `mask` selects (bits 1, 2, 4; 127 all; 128 the first level found of each list)
 // from the cache storage `name` of `parent`. S_OK when a list was loaded, S_FALSE when the storage
-// opened but held none, E_FAIL when the memory policy refused, the storage is missing or it holds no
-// level stream. A level stream that is there but damaged refuses the whole cache (E_FAIL, no lists).
+// opened but held none, E_FAIL when the memory policy refused, the storage is missing, it holds no
+// level stream or every level stream read was damaged. A level stream that is there but damaged is
+// left out and the others are kept; the cache's damagedLevels says which were left out.
 HRESULT LoadCache(RenderCacheInfo& cache, IStorage* parent, const std::u16string& name, uint32_t mask,
                   uint32_t content);
 HRESULT LoadCacheById(RenderCacheInfo& cache, IStorage* parent, uint32_t id, uint32_t mask, uint32_t content);

@@ -1,6 +1,7 @@
 #include "facet_reader_object.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cwctype>
 #include <new>
@@ -10,6 +11,7 @@
 #include "oleauto/bstr.h"
 #include "oleauto/safearray.h"
 #include "oleauto/variant.h"
+#include "stream_open.h"
 
 namespace prism {
 
@@ -58,30 +60,58 @@ bool WantsArray(const VARIANT* v, SAFEARRAY*** slot, HRESULT* hr) {
 
 std::vector<std::u16string> BodyStreamNames(IStorage* root) {
   std::vector<std::u16string> names;
-  ComPtr<IStorage> solids = OpenChild(root, u"PARASOLID");
-  ComPtr<IEnumSTATSTG> elements;
-  if (!solids || FAILED(solids->EnumElements(0, nullptr, 0, elements.put())) || !elements) return names;
-  STATSTG stat{};
-  ULONG fetched = 0;
-  while (elements->Next(1, &stat, &fetched) == S_OK && fetched == 1) {
-    std::u16string name = stat.pwcsName ? std::u16string(stat.pwcsName) : std::u16string();
-    CoTaskMemFree(stat.pwcsName);
-    if (stat.type != STGTY_STREAM) continue;
-    name = lumen::MultiByteToUtf16(CP_ACP, lumen::Utf16ToMultiByte(CP_ACP, name));
+  for (const StorageElement& element : GStorageElements(OpenChild(root, u"PARASOLID").get())) {
+    if (element.type != STGTY_STREAM) continue;
+    std::u16string name = lumen::MultiByteToUtf16(CP_ACP, lumen::Utf16ToMultiByte(CP_ACP, element.name));
     if (Lower(name).ends_with(u"p_b")) names.push_back(name);
   }
   return names;
 }
 
-int32_t ParseBodyId(const std::u16string& name) {
+std::optional<int32_t> OwnBodyId(const std::u16string& name) {
   std::u16string lower = Lower(name);
   if (lower.starts_with(u"stream")) return 0;
   size_t d = 0;
   while (d < name.size() && !(name[d] >= u'0' && name[d] <= u'9')) ++d;
   int64_t length = int64_t(name.size()) - int64_t(d) - 4;
-  if (d >= name.size() || length <= 0) return 0;
+  if (d >= name.size() || length <= 0) return std::nullopt;
   std::string digits = lumen::Utf16ToMultiByte(CP_ACP, name.substr(d, static_cast<size_t>(length)));
   return static_cast<int32_t>(std::atol(digits.c_str()));
+}
+
+int32_t ParseBodyId(const std::u16string& name) { return OwnBodyId(name).value_or(0); }
+
+std::vector<std::optional<uint32_t>> AssignCaches(const std::vector<std::u16string>& names,
+                                                  const std::vector<uint32_t>& cacheIds) {
+  std::vector<std::optional<uint32_t>> assigned(names.size());
+  std::vector<bool> taken(cacheIds.size(), false);
+  std::vector<size_t> without;
+  constexpr size_t kNone = SIZE_MAX;
+  auto indexOf = [&](uint32_t id) {
+    const auto at = std::lower_bound(cacheIds.begin(), cacheIds.end(), id);
+    return at != cacheIds.end() && *at == id ? size_t(at - cacheIds.begin()) : kNone;
+  };
+  for (size_t b = 0; b < names.size(); ++b) {
+    const std::optional<int32_t> id = OwnBodyId(names[b]);
+    const size_t c = id ? indexOf(uint32_t(*id)) : kNone;
+    if (c != kNone && !taken[c]) {
+      taken[c] = true;
+      assigned[b] = cacheIds[c];
+    } else if (!id || c != kNone) {
+      without.push_back(b);  // no id of its own, or its cache already read by an earlier body
+    }
+  }
+  // By name, so that the pairing does not hang on the order a compound file keeps its entries in.
+  std::stable_sort(without.begin(), without.end(),
+                   [&](size_t a, size_t b) { return Lower(names[a]) < Lower(names[b]); });
+  size_t next = 0;
+  for (size_t b : without) {
+    while (next < taken.size() && taken[next]) ++next;
+    if (next == taken.size()) break;
+    taken[next] = true;
+    assigned[b] = cacheIds[next];
+  }
+  return assigned;
 }
 
 HRESULT PutValuesInSafeArray(size_t count, const double* values, SAFEARRAY** slot) {
@@ -158,7 +188,12 @@ HRESULT CFacetReader::OpenRoot(IStorage* storage) {
   ComPtr<IStorage> root(storage);
   std::vector<std::u16string> names = BodyStreamNames(root.get());
   if (!Allocate(bodies_, names.size())) return E_OUTOFMEMORY;
-  for (size_t b = 0; b < names.size(); ++b) bodies_[b].id = ParseBodyId(names[b]);
+  const std::vector<std::optional<uint32_t>> caches =
+      AssignCaches(names, CacheIds(OpenChild(root.get(), u"Display").get()));
+  for (size_t b = 0; b < names.size(); ++b) {
+    bodies_[b].id = ParseBodyId(names[b]);
+    bodies_[b].cacheId = caches[b];
+  }
   root_ = root;
   for (FacetBody& body : bodies_) {
     if (HRESULT hr = BuildTables(body); FAILED(hr)) {
@@ -176,7 +211,13 @@ bool CFacetReader::LoadBody(FacetBody& body) {
   if (!cache) return false;
   ComPtr<IStorage> display = OpenChild(root_.get(), u"Display");
   if (!display) return false;
-  cache->Load(display.get(), static_cast<uint32_t>(body.id), kAllLevels, kCacheFaces | kCacheEdges);
+  // A body without a cache of its own keeps the empty one: no faces, but its styles.
+  if (body.cacheId) {
+    cache->Load(display.get(), *body.cacheId, kAllLevels, kCacheFaces | kCacheEdges);
+    RenderCacheInfo* loaded = nullptr;
+    cache->GetCacheKind(nullptr, &loaded);
+    body.damagedLevels = loaded ? loaded->damagedLevels() : 0;
+  }
   ComPtr<IStorage> styles = OpenChild(display.get(), u"Styles");
   ComPtr<IStream> words;
   if (styles) styles->OpenStream(u"DefaultStyles", nullptr, kChildMode, 0, words.put());
@@ -403,6 +444,16 @@ HRESULT CFacetReader::BodyWord(LONG nBody, ULONG* pVal, uint32_t FacetBody::*wor
 HRESULT CFacetReader::get_BodyStyle(LONG nBody, ULONG* pVal) { return BodyWord(nBody, pVal, &FacetBody::bodyStyle); }
 HRESULT CFacetReader::get_BodyConstructionStyle(LONG nBody, ULONG* pVal) {
   return BodyWord(nBody, pVal, &FacetBody::constructionStyle);
+}
+
+HRESULT CFacetReader::GetBodyCache(LONG nBody, int64_t* cacheId, uint32_t* damagedLevels) {
+  if (!cacheId || !damagedLevels) return E_POINTER;
+  if (!open_) return E_FAIL;
+  FacetBody* body = Body(nBody);
+  if (!body) return E_INVALIDARG;
+  *cacheId = body->cacheId ? int64_t(*body->cacheId) : -1;
+  *damagedLevels = body->damagedLevels;
+  return S_OK;
 }
 
 HRESULT CFacetReader::get_BodyFaceStyle(LONG nBody, LONG nFace, ULONG* pVal) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,17 @@
 namespace prism {
 
 // The body id of a "PARASOLID" stream name: 0 for names starting "stream", else the number that
-// starts at the first digit, the last four characters (the suffix) left out.
+// starts at the first digit, the last four characters (the suffix) left out; nothing when the name
+// holds no such number. ParseBodyId takes nothing as 0.
+std::optional<int32_t> OwnBodyId(const std::u16string& name);
 int32_t ParseBodyId(const std::u16string& name);
+
+// The cache each body stream reads (nothing: none), given the ids of the caches there are. A body
+// reads the cache of its own id unless an earlier body reads it; the caches that no body reads so go,
+// in increasing id, to the bodies left without one (no id of their own, or one taken), in the order of
+// their names. So no cache is given twice.
+std::vector<std::optional<uint32_t>> AssignCaches(const std::vector<std::u16string>& names,
+                                                  const std::vector<uint32_t>& cacheIds);
 
 // The names of the body streams of "PARASOLID" (streams whose name ends in "p_b" in any case), as the
 // ANSI code page gives them back.
@@ -51,6 +61,10 @@ class CFacetReader final : public lumen::ComObject<lumen::DispatchImpl<CFacetRea
                                  double* dTexV) override;
   HRESULT get_BodyConstructionStyle(LONG nBody, ULONG* pVal) override;
 
+  // What body nBody reads: the id of its cache (-1 when it has none) and the level streams of that
+  // cache that its load found damaged and left out (bits of LevelStreamBit).
+  HRESULT GetBodyCache(LONG nBody, int64_t* cacheId, uint32_t* damagedLevels);
+
  private:
   struct FacetFace {
     uint32_t faceId = 0, faceStyle = 0;
@@ -62,6 +76,8 @@ class CFacetReader final : public lumen::ComObject<lumen::DispatchImpl<CFacetRea
   };
   struct FacetBody {
     int32_t id = 0;
+    std::optional<uint32_t> cacheId;
+    uint32_t damagedLevels = 0;
     lumen::ComPtr<IJGeometryCache> cache;
     int32_t faceCount = 0;
     std::vector<FacetFace> faces;

@@ -1,5 +1,7 @@
 #include "memory_section.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
 
 #include "free_block_list.h"
@@ -93,6 +95,9 @@ MemorySection::MappingResult MemorySection::TryMapping(uint32_t bytes, const std
       if (!view) ReportFailure(&state.mapViewFailures, "MapViewOfFileEx", 1606);
     }
     if (view) {
+      // The file is all holes: a page is touched when a block lands on it, so reading ahead around a
+      // fault only zeroes pages nobody asked for.
+      madvise(view, bytes, MADV_RANDOM);
       DeleteFileA(file_name.c_str());
       base = static_cast<uint8_t*>(view);
       size = bytes;

@@ -1,12 +1,14 @@
 // prismdump [--strips] [--stl OUT] FILE: what the facet reader reads of a part file, body by body and
-// face by face, each body's range from its facets beside the box its cache keeps; --stl writes the
-// triangles of every strip as a binary STL file.
+// face by face: the cache each body reads and the damaged levels its load left out, each body's range
+// from its facets beside the box its cache keeps; --stl writes the triangles of every strip as a binary
+// STL file.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "cache_storage.h"
 #include "facet_reader_object.h"
 #include "kernel/code_pages.h"
 #include "kernel/command_usage.h"
@@ -23,8 +25,8 @@ struct Triangle {
   float normal[3], a[3], b[3], c[3];
 };
 
-// The cache's own box of the body with this id, or false when it keeps none.
-bool CacheBox(const std::u16string& path, int32_t id, double box[6]) {
+// The box that the cache with this id keeps, or false when it keeps none.
+bool CacheBox(const std::u16string& path, uint32_t id, double box[6]) {
   ComPtr<IStorage> root, display;
   if (FAILED(StgOpenStorage(path.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_NONE | STGM_TRANSACTED, nullptr, 0,
                             root.put())) ||
@@ -32,7 +34,7 @@ bool CacheBox(const std::u16string& path, int32_t id, double box[6]) {
     return false;
   ComPtr<prism::IJGeometryCache> cache;
   cache.Attach(prism::CreateGraphic());
-  if (!cache || FAILED(cache->Load(display.get(), static_cast<uint32_t>(id), 0x10, 0x10))) return false;
+  if (!cache || FAILED(cache->Load(display.get(), id, 0x10, 0x10))) return false;
   return cache->GetRange() && std::memcpy(box, cache->GetRange(), 6 * sizeof(double));
 }
 
@@ -93,8 +95,14 @@ int Dump(const std::string& file, bool strips, const std::string& stl) {
     LONG faces = 0;
     reader->get_BodyFaceCount(b, &faces);
     const int32_t id = prism::ParseBodyId(stream);
-    std::printf("body %d: stream %s id %d style 0x%08X construction 0x%08X faces %d\n", b,
-                lumen::Utf16ToMultiByte(CP_UTF8, stream).c_str(), id, styles[0], styles[1], faces);
+    int64_t cache = -1;
+    uint32_t damaged = 0;
+    reader->GetBodyCache(b, &cache, &damaged);
+    const std::string cacheName = cache < 0 ? "none" : "Cache" + std::to_string(cache);
+    std::printf("body %d: stream %s id %d cache %s style 0x%08X construction 0x%08X faces %d\n", b,
+                lumen::Utf16ToMultiByte(CP_UTF8, stream).c_str(), id, cacheName.c_str(), styles[0], styles[1],
+                faces);
+    if (damaged) std::printf("  damaged levels left out: %s\n", prism::LevelStreamNames(damaged).c_str());
     double range[6] = {1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
     long stripTotal = 0, vertexTotal = 0;
     for (LONG f = 1; f <= faces; ++f) {
@@ -133,7 +141,7 @@ int Dump(const std::string& file, bool strips, const std::string& stl) {
       std::printf("  range %.9g %.9g %.9g .. %.9g %.9g %.9g\n", range[0], range[1], range[2], range[3], range[4],
                   range[5]);
     double box[6];
-    if (CacheBox(path, id, box))
+    if (cache >= 0 && CacheBox(path, static_cast<uint32_t>(cache), box))
       std::printf("  info box %.9g %.9g %.9g .. %.9g %.9g %.9g\n", box[0], box[1], box[2], box[3], box[4], box[5]);
   }
   reader->Close();

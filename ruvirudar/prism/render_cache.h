@@ -76,6 +76,9 @@ class RenderCacheInfo final : public lumen::ComObject<IUnknown> {
   const double* box() const { return box_; }
   bool SetBox(const double* box);
   const RenderCacheOwner* ownerKey() const { return ownerKey_; }
+  // The level streams that the last load found damaged and left out (bits of LevelStreamBit).
+  uint32_t damagedLevels() const { return damagedLevels_; }
+  void SetDamagedLevels(uint32_t bits) { damagedLevels_ = bits; }
   // The owner's flag word (the flag bit alone when there is no owner) and its bit 5.
   uint32_t OwnerFlagWord() const { return ownerKey_ ? ownerKey_->FlagWord() : RenderCacheOwner::kFlagBit; }
   bool OwnerFlag() const { return (OwnerFlagWord() & RenderCacheOwner::kFlagBit) != 0; }
@@ -117,6 +120,7 @@ class RenderCacheInfo final : public lumen::ComObject<IUnknown> {
   IMalloc* allocator_ = nullptr;
   CacheInfoValues info_;
   const RenderCacheOwner* ownerKey_ = nullptr;
+  uint32_t damagedLevels_ = 0;
   int32_t sizeTotal_ = 0;
   std::vector<CacheLevel> slots_;
   AdviseSinkList advise_{Identity()};

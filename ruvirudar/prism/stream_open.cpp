@@ -43,6 +43,19 @@ int GStreamExists(IStorage* storage, const OLECHAR* name) {
   return 0;
 }
 
+std::vector<StorageElement> GStorageElements(IStorage* storage) {
+  std::vector<StorageElement> elements;
+  lumen::ComPtr<IEnumSTATSTG> walk;
+  if (!storage || FAILED(storage->EnumElements(0, nullptr, 0, walk.put())) || !walk) return elements;
+  STATSTG stat{};
+  ULONG fetched = 0;
+  while (walk->Next(1, &stat, &fetched) == S_OK && fetched == 1) {
+    elements.push_back({stat.pwcsName ? std::u16string(stat.pwcsName) : std::u16string(), stat.type});
+    CoTaskMemFree(stat.pwcsName);
+  }
+  return elements;
+}
+
 HRESULT GDestroyElement(IStorage* storage, const OLECHAR* name) {
   if (!storage || !name) return 0;
   return storage->DestroyElement(name);

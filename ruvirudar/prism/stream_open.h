@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "storage/storage.h"
 
@@ -14,6 +16,13 @@ IStream* GOpenStream(IStorage* storage, const OLECHAR* name, bool create);
 IStorage* GOpenStorage(IStorage* storage, const OLECHAR* name, bool create);
 // 1 when the stream opens, else 0.
 int GStreamExists(IStorage* storage, const OLECHAR* name);
+// The elements of a storage as its enumeration gives them: name and type (STGTY_*). None for a null
+// storage or one that cannot be enumerated.
+struct StorageElement {
+  std::u16string name;
+  DWORD type = 0;
+};
+std::vector<StorageElement> GStorageElements(IStorage* storage);
 // DestroyElement; a null storage or name answers 0 without a call.
 HRESULT GDestroyElement(IStorage* storage, const OLECHAR* name);
 HRESULT GDestroyElement(IStorage* storage, const char* name);

@@ -267,6 +267,41 @@ TEST(CacheStorage, LevelsTheMasksReach) {
   cache->Release();
 }
 
+// A level stream that does not read is left out and named; the levels around it load.
+TEST(CacheStorage, DamagedLevelsAreLeftOut) {
+  ComPtr<RenderCacheInfo> cache;
+  cache.Attach(new RenderCacheInfo());
+  ComPtr<IStorage> parent = CacheWithLevels({"L1-T1", "L2-T0"});
+  {
+    ComPtr<IStorage> storage;
+    ComPtr<IStream> level;
+    ASSERT_EQ(parent->OpenStorage(u"Cache4", nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0,
+                                  storage.put()),
+              S_OK);
+    ASSERT_EQ(storage->CreateStream(u"L0-T1", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, level.put()),
+              S_OK);
+    const char junk[] = "\x10\0\0\0\x08\0\0\0not zlib";
+    ASSERT_EQ(level->Write(junk, sizeof junk, nullptr), S_OK);
+  }
+  EXPECT_EQ(LoadCacheById(*cache.get(), parent.get(), 4, 127, kCacheFaces | kCacheEdges), S_OK);
+  EXPECT_EQ(cache->Slot(2)->faces, nullptr);
+  EXPECT_EQ(FaceTag(*cache.get(), 1), 2u);
+  EXPECT_TRUE(cache->Slot(0)->edges);
+  EXPECT_EQ(cache->damagedLevels(), LevelStreamBit(0, 1));
+  EXPECT_EQ(LevelStreamNames(cache->damagedLevels()), "L0-T1");
+  // With the first level found, the damaged one does not count as found.
+  EXPECT_EQ(LoadCacheById(*cache.get(), parent.get(), 4, kFirstLevelFound, kCacheFaces), S_OK);
+  EXPECT_EQ(FaceTag(*cache.get(), 1), 2u);
+  // Nothing but the damaged level: no list, and a failure; a later load starts afresh.
+  EXPECT_EQ(LoadCacheById(*cache.get(), parent.get(), 4, 4, kCacheFaces), E_FAIL);
+  EXPECT_EQ(cache->Slot(2)->faces, nullptr);
+  EXPECT_EQ(cache->damagedLevels(), LevelStreamBit(0, 1));
+  EXPECT_EQ(LoadCacheById(*cache.get(), parent.get(), 4, 2, kCacheFaces), S_OK);
+  EXPECT_EQ(cache->damagedLevels(), 0u);
+  EXPECT_EQ(LevelStreamNames(LevelStreamBit(2, 0) | LevelStreamBit(0, 1) | LevelStreamBit(0, 0)),
+            "L0-T1 L0-T0 L2-T0");
+}
+
 // Footprints worked out by hand from the rules of the table.
 TEST(EntityFootprint, RulesOfTheTable) {
   GeometryEntity points{.kind = 4, .points = 10};

@@ -1,5 +1,5 @@
-// What the facet reader's tests compare: the bodies and strips of a part as the independent python
-// reader (or the fixture maker) prints them, and as a facet reader gives them.
+// What the facet reader's tests compare: the bodies and caches of a part as the independent python
+// reader (or the fixture maker) prints them, and the faces and strips as a facet reader gives them.
 #pragma once
 
 #include <array>
@@ -23,36 +23,54 @@ struct BodyData {
   std::string stream;
   int32_t id = 0;
   uint32_t styles[3] = {0, 0, 0};
+};
+
+struct CacheData {
+  uint32_t id = 0;
   bool hasBox = false;
   double box[6] = {0, 0, 0, 0, 0, 0};
-  std::vector<StripData> strips;
+  std::vector<std::string> damaged;  // level streams that do not read whole
+  std::vector<StripData> strips;     // of the finest face level that reads whole
+};
+
+struct PartData {
+  std::vector<BodyData> bodies;
+  std::vector<CacheData> caches;
+  const CacheData* Cache(int64_t id) const {
+    for (const CacheData& cache : caches)
+      if (cache.id == id) return &cache;
+    return nullptr;
+  }
 };
 
 // Parses the lines of part_facets.py (and of part_fixtures.py make).
-inline std::vector<BodyData> ParseBodies(const std::string& text) {
-  std::vector<BodyData> bodies;
+inline PartData ParsePart(const std::string& text) {
+  PartData part;
   std::istringstream lines(text);
   std::string word;
   while (lines >> word) {
     if (word == "body") {
-      bodies.emplace_back();
-      BodyData& b = bodies.back();
+      BodyData& b = part.bodies.emplace_back();
       lines >> b.stream >> b.id >> b.styles[0] >> b.styles[1] >> b.styles[2];
+    } else if (word == "cache") {
+      lines >> part.caches.emplace_back().id;
     } else if (word == "box") {
-      bodies.back().hasBox = true;
-      for (double& v : bodies.back().box) lines >> v;
+      part.caches.back().hasBox = true;
+      for (double& v : part.caches.back().box) lines >> v;
+    } else if (word == "damaged") {
+      lines >> part.caches.back().damaged.emplace_back();
     } else if (word == "strip") {
       StripData s;
       lines >> s.face >> s.style >> s.count;
-      bodies.back().strips.push_back(s);
+      part.caches.back().strips.push_back(s);
     } else {
       std::array<double, 8> v;
       v[0] = std::stod(word);
       for (int k = 1; k < 8; ++k) lines >> v[size_t(k)];
-      bodies.back().strips.back().vertices.push_back(v);
+      part.caches.back().strips.back().vertices.push_back(v);
     }
   }
-  return bodies;
+  return part;
 }
 
 // A face as the reader reports it: its style and its strips.
@@ -62,10 +80,10 @@ struct FaceData {
 };
 
 // The faces of the python strips: runs of strips with one face id.
-inline std::vector<FaceData> FacesOf(const BodyData& body) {
+inline std::vector<FaceData> FacesOf(const CacheData& cache) {
   std::vector<FaceData> faces;
   uint32_t last = 0;
-  for (const StripData& s : body.strips) {
+  for (const StripData& s : cache.strips) {
     if (faces.empty() || s.face != last) faces.push_back(FaceData{s.style, {}});
     faces.back().strips.push_back(s);
     last = s.face;

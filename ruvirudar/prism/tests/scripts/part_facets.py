@@ -1,8 +1,9 @@
-"""Reads a part file's bodies to their strips on its own, from the published layout: the compound
+"""Reads a part file's bodies and display caches on its own, from the published layout: the compound
 file through olefile, the cache streams' 64 KB blocks through zlib, the records through struct.
-Prints per body a line "body STREAM ID STYLE0 STYLE CONSTRUCTION" and, when it has a cache, "box"
-with the six values of its "Info", then a line "strip FACE STYLE N" per strip and, with --vertices,
-N lines "x y z nx ny nz u v"."""
+Prints per body stream a line "body STREAM ID STYLE0 STYLE CONSTRUCTION", then per cache of "Display"
+a line "cache ID", "box" with the six values of its "Info", a line "damaged NAME" for every level
+stream that does not read whole, and a line "strip FACE STYLE N" for every strip of its finest face
+level that reads whole, with --vertices followed by N lines "x y z nx ny nz u v"."""
 import struct
 import sys
 import zlib
@@ -19,6 +20,7 @@ def inflate(data):
         p += 8
         if plain == 0:
             break
+        assert plain <= 65536 and p + stored <= len(data)
         block = zlib.decompress(data[p:p + stored])
         assert len(block) == plain
         out += block
@@ -62,7 +64,7 @@ def read_primitive(d, p):
     offsets = [a]
     for s in sizes:
         offsets.append(offsets[-1] + s)
-    assert sum(sizes) + 13 <= count
+    assert sum(sizes) + 13 <= count and p + 8 + count <= len(d)
     strips, start = [], 0
     for i in range(n + 1):
         if i == n or verts[i][0] == SEPARATOR:
@@ -80,8 +82,14 @@ def read_primitive(d, p):
 
 
 def read_list(d):
-    """The nodes of a type-4 record: [(tag, style, strips)]."""
+    """The nodes of a type-4 record, or of a run of type-2 records: [(tag, style, strips)]."""
     kind, version = struct.unpack_from('<HH', d, 0)
+    if kind == 2:
+        p, nodes = 0, []
+        while p < len(d):
+            strips, p = read_primitive(d, p)
+            nodes.append((0, 0, strips))
+        return nodes
     assert kind == 4
     p, nodes = 4, []
     while p < len(d) and d[p] == 3:
@@ -100,21 +108,39 @@ def read_list(d):
         elif nonzero:
             style = ids[nonzero[-1]]
         nodes.append((tag, style, strips))
+        assert q < len(d)
         p = q + 1
+    assert p < len(d)  # the list's trailer
     return nodes
 
 
-def read_cache(ole, id_):
-    path = ['Display', 'Cache%d' % id_]
-    if not ole.exists('/'.join(path)):
-        return None, []
-    inner = olefile.OleFileIO(ole.openstream(path).read())
+def read_cache(ole, name):
+    """(box, damaged level names, nodes of the finest face level that reads whole)."""
+    inner = olefile.OleFileIO(ole.openstream(['Display', name]).read())
     info = inflate(inner.openstream('Info').read())
     box = list(struct.unpack_from('<6d', info, 8))
-    for level in ('L0-T1', 'L1-T1', 'L2-T1'):
-        if inner.exists(level):
-            return box, read_list(inflate(inner.openstream(level).read()))
-    return box, []
+    damaged, faces = [], None
+    for level in ('L0-T1', 'L0-T0', 'L1-T1', 'L1-T0', 'L2-T1', 'L2-T0'):
+        if not inner.exists(level):
+            continue
+        try:
+            nodes = read_list(inflate(inner.openstream(level).read()))
+        except (AssertionError, IndexError, struct.error, zlib.error):
+            damaged.append(level)
+            continue
+        if faces is None and level.endswith('T1'):
+            faces = nodes
+    return box, damaged, faces or []
+
+
+def cache_ids(ole):
+    ids = []
+    for entry in ole.listdir(streams=True, storages=True):
+        name = entry[-1]
+        if len(entry) == 2 and entry[0] == 'Display' and name.startswith('Cache') and name[5:].isdigit() \
+                and 'Cache%d' % int(name[5:]) == name:
+            ids.append(int(name[5:]))
+    return sorted(ids)
 
 
 def main():
@@ -127,13 +153,14 @@ def main():
             if len(raw) >= 4 * i + 4:
                 styles[i] = struct.unpack_from('<I', raw, 4 * i)[0]
     for entry in ole.listdir(streams=True, storages=False):
-        if len(entry) != 2 or entry[0] != 'PARASOLID' or not entry[1].lower().endswith('p_b'):
-            continue
-        id_ = body_id(entry[1])
-        box, nodes = read_cache(ole, id_)
-        print('body', entry[1], id_, *styles)
-        if box:
-            print('box', *(repr(v) for v in box))
+        if len(entry) == 2 and entry[0] == 'PARASOLID' and entry[1].lower().endswith('p_b'):
+            print('body', entry[1], body_id(entry[1]), *styles)
+    for id_ in cache_ids(ole):
+        box, damaged, nodes = read_cache(ole, 'Cache%d' % id_)
+        print('cache', id_)
+        print('box', *(repr(v) for v in box))
+        for level in damaged:
+            print('damaged', level)
         for tag, style, node_strips in nodes:
             for strip in node_strips:
                 print('strip', tag, style, len(strip))

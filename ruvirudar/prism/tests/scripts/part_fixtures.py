@@ -3,7 +3,11 @@ zlib, compound files by OLE::Storage_Lite (pack_cfb.pl).
 
   part_fixtures.py make OUT.par       a part with one body "Body12_p_b" whose cache Cache12 holds
                                       Info, L0-T1 and L0-T0; prints its strips as part_facets.py does
-  part_fixtures.py damage SRC PREFIX  damaged copies of the part SRC: PREFIX-<what>.par, one a line
+  part_fixtures.py damage SRC PREFIX [LEVEL]
+                                      damaged copies of the part SRC: PREFIX-<what>.par, one a line:
+                                      cut short, and with the level stream LEVEL (the finest face
+                                      level by default) of its first cache damaged; with LEVEL only the
+                                      latter
 """
 import os
 import struct
@@ -101,6 +105,7 @@ def make(out):
           'Display': {'Cache12': cache, 'Styles': {'DefaultStyles': struct.pack('<3I', 1, 0x80000011, 0x80000022)}}},
          out)
     print('body Body12_p_b 12 1', 0x80000011, 0x80000022)
+    print('cache 12')
     print('box', *(repr(v) for v in box))
     for tag, styles, strips in faces:
         style = styles[0] if styles == [styles[0], 0, 0] else max(v for v in styles)
@@ -134,10 +139,10 @@ def inflate(data):
     return bytes(out)
 
 
-def damage(src, prefix):
+def damage(src, prefix, level=None):
     with open(src, 'rb') as f:
         whole = f.read()
-    for share in (10, 50, 90, 99):
+    for share in (10, 50, 90, 99) if level is None else ():
         path = '%s-cut%d.par' % (prefix, share)
         with open(path, 'wb') as f:
             f.write(whole[:len(whole) * share // 100])
@@ -146,7 +151,7 @@ def damage(src, prefix):
     tree = tree_of(outer)
     name = sorted(n for n in tree['Display'] if n.startswith('Cache'))[0]
     inner = tree_of(olefile.OleFileIO(tree['Display'][name]))
-    level = sorted(n for n in inner if n.endswith('-T1'))[0]
+    level = level or sorted(n for n in inner if n.endswith('-T1'))[0]
     plain = inflate(inner[level])
 
     def flipped(stored):
@@ -180,4 +185,4 @@ def damage(src, prefix):
 if sys.argv[1] == 'make':
     make(sys.argv[2])
 else:
-    damage(sys.argv[2], sys.argv[3])
+    damage(sys.argv[2], sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else None)
