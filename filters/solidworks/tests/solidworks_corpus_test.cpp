@@ -173,6 +173,52 @@ TEST_F(SolidWorksCorpus, DrawingsShowTheirDimensionTextsAsTheFontsOutlines) {
   }
 }
 
+// python: the paper of the drawing's active sheet as the file's "ISolidWorksInformation" property set
+// gives it, by the names its dictionary lists: width and height in metres.
+constexpr char kSheetPaperOracle[] = R"(
+import olefile, struct, sys
+data = olefile.OleFileIO(sys.argv[1]).openstream('ISolidWorksInformation').read()
+section, = struct.unpack_from('<I', data, 44)
+count, = struct.unpack_from('<I', data, section + 4)
+offsets = dict(struct.unpack_from('<II', data, section + 8 + 8 * i) for i in range(count))
+names, pos = {}, section + offsets[0]
+for _ in range(struct.unpack_from('<I', data, pos)[0]):
+  pid, length = struct.unpack_from('<II', data, pos + 4)
+  names[data[pos + 12:pos + 12 + length - 1].decode('cp1252')] = pid
+  pos += 8 + length
+def real(name):
+  kind, value = struct.unpack_from('<Id', data, section + offsets[names[name]])
+  assert kind == 5, kind
+  return value
+print('%.17g %.17g' % (real('Active sheet paper width'), real('Active sheet Height')))
+)";
+
+// Each drawing's page is its sheet's paper (an upright A4 in both), and what the sheet and its view
+// draw lies inside it, clear of its edges.
+TEST_F(SolidWorksCorpus, DrawingPagesAreTheSheetsPaper) {
+  for (const std::string& path : files_) {
+    if (path.find(".SLDDRW") == std::string::npos) continue;
+    std::istringstream paper(Python(kSheetPaperOracle, {path}));
+    double width = 0, height = 0;
+    paper >> width >> height;
+    ASSERT_GT(height, width) << path << ": upright";
+    ASSERT_EQ(Open(path), S_OK) << path;
+    ComPtr<IDispatch> node;
+    ASSERT_EQ(GetNode(Variant(), true, &node), S_OK) << path;
+    EXPECT_EQ(Attribute(node.get(), kv::kMediaMinX), Variant(0.0)) << path;
+    EXPECT_EQ(Attribute(node.get(), kv::kMediaMinY), Variant(0.0)) << path;
+    EXPECT_EQ(Attribute(node.get(), kv::kMediaMaxX), Variant(std::trunc(width * 100000.0))) << path;
+    EXPECT_EQ(Attribute(node.get(), kv::kMediaMaxY), Variant(std::trunc(height * 100000.0))) << path;
+    for (const kv::Content2D* c : SheetBlocksOf(node.get())) {
+      ASSERT_TRUE(c->hasBounds) << path;
+      EXPECT_GT(c->minimum[0], 0) << path;
+      EXPECT_GT(c->minimum[1], 0) << path;
+      EXPECT_LT(c->maximum[0], width * 100000.0) << path;
+      EXPECT_LT(c->maximum[1], height * 100000.0) << path;
+    }
+  }
+}
+
 // A python reader of the drawing's "VBLists" stream: the count, the class record of the one bucket,
 // then the bucket's head and its thirteen polyline sets; a line a polyline, its points' x and y.
 const std::string kViewBucketOracle = std::string(kInflatedStream) + R"(
