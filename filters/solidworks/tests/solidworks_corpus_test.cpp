@@ -138,6 +138,41 @@ print(' '.join('%.17g' % v for v in box[6:9] + box[3:6]))
   }
 }
 
+// kvdump's triangle count of each part and assembly against a python reader of the faces' strips in
+// the inflated display lists: each face record's strip count, then its strip lengths (a dynamic array
+// of int32) and its vertices (one of 12-byte points), n vertices a strip making n - 2 triangles. The
+// part holds 54 strips of 400 vertices: 292 triangles.
+TEST_F(SolidWorksCorpus, KvdumpCountsTheTrianglesOfTheStripsTheFileStores) {
+  const std::string oracle = std::string(kInflatedStream) + R"(
+out = inflated('Contents/DisplayLists__ZLB')
+triangles = 0
+for p in range(len(out) - 40):
+  n, size, grow, kind, count = struct.unpack_from('<5i', out, p)
+  if not (0 < n <= 100000 and size == 4 and kind in (1, 2) and count == n) or p + 36 + 4 * n > len(out): continue
+  lengths = struct.unpack_from('<%di' % n, out, p + 20)
+  vertex_size, vertex_grow, vertex_kind, vertices = struct.unpack_from('<4i', out, p + 20 + 4 * n)
+  if min(lengths) >= 3 and vertex_size == 12 and vertices == sum(lengths):
+    triangles += sum(k - 2 for k in lengths)
+print(triangles)
+)";
+  for (const std::string& path : files_) {
+    if (path.find(".SLDDRW") != std::string::npos) continue;
+    const std::string stored = Python(oracle, {path});
+    if (path.find(".SLDPRT") != std::string::npos) {
+      EXPECT_EQ(stored, "292\n") << path;
+    }
+    const auto dump = RunCommand({LUMEN_KVDUMP_PATH, path});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    EXPECT_NE(dump.out.find("summary: triangles=" + stored.substr(0, stored.size() - 1) + " "), std::string::npos)
+        << path << "\n" << dump.out.substr(dump.out.find("summary: "));
+    std::istringstream lines(dump.out);
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("primitives=") != std::string::npos) {
+        EXPECT_NE(line.find(" other=0 "), std::string::npos) << path << ": strips are triangles: " << line;
+      }
+  }
+}
+
 // The sheet of each drawing: loaded, with the dimension texts of its "PreviewPNG" as text boxes, their
 // glyphs as the oracle works them out for the face that stands for Tahoma (3.5 mm, placed as notes
 // are: 0.15 of the height above the anchor).
