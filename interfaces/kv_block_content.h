@@ -93,6 +93,13 @@ struct Primitive3D {
   uint32_t firstNormal = 0;  // first normal (an x, y, z triple) in Content3D::normals
 
   bool HasNormals() const { return normals != NormalLayout::None; }
+  // Whether its vertices make triangles: a list, a strip or a fan.
+  bool MakesTriangles() const { return mode == kModeTriangles || mode == kModeTriangleStrip || mode == kModeTriangleFan; }
+  // The triangles it makes: a third of a list's vertices, two fewer than a strip's or a fan's.
+  uint64_t Triangles() const {
+    if (mode == kModeTriangles) return count / 3;
+    return MakesTriangles() && count >= 3 ? count - 2 : 0;
+  }
   // Normals the primitive holds in Content3D::normals.
   uint64_t NormalCount() const {
     switch (normals) {
@@ -115,11 +122,10 @@ struct Content3D {
   float minimum[3] = {0, 0, 0};
   float maximum[3] = {0, 0, 0};
 
-  // Triangles of the mode-4 primitives.
+  // Triangles of the lists, strips and fans.
   uint64_t TriangleCount() const {
     uint64_t n = 0;
-    for (const Primitive3D& p : primitives)
-      if (p.mode == 4) n += p.count / 3;
+    for (const Primitive3D& p : primitives) n += p.Triangles();
     return n;
   }
   // Whether the primitive's vertices and normals lie inside the arrays.

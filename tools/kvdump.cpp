@@ -3,8 +3,9 @@
 // loads the default node of every contents node (and the nodes named with --node), those that a load
 // adds as well (a DGN file lists its further models at its first load), and prints the
 // document tree: every node with its attributes, layers and block lists, and a summary of each block
-// (counts and bounds). The last line sums the 3D blocks in model units (block units divided by the
-// node's OriginalScaling):
+// (counts and bounds; a 3D block's triangles are those of its triangle lists, strips and fans). The
+// last line sums the 3D blocks, their bounds in model units (block units divided by the node's
+// OriginalScaling):
 //   summary: triangles=1368 min=-3.114895,-4,-1.649329 max=3.114895,4,1.649329
 // A NAME of digits only is a page number (from 1), which the filters of paged documents take.
 // Exit status: 0 when the file was opened and every node asked for loaded, 2 for an unknown option or
@@ -232,7 +233,7 @@ void PrintBlock(IKvBlockData* data, int depth, const Options& options, double sc
     for (const kv::Primitive3D& p : c->primitives) {
       if (p.mode == kv::kModeLines || p.mode == kv::kModeOutline || p.mode == kv::kModeLineStrip)
         ++lines;
-      else if (p.mode != kv::kModeTriangles)
+      else if (!p.MakesTriangles())
         ++others;
     }
     Indent(depth);

@@ -97,9 +97,7 @@ bool OpenToTriangles() {
   lumen::kv::ForEachChild(node.get(), [](IKvChildren*, LONG, const VARIANT&, LONG, IDispatch* block) {
     lumen::ComPtr<IKvBlockData> data;
     if (FAILED(block->QueryInterface(IID_IKvBlockData, data.put_void())) || !data->Get3D()) return true;
-    // The filter sends triangle strips (mode 5): n vertices make n - 2 triangles.
-    for (const lumen::kv::Primitive3D& p : data->Get3D()->primitives)
-      if (p.mode == lumen::kv::kModeTriangleStrip && p.count >= 3) g_triangles += p.count - 2;
+    g_triangles += data->Get3D()->TriangleCount();
     return true;
   });
   document->Close();

@@ -247,9 +247,23 @@ void VisibleSteps(HDC dc, const PixelWalk& w, int64_t* first_out, int64_t* last_
 
 }  // namespace
 
+template <class Switched>
+void CDashPen::NextLength(Switched switched) {
+  for (int32_t passed = 0; passed < Count; ++passed) {
+    Index = (Index + 1) % Count;
+    Remaining = Lengths[Index];
+    switched();
+    if (Remaining > 0) return;
+  }
+  Remaining = -1;
+}
+
 void CDashPen::MoveTo(HDC dc, int x, int y) {
   Index = 0;
-  if (Count > 0) Remaining = Lengths[0];
+  if (Count > 0) {
+    Remaining = Lengths[0];
+    if (Remaining <= 0) NextLength([] {});
+  }
   Current = {x, y};
   MoveToEx(dc, x, y, nullptr);
 }
@@ -269,21 +283,21 @@ void CDashPen::Polyline(HDC dc, const POINT* points, int count) {
     return;
   }
   if (count <= 0) return;
-  MoveTo(dc, points[0].x, points[0].y);
+  if (Drawn && points[0].x == Current.x && points[0].y == Current.y)
+    MoveToEx(dc, Current.x, Current.y, nullptr);
+  else
+    MoveTo(dc, points[0].x, points[0].y);
   for (int i = 1; i < count; ++i) LineTo(dc, points[i].x, points[i].y);
+  Drawn = 1;
 }
 
 int64_t CDashPen::Advance(int64_t steps, bool to_first_switch) {
   int64_t period = 0;
-  bool cycles = Count > 0;
-  for (int32_t i = 0; i < Count; ++i) {
-    if (Lengths[i] <= 0) cycles = false;
-    period += Lengths[i];
-  }
+  for (int32_t i = 0; i < Count; ++i) period += std::max(Lengths[i], 0);
   int64_t done = 0;
   int64_t last = 0;
   while (done < steps) {
-    // A dash or gap that is already used up never ends again within this line.
+    // A dash or gap that has no end never ends within this line.
     if (Remaining <= 0) {
       Remaining = -1;
       break;
@@ -293,12 +307,14 @@ int64_t CDashPen::Advance(int64_t steps, bool to_first_switch) {
       break;
     }
     done += Remaining;
-    Index = (Index + 1) % Count;
-    Remaining = Lengths[Index];
     last = done;
-    if (to_first_switch) break;
+    if (to_first_switch) {
+      Remaining = 0;
+      break;
+    }
+    NextLength([] {});
     // Just after a switch a whole period brings the pattern back to where it stands now.
-    if (cycles && steps - done > period) {
+    if (period > 0 && steps - done > period) {
       done += (steps - done - 1) / period * period;
       last = done;
     }
@@ -313,11 +329,14 @@ void CDashPen::StepTo(HDC dc, int x, int y) {
   VisibleSteps(dc, walk, &first, &last);
   auto at = [&](int64_t k) { return walk.At(k); };
 
-  // A switch ends a dash with LineTo and a gap with MoveToEx at its pixel.
+  // A switch ends a dash with LineTo and a gap with MoveToEx at its pixel; lengths of 0 pixels that
+  // follow switch again at the same pixel.
   auto switch_at = [&](int64_t k) {
     const POINT p = at(k);
-    if (Index & 1) ::LineTo(dc, p.x, p.y);
-    else MoveToEx(dc, p.x, p.y, nullptr);
+    NextLength([&] {
+      if (Index & 1) ::LineTo(dc, p.x, p.y);
+      else MoveToEx(dc, p.x, p.y, nullptr);
+    });
   };
   // Steps from + 1 to from + count that cannot show. Their first switch draws as it would: it joins
   // whatever came before, which may show. Every later one joins two hidden pixels and only moves the
@@ -346,8 +365,6 @@ void CDashPen::StepTo(HDC dc, int x, int y) {
       if (Remaining < 0) Remaining = -1;
       continue;
     }
-    Index = (Index + 1) % Count;
-    Remaining = Lengths[Index];
     switch_at(k);
     ended_on_switch = k == steps;
   }

@@ -118,15 +118,21 @@ bool VectorPolyCounts(const VectorRecord& record, bool precise, int32_t* total, 
 
 // The software dash pattern of a vector block: lines are walked pixel by pixel and drawn as dashes
 // and gaps of the pattern's lengths in device pixels, the phase carried from one segment of a
-// polyline to the next. Lengths and count stay in the block between passes; the on flag is cleared at
-// the start of every pass. Segments far longer than the visible area skip the part that cannot show,
-// keeping the phase the walk would have had.
+// polyline to the next, and on into a line that begins where the last one the pattern drew ended (a
+// line given as many short pieces is dashed as one line). A length of 0 pixels ends where it begins;
+// a pattern of nothing but such lengths keeps its first dash for the whole line. Lengths and count
+// stay in the block between passes; the on flag is cleared at the start of every pass. Segments far
+// longer than the visible area skip the part that cannot show, keeping the phase the walk would have
+// had.
 class CDashPen {
  public:
   void MoveTo(HDC dc, int x, int y);
   void LineTo(HDC dc, int x, int y);
+  // Goes on with the phase where the last line ended when the polyline begins there.
   void Polyline(HDC dc, const POINT* points, int count);
   void StepTo(HDC dc, int x, int y);
+  // The next polyline begins the pattern afresh, wherever it starts.
+  void Break() { Drawn = 0; }
 
   int32_t On = 0;
   int32_t Lengths[kMaxDashLengths] = {};
@@ -134,12 +140,18 @@ class CDashPen {
   int32_t Index = 0;
   int32_t Remaining = 0;
   POINT Current{0, 0};
+  // Whether the pattern has drawn a line since it was set or broken, ending at Current.
+  int32_t Drawn = 0;
 
  private:
   // Moves the phase on by up to `steps` pixels without drawing: all of them, or, with
-  // `to_first_switch`, only up to the first switch between dash and gap. The step (counted from 1) of
-  // the last switch made on the way, or 0 when there was none.
+  // `to_first_switch`, only up to the first switch between dash and gap, which is left to the caller
+  // (remaining 0). The step (counted from 1) of the last switch on the way, or 0 when there was none.
   int64_t Advance(int64_t steps, bool to_first_switch = false);
+  // On to the next length, and past every length of 0 pixels after it, calling `switched` after each
+  // move; a pattern of none but such lengths is left with no end (remaining -1).
+  template <class Switched>
+  void NextLength(Switched switched);
 };
 
 }  // namespace lumen::control

@@ -243,6 +243,7 @@ DrawPass::DrawPass(CVectorBlock& block, const BlockDrawParams& params, bool prec
   old_brush_ = brush_ ? SelectObject(dc_, brush_) : nullptr;
   old_rop_ = SetROP2(dc_, p_.Overlay ? R2_MASKPEN : R2_COPYPEN);
   block_.DashPen.On = 0;
+  block_.DashPen.Break();
   points_.reserve(128);
   coords_.reserve(256);
 }
@@ -416,10 +417,15 @@ bool DrawPass::DashPattern(const VectorRecord& r) {
   if (12 + size_t(count) * 4 > r.Size) return false;
   CDashPen& dash = block_.DashPen;
   dash.Count = count;
+  dash.Break();
   if (count > 0) {
     dash.On = 1;
-    for (int32_t i = 0; i < count; ++i)
-      dash.Lengths[i] = ClampDevice(std::trunc(little_endian::I32(r.Data + 12 + 4 * i) * Finite(p_.ScaleX)));
+    // Whole pixels at the scale; a dash too short for one still shows as a dot, so that no line of
+    // the pattern is lost, while a gap too short for one closes.
+    for (int32_t i = 0; i < count; ++i) {
+      const int32_t pixels = ClampDevice(std::trunc(little_endian::I32(r.Data + 12 + 4 * i) * Finite(p_.ScaleX)));
+      dash.Lengths[i] = std::max(pixels, i % 2 == 0 ? 1 : 0);
+    }
   }
   pen_mark_ = true;
   remembered_style_ = 0;
@@ -537,7 +543,10 @@ void DrawPass::Output(bool filled) {
     if (q.y < min_y) min_y = q.y;
     if (q.y > max_y) max_y = q.y;
   }
-  if (max_x < p_.X || min_x > int64_t(p_.X) + p_.Width || max_y < p_.Y || min_y > int64_t(p_.Y) + p_.Height) return;
+  if (max_x < p_.X || min_x > int64_t(p_.X) + p_.Width || max_y < p_.Y || min_y > int64_t(p_.Y) + p_.Height) {
+    block_.DashPen.Break();
+    return;
+  }
   if (filled && p_.FillPolygons) {
     Polygon(dc_, points_.data(), n);
     return;

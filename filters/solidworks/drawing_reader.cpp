@@ -1,5 +1,6 @@
 // The drawing reader of the SolidWorks filter: one node per sheet, named by the sheet, with one sheet
 // block for the sheet's own items and one more for each view placed on it, all drawn as they are read.
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -32,6 +33,11 @@ class EndedBlock {
   IKvSheetBlock* block_;
 };
 
+// A side of paper, in metres: a number above 0 and no larger than a sheet a drawing could be printed
+// on; anything else leaves the page to what the sheet draws.
+constexpr double kLongestPaperSide = 100.0;
+bool IsPaperSize(double metres) { return std::isfinite(metres) && metres > 0 && metres <= kLongestPaperSide; }
+
 std::string SheetName(int32_t j, const std::string& stored) {
   if (!stored.empty()) return stored;
   char name[32];
@@ -57,15 +63,24 @@ ComPtr<IKvSheetBlock> CKvFilterSolidWorks::CreateSheetBlock(LONG index) {
   return block;
 }
 
-ComPtr<IKvSheetBlock> CKvFilterSolidWorks::PrepareSheet(int32_t j, const std::string& stored,
+void CKvFilterSolidWorks::PutSheetPaper(const DrawingSheet& sheet) {
+  if (!IsPaperSize(sheet.width) || !IsPaperSize(sheet.height)) return;
+  Put(node_.get(), kv::kMediaMinX, Variant(0.0));
+  Put(node_.get(), kv::kMediaMinY, Variant(0.0));
+  Put(node_.get(), kv::kMediaMaxX, Variant(double(SheetUnits(sheet.width))));
+  Put(node_.get(), kv::kMediaMaxY, Variant(double(SheetUnits(sheet.height))));
+}
+
+ComPtr<IKvSheetBlock> CKvFilterSolidWorks::PrepareSheet(int32_t j, const DrawingSheet& sheet,
                                                         std::vector<std::string>* names) {
   if (j == 0) {
     (*names)[0] = kv::kDefaultNodeName;
+    PutSheetPaper(sheet);
     return CreateSheetBlock(0);
   }
   if (searchable_) Put(node_.get(), kv::kSearchAble, Variant(true), kv::kAttributeDefault);
   Put(node_.get(), kv::kLoaded, Variant(true));
-  const std::string name = SheetName(j, stored);
+  const std::string name = SheetName(j, sheet.name);
   (*names)[size_t(j)] = name;
   bool created = false, loaded = false;
   ComPtr<IDispatch> found;
@@ -78,6 +93,7 @@ ComPtr<IKvSheetBlock> CKvFilterSolidWorks::PrepareSheet(int32_t j, const std::st
   Put(node_.get(), kv::kLoaded, Variant(true), kv::kAttributeDefault);
   Put(node_.get(), kv::kDefault, Variant(true), kv::kAttributeDefault);
   Put(node_.get(), kv::kDirectionY, Variant(true), kv::kAttributeDefault);
+  PutSheetPaper(sheet);
   return CreateSheetBlock(j);
 }
 
@@ -135,7 +151,7 @@ void CKvFilterSolidWorks::LoadDrawing(ArchiveReader& ar) {
   for (int32_t j = 0; j < sheets; ++j) {
     DrawingSheet sheet;
     sheet.Read(ar);
-    ComPtr<IKvSheetBlock> block = PrepareSheet(j, sheet.name, &names);
+    ComPtr<IKvSheetBlock> block = PrepareSheet(j, sheet, &names);
     if (!block) return;
     EndedBlock ends(block.get());
     DrawItems(sheet.items, block.get(), SheetMode::kSheet);

@@ -84,7 +84,11 @@ uiLineFontMgr_c* ReadDrawingHead(ArchiveReader& ar) {
 void DrawingSheet::Read(ArchiveReader& ar) {
   const int32_t v = FileVersionOf(ar);
   items.Serialize(ar);
-  if (v > 766) SkipDoubles(ar, 2);
+  height = width = 0;
+  if (v > 766) {
+    height = ar.ReadDouble();
+    width = ar.ReadDouble();
+  }
   name = v > 1330 ? ar.ReadString() : std::string();
   if (v > 3258) ar.Skip(4);
   if (v > 3287) ar.Skip(4);

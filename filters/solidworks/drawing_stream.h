@@ -24,6 +24,9 @@ struct DrawingSheet {
   // Files of version 6000 and 7000: a second list after the sheet's fields, drawn after the first.
   suDynList laterItems;
   std::string name;  // empty when the file stores none
+  // The paper, in metres, as files after version 766 store it: its height, then its width (an upright
+  // A4 sheet stores 0.297, 0.21). Both 0 when the file stores none.
+  double height = 0, width = 0;
   void Read(ArchiveReader& ar);
 };
 

@@ -72,8 +72,12 @@ class CKvFilterSolidWorks final
   // A sheet block child of the current node at `index`, or null.
   ComPtr<IKvSheetBlock> CreateSheetBlock(LONG index);
   // Sheet j's node (the requested one for sheet 0; found or made by name for the others, the one
-  // before marked loaded) and its block; null stops the read.
-  ComPtr<IKvSheetBlock> PrepareSheet(int32_t j, const std::string& stored, std::vector<std::string>* names);
+  // before marked loaded), its paper, and its block; null stops the read.
+  ComPtr<IKvSheetBlock> PrepareSheet(int32_t j, const solidworks::DrawingSheet& sheet,
+                                     std::vector<std::string>* names);
+  // The current node's page is the sheet's paper, from its lower left corner at the origin, when the
+  // sheet stores a size that can be paper.
+  void PutSheetPaper(const solidworks::DrawingSheet& sheet);
   // False stops the read; a view on a sheet that is not there is passed over.
   bool DrawView(const solidworks::DrawingView& view, int32_t m, const std::vector<std::string>& names);
   // Edge set `set` of the view's bucket as open polylines; `hidden` edges go grey and dashed by the

@@ -185,6 +185,65 @@ TEST(VectorRenderer, DashPatternCarriesItsPhaseAndSkipsWhatCannotShow) {
   EXPECT_EQ(edge.Row(5, 0, 39, kBlack), std::string(40, '#'));
 }
 
+// The pattern that pixels 0 to n-1 of a line walked from pixel 0 show: runs of dashes ('#') and
+// gaps ('.'), repeated.
+std::string Pattern(const std::vector<int>& runs, int n) {
+  std::string out;
+  for (size_t i = 0; int(out.size()) < n; i = (i + 1) % runs.size()) out += std::string(size_t(runs[i]), i % 2 ? '.' : '#');
+  return out.substr(0, size_t(n));
+}
+
+// A line drawn as many short pieces, each beginning where the one before ended, is dashed as one
+// line: as a polyline of the same points and as one straight line. Pieces that do not meet, or a new
+// pattern, begin the pattern again.
+TEST(VectorRenderer, DashPatternRunsOnAcrossPiecesThatMeet) {
+  const std::string dashed = Pattern({6, 4}, 60);
+  List pieces, polyline, line;
+  std::vector<POINT> points;
+  for (auto* list : {&pieces, &polyline, &line}) list->Add(Rec(77).I({2, 6, 4}));
+  for (int x = 0; x < 60; x += 2) pieces.Line(x, 5, x + 2, 5), points.push_back({x, 5});
+  points.push_back({60, 5});
+  polyline.Points(5, points);
+  line.Line(0, 5, 60, 5);
+  for (const auto& [what, list] : {std::pair{"pieces", &pieces}, {"polyline", &polyline}, {"line", &line}}) {
+    Canvas canvas(70, 12);
+    DrawList(*list, ParamsFor(canvas));
+    EXPECT_EQ(canvas.Row(5, 0, 59, kBlack), dashed) << what;
+  }
+
+  // Three pieces of 5 pixels: the second meets the first, the third starts one pixel further on.
+  Canvas apart(70, 12);
+  DrawList(List().Add(Rec(77).I({2, 6, 4})).Line(0, 5, 5, 5).Line(5, 5, 10, 5).Line(11, 5, 16, 5), ParamsFor(apart));
+  EXPECT_EQ(apart.Row(5, 0, 15, kBlack), "######....." + std::string("#####"));
+  Canvas renewed(70, 12);
+  DrawList(List().Add(Rec(77).I({2, 6, 4})).Line(0, 5, 8, 5).Add(Rec(77).I({2, 6, 4})).Line(8, 5, 16, 5),
+           ParamsFor(renewed));
+  EXPECT_EQ(renewed.Row(5, 0, 15, kBlack), "######..######..");
+}
+
+// Lengths are cut to whole pixels at the scale: a dash below a pixel still inks one pixel and a gap
+// below one is no gap, so that a pattern neither stops at such a length (drawing the rest of its
+// line solid, or not at all) nor loses a line. CENTER (800, 100, 10, 100) at 0.04 is 32, 4, 1, 4; the
+// hidden edges' 50, 1, 50 is 2, 0, 2, whose second dash the first dash's end skips as at any scale.
+TEST(VectorRenderer, DashesAndGapsBelowAPixel) {
+  struct Case {
+    const char* what;
+    std::initializer_list<int32_t> pattern;
+    std::vector<int> runs;
+  };
+  const Case cases[] = {{"centre line", {4, 800, 100, 10, 100}, {32, 4, 1, 4}},
+                        {"hidden edges", {3, 50, 1, 50}, {2, 2}},
+                        {"every length below a pixel", {2, 10, 10}, {1}},
+                        {"a sparse pattern", {2, 10, 125}, {1, 5}}};
+  for (const Case& c : cases) {
+    Canvas canvas(130, 12);
+    BlockDrawParams p = ParamsFor(canvas);
+    p.ScaleX = p.ScaleY = 0.04;
+    DrawList(List().Add(Rec(77).I(c.pattern)).Line(0, 125, 3000, 125), p);
+    EXPECT_EQ(canvas.Row(5, 0, 119, kBlack), Pattern(c.runs, 120)) << c.what;
+  }
+}
+
 TEST(VectorRenderer, ClipRecordsAndTheCropRegion) {
   Canvas canvas(60, 40);
   BlockDrawParams p = ParamsFor(canvas);

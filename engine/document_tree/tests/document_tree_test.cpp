@@ -253,7 +253,7 @@ TEST_F(DocumentTree, A3DBlockKeepsEachCallAsAPrimitiveWithItsColourAndNormals) {
   EXPECT_EQ(c->primitives[2].mode, 5);
   EXPECT_EQ(c->primitives[2].first, 6u);
   EXPECT_EQ(c->primitives[3].mode, kv::kModeLines);
-  EXPECT_EQ(c->TriangleCount(), 2u);
+  EXPECT_EQ(c->TriangleCount(), 4u) << "two triangles and a strip of two";
   ASSERT_EQ(c->styles.size(), 2u) << "one style per colour change that was drawn with";
   EXPECT_EQ(c->primitives[0].style, c->primitives[1].style);
   const kv::Style3D& clamped = c->styles[c->primitives[2].style];
@@ -276,6 +276,26 @@ TEST_F(DocumentTree, A3DBlockKeepsEachCallAsAPrimitiveWithItsColourAndNormals) {
 // Normals are kept one a facet where the three corners of every triangle of a call share theirs, else
 // one a vertex; each reader sees the normal of a vertex the same way through NormalOf. Triangle lists
 // without normals that follow one another are joined.
+// Triangles by mode: a third of a list's vertices, two fewer than a strip's or a fan's vertices, none
+// in lines, outlines, polygons or a strip too short for one.
+TEST_F(DocumentTree, A3DBlockCountsTheTrianglesOfListsStripsAndFans) {
+  auto node = MakeNode();
+  auto block = Make<IKvBlock3D>(node.get(), Variant(""), kv::kChild3DBlock);
+  ASSERT_TRUE(block);
+  const float points[18] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 2, 0, 0, 2, 1, 0};
+  struct Primitive {
+    LONG mode, count;
+  };
+  for (const Primitive& p : {Primitive{kv::kModeTriangles, 6}, Primitive{kv::kModeTriangleStrip, 5},
+                             Primitive{kv::kModeTriangleFan, 4}, Primitive{kv::kModeTriangleStrip, 2},
+                             Primitive{kv::kModeLines, 4}, Primitive{kv::kModeLineStrip, 3},
+                             Primitive{kv::kModeOutline, 3}, Primitive{kv::kModePolygon, 5}})
+    ASSERT_EQ(block->AddPrimitiveF(p.mode, p.count, points, nullptr), S_OK) << p.mode;
+  const kv::Content3D* c = Content3DOf(block.get());
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->TriangleCount(), 2u + 3u + 2u);
+}
+
 TEST_F(DocumentTree, A3DBlockKeepsOneNormalAFacetAndJoinsListsWithoutNormals) {
   auto node = MakeNode();
   auto block = Make<IKvBlock3D>(node.get(), Variant(""), kv::kChild3DBlock);

@@ -70,6 +70,7 @@ struct Items {
 struct SheetFixture {
   std::string name;
   Items items;
+  double height = 0, width = 0;  // the paper in metres, stored height first
 };
 
 struct ViewFixture {
@@ -171,7 +172,7 @@ inline std::vector<uint8_t> DrawingStream(const DrawingFixture& d) {
   w.Long(int32_t(d.sheets.size()));
   for (const SheetFixture& sheet : d.sheets) {
     sheet.items.Write(w);
-    if (v > 766) w.Doubles({0, 0});
+    if (v > 766) w.Doubles({sheet.height, sheet.width});
     if (v > 1330) w.String(sheet.name);
     if (v > 3258) w.Long(0);
     if (v > 3287) w.Long(0);

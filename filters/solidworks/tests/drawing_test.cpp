@@ -2,6 +2,8 @@
 // block per sheet and per view, the sheet items and the views' edge sets as the blocks receive them,
 // and damaged streams.
 #include <climits>
+#include <cmath>
+#include <iterator>
 #include <optional>
 
 #include "drawing_writer.h"
@@ -110,6 +112,52 @@ TEST_F(Drawings, OneSheetIsLoadedAndOldFilesNumberTheirSheets) {
   ASSERT_EQ(GetNode(Variant(), true), S_OK);
   EXPECT_EQ(Indexes("Sheet 2"), (std::vector<LONG>{1}));
   EXPECT_EQ(Indexes("Sheet 3"), (std::vector<LONG>{2}));
+}
+
+// Each sheet's node has the sheet's paper as its page, from the origin: an upright A4 sheet (stored
+// 0.297, 0.21) is 21000 units wide and 29700 high, a landscape A2 59400 by 42000, whatever the sheet
+// draws. A size that cannot be paper, or a file too old to store one, leaves the page to the drawing.
+TEST_F(Drawings, SheetsHaveTheirPaperAsTheirPage) {
+  struct Case {
+    const char* what;
+    double height, width;
+    std::optional<std::pair<double, double>> page;  // MediaMaxX, MediaMaxY
+  };
+  const Case cases[] = {{"upright A4", 0.297, 0.21, std::pair{21000.0, 29700.0}},
+                        {"landscape A2", 0.42, 0.594, std::pair{59400.0, 42000.0}},
+                        {"none stored", 0, 0, std::nullopt},
+                        {"negative", -0.297, 0.21, std::nullopt},
+                        {"not a number", NAN, 0.21, std::nullopt},
+                        {"a kilometre", 1000, 0.21, std::nullopt}};
+  DrawingFixture d;
+  for (const Case& c : cases) {
+    SheetFixture& sheet = d.sheets.emplace_back();
+    sheet.name = c.what;
+    sheet.height = c.height, sheet.width = c.width;
+    sheet.items.Add(4, LineItem({0.01, 0.02}, {0.05, 0.04}));
+  }
+  ASSERT_EQ(OpenDrawing(d), S_OK);
+  ASSERT_EQ(GetNode(Variant(), true), S_OK);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const ComPtr<IDispatch> node = Node(i == 0 ? "Default" : c.what);
+    ASSERT_TRUE(node) << c.what;
+    if (!c.page) {
+      EXPECT_EQ(Attribute(node.get(), kv::kMediaMaxX).vt, VT_EMPTY) << c.what;
+      continue;
+    }
+    EXPECT_EQ(Attribute(node.get(), kv::kMediaMinX), Variant(0.0)) << c.what;
+    EXPECT_EQ(Attribute(node.get(), kv::kMediaMinY), Variant(0.0)) << c.what;
+    EXPECT_EQ(Attribute(node.get(), kv::kMediaMaxX), Variant(c.page->first)) << c.what;
+    EXPECT_EQ(Attribute(node.get(), kv::kMediaMaxY), Variant(c.page->second)) << c.what;
+  }
+
+  DrawingFixture old;
+  old.version = 766;
+  old.sheets.emplace_back().height = 0.297;
+  ASSERT_EQ(OpenDrawing(old, "old.slddrw"), S_OK);
+  ASSERT_EQ(GetNode(Variant(), true), S_OK);
+  EXPECT_EQ(Attribute(Node("Default").get(), kv::kMediaMaxX).vt, VT_EMPTY);
 }
 
 TEST_F(Drawings, SheetItemsBecomeLinesArcsPolylinesAndPens) {

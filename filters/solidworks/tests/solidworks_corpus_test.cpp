@@ -138,6 +138,41 @@ print(' '.join('%.17g' % v for v in box[6:9] + box[3:6]))
   }
 }
 
+// kvdump's triangle count of each part and assembly against a python reader of the faces' strips in
+// the inflated display lists: each face record's strip count, then its strip lengths (a dynamic array
+// of int32) and its vertices (one of 12-byte points), n vertices a strip making n - 2 triangles. The
+// part holds 54 strips of 400 vertices: 292 triangles.
+TEST_F(SolidWorksCorpus, KvdumpCountsTheTrianglesOfTheStripsTheFileStores) {
+  const std::string oracle = std::string(kInflatedStream) + R"(
+out = inflated('Contents/DisplayLists__ZLB')
+triangles = 0
+for p in range(len(out) - 40):
+  n, size, grow, kind, count = struct.unpack_from('<5i', out, p)
+  if not (0 < n <= 100000 and size == 4 and kind in (1, 2) and count == n) or p + 36 + 4 * n > len(out): continue
+  lengths = struct.unpack_from('<%di' % n, out, p + 20)
+  vertex_size, vertex_grow, vertex_kind, vertices = struct.unpack_from('<4i', out, p + 20 + 4 * n)
+  if min(lengths) >= 3 and vertex_size == 12 and vertices == sum(lengths):
+    triangles += sum(k - 2 for k in lengths)
+print(triangles)
+)";
+  for (const std::string& path : files_) {
+    if (path.find(".SLDDRW") != std::string::npos) continue;
+    const std::string stored = Python(oracle, {path});
+    if (path.find(".SLDPRT") != std::string::npos) {
+      EXPECT_EQ(stored, "292\n") << path;
+    }
+    const auto dump = RunCommand({LUMEN_KVDUMP_PATH, path});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    EXPECT_NE(dump.out.find("summary: triangles=" + stored.substr(0, stored.size() - 1) + " "), std::string::npos)
+        << path << "\n" << dump.out.substr(dump.out.find("summary: "));
+    std::istringstream lines(dump.out);
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("primitives=") != std::string::npos) {
+        EXPECT_NE(line.find(" other=0 "), std::string::npos) << path << ": strips are triangles: " << line;
+      }
+  }
+}
+
 // The sheet of each drawing: loaded, with the dimension texts of its "PreviewPNG" as text boxes, their
 // glyphs as the oracle works them out for the face that stands for Tahoma (3.5 mm, placed as notes
 // are: 0.15 of the height above the anchor).
@@ -170,6 +205,52 @@ TEST_F(SolidWorksCorpus, DrawingsShowTheirDimensionTextsAsTheFontsOutlines) {
     const double h = 350, x = 0.0886532 * 100000.0, y = 0.0228607 * 100000.0 + 0.15 * h;
     Polygons ours = FilledOf(c, from);
     ExpectSamePolygons(ours, GlyphOracle("Liberation Sans", h, x, y, e.texts.back()), path);
+  }
+}
+
+// python: the paper of the drawing's active sheet as the file's "ISolidWorksInformation" property set
+// gives it, by the names its dictionary lists: width and height in metres.
+constexpr char kSheetPaperOracle[] = R"(
+import olefile, struct, sys
+data = olefile.OleFileIO(sys.argv[1]).openstream('ISolidWorksInformation').read()
+section, = struct.unpack_from('<I', data, 44)
+count, = struct.unpack_from('<I', data, section + 4)
+offsets = dict(struct.unpack_from('<II', data, section + 8 + 8 * i) for i in range(count))
+names, pos = {}, section + offsets[0]
+for _ in range(struct.unpack_from('<I', data, pos)[0]):
+  pid, length = struct.unpack_from('<II', data, pos + 4)
+  names[data[pos + 12:pos + 12 + length - 1].decode('cp1252')] = pid
+  pos += 8 + length
+def real(name):
+  kind, value = struct.unpack_from('<Id', data, section + offsets[names[name]])
+  assert kind == 5, kind
+  return value
+print('%.17g %.17g' % (real('Active sheet paper width'), real('Active sheet Height')))
+)";
+
+// Each drawing's page is its sheet's paper (an upright A4 in both), and what the sheet and its view
+// draw lies inside it, clear of its edges.
+TEST_F(SolidWorksCorpus, DrawingPagesAreTheSheetsPaper) {
+  for (const std::string& path : files_) {
+    if (path.find(".SLDDRW") == std::string::npos) continue;
+    std::istringstream paper(Python(kSheetPaperOracle, {path}));
+    double width = 0, height = 0;
+    paper >> width >> height;
+    ASSERT_GT(height, width) << path << ": upright";
+    ASSERT_EQ(Open(path), S_OK) << path;
+    ComPtr<IDispatch> node;
+    ASSERT_EQ(GetNode(Variant(), true, &node), S_OK) << path;
+    EXPECT_EQ(Attribute(node.get(), kv::kMediaMinX), Variant(0.0)) << path;
+    EXPECT_EQ(Attribute(node.get(), kv::kMediaMinY), Variant(0.0)) << path;
+    EXPECT_EQ(Attribute(node.get(), kv::kMediaMaxX), Variant(std::trunc(width * 100000.0))) << path;
+    EXPECT_EQ(Attribute(node.get(), kv::kMediaMaxY), Variant(std::trunc(height * 100000.0))) << path;
+    for (const kv::Content2D* c : SheetBlocksOf(node.get())) {
+      ASSERT_TRUE(c->hasBounds) << path;
+      EXPECT_GT(c->minimum[0], 0) << path;
+      EXPECT_GT(c->minimum[1], 0) << path;
+      EXPECT_LT(c->maximum[0], width * 100000.0) << path;
+      EXPECT_LT(c->maximum[1], height * 100000.0) << path;
+    }
   }
 }
 
