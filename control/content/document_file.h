@@ -110,6 +110,9 @@ class CDocumentFile {
   static void DestroyDocument(CDocumentFile* document);
   // Creates documents for the control state's slots and deletes them through DestroyDocument.
   static void InstallDocumentFactory();
+  // The background its format settings give the document: the models' for a 3D model, else the
+  // page colour; white without format settings.
+  COLORREF FormatBackColor() const;
 
   // --- Members, in the order every part of the control knows them ---
   CStreamSource ByteStream;

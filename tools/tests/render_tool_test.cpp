@@ -159,14 +159,15 @@ TEST_F(RenderTool, ALocalModelIsDrawnByTheEngine) {
   const std::string png = out_ + "/assimp_Spider_binary-1.png";
   const CommandResult check = RunCommand({"pngcheck", png});
   EXPECT_EQ(check.status, 0) << check.out << check.err;
-  // Reddish pixels (red well above green and blue) of the model, white at the corners.
+  // Reddish pixels (red well above green and blue) of the model, the models' slate blue background at
+  // the corners.
   const std::string counted = lumen::control::test::Pillow(
       "im = Image.open(sys.argv[1]).convert('RGB')\n"
       "w, h = im.size\n"
       "red = sum(1 for (r, g, b) in im.getdata() if r > 100 and g < r / 2 and b < r / 2)\n"
       "print(im.getpixel((0, 0)), im.getpixel((w - 1, h - 1)), red * 100 // (w * h) >= 5)\n",
       {png});
-  EXPECT_EQ(counted, "(255, 255, 255) (255, 255, 255) True\n");
+  EXPECT_EQ(counted, "(40, 56, 80) (40, 56, 80) True\n");
 
   // The engine pictures a model at its own size: a size asked for is refused, and nothing is written.
   std::filesystem::remove(png);

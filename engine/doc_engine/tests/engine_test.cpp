@@ -524,14 +524,15 @@ TEST_F(EngineTest, PageSavesArePngAndBmpFilesOtherToolsRead) {
   EXPECT_THAT(png_kind.out, ::testing::HasSubstr("PNG image data, 1600 x 1200, 8-bit/color RGB"));
   EXPECT_THAT(bmp_kind.out, ::testing::HasSubstr("PC bitmap"));
   EXPECT_THAT(bmp_kind.out, ::testing::HasSubstr("1600 x 1200 x 24"));
-  // Pillow decodes both to the same picture: white at the corner, many pixels of the red model.
+  // Pillow decodes both to the same picture: the models' slate blue at the corner, many pixels of
+  // the red model.
   auto pixels = lumen::testing::RunCommand(
       {"/usr/bin/python3", "-c",
        "import sys\nfrom PIL import Image\nfor p in sys.argv[1:]:\n i = Image.open(p).convert('RGB')\n"
        " red = sum(1 for r, g, b in i.getdata() if r >= 30 and 2 * g < r and 2 * b < r)\n"
        " print(i.getpixel((0, 0)), red > 20000)",
        png, bmp});
-  EXPECT_EQ(pixels.out, "(255, 255, 255) True\n(255, 255, 255) True\n") << pixels.err;
+  EXPECT_EQ(pixels.out, "(40, 56, 80) True\n(40, 56, 80) True\n") << pixels.err;
 }
 
 TEST_F(EngineTest, TheFilterSetupDialogShowsAndWritesBackTheFiltersSettings) {
