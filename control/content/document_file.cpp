@@ -184,6 +184,10 @@ bool CDocumentFile::TakeFormatSettings() {
   return true;
 }
 
+COLORREF CDocumentFile::FormatBackColor() const {
+  return FormatSettings ? FormatSettings->BackColorFor(Is3DModel != 0) : RGB(255, 255, 255);
+}
+
 void CDocumentFile::OpenMarkupDocument(const std::string& key) {
   if (!Owner->Facade) return;
   DocumentKey = key;

@@ -110,6 +110,9 @@ class CDocumentFile {
   static void DestroyDocument(CDocumentFile* document);
   // Creates documents for the control state's slots and deletes them through DestroyDocument.
   static void InstallDocumentFactory();
+  // The background its format settings give the document: the models' for a 3D model, else the
+  // page colour; white without format settings.
+  COLORREF FormatBackColor() const;
 
   // --- Members, in the order every part of the control knows them ---
   CStreamSource ByteStream;
@@ -213,8 +216,10 @@ class CDocumentFile {
   int ContinueLoading();
   int ReadPageRecords(int layout, int page);
   void LoadPageMarkups();
-  // Turns the 3D view matrix by angles in degrees about x, y and z (from the identity when asked).
-  void SetViewRotation(double ax, double ay, double az, int from_identity);
+  // Turns the 3D view matrix by angles in degrees about the window's x, y and z; when asked, from the
+  // model standing upright on its format's up axis (z up, seen from above), which the standard views
+  // and the reset turn from.
+  void SetViewRotation(double ax, double ay, double az, int from_standing);
 
   // Page names and layers of the current page (layer indexes count the page's layer records).
   void GetPageName(int page, std::string* name);

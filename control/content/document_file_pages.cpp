@@ -11,6 +11,7 @@
 #include "control/content/document_file.h"
 #include "control/content/grid_block.h"
 #include "control/content/metafile_block.h"
+#include "control/content/model_up_axis.h"
 #include "control/content/raster_block.h"
 #include "control/content/text_block.h"
 #include "control/content/triangle_block.h"
@@ -194,7 +195,7 @@ int ReadRasterRecord(CStreamSource& stream, CContentPage& page, HRESULT* result)
   return kContinue;
 }
 
-// The standard views of a 3D model: rotations about x, y and z from the identity.
+// The standard views of a 3D model: rotations about x, y and z from the model standing upright.
 constexpr double kStandardViews[9][3] = {{305, 335, 340}, {0, 0, 0},   {0, 180, 0},  {270, 0, 0},   {90, 0, 180},
                                          {0, 270, 270},   {0, 90, 90}, {-45, 45, 30}, {315, 330, 330}};
 
@@ -313,8 +314,8 @@ int CDocumentFile::IsPageLoaded(int page) {
   return object->IsFailed() ? -1 : 0;
 }
 
-void CDocumentFile::SetViewRotation(double ax, double ay, double az, int from_identity) {
-  if (from_identity) ViewMatrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+void CDocumentFile::SetViewRotation(double ax, double ay, double az, int from_standing) {
+  if (from_standing) ViewMatrix = lumen::control::StandingViewMatrix(lumen::control::UpAxisOfFormat(FilterName));
   const double angles[3] = {ax, ay, az};
   for (int axis = 0; axis < 3; ++axis) {
     if (angles[axis] == 0.0) continue;

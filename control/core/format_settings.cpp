@@ -38,6 +38,7 @@ void CFormatSettings::Exchange(bool save) {
   Owner->ExchangeProfileInt(save, section, "LoadPenTable", &LoadPenTable);
   Owner->ExchangeProfileString(save, section, "PenTableFile", &PenTableFile);
   Owner->ExchangeProfileInt(save, section, "MonoDrawing", &MonoDrawing);
+  Owner->ExchangeProfileInt(save, section, "ModelBackColor", &ModelBackColor);
 }
 
 }  // namespace lumen::control

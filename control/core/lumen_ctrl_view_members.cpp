@@ -220,14 +220,15 @@ void CLumenCtrl::SetFlipY(int32_t) {
 
 uint32_t CLumenCtrl::GetBackgroundColor() {
   CDocumentFile* document = ActiveDocument();
-  return document && document->FormatSettings ? document->FormatSettings->BackColor : 0;
+  return document && document->FormatSettings ? document->FormatBackColor() : 0;
 }
 
 void CLumenCtrl::SetBackgroundColor(uint32_t color) {
   const COLORREF rgb = TranslateHostColor(color);
   CDocumentFile* document = ActiveDocument();
   if (document && document->FormatSettings) {
-    document->FormatSettings->BackColor = rgb;
+    document->FormatSettings->BackColorFor(document->Is3DModel != 0) = rgb;
+    if (CPanorelView* view = ActiveView()) view->BackgroundColor = rgb;
     RedrawActiveView();
   }
   SetModifiedFlag();

@@ -20,7 +20,7 @@ constexpr int kMinimumZoomDrag = 2;
 }  // namespace
 
 COLORREF FormatBackground(const CDocumentFile* document) {
-  return document && document->FormatSettings ? document->FormatSettings->BackColor : RGB(255, 255, 255);
+  return document ? document->FormatBackColor() : RGB(255, 255, 255);
 }
 
 CBirdseye::CBirdseye() = default;

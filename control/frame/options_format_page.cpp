@@ -97,7 +97,7 @@ BOOL COptionsFormat::OnInitDialog() {
     m_nUnit = Settings->MeasureType;
     m_nRotation = Settings->InitialRotation;
     m_bUseUPI = Settings->UseUPI;
-    m_clrBack = Settings->BackColor;
+    m_clrBack = Settings->BackColorFor(Model);
     m_dUnitsPerMM = Settings->UnitsPerMM;
     m_dMMPerCustomUnit = Settings->MMPerCustomUnit;
     m_strCustomUnit = Settings->CustomUnitName;
@@ -175,7 +175,7 @@ void COptionsFormat::OnSettings() {
 BOOL COptionsFormat::OnApply() {
   if (!UpdateData(TRUE)) return FALSE;
   if (Settings) {
-    Settings->BackColor = m_clrBack;
+    Settings->BackColorFor(Model) = m_clrBack;
     if (m_nRotation >= 0) Settings->InitialRotation = m_nRotation;
     Settings->UseUPI = m_bUseUPI;
     Settings->MonoDrawing = m_bMono;

@@ -41,6 +41,7 @@ class COptionsFormat : public CPropertyPage {
   int m_bKeepColors = 0, m_nPrecision = 4, m_nRotation = -1, m_nUnit = -1, m_bMono = 0;
   CControlState* State = nullptr;
   CFormatSettings* Settings = nullptr;
+  bool Model = false;  // the page edits the background of the format's 3D models
   CColourPicker m_ctrlBackColor;
   COLORREF m_clrBack = 0xFFFFFF;
   double m_dUnitsPerMM = 1.0;

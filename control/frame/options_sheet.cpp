@@ -28,6 +28,7 @@ void CMainFrame::OnOptions() {
   if (document && document->FormatSettings) {
     format.State = State;
     format.Settings = document->FormatSettings;
+    format.Model = document->Is3DModel != 0;
     format.m_psp.dwFlags |= PSP_USETITLE;
     format.m_psp.pszTitle = document->FormatName.c_str();
     sheet.AddPage(&format);

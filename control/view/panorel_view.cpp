@@ -56,7 +56,7 @@ void CPanorelView::SetDocument(CDocumentFile* document) {
   } else {
     Document->Rotation = format ? RotationFromSetting(format->InitialRotation) : 0;
   }
-  BackgroundColor = format ? format->BackColor : RGB(255, 255, 255);
+  BackgroundColor = Document->FormatBackColor();
   BackgroundMode = 0;
   UpdateExtent();
 
@@ -344,7 +344,7 @@ void CPanorelView::SyncScrollBars() {
 
 void CPanorelView::ApplyOptions() {
   BackgroundMode = 0;
-  if (Document && Document->FormatSettings) BackgroundColor = Document->FormatSettings->BackColor;
+  if (Document && Document->FormatSettings) BackgroundColor = Document->FormatBackColor();
   RedrawAll();
 }
 

@@ -261,7 +261,7 @@ void CPanorelView::RenderRegion(CDC* dc, const CRect& rect) {
   const double zoom = Document->Zoom > 0 ? Document->Zoom : ZoomFactor;
   const double scroll_x = Document->OffsetX, scroll_y = Document->OffsetY;
   Document->SaveViewState();
-  const COLORREF back = Document->FormatSettings ? Document->FormatSettings->BackColor : BackgroundColor;
+  const COLORREF back = Document->FormatSettings ? Document->FormatBackColor() : BackgroundColor;
   CControlState::FillSolidRect(dc->m_hDC, back, 0, 0, width, height);
   const double x = TruncToInt(rect.left / zoom + scroll_x);
   const double y = TruncToInt(rect.top / zoom + scroll_y);

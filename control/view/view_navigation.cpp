@@ -65,7 +65,7 @@ bool CPanorelView::CanRotate() const {
 }
 
 void CPanorelView::UpdateBackgroundColor() {
-  const COLORREF b = Document && Document->FormatSettings ? Document->FormatSettings->BackColor : kWhite;
+  const COLORREF b = Document ? Document->FormatBackColor() : kWhite;
   const COLORREF c = State ? State->CustomBackColor : kWhite;
   if (b == kBlack || b == kWhite || b == kSilver) {
     switch (BackgroundMode) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "control/core/format_settings.h"
 #include "engine_content.h"
 #include "oleauto/safearray.h"
 #include "oleauto/variant.h"
@@ -47,7 +48,7 @@ HRESULT RenderPageImage(IKvEngineDocument* document, const PageDrawOptions& opti
   HRESULT hr = S_OK;
   if (doc.Is3DModel) {
     ModelDrawOptions model;
-    model.backColor = RGB(255, 255, 255);
+    model.backColor = lumen::control::kModelBackColor;
     SAFEARRAY* array = SafeArrayCreateVector(VT_R8, 0, 16);
     Variant matrix;
     double* data = nullptr;

@@ -117,8 +117,10 @@ HRESULT DrawModelAxes(HDC dc, const VARIANT& matrix, LONG x, LONG y, double scal
   if (!std::isfinite(scale) || scale <= 0) scale = 1.0;
   const COLORREF colours[3] = {RGB(255, 0, 0), RGB(0, 160, 0), RGB(0, 0, 255)};
   for (int axis = 0; axis < 3; ++axis) {
-    // The row of the matrix turns the axis; y runs down the window.
-    const double dx = m[axis * 4 + 0], dy = -m[axis * 4 + 1];
+    // As the model is drawn: its y turned to run down the window, then the matrix applied to it, so
+    // that the axis lies along the matrix's column (negated for y), in window pixels.
+    const double sign = axis == 1 ? -1.0 : 1.0;
+    const double dx = sign * m[0 * 4 + axis], dy = sign * m[1 * 4 + axis];
     HPEN pen = CreatePen(PS_SOLID, 2, colours[axis]);
     HGDIOBJ old = SelectObject(dc, pen);
     MoveToEx(dc, x, y, nullptr);

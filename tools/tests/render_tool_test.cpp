@@ -159,14 +159,15 @@ TEST_F(RenderTool, ALocalModelIsDrawnByTheEngine) {
   const std::string png = out_ + "/assimp_Spider_binary-1.png";
   const CommandResult check = RunCommand({"pngcheck", png});
   EXPECT_EQ(check.status, 0) << check.out << check.err;
-  // Reddish pixels (red well above green and blue) of the model, white at the corners.
+  // Reddish pixels (red well above green and blue) of the model, the models' slate blue background at
+  // the corners.
   const std::string counted = lumen::control::test::Pillow(
       "im = Image.open(sys.argv[1]).convert('RGB')\n"
       "w, h = im.size\n"
       "red = sum(1 for (r, g, b) in im.getdata() if r > 100 and g < r / 2 and b < r / 2)\n"
       "print(im.getpixel((0, 0)), im.getpixel((w - 1, h - 1)), red * 100 // (w * h) >= 5)\n",
       {png});
-  EXPECT_EQ(counted, "(255, 255, 255) (255, 255, 255) True\n");
+  EXPECT_EQ(counted, "(40, 56, 80) (40, 56, 80) True\n");
 
   // The engine pictures a model at its own size: a size asked for is refused, and nothing is written.
   std::filesystem::remove(png);
@@ -174,6 +175,102 @@ TEST_F(RenderTool, ALocalModelIsDrawnByTheEngine) {
   EXPECT_EQ(sized.status, 1) << sized.out << sized.err;
   EXPECT_NE(sized.err.find("--size does not apply to " + spider), std::string::npos) << sized.err;
   EXPECT_FALSE(std::filesystem::exists(png));
+}
+
+// How alike two pictures' silhouettes are: each picture's ink (pixels away from its corner's colour)
+// in its own box, laid on a 48 x 48 grid; prints the two boxes' width-to-height ratios and the share
+// of the grid cells inked in either that both ink.
+constexpr char kSilhouettes[] = R"(
+def ink(path):
+    im = Image.open(path).convert('RGB')
+    w, h = im.size
+    px = im.load()
+    bg = px[0, 0]
+    pts = [(x, y) for y in range(h) for x in range(w) if sum(abs(a - b) for a, b in zip(px[x, y], bg)) > 60]
+    x0, x1 = min(p[0] for p in pts), max(p[0] for p in pts)
+    y0, y1 = min(p[1] for p in pts), max(p[1] for p in pts)
+    cells = {((y - y0) * 48 // (y1 - y0 + 1), (x - x0) * 48 // (x1 - x0 + 1)) for x, y in pts}
+    return (x1 - x0 + 1) / (y1 - y0 + 1), cells
+(ra, a), (rb, b) = ink(sys.argv[1]), ink(sys.argv[2])
+print('%.3f %.3f %.3f' % (ra, rb, len(a & b) / len(a | b)))
+)";
+
+struct Silhouettes {
+  double ratio = 0, peer_ratio = 0, overlap = 0;
+};
+
+Silhouettes CompareSilhouettes(const std::string& ours, const std::string& peer) {
+  Silhouettes s;
+  const std::string out = lumen::control::test::Pillow(kSilhouettes, {ours, peer});
+  EXPECT_EQ(std::sscanf(out.c_str(), "%lf %lf %lf", &s.ratio, &s.peer_ratio, &s.overlap), 3) << out;
+  return s;
+}
+
+// A model's first view stands it on its format's up axis, seen from the front, above and to the right.
+// The corpus teapot (VRML, y up by its standard) is pictured by view3dscene from that side, through a
+// viewpoint of a file that inlines it; lumenrender's picture has the same silhouette, where the view
+// that took z for up showed its bottom. A SolidWorks part (y up, its top plane x-z) stands on its base
+// as the preview in the file shows it, though SolidWorks' isometric looks from a little further round.
+TEST_F(RenderTool, AModelsFirstViewStandsItOnItsFormatsUpAxis) {
+  const std::string teapot = lumen::testing::CorpusDir() + "/vrml97/ce_teapot_blender245.wrl";
+  const std::string part = lumen::testing::CorpusDir() + "/solidworks/tika_testsolidworksPart2013SP2.SLDPRT";
+  if (!std::filesystem::exists(teapot) || !std::filesystem::exists(part)) GTEST_SKIP() << "no corpus";
+  if (!lumen::control::test::HavePillow() || RunCommand({"/usr/bin/python3", "-c", "import olefile"}).status != 0 ||
+      RunCommand({"sh", "-c", "command -v view3dscene && command -v xvfb-run"}).status != 0)
+    GTEST_SKIP() << "needs python3-pil, python3-olefile, view3dscene and xvfb";
+  ASSERT_NO_FATAL_FAILURE(RegisterEngine());
+  for (const std::string& file : {teapot, part}) {
+    const CommandResult run = Render({"--out", out_, file});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+  }
+  const std::string folder = lumen::testing::PictureFolder("render_tool");
+
+  // The camera of the first view: the default view's turns (305 degrees about the window's x, 335
+  // about its y, 340 about its z) after the quarter turn about x that stands a y-up model on z. The
+  // viewer looks along the turned z (the third row) with the second row up; from 600 units out a field
+  // of 0.015 radians holds the teapot, which lies within a few units of the origin.
+  const std::string viewpoint = lumen::control::test::Pillow(R"(
+import math
+def turn(axis, degrees):
+    c, s = math.cos(math.radians(degrees)), math.sin(math.radians(degrees))
+    i, j = [(1, 2), (2, 0), (0, 1)][axis]
+    m = [[float(r == k) for k in range(3)] for r in range(3)]
+    m[i][i], m[i][j], m[j][i], m[j][j] = c, -s, s, c
+    return m
+def mul(a, b):
+    return [[sum(a[r][k] * b[k][c] for k in range(3)) for c in range(3)] for r in range(3)]
+e = turn(0, 90)
+for axis, degrees in ((0, 305), (1, 335), (2, 340)):
+    e = mul(turn(axis, degrees), e)
+right, up, back = e
+r = [[right[k], up[k], back[k]] for k in range(3)]
+angle = math.acos((r[0][0] + r[1][1] + r[2][2] - 1) / 2)
+axis = [r[2][1] - r[1][2], r[0][2] - r[2][0], r[1][0] - r[0][1]]
+n = math.sqrt(sum(a * a for a in axis))
+print('position %f %f %f orientation %f %f %f %f' % (*[600 * b for b in back], *[a / n for a in axis], angle))
+)", {});
+  ASSERT_EQ(viewpoint.rfind("position ", 0), 0u) << viewpoint;
+  const std::string scene = dir_ / "teapot-seen.wrl", peer = folder + "/teapot-view3dscene.png";
+  lumen::testing::WriteText(scene, "#VRML V2.0 utf8\nViewpoint { fieldOfView 0.015 " + viewpoint +
+                                       "}\nInline { url \"file://" + teapot + "\" }\n");
+  const CommandResult shot = RunCommand({"xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "view3dscene", scene,
+                                         "--geometry", "800x600", "--screenshot", "0", peer});
+  ASSERT_EQ(shot.status, 0) << shot.out << shot.err;
+  const Silhouettes pot = CompareSilhouettes(out_ + "/ce_teapot_blender245-1.png", peer);
+  EXPECT_NEAR(pot.ratio, pot.peer_ratio, 0.08 * pot.peer_ratio);
+  EXPECT_GT(pot.overlap, 0.9);  // 0.94; its bottom seen from below gives 0.82
+
+  const std::string preview = folder + "/part-own-preview.png";
+  const std::string extracted = lumen::control::test::Pillow(
+      "import olefile\nopen(sys.argv[2], 'wb').write(olefile.OleFileIO(sys.argv[1]).openstream('PreviewPNG').read())\n",
+      {part, preview});
+  ASSERT_EQ(extracted, "");
+  const Silhouettes tray = CompareSilhouettes(out_ + "/tika_testsolidworksPart2013SP2-1.png", preview);
+  EXPECT_GT(tray.overlap, 0.76);  // 0.80; lying on its side 0.72
+  std::filesystem::copy_file(out_ + "/ce_teapot_blender245-1.png", folder + "/teapot.png",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(out_ + "/tika_testsolidworksPart2013SP2-1.png", folder + "/part.png",
+                             std::filesystem::copy_options::overwrite_existing);
 }
 
 // The HTML filter recognises a web page but gives it no page to draw, and the engine has no browser to

@@ -52,6 +52,7 @@ TEST(Script3DTools, AModelIsTurnedCutAlongASectionLineFlippedAndShowsItsCutFace)
   const std::string script =
       kBareView + "LocalSource = \"" + spider + "\"\n" +
       "wait LoadComplete 60\n"
+      "BackgroundColor = 0xFFFFFF\n"  // white over the models' slate: the face below is found by its grays
       "command 32926\n"  // the default view
       "snapshot \"" + picture("reset") + "\"\n" +
       // Turned with the rotate tool: the statements after the press run inside its drag.

@@ -459,6 +459,17 @@ class Content3DDrawingTest : public ::testing::Test {
     return canvas_->At(static_cast<int>(x), kHeight - 1 - static_cast<int>(y));
   }
   static bool Reddish(const Rgb& c) { return c[0] > 80 && c[1] < 40 && c[2] < 40; }
+  // Where a unit model vector from the box's centre goes in the window, by the transform the drawing
+  // stored (zoom 1): x to the right, y down, z toward the viewer (the projection puts the larger
+  // depths in front).
+  std::array<double, 3> WindowDirection(const std::array<double, 3>& v) {
+    constexpr double kLength = 50;
+    std::array<double, 3> from = {100, 50, 50}, to = from;
+    for (int i = 0; i < 3; ++i) to[i] += kLength * v[i];
+    model_.doc.WorldToScreenExact(&from[0], &from[1], &from[2]);
+    model_.doc.WorldToScreenExact(&to[0], &to[1], &to[2]);
+    return {(to[0] - from[0]) / kLength, (to[1] - from[1]) / kLength, (to[2] - from[2]) / kLength};
+  }
 
   std::unique_ptr<GLTestCanvas> canvas_;
   OnePageDocument model_{true};
@@ -508,6 +519,45 @@ TEST_F(Content3DDrawingTest, DrawsTheModelAtItsCornerAndAClipPlaneCutsIt) {
   empty.doc.DrawContent3D(kBackground, 20, 20, kWidth, kHeight, 0, 0, 1.0, 0);
   canvas_->Finish();
   EXPECT_EQ(canvas_->At(kWidth / 2, kHeight / 2), (Rgb{0, 0, 255}));
+}
+
+// The first view of a model (its first page) and the reset stand it on its format's up axis and show
+// it from the front, above and to the right, as CAD viewers open a model: VRML (y up by its standard)
+// and SolidWorks (whose top plane is x-z) stand on y, DGN, STL and Solid Edge on z.
+TEST_F(Content3DDrawingTest, TheFirstViewStandsTheModelOnItsFormatsUpAxis) {
+  using Vector = std::array<double, 3>;
+  const struct {
+    const char* filter;
+    Vector up, front;
+  } formats[] = {
+      {"KvFilterVRML", {0, 1, 0}, {0, 0, 1}},           {"KvFilterSolidWorks", {0, 1, 0}, {0, 0, 1}},
+      {"KvFilterSTL", {0, 0, 1}, {0, -1, 0}},           {"KvFilterMicrostationV8", {0, 0, 1}, {0, -1, 0}},
+      {"KvFilterRuvirUdar", {0, 0, 1}, {0, -1, 0}},
+  };
+  for (const auto& format : formats) {
+    for (const bool reset : {false, true}) {
+      SCOPED_TRACE(std::string(format.filter) + (reset ? ", reset" : ", first view"));
+      model_.doc.FilterName = format.filter;
+      if (reset) {
+        model_.doc.SetViewRotation(10, 20, 30, 0);
+        model_.doc.Reset3DView();
+      } else {
+        ASSERT_EQ(model_.doc.LoadPage(0), 1);
+      }
+      Draw();
+      const Vector up = WindowDirection(format.up), front = WindowDirection(format.front);
+      const Vector right = WindowDirection({1, 0, 0});
+      // Upright: up the window (its y runs down) within 10 degrees.
+      EXPECT_LT(up[1], -0.5);
+      EXPECT_LT(std::fabs(up[0]), std::tan(10 * 0.017453292519943295) * -up[1]) << up[0] << " " << up[1];
+      // Seen from above, the front and the right: those directions come toward the viewer, and the
+      // right lies to the right.
+      EXPECT_GT(up[2], 0.2);
+      EXPECT_GT(front[2], 0.2);
+      EXPECT_GT(right[2], 0.2);
+      EXPECT_GT(right[0], 0.5);
+    }
+  }
 }
 
 TEST_F(Content3DDrawingTest, SectionFaceShowsOverTheInsideOfAClosedModel) {

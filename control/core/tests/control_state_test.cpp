@@ -330,7 +330,9 @@ TEST(FormatSettings, OneObjectPerNameAndOneSectionPerFormat) {
     EXPECT_EQ(first->DocType, 1);
     EXPECT_EQ(first->KeepDrawingColors, 0);
     EXPECT_EQ(first->CustomUnitName, "mm");
+    EXPECT_EQ(first->ModelBackColor, lumen::control::kModelBackColor);
     first->BackColor = 0x102030;
+    first->ModelBackColor = 0x405060;
     first->UnitsPerMM = 2.5;
 
     CFormatSettings* text = state.GetFormatSettings("Text Document", 0);
@@ -342,6 +344,7 @@ TEST(FormatSettings, OneObjectPerNameAndOneSectionPerFormat) {
   }
   lumen::AppProfile profile = Profile();
   EXPECT_EQ(profile.GetProfileInt("ABC Drawing", "BackColor", 0), 0x102030u);
+  EXPECT_EQ(profile.GetProfileInt("ABC Drawing", "ModelBackColor", 0), 0x405060u);
   EXPECT_EQ(profile.GetProfileString("ABC Drawing", "UnitsPerMM"), "2.50000000");
   EXPECT_EQ(profile.GetProfileInt("Text Document", "KeepDrawingColors", 9), 1u);
   EXPECT_EQ(profile.GetProfileInt("Preferences\\..\\Evil", "BackColor", 0), 7u);
@@ -351,6 +354,7 @@ TEST(FormatSettings, OneObjectPerNameAndOneSectionPerFormat) {
   CControlState next;
   CFormatSettings* again = next.GetFormatSettings("abc DRAWING", 1);
   EXPECT_EQ(again->BackColor, 0x102030u);
+  EXPECT_EQ(again->BackColorFor(true), 0x405060u);
   EXPECT_EQ(again->UnitsPerMM, 2.5);
 }
 

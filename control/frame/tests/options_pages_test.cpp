@@ -276,6 +276,25 @@ TEST_F(FormatPageTest, PixelsDisableTheScaleAndCustomUnitsNameTheLabel) {
   EXPECT_EQ(settings_.BackColor, RGB(255, 0, 0));
 }
 
+// Opened over a model, the page's colour button sets the background of the format's models and leaves
+// the page colour of its drawings.
+TEST_F(FormatPageTest, OverAModelTheColourIsTheModelsBackground) {
+  COptionsFormat page;
+  page.State = &state_;
+  page.Settings = &settings_;
+  page.Model = true;
+  RunSheet(driver_, {&page}, [&](HWND) {
+    driver_.Expect(ModalKind::kColor, [](const ModalRequest&) {
+      ModalAnswer answer{true, 1};
+      answer.color = RGB(0, 0, 255);
+      return answer;
+    });
+    ASSERT_TRUE(driver_.ClickButton(page.m_hWnd, COptionsFormat::IDC_BACK_COLOR));
+  });
+  EXPECT_EQ(settings_.ModelBackColor, RGB(0, 0, 255));
+  EXPECT_EQ(settings_.BackColor, RGB(255, 255, 255));
+}
+
 TEST_F(FormatPageTest, AZeroCustomUnitKeepsTheScaleAndABadValueChangesNothing) {
   settings_.MeasureType = 3;
   settings_.UnitsPerMM = 3.0;

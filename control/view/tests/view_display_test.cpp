@@ -11,6 +11,7 @@
 #include "control/view/tests/view_fixture.h"
 #include "control/content/gl_context.h"
 #include "control/content/tests/triangle_records.h"
+#include "control/core/format_settings.h"
 #include "gdi/metafile.h"
 
 namespace view_test {
@@ -285,7 +286,7 @@ TEST_F(ViewTest, AContentModelIsDrawnAtTheViewsZoom) {
   for (int ticks = 0; ticks < 10 && view_->PageLoadTimerId; ++ticks) Tick();
   ASSERT_EQ(document->IsPageLoaded(0), 1);
   document->SetViewRotation(0, 0, 0, 1);  // the front view
-  document->FormatSettings->BackColor = RGB(0, 0, 255);
+  document->FormatSettings->ModelBackColor = RGB(0, 0, 255);
   view_->ApplyOptions();
   view_->SetZoom(1.0);
   auto reddish = [](COLORREF c) { return GetRValue(c) > 80 && GetGValue(c) < 40 && GetBValue(c) < 40; };
@@ -298,6 +299,30 @@ TEST_F(ViewTest, AContentModelIsDrawnAtTheViewsZoom) {
   view_->SetZoom(2.0);
   EXPECT_TRUE(reddish(Pixel(5, 5)));
   EXPECT_GE(view_->RenderCount, 2);
+}
+
+// A model opens on the models' background, a drawing of the same format on its page colour: the
+// format's parts and drawings (SolidWorks, Solid Edge, Inventor) share one set of settings. The
+// models' slate blue sets off the mid grey (204, 204, 204) VRML draws lines and texts in when they
+// have no material: by the WCAG luminance ratio 7.4 to 1, where white gives 1.5 to 1.
+TEST_F(ViewTest, AModelOpensOnTheModelsBackgroundAndADrawingOnItsPage) {
+  cs::Page model;
+  model.model_box = {0, 0, 0, 200, 100, 100};
+  model.records = {cs::TriangleBlock("box"), cs::Data(22, RedBoxRecords())};
+  CDocumentFile* part = Bind({4, "Test Filter", {model}});
+  EXPECT_EQ(view_->BackgroundColor, lumen::control::kModelBackColor);
+  CDocumentFile* drawing = Bind({3, "Test Filter", {SizedPage(100, 80)}});
+  EXPECT_EQ(drawing->FormatSettings, part->FormatSettings);
+  EXPECT_EQ(view_->BackgroundColor, RGB(255, 255, 255));
+
+  auto luminance = [](COLORREF c) {
+    auto linear = [](int v) { return v / 255.0 <= 0.04045 ? v / 255.0 / 12.92 : std::pow((v / 255.0 + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(GetRValue(c)) + 0.7152 * linear(GetGValue(c)) + 0.0722 * linear(GetBValue(c));
+  };
+  const double grey = luminance(RGB(204, 204, 204));
+  EXPECT_GT((grey + 0.05) / (luminance(lumen::control::kModelBackColor) + 0.05), 7.0);
+  // The view's gradient runs the background up to twice as bright: the grey still stands out there.
+  EXPECT_GT((grey + 0.05) / (luminance(RGB(80, 112, 160)) + 0.05), 3.0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <malloc.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -43,16 +44,29 @@ const char* const kModules[] = {LUMEN_VEM_ENGINE_PATH, LUMEN_GANNET_PATH,   LUME
 
 std::string SpiderStl() { return lumen::testing::CorpusDir() + "/stl/assimp_Spider_binary.stl"; }
 
-Variant IdentityMatrix() {
+// A view matrix as the display takes it: 16 doubles, row by row.
+Variant MatrixVariant(const std::array<double, 16>& matrix) {
   SAFEARRAY* array = SafeArrayCreateVector(VT_R8, 0, 16);
   double* data = nullptr;
   SafeArrayAccessData(array, reinterpret_cast<void**>(&data));
-  for (int i = 0; i < 16; ++i) data[i] = i % 5 == 0 ? 1.0 : 0.0;
+  for (int i = 0; i < 16; ++i) data[i] = matrix[size_t(i)];
   SafeArrayUnaccessData(array);
   Variant v;
   v.vt = VT_ARRAY | VT_R8;
   v.parray = array;
   return v;
+}
+
+Variant IdentityMatrix() { return MatrixVariant({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}); }
+
+// The turn by `degrees` about the axis (x, y, z), as a 4 x 4 view matrix (Rodrigues' formula).
+std::array<double, 16> Turn(double x, double y, double z, double degrees) {
+  const double length = std::sqrt(x * x + y * y + z * z);
+  x /= length, y /= length, z /= length;
+  const double a = degrees * 0.017453292519943295, c = std::cos(a), s = std::sin(a), t = 1 - c;
+  return {t * x * x + c,     t * x * y - s * z, t * x * z + s * y, 0, t * x * y + s * z, t * y * y + c,
+          t * y * z - s * x, 0,                 t * x * z - s * y, t * y * z + s * x, t * z * z + c, 0,
+          0,                 0,                 0,                 1};
 }
 
 // A top-down 24-bit DIB section in a memory DC, read back as (red, green, blue).
@@ -96,6 +110,31 @@ class Dib {
   HGDIOBJ old_ = nullptr;
   void* bits_ = nullptr;
 };
+
+// A binary STL file of tetrahedra, each given by its corner nearest the origin and its size.
+std::vector<uint8_t> TetrahedraStl(const std::vector<std::pair<std::array<float, 3>, float>>& tetrahedra) {
+  std::vector<uint8_t> bytes(84, 0);
+  const uint32_t facets = uint32_t(4 * tetrahedra.size());
+  std::memcpy(bytes.data() + 80, &facets, 4);
+  auto put = [&](float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+  };
+  for (const auto& [at, size] : tetrahedra) {
+    const std::array<float, 3> corners[4] = {
+        at, {at[0] + size, at[1], at[2]}, {at[0], at[1] + size, at[2]}, {at[0], at[1], at[2] + size}};
+    const int faces[4][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+    for (const auto& face : faces) {
+      for (int i = 0; i < 3; ++i) put(0.f);  // no normal: the engine takes it from the corners
+      for (int corner : face)
+        for (float v : corners[corner]) put(v);
+      bytes.push_back(0);
+      bytes.push_back(0);
+    }
+  }
+  return bytes;
+}
 
 // A binary STL file of one triangle, counter-clockwise seen from +z, with the normal given.
 std::vector<uint8_t> OneTriangleStl(float nx, float ny, float nz) {
@@ -382,6 +421,64 @@ TEST_F(EngineTest, TrianglesAreLitOnTheSideTheirCornersWindTowards) {
   }
 }
 
+// The axis marker agrees with the model: a model of a large tetrahedron at the origin and a small one
+// 100 units along one axis is drawn under a turned view, and the line the marker draws for that axis
+// runs the way the small one lies from the large one.
+TEST_F(EngineTest, TheAxisMarkerShowsTheAxesWhereTheModelIsDrawn) {
+  std::string why;
+  if (!lumen::gl::OpenGLAvailable(&why)) GTEST_SKIP() << "no OpenGL here: " << why;
+  ComPtr<IKvDisplay3D> display;
+  ASSERT_EQ(lumen::CreateInstanceByProgID(kKvDisplay3DProgId, CLSCTX_INPROC_SERVER, &display), S_OK);
+  display->put_BackColor(RGB(0, 0, 96));
+  constexpr int kSide = 240;
+  using Direction = std::array<double, 2>;
+  // The way the farthest pixel that `is_ink` takes lies from `from`, as a unit vector.
+  auto farthest = [](const Dib& dib, Direction from, auto is_ink) -> Direction {
+    Direction best{0, 0};
+    double best_distance = 0;
+    for (int y = 0; y < dib.height(); ++y)
+      for (int x = 0; x < dib.width(); ++x) {
+        if (!is_ink(dib.At(x, y))) continue;
+        const double dx = x - from[0], dy = y - from[1], d = std::hypot(dx, dy);
+        if (d > best_distance) best_distance = d, best = {dx / d, dy / d};
+      }
+    return best;
+  };
+  const std::array<int, 3> marker_colours[3] = {{255, 0, 0}, {0, 160, 0}, {0, 0, 255}};
+  const std::array<double, 16> turns[] = {Turn(-2, 1, 0.5, 120), Turn(3, -1, 2, 75)};
+  for (const auto& turn : turns) {
+    for (int axis = 0; axis < 3; ++axis) {
+      SCOPED_TRACE("axis " + std::to_string(axis));
+      std::array<float, 3> far{0, 0, 0};
+      far[size_t(axis)] = 100;
+      const std::string path = dir_ / ("axis" + std::to_string(axis) + ".stl");
+      lumen::testing::WriteBytes(path, TetrahedraStl({{{0, 0, 0}, 16}, {far, 3}}));
+      ComPtr<IKvEngineDocument> doc;
+      ASSERT_EQ(Open(path, &doc), 0);
+      Dib model(kSide, kSide);
+      ASSERT_EQ(display->Draw(model.dc(), doc.get(), MatrixVariant(turn), 0, 0, 0, 0, kSide, kSide, 0, 0, 0, 0), S_OK);
+      // The large tetrahedron holds nearly all the model's pixels: their centre is its place.
+      auto red = [](const std::array<int, 3>& c) { return c[0] > 30 && 2 * c[1] < c[0] && 2 * c[2] < c[0]; };
+      Direction centre{0, 0};
+      int count = 0;
+      for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+          if (red(model.At(x, y))) centre[0] += x, centre[1] += y, ++count;
+      ASSERT_GT(count, 100);
+      centre = {centre[0] / count, centre[1] / count};
+      const Direction drawn = farthest(model, centre, red);
+
+      Dib marker(kSide, kSide);
+      marker.Fill(RGB(255, 255, 255));
+      ASSERT_EQ(display->DrawAxes(marker.dc(), doc.get(), MatrixVariant(turn), kSide / 2, kSide / 2, 0, 2.0), S_OK);
+      const std::array<int, 3> colour = marker_colours[axis];
+      const Direction shown = farthest(marker, {kSide / 2.0, kSide / 2.0}, [&](const std::array<int, 3>& c) { return c == colour; });
+      EXPECT_GT(drawn[0] * shown[0] + drawn[1] * shown[1], std::cos(8 * 0.017453292519943295))
+          << "model (" << drawn[0] << ", " << drawn[1] << "), marker (" << shown[0] << ", " << shown[1] << ")";
+    }
+  }
+}
+
 TEST_F(EngineTest, TwoDimensionalBlocksAndAttachedNodesDrawWhereTheFilterPutThem) {
   // A page of 0..1000 x 0..700 drawing units, y up, drawn at 0.2 pixels a unit: device x = 0.2 x,
   // device y = 0.2 (701 - y).
@@ -524,14 +621,15 @@ TEST_F(EngineTest, PageSavesArePngAndBmpFilesOtherToolsRead) {
   EXPECT_THAT(png_kind.out, ::testing::HasSubstr("PNG image data, 1600 x 1200, 8-bit/color RGB"));
   EXPECT_THAT(bmp_kind.out, ::testing::HasSubstr("PC bitmap"));
   EXPECT_THAT(bmp_kind.out, ::testing::HasSubstr("1600 x 1200 x 24"));
-  // Pillow decodes both to the same picture: white at the corner, many pixels of the red model.
+  // Pillow decodes both to the same picture: the models' slate blue at the corner, many pixels of
+  // the red model.
   auto pixels = lumen::testing::RunCommand(
       {"/usr/bin/python3", "-c",
        "import sys\nfrom PIL import Image\nfor p in sys.argv[1:]:\n i = Image.open(p).convert('RGB')\n"
        " red = sum(1 for r, g, b in i.getdata() if r >= 30 and 2 * g < r and 2 * b < r)\n"
        " print(i.getpixel((0, 0)), red > 20000)",
        png, bmp});
-  EXPECT_EQ(pixels.out, "(255, 255, 255) True\n(255, 255, 255) True\n") << pixels.err;
+  EXPECT_EQ(pixels.out, "(40, 56, 80) True\n(40, 56, 80) True\n") << pixels.err;
 }
 
 TEST_F(EngineTest, TheFilterSetupDialogShowsAndWritesBackTheFiltersSettings) {
