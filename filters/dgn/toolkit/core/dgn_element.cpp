@@ -49,9 +49,15 @@ void DgnElement::operator delete(void* object, DgnElementArena*, const std::noth
   DgnElementArena::DeleteObject(object);
 }
 
-DgnElement::DgnElement(DgnFile* file) : file_(file), attributes_(new (attribute_room_) DgnAttributeList(file)) {
-  static_assert(sizeof(DgnAttributeList) <= kAttributeListBytes && alignof(DgnAttributeList) <= 8,
+DgnAttributeRoom::DgnAttributeRoom(DgnFile* file) {
+  static_assert(sizeof(DgnAttributeList) <= kListBytes && alignof(DgnAttributeList) <= 8,
                 "the element's room for its linkage list is too small");
+  new (room_) DgnAttributeList(file);
+}
+
+DgnAttributeRoom::~DgnAttributeRoom() { get()->~DgnAttributeList(); }
+
+DgnElement::DgnElement(DgnFile* file) : file_(file), attributes_(file) {
   MarkAsElement();
   if (file) file->AddChild(this);
 }
@@ -60,7 +66,6 @@ DgnElement::~DgnElement() {
   DestroyChildren();
   Unlink();
   if (file_ && file_ != this) file_->ForgetElement(this);
-  attributes_->~DgnAttributeList();
 }
 
 bool DgnElement::AddChild(DgnNode* node) {

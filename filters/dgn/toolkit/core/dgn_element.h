@@ -47,6 +47,26 @@ struct DgnPoint3 {
   double x, y, z;
 };
 
+// An element's linkage list, held in the element itself: a file of a million elements would otherwise
+// allocate and free a million lists beside them. It reads as a pointer to the list.
+class DgnAttributeRoom {
+ public:
+  explicit DgnAttributeRoom(DgnFile* file);
+  DgnAttributeRoom(const DgnAttributeRoom&) = delete;
+  DgnAttributeRoom& operator=(const DgnAttributeRoom&) = delete;
+  ~DgnAttributeRoom();
+
+  DgnAttributeList* get() const {
+    return std::launder(reinterpret_cast<DgnAttributeList*>(const_cast<unsigned char*>(room_)));
+  }
+  DgnAttributeList* operator->() const { return get(); }
+  operator DgnAttributeList*() const { return get(); }
+
+ private:
+  static constexpr size_t kListBytes = 40;
+  alignas(8) unsigned char room_[kListBytes];
+};
+
 class DgnElement : public DgnNode {
  public:
   explicit DgnElement(DgnFile* file);
@@ -141,17 +161,11 @@ class DgnElement : public DgnNode {
   uint32_t size_ = 20;
   uint32_t linkage_offset_ = 20;
   uint32_t level_ = 0;
+  int32_t list_ = kListNonModel;
   uint64_t id_ = 0;
   double last_modified_ = 0;
-  int32_t list_ = kListNonModel;
   int32_t model_index_ = 0;
-  DgnAttributeList* attributes_;
-
- private:
-  // The linkage list lives in the element itself (attributes_ points here): a file of a million
-  // elements would allocate and free a million lists beside them.
-  static constexpr size_t kAttributeListBytes = 40;
-  alignas(8) unsigned char attribute_room_[kAttributeListBytes];
+  DgnAttributeRoom attributes_;
 };
 
 // Writes one formatted dump line of at most 255 characters.

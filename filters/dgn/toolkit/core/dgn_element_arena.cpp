@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "kernel/large_array_allocator.h"
 
 namespace dgn {
 namespace {
@@ -27,9 +28,9 @@ void DgnElementArena::RemoveUser() noexcept {
 void* DgnElementArena::Allocate(size_t bytes) noexcept {
   bytes = (bytes + kTagBytes - 1) & ~(kTagBytes - 1);
   if (static_cast<size_t>(end_ - cursor_) < bytes) {
-    // Small heap blocks: offered for huge pages, blocks cost more in the kernel's zeroing of whole
-    // 2 MiB pages than the small pages' faults they save, and a small file takes little.
-    void* block = std::malloc(kBlockBytes);
+    const bool small = blocks_.size() < kSmallBlocks;
+    const size_t block_bytes = small ? kBlockBytes : kLargeBlockBytes;
+    void* block = small ? std::malloc(block_bytes) : lumen::AllocateHugePages(block_bytes);
     if (!block) return nullptr;
     try {
       blocks_.push_back(block);
@@ -38,7 +39,8 @@ void* DgnElementArena::Allocate(size_t bytes) noexcept {
       return nullptr;
     }
     cursor_ = static_cast<unsigned char*>(block);
-    end_ = cursor_ + kBlockBytes;
+    end_ = cursor_ + block_bytes;
+    block_bytes_ += block_bytes;
   }
   void* room = cursor_;
   cursor_ += bytes;

@@ -1,7 +1,9 @@
 // DgnElementArena: the memory of the elements a file reads. A file of a million elements would
 // otherwise make a million heap allocations while it loads and free each again when it closes; the
-// arena hands out element memory from blocks of 64 KiB and lets the blocks go
-// when its last user leaves. Its users are the file and every element living in it, so the blocks go
+// arena hands out element memory from blocks and lets the blocks go when its last user leaves. The
+// first blocks are 64 KiB of the heap, so that a small file takes little; once those hold 2 MiB, the
+// blocks are 2 MiB offered for transparent huge pages, so that first touching the memory of a large
+// file costs one page fault per 2 MiB rather than one per 4 KiB. Its users are the file and every element living in it, so the blocks go
 // only when all of them have, in whatever order; an element destroyed alone (an edit, a refused
 // record) leaves its room unused until then.
 //
@@ -17,9 +19,12 @@ namespace dgn {
 
 class DgnElementArena {
  public:
-  // The room in front of every element: the tag, keeping the element's 16-byte alignment.
-  static constexpr size_t kTagBytes = 16;
+  // The room in front of every element: the tag. Elements ask for no more than 8-byte alignment,
+  // which the tag and the rounding of every object to 8 bytes keep.
+  static constexpr size_t kTagBytes = 8;
   static constexpr size_t kBlockBytes = size_t{64} << 10;
+  static constexpr size_t kSmallBlocks = 32;
+  static constexpr size_t kLargeBlockBytes = size_t{2} << 20;
   // Objects larger than this come from the heap: a block would waste too much of its tail on them.
   static constexpr size_t kLargestObject = 4096;
 
@@ -38,6 +43,9 @@ class DgnElementArena {
   // The last user destroys the arena and its blocks.
   void RemoveUser() noexcept;
   size_t GetBlockCount() const { return blocks_.size(); }
+  // The bytes of its blocks, and of them those handed out (the unused tails of full blocks among them).
+  size_t GetBlockBytes() const { return block_bytes_; }
+  size_t GetUsedBytes() const { return block_bytes_ - static_cast<size_t>(end_ - cursor_); }
 
  private:
   DgnElementArena() = default;
@@ -47,6 +55,7 @@ class DgnElementArena {
   std::vector<void*> blocks_;
   unsigned char* cursor_ = nullptr;
   unsigned char* end_ = nullptr;
+  size_t block_bytes_ = 0;
   size_t users_ = 1;
 };
 

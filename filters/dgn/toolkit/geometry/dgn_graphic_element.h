@@ -111,8 +111,8 @@ class DgnGraphicElement : public DgnElement {
   int32_t CellValue(int32_t (DgnGraphicElement::*get)() const) const;
 
   DgnDisplayHeader display_;
-  int32_t text_style_id_ = 0;
   DgnFillInfo* fill_info_ = nullptr;
+  int32_t text_style_id_ = 0;
   bool fill_built_ = false;
 };
 

@@ -96,6 +96,23 @@ TEST(DgnNodeTest, PrepareCountsNestedComponentsAndStampsTheClock) {
   SetClock(nullptr);
 }
 
+// A large file's lines lie in few blocks, 2 MiB each after the first 2 MiB, at less than 288 bytes a
+// line with the arena's tag.
+TEST(DgnNodeTest, ArenaHoldsManyLinesInFewLargeBlocks) {
+  auto* file = new DgnFile();
+  constexpr uint32_t kLines = 100000;
+  for (uint32_t i = 0; i < kLines; ++i) {
+    testing::Bytes body = testing::DisplayHeader(0);
+    testing::PutDoubles(body, {double(i), 0.0, double(i) + 10.0, 5.0});
+    const testing::Bytes record = testing::Record({.type = 3, .flags = 0x1000, .level = 1, .id = 1000 + i, .body = body});
+    ASSERT_NE(file->NewElement(record.data(), static_cast<uint32_t>(record.size()), false), nullptr);
+  }
+  const DgnElementArena* arena = file->GetArena();
+  EXPECT_LT(arena->GetBlockCount(), 48u);
+  EXPECT_LT(arena->GetUsedBytes(), size_t{kLines} * 288);
+  EXPECT_EQ(file->Close(), 0);
+}
+
 // The elements a file reads live in its arena, several blocks of it here: one freed alone leaves the
 // rest working, one taken out and linked again lives on, and the close lets them all go at once.
 TEST(DgnNodeTest, ArenaElementsMayGoAloneOrMoveBeforeTheFileCloses) {
