@@ -29,26 +29,6 @@ void WriteLine(const DgnLineWriter& write, const char* format, ...) {
   write(line);
 }
 
-void* DgnElement::operator new(size_t bytes) {
-  void* object = DgnElementArena::NewObject(nullptr, bytes);
-  if (!object) throw std::bad_alloc();
-  return object;
-}
-
-void* DgnElement::operator new(size_t bytes, const std::nothrow_t&) noexcept {
-  return DgnElementArena::NewObject(nullptr, bytes);
-}
-
-void* DgnElement::operator new(size_t bytes, DgnElementArena* arena, const std::nothrow_t&) noexcept {
-  return DgnElementArena::NewObject(arena, bytes);
-}
-
-void DgnElement::operator delete(void* object) noexcept { DgnElementArena::DeleteObject(object); }
-void DgnElement::operator delete(void* object, const std::nothrow_t&) noexcept { DgnElementArena::DeleteObject(object); }
-void DgnElement::operator delete(void* object, DgnElementArena*, const std::nothrow_t&) noexcept {
-  DgnElementArena::DeleteObject(object);
-}
-
 DgnAttributeRoom::DgnAttributeRoom(DgnFile* file) {
   static_assert(sizeof(DgnAttributeList) <= kListBytes && alignof(DgnAttributeList) <= 8,
                 "the element's room for its linkage list is too small");

@@ -7,13 +7,13 @@
 #include <functional>
 #include <new>
 
+#include "core/dgn_element_arena.h"
 #include "core/dgn_node.h"
 #include "core/dgn_record_io.h"
 
 namespace dgn {
 
 class DgnAttributeList;
-class DgnElementArena;
 class DgnFile;
 class DgnGeometryOutput;
 
@@ -63,23 +63,15 @@ class DgnAttributeRoom {
   operator DgnAttributeList*() const { return get(); }
 
  private:
-  static constexpr size_t kListBytes = 40;
+  static constexpr size_t kListBytes = 32;
   alignas(8) unsigned char room_[kListBytes];
 };
 
-class DgnElement : public DgnNode {
+// Element memory comes from the heap or from a file's arena (new (file->GetArena(), std::nothrow)).
+class DgnElement : public DgnNode, public DgnArenaObject {
  public:
   explicit DgnElement(DgnFile* file);
   ~DgnElement() override;
-
-  // Element memory comes from the heap or from a file's arena (new (file->GetArena(), std::nothrow));
-  // one delete gives back either (core/dgn_element_arena.h).
-  static void* operator new(size_t bytes);
-  static void* operator new(size_t bytes, const std::nothrow_t&) noexcept;
-  static void* operator new(size_t bytes, DgnElementArena* arena, const std::nothrow_t&) noexcept;
-  static void operator delete(void* object) noexcept;
-  static void operator delete(void* object, const std::nothrow_t&) noexcept;
-  static void operator delete(void* object, DgnElementArena* arena, const std::nothrow_t&) noexcept;
 
   int GetNodeKind() const override { return kElementNode; }
   uint16_t GetType() const override { return type_; }

@@ -72,4 +72,26 @@ void DgnElementArena::DeleteObject(void* object) noexcept {
   }
 }
 
+void* DgnArenaObject::operator new(size_t bytes) {
+  void* object = DgnElementArena::NewObject(nullptr, bytes);
+  if (!object) throw std::bad_alloc();
+  return object;
+}
+
+void* DgnArenaObject::operator new(size_t bytes, const std::nothrow_t&) noexcept {
+  return DgnElementArena::NewObject(nullptr, bytes);
+}
+
+void* DgnArenaObject::operator new(size_t bytes, DgnElementArena* arena, const std::nothrow_t&) noexcept {
+  return DgnElementArena::NewObject(arena, bytes);
+}
+
+void DgnArenaObject::operator delete(void* object) noexcept { DgnElementArena::DeleteObject(object); }
+void DgnArenaObject::operator delete(void* object, const std::nothrow_t&) noexcept {
+  DgnElementArena::DeleteObject(object);
+}
+void DgnArenaObject::operator delete(void* object, DgnElementArena*, const std::nothrow_t&) noexcept {
+  DgnElementArena::DeleteObject(object);
+}
+
 }  // namespace dgn

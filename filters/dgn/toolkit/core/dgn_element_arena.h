@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace dgn {
@@ -57,6 +58,19 @@ class DgnElementArena {
   unsigned char* end_ = nullptr;
   size_t block_bytes_ = 0;
   size_t users_ = 1;
+};
+
+// The operators new and delete of what a file's arena holds, its elements and their linkages:
+// new (arena, std::nothrow) T(...) takes the room from the arena (from the heap when the arena is
+// null), the plain forms take it from the heap, and one delete gives back either.
+class DgnArenaObject {
+ public:
+  static void* operator new(size_t bytes);
+  static void* operator new(size_t bytes, const std::nothrow_t&) noexcept;
+  static void* operator new(size_t bytes, DgnElementArena* arena, const std::nothrow_t&) noexcept;
+  static void operator delete(void* object) noexcept;
+  static void operator delete(void* object, const std::nothrow_t&) noexcept;
+  static void operator delete(void* object, DgnElementArena* arena, const std::nothrow_t&) noexcept;
 };
 
 }  // namespace dgn

@@ -1,6 +1,8 @@
 // Nodes and elements: linking, child lists, destruction, generations, Prepare and unit formatting.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "core/dgn_element_arena.h"
 #include "core/dgn_file.h"
 #include "dgn_graphic_records.h"
+#include "elements/dgn_attributes.h"
 #include "elements/dgn_generic_element.h"
 #include "elements/dgn_model_header.h"
 
@@ -110,6 +113,31 @@ TEST(DgnNodeTest, ArenaHoldsManyLinesInFewLargeBlocks) {
   const DgnElementArena* arena = file->GetArena();
   EXPECT_LT(arena->GetBlockCount(), 48u);
   EXPECT_LT(arena->GetUsedBytes(), size_t{kLines} * 288);
+  EXPECT_EQ(file->Close(), 0);
+}
+
+// The linkages of the elements a file reads live in its arena beside them, chained through
+// themselves: once the arena takes its large blocks (which do not come from the small heap), reading
+// takes hardly anything from the small heap.
+TEST(DgnNodeTest, ArenaHoldsTheLinkagesOfTheElements) {
+  auto* file = new DgnFile();
+  constexpr uint32_t kLines = 20000;
+  const testing::Bytes link = testing::Linkage(3969, testing::Bytes(12, 7));
+  std::vector<testing::Bytes> records;
+  for (uint32_t i = 0; i < 2 * kLines; ++i) {
+    testing::Bytes body = testing::DisplayHeader(0);
+    testing::PutDoubles(body, {double(i), 0.0, double(i) + 10.0, 5.0});
+    records.push_back(testing::Record({.type = 3, .flags = 0x1000, .level = 1, .id = 1000 + i, .body = body,
+                                       .linkages = link}));
+  }
+  size_t small_heap = 0;
+  for (uint32_t i = 0; i < 2 * kLines; ++i) {
+    if (i == kLines) small_heap = mallinfo2().uordblks;
+    DgnElement* line = file->NewElement(records[i].data(), static_cast<uint32_t>(records[i].size()), false);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->GetAttributes()->GetCount(), 1u);
+  }
+  EXPECT_LT(mallinfo2().uordblks - small_heap, size_t{kLines} * 8);
   EXPECT_EQ(file->Close(), 0);
 }
 
