@@ -1,6 +1,8 @@
 #include "core/dgn_element_arena.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "kernel/large_array_allocator.h"
@@ -70,6 +72,20 @@ void DgnElementArena::DeleteObject(void* object) noexcept {
   } else {
     std::free(static_cast<unsigned char*>(object) - kTagBytes);
   }
+}
+
+void* DgnElementArena::ResizeObject(void* object, size_t kept, size_t bytes) noexcept {
+  if (!object) return NewObject(nullptr, bytes);
+  if (bytes > SIZE_MAX - kTagBytes) return nullptr;
+  if (!*TagOf(object)) {
+    void* room = std::realloc(static_cast<unsigned char*>(object) - kTagBytes, kTagBytes + bytes);
+    return room ? static_cast<unsigned char*>(room) + kTagBytes : nullptr;
+  }
+  void* moved = NewObject(nullptr, bytes);
+  if (!moved) return nullptr;
+  std::memcpy(moved, object, std::min(kept, bytes));
+  DeleteObject(object);
+  return moved;
 }
 
 void* DgnArenaObject::operator new(size_t bytes) {

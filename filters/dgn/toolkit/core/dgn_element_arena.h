@@ -39,6 +39,10 @@ class DgnElementArena {
   static void* NewObject(DgnElementArena* arena, size_t bytes) noexcept;
   // Gives the room of an object from NewObject back: its arena loses a user, the heap frees it.
   static void DeleteObject(void* object) noexcept;
+  // The room of an object from NewObject (or null) taken to `bytes`, the first `kept` bytes (at most
+  // both sizes) moved along: heap room grows in place where it can, arena room is left for the heap.
+  // Null, with the object unchanged, when memory runs out.
+  static void* ResizeObject(void* object, size_t kept, size_t bytes) noexcept;
 
   void AddUser() noexcept { ++users_; }
   // The last user destroys the arena and its blocks.

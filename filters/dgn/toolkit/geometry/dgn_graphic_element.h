@@ -110,10 +110,13 @@ class DgnGraphicElement : public DgnElement {
   // A BYCELL value: `get` of the enclosing cell, 0 outside any cell.
   int32_t CellValue(int32_t (DgnGraphicElement::*get)() const) const;
 
+  int32_t text_style_id_ = 0;  // first: it lies behind the element's last field
   DgnDisplayHeader display_;
-  DgnFillInfo* fill_info_ = nullptr;
-  int32_t text_style_id_ = 0;
-  bool fill_built_ = false;
+
+ private:
+  // The fill information, or kFillUnbuilt until it is built.
+  static DgnFillInfo* const kFillUnbuilt;
+  DgnFillInfo* fill_info_ = kFillUnbuilt;
 };
 
 // Reads the linkages of a V7 element (the graphic base's V7 reader calls it): from byte 32 + 2 x

@@ -12,6 +12,7 @@
 #include "dgn_graphic_records.h"
 #include "elements/dgn_attributes.h"
 #include "elements/dgn_generic_element.h"
+#include "elements/dgn_linear_elements.h"
 #include "elements/dgn_model_header.h"
 
 namespace dgn {
@@ -116,28 +117,34 @@ TEST(DgnNodeTest, ArenaHoldsManyLinesInFewLargeBlocks) {
   EXPECT_EQ(file->Close(), 0);
 }
 
-// The linkages of the elements a file reads live in its arena beside them, chained through
-// themselves: once the arena takes its large blocks (which do not come from the small heap), reading
-// takes hardly anything from the small heap.
-TEST(DgnNodeTest, ArenaHoldsTheLinkagesOfTheElements) {
+// The linkages and vertices of the elements a file reads live in its arena beside them, the linkages
+// chained through themselves: once the arena takes its large blocks (which do not come from the small
+// heap), reading lines and line strings takes hardly anything from the small heap.
+TEST(DgnNodeTest, ArenaHoldsTheLinkagesAndVerticesOfTheElements) {
   auto* file = new DgnFile();
-  constexpr uint32_t kLines = 20000;
+  constexpr uint32_t kElements = 20000;
   const testing::Bytes link = testing::Linkage(3969, testing::Bytes(12, 7));
   std::vector<testing::Bytes> records;
-  for (uint32_t i = 0; i < 2 * kLines; ++i) {
+  for (uint32_t i = 0; i < 2 * kElements; ++i) {
     testing::Bytes body = testing::DisplayHeader(0);
+    const bool line = i % 2 == 0;
+    if (!line) testing::PutLe(body, 3, 8);  // vertex count, reserved word
     testing::PutDoubles(body, {double(i), 0.0, double(i) + 10.0, 5.0});
-    records.push_back(testing::Record({.type = 3, .flags = 0x1000, .level = 1, .id = 1000 + i, .body = body,
-                                       .linkages = link}));
+    if (!line) testing::PutDoubles(body, {1.0, 2.0});
+    records.push_back(testing::Record({.type = uint16_t(line ? 3 : 4), .flags = 0x1000, .level = 1, .id = 1000 + i,
+                                       .body = body, .linkages = link}));
   }
   size_t small_heap = 0;
-  for (uint32_t i = 0; i < 2 * kLines; ++i) {
-    if (i == kLines) small_heap = mallinfo2().uordblks;
-    DgnElement* line = file->NewElement(records[i].data(), static_cast<uint32_t>(records[i].size()), false);
-    ASSERT_NE(line, nullptr);
-    ASSERT_EQ(line->GetAttributes()->GetCount(), 1u);
+  for (uint32_t i = 0; i < 2 * kElements; ++i) {
+    if (i == kElements) small_heap = mallinfo2().uordblks;
+    DgnElement* element = file->NewElement(records[i].data(), static_cast<uint32_t>(records[i].size()), false);
+    ASSERT_NE(element, nullptr);
+    ASSERT_EQ(element->GetAttributes()->GetCount(), 1u);
+    if (i % 2) {
+      ASSERT_EQ(static_cast<DgnLineString2D*>(element)->GetVertexCount(), 3u);
+    }
   }
-  EXPECT_LT(mallinfo2().uordblks - small_heap, size_t{kLines} * 8);
+  EXPECT_LT(mallinfo2().uordblks - small_heap, size_t{kElements} * 8);
   EXPECT_EQ(file->Close(), 0);
 }
 
