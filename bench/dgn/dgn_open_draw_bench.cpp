@@ -1,26 +1,27 @@
-// A V8 design file of 1,000,000 lines opened from the command line as a person does: kvdump (the
-// file through the engine and Heron into the engine's tree) and lumenrender (down to the drawn page)
-// beside python3 reading every stream of the file with olefile and inflating it with zlib, the I/O
-// limit, in the same run. Every program runs as a child process; its time is the wall time of the
-// run and its peak the largest resident set of that child. The file and a registry of the run's own
-// live in a temporary folder, removed at the end.
+// A V8 design file of 1,000,000 lines, written by the toolkit, opened from the command line as a person
+// does: kvdump (the file through the engine and Heron, drawn into the node's 2D block) and lumenrender
+// (down to the drawn page) beside python3 reading every stream of the file with olefile and inflating
+// it with zlib, the I/O limit, in the same run. Every program runs as a child process; its time is the
+// wall time of the run and its peak the largest resident set of that child. The summary sets the peaks
+// beside the element data python inflated. The file and a registry of the run's own live in a
+// temporary folder, removed at the end.
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
 
 #include "bench/child_run.h"
-#include "dgn_line_file.h"
+#include "dgn_bench_files.h"
 
 namespace {
 
 constexpr uint32_t kLines = 1000000;
 
 std::string g_folder, g_file, g_out;
+double g_inflated = 0;  // the bytes python inflated, element data above all
 
 std::map<std::string, lumen::bench::Figure> g_figures;
 
@@ -37,14 +38,27 @@ void BM_PythonOlefileZlib(benchmark::State& state) {
   Measure(state, "olefile+zlib", {"/usr/bin/python3", "-c", dgn::testing::kOlefileZlibReader, g_file});
 }
 
-BENCHMARK(BM_Kvdump)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
-BENCHMARK(BM_Lumenrender)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
-BENCHMARK(BM_PythonOlefileZlib)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_Kvdump)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_Lumenrender)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_PythonOlefileZlib)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+// The bytes the python reader inflates (its second figure).
+double InflatedBytes() {
+  setenv("DGN_PEER", dgn::testing::kOlefileZlibReader, 1);
+  const std::string command = "/usr/bin/python3 -c \"$DGN_PEER\" " + g_file;
+  FILE* pipe = popen(command.c_str(), "r");
+  double seconds = 0, bytes = 0, peak = 0;
+  const bool read = pipe && std::fscanf(pipe, "%lf %lf %lf", &seconds, &bytes, &peak) == 3;
+  if (pipe) pclose(pipe);
+  return read ? bytes : 0;
+}
 
 void PrintSummary() {
-  std::printf("\nfile: %u lines, %ju bytes\n", kLines, static_cast<uintmax_t>(std::filesystem::file_size(g_file)));
+  std::printf("\nfile: %u lines, %ju bytes, %.1f MB inflated\n", kLines,
+              static_cast<uintmax_t>(std::filesystem::file_size(g_file)), g_inflated / 1e6);
   for (const auto& [name, f] : g_figures)
-    std::printf("%-13s best %7.3f s, peak %7.1f MB\n", name.c_str(), f.bestSeconds, f.peakBytes / 1e6);
+    std::printf("%-13s best %7.3f s, peak %7.1f MB (%.2f x the inflated data)\n", name.c_str(), f.bestSeconds,
+                f.peakBytes / 1e6, g_inflated > 0 ? f.peakBytes / g_inflated : 0.0);
   auto peer = g_figures.find("olefile+zlib");
   if (peer == g_figures.end() || peer->second.bestSeconds <= 0) return;
   for (const char* ours : {"kvdump", "lumenrender"}) {
@@ -58,23 +72,19 @@ void PrintSummary() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  g_folder = lumen::bench::RunFolder("heron-open-bench");
+  g_folder = lumen::bench::RunFolder("dgn-open-draw-bench");
   lumen::bench::UsePrivateRegistry(g_folder);
   g_file = g_folder + "/lines.dgn";
   g_out = g_folder + "/out";
   int status = 1;
-  if (lumen::bench::RegisterModules(LUMEN_RENDER_MODULES, LUMEN_REGSVR_PATH, "heron_open_bench")) {
-    // The file is written by a child of its own: a child's peak counts the memory of the process it
-    // was started from, which must stay small.
-    const pid_t writer = fork();
-    if (writer == 0) {
-      dgn::testing::WriteV8LineFile(g_file, kLines);
-      _exit(0);
+  if (lumen::bench::RegisterModules(LUMEN_RENDER_MODULES, LUMEN_REGSVR_PATH, "dgn_open_draw_bench")) {
+    if (dgn::bench::WriteToolkitLineFile(g_file, kLines)) {
+      g_inflated = InflatedBytes();
+      lumen::bench::RunBenchmarks(&argc, argv, PrintSummary);
+      status = 0;
+    } else {
+      std::fprintf(stderr, "dgn_open_draw_bench: the toolkit did not write %s\n", g_file.c_str());
     }
-    int written = -1;
-    if (writer > 0) waitpid(writer, &written, 0);
-    lumen::bench::RunBenchmarks(&argc, argv, PrintSummary);
-    status = 0;
   }
   std::error_code error;
   std::filesystem::remove_all(g_folder, error);
