@@ -121,6 +121,9 @@ TEST(DgnNodeTest, ArenaHoldsManyLinesInFewLargeBlocks) {
 // chained through themselves: once the arena takes its large blocks (which do not come from the small
 // heap), reading lines and line strings takes hardly anything from the small heap.
 TEST(DgnNodeTest, ArenaHoldsTheLinkagesAndVerticesOfTheElements) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps the heap out of malloc's counts";
+#endif
   auto* file = new DgnFile();
   constexpr uint32_t kElements = 20000;
   const testing::Bytes link = testing::Linkage(3969, testing::Bytes(12, 7));

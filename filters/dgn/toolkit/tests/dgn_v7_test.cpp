@@ -489,6 +489,9 @@ bool ResetPeakResident() { return static_cast<bool>(std::ofstream("/proc/self/cl
 // The reader keeps no more of the file in memory than a window of it: a file of 24 MB of deleted
 // records, which make no element, raises the peak of the process by far less than its size.
 TEST(DgnV7ReaderTest, TheFileIsNotHeldWholeInMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory and quarantine count in the resident set";
+#endif
   Bytes data = V7Record(0x08, 9, 28);
   Bytes deleted = V7Line(1, 7, false);
   deleted[1] |= 0x80;
