@@ -56,8 +56,8 @@ struct Record2D {
 struct Content2D {
   bool sheet = false;
   std::vector<Pen2D> pens;
-  std::vector<Record2D> records;
-  std::vector<double> points;  // x, y pairs
+  std::vector<Record2D, LargeArrayAllocator<Record2D>> records;
+  std::vector<double, LargeArrayAllocator<double>> points;  // x, y pairs
   std::vector<uint32_t> ringCounts;
   std::vector<std::string> texts;  // UTF-8
   bool hasBounds = false;

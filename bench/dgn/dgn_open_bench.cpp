@@ -1,7 +1,7 @@
-// A V8 design file of 1,000,000 line records opened with dgn_open_file and walked with the iterator
-// the DGN filter drives (displayable graphics of the active model), beside python3 reading the same
-// streams with olefile and inflating them with zlib: the I/O limit. Each side's peak memory is read
-// from a run of its own process.
+// A V8 design file of 1,000,000 line records, written by the toolkit, opened with dgn_open_file and
+// walked with the iterator the DGN filter drives (displayable graphics of the active model), in this
+// process, beside python3 reading the same streams with olefile and inflating them with zlib: the I/O
+// limit. Each side's peak memory is read from a run of its own process.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "dgn_line_file.h"
-#include "dgn_toolkit.h"
+#include "dgn_bench_files.h"
 
 namespace {
 
@@ -26,16 +25,7 @@ const std::string& FixturePath() {
     char name[] = "/tmp/dgn_open_benchXXXXXX";
     const int fd = mkstemp(name);
     if (fd >= 0) close(fd);
-    // Written by a child of its own: the peak of the walk run below counts the memory of the process
-    // it was started from, which must stay small.
-    const pid_t writer = fork();
-    if (writer == 0) {
-      dgn::testing::WriteV8LineFile(name, kLines);
-      _exit(0);
-    }
-    int status = -1;
-    if (writer > 0) waitpid(writer, &status, 0);
-    return std::string(name);
+    return dgn::bench::WriteToolkitLineFile(name, kLines) ? std::string(name) : std::string();
   }();
   return path;
 }

@@ -271,7 +271,7 @@ void WritePolyline(VectorWriter& out, const PlacedPoints& at, const kv::Record2D
 // Circles and arcs keep their form unplaced; under a transform they become the points of their curve.
 void WriteCircleOrArc(VectorWriter& out, const PlacedPoints& at, const kv::Record2D& r) {
   if (r.count < 2) return;
-  const std::vector<double>& points = at.c.points;
+  const auto& points = at.c.points;
   const double cx = points[size_t(r.first) * 2], cy = points[size_t(r.first) * 2 + 1];
   const double rx = points[size_t(r.first) * 2 + 2];
   const bool circle = r.kind == kv::Record2DKind::Circle;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <unordered_map>
 
 #include "com/class_factory.h"
 
@@ -272,9 +273,26 @@ class DisplayList {
   }
 
  private:
+  // Each pen is kept once: a drawing whose records alternate among a few layers or colours would
+  // otherwise keep a pen for nearly every record. The index of the pens stops growing at
+  // kMaxIndexedPens; a pen first met after that is shared only with the records right after it.
   uint32_t PenIndex() {
-    if (content_.pens.empty() || !(content_.pens.back() == pen_)) content_.pens.push_back(pen_);
-    return static_cast<uint32_t>(content_.pens.size() - 1);
+    if (!content_.pens.empty() && content_.pens[lastPen_] == pen_) return lastPen_;
+    const size_t key = PenHash(pen_);
+    const auto known = penIndex_.find(key);
+    if (known != penIndex_.end() && content_.pens[known->second] == pen_) return lastPen_ = known->second;
+    content_.pens.push_back(pen_);
+    lastPen_ = static_cast<uint32_t>(content_.pens.size() - 1);
+    if (penIndex_.size() < kMaxIndexedPens) penIndex_[key] = lastPen_;
+    return lastPen_;
+  }
+  static size_t PenHash(const Pen2D& pen) {
+    size_t h = 0;
+    const auto mix = [&h](size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+    for (LONG v : {LONG(pen.color), LONG(pen.fillColor), pen.layer, pen.lineStyle, pen.lineWidth, pen.lineWidthMode})
+      mix(std::hash<LONG>()(v));
+    for (double d : pen.dashes) mix(std::hash<double>()(d));
+    return h;
   }
   void Grow(double x, double y) {
     if (!std::isfinite(x) || !std::isfinite(y)) return;
@@ -290,8 +308,12 @@ class DisplayList {
     content_.maximum[1] = std::max(content_.maximum[1], y);
   }
 
+  static constexpr size_t kMaxIndexedPens = 65536;
+
   Pen2D pen_;
   Content2D content_;
+  uint32_t lastPen_ = 0;
+  std::unordered_map<size_t, uint32_t> penIndex_;  // pen hash: index of a pen of content_.pens
 };
 
 // A block that draws into a display list: the pen calls both kinds of 2D block have, and the content.

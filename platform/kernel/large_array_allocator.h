@@ -15,11 +15,23 @@
 
 namespace lumen {
 
+inline constexpr size_t kHugePageBytes = size_t{2} << 20;
+
+// `bytes` rounded up to whole 2 MiB pages, aligned to them and offered for transparent huge pages;
+// null when memory runs out or the size cannot be rounded. std::free gives it back.
+inline void* AllocateHugePages(size_t bytes) noexcept {
+  if (bytes > std::numeric_limits<size_t>::max() - kHugePageBytes) return nullptr;
+  const size_t rounded = (bytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+  void* memory = std::aligned_alloc(kHugePageBytes, rounded);
+  if (memory) madvise(memory, rounded, MADV_HUGEPAGE);  // a hint: without huge pages the memory works as it is
+  return memory;
+}
+
 template <class T>
 class LargeArrayAllocator {
  public:
   using value_type = T;
-  static constexpr size_t kHugePage = size_t{2} << 20;
+  static constexpr size_t kHugePage = kHugePageBytes;
   static constexpr size_t kLarge = size_t{16} << 20;
 
   LargeArrayAllocator() = default;
@@ -30,10 +42,8 @@ class LargeArrayAllocator {
     if (n > std::numeric_limits<size_t>::max() / sizeof(T) - kHugePage) throw std::bad_array_new_length();
     const size_t bytes = n * sizeof(T);
     if (bytes < kLarge) return static_cast<T*>(::operator new(bytes));
-    const size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-    void* memory = std::aligned_alloc(kHugePage, rounded);
+    void* memory = AllocateHugePages(bytes);
     if (!memory) throw std::bad_alloc();
-    madvise(memory, rounded, MADV_HUGEPAGE);  // a hint: without huge pages the memory works as it is
     return static_cast<T*>(memory);
   }
   void deallocate(T* p, size_t n) noexcept {

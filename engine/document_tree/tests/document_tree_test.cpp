@@ -366,6 +366,33 @@ TEST_F(DocumentTree, A3DBlockReservesRoomForTheTrianglesAFilterAnnounces) {
   EXPECT_EQ(capacity->ReserveTriangles(10, TRUE), E_UNEXPECTED);
 }
 
+// Records that go back and forth among a few layers and colours share a pen each: one per record would
+// take a drawing of a million lines tens of megabytes.
+TEST_F(DocumentTree, TwoDBlocksKeepEachPenOnce) {
+  auto node = MakeNode();
+  auto block = Make<IKvBlock2D>(node.get(), Variant(""), kv::kChild2DBlock);
+  ASSERT_TRUE(block);
+  for (int i = 0; i < 300; ++i) {
+    block->SetLayer(1 + i % 3);
+    block->SetColor(i % 2 ? RGB(255, 0, 0) : RGB(0, 0, 255));
+    block->AddLine(i, 0, i + 1, 1);
+  }
+  const double dashes[2] = {5, 3};
+  block->SetDashPattern(2, dashes);
+  block->AddLine(0, 0, 1, 1);
+  block->End();
+  const kv::Content2D* c = Content2DOf(block.get());
+  ASSERT_TRUE(c);
+  ASSERT_EQ(c->records.size(), 301u);
+  EXPECT_EQ(c->pens.size(), 7u);
+  for (int i = 0; i < 300; ++i) {
+    const kv::Pen2D& pen = c->pens[c->records[i].pen];
+    EXPECT_EQ(pen.layer, 1 + i % 3) << i;
+    EXPECT_EQ(pen.color, COLORREF(i % 2 ? RGB(255, 0, 0) : RGB(0, 0, 255))) << i;
+  }
+  EXPECT_EQ(c->pens[c->records[300].pen].dashes, std::vector<double>({5, 3}));
+}
+
 TEST_F(DocumentTree, TwoDAndSheetBlocksAreDisplayListsWithPens) {
   auto node = MakeNode();
   auto block = Make<IKvBlock2D>(node.get(), Variant(""), kv::kChild2DBlock);

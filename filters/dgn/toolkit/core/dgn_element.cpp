@@ -29,29 +29,15 @@ void WriteLine(const DgnLineWriter& write, const char* format, ...) {
   write(line);
 }
 
-void* DgnElement::operator new(size_t bytes) {
-  void* object = DgnElementArena::NewObject(nullptr, bytes);
-  if (!object) throw std::bad_alloc();
-  return object;
-}
-
-void* DgnElement::operator new(size_t bytes, const std::nothrow_t&) noexcept {
-  return DgnElementArena::NewObject(nullptr, bytes);
-}
-
-void* DgnElement::operator new(size_t bytes, DgnElementArena* arena, const std::nothrow_t&) noexcept {
-  return DgnElementArena::NewObject(arena, bytes);
-}
-
-void DgnElement::operator delete(void* object) noexcept { DgnElementArena::DeleteObject(object); }
-void DgnElement::operator delete(void* object, const std::nothrow_t&) noexcept { DgnElementArena::DeleteObject(object); }
-void DgnElement::operator delete(void* object, DgnElementArena*, const std::nothrow_t&) noexcept {
-  DgnElementArena::DeleteObject(object);
-}
-
-DgnElement::DgnElement(DgnFile* file) : file_(file), attributes_(new (attribute_room_) DgnAttributeList(file)) {
-  static_assert(sizeof(DgnAttributeList) <= kAttributeListBytes && alignof(DgnAttributeList) <= 8,
+DgnAttributeRoom::DgnAttributeRoom(DgnFile* file) {
+  static_assert(sizeof(DgnAttributeList) <= kListBytes && alignof(DgnAttributeList) <= 8,
                 "the element's room for its linkage list is too small");
+  new (room_) DgnAttributeList(file);
+}
+
+DgnAttributeRoom::~DgnAttributeRoom() { get()->~DgnAttributeList(); }
+
+DgnElement::DgnElement(DgnFile* file) : file_(file), attributes_(file) {
   MarkAsElement();
   if (file) file->AddChild(this);
 }
@@ -60,7 +46,6 @@ DgnElement::~DgnElement() {
   DestroyChildren();
   Unlink();
   if (file_ && file_ != this) file_->ForgetElement(this);
-  attributes_->~DgnAttributeList();
 }
 
 bool DgnElement::AddChild(DgnNode* node) {

@@ -7,13 +7,13 @@
 #include <functional>
 #include <new>
 
+#include "core/dgn_element_arena.h"
 #include "core/dgn_node.h"
 #include "core/dgn_record_io.h"
 
 namespace dgn {
 
 class DgnAttributeList;
-class DgnElementArena;
 class DgnFile;
 class DgnGeometryOutput;
 
@@ -47,22 +47,36 @@ struct DgnPoint3 {
   double x, y, z;
 };
 
-class DgnElement : public DgnNode {
+// An element's linkage list, held in the element itself: a file of a million elements would otherwise
+// allocate and free a million lists beside them. It reads as a pointer to the list.
+class DgnAttributeRoom {
+ public:
+  explicit DgnAttributeRoom(DgnFile* file);
+  DgnAttributeRoom(const DgnAttributeRoom&) = delete;
+  DgnAttributeRoom& operator=(const DgnAttributeRoom&) = delete;
+  ~DgnAttributeRoom();
+
+  DgnAttributeList* get() const {
+    return std::launder(reinterpret_cast<DgnAttributeList*>(const_cast<unsigned char*>(room_)));
+  }
+  DgnAttributeList* operator->() const { return get(); }
+  operator DgnAttributeList*() const { return get(); }
+
+ private:
+  static constexpr size_t kListBytes = 32;
+  alignas(8) unsigned char room_[kListBytes];
+};
+
+// Element memory comes from the heap or from a file's arena (new (file->GetArena(), std::nothrow)).
+// The operations that mirror record fields no class changes are final: calls through an element
+// need no dispatch.
+class DgnElement : public DgnNode, public DgnArenaObject {
  public:
   explicit DgnElement(DgnFile* file);
   ~DgnElement() override;
 
-  // Element memory comes from the heap or from a file's arena (new (file->GetArena(), std::nothrow));
-  // one delete gives back either (core/dgn_element_arena.h).
-  static void* operator new(size_t bytes);
-  static void* operator new(size_t bytes, const std::nothrow_t&) noexcept;
-  static void* operator new(size_t bytes, DgnElementArena* arena, const std::nothrow_t&) noexcept;
-  static void operator delete(void* object) noexcept;
-  static void operator delete(void* object, const std::nothrow_t&) noexcept;
-  static void operator delete(void* object, DgnElementArena* arena, const std::nothrow_t&) noexcept;
-
   int GetNodeKind() const override { return kElementNode; }
-  uint16_t GetType() const override { return type_; }
+  uint16_t GetType() const final { return type_; }
   bool AddChild(DgnNode* node) override;
   void MarkDeleted() override;
   void Undelete() override;
@@ -76,8 +90,8 @@ class DgnElement : public DgnNode {
   virtual uint32_t GetRecordSize() const { return size_ * 2 + 4; }
   virtual bool WriteV8(DgnRecordWriter& out);
   virtual void Dump(const DgnLineWriter& write);
-  virtual int32_t GetList() const { return list_; }
-  virtual int32_t GetModelIndex() const { return model_index_; }
+  virtual int32_t GetList() const final { return list_; }
+  virtual int32_t GetModelIndex() const final { return model_index_; }
   virtual bool IsGraphic() const { return false; }
   virtual bool IsHidden() const { return true; }
   // The class of the display header (bits 0-3 of its properties).
@@ -86,15 +100,15 @@ class DgnElement : public DgnNode {
   virtual bool GetStoredRange(int64_t low[3], int64_t extent[3]) const { return false; }
   // A reference attachment's display options; none until attachments have a class of their own.
   virtual uint32_t GetDisplayOptions() const { return 0; }
-  virtual uint32_t GetLevel() const { return level_; }
+  virtual uint32_t GetLevel() const final { return level_; }
   virtual void SetLevel(uint32_t level) { level_ = level; }
   virtual uint16_t GetLevelValue() const { return 0; }
   virtual uint16_t GetFlags() const { return flags_; }
   virtual void SetFlags(uint16_t flags);
   virtual const uint64_t* GetId(uint64_t* out) const;
   virtual void SetId(uint64_t id) { id_ = id; }
-  virtual DgnFile* GetFile() const { return file_; }
-  virtual DgnAttributeList* GetAttributes() const { return attributes_; }
+  virtual DgnFile* GetFile() const final { return file_; }
+  virtual DgnAttributeList* GetAttributes() const final { return attributes_; }
   // The model header's own fields (its body), or null when the model has none.
   virtual const uint8_t* GetModelFields() const;
   virtual double GetStorageScale() const;
@@ -141,17 +155,12 @@ class DgnElement : public DgnNode {
   uint32_t size_ = 20;
   uint32_t linkage_offset_ = 20;
   uint32_t level_ = 0;
+  int32_t list_ = kListNonModel;
   uint64_t id_ = 0;
   double last_modified_ = 0;
-  int32_t list_ = kListNonModel;
+  DgnAttributeRoom attributes_;
+  // Last: a derived class's first 4-byte field takes the room behind it.
   int32_t model_index_ = 0;
-  DgnAttributeList* attributes_;
-
- private:
-  // The linkage list lives in the element itself (attributes_ points here): a file of a million
-  // elements would allocate and free a million lists beside them.
-  static constexpr size_t kAttributeListBytes = 40;
-  alignas(8) unsigned char attribute_room_[kAttributeListBytes];
 };
 
 // Writes one formatted dump line of at most 255 characters.

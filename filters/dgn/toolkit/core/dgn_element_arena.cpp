@@ -1,8 +1,11 @@
 #include "core/dgn_element_arena.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
+#include "kernel/large_array_allocator.h"
 
 namespace dgn {
 namespace {
@@ -27,9 +30,9 @@ void DgnElementArena::RemoveUser() noexcept {
 void* DgnElementArena::Allocate(size_t bytes) noexcept {
   bytes = (bytes + kTagBytes - 1) & ~(kTagBytes - 1);
   if (static_cast<size_t>(end_ - cursor_) < bytes) {
-    // Small heap blocks: offered for huge pages, blocks cost more in the kernel's zeroing of whole
-    // 2 MiB pages than the small pages' faults they save, and a small file takes little.
-    void* block = std::malloc(kBlockBytes);
+    const bool small = blocks_.size() < kSmallBlocks;
+    const size_t block_bytes = small ? kBlockBytes : kLargeBlockBytes;
+    void* block = small ? std::malloc(block_bytes) : lumen::AllocateHugePages(block_bytes);
     if (!block) return nullptr;
     try {
       blocks_.push_back(block);
@@ -38,7 +41,8 @@ void* DgnElementArena::Allocate(size_t bytes) noexcept {
       return nullptr;
     }
     cursor_ = static_cast<unsigned char*>(block);
-    end_ = cursor_ + kBlockBytes;
+    end_ = cursor_ + block_bytes;
+    block_bytes_ += block_bytes;
   }
   void* room = cursor_;
   cursor_ += bytes;
@@ -68,6 +72,42 @@ void DgnElementArena::DeleteObject(void* object) noexcept {
   } else {
     std::free(static_cast<unsigned char*>(object) - kTagBytes);
   }
+}
+
+void* DgnElementArena::ResizeObject(void* object, size_t kept, size_t bytes) noexcept {
+  if (!object) return NewObject(nullptr, bytes);
+  if (bytes > SIZE_MAX - kTagBytes) return nullptr;
+  if (!*TagOf(object)) {
+    void* room = std::realloc(static_cast<unsigned char*>(object) - kTagBytes, kTagBytes + bytes);
+    return room ? static_cast<unsigned char*>(room) + kTagBytes : nullptr;
+  }
+  void* moved = NewObject(nullptr, bytes);
+  if (!moved) return nullptr;
+  std::memcpy(moved, object, std::min(kept, bytes));
+  DeleteObject(object);
+  return moved;
+}
+
+void* DgnArenaObject::operator new(size_t bytes) {
+  void* object = DgnElementArena::NewObject(nullptr, bytes);
+  if (!object) throw std::bad_alloc();
+  return object;
+}
+
+void* DgnArenaObject::operator new(size_t bytes, const std::nothrow_t&) noexcept {
+  return DgnElementArena::NewObject(nullptr, bytes);
+}
+
+void* DgnArenaObject::operator new(size_t bytes, DgnElementArena* arena, const std::nothrow_t&) noexcept {
+  return DgnElementArena::NewObject(arena, bytes);
+}
+
+void DgnArenaObject::operator delete(void* object) noexcept { DgnElementArena::DeleteObject(object); }
+void DgnArenaObject::operator delete(void* object, const std::nothrow_t&) noexcept {
+  DgnElementArena::DeleteObject(object);
+}
+void DgnArenaObject::operator delete(void* object, DgnElementArena*, const std::nothrow_t&) noexcept {
+  DgnElementArena::DeleteObject(object);
 }
 
 }  // namespace dgn

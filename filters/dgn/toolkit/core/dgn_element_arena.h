@@ -1,7 +1,9 @@
 // DgnElementArena: the memory of the elements a file reads. A file of a million elements would
 // otherwise make a million heap allocations while it loads and free each again when it closes; the
-// arena hands out element memory from blocks of 64 KiB and lets the blocks go
-// when its last user leaves. Its users are the file and every element living in it, so the blocks go
+// arena hands out element memory from blocks and lets the blocks go when its last user leaves. The
+// first blocks are 64 KiB of the heap, so that a small file takes little; once those hold 2 MiB, the
+// blocks are 2 MiB offered for transparent huge pages, so that first touching the memory of a large
+// file costs one page fault per 2 MiB rather than one per 4 KiB. Its users are the file and every element living in it, so the blocks go
 // only when all of them have, in whatever order; an element destroyed alone (an edit, a refused
 // record) leaves its room unused until then.
 //
@@ -11,15 +13,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace dgn {
 
 class DgnElementArena {
  public:
-  // The room in front of every element: the tag, keeping the element's 16-byte alignment.
-  static constexpr size_t kTagBytes = 16;
+  // The room in front of every element: the tag. Elements ask for no more than 8-byte alignment,
+  // which the tag and the rounding of every object to 8 bytes keep.
+  static constexpr size_t kTagBytes = 8;
   static constexpr size_t kBlockBytes = size_t{64} << 10;
+  static constexpr size_t kSmallBlocks = 32;
+  static constexpr size_t kLargeBlockBytes = size_t{2} << 20;
   // Objects larger than this come from the heap: a block would waste too much of its tail on them.
   static constexpr size_t kLargestObject = 4096;
 
@@ -33,11 +39,18 @@ class DgnElementArena {
   static void* NewObject(DgnElementArena* arena, size_t bytes) noexcept;
   // Gives the room of an object from NewObject back: its arena loses a user, the heap frees it.
   static void DeleteObject(void* object) noexcept;
+  // The room of an object from NewObject (or null) taken to `bytes`, the first `kept` bytes (at most
+  // both sizes) moved along: heap room grows in place where it can, arena room is left for the heap.
+  // Null, with the object unchanged, when memory runs out.
+  static void* ResizeObject(void* object, size_t kept, size_t bytes) noexcept;
 
   void AddUser() noexcept { ++users_; }
   // The last user destroys the arena and its blocks.
   void RemoveUser() noexcept;
   size_t GetBlockCount() const { return blocks_.size(); }
+  // The bytes of its blocks, and of them those handed out (the unused tails of full blocks among them).
+  size_t GetBlockBytes() const { return block_bytes_; }
+  size_t GetUsedBytes() const { return block_bytes_ - static_cast<size_t>(end_ - cursor_); }
 
  private:
   DgnElementArena() = default;
@@ -47,7 +60,21 @@ class DgnElementArena {
   std::vector<void*> blocks_;
   unsigned char* cursor_ = nullptr;
   unsigned char* end_ = nullptr;
+  size_t block_bytes_ = 0;
   size_t users_ = 1;
+};
+
+// The operators new and delete of what a file's arena holds, its elements and their linkages:
+// new (arena, std::nothrow) T(...) takes the room from the arena (from the heap when the arena is
+// null), the plain forms take it from the heap, and one delete gives back either.
+class DgnArenaObject {
+ public:
+  static void* operator new(size_t bytes);
+  static void* operator new(size_t bytes, const std::nothrow_t&) noexcept;
+  static void* operator new(size_t bytes, DgnElementArena* arena, const std::nothrow_t&) noexcept;
+  static void operator delete(void* object) noexcept;
+  static void operator delete(void* object, const std::nothrow_t&) noexcept;
+  static void operator delete(void* object, DgnElementArena* arena, const std::nothrow_t&) noexcept;
 };
 
 }  // namespace dgn

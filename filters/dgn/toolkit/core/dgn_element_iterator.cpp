@@ -19,11 +19,11 @@ constexpr uint16_t kTypeCellHeader = 2;
 constexpr uint16_t kTypeReference = 100;
 constexpr uint32_t kReferenceDisplayed = 0x2;
 
-const DgnElement* AsElement(const DgnNode* node) {
-  int kind = node->GetNodeKind();
+const DgnElement* AsElement(const DgnNode* node, int kind) {
   return kind == DgnNode::kElementNode || kind == DgnNode::kFileNode ? static_cast<const DgnElement*>(node)
                                                                        : nullptr;
 }
+const DgnElement* AsElement(const DgnNode* node) { return AsElement(node, node->GetNodeKind()); }
 
 // True when the low end or the high end of the extent lies strictly inside (from, to); an extent of
 // 0 passes any box.
@@ -81,18 +81,21 @@ DgnNode* DgnElementIterator::Next() {
     if (!node) return nullptr;
     current_ = node;
     StepOver(node);
-    if (node->GetNodeKind() == DgnNode::kEndMarkerNode) {
+    const int kind = node->GetNodeKind();
+    if (kind == DgnNode::kEndMarkerNode) {
       if (static_cast<DgnEndMarker*>(node)->GetValue() == 1 && --depth_ == 0) enclosing_cell_ = nullptr;
       continue;
     }
-    const DgnElement* element = AsElement(node);
+    const DgnElement* element = AsElement(node, kind);
     if (!element) {
       if (set_.graphics_only) continue;
       return node;
     }
-    if (depth_ > 0 && element->GetType() == kTypeCellHeader) enclosing_cell_ = element;
-    if (!PassesFilters(*element)) continue;
-    if (element->GetType() == kTypeRasterReference || !element->IsGraphic()) return node;
+    const uint16_t type = element->GetType();
+    const bool graphic = element->IsGraphic();
+    if (depth_ > 0 && type == kTypeCellHeader) enclosing_cell_ = element;
+    if (!PassesFilters(*element, type, graphic)) continue;
+    if (type == kTypeRasterReference || !graphic) return node;
     if (set_.graphics_only && set_.displayable_only && !PassesBoxes(*element)) continue;
     return node;
   }
@@ -100,14 +103,13 @@ DgnNode* DgnElementIterator::Next() {
   return nullptr;
 }
 
-bool DgnElementIterator::PassesFilters(const DgnElement& element) const {
-  uint16_t type = element.GetType();
+bool DgnElementIterator::PassesFilters(const DgnElement& element, uint16_t type, bool graphic) const {
   if (type == kTypeReference) {
     if (set_.displayable_only && !(element.GetDisplayOptions() & kReferenceDisplayed)) return false;
-  } else if (type != kTypeRasterReference && !PassesDisplay(element)) {
+  } else if (type != kTypeRasterReference && !PassesDisplay(element, graphic)) {
     return false;
   }
-  if (set_.skip_classed && type != kTypeRasterReference && element.IsGraphic() && element.GetClass() != 0) return false;
+  if (set_.skip_classed && type != kTypeRasterReference && graphic && element.GetClass() != 0) return false;
   int32_t list = element.GetList();
   if ((list == kListGraphic && set_.skip_list_1) || (list == kListControl && set_.skip_list_2)) return false;
   if (set_.model_filter != kNoModelFilter) {
@@ -117,8 +119,7 @@ bool DgnElementIterator::PassesFilters(const DgnElement& element) const {
   return true;
 }
 
-bool DgnElementIterator::PassesDisplay(const DgnElement& element) const {
-  bool graphic = element.IsGraphic();
+bool DgnElementIterator::PassesDisplay(const DgnElement& element, bool graphic) const {
   if (set_.graphics_only && !graphic) return false;
   if (set_.displayable_only && element.IsHidden()) return false;
   if (set_.level_mask && !set_.level_mask->IsLevelOn(element.GetLevel())) return false;

@@ -62,8 +62,9 @@ class DgnElementIterator {
  private:
   // Moves the cursor past the node (past its subtree unless descending) and keeps the depth.
   void StepOver(DgnNode* node);
-  bool PassesFilters(const DgnElement& element) const;
-  bool PassesDisplay(const DgnElement& element) const;
+  // `graphic`: the element's IsGraphic, asked once for every filter.
+  bool PassesFilters(const DgnElement& element, uint16_t type, bool graphic) const;
+  bool PassesDisplay(const DgnElement& element, bool graphic) const;
   bool PassesBoxes(const DgnElement& element) const;
 
   DgnNode* end_node_;

@@ -164,6 +164,9 @@ class DgnFile : public DgnElement {
   // the cut and counts one damaged stream.
   bool ReadV7File(const char16_t* path);
   bool ReadV7Data(const uint8_t* data, size_t size);
+  // The bytes a V7 read walks: [at, at + count) of the data, or null past its end. Asked for in
+  // order, never before the bytes asked for last.
+  using V7Bytes = std::function<const uint8_t*(uint64_t at, uint32_t count)>;
   bool IsLoaded() const { return loaded_; }
   bool IsFailed() const { return failed_; }
   // Element streams that ended early or were damaged: their last records are lost.
@@ -201,6 +204,7 @@ class DgnFile : public DgnElement {
   void SeedV7(bool is_3d);
   // SummaryInformation of a file read from V7, made by the property-set writer.
   bool WriteV7Summary(CfbStorageStack* stack);
+  bool ReadV7Records(const V7Bytes& bytes);
   void FinishV7Read();
   bool WriteElementList(CfbStorageStack* stack, DgnZStream& zstream, int32_t list, int32_t model);
   bool WriteModel(CfbStorageStack* stack, DgnZStream& zstream, int32_t model, DgnModelHeader* header);

@@ -1,7 +1,9 @@
-// Reading a V7 design file: one flat run of element records, read whole into memory and turned into
-// the same element classes V8 files use.
+// Reading a V7 design file: one flat run of element records, read in one pass through a window of
+// the file and turned into the same element classes V8 files use.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <queue>
 #include <vector>
 
 #include "core/dgn_entry_points.h"
@@ -39,17 +41,50 @@ DescriptionCount DescriptionCountOf(uint8_t type) {
   }
 }
 
-// A complex header read without its component count takes it from the records that follow.
-void CountComponents(DgnElement* element, const uint8_t* record, size_t length, const uint8_t* end) {
-  const DescriptionCount count = DescriptionCountOf(record[1] & 0x7F);
-  if (element->GetChildCount() != 0 || count.offset == 0 || length < count.offset + (count.wide ? 4 : 2)) return;
-  const uint8_t* cursor = record + count.offset;
-  const int32_t components = count.wide ? dgn_v7_count_components32(record, &cursor, end)
-                                        : dgn_v7_count_components(record, &cursor, end);
-  // The record right after a raster reference creates no element, so it is no component either.
-  const bool raster_reference = (record[1] & 0x7F) == kTypeRasterReferenceV7;
-  element->SetChildCount(raster_reference ? std::max(components - 1, 0) : components);
-}
+// The component counts of the complex headers read without one, taken from the records that follow
+// them as the read meets those: a header's components are the records that begin before the end of
+// its description and have their first 4 bytes in the data. Every record is counted once, however
+// many headers describe it, so that the counts cost no more than the read.
+class ComponentCounts {
+ public:
+  // A header just read (record `index`, at byte `at`) that may need its count.
+  void Note(DgnElement* element, const uint8_t* record, uint32_t length, uint64_t at, uint64_t index) {
+    const uint8_t type = record[1] & 0x7F;
+    const DescriptionCount count = DescriptionCountOf(type);
+    if (element->GetChildCount() != 0 || count.offset == 0 || length < count.offset + (count.wide ? 4 : 2)) return;
+    const uint8_t* cursor = record + count.offset;
+    const int64_t end = dgn_v7_components_end(record, &cursor, count.wide);
+    // The record right after a raster reference creates no element, so it is no component either.
+    pending_.push({at + static_cast<uint64_t>(std::max<int64_t>(end, 0)), index + 1, element,
+                   type == kTypeRasterReferenceV7});
+  }
+  // Record `index` begins at byte `at`: the headers whose descriptions end at or before it are counted.
+  void Reached(uint64_t at, uint64_t index) {
+    while (!pending_.empty() && pending_.top().end <= at) Count(index);
+  }
+  // The data end before the record at `at`: every header left is counted there.
+  void Ended(uint64_t index) {
+    while (!pending_.empty()) Count(index);
+  }
+  bool Waiting() const { return !pending_.empty(); }
+
+ private:
+  struct Header {
+    uint64_t end;    // byte where its description ends
+    uint64_t first;  // index of the record after it
+    DgnElement* element;
+    bool raster_reference;
+    bool operator>(const Header& other) const { return end > other.end; }
+  };
+  void Count(uint64_t index) {
+    const Header& h = pending_.top();
+    const int64_t components = static_cast<int64_t>(index - h.first);
+    const int64_t count = h.raster_reference ? std::max<int64_t>(components - 1, 0) : components;
+    h.element->SetChildCount(static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX)));
+    pending_.pop();
+  }
+  std::priority_queue<Header, std::vector<Header>, std::greater<Header>> pending_;
+};
 
 // The list a V7 element is written into when the file is saved as V8: drawn elements with the
 // model's graphics, the file's own tables outside the models, the rest with the model's controls.
@@ -63,28 +98,40 @@ int32_t ListOf(const DgnElement* element) {
 }  // namespace
 
 bool DgnFile::ReadV7File(const char16_t* path) {
-  std::vector<uint8_t> data;
-  if (!path || !dgn_read_whole_file_wide(path, &data)) return false;
-  // The whole-file read adds one 0 byte behind the data.
-  return ReadV7Data(data.data(), data.size() > 0 ? data.size() - 1 : 0);
+  DgnFileWindow window;
+  if (!path || !window.Open(path)) return false;
+  return ReadV7Records([&window](uint64_t at, uint32_t count) { return window.At(at, count); });
 }
 
 bool DgnFile::ReadV7Data(const uint8_t* data, size_t size) {
-  if (!data || size < 4 || data[1] != kTypeDesignFileHeader) return false;
+  if (!data) return false;
+  return ReadV7Records([data, size](uint64_t at, uint32_t count) -> const uint8_t* {
+    return at <= size && count <= size - at ? data + at : nullptr;
+  });
+}
+
+bool DgnFile::ReadV7Records(const V7Bytes& bytes) {
+  const uint8_t* first = bytes(0, 4);
+  if (!first || first[1] != kTypeDesignFileHeader) return false;
   v8_ = false;
-  if (data[0] & 0xC0) is_3d_ = true;
+  if (first[0] & 0xC0) is_3d_ = true;
   bool header_seen = false, skip_next = false;
-  size_t at = 0;
-  while (at < size) {
-    const uint8_t* record = data + at;
-    const uint8_t type = size - at >= 2 ? record[1] & 0x7F : 0x7F;
+  ComponentCounts counts;
+  uint64_t at = 0, index = 0;
+  for (;; ++index) {
+    counts.Reached(at, index);
+    const uint8_t* head = bytes(at, 2);
+    const uint8_t type = head ? head[1] & 0x7F : kEndOfDesign;
     if (type == kEndOfDesign || type == 0) break;
-    const size_t length = size - at >= 4 ? size_t{le::U16(record + 2)} * 2 + 4 : size_t{UINT32_MAX};
-    if (length > size - at) {
+    head = bytes(at, 4);
+    const uint8_t* record = head ? bytes(at, static_cast<uint32_t>(dgn_v7_record_bytes(head))) : nullptr;
+    if (!record) {
       // The file ends inside this record: what came before stays, and the file is marked damaged.
       ++damaged_streams_;
       break;
     }
+    const uint32_t length = static_cast<uint32_t>(dgn_v7_record_bytes(record));
+    const uint64_t record_at = at;
     at += length;
     if (skip_next) {
       skip_next = false;
@@ -93,21 +140,27 @@ bool DgnFile::ReadV7Data(const uint8_t* data, size_t size) {
     if (record[1] & 0x80 || length < kV7HeaderBytes) continue;
     const uint32_t level = record[0] & 0x3F;
     if (type == kTypeApplication && level == 6) {
-      dgn_v7_apply_level_names(this, record, static_cast<uint32_t>(length));
+      dgn_v7_apply_level_names(this, record, length);
       continue;
     }
     if (type == kTypeRasterReferenceV7) skip_next = true;
-    DgnElement* element = NewElementV7(record, static_cast<uint32_t>(length));
+    DgnElement* element = NewElementV7(record, length);
     if (!element) continue;
     element->SetModelIndex(0);
     element->SetList(ListOf(element));
-    CountComponents(element, record, length, data + size);
-    if (type == kTypeLevelSymbology) dgn_v7_make_levels(this, record, static_cast<uint32_t>(length), element);
+    counts.Note(element, record, length, record_at, index);
+    if (type == kTypeLevelSymbology) dgn_v7_make_levels(this, record, length, element);
     if (type == kTypeDesignFileHeader && !header_seen) {
       header_seen = true;
       SeedV7(is_3d_);
     }
   }
+  // Headers whose descriptions reach past the records read count on over what follows them.
+  for (const uint8_t* head; counts.Waiting() && (head = bytes(at, 4)); ++index) {
+    counts.Reached(at, index);
+    at += static_cast<uint64_t>(dgn_v7_record_bytes(head));
+  }
+  counts.Ended(index);
   FinishV7Read();
   return true;
 }

@@ -10,13 +10,10 @@ namespace {
 
 uint32_t Swapped32(const uint8_t* p) { return uint32_t(le::U16(p)) << 16 | le::U16(p + 2); }
 
-int32_t CountFrom(const uint8_t* record, const uint8_t* cursor, int64_t words, const uint8_t* end) {
-  const uint8_t* header_end = record + int64_t(le::U16(record + 2)) * 2 + 4;
-  // The described words, counted from the word after the count, end here.
-  const uint8_t* span_end = cursor + words * 2;
+int32_t CountFrom(const uint8_t* record, int64_t span_end, const uint8_t* end) {
   int32_t count = 0;
-  for (const uint8_t* at = header_end; at < span_end && at + 4 <= end; ++count) {
-    at += (int64_t(le::U16(at + 2)) + 2) * 2;
+  for (const uint8_t* at = record + dgn_v7_record_bytes(record); at - record < span_end && at + 4 <= end; ++count) {
+    at += dgn_v7_record_bytes(at);
   }
   return count;
 }
@@ -82,15 +79,18 @@ void dgn_quaternion(const uint8_t** cursor, double out[4]) {
   }
 }
 
-int32_t dgn_v7_count_components(const uint8_t* record, const uint8_t** cursor, const uint8_t* end) {
+int64_t dgn_v7_components_end(const uint8_t* record, const uint8_t** cursor, bool wide) {
   const uint8_t* at = *cursor;
-  const int64_t words = dgn_v7_uint16(cursor);
-  return CountFrom(record, at + 2, words, end);
+  if (!wide) return (at + 2 - record) + int64_t{dgn_v7_uint16(cursor)} * 2;
+  uint32_t words = static_cast<uint32_t>(dgn_v7_int32(cursor));
+  if (words & 0xFF000000u) words = le::U32(at);
+  return (at + 4 - record) + int64_t{words} * 2;
+}
+
+int32_t dgn_v7_count_components(const uint8_t* record, const uint8_t** cursor, const uint8_t* end) {
+  return CountFrom(record, dgn_v7_components_end(record, cursor, false), end);
 }
 
 int32_t dgn_v7_count_components32(const uint8_t* record, const uint8_t** cursor, const uint8_t* end) {
-  const uint8_t* at = *cursor;
-  uint32_t words = static_cast<uint32_t>(dgn_v7_int32(cursor));
-  if (words & 0xFF000000u) words = le::U32(at);
-  return CountFrom(record, at + 4, words, end);
+  return CountFrom(record, dgn_v7_components_end(record, cursor, true), end);
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/dgn_inflate_ahead.h"
 #include "core/dgn_stream.h"
 
 namespace dgn {
@@ -32,13 +33,14 @@ DgnZStream::~DgnZStream() {
 
 void DgnZStream::EndZlib() {
   if (mode_ == Mode::kInflate) status_ = inflateEnd(&zs_);
+  if (mode_ == Mode::kInflateAhead) status_ = ahead_->Stop();
+  ahead_.reset();
   if (mode_ == Mode::kDeflate) status_ = deflateEnd(&zs_);
   mode_ = Mode::kNone;
 }
 
 bool DgnZStream::GrowWindow(uint32_t n) {
-  const uint64_t compressed = zs_.total_in + input_available_ + (stream_ ? stream_->GetRemaining() : 0);
-  if (n > kMaxWindow || n > compressed * kMaxInflateRatio + window_capacity_) {
+  if (n > kMaxWindow || n > compressed_ * kMaxInflateRatio + window_capacity_) {
     damaged_ = true;
     status_ = Z_DATA_ERROR;
     return false;
@@ -57,6 +59,13 @@ bool DgnZStream::GrowWindow(uint32_t n) {
 bool DgnZStream::InflatePass() {
   if (current_ && available_) std::memmove(window_, window_ + current_, available_);
   current_ = 0;
+  if (needs_init_ && ahead_from_ <= compressed_ && TakeAhead()) return true;
+  if (mode_ == Mode::kInflateAhead) {
+    bool last = false;
+    available_ += ahead_->Read(window_ + available_, window_capacity_ - available_, &last);
+    status_ = last ? ahead_->Status() : Z_OK;
+    return true;
+  }
   if (input_available_ == 0) {
     input_cursor_ = 0;
     input_available_ = stream_ ? stream_->Read(input_, input_capacity_) : 0;
@@ -82,6 +91,19 @@ bool DgnZStream::InflatePass() {
   return true;
 }
 
+// Hands the stream to a thread that inflates it ahead; false when none could be had, and the stream
+// is inflated here.
+bool DgnZStream::TakeAhead() {
+  ahead_ = std::make_unique<DgnInflateAhead>();
+  if (!ahead_->Start(stream_, input_, input_capacity_)) {
+    ahead_.reset();
+    return false;
+  }
+  needs_init_ = false;
+  mode_ = Mode::kInflateAhead;
+  return InflatePass();
+}
+
 void DgnZStream::Fill(uint32_t n) {
   if (available_ < n && n > window_capacity_ && status_ == Z_OK && !GrowWindow(n)) return;
   while (available_ < n && status_ == Z_OK && !ended_) {
@@ -95,6 +117,7 @@ bool DgnZStream::BeginInflate(DgnStream* source, uint32_t want) {
   EndZlib();
   zs_ = z_stream{};
   stream_ = source;
+  compressed_ = source ? source->GetRemaining() : 0;
   want_ = want;
   status_ = Z_OK;
   needs_init_ = true;
@@ -126,7 +149,7 @@ const uint8_t* DgnZStream::Take(uint32_t count) {
 }
 
 int DgnZStream::EndInflate() {
-  if (mode_ == Mode::kInflate) EndZlib();
+  if (mode_ == Mode::kInflate || mode_ == Mode::kInflateAhead) EndZlib();
   return status_;
 }
 

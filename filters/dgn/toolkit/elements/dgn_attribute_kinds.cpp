@@ -56,7 +56,7 @@ void DgnLinkageText::WriteTo(uint8_t* out) const {
 // Database linkages.
 
 DgnAttribute* DgnDMRSAttribute::FromData(DgnAttributeList* list, uint8_t flags, const uint8_t* data) {
-  return Adopt(list, new (std::nothrow) DgnDMRSAttribute(list, flags, le::U16(data), Mslink(data + 2), data[5]));
+  return Adopt(list, new (list->GetArena(), std::nothrow) DgnDMRSAttribute(list, flags, le::U16(data), Mslink(data + 2), data[5]));
 }
 
 void DgnDMRSAttribute::WriteData(uint8_t* data) const {
@@ -70,12 +70,12 @@ void DgnDMRSAttribute::Dump(const DgnLineWriter& write) {
 }
 
 DgnAttribute* DgnDMRSAttribute::Clone(DgnAttributeList* list) const {
-  return Adopt(list, new (std::nothrow) DgnDMRSAttribute(list, flags_, id_, mslink_, ltype_));
+  return Adopt(list, new (list->GetArena(), std::nothrow) DgnDMRSAttribute(list, flags_, id_, mslink_, ltype_));
 }
 
 DgnAttribute* DgnDBLinkAttribute::FromData(DgnAttributeList* list, uint16_t linkage_id, uint8_t flags,
                                            const uint8_t* data) {
-  auto* link = new (std::nothrow) DgnDBLinkAttribute(list, linkage_id, flags);
+  auto* link = new (list->GetArena(), std::nothrow) DgnDBLinkAttribute(list, linkage_id, flags);
   if (!link) return nullptr;
   link->link_word = le::U16(data);
   link->id = le::U16(data + 2);
@@ -103,7 +103,7 @@ void DgnDBLinkAttribute::Dump(const DgnLineWriter& write) {
 
 DgnAttribute* DgnDBLinkAttribute::Clone(DgnAttributeList* list) const {
   // The copy keeps every field, the link and extra words included.
-  auto* copy = new (std::nothrow) DgnDBLinkAttribute(list, id_, flags_);
+  auto* copy = new (list->GetArena(), std::nothrow) DgnDBLinkAttribute(list, id_, flags_);
   if (!copy) return nullptr;
   copy->link_word = link_word;
   copy->id = id;
@@ -118,7 +118,7 @@ DgnAttribute* DgnDBLinkAttribute::Clone(DgnAttributeList* list) const {
 // V7 entity ids and byte arrays.
 
 DgnAttribute* DgnV7EntityIdAttribute::FromData(DgnAttributeList* list, uint8_t flags, const uint8_t* data) {
-  return Adopt(list, new (std::nothrow) DgnV7EntityIdAttribute(list, flags, le::U32(data)));
+  return Adopt(list, new (list->GetArena(), std::nothrow) DgnV7EntityIdAttribute(list, flags, le::U32(data)));
 }
 
 void DgnV7EntityIdAttribute::WriteData(uint8_t* data) const { le::PutU32(data, entity_id_); }
@@ -130,7 +130,7 @@ void DgnV7EntityIdAttribute::Dump(const DgnLineWriter& write) {
 }
 
 DgnAttribute* DgnV7EntityIdAttribute::Clone(DgnAttributeList* list) const {
-  auto* copy = new (std::nothrow) DgnV7EntityIdAttribute(list, flags_, entity_id_);
+  auto* copy = new (list->GetArena(), std::nothrow) DgnV7EntityIdAttribute(list, flags_, entity_id_);
   if (copy) CopyHeaderTo(copy);
   return Adopt(list, copy);
 }
@@ -165,7 +165,7 @@ void DgnByteArrayAttribute::Dump(const DgnLineWriter& write) {
 }
 
 DgnAttribute* DgnByteArrayAttribute::Clone(DgnAttributeList* list) const {
-  return Adopt(list, new (std::nothrow) DgnByteArrayAttribute(list, array_id_, word_, GetCount(), GetBytes()));
+  return Adopt(list, new (list->GetArena(), std::nothrow) DgnByteArrayAttribute(list, array_id_, word_, GetCount(), GetBytes()));
 }
 
 // Text linkages.
@@ -174,12 +174,12 @@ DgnAttribute* DgnStringAttribute::FromData(DgnAttributeList* list, uint16_t id, 
                                            uint32_t size) {
   if (id == 1001) {
     // The old form: six bytes of text and no key; it is written back in the 22226 form with key 1.
-    auto* string = new (std::nothrow) DgnStringAttribute(list, flags, 1);
+    auto* string = new (list->GetArena(), std::nothrow) DgnStringAttribute(list, flags, 1);
     if (string) string->text_.Read(data, std::min(size, 6u));
     return Adopt(list, string);
   }
   if (size < 8) return nullptr;
-  auto* string = new (std::nothrow) DgnStringAttribute(list, flags, le::U32(data));
+  auto* string = new (list->GetArena(), std::nothrow) DgnStringAttribute(list, flags, le::U32(data));
   if (string) string->text_.Read(data + 8, std::min(le::U32(data + 4), size - 8));
   return Adopt(list, string);
 }
@@ -199,7 +199,7 @@ void DgnStringAttribute::Dump(const DgnLineWriter& write) {
 }
 
 DgnAttribute* DgnStringAttribute::Clone(DgnAttributeList* list) const {
-  auto* copy = new (std::nothrow) DgnStringAttribute(list, flags_, key_);
+  auto* copy = new (list->GetArena(), std::nothrow) DgnStringAttribute(list, flags_, key_);
   if (!copy) return nullptr;
   copy->text_.text.AssignString(text_.text);
   copy->text_.bytes = text_.bytes;
@@ -210,7 +210,7 @@ DgnAttribute* DgnStringAttribute::Clone(DgnAttributeList* list) const {
 DgnAttribute* DgnSpecialStringAttribute::FromData(DgnAttributeList* list, uint8_t flags, const uint8_t* data,
                                                   uint32_t size) {
   if (size < 2) return nullptr;
-  auto* string = new (std::nothrow) DgnSpecialStringAttribute(list, flags, data[0]);
+  auto* string = new (list->GetArena(), std::nothrow) DgnSpecialStringAttribute(list, flags, data[0]);
   if (string) string->text_.Read(data + 2, std::min<uint32_t>(data[1], size - 2));
   return Adopt(list, string);
 }
@@ -230,7 +230,7 @@ void DgnSpecialStringAttribute::Dump(const DgnLineWriter& write) {
 }
 
 DgnAttribute* DgnSpecialStringAttribute::Clone(DgnAttributeList* list) const {
-  auto* copy = new (std::nothrow) DgnSpecialStringAttribute(list, flags_, key_);
+  auto* copy = new (list->GetArena(), std::nothrow) DgnSpecialStringAttribute(list, flags_, key_);
   if (!copy) return nullptr;
   copy->text_.text.AssignString(text_.text);
   copy->text_.bytes = text_.bytes;
@@ -241,7 +241,7 @@ DgnAttribute* DgnSpecialStringAttribute::Clone(DgnAttributeList* list) const {
 DgnAttribute* DgnLFilterAttribute::FromData(DgnAttributeList* list, uint8_t flags, const uint8_t* data,
                                             uint32_t size) {
   if (size < 20) return nullptr;
-  auto* filter = new (std::nothrow) DgnLFilterAttribute(list, flags, le::U32(data), le::U16(data + 4));
+  auto* filter = new (list->GetArena(), std::nothrow) DgnLFilterAttribute(list, flags, le::U32(data), le::U16(data + 4));
   if (!filter) return nullptr;
   filter->word_ = le::U16(data + 6);
   filter->present_ = le::U32(data + 16);
@@ -281,7 +281,7 @@ void DgnLFilterAttribute::Dump(const DgnLineWriter& write) {
 }
 
 DgnAttribute* DgnLFilterAttribute::Clone(DgnAttributeList* list) const {
-  auto* copy = new (std::nothrow) DgnLFilterAttribute(list, flags_, key_, type_);
+  auto* copy = new (list->GetArena(), std::nothrow) DgnLFilterAttribute(list, flags_, key_, type_);
   if (!copy) return nullptr;
   copy->word_ = word_;
   copy->present_ = present_;
@@ -318,7 +318,7 @@ Kind* LastOf(const DgnAttributeList& list) {
 }  // namespace
 
 DgnDMRSAttribute* DgnAttributeList::CreateDMRS(uint16_t id, uint32_t mslink, uint8_t ltype) {
-  return Adopt(this, new (std::nothrow) DgnDMRSAttribute(this, 0xEF, id, mslink, ltype));
+  return Adopt(this, new (GetArena(), std::nothrow) DgnDMRSAttribute(this, 0xEF, id, mslink, ltype));
 }
 
 DgnDMRSAttribute* DgnAttributeList::FindDMRS(uint16_t id) const {
@@ -327,7 +327,7 @@ DgnDMRSAttribute* DgnAttributeList::FindDMRS(uint16_t id) const {
 
 DgnDBLinkAttribute* DgnAttributeList::CreateDBLink(uint16_t linkage_id, uint16_t id, uint32_t mslink,
                                                    uint8_t ltype) {
-  auto* link = new (std::nothrow) DgnDBLinkAttribute(this, linkage_id, kLinkageUserData);
+  auto* link = new (GetArena(), std::nothrow) DgnDBLinkAttribute(this, linkage_id, kLinkageUserData);
   if (!link) return nullptr;
   link->id = id;
   link->m_mslink = mslink & 0xFFFFFF;
@@ -345,7 +345,7 @@ DgnStringAttribute* DgnAttributeList::CreateString(uint32_t key, const uint8_t* 
   const uint32_t bytes = text ? TextBytes(text, length) : 0;
   uint8_t mantissa = 0, flags = kLinkageUserData;
   if (!EncodeLinkageSize(bytes + 8, &mantissa, &flags)) return nullptr;
-  auto* string = new (std::nothrow) DgnStringAttribute(this, kLinkageUserData, key);
+  auto* string = new (GetArena(), std::nothrow) DgnStringAttribute(this, kLinkageUserData, key);
   if (string) string->GetLinkageText().Read(text, bytes);
   return Adopt(this, string);
 }
@@ -396,7 +396,7 @@ DgnSpecialStringAttribute* DgnAttributeList::CreateSpecialString(uint8_t key, co
   const uint32_t bytes = text ? TextBytes(text, length) : 0;
   // Its length is one byte: a longer text cannot be stored whole.
   if (bytes > 255) return nullptr;
-  auto* string = new (std::nothrow) DgnSpecialStringAttribute(this, kLinkageUserData, key);
+  auto* string = new (GetArena(), std::nothrow) DgnSpecialStringAttribute(this, kLinkageUserData, key);
   if (string) string->GetLinkageText().Read(text, bytes);
   return Adopt(this, string);
 }
@@ -406,7 +406,7 @@ DgnLFilterAttribute* DgnAttributeList::CreateLFilter(uint32_t key, uint16_t type
   const uint32_t bytes = text ? TextBytes(text, length) : 0;
   uint8_t mantissa = 0, flags = kLinkageUserData;
   if (!EncodeLinkageSize(bytes + 20, &mantissa, &flags)) return nullptr;
-  auto* filter = new (std::nothrow) DgnLFilterAttribute(this, kLinkageUserData, key, type);
+  auto* filter = new (GetArena(), std::nothrow) DgnLFilterAttribute(this, kLinkageUserData, key, type);
   if (filter) filter->GetFirst().Read(text, bytes);
   return Adopt(this, filter);
 }
@@ -440,7 +440,7 @@ bool DgnAttributeList::RemoveLFilter(uint32_t key) {
 }
 
 DgnV7EntityIdAttribute* DgnAttributeList::CreateV7EntityId(uint32_t entity_id) {
-  return Adopt(this, new (std::nothrow) DgnV7EntityIdAttribute(this, kLinkageUserData, entity_id));
+  return Adopt(this, new (GetArena(), std::nothrow) DgnV7EntityIdAttribute(this, kLinkageUserData, entity_id));
 }
 
 DgnV7EntityIdAttribute* DgnAttributeList::FindV7EntityId() const {
@@ -456,7 +456,7 @@ DgnByteArrayAttribute* DgnAttributeList::CreateByteArray(uint16_t id, uint16_t w
                                                          const uint8_t* bytes) {
   uint8_t mantissa = 0, flags = kLinkageUserData;
   if (!EncodeLinkageSize(count + 8, &mantissa, &flags)) return nullptr;
-  return Adopt(this, new (std::nothrow) DgnByteArrayAttribute(this, id, word, count, bytes));
+  return Adopt(this, new (GetArena(), std::nothrow) DgnByteArrayAttribute(this, id, word, count, bytes));
 }
 
 DgnByteArrayAttribute* DgnAttributeList::FindByteArray() const {

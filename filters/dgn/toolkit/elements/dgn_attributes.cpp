@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/dgn_byte_buffer.h"
+#include "core/dgn_file.h"
 #include "elements/dgn_attribute_kinds.h"
 #include "elements/dgn_dependency_linkage.h"
 #include "elements/dgn_fill_linkages.h"
@@ -56,18 +57,18 @@ bool DgnAttribute::Write(uint8_t* destination) {
   lumen::little_endian::PutU16(destination + 2, id_);
   WriteData(destination + 4);
   const uint32_t end = 4 + GetDataSize();
-  if (!read_tail_.empty() && read_words_ * 2 == end + read_tail_.size())
-    std::memcpy(destination + end, read_tail_.data(), read_tail_.size());
+  if (read_tail_ && read_words_ * 2 == end + read_tail_->size())
+    std::memcpy(destination + end, read_tail_->data(), read_tail_->size());
   return true;
 }
 
 void DgnAttribute::KeepReadTail(const uint8_t* linkage, uint32_t bytes) {
-  read_tail_.clear();
+  read_tail_.reset();
   const uint32_t end = 4 + GetDataSize();
   if (end >= bytes) return;
   for (uint32_t i = end; i < bytes; ++i) {
     if (linkage[i] != 0) {
-      read_tail_.assign(linkage + end, linkage + bytes);
+      read_tail_ = std::make_unique<std::vector<uint8_t>>(linkage + end, linkage + bytes);
       return;
     }
   }
@@ -80,7 +81,7 @@ void DgnAttribute::Dump(const DgnLineWriter& write) {
 void DgnAttribute::CopyHeaderTo(DgnAttribute* copy) const {
   copy->mantissa_ = mantissa_;
   copy->read_words_ = read_words_;
-  copy->read_tail_ = read_tail_;
+  copy->read_tail_ = read_tail_ ? std::make_unique<std::vector<uint8_t>>(*read_tail_) : nullptr;
 }
 
 DgnGenericAttribute::DgnGenericAttribute(DgnAttributeList* list, uint16_t id, uint8_t flags, const uint8_t* data,
@@ -102,28 +103,53 @@ void DgnGenericAttribute::WriteData(uint8_t* data) const {
 void DgnGenericAttribute::Dump(const DgnLineWriter& write) { DgnAttribute::Dump(write); }
 
 DgnAttribute* DgnGenericAttribute::Clone(DgnAttributeList* list) const {
-  auto* copy = new (std::nothrow) DgnGenericAttribute(list, id_, flags_, data_ ? data_->GetData() : nullptr,
+  auto* copy = new (list->GetArena(), std::nothrow) DgnGenericAttribute(list, id_, flags_, data_ ? data_->GetData() : nullptr,
                                                       GetDataSize());
   if (copy) CopyHeaderTo(copy);
   return copy ? list->Append(copy) : nullptr;
 }
 
-DgnAttributeList::~DgnAttributeList() = default;
+DgnAttributeList::~DgnAttributeList() { Clear(); }
+
+DgnElementArena* DgnAttributeList::GetArena() const { return file_ ? file_->GetArena() : nullptr; }
 
 DgnAttribute* DgnAttributeList::Append(DgnAttribute* attribute) {
   if (!attribute) return nullptr;
-  members_.emplace_back(attribute);
+  attribute->next_ = nullptr;
+  (last_ ? last_->next_ : first_) = attribute;
+  last_ = attribute;
+  ++count_;
   return attribute;
 }
 
 bool DgnAttributeList::Remove(DgnAttribute* attribute) {
-  auto it = std::find_if(members_.begin(), members_.end(), [&](const auto& m) { return m.get() == attribute; });
-  if (it == members_.end()) return false;
-  members_.erase(it);
-  return true;
+  DgnAttribute* before = nullptr;
+  for (DgnAttribute* member = first_; member; before = member, member = member->next_) {
+    if (member != attribute) continue;
+    (before ? before->next_ : first_) = member->next_;
+    if (last_ == member) last_ = before;
+    --count_;
+    delete member;
+    return true;
+  }
+  return false;
 }
 
-void DgnAttributeList::Clear() { members_.clear(); }
+void DgnAttributeList::Clear() {
+  for (DgnAttribute* member = first_; member;) {
+    DgnAttribute* next = member->next_;
+    delete member;
+    member = next;
+  }
+  first_ = last_ = nullptr;
+  count_ = 0;
+}
+
+DgnAttribute* DgnAttributeList::At(size_t index) const {
+  DgnAttribute* member = first_;
+  for (; member && index > 0; --index) member = member->next_;
+  return member;
+}
 
 DgnAttribute* DgnAttributeList::FromData(uint16_t id, uint8_t flags, const uint8_t* linkage, uint32_t bytes) {
   if (!(flags & kLinkageUserData)) return bytes >= 8 ? DgnDMRSAttribute::FromData(this, flags, linkage + 2) : nullptr;
@@ -154,7 +180,7 @@ DgnAttribute* DgnAttributeList::FromData(uint16_t id, uint8_t flags, const uint8
       break;
     default: break;
   }
-  return Append(new (std::nothrow) DgnGenericAttribute(this, id, flags, data, size));
+  return Append(new (GetArena(), std::nothrow) DgnGenericAttribute(this, id, flags, data, size));
 }
 
 bool DgnAttributeList::Parse(const uint8_t* area, uint32_t length) {
@@ -178,15 +204,15 @@ bool DgnAttributeList::Parse(const uint8_t* area, uint32_t length) {
 
 uint32_t DgnAttributeList::GetSize() {
   uint32_t total = 0;
-  for (auto& member : members_) total += member->GetByteSize();
+  for (DgnAttribute* member = first_; member; member = member->next_) total += member->GetByteSize();
   return total;
 }
 
 bool DgnAttributeList::Write(DgnRecordWriter& out) {
-  if (members_.empty()) return true;
+  if (!first_) return true;
   if (out.GetOffset() & 1) out.U8(0);
   bool ok = true;
-  for (auto& member : members_) {
+  for (DgnAttribute* member = first_; member; member = member->next_) {
     const uint32_t bytes = member->GetByteSize();
     if (bytes == 0) {
       ok = false;
@@ -207,23 +233,15 @@ DgnAttribute* DgnAttributeList::NextWithId(const DgnAttribute* after, uint16_t i
   return nullptr;
 }
 
-DgnAttribute* DgnAttributeList::Next(const DgnAttribute* after) const {
-  if (!after) return members_.empty() ? nullptr : members_.front().get();
-  for (size_t i = 0; i + 1 < members_.size(); ++i) {
-    if (members_[i].get() == after) return members_[i + 1].get();
-  }
-  return nullptr;
-}
-
 void DgnAttributeList::DumpAll(const DgnLineWriter& write) const {
-  for (const auto& member : members_) member->Dump(write);
+  for (DgnAttribute* member = first_; member; member = member->next_) member->Dump(write);
 }
 
 bool DgnAttributeList::CopyFrom(const DgnAttributeList& other) {
   if (&other == this) return true;
   Clear();
   bool ok = true;
-  for (const auto& member : other.members_) ok = member->Clone(this) && ok;
+  for (const DgnAttribute* member = other.first_; member; member = member->next_) ok = member->Clone(this) && ok;
   return ok;
 }
 

@@ -32,7 +32,8 @@ uint32_t LinkageWords(uint8_t mantissa, uint8_t flags);
 // Encodes a data size (bytes after the 4-byte header); false when it needs more than 511 words.
 bool EncodeLinkageSize(uint32_t data_size, uint8_t* mantissa, uint8_t* flags);
 
-class DgnAttribute {
+// Linkages read into a file's elements live in the file's arena, as the elements do.
+class DgnAttribute : public DgnArenaObject {
  public:
   DgnAttribute(DgnAttributeList* list, uint16_t id, uint8_t flags);
   virtual ~DgnAttribute() = default;
@@ -71,8 +72,12 @@ class DgnAttribute {
   uint8_t mantissa_ = 0;
   uint8_t flags_;
   uint32_t read_words_ = 0;
-  std::vector<uint8_t> read_tail_;
   DgnFile* file_;
+
+ private:
+  friend class DgnAttributeList;
+  DgnAttribute* next_ = nullptr;                    // the next member of the list holding it
+  std::unique_ptr<std::vector<uint8_t>> read_tail_;  // rarely any
 };
 
 // A linkage whose id has no class of its own: its data bytes are kept as they are.
@@ -104,22 +109,25 @@ class DgnAttributeList {
   // area is parsed (its pattern fills and text styles are then read in their V7 forms).
   bool IsV8Form() const { return v8_form_; }
   void SetV8Form(bool v8) { v8_form_ = v8; }
-  // Takes ownership; the linkage is appended.
+  // The arena new linkages of the list take their room from: its file's, or none.
+  DgnElementArena* GetArena() const;
+  // Takes ownership; the linkage, which belongs to no list, is appended.
   DgnAttribute* Append(DgnAttribute* attribute);
   // Destroys one member.
   bool Remove(DgnAttribute* attribute);
   void Clear();
-  bool IsEmpty() const { return members_.empty(); }
-  size_t GetCount() const { return members_.size(); }
-  DgnAttribute* At(size_t index) const { return index < members_.size() ? members_[index].get() : nullptr; }
+  bool IsEmpty() const { return first_ == nullptr; }
+  size_t GetCount() const { return count_; }
+  DgnAttribute* At(size_t index) const;
 
   // One linkage object per linkage of the area; each is bounded by the area.
   bool Parse(const uint8_t* area, uint32_t length);
   uint32_t GetSize();
   // Writes every member (after one zero byte when the record's length so far is odd).
   bool Write(DgnRecordWriter& out);
+  // The member after `after` (null for the first), which is a member of this list.
   DgnAttribute* NextWithId(const DgnAttribute* after, uint16_t id) const;
-  DgnAttribute* Next(const DgnAttribute* after) const;
+  DgnAttribute* Next(const DgnAttribute* after) const { return after ? after->next_ : first_; }
   DgnAttribute* FindId(uint16_t id) const { return NextWithId(nullptr, id); }
   void DumpAll(const DgnLineWriter& write) const;
   // Replaces the members by copies of another list's.
@@ -168,9 +176,12 @@ class DgnAttributeList {
  private:
   DgnAttribute* FromData(uint16_t id, uint8_t flags, const uint8_t* linkage, uint32_t bytes);
 
+  // The members are chained through their own links: the list takes no room of its own for them.
   DgnFile* file_;
+  DgnAttribute* first_ = nullptr;
+  DgnAttribute* last_ = nullptr;
+  uint32_t count_ = 0;
   bool v8_form_ = true;
-  std::vector<std::unique_ptr<DgnAttribute>> members_;
 };
 
 // The words a record's linkages take (none without a list).

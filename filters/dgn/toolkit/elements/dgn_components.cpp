@@ -86,7 +86,7 @@ void dgn_set_dependency(DgnAttributeList* list, uint16_t app_id, uint16_t app_va
   le::PutU16(data + 4, static_cast<uint16_t>(root_kind << 10 | 0x0200));
   le::PutU16(data + 6, 1);
   std::memcpy(data + 8, root, root_bytes);
-  if (auto* linkage = new (std::nothrow) DgnGenericAttribute(list, kDependencyLinkage, 0x10, data, 8 + root_bytes))
+  if (auto* linkage = new (list->GetArena(), std::nothrow) DgnGenericAttribute(list, kDependencyLinkage, 0x10, data, 8 + root_bytes))
     list->Append(linkage);
 }
 

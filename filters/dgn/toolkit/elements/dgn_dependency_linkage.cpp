@@ -44,8 +44,7 @@ DgnAttribute* DgnDependencyAttribute::FromData(DgnAttributeList* list, uint8_t f
   const uint16_t dlflags = le::U16(data + 4), count = le::U16(data + 6);
   const int64_t bytes = RootBytes((dlflags >> 10) & 0xF, count, data + 8, size - 8);
   if (bytes < 0) return nullptr;
-  auto* dependency = new (std::nothrow) DgnDependencyAttribute(
-      list, flags, le::U16(data), le::U16(data + 2), dlflags, count,
+  auto* dependency = new (list->GetArena(), std::nothrow) DgnDependencyAttribute(list, flags, le::U16(data), le::U16(data + 2), dlflags, count,
       std::vector<uint8_t>(data + 8, data + 8 + bytes));
   return dependency ? list->Append(dependency) : nullptr;
 }
@@ -70,7 +69,7 @@ void DgnDependencyAttribute::Dump(const DgnLineWriter& write) {
 }
 
 DgnAttribute* DgnDependencyAttribute::Clone(DgnAttributeList* list) const {
-  auto* copy = new (std::nothrow) DgnDependencyAttribute(list, flags_, app_id_, app_value_, dlflags_, root_count_, roots_);
+  auto* copy = new (list->GetArena(), std::nothrow) DgnDependencyAttribute(list, flags_, app_id_, app_value_, dlflags_, root_count_, roots_);
   if (!copy) return nullptr;
   CopyHeaderTo(copy);
   return list->Append(copy);

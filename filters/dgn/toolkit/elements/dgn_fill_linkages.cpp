@@ -17,7 +17,7 @@ DgnSolidFillAttribute::DgnSolidFillAttribute(DgnAttributeList* list, uint8_t fla
     : DgnAttribute(list, kSolidFillLinkage, static_cast<uint8_t>(flags | kLinkageUserData)), color_(color) {}
 
 DgnAttribute* DgnSolidFillAttribute::FromData(DgnAttributeList* list, uint8_t flags, const uint8_t* data) {
-  auto* fill = new (std::nothrow) DgnSolidFillAttribute(list, flags, static_cast<int32_t>(le::U32(data + 4)));
+  auto* fill = new (list->GetArena(), std::nothrow) DgnSolidFillAttribute(list, flags, static_cast<int32_t>(le::U32(data + 4)));
   if (!fill) return nullptr;
   fill->first_word_ = le::U32(data);
   fill->third_word_ = le::U32(data + 8);
@@ -38,7 +38,7 @@ void DgnSolidFillAttribute::Dump(const DgnLineWriter& write) {
 
 // A copy takes the colour only; its other words are those of a new linkage.
 DgnAttribute* DgnSolidFillAttribute::Clone(DgnAttributeList* list) const {
-  auto* copy = new (std::nothrow) DgnSolidFillAttribute(list, flags_, color_);
+  auto* copy = new (list->GetArena(), std::nothrow) DgnSolidFillAttribute(list, flags_, color_);
   if (!copy) return nullptr;
   CopyHeaderTo(copy);
   return list->Append(copy);
@@ -153,7 +153,7 @@ DgnAttribute* DgnPatternFillAttribute::FromData(DgnAttributeList* list, uint8_t 
     if (SizeForFlags(data, size) < 0) return nullptr;
     block.assign(data, data + size);  // trailing bytes kept, so the record writes back whole
   }
-  auto* pattern = new (std::nothrow) DgnPatternFillAttribute(list, flags);
+  auto* pattern = new (list->GetArena(), std::nothrow) DgnPatternFillAttribute(list, flags);
   if (!pattern) return nullptr;
   pattern->data_ = std::move(block);
   return list->Append(pattern);
@@ -202,7 +202,7 @@ void DgnPatternFillAttribute::Dump(const DgnLineWriter& write) {
 }
 
 DgnAttribute* DgnPatternFillAttribute::Clone(DgnAttributeList* list) const {
-  auto* copy = new (std::nothrow) DgnPatternFillAttribute(list, flags_);
+  auto* copy = new (list->GetArena(), std::nothrow) DgnPatternFillAttribute(list, flags_);
   if (!copy) return nullptr;
   CopyHeaderTo(copy);
   copy->data_ = data_;

@@ -231,11 +231,6 @@ bool DgnLine3D::GetAssociationPoint(const void* association, DgnPoint3* point) {
 template <typename Array>
 DgnVertexElement<Array>::DgnVertexElement(DgnFile* file, uint16_t type) : DgnGraphicElement(file) {
   type_ = type;
-  if constexpr (kIs3D) {
-    vertices_ = dgn_new_point_array_3d_sized(0);
-  } else {
-    vertices_ = dgn_new_point_array_2d_sized(0);
-  }
 }
 
 template <typename Array>
@@ -253,12 +248,9 @@ template <typename Array>
 bool DgnVertexElement<Array>::ReadVertices(uint64_t count, DgnRecordReader& record, bool v7) {
   const uint64_t per_vertex = (kIs3D ? 3 : 2) * (v7 ? 4 : 8);
   if (count > record.GetRemaining() / per_vertex) return false;
-  Array* array;
-  if constexpr (kIs3D) {
-    array = dgn_new_point_array_3d_sized(static_cast<uint32_t>(count));
-  } else {
-    array = dgn_new_point_array_2d_sized(static_cast<uint32_t>(count));
-  }
+  // The vertices of an element a file reads lie in its arena beside it.
+  DgnElementArena* arena = file_ ? file_->GetArena() : nullptr;
+  auto* array = new (arena, std::nothrow) Array(static_cast<uint32_t>(count), static_cast<uint32_t>(count), arena);
   if (!array || array->GetCount() != count) {
     if (array) array->Destroy(1);
     return false;

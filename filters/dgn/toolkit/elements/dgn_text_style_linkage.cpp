@@ -65,7 +65,7 @@ DgnAttribute* DgnTextStyleAttribute::FromData(DgnAttributeList* list, uint8_t fl
     if (size < 8 || SizeForFlags(le::U16(data), le::U32(data + 4)) > size) return nullptr;
     block.assign(data, data + size);  // trailing bytes kept, so the record writes back whole
   }
-  auto* style = new (std::nothrow) DgnTextStyleAttribute(list, flags);
+  auto* style = new (list->GetArena(), std::nothrow) DgnTextStyleAttribute(list, flags);
   if (!style) return nullptr;
   style->data_ = std::move(block);
   style->LocateFields();
@@ -129,7 +129,7 @@ void DgnTextStyleAttribute::Dump(const DgnLineWriter& write) {
 }
 
 DgnAttribute* DgnTextStyleAttribute::Clone(DgnAttributeList* list) const {
-  auto* copy = new (std::nothrow) DgnTextStyleAttribute(list, flags_);
+  auto* copy = new (list->GetArena(), std::nothrow) DgnTextStyleAttribute(list, flags_);
   if (!copy) return nullptr;
   CopyHeaderTo(copy);
   copy->data_ = data_;

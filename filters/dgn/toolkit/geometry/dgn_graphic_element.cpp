@@ -30,22 +30,25 @@ DgnGraphicElement::DgnGraphicElement(DgnFile* file) : DgnElement(file) {
   size_ = linkage_offset_ = 56;
 }
 
+// An address no fill information has: the first byte of a static of its own.
+namespace {
+const unsigned char g_fill_unbuilt = 0;
+}
+DgnFillInfo* const DgnGraphicElement::kFillUnbuilt =
+    reinterpret_cast<DgnFillInfo*>(const_cast<unsigned char*>(&g_fill_unbuilt));
+
 DgnGraphicElement::~DgnGraphicElement() {
-  if (fill_info_) fill_info_->Destroy(1);
+  if (fill_info_ && fill_info_ != kFillUnbuilt) fill_info_->Destroy(1);
 }
 
 DgnFillInfo* DgnGraphicElement::GetFillInfo() {
-  if (!fill_built_) {
-    fill_built_ = true;
-    fill_info_ = DgnFillInfo::Build(this, attributes_, GetFillColor());
-  }
+  if (fill_info_ == kFillUnbuilt) fill_info_ = DgnFillInfo::Build(this, attributes_, GetFillColor());
   return fill_info_;
 }
 
 void DgnGraphicElement::UpdateFillInfo() {
-  if (fill_info_) fill_info_->Destroy(1);
-  fill_info_ = nullptr;
-  fill_built_ = false;
+  if (fill_info_ && fill_info_ != kFillUnbuilt) fill_info_->Destroy(1);
+  fill_info_ = kFillUnbuilt;
   GetFillInfo();
 }
 

@@ -60,7 +60,7 @@ class DgnGraphicElement : public DgnElement {
   virtual void Set3D() { display_.properties |= kProperty3D; }
   virtual bool Transform(const DgnMatrix* m) { return false; }
   // The level entry's record of the element's level, or null.
-  virtual const DgnLevelRecord* GetLevelSymbology() const;
+  virtual const DgnLevelRecord* GetLevelSymbology() const final;
   virtual int32_t GetStoredColor() const { return display_.color; }
   virtual void SetStoredColor(int32_t color) { display_.color = color; }
   virtual int32_t GetStoredLineStyle() const { return display_.line_style; }
@@ -74,12 +74,12 @@ class DgnGraphicElement : public DgnElement {
   virtual void SetClass(int32_t element_class);
   // Resolved values: BYCELL from the nearest enclosing cell header (0 without one), BYLEVEL from the
   // level (the marker itself when the file lacks the level).
-  virtual int32_t GetColor() const;
-  virtual int32_t GetLineStyle() const;
-  virtual int32_t GetWeight() const;
+  virtual int32_t GetColor() const final;
+  virtual int32_t GetLineStyle() const final;
+  virtual int32_t GetWeight() const final;
   // The colour with BYCELL resolved and BYLEVEL left as -1.
-  virtual int32_t GetRawColor() const;
-  virtual int32_t GetFillColor() const;
+  virtual int32_t GetRawColor() const final;
+  virtual int32_t GetFillColor() const final;
   // Sends the symbology to an output of kind 0 or 1; `context` is the iterator drawing, or null.
   virtual void ApplySymbology(void* context, DgnGeometryOutput* output);
   // The fill information built once from the fill linkages and kept, or null without a fill.
@@ -110,10 +110,13 @@ class DgnGraphicElement : public DgnElement {
   // A BYCELL value: `get` of the enclosing cell, 0 outside any cell.
   int32_t CellValue(int32_t (DgnGraphicElement::*get)() const) const;
 
+  int32_t text_style_id_ = 0;  // first: it lies behind the element's last field
   DgnDisplayHeader display_;
-  int32_t text_style_id_ = 0;
-  DgnFillInfo* fill_info_ = nullptr;
-  bool fill_built_ = false;
+
+ private:
+  // The fill information, or kFillUnbuilt until it is built.
+  static DgnFillInfo* const kFillUnbuilt;
+  DgnFillInfo* fill_info_ = kFillUnbuilt;
 };
 
 // Reads the linkages of a V7 element (the graphic base's V7 reader calls it): from byte 32 + 2 x

@@ -11,17 +11,18 @@ void Map(const DgnMatrix* m, DgnPoint3* p) { dgn_matrix_transform_point(m, p); }
 }  // namespace
 
 template <typename Point>
-DgnPointArray<Point>::DgnPointArray(uint32_t capacity, uint32_t count) {
+DgnPointArray<Point>::DgnPointArray(uint32_t capacity, uint32_t count, DgnElementArena* arena) {
   if (capacity == 0) return;
-  points_ = static_cast<Point*>(std::calloc(capacity, sizeof(Point)));
+  points_ = static_cast<Point*>(DgnElementArena::NewObject(arena, sizeof(Point) * size_t{capacity}));
   if (!points_) return;
+  std::memset(points_, 0, sizeof(Point) * size_t{capacity});
   capacity_ = capacity;
   count_ = count;
 }
 
 template <typename Point>
 DgnPointArray<Point>::~DgnPointArray() {
-  std::free(points_);
+  DgnElementArena::DeleteObject(points_);
 }
 
 template <typename Point>
@@ -30,7 +31,7 @@ void DgnPointArray<Point>::Destroy(uint32_t flags) {
     delete this;
     return;
   }
-  std::free(points_);
+  DgnElementArena::DeleteObject(points_);
   points_ = nullptr;
   capacity_ = count_ = 0;
 }
@@ -45,7 +46,8 @@ DgnPointArray<Point>* DgnPointArray<Point>::Clone() const {
 template <typename Point>
 bool DgnPointArray<Point>::Resize(uint32_t n) {
   if (n != 0 && n > capacity_) {
-    auto* grown = static_cast<Point*>(std::realloc(points_, sizeof(Point) * size_t{n}));
+    auto* grown = static_cast<Point*>(
+        DgnElementArena::ResizeObject(points_, sizeof(Point) * size_t{capacity_}, sizeof(Point) * size_t{n}));
     if (!grown) return false;
     std::memset(grown + capacity_, 0, sizeof(Point) * (n - capacity_));
     points_ = grown;

@@ -1,18 +1,21 @@
 // DgnPointArray: a growable array of 2D or 3D points that owns its memory. It grows to exactly the
-// size asked for and never shrinks. Index errors answer null (or 0) and write nothing.
+// size asked for and never shrinks. Index errors answer null (or 0) and write nothing. The arrays of
+// the elements a file reads, and their points, live in the file's arena.
 #pragma once
 
 #include <cstdint>
 
+#include "core/dgn_element_arena.h"
 #include "geometry/dgn_maths.h"
 
 namespace dgn {
 
 template <typename Point>
-class DgnPointArray {
+class DgnPointArray : public DgnArenaObject {
  public:
-  // `capacity` points held, `count` in use; an array whose memory was refused holds none.
-  DgnPointArray(uint32_t capacity, uint32_t count);
+  // `capacity` points held, `count` in use, their room taken from `arena` (the heap when null); an
+  // array whose memory was refused holds none. Room it grows to later comes from the heap.
+  DgnPointArray(uint32_t capacity, uint32_t count, DgnElementArena* arena = nullptr);
   DgnPointArray(const DgnPointArray&) = delete;
   DgnPointArray& operator=(const DgnPointArray&) = delete;
   virtual ~DgnPointArray();

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,33 @@ TEST(DgnWholeFileTest, WritesReplaceTheFileWhole) {
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(dgn_read_whole_file(path.c_str(), &bytes));
   EXPECT_EQ(bytes.size(), 4u);
+}
+
+// A file read forward through its window: the bytes asked for are the file's wherever the window's
+// edges fall, a read may ask for more than the window, and nothing lies before the window or past
+// the file's end.
+TEST(DgnFileWindowTest, TheBytesAskedForAreTheFilesAcrossTheWindowsEdges) {
+  lumen::testing::TempDir dir;
+  std::string text(3 * DgnFileWindow::kWindowBytes + 123, 0);
+  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i * 7 + i / 251);
+  lumen::testing::WriteText(dir / "big.bin", text);
+  DgnFileWindow window;
+  ASSERT_TRUE(window.Open(Wide(dir / "big.bin").c_str()));
+  const auto same = [&](uint64_t at, uint32_t count) {
+    const uint8_t* bytes = window.At(at, count);
+    return bytes && std::memcmp(bytes, text.data() + at, count) == 0;
+  };
+  EXPECT_TRUE(same(0, 4));
+  EXPECT_TRUE(same(DgnFileWindow::kWindowBytes - 2, 64));  // across the first edge
+  EXPECT_TRUE(same(DgnFileWindow::kWindowBytes + 10, 4));
+  EXPECT_EQ(window.At(0, 4), nullptr) << "the window moved past it";
+  EXPECT_TRUE(same(DgnFileWindow::kWindowBytes + 100, static_cast<uint32_t>(DgnFileWindow::kWindowBytes + 5)));
+  EXPECT_TRUE(same(text.size() - 4, 4));
+  EXPECT_EQ(window.At(text.size() - 4, 5), nullptr);
+  EXPECT_EQ(window.At(text.size() + 10, 1), nullptr);
+  DgnFileWindow other;
+  EXPECT_FALSE(other.Open(Wide(dir / "missing.bin").c_str()));
+  EXPECT_EQ(other.At(0, 1), nullptr);
 }
 
 TEST(DgnReferencePathTest, TheLastFoldersSetAreKeptWhole) {

@@ -177,6 +177,31 @@ TEST(DgnLinkageTest, ClonesKeepEveryField) {
   EXPECT_FALSE(copy.RemoveLFilter(4));
 }
 
+// Members are chained in order; removing one, the last among them, keeps the chain and the end
+// where the next append goes.
+TEST(DgnLinkageTest, RemovingKeepsTheOrderOfTheRest) {
+  DgnAttributeList list(nullptr);
+  DgnAttribute* a = list.CreateV7EntityId(1);
+  DgnAttribute* b = list.CreateV7EntityId(2);
+  DgnAttribute* c = list.CreateV7EntityId(3);
+  ASSERT_TRUE(a && b && c);
+  EXPECT_TRUE(list.Remove(b));
+  EXPECT_FALSE(list.Remove(b));
+  EXPECT_EQ(list.GetCount(), 2u);
+  EXPECT_EQ(list.At(1), c);
+  EXPECT_TRUE(list.Remove(c));
+  DgnAttribute* d = list.CreateV7EntityId(4);
+  EXPECT_EQ(list.Next(nullptr), a);
+  EXPECT_EQ(list.Next(a), d);
+  EXPECT_EQ(list.Next(d), nullptr);
+  EXPECT_EQ(list.At(2), nullptr);
+  EXPECT_EQ(list.GetLastV7EntityId(), 4u);
+  list.Clear();
+  EXPECT_TRUE(list.IsEmpty());
+  DgnAttribute* e = list.CreateV7EntityId(5);
+  EXPECT_EQ(list.At(0), e);
+}
+
 TEST(DgnLinkageTest, StringsAreSetFoundAndConverted) {
   DgnAttributeList list(nullptr);
   DgnString wide;

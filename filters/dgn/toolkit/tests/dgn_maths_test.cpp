@@ -104,6 +104,25 @@ TEST(DgnPointArrayTest, GrowsExactlyAndChecksIndexes) {
   EXPECT_EQ(copy->GetCount(), 0u);
 }
 
+// An array in an arena grows into the heap with its points; it and the arena go in either order.
+TEST(DgnPointArrayTest, AnArrayInAnArenaGrowsIntoTheHeap) {
+  DgnElementArena* arena = DgnElementArena::Create();
+  ASSERT_NE(arena, nullptr);
+  auto* array = new (arena, std::nothrow) DgnPointArray2D(3, 3, arena);
+  ASSERT_NE(array, nullptr);
+  for (uint32_t i = 0; i < 3; ++i) array->SetPointXY(i, i, 10.0 * i);
+  const DgnPoint2* in_arena = array->GetPoints();
+  ASSERT_TRUE(array->Resize(5000));
+  EXPECT_NE(array->GetPoints(), in_arena);
+  EXPECT_EQ(array->At(2)->y, 20);
+  EXPECT_EQ(array->At(4999)->x, 0);
+  ASSERT_NE(array->Insert(0, 1), nullptr);
+  EXPECT_EQ(array->At(3)->x, 2);
+  arena->RemoveUser();  // the array still holds the arena
+  EXPECT_EQ(array->At(1)->x, 0);
+  array->Destroy(1);
+}
+
 TEST(DgnQuaternionTest, IdentityAndMatrixRoundTrips) {
   DgnQuaternion q;
   dgn_quaternion_identity(&q);

@@ -1,6 +1,8 @@
 // Nodes and elements: linking, child lists, destruction, generations, Prepare and unit formatting.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,7 +10,9 @@
 #include "core/dgn_element_arena.h"
 #include "core/dgn_file.h"
 #include "dgn_graphic_records.h"
+#include "elements/dgn_attributes.h"
 #include "elements/dgn_generic_element.h"
+#include "elements/dgn_linear_elements.h"
 #include "elements/dgn_model_header.h"
 
 namespace dgn {
@@ -94,6 +98,57 @@ TEST(DgnNodeTest, PrepareCountsNestedComponentsAndStampsTheClock) {
   EXPECT_EQ(outer->GetChildCount(), 5);
   EXPECT_DOUBLE_EQ(outer->GetLastModified(), 1700000000000.0);
   SetClock(nullptr);
+}
+
+// A large file's lines lie in few blocks, 2 MiB each after the first 2 MiB, at less than 288 bytes a
+// line with the arena's tag.
+TEST(DgnNodeTest, ArenaHoldsManyLinesInFewLargeBlocks) {
+  auto* file = new DgnFile();
+  constexpr uint32_t kLines = 100000;
+  for (uint32_t i = 0; i < kLines; ++i) {
+    testing::Bytes body = testing::DisplayHeader(0);
+    testing::PutDoubles(body, {double(i), 0.0, double(i) + 10.0, 5.0});
+    const testing::Bytes record = testing::Record({.type = 3, .flags = 0x1000, .level = 1, .id = 1000 + i, .body = body});
+    ASSERT_NE(file->NewElement(record.data(), static_cast<uint32_t>(record.size()), false), nullptr);
+  }
+  const DgnElementArena* arena = file->GetArena();
+  EXPECT_LT(arena->GetBlockCount(), 48u);
+  EXPECT_LT(arena->GetUsedBytes(), size_t{kLines} * 288);
+  EXPECT_EQ(file->Close(), 0);
+}
+
+// The linkages and vertices of the elements a file reads live in its arena beside them, the linkages
+// chained through themselves: once the arena takes its large blocks (which do not come from the small
+// heap), reading lines and line strings takes hardly anything from the small heap.
+TEST(DgnNodeTest, ArenaHoldsTheLinkagesAndVerticesOfTheElements) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps the heap out of malloc's counts";
+#endif
+  auto* file = new DgnFile();
+  constexpr uint32_t kElements = 20000;
+  const testing::Bytes link = testing::Linkage(3969, testing::Bytes(12, 7));
+  std::vector<testing::Bytes> records;
+  for (uint32_t i = 0; i < 2 * kElements; ++i) {
+    testing::Bytes body = testing::DisplayHeader(0);
+    const bool line = i % 2 == 0;
+    if (!line) testing::PutLe(body, 3, 8);  // vertex count, reserved word
+    testing::PutDoubles(body, {double(i), 0.0, double(i) + 10.0, 5.0});
+    if (!line) testing::PutDoubles(body, {1.0, 2.0});
+    records.push_back(testing::Record({.type = uint16_t(line ? 3 : 4), .flags = 0x1000, .level = 1, .id = 1000 + i,
+                                       .body = body, .linkages = link}));
+  }
+  size_t small_heap = 0;
+  for (uint32_t i = 0; i < 2 * kElements; ++i) {
+    if (i == kElements) small_heap = mallinfo2().uordblks;
+    DgnElement* element = file->NewElement(records[i].data(), static_cast<uint32_t>(records[i].size()), false);
+    ASSERT_NE(element, nullptr);
+    ASSERT_EQ(element->GetAttributes()->GetCount(), 1u);
+    if (i % 2) {
+      ASSERT_EQ(static_cast<DgnLineString2D*>(element)->GetVertexCount(), 3u);
+    }
+  }
+  EXPECT_LT(mallinfo2().uordblks - small_heap, size_t{kElements} * 8);
+  EXPECT_EQ(file->Close(), 0);
 }
 
 // The elements a file reads live in its arena, several blocks of it here: one freed alone leaves the

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/dgn_entry_points.h"
 #include "core/dgn_file.h"
 #include "elements/dgn_application_elements.h"
 #include "elements/dgn_arc_elements.h"
@@ -430,6 +432,97 @@ TEST(DgnV7ReaderTest, CutAndForeignData) {
   lumen::testing::TempDir dir;
   lumen::testing::WriteBytes(dir / "foreign.dgn", foreign);
   EXPECT_EQ(Open(dir / "foreign.dgn"), nullptr);
+}
+
+// A complex chain of `components` components of `component_bytes` bytes each, with a header of
+// 44 bytes: its description counts the words from offset 38 to the components' end.
+Bytes V7Chain(size_t components, size_t component_bytes) {
+  Bytes r = V7Record(1, 12, 44);
+  const size_t words = (44 - 38) / 2 + components * component_bytes / 2;
+  r[36] = static_cast<uint8_t>(words), r[37] = static_cast<uint8_t>(words >> 8);
+  return r;
+}
+
+// The type, component count and owner (its position, -1 for the file) of every element.
+std::vector<std::vector<int64_t>> Shape(DgnFile& file) {
+  const std::vector<DgnElement*> elements = RecordElements(&file);
+  std::map<const DgnNode*, int64_t> position;
+  for (size_t i = 0; i < elements.size(); ++i) position[elements[i]] = int64_t(i);
+  std::vector<std::vector<int64_t>> out;
+  for (DgnElement* e : elements) {
+    const auto owner = position.find(e->GetOwner());
+    out.push_back({e->GetType(), e->GetChildCount(), owner == position.end() ? -1 : owner->second});
+  }
+  return out;
+}
+
+// A file larger than the reader's window reads as its bytes do in memory: chains whose components
+// lie across the window's edges, and a last one whose description reaches past the end-of-design
+// marker, which counts as a component as the records after a header are walked.
+TEST(DgnV7ReaderTest, AFileLargerThanTheWindowReadsAsItsBytesDo) {
+  Bytes data = V7Record(0x08, 9, 28);
+  for (int32_t i = 0; data.size() < 2 * DgnFileWindow::kWindowBytes + 5000; ++i) {
+    const Bytes chain = V7Chain(3, 52);
+    if (i % 97 == 0) data.insert(data.end(), chain.begin(), chain.end());
+    const Bytes line = V7Line(1, i, false);
+    data.insert(data.end(), line.begin(), line.end());
+  }
+  for (const Bytes& r : {V7Chain(5, 52), V7Line(1, -1, false), V7Line(1, -2, false), Bytes{0xFF, 0xFF}, Bytes(10, 0)})
+    data.insert(data.end(), r.begin(), r.end());
+  DgnFile in_memory;
+  ASSERT_TRUE(in_memory.ReadV7Data(data.data(), data.size()));
+  lumen::testing::TempDir dir;
+  lumen::testing::WriteBytes(dir / "large.dgn", data);
+  DgnFile* file = Open(dir / "large.dgn");
+  ASSERT_NE(file, nullptr);
+  const std::vector<std::vector<int64_t>> shape = Shape(*file);
+  EXPECT_EQ(shape, Shape(in_memory));
+  ASSERT_GT(shape.size(), 40000u);
+  size_t chains = 0;
+  for (size_t i = 0; i + 3 < shape.size(); ++i) {
+    if (shape[i][0] != 12) continue;
+    ++chains;
+    EXPECT_EQ(shape[i][1], 3) << i;
+    for (size_t c = i + 1; c <= i + 3; ++c) EXPECT_EQ(shape[c][2], int64_t(i)) << c;
+  }
+  EXPECT_GT(chains, 400u);
+  // The last chain counts the marker among its 3 components, which the grouping does not find: it
+  // keeps the two lines and no count.
+  const size_t last = shape.size() - 3;
+  EXPECT_EQ(shape[last], (std::vector<int64_t>{12, 0, -1}));
+  EXPECT_EQ(shape[last + 1][2], int64_t(last));
+  EXPECT_EQ(shape[last + 2][2], int64_t(last));
+  EXPECT_EQ(file->Close(), 0);
+}
+
+// The peak resident set of this process since the last reset, and that reset (to the present).
+uint64_t PeakResidentKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6));
+  return 0;
+}
+bool ResetPeakResident() { return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5"); }
+
+// The reader keeps no more of the file in memory than a window of it: a file of 24 MB of deleted
+// records, which make no element, raises the peak of the process by far less than its size.
+TEST(DgnV7ReaderTest, TheFileIsNotHeldWholeInMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory and quarantine count in the resident set";
+#endif
+  Bytes data = V7Record(0x08, 9, 28);
+  Bytes deleted = V7Line(1, 7, false);
+  deleted[1] |= 0x80;
+  while (data.size() < (size_t{24} << 20)) data.insert(data.end(), deleted.begin(), deleted.end());
+  lumen::testing::TempDir dir;
+  lumen::testing::WriteBytes(dir / "deleted.dgn", data);
+  data = Bytes();
+  if (!ResetPeakResident()) GTEST_SKIP() << "the peak resident set cannot be reset here";
+  const uint64_t before = PeakResidentKb();
+  DgnFile* file = Open(dir / "deleted.dgn");
+  ASSERT_NE(file, nullptr);
+  EXPECT_LT(PeakResidentKb() - before, 8u << 10);
+  EXPECT_EQ(file->Close(), 0);
 }
 
 // The corpus file with a B-spline knot record whose counts point past it opens without that record

@@ -32,11 +32,14 @@ class DgnZStreamTest : public ::testing::Test {
   static void TearDownTestSuite() { delete folder_; }
   static std::vector<uint8_t> File(const std::string& name) { return ReadBytes(*folder_ / name); }
 
-  // Every record of an element stream, through an input buffer of `input` bytes.
-  static std::vector<uint8_t> ReadAll(const std::string& name, uint32_t input, DgnElementStreamRead* read) {
+  // Every record of an element stream, through an input buffer of `input` bytes, inflated ahead on a
+  // thread of its own from `ahead_from` compressed bytes on.
+  static std::vector<uint8_t> ReadAll(const std::string& name, uint32_t input, DgnElementStreamRead* read,
+                                      uint64_t ahead_from = DgnZStream::kAheadFrom) {
     std::vector<uint8_t> z = File(name + ".dgnz");
     DgnMemoryStream stream(z.data(), static_cast<uint32_t>(z.size()), false);
     DgnZStream zstream(input, 0);
+    zstream.SetAheadFrom(ahead_from);
     std::vector<uint8_t> records;
     *read = dgn_read_element_stream(zstream, stream, [&](const uint8_t* record, uint32_t length) {
       records.insert(records.end(), record, record + length);
@@ -55,6 +58,19 @@ TEST_F(DgnZStreamTest, RecordsSplitAcrossReadsComeOutWhole) {
     EXPECT_EQ(ReadAll("small", input, &read), File("small.raw")) << input;
     EXPECT_EQ(read.records, 200u);
     EXPECT_FALSE(read.damaged);
+  }
+}
+
+// Inflated ahead or not, every stream hands on the same records and says the same of its damage.
+TEST_F(DgnZStreamTest, RecordsInflatedAheadAreTheSame) {
+  for (const char* name : {"small", "big", "damaged", "truncated", "garbled", "notzlib"}) {
+    for (uint32_t input : {0u, 997u}) {
+      DgnElementStreamRead here, ahead;
+      const std::vector<uint8_t> records = ReadAll(name, input, &here, UINT64_MAX);
+      EXPECT_EQ(ReadAll(name, input, &ahead, 0), records) << name << " " << input;
+      EXPECT_EQ(ahead.records, here.records) << name;
+      EXPECT_EQ(ahead.damaged, here.damaged) << name;
+    }
   }
 }
 
