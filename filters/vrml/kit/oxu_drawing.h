@@ -100,6 +100,9 @@ struct DrawingState {
   int32_t surface_polylines = 0;  // 1: a polyline of 3 or more points is a surface to the device
   int32_t surface_source = 0;     // 2 while the IGES or STEP readers send surfaces (their triangles are no facets)
   int32_t facet = 0;              // 1 while shaded geometry sends triangles
+  // The work a drawing has done (points and primitives sent, nodes drawn) and its bound, 0 for none.
+  int64_t work = 0;
+  int64_t work_limit = 0;
   int32_t system_color[3] = {0, 128, 128};
   int32_t background_color[3] = {128, 128, 128};
   ClipSlot clip_slots[2];
@@ -111,6 +114,11 @@ struct DrawingState {
 };
 
 DrawingState& oxu_drawing_state();
+// Adds `amount` to the drawing's work. False when that passes the bound: the kit's abort flag is then
+// set, so that the drawing stops, and nothing more is to be sent.
+bool oxu_charge_work(int64_t amount);
+// Whether the drawing stopped at its work bound.
+bool oxu_work_exceeded();
 // Every field back to its start value (drawing start-up).
 void oxu_drawing_state_start();
 int32_t oxu_draw_reset();

@@ -42,6 +42,7 @@ void store(int32_t index, const double p[3], const double* n) {
 
 int32_t append(const double p[3], const double* n) {
   DrawingState& s = oxu_drawing_state();
+  if (!oxu_charge_work(1)) return OXU_E_RANGE;
   if (!reserve(kPointRun)) return OXU_E_MEMORY;
   if (s.point_count >= buffer.capacity && !reserve(buffer.capacity * 2)) return OXU_E_MEMORY;  // held and full
   store(s.point_count++, p, n);
@@ -104,6 +105,7 @@ int32_t oxu_add_point_2d(double x, double y) {
     py = m.m[1][0] * x + m.m[1][1] * y + m.m[1][3];
   }
   if ((s.draw_flags & 1) != 0) oxu_box_add(&s.extent_box, px, py, 0.0);
+  if (!oxu_charge_work(1)) return OXU_E_RANGE;
   if (!reserve(kPointRun)) return OXU_E_MEMORY;
   if (s.point_count >= buffer.capacity && !reserve(buffer.capacity * 2)) return OXU_E_MEMORY;
   int32_t index = s.point_count++;
@@ -131,6 +133,10 @@ int32_t oxu_transform_point(double x, double y, double z, double* ox, double* oy
 int32_t oxu_flush_points() {
   DrawingState& s = oxu_drawing_state();
   if (s.flush_suppressed != 0 || s.point_count < 1) return 0;
+  if (!oxu_charge_work(1)) {  // the run is one primitive more
+    s.point_count = 0;
+    return OXU_E_RANGE;
+  }
   int32_t result = 0;
   double *x = buffer.axes[0], *y = buffer.axes[1], *z = buffer.axes[2];
   if ((s.draw_flags & 16) != 0) {

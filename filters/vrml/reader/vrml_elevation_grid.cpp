@@ -161,8 +161,18 @@ int32_t grid_draw(VRMLNode* node, GraphicsOutput* device) {
   oxu_attributes_pop(&s.current_attributes);
   return 0;
 }
+// Two triangles a cell shaded; as a wire frame every point twice, one line of each row and column.
+int64_t grid_work(VRMLNode* node) {
+  const auto* g = as<VRMLElevationGrid>(node);
+  if (g->x_dimension <= 0 || g->z_dimension <= 0) return 0;
+  const int64_t x = g->x_dimension, z = g->z_dimension;
+  if (x * z > vrml_list_count(&g->height)) return 0;
+  if (oxu_drawing_state().render_method == 0) return 2 * x * z + x + z;
+  return vrml_triangle_work(2 * (x - 1) * (z - 1));
+}
 void grid_slots(VRMLNodeRecord& r) {
   r.draw = grid_draw;
+  vrml_set_draw_work<grid_work>(r);
   VrmlFieldChildren<VRMLElevationGrid, &VRMLElevationGrid::color, &VRMLElevationGrid::normal,
                     &VRMLElevationGrid::tex_coord>::slots(r);
 }

@@ -177,6 +177,44 @@ TEST_F(VrmlFilter, TheRegistryHoldsTheFiltersClassesAndRow) {
   EXPECT_EQ(RegReadString(HKEY_CLASSES_ROOT, "Osprey.KvFilterVRML.1"), "KvFilterVRML Class");
 }
 
+// A model that uses a face set twice in a group, and each group twice in the next, `levels` groups
+// in all, every group at the top level: it draws the face set's (n - 1)^2 * 2 triangles 2^(levels + 1)
+// - 2 times.
+std::string NestedSharedGroups(int levels, int n) {
+  std::ostringstream out;
+  out << "#VRML V2.0 utf8\nDEF G0 Group { children [ Shape { geometry DEF F IndexedFaceSet {\n"
+      << "coord Coordinate { point [";
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) out << i << " " << j << " " << (i * j) % 7 * 0.1 << ",";
+  out << "] }\ncoordIndex [";
+  for (int i = 0; i + 1 < n; ++i)
+    for (int j = 0; j + 1 < n; ++j) {
+      const int a = i * n + j, b = a + n;
+      out << a << " " << a + 1 << " " << b + 1 << " -1 " << a << " " << b + 1 << " " << b << " -1\n";
+    }
+  out << "] } } Shape { geometry USE F } ] }\n";
+  for (int k = 1; k < levels; ++k) out << "DEF G" << k << " Group { children [ USE G" << k - 1 << " USE G" << k - 1 << " ] }\n";
+  return out.str();
+}
+
+// Sharing multiplies what a small file draws. A picture is bounded by the points and primitives it
+// sends: under the bound every use is drawn; past it the load fails before anything is drawn.
+TEST_F(VrmlFilter, SharedGroupsNestedPastTheDrawBoundFailBeforeAnythingIsDrawn) {
+  ASSERT_EQ(OpenText(NestedSharedGroups(8, 32)), S_OK);
+  ComPtr<IDispatch> node;
+  ASSERT_EQ(Load(&node), S_OK);
+  auto blocks = testing::Blocks3D(node.get());
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0]->TriangleCount(), uint64_t{510} * 1922);
+
+  ASSERT_EQ(OpenText(NestedSharedGroups(12, 32)), S_OK);  // 36 KB asking for 15.7 million triangles
+  EXPECT_EQ(Load(&node), E_FAIL);
+  EXPECT_FALSE(IsTrue(Attribute(node.get(), "Loaded")));
+  blocks = testing::Blocks3D(node.get());
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_TRUE(blocks[0]->primitives.empty());
+}
+
 // ---- the corpus ----
 
 std::vector<std::string> CorpusModels() {

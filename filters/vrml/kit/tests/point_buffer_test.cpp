@@ -98,4 +98,29 @@ TEST_F(PointBufferTest, TransformsPerspectiveExtentsAndNormals) {
   EXPECT_EQ(z, 5.0);
 }
 
+// Every point and every run sent is charged to the drawing's work; the charge that passes the bound
+// fails, sets the abort flag and sends nothing more. Without a bound nothing fails.
+TEST_F(PointBufferTest, PointsAndRunsArePaidForUntilTheWorkBoundStopsTheDrawing) {
+  DrawingState& s = oxu_drawing_state();
+  oxu_clear_abort();
+  s.work = 0;
+  s.work_limit = 10;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(oxu_add_point(i, 0, 0), OXU_OK);
+  EXPECT_EQ(oxu_flush_points(), 0);
+  EXPECT_EQ(s.work, 5) << "four points and their polyline";
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(oxu_add_point(i, 1, 0), OXU_OK);
+  EXPECT_EQ(oxu_add_point(9, 1, 0), OXU_E_RANGE) << "the eleventh";
+  EXPECT_TRUE(oxu_work_exceeded());
+  EXPECT_NE(oxu_abort_get(), 0);
+  EXPECT_EQ(oxu_flush_points(), OXU_E_RANGE);
+  EXPECT_EQ(log().size(), 1u) << "the run past the bound is not sent";
+  EXPECT_EQ(s.point_count, 0);
+
+  oxu_clear_abort();
+  s.work_limit = 0;
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(oxu_add_point(i, 2, 0), OXU_OK);
+  EXPECT_EQ(oxu_flush_points(), 0);
+  EXPECT_FALSE(oxu_work_exceeded());
+}
+
 }  // namespace
