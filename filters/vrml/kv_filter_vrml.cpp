@@ -10,6 +10,7 @@
 #include "com/task_memory.h"
 #include "filter_module.h"
 #include "kernel/unicode.h"
+#include "oleauto/bstr.h"
 #include "kit_steps.h"
 #include "wgl_output.h"
 
@@ -107,9 +108,34 @@ void KvFilterVRML::PutCreationDefaults(IKvNode* node) {
   Put(node, kv::kDirectionY, Variant(true), kv::kAttributeDefault);
 }
 
+void KvFilterVRML::AskHost(HookList*, void* self, void* argument) {
+  auto* filter = static_cast<KvFilterVRML*>(self);
+  auto* request = static_cast<OxuReferenceRequest*>(argument);
+  auto known = filter->answers_.find(request->path);
+  if (known == filter->answers_.end()) {
+    BSTR inOut = BstrFromUtf8(request->path);
+    HostAnswer answer;
+    filter->Events().Fire_XrefPath(&inOut, &answer.action);
+    const Bstr offered = Bstr::Adopt(inOut);
+    if (offered.get()) answer.path = Utf8FromBstr(offered.get());
+    known = filter->answers_.emplace(request->path, std::move(answer)).first;
+  }
+  request->action = known->second.action;
+  if (request->action != 4) return;
+  std::free(request->replacement);
+  request->replacement = oxu_strdup(known->second.path.c_str());
+}
+
 HRESULT KvFilterVRML::LoadFile(IKvNode* node, const std::string& path) {
+  HookList* hooks = nullptr;
+  if (oxu_hook_find_or_create(kOxuReferenceHook, &hooks) != OXU_OK || hooks == nullptr ||
+      oxu_hook_add(hooks, AskHost, this) != OXU_OK)
+    return E_FAIL;
+  answers_.clear();
   vrml::KitObjects kit;
-  if (vrml::KitOpen(path.c_str(), &kit) < 0) return E_FAIL;
+  const int32_t opened = vrml::KitOpen(path.c_str(), &kit);
+  oxu_hook_remove(hooks, AskHost, this);  // references are followed while the file is read
+  if (opened < 0) return E_FAIL;
   int32_t drawn = vrml::KitDraw(kit, true);
   HRESULT hr = block_->End();
   // A picture answers what its last node answered (a camera answers 1); only a draw that ran out of

@@ -215,6 +215,55 @@ TEST_F(VrmlFilter, SharedGroupsNestedPastTheDrawBoundFailBeforeAnythingIsDrawn) 
   EXPECT_TRUE(blocks[0]->primitives.empty());
 }
 
+// Inline and EXTERNPROTO urls name files in the model's folder tree; one the model cannot open there
+// (missing, or outside the tree) is offered to the host through XrefPath, asked once a path and load,
+// and opens where the host's answer 4 says. Without a sink, or with answers 2 and 3, it stays shut.
+TEST_F(VrmlFilter, AReferenceTheModelCannotOpenGoesToTheHostThroughXrefPath) {
+  testing::TempDir elsewhere;
+  testing::WriteText(elsewhere / "cube.wrl", "#VRML V2.0 utf8\nShape { geometry Box { } }\n");
+  const std::string model =
+      "#VRML V2.0 utf8\nInline { url \"parts/missing%20part.wrl\" }\nInline { url \"parts/missing part.wrl\" }\n";
+  const std::string missing = dir_ / "parts/missing part.wrl";
+  struct Case {
+    LONG answer;
+    std::string replacement;
+    HRESULT hr;
+    uint64_t triangles;
+  } cases[] = {{3, "", E_FAIL, 0}, {2, "", E_FAIL, 0}, {4, elsewhere / "cube.wrl", S_OK, 24}, {4, elsewhere / "none.wrl", E_FAIL, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ASSERT_EQ(OpenText(model), S_OK);
+    testing::XrefSink sink;
+    sink.answer = c.answer;
+    sink.replacement = c.replacement;
+    ComPtr<IDispatch> node;
+    {
+      testing::AdvisedSink advised(filter_.get(), &sink);
+      EXPECT_EQ(Load(&node), c.hr);
+    }
+    EXPECT_EQ(sink.offered, std::vector<std::string>{missing}) << "asked once for both inlines";
+    auto blocks = testing::Blocks3D(node.get());
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0]->TriangleCount(), c.triangles);
+  }
+  ASSERT_EQ(OpenText(model), S_OK);
+  ComPtr<IDispatch> node;
+  EXPECT_EQ(Load(&node), E_FAIL) << "without a sink";
+
+  // A file outside the tree is the host's to allow; one inside is opened without asking.
+  testing::WriteText(dir_ / "cube.wrl", "#VRML V2.0 utf8\nShape { geometry Box { } }\n");
+  const std::string outside = std::string("#VRML V2.0 utf8\nInline { url \"") + (elsewhere / "cube.wrl") +
+                              "\" }\nInline { url \"cube.wrl\" }\n";
+  for (LONG answer : {3, 4}) {
+    ASSERT_EQ(OpenText(outside), S_OK);
+    testing::XrefSink sink;
+    sink.answer = answer;
+    testing::AdvisedSink advised(filter_.get(), &sink);
+    EXPECT_EQ(Load(&node), answer == 4 ? S_OK : E_FAIL);
+    EXPECT_EQ(sink.offered, std::vector<std::string>{elsewhere / "cube.wrl"});
+  }
+}
+
 // ---- the corpus ----
 
 std::vector<std::string> CorpusModels() {

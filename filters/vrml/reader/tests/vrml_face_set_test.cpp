@@ -652,6 +652,12 @@ TEST_F(VrmlInlines, UrlsAreTriedInOrderAgainstTheOutermostFile) {
   auto log = Draw();
   ASSERT_EQ(log.size(), 12u);
   EXPECT_EQ(Box(log), (std::vector<double>{9, 11, -1, 1, -1, 1}));
+  // A url is a URL: its escapes are decoded, and a name with a space is taken as it stands too.
+  lumen::testing::WriteText(dir_ / "parts/sp ace.wrl", kCube97);
+  for (const char* url : {"parts/sp%20ace.wrl", "parts/sp ace.wrl", "./parts/sp%20ace.wrl#top"}) {
+    ASSERT_EQ(Load(std::string("#VRML V2.0 utf8\nInline { url \"") + url + "\" }\n"), OXU_OK) << url;
+    EXPECT_EQ(Draw().size(), 12u) << url;
+  }
   ASSERT_EQ(Load("#VRML V1.0 ascii\nWWWAnchor { name \"elsewhere.wrl\" description \"d\" Cube { } }\n"), OXU_OK);
   EXPECT_EQ(Draw().size(), 12u) << "an anchor draws its children like a group";
 }

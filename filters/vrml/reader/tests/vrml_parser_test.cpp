@@ -5,6 +5,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,10 @@ TEST_F(VrmlParse, AnExternProtoTargetIsReadOnceAndNamedByItsFragment) {
   }
   EXPECT_EQ(library_lines, 1) << "the target file was read once";
   EXPECT_EQ(Load("#VRML V2.0 utf8\nEXTERNPROTO N [ ] \"library.wrl#None\"\nN { }\n"), OXU_E_ARGUMENT);
+  std::filesystem::copy_file(dir_ / "library.wrl", dir_ / "the library.wrl");
+  ASSERT_EQ(Load("#VRML V2.0 utf8\nEXTERNPROTO F [ ] \"the%20library.wrl#First\"\nF { }\n"), OXU_OK)
+      << "a url's escapes are decoded";
+  EXPECT_EQ(Title(0), "first");
   EXPECT_EQ(Load("#VRML V2.0 utf8\nEXTERNPROTO N [ ] \"http://example.invalid/x.wrl#N\"\nN { }\n"), OXU_E_ARGUMENT)
       << "nothing is fetched";
 }
