@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "com/task_memory.h"
 #include "filter_module.h"
@@ -18,6 +19,34 @@ extern const unsigned char kOspreyRegistryScript[];
 extern const size_t kOspreyRegistryScript_size;
 
 namespace lumen {
+
+namespace {
+// The kit keeps its drawing state, stacks, buffers, colour table, hooks and the block it draws into
+// process-wide, while the filter is registered apartment-threaded: loads take turns, one at a time in
+// the process. A load begun inside a load on the same thread (a host's XrefPath handler opening a
+// VRML model) would draw over the state of the first: it fails instead of waiting for itself.
+std::mutex g_kit_session;
+thread_local bool t_loading = false;
+
+class KitSession {
+ public:
+  KitSession() : nested_(t_loading) {
+    if (nested_) return;
+    lock_ = std::unique_lock<std::mutex>(g_kit_session);
+    t_loading = true;
+  }
+  ~KitSession() {
+    if (!nested_) t_loading = false;
+  }
+  KitSession(const KitSession&) = delete;
+  KitSession& operator=(const KitSession&) = delete;
+  bool nested() const { return nested_; }
+
+ private:
+  bool nested_;
+  std::unique_lock<std::mutex> lock_;
+};
+}  // namespace
 
 namespace vrml {
 namespace {
@@ -147,6 +176,8 @@ HRESULT KvFilterVRML::LoadFile(IKvNode* node, const std::string& path) {
 }
 
 HRESULT KvFilterVRML::LoadNode(IKvNode* node) {
+  const KitSession session;
+  if (session.nested()) return E_FAIL;
   LARGE_INTEGER zero{};
   stream_->Seek(zero, STREAM_SEEK_SET, nullptr);
   if (FAILED(CreateBlockChild(node, Variant(""), kv::kChild3DBlock, &block_))) return E_FAIL;

@@ -3,10 +3,12 @@
 // name, refusals, and every VRML file of the corpus read by the filter and by vrmldump.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "com/registry_value.h"
@@ -213,6 +215,82 @@ TEST_F(VrmlFilter, SharedGroupsNestedPastTheDrawBoundFailBeforeAnythingIsDrawn) 
   blocks = testing::Blocks3D(node.get());
   ASSERT_EQ(blocks.size(), 1u);
   EXPECT_TRUE(blocks[0]->primitives.empty());
+}
+
+// What a load of `path` on its own document gives: the triangles, the box and the sum of every
+// coordinate of the block.
+struct LoadResult {
+  HRESULT hr = E_FAIL;
+  uint64_t triangles = 0;
+  std::vector<float> box;
+  double sum = 0;
+  bool operator==(const LoadResult&) const = default;
+};
+LoadResult LoadAlone(const std::string& path) {
+  ComPtr<IKvDocument> document;
+  ComPtr<IKvFilter> filter;
+  LoadResult result;
+  if (FAILED(testing::OpenWithFilter(kProgId, path, &document, &filter))) return result;
+  ComPtr<IDispatch> node;
+  result.hr = testing::GetFilterNode(filter.get(), Variant(), true, &node);
+  for (const kv::Content3D* c : testing::Blocks3D(node.get())) {
+    result.triangles += c->TriangleCount();
+    result.box.insert(result.box.end(), c->minimum, c->minimum + 3);
+    result.box.insert(result.box.end(), c->maximum, c->maximum + 3);
+    for (float v : c->positions) result.sum += v;
+  }
+  document->Close();
+  return result;
+}
+
+// The filter is registered apartment-threaded and its kit keeps process-wide state: loads in two
+// apartments at once, over and over, each give what a load alone gives.
+TEST_F(VrmlFilter, LoadsInTwoApartmentsAtOnceEachGetTheirOwnModel) {
+  const std::string first = dir_ / "first.wrl", second = dir_ / "second.wrl";
+  testing::WriteText(first, NestedSharedGroups(5, 24));
+  testing::WriteText(second, NestedSharedGroups(4, 40));
+  const LoadResult alone[2] = {LoadAlone(first), LoadAlone(second)};
+  ASSERT_EQ(alone[0].hr, S_OK);
+  ASSERT_EQ(alone[0].triangles, uint64_t{62} * 2 * 23 * 23);
+  ASSERT_EQ(alone[1].triangles, uint64_t{30} * 2 * 39 * 39);
+  std::atomic<int> differing{0};
+  auto loads = [&](const std::string& path, const LoadResult& expected) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    for (int i = 0; i < 4; ++i)
+      if (!(LoadAlone(path) == expected)) ++differing;
+    CoUninitialize();
+  };
+  std::thread one(loads, first, alone[0]), two(loads, second, alone[1]);
+  one.join();
+  two.join();
+  EXPECT_EQ(differing.load(), 0);
+}
+
+// A host that loads another model while it answers XrefPath, on the load's own thread: that load
+// fails rather than wait for the one it is inside of, which goes on.
+class LoadingSink final : public ComObject<_IKvFilterEvents> {
+ public:
+  HRESULT Progress(LONG, VARIANT_BOOL*) override { return S_OK; }
+  HRESULT FontPath(BSTR*, LONG*) override { return S_OK; }
+  HRESULT XrefPath(BSTR*, LONG*) override {
+    inner = LoadAlone(model).hr;
+    return S_OK;
+  }
+  std::string model;
+  HRESULT inner = S_OK;
+};
+TEST_F(VrmlFilter, AModelLoadedInsideALoadOnItsThreadFails) {
+  testing::WriteText(dir_ / "cube.wrl", "#VRML V2.0 utf8\nShape { geometry Box { } }\n");
+  ASSERT_EQ(OpenText("#VRML V1.0 ascii\nCube { }\nWWWInline { name \"missing.wrl\" }\n"), S_OK);
+  LoadingSink sink;
+  sink.model = dir_ / "cube.wrl";
+  ComPtr<IDispatch> node;
+  {
+    testing::AdvisedSink advised(filter_.get(), &sink);
+    EXPECT_EQ(Load(&node), S_OK) << "a VRML 1.0 file keeps what it read before the inline";
+  }
+  EXPECT_EQ(sink.inner, E_FAIL);
+  EXPECT_EQ(LoadAlone(sink.model).hr, S_OK) << "and loads afterwards";
 }
 
 // Inline and EXTERNPROTO urls name files in the model's folder tree; one the model cannot open there
