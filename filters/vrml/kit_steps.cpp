@@ -64,6 +64,7 @@ int32_t KitDraw(const KitObjects& objects, bool shaded) {
   oxu_matrix_identity(&identity);
   int32_t answer = oxu_record_of<PictureRecord>(objects.picture)->draw(objects.picture, &identity);
   oxu_flush_points();
+  oxu_flush_triangles();
   device->end(objects.device);
   oxu_drawing_state().current_device = nullptr;
   if (answer < 0) return answer;                   // a bound met, or no memory

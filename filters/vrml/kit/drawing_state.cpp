@@ -20,6 +20,7 @@ bool oxu_work_exceeded() { return state.work_limit > 0 && state.work > state.wor
 
 int32_t oxu_draw_reset() {
   state.point_count = 0;
+  oxu_drop_triangles();
   state.current_attributes = nullptr;
   state.transform_top = nullptr;  // the stacks are balanced between drawings: nothing to free
   state.transform_depth = 0;

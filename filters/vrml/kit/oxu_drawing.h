@@ -157,6 +157,16 @@ int32_t oxu_transform_point(double x, double y, double z, double* ox, double* oy
 void oxu_perspective_point(double point[3], const double eye[3]);
 void oxu_perspective_xy(double* x, double* y, double* z, const double eye[3]);
 int32_t oxu_flush_points();
+// Shaded triangles (three corners, each with its normal) in local coordinates, carried to world
+// coordinates and gathered into the extent box as points are, then sent as one triangle list
+// (device word 62) of up to kTriangleRun triangles under one pen: a triangle added under another pen
+// than the list's sends the list first. Without the device's word 62, or while a view clips, each
+// triangle goes as the closed polygon of four points that the point buffer would send. 0 or a kit
+// code (-101 no memory, -107 past the work bound); the flush answers the device.
+inline constexpr int32_t kTriangleRun = 65536;
+int32_t oxu_add_triangle(const double points[3][3], const double normals[3][3]);
+int32_t oxu_flush_triangles();
+void oxu_drop_triangles();  // the list emptied without sending it
 // The buffer's normal arrays, by the index of the point they belong to.
 double* oxu_point_normals(int axis);
 int32_t oxu_point_capacity();

@@ -444,7 +444,10 @@ struct GraphicsOutputRecord {
   int32_t (*elliptic_arc_3d)(GraphicsOutput* d, const void* arc);                      // 59
   int32_t (*spline_curve)(GraphicsOutput* d, const void* spline);                      // 60
   int32_t (*bspline_curve)(GraphicsOutput* d, const void* spline);                     // 61
-  OxuDeviceWord reserved62, reserved63;                                                // 62, 63
+  // A list of `count` triangles in world coordinates, corners and their normals nine values each.
+  int32_t (*triangles_3d)(GraphicsOutput* d, int32_t font, double width, int32_t colour, int32_t count,
+                          const double* xyz, const double* normals);                   // 62
+  OxuDeviceWord reserved63;                                                            // 63
   void (*reserved64)(GraphicsOutput* d);                                               // 64
   void (*reserved65)(GraphicsOutput* d);                                               // 65, left null
   void (*reserved66)(GraphicsOutput* d);                                               // 66

@@ -52,7 +52,8 @@ int64_t vrml_picture_work(VRMLInput* reader) {
   return sum;
 }
 
-int64_t vrml_triangle_work(int64_t triangles) { return 5 * triangles; }  // four points and the polygon
+// Three points each, and the lists they go in.
+int64_t vrml_triangle_work(int64_t triangles) { return 3 * triangles + (triangles + kTriangleRun - 1) / kTriangleRun; }
 
 int64_t vrml_face_work(const DataArray& index, bool wire, bool edge_colours) {
   const auto* entries = reinterpret_cast<const int32_t*>(index.data);

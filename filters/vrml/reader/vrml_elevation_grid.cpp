@@ -89,8 +89,7 @@ struct GridDraw {
     const int32_t* corner[3] = {a, b, c};
     double p[3][3], n[3][3];
     for (int k = 0; k < 3; ++k) point(corner[k][0], corner[k][1], p[k]), normal(corner[k][0], corner[k][1], corner[k][2], n[k]);
-    for (int k : {0, 1, 2, 0}) vrml_add_corner(p[k], n[k]);
-    oxu_flush_points();
+    vrml_add_triangle(p[0], n[0], p[1], n[1], p[2], n[2]);
   }
   void cells() const {
     const bool ccw = g->ccw != 0, per_point = g->color_per_vertex != 0;

@@ -29,6 +29,7 @@ int32_t vrml_entity_attributes(VRMLNode* node, GraphicsOutput* device) {
 }
 
 int32_t vrml_entity_drawn(GraphicsOutput* device) {
+  oxu_flush_triangles();
   return oxu_record_of<GraphicsOutputRecord>(device)->entity_drawn(device);
 }
 

@@ -192,6 +192,12 @@ int64_t vrml_triangle_work(int64_t triangles);
 // wire frames, the edges one primitive each with `edge_colours`.
 int64_t vrml_face_work(const DataArray& index, bool wire, bool edge_colours);
 
+// A shaded triangle, corners a, b, c with their normals, to the kit's triangle list; a normal that
+// overflowed (huge coordinates) goes as zero. A node's list is sent by the time it tells the device it
+// is drawn (vrml_entity_drawn).
+void vrml_add_triangle(const double* a, const double* na, const double* b, const double* nb, const double* c,
+                       const double* nc);
+
 // The draw bracket: entity attributes with the current frame's colour and width, the children drawn
 // in order (all with `only` -1, else that one entry), entity drawn; the answer of entity drawn. With
 // `skippable`, a device answer of -2 to entity attributes skips the children.
