@@ -89,7 +89,7 @@ void VrmlFaceSetDraw::shaded_faces() {
   if (longest < 3) return;
   std::vector<int32_t> triangles(3 * static_cast<size_t>(longest - 2));
   std::vector<double> made(generate ? 3 * static_cast<size_t>(longest) : 0);
-  VrmlVertexCorners corners;
+  VrmlCornerNormals corners(crease);
   if (generate && !corners.build(index.data, index.count, points.count)) throw std::bad_alloc();
   auto* tri = reinterpret_cast<int32_t(*)[3]>(triangles.data());
   const double sign = ccw ? 1.0 : -1.0;
@@ -109,8 +109,7 @@ void VrmlFaceSetDraw::shaded_faces() {
     face_normal(f, face);
     for (int32_t i = 0; generate && i < n; ++i) {
       double* out = &made[3 * static_cast<size_t>(i)];
-      VRMLGeometry_vertex_normal(points.data, corners.pairs(c[i]), corners.count(c[i]), c[i], c[(i + n - 1) % n],
-                                 c[(i + 1) % n], crease, out);
+      corners.normal(points.data, c[i], c[(i + n - 1) % n], c[(i + 1) % n], out);
       for (int k = 0; k < 3; ++k) out[k] *= sign;
     }
     VRMLGeometry_triangulate(points.data, c, n, tri);
