@@ -1,9 +1,11 @@
 // Reading VRML97 models to triangles: the corpus's motion-capture model and a generated file of about
-// 100 MB holding one IndexedFaceSet (a terrain grid), read by the filter's VRML reader and drawn shaded
-// onto a device that counts, beside Coin3D reading the same files (SoDB::readAll, then a
-// SoCallbackAction that counts triangles). Each read runs in a child process (this program again, with
-// --child), so that its wall time and peak resident set (wait4) are measured the same way for both.
-// The last lines give each reader's best time and peak over the file size, and ours against Coin's.
+// 100 MB holding one IndexedFaceSet (a terrain grid). Ours is the product's path: kvdump opens the file
+// through the engine and Osprey, which draws it into the engine's 3D block. Beside it Coin3D reads the
+// same files (SoDB::readAll, then a SoCallbackAction that counts triangles). Each read runs in a child
+// process (kvdump, or this program again with --child), so that its wall time and peak resident set
+// (wait4) are measured the same way for both; the engine and Osprey are registered into a registry of
+// the run's own. The last lines give each reader's best time and peak over the file size, and ours
+// against Coin's.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -23,9 +25,6 @@
 #include <vector>
 
 #include "bench/child_run.h"
-#include "bench/exchange_kit/counting_device.h"
-#include "reader/vrml_reader.h"
-
 
 namespace {
 
@@ -38,32 +37,7 @@ struct Figure {
 };
 std::map<std::string, Figure> g_figures;
 
-// ---- The children ------------------------------------------------------------------------------------------------
-int ReadOurs(const char* path) {
-  if (vrml_kit_start() != OXU_OK) return 3;
-  InputFile* file = nullptr;
-  if (oxu_file_open(path, &file) < 0) return 4;
-  VRMLInput* reader = VRMLInput_new();
-  int32_t rc = reader != nullptr ? VRMLInput_class()->load(&reader->input, file) : OXU_E_MEMORY;
-  oxu_record_of<InputFileRecord>(file)->release(file);
-  if (rc < 0) return 5;
-  lumen::bench::CountingDevice* device = lumen::bench::install_counting_device();
-  DrawingState& s = oxu_drawing_state();
-  s.u_segments = s.v_segments = 8;
-  s.render_method = 1;
-  s.draw_flags = 26;
-  Picture* picture = VRMLInput_class()->open_picture(&reader->input, -1, -1);
-  if (picture == nullptr) return 6;
-  OxuMatrix identity;
-  oxu_matrix_identity(&identity);
-  rc = oxu_record_of<PictureRecord>(picture)->draw(picture, &identity);
-  oxu_flush_points();
-  oxu_record_of<PictureRecord>(picture)->release(picture);
-  std::printf("%lld points\n", device->points);
-  VRMLInput_class()->release(&reader->input);
-  return rc < 0 ? 7 : 0;
-}
-
+// ---- The child ----------------------------------------------------------------------------------------------------
 void CountTriangle(void* count, SoCallbackAction*, const SoPrimitiveVertex*, const SoPrimitiveVertex*,
                    const SoPrimitiveVertex*) {
   ++*static_cast<long long*>(count);
@@ -111,8 +85,10 @@ using lumen::bench::Run;
 void Measure(benchmark::State& state, const std::string& reader, const std::string& label, const std::string& file) {
   Figure& figure = g_figures[label + " " + reader];
   figure.file_bytes = double(std::filesystem::file_size(file));
+  const std::vector<std::string> argv =
+      reader == "ours" ? std::vector<std::string>{LUMEN_KVDUMP_PATH, file} : std::vector<std::string>{g_self, "--child", file};
   for (auto _ : state) {
-    ChildRun run = Run({g_self, "--child", reader, file});
+    ChildRun run = Run(argv);
     if (!run.ok) return state.SkipWithError((reader + " failed on " + file).c_str());
     state.SetIterationTime(run.seconds);
     figure.best_seconds = figure.runs == 0 ? run.seconds : std::min(figure.best_seconds, run.seconds);
@@ -148,14 +124,14 @@ void PrintSummary() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--child")
-    return std::string(argv[2]) == "coin" ? ReadCoin(argv[3]) : ReadOurs(argv[3]);
+  if (argc == 3 && std::string(argv[1]) == "--child") return ReadCoin(argv[2]);
   g_self = std::filesystem::read_symlink("/proc/self/exe");
   g_folder = lumen::bench::RunFolder("vrml-read-bench");
-  std::filesystem::create_directories(g_folder);
+  lumen::bench::UsePrivateRegistry(g_folder);
   g_generated = g_folder + "/terrain.wrl";
   int status = 1;
-  if (!MakeFile(g_generated)) {
+  if (!lumen::bench::RegisterModules(LUMEN_KVDUMP_MODULES, LUMEN_REGSVR_PATH, "vrml_read_bench")) {
+  } else if (!MakeFile(g_generated)) {
     std::fprintf(stderr, "vrml_read_bench: cannot write %s\n", g_generated.c_str());
   } else {
     lumen::bench::RunBenchmarks(&argc, argv, PrintSummary);

@@ -64,8 +64,10 @@ int32_t KitDraw(const KitObjects& objects, bool shaded) {
   oxu_matrix_identity(&identity);
   int32_t answer = oxu_record_of<PictureRecord>(objects.picture)->draw(objects.picture, &identity);
   oxu_flush_points();
+  oxu_flush_triangles();
   device->end(objects.device);
   oxu_drawing_state().current_device = nullptr;
+  if (answer < 0) return answer;                   // a bound met, or no memory
   if (oxu_abort_get() != 0) return OXU_E_MEMORY;  // a frame or a buffer could not be had
   return answer;
 }

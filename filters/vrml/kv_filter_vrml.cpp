@@ -6,10 +6,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "com/task_memory.h"
 #include "filter_module.h"
 #include "kernel/unicode.h"
+#include "oleauto/bstr.h"
 #include "kit_steps.h"
 #include "wgl_output.h"
 
@@ -17,6 +19,34 @@ extern const unsigned char kOspreyRegistryScript[];
 extern const size_t kOspreyRegistryScript_size;
 
 namespace lumen {
+
+namespace {
+// The kit keeps its drawing state, stacks, buffers, colour table, hooks and the block it draws into
+// process-wide, while the filter is registered apartment-threaded: loads take turns, one at a time in
+// the process. A load begun inside a load on the same thread (a host's XrefPath handler opening a
+// VRML model) would draw over the state of the first: it fails instead of waiting for itself.
+std::mutex g_kit_session;
+thread_local bool t_loading = false;
+
+class KitSession {
+ public:
+  KitSession() : nested_(t_loading) {
+    if (nested_) return;
+    lock_ = std::unique_lock<std::mutex>(g_kit_session);
+    t_loading = true;
+  }
+  ~KitSession() {
+    if (!nested_) t_loading = false;
+  }
+  KitSession(const KitSession&) = delete;
+  KitSession& operator=(const KitSession&) = delete;
+  bool nested() const { return nested_; }
+
+ private:
+  bool nested_;
+  std::unique_lock<std::mutex> lock_;
+};
+}  // namespace
 
 namespace vrml {
 namespace {
@@ -107,9 +137,34 @@ void KvFilterVRML::PutCreationDefaults(IKvNode* node) {
   Put(node, kv::kDirectionY, Variant(true), kv::kAttributeDefault);
 }
 
+void KvFilterVRML::AskHost(HookList*, void* self, void* argument) {
+  auto* filter = static_cast<KvFilterVRML*>(self);
+  auto* request = static_cast<OxuReferenceRequest*>(argument);
+  auto known = filter->answers_.find(request->path);
+  if (known == filter->answers_.end()) {
+    BSTR inOut = BstrFromUtf8(request->path);
+    HostAnswer answer;
+    filter->Events().Fire_XrefPath(&inOut, &answer.action);
+    const Bstr offered = Bstr::Adopt(inOut);
+    if (offered.get()) answer.path = Utf8FromBstr(offered.get());
+    known = filter->answers_.emplace(request->path, std::move(answer)).first;
+  }
+  request->action = known->second.action;
+  if (request->action != 4) return;
+  std::free(request->replacement);
+  request->replacement = oxu_strdup(known->second.path.c_str());
+}
+
 HRESULT KvFilterVRML::LoadFile(IKvNode* node, const std::string& path) {
+  HookList* hooks = nullptr;
+  if (oxu_hook_find_or_create(kOxuReferenceHook, &hooks) != OXU_OK || hooks == nullptr ||
+      oxu_hook_add(hooks, AskHost, this) != OXU_OK)
+    return E_FAIL;
+  answers_.clear();
   vrml::KitObjects kit;
-  if (vrml::KitOpen(path.c_str(), &kit) < 0) return E_FAIL;
+  const int32_t opened = vrml::KitOpen(path.c_str(), &kit);
+  oxu_hook_remove(hooks, AskHost, this);  // references are followed while the file is read
+  if (opened < 0) return E_FAIL;
   int32_t drawn = vrml::KitDraw(kit, true);
   HRESULT hr = block_->End();
   // A picture answers what its last node answered (a camera answers 1); only a draw that ran out of
@@ -121,6 +176,8 @@ HRESULT KvFilterVRML::LoadFile(IKvNode* node, const std::string& path) {
 }
 
 HRESULT KvFilterVRML::LoadNode(IKvNode* node) {
+  const KitSession session;
+  if (session.nested()) return E_FAIL;
   LARGE_INTEGER zero{};
   stream_->Seek(zero, STREAM_SEEK_SET, nullptr);
   if (FAILED(CreateBlockChild(node, Variant(""), kv::kChild3DBlock, &block_))) return E_FAIL;

@@ -3,9 +3,11 @@
 // block under the document's single node.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "interfaces/kv_blocks.h"
+#include "kit/oxu_kit.h"
 #include "kv_filter_object.h"
 
 namespace lumen {
@@ -22,6 +24,14 @@ class KvFilterVRML final : public KvFilterObject<KvFilterVRML> {
 
  private:
   HRESULT LoadFile(IKvNode* node, const std::string& path);
+  // The kit's reference hook during a load: a reference the model cannot open on its own goes to the
+  // host through XrefPath, asked once a path and load.
+  static void AskHost(HookList* list, void* self, void* argument);
+  struct HostAnswer {
+    LONG action = 3;
+    std::string path;
+  };
+  std::map<std::string, HostAnswer> answers_;
   ComPtr<IKvBlock3D> block_;
 };
 

@@ -1,7 +1,7 @@
 // WWWOutput and WGLOutput. WGLOutput keeps a pen cache (colour, width, line font) so that the block
 // gets SetColor and SetLinePattern only when they change, clamps near-black to (20, 20, 20) so that
-// lines stay visible, and sends polylines as outlines, triangles, polygons (with the kit's normals) or
-// polygons inside a fill region.
+// lines stay visible, sends polylines as outlines, triangles, polygons (with the kit's normals) or
+// polygons inside a fill region, and the kit's triangle lists as one triangle primitive each.
 #include "wgl_output.h"
 
 #include <vector>
@@ -153,6 +153,15 @@ int32_t wgl_polyline(D* d, int32_t font, double width, int32_t colour, int32_t n
   return 0;
 }
 
+// A shaded triangle list goes to the block as one primitive.
+int32_t wgl_triangles(D* d, int32_t font, double width, int32_t colour, int32_t count, const double* xyz,
+                      const double* normals) {
+  if (target == nullptr || count < 1) return 0;
+  pen(as_wgl(d), font, width, colour);
+  target->AddPrimitiveD(lumen::kv::kModeTriangles, 3 * count, xyz, normals);
+  return 0;
+}
+
 int32_t wgl_open() { return 1; }
 int32_t wgl_query(D* d, int32_t code) {
   if (code == 0 || code == 2) return 4;
@@ -244,6 +253,7 @@ const WWWOutputRecord* WGLOutput_class() {
   r.device.end_group = wgl_end_group;
   r.device.polyline_3d = wgl_polyline;
   r.device.line_3d = wgl_line;
+  r.device.triangles_3d = wgl_triangles;
   r.word67 = answer_0;
   r.set_viewport = wgl_viewport;
   r.word69 = answer_0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "com/activation.h"
+#include "com/connection_point.h"
 #include "interfaces/kv_block_content.h"
 #include "interfaces/kv_child_walk.h"
 #include "interfaces/kv_document_tree.h"
@@ -86,5 +87,45 @@ inline std::vector<const kv::Content3D*> Blocks3D(IDispatch* node, std::vector<C
   });
   return blocks;
 }
+
+// Answers XrefPath with a fixed action and path (empty: the path as offered), and lists what it saw.
+class XrefSink final : public ComObject<_IKvFilterEvents> {
+ public:
+  HRESULT Progress(LONG, VARIANT_BOOL*) override { return S_OK; }
+  HRESULT FontPath(BSTR*, LONG*) override { return S_OK; }
+  HRESULT XrefPath(BSTR* path, LONG* action) override {
+    offered.push_back(Utf8FromBstr(*path));
+    EXPECT_EQ(*action, 3);
+    *action = answer;
+    if (!replacement.empty()) {
+      SysFreeString(*path);
+      *path = BstrFromUtf8(replacement);
+    }
+    return S_OK;
+  }
+  LONG answer = 3;
+  std::string replacement;
+  std::vector<std::string> offered;
+};
+
+// A sink advised on a filter's events for as long as it lives.
+class AdvisedSink {
+ public:
+  AdvisedSink(IKvFilter* filter, _IKvFilterEvents* sink) {
+    ComPtr<IConnectionPointContainer> container;
+    filter->QueryInterface(IConnectionPointContainer::kIid, container.put_void());
+    if (container) container->FindConnectionPoint(DIID__IKvFilterEvents, point_.put());
+    if (point_) point_->Advise(sink, &cookie_);
+  }
+  ~AdvisedSink() {
+    if (point_) point_->Unadvise(cookie_);
+  }
+  AdvisedSink(const AdvisedSink&) = delete;
+  AdvisedSink& operator=(const AdvisedSink&) = delete;
+
+ private:
+  ComPtr<IConnectionPoint> point_;
+  DWORD cookie_ = 0;
+};
 
 }  // namespace lumen::testing

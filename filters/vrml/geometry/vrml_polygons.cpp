@@ -122,110 +122,207 @@ bool vrml_face_in_range(const int32_t* index, int32_t first, int32_t n, int32_t 
   return true;
 }
 
+namespace {
+// Calls visit(first position, corner count) for every face of three or more corners, all in range.
+template <class Visit>
+void each_drawn_face(const int32_t* index, int32_t count, int32_t point_count, Visit visit) {
+  for (int32_t k = 0; k < count;) {
+    const int32_t f = k;
+    while (k < count && index[k] >= 0) ++k;
+    if (k - f >= 3 && vrml_face_in_range(index, f, k - f, point_count)) visit(f, k - f);
+    ++k;
+  }
+}
+}  // namespace
+
 bool VrmlVertexCorners::build(const int32_t* index, int32_t count, int32_t point_count) {
+  index_ = index;
+  index_count_ = count;
   try {
     start_.assign(static_cast<size_t>(point_count) + 1, 0);
-    std::vector<std::pair<int32_t, int32_t>> faces;  // first position, corner count
-    for (int32_t k = 0; k < count;) {
-      int32_t f = k;
-      while (k < count && index[k] >= 0) ++k;
-      if (k - f >= 3 && vrml_face_in_range(index, f, k - f, point_count)) {
-        faces.emplace_back(f, k - f);
-        for (int32_t j = f; j < k; ++j) ++start_[index[j] + 1];
-      }
-      ++k;
-    }
+    each_drawn_face(index, count, point_count, [&](int32_t f, int32_t n) {
+      for (int32_t j = f; j < f + n; ++j) ++start_[index[j] + 1];
+    });
     for (int32_t v = 0; v < point_count; ++v) start_[v + 1] += start_[v];
-    pairs_.resize(static_cast<size_t>(start_[point_count]));
+    positions_.resize(static_cast<size_t>(start_[point_count]));
     std::vector<int32_t> fill(start_.begin(), start_.end() - 1);
-    for (const auto& [f, n] : faces)
-      for (int32_t j = 0; j < n; ++j)
-        pairs_[fill[index[f + j]]++] = {index[f + (j + n - 1) % n], index[f + (j + 1) % n]};
+    each_drawn_face(index, count, point_count, [&](int32_t f, int32_t n) {
+      for (int32_t j = f; j < f + n; ++j) positions_[fill[index[j]]++] = j;
+    });
     return true;
   } catch (const std::bad_alloc&) {
     start_.clear();
-    pairs_.clear();
+    positions_.clear();
     return false;
   }
 }
 
-void VRMLGeometry_vertex_normal(const double* points, const VrmlCornerPair* pairs, int32_t count, int32_t v,
-                                int32_t previous, int32_t next, double crease, double out[3]) {
-  auto at = [points](int32_t i) { return points + 3 * static_cast<int64_t>(i); };
-  // Called for every corner of a model: the two work lists keep their memory from call to call.
-  thread_local std::vector<char> marked;
-  thread_local std::vector<std::array<double, 3>> ring;
-  marked.assign(static_cast<size_t>(count), 0);
+const VrmlCornerPair* VrmlVertexCorners::pairs(int32_t v) const {
+  const int32_t n = count(v);
+  pairs_.resize(static_cast<size_t>(n));
+  auto corner = [this](int32_t p) { return p >= 0 && p < index_count_ && index_[p] >= 0; };
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t p = positions_[start_[v] + i];
+    int32_t previous = p - 1, next = p + 1;
+    if (!corner(previous))  // the first corner's previous is the face's last
+      for (previous = p; corner(previous + 1); ++previous) {}
+    if (!corner(next))
+      for (next = p; corner(next - 1); --next) {}
+    pairs_[i] = {index_[previous], index_[next]};
+  }
+  return pairs_.data();
+}
+
+namespace {
+// The unit normal of the fan triangle (centre, a, b).
+void fan_normal(const double* centre, const double* a, const double* b, double out[3]) {
+  double u[3], w[3];
+  poly_sub(a, centre, u);
+  poly_sub(b, centre, w);
+  geom_cross(u, w, out);
+  geom_normalize(out);
+}
+
+// The crease walk over the `length` fan triangles of a ring, `normal(k)` the unit normal of triangle
+// k, between ring points k and k + 1 (the last one back to point 0; triangle 0 is the corner's own
+// face): from the own face onward while each fold stays within `limit` (the crease angle's cosine),
+// then back from the ring's end. `boundary` is -1 for a closed ring, else where the second half of an
+// open ring starts. The plain mean of the normals joined, not normalised again.
+template <class Normal>
+void crease_walk(Normal normal, int32_t length, int32_t boundary, double limit, double out[3]) {
+  const double* own = normal(0);
+  double sum[3] = {own[0], own[1], own[2]};
+  const double* prev = own;
+  int32_t count = 1;
+  auto join = [&](const double* n) {
+    for (int k = 0; k < 3; ++k) sum[k] += n[k];
+    prev = n;
+    ++count;
+  };
+  for (int32_t i = 2; i <= length && (boundary < 0 || i < boundary); ++i) {
+    const double* n = normal(i - 1);
+    if (poly_dot(prev, n) < limit) break;
+    join(n);
+  }
+  prev = own;
+  const int32_t first_half = count;
+  for (int32_t i = length - 1; i >= boundary && i >= first_half; --i) {
+    const double* n = normal(i);
+    if (poly_dot(n, prev) < limit) break;
+    join(n);
+  }
+  for (int k = 0; k < 3; ++k) out[k] = sum[k] / count;
+}
+}  // namespace
+
+VrmlCornerNormals::VrmlCornerNormals(double crease) : limit_(std::cos(crease)) {}
+
+bool VrmlCornerNormals::build(const int32_t* index, int32_t count, int32_t point_count) {
+  if (!corners_.build(index, count, point_count)) return false;
+  try {
+    cache_.assign(std::min(kCachedPoints, static_cast<size_t>(point_count)), Cached{});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+const double* VrmlCornerNormals::pair_normal(const double* points, const VrmlCornerPair* pairs, int32_t count,
+                                             int32_t v, int32_t i) {
+  auto at = [points](int32_t p) { return points + 3 * static_cast<int64_t>(p); };
+  if (count > kCachedPairs || cache_.empty()) {
+    scratch_.emplace_back();
+    fan_normal(at(v), at(pairs[i].next), at(pairs[i].previous), scratch_.back().data());
+    return scratch_.back().data();
+  }
+  Cached& entry = cache_[static_cast<size_t>(v) % cache_.size()];
+  if (entry.point != v) {
+    entry.point = v;
+    entry.known = 0;
+  }
+  if ((entry.known & (1u << i)) == 0) {
+    fan_normal(at(v), at(pairs[i].next), at(pairs[i].previous), entry.normals[i].data());
+    entry.known |= 1u << i;
+  }
+  return entry.normals[i].data();
+}
+
+void VrmlCornerNormals::walk(const double* points, const VrmlCornerPair* pairs, int32_t count, int32_t v,
+                             int32_t previous, int32_t next, double out[3]) {
+  // The ring of points around v, and for each fan triangle (ring points k, k + 1) the face corner of
+  // v it is, where the walk knows it (-1 where it does not: where a ring's two halves meet).
+  marked_.assign(static_cast<size_t>(count), 0);
+  int32_t own = -1;
   for (int32_t i = 0; i < count; ++i)
-    if (pairs[i].previous == previous && pairs[i].next == next) marked[i] = 1;
-  ring.clear();
-  ring.reserve(static_cast<size_t>(count) + 2);
-  auto append = [&](int32_t i) { ring.push_back({at(i)[0], at(i)[1], at(i)[2]}); };
-  append(next);
-  append(previous);
-  int32_t boundary = -2;
+    if (pairs[i].previous == previous && pairs[i].next == next) marked_[i] = 1, own = own < 0 ? i : own;
+  ring_.assign({next, previous});
+  fans_.assign({own});
+  int32_t boundary = -2, closing = -1;
   for (int32_t cur = previous; boundary == -2;) {
     int32_t found = -1;
     for (int32_t i = 0; i < count && found < 0; ++i)
-      if (!marked[i] && pairs[i].next == cur) found = i;
+      if (!marked_[i] && pairs[i].next == cur) found = i;
     if (found < 0) {
-      boundary = static_cast<int32_t>(ring.size());
+      boundary = static_cast<int32_t>(ring_.size());
       break;
     }
-    marked[found] = 1;
+    marked_[found] = 1;
     cur = pairs[found].previous;
-    if (cur == next) boundary = -1;
-    else append(cur);
+    if (cur == next) {
+      boundary = -1, closing = found;
+    } else {
+      ring_.push_back(cur);
+      fans_.push_back(found);
+    }
   }
+  second_.clear();
   for (int32_t cur = next;;) {
     int32_t found = -1;
     for (int32_t i = 0; i < count && found < 0; ++i)
-      if (!marked[i] && pairs[i].previous == cur) found = i;
+      if (!marked_[i] && pairs[i].previous == cur) found = i;
     if (found < 0) break;
-    marked[found] = 1;
+    marked_[found] = 1;
     cur = pairs[found].next;
-    append(cur);
+    ring_.push_back(cur);
+    second_.push_back(found);
   }
-  int32_t length = static_cast<int32_t>(ring.size());
-  if (boundary > 1 && boundary + 1 < length) std::reverse(ring.begin() + boundary, ring.end());
-  VRMLGeometry_crease_normal(at(v), reinterpret_cast<const double(*)[3]>(ring.data()), length, boundary, crease,
-                             out);
+  const int32_t length = static_cast<int32_t>(ring_.size());
+  fans_.resize(static_cast<size_t>(length), -1);  // the triangle behind the first half: the closing one, or a gap
+  if (boundary >= 0) {
+    // An open ring: its second half backwards, each of its corners the triangle from its point to the
+    // one after it.
+    std::reverse(ring_.begin() + boundary, ring_.end());
+    for (size_t m = 0; m < second_.size(); ++m) fans_[length - 1 - static_cast<int32_t>(m)] = second_[m];
+  } else if (second_.empty()) {
+    fans_[length - 1] = closing;
+  }
+  // Each triangle is asked for at most twice (once a walk each way) and the addresses handed out must
+  // stay: room for all of them up front.
+  scratch_.clear();
+  scratch_.reserve(2 * static_cast<size_t>(length) + 1);
+  auto at = [points](int32_t p) { return points + 3 * static_cast<int64_t>(p); };
+  crease_walk(
+      [&](int32_t k) {
+        if (fans_[k] >= 0) return pair_normal(points, pairs, count, v, fans_[k]);
+        scratch_.emplace_back();
+        fan_normal(at(v), at(ring_[k]), at(ring_[(k + 1) % length]), scratch_.back().data());
+        return static_cast<const double*>(scratch_.back().data());
+      },
+      length, boundary, limit_, out);
+}
+
+void VRMLGeometry_vertex_normal(const double* points, const VrmlCornerPair* pairs, int32_t count, int32_t v,
+                                int32_t previous, int32_t next, double crease, double out[3]) {
+  VrmlCornerNormals(crease).walk(points, pairs, count, v, previous, next, out);
 }
 
 void VRMLGeometry_crease_normal(const double centre[3], const double (*ring)[3], int32_t length, int32_t boundary,
                                 double crease, double out[3]) {
-  const double limit = std::cos(crease);
-  double s0[3], s[3], sum[3], prev[3], n0[3];
-  poly_sub(ring[0], centre, s0);
-  poly_sub(ring[1], centre, s);
-  geom_cross(s0, s, n0);
-  geom_normalize(n0);
-  int32_t count = 1;
-  for (int k = 0; k < 3; ++k) sum[k] = prev[k] = n0[k];
-  auto join = [&](const double n[3]) {
-    for (int k = 0; k < 3; ++k) sum[k] += n[k], prev[k] = n[k];
-    ++count;
-  };
-  for (int32_t i = 2; i <= length && (boundary < 0 || i < boundary); ++i) {
-    double t[3], nn[3];
-    if (i == length) poly_sub(ring[0], centre, t);
-    else poly_sub(ring[i], centre, t);
-    geom_cross(s, t, nn);
-    geom_normalize(nn);
-    if (poly_dot(prev, nn) < limit) break;
-    join(nn);
-    for (int k = 0; k < 3; ++k) s[k] = t[k];
-  }
-  for (int k = 0; k < 3; ++k) prev[k] = n0[k], s[k] = s0[k];
-  const int32_t first_half = count;
-  for (int32_t i = length - 1; i >= boundary && i >= first_half; --i) {
-    double t[3], nn[3];
-    poly_sub(ring[i], centre, t);
-    geom_cross(t, s, nn);
-    geom_normalize(nn);
-    if (poly_dot(nn, prev) < limit) break;
-    join(nn);
-    for (int k = 0; k < 3; ++k) s[k] = t[k];
-  }
-  for (int k = 0; k < 3; ++k) out[k] = sum[k] / count;
+  std::vector<std::array<double, 3>> fans(static_cast<size_t>(length));
+  crease_walk(
+      [&](int32_t k) {
+        fan_normal(centre, ring[k], ring[(k + 1) % length], fans[k].data());
+        return static_cast<const double*>(fans[k].data());
+      },
+      length, boundary, std::cos(crease), out);
 }

@@ -3,6 +3,8 @@
 // works in the node's own coordinates; points are three doubles each.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,27 +24,67 @@ struct VrmlCornerPair {
   int32_t previous, next;
 };
 
-// For every point, the (previous, next) pairs of the face corners that use it.
+// For every point, the (previous, next) pairs of the face corners that use it. The corners are kept
+// as their positions in the index list (which must outlive them), their neighbours read from it.
 class VrmlVertexCorners {
  public:
   // Walks faces of `index` (runs of entries ended by a negative one); a face naming a point outside
   // 0..point_count-1 is left out. False when the storage could not be had.
   bool build(const int32_t* index, int32_t count, int32_t point_count);
-  const VrmlCornerPair* pairs(int32_t v) const { return pairs_.data() + start_[v]; }
+  // The pairs of point v, valid until the next call.
+  const VrmlCornerPair* pairs(int32_t v) const;
   int32_t count(int32_t v) const { return start_[v + 1] - start_[v]; }
 
  private:
+  const int32_t* index_ = nullptr;
+  int32_t index_count_ = 0;
   std::vector<int32_t> start_;
-  std::vector<VrmlCornerPair> pairs_;
+  std::vector<int32_t> positions_;  // the corners' positions in the index list, point by point
+  mutable std::vector<VrmlCornerPair> pairs_;
 };
 
 // True when every entry of the face `index[first..first+n-1]` names one of `point_count` points.
 bool vrml_face_in_range(const int32_t* index, int32_t first, int32_t n, int32_t point_count);
 
 // The normal of the corner (previous, v, next) averaged over the faces met walking around v from
-// that corner both ways, each walk stopping at a fold sharper than `crease` (radians).
+// that corner both ways, each walk stopping at a fold sharper than `crease` (radians). `pairs` are
+// the `count` corner pairs of v.
 void VRMLGeometry_vertex_normal(const double* points, const VrmlCornerPair* pairs, int32_t count, int32_t v,
                                 int32_t previous, int32_t next, double crease, double out[3]);
+
+// The same normals for every corner of a face list, the crease angle's cosine worked out once, the
+// walk's work lists kept from corner to corner, and the unit normals of the face corners around a
+// point kept for the other corners there (for the last points met, those of up to kCachedPairs
+// corners).
+class VrmlCornerNormals {
+ public:
+  explicit VrmlCornerNormals(double crease);
+  // See VrmlVertexCorners::build; with it the normals of the corners around a point are kept.
+  bool build(const int32_t* index, int32_t count, int32_t point_count);
+  void normal(const double* points, int32_t v, int32_t previous, int32_t next, double out[3]) {
+    walk(points, corners_.pairs(v), corners_.count(v), v, previous, next, out);
+  }
+  void walk(const double* points, const VrmlCornerPair* pairs, int32_t count, int32_t v, int32_t previous, int32_t next,
+            double out[3]);
+
+ private:
+  static constexpr int32_t kCachedPairs = 16;
+  static constexpr size_t kCachedPoints = 8192;
+  struct Cached {
+    int32_t point = -1;
+    uint32_t known = 0;  // bit i: normals[i] is worked out
+    std::array<double, 3> normals[kCachedPairs];
+  };
+  // The unit normal of the fan triangle of pair i of point v.
+  const double* pair_normal(const double* points, const VrmlCornerPair* pairs, int32_t count, int32_t v, int32_t i);
+
+  VrmlVertexCorners corners_;
+  double limit_;
+  std::vector<char> marked_;
+  std::vector<int32_t> ring_, fans_, second_;
+  std::vector<std::array<double, 3>> scratch_;  // normals of one walk that are not kept
+  std::vector<Cached> cache_;
+};
 
 // The mean normal of the faces of the fan (centre, ring[i], ring[i+1]): from faces 0 onward, then back
 // from the ring's end. `boundary` is -1 for a closed ring, else where the second half of an open ring

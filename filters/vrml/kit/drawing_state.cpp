@@ -9,8 +9,18 @@ DrawingState& oxu_drawing_state() { return state; }
 
 void oxu_drawing_state_start() { state = DrawingState{}; }
 
+bool oxu_charge_work(int64_t amount) {
+  state.work += amount;
+  if (state.work_limit <= 0 || state.work <= state.work_limit) return true;
+  oxu_abort_set(1);
+  return false;
+}
+
+bool oxu_work_exceeded() { return state.work_limit > 0 && state.work > state.work_limit; }
+
 int32_t oxu_draw_reset() {
   state.point_count = 0;
+  oxu_drop_triangles();
   state.current_attributes = nullptr;
   state.transform_top = nullptr;  // the stacks are balanced between drawings: nothing to free
   state.transform_depth = 0;

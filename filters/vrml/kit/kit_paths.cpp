@@ -1,6 +1,9 @@
-// Path split, relative-URL resolution in the manner of RFC 1808, and the check that keeps a model's
-// references (inline and anchor nodes) inside the model's folder tree or where the host allows.
+// Path split, relative-URL resolution in the manner of RFC 1808, and where a model's references
+// (inline nodes and external prototypes) lead: inside the model's folder tree, or where the host says.
+#include <sys/stat.h>
+
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -160,15 +163,38 @@ std::string percent_decoded(const std::string& text) {
   return out;
 }
 
+// A local path written as a URL path: the characters that would start a URL's scheme, query,
+// parameters or fragment, and "%" itself, escaped, so that a reference resolved against it keeps the
+// path as it is.
+std::string url_of_path(const std::string& path) {
+  std::string out;
+  for (char c : path) {
+    if (std::strchr("%#?;:", c) == nullptr) {
+      out += c;
+      continue;
+    }
+    char escape[4];
+    std::snprintf(escape, sizeof escape, "%%%02X", static_cast<unsigned char>(c));
+    out += escape;
+  }
+  return out;
+}
+
+bool has_scheme(const std::string& text, size_t* colon) {
+  *colon = text.find(':');
+  return *colon != std::string::npos && *colon > 1 && text.find('/') > *colon;
+}
+
 // The native path a location names, or "" for a URL of another scheme or host. A one-letter scheme
-// is a drive letter.
-std::string local_path(const std::string& location) {
+// is a drive letter. A file URL's escapes are decoded; with `url` a location without a scheme is a
+// relative URL, whose escapes are decoded too, else a path taken as it is.
+std::string local_path(const std::string& location, bool url) {
   std::string text = location;
   for (char& c : text)
     if (c == '\\') c = '/';
-  size_t colon = text.find(':');
-  bool has_scheme = colon != std::string::npos && colon > 1 && text.find('/') > colon;
-  if (has_scheme) {
+  size_t colon = 0;
+  const bool scheme = has_scheme(text, &colon);
+  if (scheme) {
     if (oxu_strcasecmp(text.substr(0, colon).c_str(), "file") != 0) return "";
     text.erase(0, colon + 1);
     if (text.compare(0, 2, "//") == 0) {
@@ -177,6 +203,8 @@ std::string local_path(const std::string& location) {
       if (!host.empty() && oxu_strcasecmp(host.c_str(), "localhost") != 0) return "";
       text.erase(0, end == std::string::npos ? text.size() : end);
     }
+  }
+  if (scheme || url) {
     size_t cut = text.find_first_of("?#");
     if (cut != std::string::npos) text.erase(cut);
     text = percent_decoded(text);
@@ -194,17 +222,42 @@ std::string folder_of(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
 }
+
+bool inside(const std::string& path, const std::string& folder) {
+  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+         (folder == "/" || path[folder.size()] == '/');
+}
+
+bool is_file(const std::string& path) {
+  struct stat status {};
+  return !path.empty() && stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// The host's answer for a reference the model cannot open on its own: the file it names instead, or
+// "" to go without.
+std::string host_reference(const std::string& offered) {
+  HookList* hooks = nullptr;
+  OxuReferenceRequest request{offered.c_str(), nullptr, 3};
+  if (oxu_hook_find_or_create(kOxuReferenceHook, &hooks) == OXU_OK && hooks != nullptr) oxu_hook_call(hooks, &request);
+  std::string path;
+  if (request.action == 4 && request.replacement != nullptr) path = local_path(request.replacement, false);
+  std::free(request.replacement);
+  path = path.empty() ? "" : canonical(path);
+  return is_file(path) ? path : "";
+}
 }  // namespace
 
-char* oxu_reference_path(const char* base, const char* target, OxuReferenceCheck allowed, void* user_data) {
-  if (base == nullptr || target == nullptr) return nullptr;
-  std::string target_path = local_path(target);
-  std::string base_path = local_path(base);
-  if (target_path.empty() || base_path.empty()) return nullptr;
-  std::string folder = canonical(folder_of(base_path));
-  std::string resolved = canonical(target_path);
-  bool inside = resolved.size() > folder.size() && resolved.compare(0, folder.size(), folder) == 0 &&
-                (folder == "/" || resolved[folder.size()] == '/');
-  if (!inside && (allowed == nullptr || allowed(resolved.c_str(), user_data) == 0)) return nullptr;
-  return oxu_strdup(resolved.c_str());
+char* oxu_reference_path(const char* base, const char* url) {
+  if (base == nullptr || url == nullptr) return nullptr;
+  const std::string base_path = local_path(base, false);
+  if (base_path.empty()) return nullptr;
+  char* resolved = oxu_url_resolve(url_of_path(base_path).c_str(), url);
+  if (resolved == nullptr) return nullptr;
+  const std::string target = resolved;
+  std::free(resolved);
+  const std::string path = local_path(target, true);
+  const std::string file = path.empty() ? "" : canonical(path);
+  if (!file.empty() && inside(file, canonical(folder_of(base_path))) && is_file(file)) return oxu_strdup(file.c_str());
+  const std::string answer = host_reference(path.empty() ? target : path);
+  return answer.empty() ? nullptr : oxu_strdup(answer.c_str());
 }

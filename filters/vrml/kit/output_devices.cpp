@@ -23,7 +23,6 @@ GraphicsOutputRecord device_record;
 bool device_ready = false;
 
 int32_t answer_0(D*) { return 0; }
-int32_t answer_1(D*) { return 1; }
 int32_t answer_minus_1(D*) { return -1; }
 void answer_nothing(D*) {}
 
@@ -80,6 +79,7 @@ int32_t base_point_3d(D*, double, int32_t, int32_t, double, double, double) { re
 int32_t base_arc_frame_3d(D*, int32_t, double, int32_t, const OxuMatrix*, double, double, double) { return 1; }
 int32_t base_curve_1(D*, const void*) { return 1; }
 int32_t base_curve_0(D*, const void*) { return 0; }
+int32_t base_triangles_3d(D*, int32_t, double, int32_t, int32_t, const double*, const double*) { return 1; }
 
 void set_base_words(GraphicsOutputRecord& r) {
   r.root.class_cleanup = GraphicsOutput_class_cleanup;
@@ -123,7 +123,7 @@ void set_base_words(GraphicsOutputRecord& r) {
   r.arc_frame_3d = base_arc_frame_3d;
   r.arc_3d = r.elliptic_arc_3d = base_curve_1;
   r.spline_curve = r.bspline_curve = base_curve_0;
-  r.reserved62 = answer_1;
+  r.triangles_3d = base_triangles_3d;
   r.reserved63 = answer_0;
   r.reserved64 = r.reserved66 = answer_nothing;
   r.reserved65 = nullptr;

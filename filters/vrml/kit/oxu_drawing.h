@@ -100,6 +100,9 @@ struct DrawingState {
   int32_t surface_polylines = 0;  // 1: a polyline of 3 or more points is a surface to the device
   int32_t surface_source = 0;     // 2 while the IGES or STEP readers send surfaces (their triangles are no facets)
   int32_t facet = 0;              // 1 while shaded geometry sends triangles
+  // The work a drawing has done (points and primitives sent, nodes drawn) and its bound, 0 for none.
+  int64_t work = 0;
+  int64_t work_limit = 0;
   int32_t system_color[3] = {0, 128, 128};
   int32_t background_color[3] = {128, 128, 128};
   ClipSlot clip_slots[2];
@@ -111,6 +114,11 @@ struct DrawingState {
 };
 
 DrawingState& oxu_drawing_state();
+// Adds `amount` to the drawing's work. False when that passes the bound: the kit's abort flag is then
+// set, so that the drawing stops, and nothing more is to be sent.
+bool oxu_charge_work(int64_t amount);
+// Whether the drawing stopped at its work bound.
+bool oxu_work_exceeded();
 // Every field back to its start value (drawing start-up).
 void oxu_drawing_state_start();
 int32_t oxu_draw_reset();
@@ -149,6 +157,16 @@ int32_t oxu_transform_point(double x, double y, double z, double* ox, double* oy
 void oxu_perspective_point(double point[3], const double eye[3]);
 void oxu_perspective_xy(double* x, double* y, double* z, const double eye[3]);
 int32_t oxu_flush_points();
+// Shaded triangles (three corners, each with its normal) in local coordinates, carried to world
+// coordinates and gathered into the extent box as points are, then sent as one triangle list
+// (device word 62) of up to kTriangleRun triangles under one pen: a triangle added under another pen
+// than the list's sends the list first. Without the device's word 62, or while a view clips, each
+// triangle goes as the closed polygon of four points that the point buffer would send. 0 or a kit
+// code (-101 no memory, -107 past the work bound); the flush answers the device.
+inline constexpr int32_t kTriangleRun = 65536;
+int32_t oxu_add_triangle(const double points[3][3], const double normals[3][3]);
+int32_t oxu_flush_triangles();
+void oxu_drop_triangles();  // the list emptied without sending it
 // The buffer's normal arrays, by the index of the point they belong to.
 double* oxu_point_normals(int axis);
 int32_t oxu_point_capacity();

@@ -348,11 +348,23 @@ int32_t oxu_reader_open(const OxuClassRecord* reader_class, InputFile* file, Gra
 int32_t oxu_path_split(const char* path, int32_t* folder_length, int32_t* extension_position);
 int32_t oxu_remove_file(const char* path);
 char* oxu_url_resolve(const char* base, const char* relative);  // owned, or null when out of memory
-// Whether a model read from `base` may open the resolved reference `target`: file URLs and plain paths
-// inside the model's folder tree, or where `allowed` (the host's cross-reference decision) says yes.
-// Other schemes are refused. Returns the local path to open (owned) or null.
-using OxuReferenceCheck = int32_t (*)(const char* path, void* user_data);
-char* oxu_reference_path(const char* base, const char* target, OxuReferenceCheck allowed, void* user_data);
+// The file that the reference `url` of a model read from the local path `base` names. The url is
+// resolved against the base as a URL, its escapes decoded: a file URL or a relative one that names
+// a file inside the model's folder tree is opened. A reference that names no such file (missing, outside
+// the tree, or of another scheme, which is never fetched) goes to the host through the hook list
+// kOxuReferenceHook with an OxuReferenceRequest; a file the host names instead is opened wherever it
+// lies. Returns the local path to open (owned) or null.
+char* oxu_reference_path(const char* base, const char* url);
+// What the hooks of kOxuReferenceHook are asked, each seeing what the one before left: `path` is the
+// reference resolved (a local path, or the URL of another scheme); `action` comes preset to 3 and is
+// set to 2 to go without the file or to 4 to take `replacement` (a local path or a file URL, on the
+// heap; a hook that sets it frees the one before). The kit frees the replacement.
+struct OxuReferenceRequest {
+  const char* path;
+  char* replacement;
+  int32_t action;
+};
+inline constexpr const char* kOxuReferenceHook = "Reference File";
 
 // ---- Output devices ----------------------------------------------------------------------------------
 struct GraphicsOutput {
@@ -432,7 +444,10 @@ struct GraphicsOutputRecord {
   int32_t (*elliptic_arc_3d)(GraphicsOutput* d, const void* arc);                      // 59
   int32_t (*spline_curve)(GraphicsOutput* d, const void* spline);                      // 60
   int32_t (*bspline_curve)(GraphicsOutput* d, const void* spline);                     // 61
-  OxuDeviceWord reserved62, reserved63;                                                // 62, 63
+  // A list of `count` triangles in world coordinates, corners and their normals nine values each.
+  int32_t (*triangles_3d)(GraphicsOutput* d, int32_t font, double width, int32_t colour, int32_t count,
+                          const double* xyz, const double* normals);                   // 62
+  OxuDeviceWord reserved63;                                                            // 63
   void (*reserved64)(GraphicsOutput* d);                                               // 64
   void (*reserved65)(GraphicsOutput* d);                                               // 65, left null
   void (*reserved66)(GraphicsOutput* d);                                               // 66

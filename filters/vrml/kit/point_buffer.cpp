@@ -1,6 +1,7 @@
 // The point buffer: every run of the kit's drawing code gathered in world coordinates, then clipped
 // and sent. Runs of 4000 points are sent as they fill, each starting at the last point of the one
 // before; while flushes are held (a composite curve kept as one run) the buffer grows instead.
+// Beside it the triangle list: shaded triangles gathered the same way and sent as one primitive.
 #include <cstdlib>
 #include <cstring>
 
@@ -42,6 +43,7 @@ void store(int32_t index, const double p[3], const double* n) {
 
 int32_t append(const double p[3], const double* n) {
   DrawingState& s = oxu_drawing_state();
+  if (!oxu_charge_work(1)) return OXU_E_RANGE;
   if (!reserve(kPointRun)) return OXU_E_MEMORY;
   if (s.point_count >= buffer.capacity && !reserve(buffer.capacity * 2)) return OXU_E_MEMORY;  // held and full
   store(s.point_count++, p, n);
@@ -104,6 +106,7 @@ int32_t oxu_add_point_2d(double x, double y) {
     py = m.m[1][0] * x + m.m[1][1] * y + m.m[1][3];
   }
   if ((s.draw_flags & 1) != 0) oxu_box_add(&s.extent_box, px, py, 0.0);
+  if (!oxu_charge_work(1)) return OXU_E_RANGE;
   if (!reserve(kPointRun)) return OXU_E_MEMORY;
   if (s.point_count >= buffer.capacity && !reserve(buffer.capacity * 2)) return OXU_E_MEMORY;
   int32_t index = s.point_count++;
@@ -128,9 +131,10 @@ int32_t oxu_transform_point(double x, double y, double z, double* ox, double* oy
   return OXU_OK;
 }
 
-int32_t oxu_flush_points() {
+namespace {
+// The buffered run through the clipped polyline output; the buffer is empty afterwards.
+int32_t send_points() {
   DrawingState& s = oxu_drawing_state();
-  if (s.flush_suppressed != 0 || s.point_count < 1) return 0;
   int32_t result = 0;
   double *x = buffer.axes[0], *y = buffer.axes[1], *z = buffer.axes[2];
   if ((s.draw_flags & 16) != 0) {
@@ -144,3 +148,102 @@ int32_t oxu_flush_points() {
   s.point_count = 0;
   return result;
 }
+}  // namespace
+
+int32_t oxu_flush_points() {
+  DrawingState& s = oxu_drawing_state();
+  if (s.flush_suppressed != 0 || s.point_count < 1) return 0;
+  if (!oxu_charge_work(1)) {  // the run is one primitive more
+    s.point_count = 0;
+    return OXU_E_RANGE;
+  }
+  return send_points();
+}
+
+// ---- Triangle lists ------------------------------------------------------------------------------------
+namespace {
+// Up to kTriangleRun triangles in world coordinates, nine values each, with the pen they were added
+// under (the frame's line font, width and colour); the arrays are had on first use and kept.
+struct TriangleList {
+  double* xyz = nullptr;
+  double* normals = nullptr;
+  int32_t count = 0;
+  int32_t font = 0, colour = 0;
+  double width = 0;
+};
+TriangleList triangles;
+
+bool triangle_room() {
+  if (triangles.xyz != nullptr) return true;
+  const size_t values = size_t{9} * kTriangleRun;
+  triangles.xyz = static_cast<double*>(oxu_malloc(sizeof(double) * values));
+  triangles.normals = static_cast<double*>(oxu_malloc(sizeof(double) * values));
+  if (triangles.xyz != nullptr && triangles.normals != nullptr) return true;
+  std::free(triangles.xyz);
+  std::free(triangles.normals);
+  triangles.xyz = triangles.normals = nullptr;
+  return false;
+}
+
+// Each triangle as the closed polygon of four points the point buffer would have sent, under the pen
+// it was added with.
+int32_t send_triangles_as_polygons(int32_t count) {
+  int32_t rc = oxu_flush_points();
+  DrawAttributes* frame = oxu_drawing_state().current_attributes;
+  DrawAttributes kept{};
+  if (frame != nullptr) {
+    kept = *frame;
+    frame->line_font = triangles.font, frame->line_width = triangles.width, frame->color = triangles.colour;
+  }
+  DrawingState& s = oxu_drawing_state();
+  const int32_t facet = s.facet;
+  s.facet = 1;  // the polygons are shaded faces to the device
+  for (int32_t t = 0; t < count && rc >= 0; ++t) {
+    for (int32_t k = 0; k < 4; ++k) store(k, triangles.xyz + 9 * t + 3 * (k % 3), triangles.normals + 9 * t + 3 * (k % 3));
+    s.point_count = 4;
+    rc = send_points();
+  }
+  s.facet = facet;
+  if (frame != nullptr) frame->line_font = kept.line_font, frame->line_width = kept.line_width, frame->color = kept.color;
+  return rc;
+}
+}  // namespace
+
+int32_t oxu_add_triangle(const double points[3][3], const double normals[3][3]) {
+  const DrawAttributes& pen = oxu_current_attributes();
+  if (triangles.count > 0 &&
+      (pen.color != triangles.colour || pen.line_font != triangles.font || pen.line_width != triangles.width)) {
+    const int32_t rc = oxu_flush_triangles();
+    if (rc < 0) return rc;
+  }
+  if (!oxu_charge_work(3)) return OXU_E_RANGE;
+  if (!reserve(kPointRun) || !triangle_room()) return OXU_E_MEMORY;
+  if (triangles.count == 0) triangles.font = pen.line_font, triangles.width = pen.line_width, triangles.colour = pen.color;
+  const TransformFrame* top = oxu_drawing_state().transform_top;
+  double* p = triangles.xyz + 9 * triangles.count;
+  double* n = triangles.normals + 9 * triangles.count;
+  for (int k = 0; k < 3; ++k, p += 3, n += 3) {
+    for (int a = 0; a < 3; ++a) p[a] = points[k][a], n[a] = normals[k][a];
+    if (top != nullptr) geom_transform_vector(n, &top->composite, n);
+    to_world(p, true);
+  }
+  return ++triangles.count == kTriangleRun ? oxu_flush_triangles() : OXU_OK;
+}
+
+int32_t oxu_flush_triangles() {
+  const int32_t count = triangles.count;
+  if (count == 0) return 0;
+  triangles.count = 0;
+  if (!oxu_charge_work(1)) return OXU_E_RANGE;  // the list is one primitive
+  DrawingState& s = oxu_drawing_state();
+  GraphicsOutput* d = s.current_device;
+  if ((s.draw_flags & 16) == 0 || d == nullptr) return 0;
+  if (s.output_mode == 3 && s.device_dimension == 3 && oxu_view_has_clip(0) == 0) {
+    const int32_t rc = oxu_record_of<GraphicsOutputRecord>(d)->triangles_3d(
+        d, triangles.font, triangles.width, triangles.colour, count, triangles.xyz, triangles.normals);
+    if (rc <= 0) return rc;
+  }
+  return send_triangles_as_polygons(count);
+}
+
+void oxu_drop_triangles() { triangles.count = 0; }

@@ -27,6 +27,7 @@ int32_t oxu_draw_arc(double z, double cx, double cy, double radius, double a, do
 int32_t oxu_draw_points(int32_t kind, double x, double y, double z) {
   DrawingState& s = oxu_drawing_state();
   if (s.screen_points == 0) return 1;
+  if (!oxu_charge_work(2)) return OXU_E_RANGE;  // a point and the primitive it is
   double p[3];
   oxu_transform_point(x, y, z, &p[0], &p[1], &p[2], (s.draw_flags & 1) != 0 ? 1 : 0);
   if ((s.draw_flags & 16) == 0 || s.current_device == nullptr || oxu_clip_test_points(1, &p[0], &p[1], &p[2]) != 1)

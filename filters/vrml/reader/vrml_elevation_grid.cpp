@@ -89,8 +89,7 @@ struct GridDraw {
     const int32_t* corner[3] = {a, b, c};
     double p[3][3], n[3][3];
     for (int k = 0; k < 3; ++k) point(corner[k][0], corner[k][1], p[k]), normal(corner[k][0], corner[k][1], corner[k][2], n[k]);
-    for (int k : {0, 1, 2, 0}) vrml_add_corner(p[k], n[k]);
-    oxu_flush_points();
+    vrml_add_triangle(p[0], n[0], p[1], n[1], p[2], n[2]);
   }
   void cells() const {
     const bool ccw = g->ccw != 0, per_point = g->color_per_vertex != 0;
@@ -161,8 +160,18 @@ int32_t grid_draw(VRMLNode* node, GraphicsOutput* device) {
   oxu_attributes_pop(&s.current_attributes);
   return 0;
 }
+// Two triangles a cell shaded; as a wire frame every point twice, one line of each row and column.
+int64_t grid_work(VRMLNode* node) {
+  const auto* g = as<VRMLElevationGrid>(node);
+  if (g->x_dimension <= 0 || g->z_dimension <= 0) return 0;
+  const int64_t x = g->x_dimension, z = g->z_dimension;
+  if (x * z > vrml_list_count(&g->height)) return 0;
+  if (oxu_drawing_state().render_method == 0) return 2 * x * z + x + z;
+  return vrml_triangle_work(2 * (x - 1) * (z - 1));
+}
 void grid_slots(VRMLNodeRecord& r) {
   r.draw = grid_draw;
+  vrml_set_draw_work<grid_work>(r);
   VrmlFieldChildren<VRMLElevationGrid, &VRMLElevationGrid::color, &VRMLElevationGrid::normal,
                     &VRMLElevationGrid::tex_coord>::slots(r);
 }

@@ -237,8 +237,8 @@ void ex_cells(const VRMLExtrusion* e, const ExtrusionGrid& g) {
       if (ccw)
         for (double& v : n[k]) v = -v;
     }
-    for (int k : {0, 1, 2, 0}) vrml_add_corner(g.at(corners[k][0], corners[k][1]), n[k]);
-    oxu_flush_points();
+    vrml_add_triangle(g.at(corners[0][0], corners[0][1]), n[0], g.at(corners[1][0], corners[1][1]), n[1],
+                      g.at(corners[2][0], corners[2][1]), n[2]);
   };
   for (int32_t r = 1; r < g.ns; ++r)
     for (int32_t c = 1; c < g.nc; ++c) {
@@ -262,10 +262,9 @@ void ex_cap(const ExtrusionGrid& g, int32_t row, bool reversed, const double nor
   VRMLGeometry_triangulate(points, corners.data(), m, tri);
   double n[3];
   for (int k = 0; k < 3; ++k) n[k] = ccw ? normal[k] : -normal[k];
-  for (int32_t t = 0; t < m - 2; ++t) {
-    for (int32_t k : {0, ccw ? 1 : 2, ccw ? 2 : 1, 0}) vrml_add_corner(points + 3 * corners[tri[t][k]], n);
-    oxu_flush_points();
-  }
+  for (int32_t t = 0; t < m - 2; ++t)
+    vrml_add_triangle(points + 3 * corners[tri[t][0]], n, points + 3 * corners[tri[t][ccw ? 1 : 2]], n,
+                      points + 3 * corners[tri[t][ccw ? 2 : 1]], n);
 }
 
 int32_t extrusion_draw(VRMLNode* node, GraphicsOutput* device) {

@@ -25,10 +25,16 @@ const VrmlField kVrml1IndexedSetFields[] = {
     {nullptr, -1, kVrmlFieldEnd, nullptr},
 };
 
-void vrml_add_corner(const double point[3], const double normal[3]) {
-  static const double zero[3] = {0, 0, 0};
-  const bool finite = std::isfinite(normal[0]) && std::isfinite(normal[1]) && std::isfinite(normal[2]);
-  oxu_add_point_normal(point, finite ? normal : zero);
+void vrml_add_triangle(const double* a, const double* na, const double* b, const double* nb, const double* c,
+                       const double* nc) {
+  const double corners[3][3] = {{a[0], a[1], a[2]}, {b[0], b[1], b[2]}, {c[0], c[1], c[2]}};
+  double normals[3][3];
+  const double* given[3] = {na, nb, nc};
+  for (int k = 0; k < 3; ++k) {
+    const bool finite = std::isfinite(given[k][0]) && std::isfinite(given[k][1]) && std::isfinite(given[k][2]);
+    for (int axis = 0; axis < 3; ++axis) normals[k][axis] = finite ? given[k][axis] : 0.0;
+  }
+  oxu_add_triangle(corners, normals);
 }
 
 VrmlBindingUse vrml_fold_binding(int32_t binding) {
@@ -83,7 +89,7 @@ void VrmlFaceSetDraw::shaded_faces() {
   if (longest < 3) return;
   std::vector<int32_t> triangles(3 * static_cast<size_t>(longest - 2));
   std::vector<double> made(generate ? 3 * static_cast<size_t>(longest) : 0);
-  VrmlVertexCorners corners;
+  VrmlCornerNormals corners(crease);
   if (generate && !corners.build(index.data, index.count, points.count)) throw std::bad_alloc();
   auto* tri = reinterpret_cast<int32_t(*)[3]>(triangles.data());
   const double sign = ccw ? 1.0 : -1.0;
@@ -103,19 +109,18 @@ void VrmlFaceSetDraw::shaded_faces() {
     face_normal(f, face);
     for (int32_t i = 0; generate && i < n; ++i) {
       double* out = &made[3 * static_cast<size_t>(i)];
-      VRMLGeometry_vertex_normal(points.data, corners.pairs(c[i]), corners.count(c[i]), c[i], c[(i + n - 1) % n],
-                                 c[(i + 1) % n], crease, out);
+      corners.normal(points.data, c[i], c[(i + n - 1) % n], c[(i + 1) % n], out);
       for (int k = 0; k < 3; ++k) out[k] *= sign;
     }
     VRMLGeometry_triangulate(points.data, c, n, tri);
     for (int32_t t = 0; t < n - 2; ++t) {
       if (corner_colours()) before_corner(first + tri[t][0]);
-      const int32_t order[4] = {tri[t][0], ccw ? tri[t][1] : tri[t][2], ccw ? tri[t][2] : tri[t][1], tri[t][0]};
-      for (int32_t corner : order) {
-        const double* normal = generate ? &made[3 * static_cast<size_t>(corner)] : corner_normal(first + corner, face);
-        vrml_add_corner(points.at(c[corner]), normal);
-      }
-      oxu_flush_points();
+      const int32_t order[3] = {tri[t][0], ccw ? tri[t][1] : tri[t][2], ccw ? tri[t][2] : tri[t][1]};
+      const double* normal[3];
+      for (int k = 0; k < 3; ++k)
+        normal[k] = generate ? &made[3 * static_cast<size_t>(order[k])] : corner_normal(first + order[k], face);
+      vrml_add_triangle(points.at(c[order[0]]), normal[0], points.at(c[order[1]]), normal[1], points.at(c[order[2]]),
+                        normal[2]);
     }
   });
 }

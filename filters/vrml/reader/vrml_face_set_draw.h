@@ -51,9 +51,6 @@ int32_t vrml_line_curve_point(const VRMLNode* coordinates, const DataArray& coor
 int32_t vrml_line_curve_centre(const VRMLNode* coordinates, const DataArray& coord_index,
                                const OxuMatrix* placement, double point[3]);
 
-// A shaded corner to the point buffer; a normal that overflowed (huge coordinates) goes as zero.
-void vrml_add_corner(const double point[3], const double normal[3]);
-
 inline void copy3(const double* from, double* to) { to[0] = from[0], to[1] = from[1], to[2] = from[2]; }
 
 // A VRML 1.0 binding folded to what a face set does with it.

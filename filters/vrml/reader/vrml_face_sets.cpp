@@ -102,8 +102,14 @@ int32_t face_set_draw(VRMLNode* node, GraphicsOutput* device) {
   oxu_attributes_pop(&oxu_drawing_state().current_attributes);
   return 0;
 }
+int64_t face_set_work(VRMLNode* node) {
+  auto* fs = as<VRMLIndexedFaceSet>(node);
+  if (fs->coord == nullptr || vrml_list_count(&fs->coord_index) < 3) return 0;
+  return vrml_face_work(fs->coord_index, vrml_draws_wire(), fs->color != nullptr && fs->color_per_vertex != 0);
+}
 void face_set_slots(VRMLNodeRecord& r) {
   r.draw = face_set_draw;
+  vrml_set_draw_work<face_set_work>(r);
   VrmlFieldChildren<VRMLIndexedFaceSet, &VRMLIndexedFaceSet::color, &VRMLIndexedFaceSet::coord,
                     &VRMLIndexedFaceSet::normal, &VRMLIndexedFaceSet::tex_coord>::slots(r);
 }
@@ -166,7 +172,15 @@ int32_t face_set1_draw(VRMLNode* node, GraphicsOutput* device) {
   vrml_entity_drawn(device);
   return 0;
 }
-void face_set1_slots(VRMLNodeRecord& r) { r.draw = face_set1_draw; }
+// Its coordinates and materials are the property state's when it is drawn: its faces count as given.
+int64_t face_set1_work(VRMLNode* node) {
+  const DataArray& index = as<VRML1IndexedSet>(node)->coord_index;
+  return vrml_list_count(&index) < 3 ? 0 : vrml_face_work(index, vrml_draws_wire(), false);
+}
+void face_set1_slots(VRMLNodeRecord& r) {
+  r.draw = face_set1_draw;
+  vrml_set_draw_work<face_set1_work>(r);
+}
 constexpr VrmlClassSpec kFaceSet1{"VRML1IndexedFaceSet", sizeof(VRML1IndexedSet), kVrml1IndexedSetFields,
                                   "IndexedFaceSet", nullptr, VRMLGeometry_class, nullptr, -1, face_set1_slots};
 }  // namespace

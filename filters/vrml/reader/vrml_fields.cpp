@@ -301,12 +301,18 @@ int32_t read_element(VrmlParser* p, int32_t type, const void* extra, DataArray* 
   vrml_value_init(element, temporary);
   int32_t rc = read_sf(p, element, extra, temporary);
   if (rc == OXU_OK && array != nullptr) {
-    // Doubling the room keeps a long list linear; the array itself grows by one.
+    // Doubling the room keeps a long list linear; the array itself grows by one. The numbers of the
+    // plain types are copied in as they are, into room that needs no start values.
+    const bool plain = element != kSFString;
     if (array->high - array->low + 1 == array->capacity) {
       int32_t room = array->capacity < 8 ? 8 : array->capacity;
-      if (room > INT32_MAX / 2 || DataArray_reserve(array, room * 2) != OXU_OK) rc = OXU_E_MEMORY;
+      if (room > INT32_MAX / 2 ||
+          (plain ? DataArray_resize(array, room * 2, 0) : DataArray_reserve(array, room * 2)) != OXU_OK)
+        rc = OXU_E_MEMORY;
     }
-    if (rc == OXU_OK && DataArray_append(array, temporary) < 0) rc = OXU_E_MEMORY;
+    if (rc == OXU_OK && (plain ? DataArray_append_raw(array, temporary) : DataArray_append(array, temporary)) < 0)
+      rc = OXU_E_MEMORY;
+    if (rc == OXU_OK && plain) return OXU_OK;  // nothing of the value to free
   }
   vrml_value_free(element, temporary);
   return rc;
@@ -315,7 +321,11 @@ int32_t read_element(VrmlParser* p, int32_t type, const void* extra, DataArray* 
 int32_t read_mf(VrmlParser* p, int32_t type, const void* extra, DataArray* array) {
   if (array != nullptr) DataArray_free(array);
   if (vrml_skip_space(p) != '[') return read_element(p, type, extra, array);
-  return vrml_read_list_items(p, [&](VrmlParser* q) { return read_element(q, type, extra, array); });
+  const int32_t rc = vrml_read_list_items(p, [&](VrmlParser* q) { return read_element(q, type, extra, array); });
+  // The room doubled past the list is given back.
+  const int32_t count = array != nullptr ? array->high - array->low + 1 : 0;
+  if (rc == OXU_OK && count > 0 && array->capacity > count) DataArray_resize(array, count, count);
+  return rc;
 }
 
 // Whether the next word is "IS"; the position and line are put back when it is not.

@@ -18,12 +18,8 @@ DrawAttributes* vrml_push_frame_copy() {
 }
 
 int32_t vrml_draw_child(VRMLNode* child, GraphicsOutput* device) {
-  VRMLInput* reader = child->owner;
-  if (oxu_abort_get() != 0) return OXU_E_MEMORY;
-  if (reader != nullptr && ++reader->draw_work > kVrmlMaxDrawWork) {
-    oxu_abort_set(1);
-    return OXU_E_RANGE;
-  }
+  if (oxu_abort_get() != 0) return oxu_work_exceeded() ? OXU_E_RANGE : OXU_E_MEMORY;
+  if (!oxu_charge_work(1)) return OXU_E_RANGE;
   return vrml_record_of(child)->draw(child, device);
 }
 
@@ -33,6 +29,7 @@ int32_t vrml_entity_attributes(VRMLNode* node, GraphicsOutput* device) {
 }
 
 int32_t vrml_entity_drawn(GraphicsOutput* device) {
+  oxu_flush_triangles();
   return oxu_record_of<GraphicsOutputRecord>(device)->entity_drawn(device);
 }
 

@@ -1,7 +1,8 @@
 // "Inline" ("WWWInline") reads the nodes of another VRML file into the scene while the file that
 // holds it is read; "Anchor" ("WWWAnchor") is a group whose link is kept and not followed. An inline's
-// urls are tried in order, each resolved against the outermost file and opened only as a local file
-// inside that file's folder tree (nothing is fetched from the network); a file already being read on
+// urls are tried in order, each resolved against the outermost file and opened as a local file inside
+// that file's folder tree, or where the host says for one that is not there (nothing is fetched from
+// the network); a file already being read on
 // the current path (an inline naming its own file, or a cycle) fails that url, and the chain of open
 // files is bounded as for every file the parser reads.
 #include <cstdlib>
@@ -34,9 +35,7 @@ const char* inline_outermost_path(const VrmlParser* p) {
 
 // One url: resolved, confined, opened and read into the inlined list. 0, or the failure's code.
 int32_t inline_try(VrmlParser* p, VRMLInline* node, const char* base, const char* url) {
-  char* resolved = url != nullptr ? oxu_url_resolve(base, url) : nullptr;
-  char* local = resolved != nullptr ? oxu_reference_path(base, resolved, nullptr, nullptr) : nullptr;
-  std::free(resolved);
+  char* local = oxu_reference_path(base, url);
   if (local == nullptr) return OXU_E_FILE;
   InputFile* file = nullptr;
   int32_t rc = oxu_file_open(local, &file);

@@ -35,7 +35,6 @@ int32_t input_init(OxuObject* o) {
   r->views = nullptr;
   r->property_state = nullptr;
   r->properties = nullptr;
-  r->draw_work = 0;
   return OXU_OK;
 }
 OxuObject* input_new() { return oxu_object_new(&VRMLInput_class()->root); }

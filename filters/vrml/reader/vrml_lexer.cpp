@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -182,15 +183,59 @@ bool vrml_parse_int_text(const char* text, int32_t* value) {
   return true;
 }
 
+namespace {
+// A plain decimal number ("12", "-3.25", "+.5e-3": no hexadecimal, no "inf" or "nan") read by
+// from_chars, which rounds as strtod does; false for anything else, and where from_chars leaves it
+// (past the double range either way) to strtod.
+bool plain_decimal(const std::string& text, double* value) {
+  const char* begin = text.c_str();
+  const char* end = begin + text.size();
+  if (begin != end && *begin == '+') ++begin;
+  for (const char* c = begin; c != end; ++c)
+    if (!std::isdigit(static_cast<unsigned char>(*c)) && std::strchr(".eE+-", *c) == nullptr) return false;
+  if (end - begin > 1 && begin[0] == '0' && (begin[1] == 'x' || begin[1] == 'X')) return false;
+  const std::from_chars_result r = std::from_chars(begin, end, *value);
+  return r.ec == std::errc() && r.ptr == end && std::isfinite(*value);
+}
+
+// The decimal digits of a number that does not start with 0 ("%i" reads those in octal or
+// hexadecimal), accumulated as they are taken; false, with the source where it was, for any other.
+bool take_decimal_int(VrmlSource* s, int32_t* value) {
+  int c = s->get();
+  const bool negative = c == '-';
+  const bool sign = c == '+' || c == '-';
+  if (sign) c = s->get();
+  if (c < '1' || c > '9') {
+    if (c >= 0) s->unget();
+    if (sign) s->unget();
+    return false;
+  }
+  uint64_t magnitude = 0;
+  int digits = 0;
+  for (; c >= '0' && c <= '9'; c = s->get(), ++digits) magnitude = magnitude * 10 + static_cast<uint64_t>(c - '0');
+  if (c >= 0) s->unget();
+  if (digits > 18) {  // what may not fit: read again the general way
+    for (int i = 0; i < digits + (sign ? 1 : 0); ++i) s->unget();
+    return false;
+  }
+  // "%i" keeps the low 32 bits of what does not fit, as the conversion into an int does.
+  const uint64_t bits = negative ? 0 - magnitude : magnitude;
+  *value = static_cast<int32_t>(static_cast<uint32_t>(bits));
+  return true;
+}
+}  // namespace
+
 int32_t vrml_read_double(VrmlParser* p, double* value) {
   if (vrml_skip_space(p) < 0) return OXU_NO_MORE;
   std::string text;
   take_float_text(p->stream, text);
+  if (plain_decimal(text, value)) return OXU_OK;
   return vrml_parse_double_text(text.c_str(), value) ? OXU_OK : OXU_E_ARGUMENT;
 }
 
 int32_t vrml_read_int(VrmlParser* p, int32_t* value) {
   if (vrml_skip_space(p) < 0) return OXU_NO_MORE;
+  if (take_decimal_int(p->stream, value)) return OXU_OK;
   std::string text;
   take_int_text(p->stream, text);
   return vrml_parse_int_text(text.c_str(), value) ? OXU_OK : OXU_E_ARGUMENT;

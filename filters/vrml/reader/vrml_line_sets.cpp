@@ -16,6 +16,19 @@ void ls_segment(const VrmlVectorList& points, int32_t a, int32_t b) {
   oxu_flush_points();
 }
 VrmlPropertyState* ls_state(VRMLNode* n) { return n->owner != nullptr ? n->owner->property_state : nullptr; }
+// The draw work of the polylines of `index`: their points and one primitive each, or with
+// `by_segment` three for every entry (a segment of two points).
+int64_t ls_work(const DataArray& index, bool by_segment) {
+  const auto* entries = reinterpret_cast<const int32_t*>(index.data);
+  int64_t points = 0, polylines = 0;
+  bool open = false;
+  for (int32_t k = 0; k < vrml_list_count(&index); ++k) {
+    if (entries[k] >= 0) ++points;
+    if (entries[k] >= 0 && !open) ++polylines;
+    open = entries[k] >= 0;
+  }
+  return by_segment ? 3 * points : points + polylines;
+}
 // Colour or material `i` of `source` into the current frame; a material's emissive colour, as lines
 // and points are unlit.
 void ls_apply(VRMLNode* source, int32_t i) { vrml_apply_unlit_colour(source, oxu_drawing_state().current_attributes, i); }
@@ -107,8 +120,13 @@ void line_set_curve(VRMLNode* n, const VRMLNode** points, const DataArray** inde
   *points = as<VRMLIndexedLineSet>(n)->coord;
   *index = &as<VRMLIndexedLineSet>(n)->coord_index;
 }
+int64_t line_set_work(VRMLNode* node) {
+  auto* ls = as<VRMLIndexedLineSet>(node);
+  return ls->coord == nullptr ? 0 : ls_work(ls->coord_index, ls->color_per_vertex != 0 && ls->color != nullptr);
+}
 void line_set_slots(VRMLNodeRecord& r) {
   r.draw = line_set_draw;
+  vrml_set_draw_work<line_set_work>(r);
   LineCurveSlots<line_set_curve>::slots(r);
   VrmlFieldChildren<VRMLIndexedLineSet, &VRMLIndexedLineSet::color, &VRMLIndexedLineSet::coord>::slots(r);
 }
@@ -167,8 +185,10 @@ void line_set1_curve(VRMLNode* n, const VRMLNode** points, const DataArray** ind
   *points = VRMLGeometry_find_preceding_node(n, vrml_coordinate_record());
   *index = &as<VRML1IndexedSet>(n)->coord_index;
 }
+int64_t line_set1_work(VRMLNode* node) { return ls_work(as<VRML1IndexedSet>(node)->coord_index, false); }
 void line_set1_slots(VRMLNodeRecord& r) {
   r.draw = line_set1_draw;
+  vrml_set_draw_work<line_set1_work>(r);
   LineCurveSlots<line_set1_curve>::slots(r);
 }
 constexpr VrmlClassSpec kLineSet1{"VRML1IndexedLineSet", sizeof(VRML1IndexedSet), kVrml1IndexedSetFields,
@@ -209,8 +229,14 @@ int32_t point_set_draw(VRMLNode* node, GraphicsOutput* device) {
   oxu_attributes_pop(&oxu_drawing_state().current_attributes);
   return answer;
 }
+// Each point is a device point: two for it and its primitive.
+int64_t point_set_work(VRMLNode* node) {
+  auto* ps = as<VRMLPointSet>(node);
+  return ps->coord == nullptr ? 0 : 2 * int64_t{vrml_list_count(&as<VRMLCoordinate>(ps->coord)->point)};
+}
 void point_set_slots(VRMLNodeRecord& r) {
   r.draw = point_set_draw;
+  vrml_set_draw_work<point_set_work>(r);
   VrmlFieldChildren<VRMLPointSet, &VRMLPointSet::color, &VRMLPointSet::coord>::slots(r);
 }
 constexpr VrmlClassSpec kPointSet{"VRMLPointSet", sizeof(VRMLPointSet), kPointSetFields, nullptr, "PointSet",
@@ -244,7 +270,7 @@ int32_t point_set1_draw(VRMLNode* node, GraphicsOutput* device) {
   });
   return vrml_entity_drawn(device);
 }
-void point_set1_slots(VRMLNodeRecord& r) { r.draw = point_set1_draw; }
+void point_set1_slots(VRMLNodeRecord& r) { r.draw = point_set1_draw; }  // its count is the state's
 constexpr VrmlClassSpec kPointSet1{"VRML1PointSet", sizeof(VRML1PointSet), kPointSet1Fields, "PointSet", nullptr,
                                    VRMLGeometry_class,
                                    [](unsigned char* b) { reinterpret_cast<VRML1PointSet*>(b)->num_points = -1; },

@@ -163,10 +163,40 @@ inline bool vrml_draws_wire() {
 }
 
 // One node drawn in a traversal. A node used in several places is drawn in each, so a file that uses
-// a group twice in each of k nested levels asks for 2^k draws: one picture draws at most
-// kVrmlMaxDrawWork nodes, and a draw that would go further is marked aborted (the picture fails).
-inline constexpr int64_t kVrmlMaxDrawWork = int64_t{1} << 20;
+// a group twice in each of k nested levels asks for 2^k draws of what it holds. One picture's work is
+// bounded: at most kVrmlMaxDrawWork points, primitives and node draws together. A picture whose
+// nodes tell before the draw that they ask for more fails at once (vrml_picture_work); a draw that
+// goes past the bound all the same stops there (the kit's work charge) and fails too.
+inline constexpr int64_t kVrmlMaxDrawWork = int64_t{1} << 25;
 int32_t vrml_draw_child(VRMLNode* child, GraphicsOutput* device);
+// The work the picture of `reader` asks for, from its top-level nodes: each node's own draw work and
+// one for its draw, summed over the children it draws, a node used in several places counted in each
+// (and worked out once). Past kVrmlMaxDrawWork the sum stops growing beyond the bound.
+int64_t vrml_picture_work(VRMLInput* reader);
+// The dynamic method "VRMLNode_draw_work" (node, int64_t* work) of a geometry class: the points and
+// primitives the node's own draw sends, as its fields tell them before it is drawn. A class without
+// it sends nothing of its own.
+int32_t vrml_draw_work_method();
+template <int64_t (*Work)(VRMLNode*)>
+int32_t vrml_draw_work_call(OxuObject* node, va_list* arguments) {
+  *va_arg(*arguments, int64_t*) = Work(reinterpret_cast<VRMLNode*>(node));
+  return OXU_OK;
+}
+template <int64_t (*Work)(VRMLNode*)>
+void vrml_set_draw_work(VRMLNodeRecord& r) {
+  oxu_method_set(&r.entity.root, vrml_draw_work_method(), vrml_draw_work_call<Work>);
+}
+// The draw work of `triangles` shaded triangles.
+int64_t vrml_triangle_work(int64_t triangles);
+// The draw work of faces (runs of `index` ended by a negative entry) drawn shaded (triangles) or as
+// wire frames, the edges one primitive each with `edge_colours`.
+int64_t vrml_face_work(const DataArray& index, bool wire, bool edge_colours);
+
+// A shaded triangle, corners a, b, c with their normals, to the kit's triangle list; a normal that
+// overflowed (huge coordinates) goes as zero. A node's list is sent by the time it tells the device it
+// is drawn (vrml_entity_drawn).
+void vrml_add_triangle(const double* a, const double* na, const double* b, const double* nb, const double* c,
+                       const double* nc);
 
 // The draw bracket: entity attributes with the current frame's colour and width, the children drawn
 // in order (all with `only` -1, else that one entry), entity drawn; the answer of entity drawn. With

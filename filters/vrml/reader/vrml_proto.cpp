@@ -175,25 +175,19 @@ struct Target {
   VrmlExternalFile* file = nullptr;
 };
 
-// The first URL that names a local VRML file in the model's folder tree holding the PROTO wanted.
+// The first URL that names a local VRML file in the model's folder tree, or one the host names for it,
+// holding the PROTO wanted.
 Target resolve_external(VrmlParser* p, VrmlProto* proto) {
   int32_t count = proto->urls.high - proto->urls.low + 1;
   for (int32_t i = 0; i < count; ++i) {
     const char* url = reinterpret_cast<char**>(proto->urls.data)[i];
-    char* resolved = url != nullptr ? oxu_url_resolve(p->file_name, url) : nullptr;
-    if (resolved == nullptr) continue;
-    char* hash = std::strchr(resolved, '#');
-    const char* wanted = nullptr;
-    if (hash != nullptr) {
-      *hash = '\0';
-      wanted = hash + 1;
-    }
-    char* local = oxu_reference_path(p->file_name, resolved, nullptr, nullptr);
+    if (url == nullptr) continue;
+    const char* hash = std::strchr(url, '#');  // names the PROTO wanted; without one, the file's last
+    char* local = oxu_reference_path(p->file_name, url);
     Target target;
     if (local != nullptr) target.file = read_external(p, local);
-    if (target.file != nullptr) target.proto = proto_named(target.file->protos, wanted);
+    if (target.file != nullptr) target.proto = proto_named(target.file->protos, hash != nullptr ? hash + 1 : nullptr);
     std::free(local);
-    std::free(resolved);
     if (target.proto != nullptr) return target;
   }
   return {};

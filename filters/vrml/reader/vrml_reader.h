@@ -258,7 +258,6 @@ struct VRMLInput {
   VRMLView** views;
   VrmlPropertyState* property_state;
   PropertyList* properties;
-  int64_t draw_work;  // the nodes drawn so far in the picture being drawn (see vrml_draw_child)
 };
 // The describe callback: kind 0 heading, 1 section, 2 label and value, 3 a line of text.
 using VrmlDescribe = void (*)(int32_t kind, const char* label, const char* value, void* context);

@@ -85,11 +85,7 @@ double fraction(int32_t k, int32_t n) { return k == n ? 1.0 : static_cast<double
 
 void triangle(const double a[3], const double na[3], const double b[3], const double nb[3], const double c[3],
               const double nc[3]) {
-  oxu_add_point_normal(a, na);
-  oxu_add_point_normal(b, nb);
-  oxu_add_point_normal(c, nc);
-  oxu_add_point_normal(a, na);
-  oxu_flush_points();
+  vrml_add_triangle(a, na, b, nb, c, nc);
 }
 void flat_triangle(const double a[3], const double b[3], const double c[3], const double normal[3]) {
   triangle(a, normal, b, normal, c, normal);

@@ -258,9 +258,16 @@ int32_t draw_top_level(VRMLInput* reader, GraphicsOutput* device) {
 }
 
 // The whole scene seen from the view's camera onto `device`, in a frame of its own in the fixed colour
-// or the class's grey; the transform stack and the frames are as they were afterwards.
+// or the class's grey; the transform stack and the frames are as they were afterwards. A scene that
+// asks for more than the picture's work bound draws nothing and answers -107.
 int32_t draw_scene(VRMLView* view, VRMLInput* reader, const OxuMatrix* placement, GraphicsOutput* device) {
   DrawingState& s = oxu_drawing_state();
+  s.work = 0;
+  s.work_limit = kVrmlMaxDrawWork;
+  if (vrml_picture_work(reader) > kVrmlMaxDrawWork) {
+    s.work_limit = 0;
+    return OXU_E_RANGE;
+  }
   if (oxu_attributes_push(&s.current_attributes) != OXU_OK && s.current_attributes == nullptr) return OXU_E_MEMORY;
   oxu_attributes_init(s.current_attributes);
   s.current_attributes->color = s.fixed_color >= 0 ? s.fixed_color : grey;
@@ -272,8 +279,9 @@ int32_t draw_scene(VRMLView* view, VRMLInput* reader, const OxuMatrix* placement
   s.perspective_on = 0;
   VrmlPropertyState state;
   if (reader->version == 0) reader->property_state = &state;
-  reader->draw_work = 0;
   if (result == OXU_OK) result = draw_top_level(reader, device);
+  if (oxu_work_exceeded()) result = OXU_E_RANGE;
+  s.work_limit = 0;
   reader->property_state = nullptr;
   oxu_transform_pop_to(depth);
   oxu_attributes_pop(&s.current_attributes);

@@ -5,7 +5,8 @@
 // file). Strings are escaped: a backslash as "\\", a line feed as "\n", other control bytes as "\xHH".
 // vrml_coin_info --box FILE [M00 M01 ... M23]: the box of the triangles, line segments and points Coin3D
 // draws at complexity 1, in world coordinates placed by the 3x4 matrix given (rows; the identity without
-// one), printed as "box: XMIN XMAX YMIN YMAX ZMIN ZMAX" ("box: none" when nothing is drawn).
+// one), printed as "box: XMIN XMAX YMIN YMAX ZMIN ZMAX" ("box: none" when nothing is drawn), then
+// "triangles: N", the count of the triangles.
 // vrml_coin_info --colours FILE: one line "shape CLASS R,G,B" for each shape Coin3D draws, in the
 // order it draws them, with the diffuse colour of its first material in 0-255.
 // Exit status 0 when Coin read the file, 1 when it did not.
@@ -61,6 +62,7 @@ struct Box {
   double m[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
   double v[6] = {1e300, -1e300, 1e300, -1e300, 1e300, -1e300};
   bool any = false;
+  long long triangles = 0;
 
   void add(SoCallbackAction* action, const SoPrimitiveVertex* vertex) {
     SbVec3f world;
@@ -75,6 +77,7 @@ struct Box {
 void triangle(void* box, SoCallbackAction* a, const SoPrimitiveVertex* p, const SoPrimitiveVertex* q,
               const SoPrimitiveVertex* r) {
   for (const SoPrimitiveVertex* v : {p, q, r}) static_cast<Box*>(box)->add(a, v);
+  ++static_cast<Box*>(box)->triangles;
 }
 void segment(void* box, SoCallbackAction* a, const SoPrimitiveVertex* p, const SoPrimitiveVertex* q) {
   for (const SoPrimitiveVertex* v : {p, q}) static_cast<Box*>(box)->add(a, v);
@@ -94,6 +97,7 @@ int print_box(SoSeparator* root, char** matrix) {
   action.apply(root);
   if (!box.any) return std::printf("box: none\n"), 0;
   std::printf("box: %.9g %.9g %.9g %.9g %.9g %.9g\n", box.v[0], box.v[1], box.v[2], box.v[3], box.v[4], box.v[5]);
+  std::printf("triangles: %lld\n", box.triangles);
   return 0;
 }
 SoCallbackAction::Response shape_colour(void*, SoCallbackAction* a, const SoNode* node) {

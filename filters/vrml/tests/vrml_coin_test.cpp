@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -155,6 +156,56 @@ TEST(VrmlCoin, ShapesAreDrawnInTheColoursCoin3DReadsFromTheirMaterials) {
       const std::string grey = "204,204,204", blue = "0,0,255", yellow = "255,255,0";
       EXPECT_EQ(colours, (std::vector<std::string>{grey, grey, blue, grey, blue, grey, yellow, grey, yellow}))
           << "the text, then each cube and its sphere";
+    }
+  }
+}
+
+// The number after "key=" in a tool's output, -1 without it.
+long long CountAfter(const std::string& out, const std::string& key) {
+  const size_t at = out.find(key + "=");
+  return at == std::string::npos ? -1 : std::atoll(out.c_str() + at + key.size() + 1);
+}
+
+// Models of face sets through the product (the filter into the engine's block, by kvdump) against
+// Coin3D's triangles of the same files: the same count, and the triangles of each face set drawn as
+// one primitive (the two models of one face set each have one; the generated one uses its face set in
+// 14 places, each a primitive).
+TEST(VrmlCoin, FaceSetsReachTheBlockAsCoin3DsTrianglesInAPrimitiveEach) {
+  testing::TempDir dir;
+  std::string shared = "#VRML V2.0 utf8\nDEF G0 Group { children [ Shape { geometry DEF F IndexedFaceSet {\n"
+                       "coord Coordinate { point [";
+  for (int i = 0; i < 10; ++i)
+    for (int j = 0; j < 10; ++j) shared += std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(i * j % 3) + ",";
+  shared += "] }\ncoordIndex [";
+  for (int i = 0; i < 9; ++i)
+    for (int j = 0; j < 9; ++j) {
+      const int a = i * 10 + j, b = a + 10;
+      shared += std::to_string(a) + " " + std::to_string(a + 1) + " " + std::to_string(b + 1) + " " + std::to_string(b) + " -1 ";
+    }
+  shared += "] } } Shape { geometry USE F } ] }\nDEF G1 Group { children [ USE G0 USE G0 ] }\n"
+            "DEF G2 Group { children [ USE G1 USE G1 ] }\n";
+  testing::WriteText(dir / "shared.wrl", shared);
+  const struct {
+    std::string path;
+    long long primitives;  // -1: not counted
+  } cases[] = {{testing::CorpusDir() + "/vrml97/ce_teapot_blender245.wrl", 1},
+               {testing::CorpusDir() + "/vrml97/assimp_Wuson_blender.wrl", 1},
+               {testing::CorpusDir() + "/vrml97/assimp_MotionCaptureROM.WRL", -1},
+               {testing::CorpusDir() + "/vrml97/ce_proto_nested.wrl", -1},
+               {testing::CorpusDir() + "/vrml97/ce_extrusion_concave_cap.wrl", -1},
+               {testing::CorpusDir() + "/vrml1/ce_concave.wrl", -1},
+               {dir / "shared.wrl", 14}};
+  for (const auto& c : cases) {
+    if (!std::filesystem::exists(c.path)) continue;
+    testing::CommandResult ours = testing::RunCommand({LUMEN_KVDUMP_PATH, c.path});
+    ASSERT_EQ(ours.status, 0) << c.path << "\n" << ours.err;
+    testing::CommandResult coin = testing::RunCommand({LUMEN_COIN_INFO_PATH, "--box", c.path});
+    ASSERT_EQ(coin.status, 0) << c.path << "\n" << coin.err;
+    const size_t at = coin.out.find("triangles: ");
+    ASSERT_NE(at, std::string::npos) << coin.out;
+    EXPECT_EQ(CountAfter(ours.out, "triangles"), std::atoll(coin.out.c_str() + at + 11)) << c.path;
+    if (c.primitives >= 0) {
+      EXPECT_EQ(CountAfter(ours.out, "primitives"), c.primitives) << c.path;
     }
   }
 }

@@ -3,10 +3,12 @@
 // name, refusals, and every VRML file of the corpus read by the filter and by vrmldump.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "com/registry_value.h"
@@ -175,6 +177,169 @@ TEST_F(VrmlFilter, TheRegistryHoldsTheFiltersClassesAndRow) {
   EXPECT_EQ(RegReadString(HKEY_CLASSES_ROOT, clsid + "\\TypeLib"), "{E15C0B5E-EF39-458A-B796-2F3CCCFA6198}");
   EXPECT_EQ(RegReadString(HKEY_CLASSES_ROOT, "Osprey.KvFilterVRML\\CurVer"), "Osprey.KvFilterVRML.1");
   EXPECT_EQ(RegReadString(HKEY_CLASSES_ROOT, "Osprey.KvFilterVRML.1"), "KvFilterVRML Class");
+}
+
+// A model that uses a face set twice in a group, and each group twice in the next, `levels` groups
+// in all, every group at the top level: it draws the face set's (n - 1)^2 * 2 triangles 2^(levels + 1)
+// - 2 times.
+std::string NestedSharedGroups(int levels, int n) {
+  std::ostringstream out;
+  out << "#VRML V2.0 utf8\nDEF G0 Group { children [ Shape { geometry DEF F IndexedFaceSet {\n"
+      << "coord Coordinate { point [";
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) out << i << " " << j << " " << (i * j) % 7 * 0.1 << ",";
+  out << "] }\ncoordIndex [";
+  for (int i = 0; i + 1 < n; ++i)
+    for (int j = 0; j + 1 < n; ++j) {
+      const int a = i * n + j, b = a + n;
+      out << a << " " << a + 1 << " " << b + 1 << " -1 " << a << " " << b + 1 << " " << b << " -1\n";
+    }
+  out << "] } } Shape { geometry USE F } ] }\n";
+  for (int k = 1; k < levels; ++k) out << "DEF G" << k << " Group { children [ USE G" << k - 1 << " USE G" << k - 1 << " ] }\n";
+  return out.str();
+}
+
+// Sharing multiplies what a small file draws. A picture is bounded by the points and primitives it
+// sends: under the bound every use is drawn; past it the load fails before anything is drawn.
+TEST_F(VrmlFilter, SharedGroupsNestedPastTheDrawBoundFailBeforeAnythingIsDrawn) {
+  ASSERT_EQ(OpenText(NestedSharedGroups(8, 32)), S_OK);
+  ComPtr<IDispatch> node;
+  ASSERT_EQ(Load(&node), S_OK);
+  auto blocks = testing::Blocks3D(node.get());
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0]->TriangleCount(), uint64_t{510} * 1922);
+
+  ASSERT_EQ(OpenText(NestedSharedGroups(12, 32)), S_OK);  // 36 KB asking for 15.7 million triangles
+  EXPECT_EQ(Load(&node), E_FAIL);
+  EXPECT_FALSE(IsTrue(Attribute(node.get(), "Loaded")));
+  blocks = testing::Blocks3D(node.get());
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_TRUE(blocks[0]->primitives.empty());
+}
+
+// What a load of `path` on its own document gives: the triangles, the box and the sum of every
+// coordinate of the block.
+struct LoadResult {
+  HRESULT hr = E_FAIL;
+  uint64_t triangles = 0;
+  std::vector<float> box;
+  double sum = 0;
+  bool operator==(const LoadResult&) const = default;
+};
+LoadResult LoadAlone(const std::string& path) {
+  ComPtr<IKvDocument> document;
+  ComPtr<IKvFilter> filter;
+  LoadResult result;
+  if (FAILED(testing::OpenWithFilter(kProgId, path, &document, &filter))) return result;
+  ComPtr<IDispatch> node;
+  result.hr = testing::GetFilterNode(filter.get(), Variant(), true, &node);
+  for (const kv::Content3D* c : testing::Blocks3D(node.get())) {
+    result.triangles += c->TriangleCount();
+    result.box.insert(result.box.end(), c->minimum, c->minimum + 3);
+    result.box.insert(result.box.end(), c->maximum, c->maximum + 3);
+    for (float v : c->positions) result.sum += v;
+  }
+  document->Close();
+  return result;
+}
+
+// The filter is registered apartment-threaded and its kit keeps process-wide state: loads in two
+// apartments at once, over and over, each give what a load alone gives.
+TEST_F(VrmlFilter, LoadsInTwoApartmentsAtOnceEachGetTheirOwnModel) {
+  const std::string first = dir_ / "first.wrl", second = dir_ / "second.wrl";
+  testing::WriteText(first, NestedSharedGroups(5, 24));
+  testing::WriteText(second, NestedSharedGroups(4, 40));
+  const LoadResult alone[2] = {LoadAlone(first), LoadAlone(second)};
+  ASSERT_EQ(alone[0].hr, S_OK);
+  ASSERT_EQ(alone[0].triangles, uint64_t{62} * 2 * 23 * 23);
+  ASSERT_EQ(alone[1].triangles, uint64_t{30} * 2 * 39 * 39);
+  std::atomic<int> differing{0};
+  auto loads = [&](const std::string& path, const LoadResult& expected) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    for (int i = 0; i < 4; ++i)
+      if (!(LoadAlone(path) == expected)) ++differing;
+    CoUninitialize();
+  };
+  std::thread one(loads, first, alone[0]), two(loads, second, alone[1]);
+  one.join();
+  two.join();
+  EXPECT_EQ(differing.load(), 0);
+}
+
+// A host that loads another model while it answers XrefPath, on the load's own thread: that load
+// fails rather than wait for the one it is inside of, which goes on.
+class LoadingSink final : public ComObject<_IKvFilterEvents> {
+ public:
+  HRESULT Progress(LONG, VARIANT_BOOL*) override { return S_OK; }
+  HRESULT FontPath(BSTR*, LONG*) override { return S_OK; }
+  HRESULT XrefPath(BSTR*, LONG*) override {
+    inner = LoadAlone(model).hr;
+    return S_OK;
+  }
+  std::string model;
+  HRESULT inner = S_OK;
+};
+TEST_F(VrmlFilter, AModelLoadedInsideALoadOnItsThreadFails) {
+  testing::WriteText(dir_ / "cube.wrl", "#VRML V2.0 utf8\nShape { geometry Box { } }\n");
+  ASSERT_EQ(OpenText("#VRML V1.0 ascii\nCube { }\nWWWInline { name \"missing.wrl\" }\n"), S_OK);
+  LoadingSink sink;
+  sink.model = dir_ / "cube.wrl";
+  ComPtr<IDispatch> node;
+  {
+    testing::AdvisedSink advised(filter_.get(), &sink);
+    EXPECT_EQ(Load(&node), S_OK) << "a VRML 1.0 file keeps what it read before the inline";
+  }
+  EXPECT_EQ(sink.inner, E_FAIL);
+  EXPECT_EQ(LoadAlone(sink.model).hr, S_OK) << "and loads afterwards";
+}
+
+// Inline and EXTERNPROTO urls name files in the model's folder tree; one the model cannot open there
+// (missing, or outside the tree) is offered to the host through XrefPath, asked once a path and load,
+// and opens where the host's answer 4 says. Without a sink, or with answers 2 and 3, it stays shut.
+TEST_F(VrmlFilter, AReferenceTheModelCannotOpenGoesToTheHostThroughXrefPath) {
+  testing::TempDir elsewhere;
+  testing::WriteText(elsewhere / "cube.wrl", "#VRML V2.0 utf8\nShape { geometry Box { } }\n");
+  const std::string model =
+      "#VRML V2.0 utf8\nInline { url \"parts/missing%20part.wrl\" }\nInline { url \"parts/missing part.wrl\" }\n";
+  const std::string missing = dir_ / "parts/missing part.wrl";
+  struct Case {
+    LONG answer;
+    std::string replacement;
+    HRESULT hr;
+    uint64_t triangles;
+  } cases[] = {{3, "", E_FAIL, 0}, {2, "", E_FAIL, 0}, {4, elsewhere / "cube.wrl", S_OK, 24}, {4, elsewhere / "none.wrl", E_FAIL, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ASSERT_EQ(OpenText(model), S_OK);
+    testing::XrefSink sink;
+    sink.answer = c.answer;
+    sink.replacement = c.replacement;
+    ComPtr<IDispatch> node;
+    {
+      testing::AdvisedSink advised(filter_.get(), &sink);
+      EXPECT_EQ(Load(&node), c.hr);
+    }
+    EXPECT_EQ(sink.offered, std::vector<std::string>{missing}) << "asked once for both inlines";
+    auto blocks = testing::Blocks3D(node.get());
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0]->TriangleCount(), c.triangles);
+  }
+  ASSERT_EQ(OpenText(model), S_OK);
+  ComPtr<IDispatch> node;
+  EXPECT_EQ(Load(&node), E_FAIL) << "without a sink";
+
+  // A file outside the tree is the host's to allow; one inside is opened without asking.
+  testing::WriteText(dir_ / "cube.wrl", "#VRML V2.0 utf8\nShape { geometry Box { } }\n");
+  const std::string outside = std::string("#VRML V2.0 utf8\nInline { url \"") + (elsewhere / "cube.wrl") +
+                              "\" }\nInline { url \"cube.wrl\" }\n";
+  for (LONG answer : {3, 4}) {
+    ASSERT_EQ(OpenText(outside), S_OK);
+    testing::XrefSink sink;
+    sink.answer = answer;
+    testing::AdvisedSink advised(filter_.get(), &sink);
+    EXPECT_EQ(Load(&node), answer == 4 ? S_OK : E_FAIL);
+    EXPECT_EQ(sink.offered, std::vector<std::string>{elsewhere / "cube.wrl"});
+  }
 }
 
 // ---- the corpus ----

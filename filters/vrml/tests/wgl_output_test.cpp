@@ -148,6 +148,34 @@ TEST_F(WglOutputTest, ClosedPolygonsReachTheBlockAsTheirOwnTriangles) {
   EXPECT_EQ(z_of_normals, (std::vector<double>{0, 1, 3, 2}));
 }
 
+// The kit's triangle lists reach the block as one triangle primitive each, with a normal a corner: a
+// pen that changes between triangles starts a new list, and so does a list that is full.
+TEST_F(WglOutputTest, TriangleListsReachTheBlockAsOnePrimitiveEach) {
+  const int32_t red = oxu_color_add(255, 0, 0), blue = oxu_color_add(0, 0, 255);
+  DrawingState& s = oxu_drawing_state();
+  s.current_device = device_;
+  s.draw_flags = 16;
+  s.output_mode = s.device_dimension = 3;
+  ASSERT_EQ(oxu_attributes_pool_init(), OXU_OK);
+  oxu_attributes_push(&s.current_attributes);
+  oxu_attributes_init(s.current_attributes);
+  const double p[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, n[3][3] = {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}};
+  s.current_attributes->color = red;
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(oxu_add_triangle(p, n), OXU_OK);
+  s.current_attributes->color = blue;
+  for (int i = 0; i < kTriangleRun + 1; ++i) ASSERT_EQ(oxu_add_triangle(p, n), OXU_OK);
+  EXPECT_EQ(oxu_flush_triangles(), 0);
+  const std::vector<std::string> expected = {"SetLinePattern 1 65535", "SetColor 255 0 0", "AddPrimitiveD 4 9 normals",
+                                             "SetColor 0 0 255", "AddPrimitiveD 4 196608 normals",
+                                             "AddPrimitiveD 4 3 normals"};
+  EXPECT_EQ(block_->calls, expected);
+  ASSERT_EQ(block_->normals[0].size(), 27u);
+  EXPECT_EQ(std::vector<double>(block_->normals[0].begin() + 3, block_->normals[0].begin() + 6), (std::vector<double>{0, 1, 0}));
+  oxu_attributes_pop(&s.current_attributes);
+  oxu_attributes_pool_free();
+  s.current_device = nullptr;
+}
+
 TEST_F(WglOutputTest, TheViewportGivesBoundsCentredOnZeroAndTheDevicesAnswer) {
   const WWWOutputRecord& r = Record();
   EXPECT_EQ(r.set_viewport(device_, 0, 0, 10, 20, 5, 4), 0);

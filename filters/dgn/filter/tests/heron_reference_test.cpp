@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,25 +28,7 @@ using dgn::testing::Line2DRecord;
 using dgn::testing::RasterReferenceRecord;
 using dgn::testing::WriteDesign;
 
-// Answers XrefPath with a fixed action and path (empty: the path as offered), and lists what it saw.
-class XrefSink final : public ComObject<_IKvFilterEvents> {
- public:
-  HRESULT Progress(LONG, VARIANT_BOOL*) override { return S_OK; }
-  HRESULT FontPath(BSTR*, LONG*) override { return S_OK; }
-  HRESULT XrefPath(BSTR* path, LONG* action) override {
-    offered.push_back(Utf8FromBstr(*path));
-    EXPECT_EQ(*action, 3);
-    *action = answer;
-    if (!replacement.empty()) {
-      SysFreeString(*path);
-      *path = BstrFromUtf8(replacement);
-    }
-    return S_OK;
-  }
-  LONG answer = 3;
-  std::string replacement;
-  std::vector<std::string> offered;
-};
+using testing::XrefSink;
 
 // The drawing scale of a load: the main block's far end of the line (100, 50) over 100.
 double OriginalScale(IDispatch* node) {
@@ -96,17 +79,12 @@ class HeronReferenceTest : public ::testing::Test {
       set->PutAttribute(Bstr("ReferenceFolders").get(), Variant(folders), 0);
       setup->PutSettings(set.get());
     }
-    ComPtr<IConnectionPointContainer> container;
-    ComPtr<IConnectionPoint> point;
-    DWORD cookie = 0;
-    if (sink) {
-      filter_->QueryInterface(IConnectionPointContainer::kIid, container.put_void());
-      container->FindConnectionPoint(DIID__IKvFilterEvents, point.put());
-      point->Advise(sink, &cookie);
-    }
     ComPtr<IDispatch> node;
-    EXPECT_EQ(testing::GetFilterNode(filter_.get(), Variant(), true, &node), S_OK);
-    if (point) point->Unadvise(cookie);
+    {
+      std::optional<testing::AdvisedSink> advised;
+      if (sink) advised.emplace(filter_.get(), sink);
+      EXPECT_EQ(testing::GetFilterNode(filter_.get(), Variant(), true, &node), S_OK);
+    }
     std::vector<ReferenceBlock> blocks;
     if (!node) return blocks;
     kv::ForEachChild(node.get(), [&](IKvChildren*, LONG, const VARIANT& index, LONG type, IDispatch* child) {

@@ -73,29 +73,82 @@ TEST(KitPaths, ResolutionAgreesWithUrljoin) {
   while (std::getline(want, w) && std::getline(got, g) && std::getline(cases, c)) EXPECT_EQ(g, w) << c;
 }
 
-TEST(KitPaths, ReferencesStayInsideTheModelTreeUnlessTheHostAllows) {
-  lumen::testing::TempDir dir;
-  std::filesystem::create_directories(dir / "models/parts");
-  std::filesystem::create_directories(dir / "secret");
-  for (const char* f : {"models/car.wrl", "models/parts/wheel.wrl", "secret/key.wrl"}) lumen::testing::WriteText(dir / f, "x");
-  std::string base = dir / "models/car.wrl";
-  auto check = [&](const std::string& reference, OxuReferenceCheck allowed = nullptr) {
-    char* url = oxu_url_resolve(base.c_str(), reference.c_str());
-    char* path = oxu_reference_path(base.c_str(), url, allowed, nullptr);
-    std::string out = path != nullptr ? path : "(refused)";
-    std::free(url);
+// The host's side of the reference hook: what it was asked, and its answer.
+struct HostAnswer {
+  int32_t action = 3;
+  std::string replacement;
+  std::vector<std::string> asked;
+
+  static void Answer(HookList*, void* self, void* argument) {
+    auto* host = static_cast<HostAnswer*>(self);
+    auto* request = static_cast<OxuReferenceRequest*>(argument);
+    host->asked.push_back(request->path);
+    EXPECT_EQ(request->action, 3);
+    request->action = host->action;
+    if (!host->replacement.empty()) request->replacement = oxu_strdup(host->replacement.c_str());
+  }
+};
+
+class KitReferences : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(dir_ / "models/parts");
+    std::filesystem::create_directories(dir_ / "secret");
+    for (const char* f : {"models/car.wrl", "models/parts/wheel.wrl", "models/parts/sp ace.wrl", "secret/key.wrl"})
+      lumen::testing::WriteText(dir_ / f, "x");
+    base_ = dir_ / "models/car.wrl";
+    ASSERT_EQ(oxu_hook_find_or_create(kOxuReferenceHook, &hooks_), OXU_OK);
+  }
+  void TearDown() override { oxu_hook_clear(hooks_); }
+  std::string Reference(const std::string& url, const std::string& base = "") {
+    char* path = oxu_reference_path((base.empty() ? base_ : base).c_str(), url.c_str());
+    std::string out = path != nullptr ? path : "(none)";
     std::free(path);
     return out;
-  };
-  EXPECT_EQ(check("parts/wheel.wrl"), dir / "models/parts/wheel.wrl");
-  EXPECT_EQ(check("../secret/key.wrl"), "(refused)");
-  EXPECT_EQ(check(dir / "secret/key.wrl"), "(refused)");
-  EXPECT_EQ(check("http://server/parts/wheel.wrl"), "(refused)");
-  EXPECT_EQ(check("file://" + dir / "models/parts/wheel.wrl"), dir / "models/parts/wheel.wrl");
-  EXPECT_EQ(check("file://elsewhere" + dir / "models/parts/wheel.wrl"), "(refused)");
-  EXPECT_EQ(check("../secret/key.wrl", [](const char*, void*) { return 1; }), dir / "secret/key.wrl");
-  std::filesystem::create_symlink(dir / "secret", dir / "models/link");
-  EXPECT_EQ(check("link/key.wrl"), "(refused)");  // a link out of the tree is outside it
+  }
+  lumen::testing::TempDir dir_;
+  std::string base_;
+  HookList* hooks_ = nullptr;
+};
+
+TEST_F(KitReferences, ReferencesStayInsideTheModelTreeAndDecodeTheirEscapes) {
+  EXPECT_EQ(Reference("parts/wheel.wrl"), dir_ / "models/parts/wheel.wrl");
+  EXPECT_EQ(Reference("parts/sp%20ace.wrl"), dir_ / "models/parts/sp ace.wrl") << "a relative url's escapes";
+  EXPECT_EQ(Reference("parts/sp ace.wrl"), dir_ / "models/parts/sp ace.wrl");
+  EXPECT_EQ(Reference("parts/wheel.wrl#Wheel"), dir_ / "models/parts/wheel.wrl");
+  EXPECT_EQ(Reference("file://" + dir_ / "models/parts/sp%20ace.wrl"), dir_ / "models/parts/sp ace.wrl");
+  for (const std::string& url : {std::string("../secret/key.wrl"), dir_ / "secret/key.wrl",
+                                 std::string("http://server/parts/wheel.wrl"), std::string("parts/missing.wrl"),
+                                 "file://elsewhere" + dir_ / "models/parts/wheel.wrl", std::string("parts/sp%2520ace.wrl")})
+    EXPECT_EQ(Reference(url), "(none)") << url;
+  std::filesystem::create_symlink(dir_ / "secret", dir_ / "models/link");
+  EXPECT_EQ(Reference("link/key.wrl"), "(none)") << "a link out of the tree is outside it";
+  // The model's own path is a path, not a URL: "%41" in a folder name stays as it is.
+  std::filesystem::create_directories(dir_ / "100%41#;");
+  lumen::testing::WriteText(dir_ / "100%41#;/part.wrl", "x");
+  EXPECT_EQ(Reference("part.wrl", dir_ / "100%41#;/model.wrl"), dir_ / "100%41#;/part.wrl");
+}
+
+TEST_F(KitReferences, TheHostIsAskedForWhatTheModelCannotOpenAndMayNameAnyFile) {
+  HostAnswer host;
+  ASSERT_EQ(oxu_hook_add(hooks_, HostAnswer::Answer, &host), OXU_OK);
+  EXPECT_EQ(Reference("parts/wheel.wrl"), dir_ / "models/parts/wheel.wrl");
+  EXPECT_TRUE(host.asked.empty()) << "a file found is not asked for";
+  EXPECT_EQ(Reference("parts/mis%20sing.wrl"), "(none)") << "the host keeps the model's own path";
+  EXPECT_EQ(Reference("http://server/x.wrl"), "(none)");
+  EXPECT_EQ(host.asked, (std::vector<std::string>{dir_ / "models/parts/mis sing.wrl", "http://server/x.wrl"}));
+  host.action = 4;
+  host.replacement = dir_ / "secret/key.wrl";
+  EXPECT_EQ(Reference("../secret/key.wrl"), dir_ / "secret/key.wrl") << "the host's file, outside the tree";
+  host.replacement = "file://" + dir_ / "secret/key.wrl";
+  EXPECT_EQ(Reference("parts/missing.wrl"), dir_ / "secret/key.wrl");
+  for (const std::string& answer : {dir_ / "secret/none.wrl", std::string("http://server/key.wrl"), dir_ / "secret"}) {
+    host.replacement = answer;
+    EXPECT_EQ(Reference("parts/missing.wrl"), "(none)") << answer;
+  }
+  host.action = 2;
+  host.replacement = dir_ / "secret/key.wrl";
+  EXPECT_EQ(Reference("parts/missing.wrl"), "(none)") << "skipped";
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST(OutputDevices, BaseDeviceDeclinesEveryPrimitive) {
   EXPECT_EQ(r->spline_curve(d, nullptr), 0);
   EXPECT_EQ(r->reserved25_33[27 - 25](d), -1);
   EXPECT_EQ(r->reserved25_33[28 - 25](d), 0);
-  EXPECT_EQ(r->reserved62(d), 1);
+  EXPECT_EQ(r->triangles_3d(d, 0, 0, 0, 0, nullptr, nullptr), 1);
   EXPECT_EQ(r->reserved65, nullptr);
   char extension[8];
   void* options[2] = {&m, &m};

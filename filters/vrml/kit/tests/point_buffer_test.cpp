@@ -98,4 +98,65 @@ TEST_F(PointBufferTest, TransformsPerspectiveExtentsAndNormals) {
   EXPECT_EQ(z, 5.0);
 }
 
+// Every point and every run sent is charged to the drawing's work; the charge that passes the bound
+// fails, sets the abort flag and sends nothing more. Without a bound nothing fails.
+TEST_F(PointBufferTest, PointsAndRunsArePaidForUntilTheWorkBoundStopsTheDrawing) {
+  DrawingState& s = oxu_drawing_state();
+  oxu_clear_abort();
+  s.work = 0;
+  s.work_limit = 10;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(oxu_add_point(i, 0, 0), OXU_OK);
+  EXPECT_EQ(oxu_flush_points(), 0);
+  EXPECT_EQ(s.work, 5) << "four points and their polyline";
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(oxu_add_point(i, 1, 0), OXU_OK);
+  EXPECT_EQ(oxu_add_point(9, 1, 0), OXU_E_RANGE) << "the eleventh";
+  EXPECT_TRUE(oxu_work_exceeded());
+  EXPECT_NE(oxu_abort_get(), 0);
+  EXPECT_EQ(oxu_flush_points(), OXU_E_RANGE);
+  EXPECT_EQ(log().size(), 1u) << "the run past the bound is not sent";
+  EXPECT_EQ(s.point_count, 0);
+
+  oxu_clear_abort();
+  s.work_limit = 0;
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(oxu_add_point(i, 2, 0), OXU_OK);
+  EXPECT_EQ(oxu_flush_points(), 0);
+  EXPECT_FALSE(oxu_work_exceeded());
+}
+
+// A device without triangle lists (word 62) gets each triangle of a list as the closed polygon the
+// point buffer would send, in world coordinates and in the pen the list was added with; a view that
+// clips sends polygons too. A list costs three points a triangle and one primitive.
+TEST_F(PointBufferTest, TriangleListsGoAsClosedPolygonsToADeviceWithoutThem) {
+  DrawingState& s = oxu_drawing_state();
+  s.work = 0;
+  OxuMatrix m;
+  oxu_matrix_identity(&m);
+  m.m[0][3] = 10;
+  oxu_transform_push(&m);
+  const double p[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, n[3][3] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+  attributes().color = 5;
+  ASSERT_EQ(oxu_add_triangle(p, n), OXU_OK);
+  ASSERT_EQ(oxu_add_triangle(p, n), OXU_OK);
+  oxu_transform_pop();
+  EXPECT_TRUE(log().empty()) << "held until the list is sent";
+  EXPECT_EQ(s.work, 6);
+  attributes().color = 6;
+  ASSERT_EQ(oxu_add_triangle(p, n), OXU_OK) << "another pen: the two go first";
+  ASSERT_EQ(log().size(), 2u);
+  EXPECT_EQ(s.work, 10);
+  for (const auto& polygon : log()) {
+    EXPECT_EQ(polygon.word, 52);
+    EXPECT_EQ(polygon.x, (std::vector<double>{10, 11, 10, 10}));
+    EXPECT_EQ(polygon.y, (std::vector<double>{0, 0, 1, 0}));
+    EXPECT_EQ(polygon.colour, 5);
+  }
+  EXPECT_EQ(attributes().color, 6) << "the frame keeps its own pen";
+  set_box(0, -100, 100, 100, -100);
+  EXPECT_EQ(oxu_flush_triangles(), 0);
+  ASSERT_EQ(log().size(), 3u) << "clipped as a polygon";
+  EXPECT_EQ(log()[2].colour, 6);
+  EXPECT_EQ(oxu_flush_triangles(), 0) << "nothing left";
+  EXPECT_EQ(log().size(), 3u);
+}
+
 }  // namespace

@@ -146,6 +146,45 @@ TEST(VrmlCreaseNormals, BumpyFansAverageAsNumpyWalksThem) {
   EXPECT_EQ(compared, 55);
 }
 
+// A face set's corner normals, worked out corner by corner in face order with the normals around each
+// point kept, are those of the walk alone at each corner, to the bit: on a bumpy grid (open along its
+// edges), a closed fan, and points shared by faces wound both ways and by a face twice.
+TEST(VrmlCreaseNormals, KeptNormalsAreTheWalksOwn) {
+  std::vector<double> points;
+  std::vector<int32_t> index;
+  const int n = 12;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) points.insert(points.end(), {double(i), double(j), std::sin(i * 0.7) * std::cos(j * 0.9)});
+  for (int i = 0; i + 1 < n; ++i)
+    for (int j = 0; j + 1 < n; ++j) {
+      const int a = i * n + j, b = a + n;
+      index.insert(index.end(), {a, a + 1, b + 1, -1, a, b + 1, b, -1});
+    }
+  index.insert(index.end(), {0, 1, n + 1, -1, n + 1, 1, 0, -1, 5, 6, 7, n + 6, -1});  // twice, and wound back
+  for (double crease : {0.0, 0.3, 0.8, 3.14}) {
+    VrmlCornerNormals kept(crease);
+    const int32_t count = static_cast<int32_t>(index.size()), point_count = static_cast<int32_t>(points.size() / 3);
+    ASSERT_TRUE(kept.build(index.data(), count, point_count));
+    VrmlVertexCorners alone;
+    ASSERT_TRUE(alone.build(index.data(), count, point_count));
+    int compared = 0;
+    for (int32_t k = 0; k < count;) {
+      int32_t f = k;
+      while (k < count && index[k] >= 0) ++k;
+      for (int32_t c = f; c < k; ++c) {
+        const int32_t v = index[c], previous = index[c == f ? k - 1 : c - 1], next = index[c + 1 == k ? f : c + 1];
+        double ours[3], walk[3];
+        kept.normal(points.data(), v, previous, next, ours);
+        VRMLGeometry_vertex_normal(points.data(), alone.pairs(v), alone.count(v), v, previous, next, crease, walk);
+        EXPECT_EQ(std::vector<double>(ours, ours + 3), std::vector<double>(walk, walk + 3)) << "corner " << c;
+        ++compared;
+      }
+      ++k;
+    }
+    EXPECT_EQ(compared, 6 * 11 * 11 + 10);
+  }
+}
+
 class VrmlFaceSets : public VrmlReaderTest {
  protected:
   std::vector<oxu_testing::Primitive> Draw(bool shaded = true) { return DrawPolylines(shaded, 8); }
@@ -652,6 +691,12 @@ TEST_F(VrmlInlines, UrlsAreTriedInOrderAgainstTheOutermostFile) {
   auto log = Draw();
   ASSERT_EQ(log.size(), 12u);
   EXPECT_EQ(Box(log), (std::vector<double>{9, 11, -1, 1, -1, 1}));
+  // A url is a URL: its escapes are decoded, and a name with a space is taken as it stands too.
+  lumen::testing::WriteText(dir_ / "parts/sp ace.wrl", kCube97);
+  for (const char* url : {"parts/sp%20ace.wrl", "parts/sp ace.wrl", "./parts/sp%20ace.wrl#top"}) {
+    ASSERT_EQ(Load(std::string("#VRML V2.0 utf8\nInline { url \"") + url + "\" }\n"), OXU_OK) << url;
+    EXPECT_EQ(Draw().size(), 12u) << url;
+  }
   ASSERT_EQ(Load("#VRML V1.0 ascii\nWWWAnchor { name \"elsewhere.wrl\" description \"d\" Cube { } }\n"), OXU_OK);
   EXPECT_EQ(Draw().size(), 12u) << "an anchor draws its children like a group";
 }

@@ -3,8 +3,10 @@
 // that refer back, the views and the description.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <clocale>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -185,6 +187,10 @@ TEST_F(VrmlParse, AnExternProtoTargetIsReadOnceAndNamedByItsFragment) {
   }
   EXPECT_EQ(library_lines, 1) << "the target file was read once";
   EXPECT_EQ(Load("#VRML V2.0 utf8\nEXTERNPROTO N [ ] \"library.wrl#None\"\nN { }\n"), OXU_E_ARGUMENT);
+  std::filesystem::copy_file(dir_ / "library.wrl", dir_ / "the library.wrl");
+  ASSERT_EQ(Load("#VRML V2.0 utf8\nEXTERNPROTO F [ ] \"the%20library.wrl#First\"\nF { }\n"), OXU_OK)
+      << "a url's escapes are decoded";
+  EXPECT_EQ(Title(0), "first");
   EXPECT_EQ(Load("#VRML V2.0 utf8\nEXTERNPROTO N [ ] \"http://example.invalid/x.wrl#N\"\nN { }\n"), OXU_E_ARGUMENT)
       << "nothing is fetched";
 }
@@ -275,6 +281,10 @@ TEST_F(VrmlValues, IntegersReadAsPercentIAndBooleansAsStored) {
       {"2", kSFBool, 2},     {"TRUE", kSFBool, 1},  {"FALSE", kSFBool, 0}, {"010", kSFInt32, 8},
       {"0x1F", kSFInt32, 31}, {"-0x10", kSFInt32, -16}, {"+7", kSFInt32, 7}, {"0", kSFInt32, 0},
       {"09", kSFInt32, 0},  // octal: the 9 is left for the next read
+      // What does not fit keeps its low 32 bits, with 18 digits and past them.
+      {"2147483648", kSFInt32, INT32_MIN}, {"-2147483649", kSFInt32, INT32_MAX}, {"4294967297", kSFInt32, 1},
+      {"123456789012345678", kSFInt32, -1506741426}, {"1000000000000000000", kSFInt32, -1486618624},
+      {"-1000000000000000000", kSFInt32, 1486618624}, {"99999999999999999999", kSFInt32, -1},
   };
   for (const Case& c : cases) {
     int32_t value = -99;
@@ -295,6 +305,8 @@ TEST_F(VrmlValues, FloatsTakeSignsExponentsAndHexButNothingNonFinite) {
       {"1.5", OXU_OK, 1.5},     {"-2e3", OXU_OK, -2000},     {".25", OXU_OK, 0.25}, {"+4.", OXU_OK, 4},
       {"0x10", OXU_OK, 16},     {"1e-320", OXU_OK, 1e-320},  {"nan", OXU_E_ARGUMENT, 0},
       {"-inf", OXU_E_ARGUMENT, 0}, {"Infinity", OXU_E_ARGUMENT, 0}, {"1e999", OXU_E_ARGUMENT, 0},
+      {"1e-400", OXU_OK, 0},    {"0.1", OXU_OK, 0.1},        {"-123456.789e-2", OXU_OK, -1234.56789},
+      {"2.2250738585072011e-308", OXU_OK, 2.2250738585072011e-308},  {"1e", OXU_E_ARGUMENT, 0},
   };
   for (const Case& c : cases) {
     double value = -99;
@@ -322,6 +334,7 @@ TEST_F(VrmlValues, NumbersIgnoreTheNumericLocale) {
   DataArray_init(&list, vrml_element_type(kMFFloat), 1, 0);
   EXPECT_EQ(Read("[ 1, 2 3 ]", kMFFloat, &list), OXU_OK);
   EXPECT_EQ(list.high - list.low + 1, 3);
+  EXPECT_EQ(list.capacity, 3) << "the room doubled past a list is given back";
   EXPECT_EQ(Read("[]", kMFFloat, &list), OXU_OK);
   EXPECT_EQ(list.high - list.low + 1, 0);
   EXPECT_EQ(Read("4.5", kMFFloat, &list), OXU_OK);
