@@ -249,6 +249,11 @@ const double* VrmlCornerNormals::pair_normal(const double* points, const VrmlCor
 
 void VrmlCornerNormals::walk(const double* points, const VrmlCornerPair* pairs, int32_t count, int32_t v,
                              int32_t previous, int32_t next, double out[3]) {
+  if (count > kMaxSmoothedCorners) {
+    auto at = [points](int32_t p) { return points + 3 * static_cast<int64_t>(p); };
+    fan_normal(at(v), at(next), at(previous), out);
+    return;
+  }
   // The ring of points around v, and for each fan triangle (ring points k, k + 1) the face corner of
   // v it is, where the walk knows it (-1 where it does not: where a ring's two halves meet).
   marked_.assign(static_cast<size_t>(count), 0);

@@ -48,7 +48,8 @@ bool vrml_face_in_range(const int32_t* index, int32_t first, int32_t n, int32_t 
 
 // The normal of the corner (previous, v, next) averaged over the faces met walking around v from
 // that corner both ways, each walk stopping at a fold sharper than `crease` (radians). `pairs` are
-// the `count` corner pairs of v.
+// the `count` corner pairs of v. At a point of more than VrmlCornerNormals::kMaxSmoothedCorners corners,
+// the corner's own face normal.
 void VRMLGeometry_vertex_normal(const double* points, const VrmlCornerPair* pairs, int32_t count, int32_t v,
                                 int32_t previous, int32_t next, double crease, double out[3]);
 
@@ -58,6 +59,10 @@ void VRMLGeometry_vertex_normal(const double* points, const VrmlCornerPair* pair
 // corners).
 class VrmlCornerNormals {
  public:
+  // At a point shared by more corners than this, each corner takes its own face's normal: the walk
+  // around a point costs the square of its corners, and every corner there walks, so a fan of
+  // thousands of faces round one point (a small file) would take minutes.
+  static constexpr int32_t kMaxSmoothedCorners = 128;
   explicit VrmlCornerNormals(double crease);
   // See VrmlVertexCorners::build; with it the normals of the corners around a point are kept.
   bool build(const int32_t* index, int32_t count, int32_t point_count);

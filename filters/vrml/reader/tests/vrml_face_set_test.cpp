@@ -84,6 +84,31 @@ std::vector<double> VertexNormal(const std::vector<double>& points, const std::v
   return n;
 }
 
+// A cone's apex shared by more faces than the walk takes: each corner there takes its own face's
+// normal, however wide the crease angle; a cone of fewer faces still smooths its apex.
+TEST(VrmlCreaseNormals, APointOfVeryManyCornersTakesEachFacesOwnNormal) {
+  for (int32_t faces : {VrmlCornerNormals::kMaxSmoothedCorners, VrmlCornerNormals::kMaxSmoothedCorners + 1}) {
+    SCOPED_TRACE(faces);
+    std::vector<double> points = {0, 0, 1};
+    std::vector<int32_t> index;
+    for (int32_t i = 0; i < faces; ++i) {
+      const double a = 2 * M_PI * i / faces;
+      points.insert(points.end(), {std::cos(a), std::sin(a), 0});
+      index.insert(index.end(), {0, 1 + i, 1 + (i + 1) % faces, -1});
+    }
+    const std::vector<double> n = VertexNormal(points, index, 2, 1, 3.14);
+    if (faces <= VrmlCornerNormals::kMaxSmoothedCorners) {
+      // Smoothed over the whole cone: the axis.
+      EXPECT_NEAR(n[0], 0, 1e-9);
+      EXPECT_NEAR(n[1], 0, 1e-9);
+    } else {
+      // The face between ring points 1 and 2 leans out towards them.
+      const double mid = M_PI / faces;
+      EXPECT_GT(n[0] * std::cos(mid) + n[1] * std::sin(mid), 0.5);
+    }
+  }
+}
+
 TEST(VrmlCreaseNormals, FacesJoinUpToTheCreaseAngle) {
   // Cube corner at the origin: faces z=0, x=0, y=0, all counter-clockwise from outside.
   const std::vector<double> cube = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1, 0, 1};
