@@ -115,8 +115,8 @@ DgnElementArena* DgnAttributeList::GetArena() const { return file_ ? file_->GetA
 
 DgnAttribute* DgnAttributeList::Append(DgnAttribute* attribute) {
   if (!attribute) return nullptr;
-  attribute->next_ = nullptr;
-  (last_ ? last_->next_ : first_) = attribute;
+  attribute->next_ = last_ ? last_->next_ : attribute;
+  if (last_) last_->next_ = attribute;
   last_ = attribute;
   ++count_;
   return attribute;
@@ -124,10 +124,16 @@ DgnAttribute* DgnAttributeList::Append(DgnAttribute* attribute) {
 
 bool DgnAttributeList::Remove(DgnAttribute* attribute) {
   DgnAttribute* before = nullptr;
-  for (DgnAttribute* member = first_; member; before = member, member = member->next_) {
+  for (DgnAttribute* member = Next(nullptr); member; before = member, member = Next(member)) {
     if (member != attribute) continue;
-    (before ? before->next_ : first_) = member->next_;
-    if (last_ == member) last_ = before;
+    // The first member's predecessor in the ring is the last.
+    DgnAttribute* previous = before ? before : last_;
+    if (member->next_ == member) {
+      last_ = nullptr;
+    } else {
+      previous->next_ = member->next_;
+      if (last_ == member) last_ = previous;
+    }
     --count_;
     delete member;
     return true;
@@ -136,18 +142,18 @@ bool DgnAttributeList::Remove(DgnAttribute* attribute) {
 }
 
 void DgnAttributeList::Clear() {
-  for (DgnAttribute* member = first_; member;) {
-    DgnAttribute* next = member->next_;
+  for (DgnAttribute* member = Next(nullptr); member;) {
+    DgnAttribute* next = Next(member);
     delete member;
     member = next;
   }
-  first_ = last_ = nullptr;
+  last_ = nullptr;
   count_ = 0;
 }
 
 DgnAttribute* DgnAttributeList::At(size_t index) const {
-  DgnAttribute* member = first_;
-  for (; member && index > 0; --index) member = member->next_;
+  DgnAttribute* member = Next(nullptr);
+  for (; member && index > 0; --index) member = Next(member);
   return member;
 }
 
@@ -204,15 +210,15 @@ bool DgnAttributeList::Parse(const uint8_t* area, uint32_t length) {
 
 uint32_t DgnAttributeList::GetSize() {
   uint32_t total = 0;
-  for (DgnAttribute* member = first_; member; member = member->next_) total += member->GetByteSize();
+  for (DgnAttribute* member = Next(nullptr); member; member = Next(member)) total += member->GetByteSize();
   return total;
 }
 
 bool DgnAttributeList::Write(DgnRecordWriter& out) {
-  if (!first_) return true;
+  if (!last_) return true;
   if (out.GetOffset() & 1) out.U8(0);
   bool ok = true;
-  for (DgnAttribute* member = first_; member; member = member->next_) {
+  for (DgnAttribute* member = Next(nullptr); member; member = Next(member)) {
     const uint32_t bytes = member->GetByteSize();
     if (bytes == 0) {
       ok = false;
@@ -234,14 +240,14 @@ DgnAttribute* DgnAttributeList::NextWithId(const DgnAttribute* after, uint16_t i
 }
 
 void DgnAttributeList::DumpAll(const DgnLineWriter& write) const {
-  for (DgnAttribute* member = first_; member; member = member->next_) member->Dump(write);
+  for (DgnAttribute* member = Next(nullptr); member; member = Next(member)) member->Dump(write);
 }
 
 bool DgnAttributeList::CopyFrom(const DgnAttributeList& other) {
   if (&other == this) return true;
   Clear();
   bool ok = true;
-  for (const DgnAttribute* member = other.first_; member; member = member->next_) ok = member->Clone(this) && ok;
+  for (const DgnAttribute* member = other.Next(nullptr); member; member = other.Next(member)) ok = member->Clone(this) && ok;
   return ok;
 }
 

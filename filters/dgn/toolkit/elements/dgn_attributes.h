@@ -76,7 +76,7 @@ class DgnAttribute : public DgnArenaObject {
 
  private:
   friend class DgnAttributeList;
-  DgnAttribute* next_ = nullptr;                    // the next member of the list holding it
+  DgnAttribute* next_ = nullptr;                    // the next member of the list holding it (the last: the first)
   std::unique_ptr<std::vector<uint8_t>> read_tail_;  // rarely any
 };
 
@@ -116,7 +116,7 @@ class DgnAttributeList {
   // Destroys one member.
   bool Remove(DgnAttribute* attribute);
   void Clear();
-  bool IsEmpty() const { return first_ == nullptr; }
+  bool IsEmpty() const { return last_ == nullptr; }
   size_t GetCount() const { return count_; }
   DgnAttribute* At(size_t index) const;
 
@@ -127,7 +127,10 @@ class DgnAttributeList {
   bool Write(DgnRecordWriter& out);
   // The member after `after` (null for the first), which is a member of this list.
   DgnAttribute* NextWithId(const DgnAttribute* after, uint16_t id) const;
-  DgnAttribute* Next(const DgnAttribute* after) const { return after ? after->next_ : first_; }
+  DgnAttribute* Next(const DgnAttribute* after) const {
+    if (!after) return last_ ? last_->next_ : nullptr;
+    return after == last_ ? nullptr : after->next_;
+  }
   DgnAttribute* FindId(uint16_t id) const { return NextWithId(nullptr, id); }
   void DumpAll(const DgnLineWriter& write) const;
   // Replaces the members by copies of another list's.
@@ -176,9 +179,9 @@ class DgnAttributeList {
  private:
   DgnAttribute* FromData(uint16_t id, uint8_t flags, const uint8_t* linkage, uint32_t bytes);
 
-  // The members are chained through their own links: the list takes no room of its own for them.
+  // The members are chained through their own links in a ring, the last linked to the first: the
+  // list takes no room of its own for them, and one pointer finds both ends.
   DgnFile* file_;
-  DgnAttribute* first_ = nullptr;
   DgnAttribute* last_ = nullptr;
   uint32_t count_ = 0;
   bool v8_form_ = true;
