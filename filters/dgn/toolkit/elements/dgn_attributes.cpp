@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include "core/dgn_byte_buffer.h"
 #include "core/dgn_file.h"
@@ -38,8 +40,50 @@ bool EncodeLinkageSize(uint32_t data_size, uint8_t* mantissa, uint8_t* flags) {
   return true;
 }
 
+namespace {
+
+// The kept tail bytes of the linkages that have any, by linkage.
+struct ReadTails {
+  std::mutex lock;
+  std::unordered_map<const DgnAttribute*, std::vector<uint8_t>> tails;
+};
+
+ReadTails& Tails() {
+  static ReadTails* tails = new ReadTails();  // never destroyed: linkages may go after static destruction
+  return *tails;
+}
+
+}  // namespace
+
 DgnAttribute::DgnAttribute(DgnAttributeList* list, uint16_t id, uint8_t flags)
     : id_(id), flags_(flags), file_(list ? list->GetFile() : nullptr) {}
+
+DgnAttribute::~DgnAttribute() { DropReadTail(); }
+
+std::vector<uint8_t> DgnAttribute::ReadTail() const {
+  if (!has_read_tail_) return {};
+  std::lock_guard<std::mutex> hold(Tails().lock);
+  const auto found = Tails().tails.find(this);
+  return found == Tails().tails.end() ? std::vector<uint8_t>() : found->second;
+}
+
+void DgnAttribute::SetReadTail(const uint8_t* bytes, size_t count) {
+  DropReadTail();
+  try {
+    std::lock_guard<std::mutex> hold(Tails().lock);
+    Tails().tails[this].assign(bytes, bytes + count);
+    has_read_tail_ = true;
+  } catch (const std::bad_alloc&) {
+    // Without memory the tail is lost: the linkage is written with zeros there.
+  }
+}
+
+void DgnAttribute::DropReadTail() {
+  if (!has_read_tail_) return;
+  has_read_tail_ = false;
+  std::lock_guard<std::mutex> hold(Tails().lock);
+  Tails().tails.erase(this);
+}
 
 uint32_t DgnAttribute::GetByteSize() {
   if (!(flags_ & kLinkageUserData)) return 8;
@@ -57,18 +101,20 @@ bool DgnAttribute::Write(uint8_t* destination) {
   lumen::little_endian::PutU16(destination + 2, id_);
   WriteData(destination + 4);
   const uint32_t end = 4 + GetDataSize();
-  if (read_tail_ && read_words_ * 2 == end + read_tail_->size())
-    std::memcpy(destination + end, read_tail_->data(), read_tail_->size());
+  if (has_read_tail_) {
+    const std::vector<uint8_t> tail = ReadTail();
+    if (read_words_ * 2u == end + tail.size()) std::memcpy(destination + end, tail.data(), tail.size());
+  }
   return true;
 }
 
 void DgnAttribute::KeepReadTail(const uint8_t* linkage, uint32_t bytes) {
-  read_tail_.reset();
+  DropReadTail();
   const uint32_t end = 4 + GetDataSize();
   if (end >= bytes) return;
   for (uint32_t i = end; i < bytes; ++i) {
     if (linkage[i] != 0) {
-      read_tail_ = std::make_unique<std::vector<uint8_t>>(linkage + end, linkage + bytes);
+      SetReadTail(linkage + end, bytes - end);
       return;
     }
   }
@@ -81,7 +127,10 @@ void DgnAttribute::Dump(const DgnLineWriter& write) {
 void DgnAttribute::CopyHeaderTo(DgnAttribute* copy) const {
   copy->mantissa_ = mantissa_;
   copy->read_words_ = read_words_;
-  copy->read_tail_ = read_tail_ ? std::make_unique<std::vector<uint8_t>>(*read_tail_) : nullptr;
+  copy->DropReadTail();
+  if (!has_read_tail_) return;
+  const std::vector<uint8_t> tail = ReadTail();
+  copy->SetReadTail(tail.data(), tail.size());
 }
 
 DgnGenericAttribute::DgnGenericAttribute(DgnAttributeList* list, uint16_t id, uint8_t flags, const uint8_t* data,
