@@ -1,8 +1,11 @@
 #include "core/dgn_element_arena.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <new>
 
 #include "kernel/large_array_allocator.h"
@@ -10,16 +13,44 @@
 namespace dgn {
 namespace {
 
-// The tag in front of an object: its arena, or null for an object of the heap.
-DgnElementArena** TagOf(void* object) {
-  return reinterpret_cast<DgnElementArena**>(static_cast<unsigned char*>(object) - DgnElementArena::kTagBytes);
+// The blocks of every living arena by their first byte: their end and their arena. Deletes may come
+// after static destruction has begun, so the map is never destroyed.
+struct BlockMap {
+  struct Block {
+    uintptr_t end;
+    DgnElementArena* arena;
+  };
+  std::mutex lock;
+  std::map<uintptr_t, Block> blocks;
+  // Counts the blocks let go, so that a thread's remembered block is known to be still there.
+  std::atomic<uint64_t> removals{0};
+};
+
+BlockMap& Blocks() {
+  static BlockMap* map = new BlockMap();
+  return *map;
 }
+
+// The block a thread found last: a file's elements are destroyed in the order they were made, so
+// most deletes fall in the block of the one before.
+struct RememberedBlock {
+  uintptr_t start = 0, end = 0;
+  DgnElementArena* arena = nullptr;
+  uint64_t removals = UINT64_MAX;
+};
+thread_local RememberedBlock t_last;
 
 }  // namespace
 
 DgnElementArena* DgnElementArena::Create() noexcept { return new (std::nothrow) DgnElementArena(); }
 
 DgnElementArena::~DgnElementArena() {
+  BlockMap& map = Blocks();
+  {
+    std::lock_guard<std::mutex> hold(map.lock);
+    for (void* block : blocks_) map.blocks.erase(reinterpret_cast<uintptr_t>(block));
+    map.removals.fetch_add(1, std::memory_order_release);
+  }
   for (void* block : blocks_) std::free(block);
 }
 
@@ -27,16 +58,35 @@ void DgnElementArena::RemoveUser() noexcept {
   if (--users_ == 0) delete this;
 }
 
+DgnElementArena* DgnElementArena::Holding(const void* object) noexcept {
+  const auto at = reinterpret_cast<uintptr_t>(object);
+  BlockMap& map = Blocks();
+  const uint64_t removals = map.removals.load(std::memory_order_acquire);
+  if (t_last.removals == removals && at >= t_last.start && at < t_last.end) return t_last.arena;
+  std::lock_guard<std::mutex> hold(map.lock);
+  auto found = map.blocks.upper_bound(at);
+  if (found == map.blocks.begin()) return nullptr;
+  --found;
+  if (at >= found->second.end) return nullptr;
+  t_last = {found->first, found->second.end, found->second.arena, map.removals.load(std::memory_order_relaxed)};
+  return found->second.arena;
+}
+
 void* DgnElementArena::Allocate(size_t bytes) noexcept {
-  bytes = (bytes + kTagBytes - 1) & ~(kTagBytes - 1);
+  bytes = (bytes + kAlignment - 1) & ~(kAlignment - 1);
   if (static_cast<size_t>(end_ - cursor_) < bytes) {
     const bool small = blocks_.size() < kSmallBlocks;
     const size_t block_bytes = small ? kBlockBytes : kLargeBlockBytes;
     void* block = small ? std::malloc(block_bytes) : lumen::AllocateHugePages(block_bytes);
     if (!block) return nullptr;
+    const auto start = reinterpret_cast<uintptr_t>(block);
+    BlockMap& map = Blocks();
     try {
       blocks_.push_back(block);
+      std::lock_guard<std::mutex> hold(map.lock);
+      map.blocks[start] = {start + block_bytes, this};
     } catch (const std::bad_alloc&) {
+      if (!blocks_.empty() && blocks_.back() == block) blocks_.pop_back();
       std::free(block);
       return nullptr;
     }
@@ -50,37 +100,26 @@ void* DgnElementArena::Allocate(size_t bytes) noexcept {
 }
 
 void* DgnElementArena::NewObject(DgnElementArena* arena, size_t bytes) noexcept {
-  if (bytes > SIZE_MAX - kTagBytes) return nullptr;
-  void* room = arena && bytes <= kLargestObject ? arena->Allocate(kTagBytes + bytes) : nullptr;
+  void* room = arena && bytes <= kLargestObject ? arena->Allocate(bytes) : nullptr;
   if (room) {
     arena->AddUser();
-  } else {
-    room = std::malloc(kTagBytes + bytes);
-    if (!room) return nullptr;
-    arena = nullptr;
+    return room;
   }
-  void* object = static_cast<unsigned char*>(room) + kTagBytes;
-  *TagOf(object) = arena;
-  return object;
+  return std::malloc(std::max<size_t>(bytes, 1));
 }
 
 void DgnElementArena::DeleteObject(void* object) noexcept {
   if (!object) return;
-  DgnElementArena* arena = *TagOf(object);
-  if (arena) {
+  if (DgnElementArena* arena = Holding(object)) {
     arena->RemoveUser();
   } else {
-    std::free(static_cast<unsigned char*>(object) - kTagBytes);
+    std::free(object);
   }
 }
 
 void* DgnElementArena::ResizeObject(void* object, size_t kept, size_t bytes) noexcept {
   if (!object) return NewObject(nullptr, bytes);
-  if (bytes > SIZE_MAX - kTagBytes) return nullptr;
-  if (!*TagOf(object)) {
-    void* room = std::realloc(static_cast<unsigned char*>(object) - kTagBytes, kTagBytes + bytes);
-    return room ? static_cast<unsigned char*>(room) + kTagBytes : nullptr;
-  }
+  if (!Holding(object)) return std::realloc(object, std::max<size_t>(bytes, 1));
   void* moved = NewObject(nullptr, bytes);
   if (!moved) return nullptr;
   std::memcpy(moved, object, std::min(kept, bytes));

@@ -7,8 +7,10 @@
 // only when all of them have, in whatever order; an element destroyed alone (an edit, a refused
 // record) leaves its room unused until then.
 //
-// Every element carries a tag in front of it naming the arena it came from, or none for the heap, so
-// that one delete serves both (DgnElement's operators new and delete).
+// One delete serves the objects of the arena and of the heap (DgnElement's operators new and delete):
+// the blocks of every living arena are known by their addresses, and the block holding an object
+// names its arena, so that no object carries a tag of its own. An object no block holds is the
+// heap's.
 #pragma once
 
 #include <cstddef>
@@ -20,9 +22,8 @@ namespace dgn {
 
 class DgnElementArena {
  public:
-  // The room in front of every element: the tag. Elements ask for no more than 8-byte alignment,
-  // which the tag and the rounding of every object to 8 bytes keep.
-  static constexpr size_t kTagBytes = 8;
+  // Elements ask for no more than 8-byte alignment, which the rounding of every object to 8 bytes keeps.
+  static constexpr size_t kAlignment = 8;
   static constexpr size_t kBlockBytes = size_t{64} << 10;
   static constexpr size_t kSmallBlocks = 32;
   static constexpr size_t kLargeBlockBytes = size_t{2} << 20;
@@ -34,7 +35,7 @@ class DgnElementArena {
   DgnElementArena(const DgnElementArena&) = delete;
   DgnElementArena& operator=(const DgnElementArena&) = delete;
 
-  // Room for an object of `bytes` behind its tag, with one user more; null when memory runs out.
+  // Room for an object of `bytes`, with one user more; null when memory runs out.
   // Objects larger than kLargestObject and failed blocks fall back to the heap.
   static void* NewObject(DgnElementArena* arena, size_t bytes) noexcept;
   // Gives the room of an object from NewObject back: its arena loses a user, the heap frees it.
@@ -56,6 +57,8 @@ class DgnElementArena {
   DgnElementArena() = default;
   ~DgnElementArena();
   void* Allocate(size_t bytes) noexcept;
+  // The arena whose block holds `object`, or null for an object of the heap.
+  static DgnElementArena* Holding(const void* object) noexcept;
 
   std::vector<void*> blocks_;
   unsigned char* cursor_ = nullptr;

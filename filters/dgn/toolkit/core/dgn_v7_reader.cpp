@@ -169,14 +169,13 @@ bool DgnFile::ReadV7Records(const V7Bytes& bytes) {
 // and the level index is built.
 void DgnFile::FinishV7Read() {
   dgn_group_complex_elements(this);
-  std::vector<DgnElement*> unnumbered;
+  // A fresh id changes no other element, so the ids are handed out in the walk itself, without a list
+  // of the unnumbered elements (a million of them in a file without ids).
   for (DgnNode* node = GetNext(); node && node != GetEndMarker(); node = node->GetNext()) {
     if (node->GetNodeKind() != kElementNode) continue;
     auto* element = static_cast<DgnElement*>(node);
     uint64_t id = 0;
-    if (*element->GetId(&id) == 0) unnumbered.push_back(element);
-  }
-  for (DgnElement* element : unnumbered) {
+    if (*element->GetId(&id) != 0) continue;
     element->SetId(NewElementId());
     RegisterElement(element);
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include "core/dgn_byte_buffer.h"
 #include "core/dgn_file.h"
@@ -38,8 +40,50 @@ bool EncodeLinkageSize(uint32_t data_size, uint8_t* mantissa, uint8_t* flags) {
   return true;
 }
 
+namespace {
+
+// The kept tail bytes of the linkages that have any, by linkage.
+struct ReadTails {
+  std::mutex lock;
+  std::unordered_map<const DgnAttribute*, std::vector<uint8_t>> tails;
+};
+
+ReadTails& Tails() {
+  static ReadTails* tails = new ReadTails();  // never destroyed: linkages may go after static destruction
+  return *tails;
+}
+
+}  // namespace
+
 DgnAttribute::DgnAttribute(DgnAttributeList* list, uint16_t id, uint8_t flags)
     : id_(id), flags_(flags), file_(list ? list->GetFile() : nullptr) {}
+
+DgnAttribute::~DgnAttribute() { DropReadTail(); }
+
+std::vector<uint8_t> DgnAttribute::ReadTail() const {
+  if (!has_read_tail_) return {};
+  std::lock_guard<std::mutex> hold(Tails().lock);
+  const auto found = Tails().tails.find(this);
+  return found == Tails().tails.end() ? std::vector<uint8_t>() : found->second;
+}
+
+void DgnAttribute::SetReadTail(const uint8_t* bytes, size_t count) {
+  DropReadTail();
+  try {
+    std::lock_guard<std::mutex> hold(Tails().lock);
+    Tails().tails[this].assign(bytes, bytes + count);
+    has_read_tail_ = true;
+  } catch (const std::bad_alloc&) {
+    // Without memory the tail is lost: the linkage is written with zeros there.
+  }
+}
+
+void DgnAttribute::DropReadTail() {
+  if (!has_read_tail_) return;
+  has_read_tail_ = false;
+  std::lock_guard<std::mutex> hold(Tails().lock);
+  Tails().tails.erase(this);
+}
 
 uint32_t DgnAttribute::GetByteSize() {
   if (!(flags_ & kLinkageUserData)) return 8;
@@ -57,18 +101,20 @@ bool DgnAttribute::Write(uint8_t* destination) {
   lumen::little_endian::PutU16(destination + 2, id_);
   WriteData(destination + 4);
   const uint32_t end = 4 + GetDataSize();
-  if (read_tail_ && read_words_ * 2 == end + read_tail_->size())
-    std::memcpy(destination + end, read_tail_->data(), read_tail_->size());
+  if (has_read_tail_) {
+    const std::vector<uint8_t> tail = ReadTail();
+    if (read_words_ * 2u == end + tail.size()) std::memcpy(destination + end, tail.data(), tail.size());
+  }
   return true;
 }
 
 void DgnAttribute::KeepReadTail(const uint8_t* linkage, uint32_t bytes) {
-  read_tail_.reset();
+  DropReadTail();
   const uint32_t end = 4 + GetDataSize();
   if (end >= bytes) return;
   for (uint32_t i = end; i < bytes; ++i) {
     if (linkage[i] != 0) {
-      read_tail_ = std::make_unique<std::vector<uint8_t>>(linkage + end, linkage + bytes);
+      SetReadTail(linkage + end, bytes - end);
       return;
     }
   }
@@ -81,7 +127,10 @@ void DgnAttribute::Dump(const DgnLineWriter& write) {
 void DgnAttribute::CopyHeaderTo(DgnAttribute* copy) const {
   copy->mantissa_ = mantissa_;
   copy->read_words_ = read_words_;
-  copy->read_tail_ = read_tail_ ? std::make_unique<std::vector<uint8_t>>(*read_tail_) : nullptr;
+  copy->DropReadTail();
+  if (!has_read_tail_) return;
+  const std::vector<uint8_t> tail = ReadTail();
+  copy->SetReadTail(tail.data(), tail.size());
 }
 
 DgnGenericAttribute::DgnGenericAttribute(DgnAttributeList* list, uint16_t id, uint8_t flags, const uint8_t* data,
@@ -115,8 +164,8 @@ DgnElementArena* DgnAttributeList::GetArena() const { return file_ ? file_->GetA
 
 DgnAttribute* DgnAttributeList::Append(DgnAttribute* attribute) {
   if (!attribute) return nullptr;
-  attribute->next_ = nullptr;
-  (last_ ? last_->next_ : first_) = attribute;
+  attribute->next_ = last_ ? last_->next_ : attribute;
+  if (last_) last_->next_ = attribute;
   last_ = attribute;
   ++count_;
   return attribute;
@@ -124,10 +173,16 @@ DgnAttribute* DgnAttributeList::Append(DgnAttribute* attribute) {
 
 bool DgnAttributeList::Remove(DgnAttribute* attribute) {
   DgnAttribute* before = nullptr;
-  for (DgnAttribute* member = first_; member; before = member, member = member->next_) {
+  for (DgnAttribute* member = Next(nullptr); member; before = member, member = Next(member)) {
     if (member != attribute) continue;
-    (before ? before->next_ : first_) = member->next_;
-    if (last_ == member) last_ = before;
+    // The first member's predecessor in the ring is the last.
+    DgnAttribute* previous = before ? before : last_;
+    if (member->next_ == member) {
+      last_ = nullptr;
+    } else {
+      previous->next_ = member->next_;
+      if (last_ == member) last_ = previous;
+    }
     --count_;
     delete member;
     return true;
@@ -136,18 +191,18 @@ bool DgnAttributeList::Remove(DgnAttribute* attribute) {
 }
 
 void DgnAttributeList::Clear() {
-  for (DgnAttribute* member = first_; member;) {
-    DgnAttribute* next = member->next_;
+  for (DgnAttribute* member = Next(nullptr); member;) {
+    DgnAttribute* next = Next(member);
     delete member;
     member = next;
   }
-  first_ = last_ = nullptr;
+  last_ = nullptr;
   count_ = 0;
 }
 
 DgnAttribute* DgnAttributeList::At(size_t index) const {
-  DgnAttribute* member = first_;
-  for (; member && index > 0; --index) member = member->next_;
+  DgnAttribute* member = Next(nullptr);
+  for (; member && index > 0; --index) member = Next(member);
   return member;
 }
 
@@ -204,15 +259,15 @@ bool DgnAttributeList::Parse(const uint8_t* area, uint32_t length) {
 
 uint32_t DgnAttributeList::GetSize() {
   uint32_t total = 0;
-  for (DgnAttribute* member = first_; member; member = member->next_) total += member->GetByteSize();
+  for (DgnAttribute* member = Next(nullptr); member; member = Next(member)) total += member->GetByteSize();
   return total;
 }
 
 bool DgnAttributeList::Write(DgnRecordWriter& out) {
-  if (!first_) return true;
+  if (!last_) return true;
   if (out.GetOffset() & 1) out.U8(0);
   bool ok = true;
-  for (DgnAttribute* member = first_; member; member = member->next_) {
+  for (DgnAttribute* member = Next(nullptr); member; member = Next(member)) {
     const uint32_t bytes = member->GetByteSize();
     if (bytes == 0) {
       ok = false;
@@ -234,14 +289,14 @@ DgnAttribute* DgnAttributeList::NextWithId(const DgnAttribute* after, uint16_t i
 }
 
 void DgnAttributeList::DumpAll(const DgnLineWriter& write) const {
-  for (DgnAttribute* member = first_; member; member = member->next_) member->Dump(write);
+  for (DgnAttribute* member = Next(nullptr); member; member = Next(member)) member->Dump(write);
 }
 
 bool DgnAttributeList::CopyFrom(const DgnAttributeList& other) {
   if (&other == this) return true;
   Clear();
   bool ok = true;
-  for (const DgnAttribute* member = other.first_; member; member = member->next_) ok = member->Clone(this) && ok;
+  for (const DgnAttribute* member = other.Next(nullptr); member; member = other.Next(member)) ok = member->Clone(this) && ok;
   return ok;
 }
 

@@ -36,7 +36,7 @@ bool EncodeLinkageSize(uint32_t data_size, uint8_t* mantissa, uint8_t* flags);
 class DgnAttribute : public DgnArenaObject {
  public:
   DgnAttribute(DgnAttributeList* list, uint16_t id, uint8_t flags);
-  virtual ~DgnAttribute() = default;
+  virtual ~DgnAttribute();
 
   uint16_t GetId() const { return id_; }
   uint8_t GetFlags() const { return flags_; }
@@ -57,7 +57,7 @@ class DgnAttribute : public DgnArenaObject {
   // The words the linkage took in the record it was read from (0 for a new one). A linkage whose
   // data still fit keeps that size, and with it the padding its writer chose.
   void SetReadSize(uint32_t words, uint8_t mantissa) {
-    read_words_ = words;
+    read_words_ = static_cast<uint16_t>(words <= kMaxLinkageWords ? words : 0);
     mantissa_ = mantissa;
   }
   // Keeps the bytes of the read linkage behind its data (writers leave more there than zeros); a
@@ -71,13 +71,19 @@ class DgnAttribute : public DgnArenaObject {
   uint16_t id_;
   uint8_t mantissa_ = 0;
   uint8_t flags_;
-  uint32_t read_words_ = 0;
+  uint16_t read_words_ = 0;  // at most kMaxLinkageWords
+  bool has_read_tail_ = false;
   DgnFile* file_;
 
  private:
   friend class DgnAttributeList;
-  DgnAttribute* next_ = nullptr;                    // the next member of the list holding it
-  std::unique_ptr<std::vector<uint8_t>> read_tail_;  // rarely any
+  // The kept tail bytes, which few linkages have: they are held beside the linkages rather than
+  // costing every linkage a pointer. Empty without any.
+  std::vector<uint8_t> ReadTail() const;
+  void SetReadTail(const uint8_t* bytes, size_t count);
+  void DropReadTail();
+
+  DgnAttribute* next_ = nullptr;  // the next member of the list holding it (the last: the first)
 };
 
 // A linkage whose id has no class of its own: its data bytes are kept as they are.
@@ -116,7 +122,7 @@ class DgnAttributeList {
   // Destroys one member.
   bool Remove(DgnAttribute* attribute);
   void Clear();
-  bool IsEmpty() const { return first_ == nullptr; }
+  bool IsEmpty() const { return last_ == nullptr; }
   size_t GetCount() const { return count_; }
   DgnAttribute* At(size_t index) const;
 
@@ -127,7 +133,10 @@ class DgnAttributeList {
   bool Write(DgnRecordWriter& out);
   // The member after `after` (null for the first), which is a member of this list.
   DgnAttribute* NextWithId(const DgnAttribute* after, uint16_t id) const;
-  DgnAttribute* Next(const DgnAttribute* after) const { return after ? after->next_ : first_; }
+  DgnAttribute* Next(const DgnAttribute* after) const {
+    if (!after) return last_ ? last_->next_ : nullptr;
+    return after == last_ ? nullptr : after->next_;
+  }
   DgnAttribute* FindId(uint16_t id) const { return NextWithId(nullptr, id); }
   void DumpAll(const DgnLineWriter& write) const;
   // Replaces the members by copies of another list's.
@@ -176,9 +185,9 @@ class DgnAttributeList {
  private:
   DgnAttribute* FromData(uint16_t id, uint8_t flags, const uint8_t* linkage, uint32_t bytes);
 
-  // The members are chained through their own links: the list takes no room of its own for them.
+  // The members are chained through their own links in a ring, the last linked to the first: the
+  // list takes no room of its own for them, and one pointer finds both ends.
   DgnFile* file_;
-  DgnAttribute* first_ = nullptr;
   DgnAttribute* last_ = nullptr;
   uint32_t count_ = 0;
   bool v8_form_ = true;

@@ -250,7 +250,7 @@ bool DgnVertexElement<Array>::ReadVertices(uint64_t count, DgnRecordReader& reco
   if (count > record.GetRemaining() / per_vertex) return false;
   // The vertices of an element a file reads lie in its arena beside it.
   DgnElementArena* arena = file_ ? file_->GetArena() : nullptr;
-  auto* array = new (arena, std::nothrow) Array(static_cast<uint32_t>(count), static_cast<uint32_t>(count), arena);
+  auto* array = Array::template NewWithPointsBehind<Array>(static_cast<uint32_t>(count), arena);
   if (!array || array->GetCount() != count) {
     if (array) array->Destroy(1);
     return false;

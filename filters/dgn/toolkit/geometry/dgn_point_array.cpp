@@ -21,8 +21,24 @@ DgnPointArray<Point>::DgnPointArray(uint32_t capacity, uint32_t count, DgnElemen
 }
 
 template <typename Point>
+DgnPointArray<Point>::DgnPointArray(PointsBehind, uint32_t count) : capacity_(count), count_(count) {
+  points_ = count ? reinterpret_cast<Point*>(this + 1) : nullptr;
+  if (count) std::memset(points_, 0, sizeof(Point) * size_t{count});
+}
+
+template <typename Point>
 DgnPointArray<Point>::~DgnPointArray() {
-  DgnElementArena::DeleteObject(points_);
+  ReleasePoints();
+}
+
+template <typename Point>
+bool DgnPointArray<Point>::HasPointsBehind() const {
+  return points_ && points_ == reinterpret_cast<const Point*>(this + 1);
+}
+
+template <typename Point>
+void DgnPointArray<Point>::ReleasePoints() {
+  if (!HasPointsBehind()) DgnElementArena::DeleteObject(points_);
 }
 
 template <typename Point>
@@ -31,7 +47,7 @@ void DgnPointArray<Point>::Destroy(uint32_t flags) {
     delete this;
     return;
   }
-  DgnElementArena::DeleteObject(points_);
+  ReleasePoints();
   points_ = nullptr;
   capacity_ = count_ = 0;
 }
@@ -46,9 +62,12 @@ DgnPointArray<Point>* DgnPointArray<Point>::Clone() const {
 template <typename Point>
 bool DgnPointArray<Point>::Resize(uint32_t n) {
   if (n != 0 && n > capacity_) {
-    auto* grown = static_cast<Point*>(
-        DgnElementArena::ResizeObject(points_, sizeof(Point) * size_t{capacity_}, sizeof(Point) * size_t{n}));
+    // Points behind the array cannot grow there: they move to the heap.
+    auto* grown = static_cast<Point*>(DgnElementArena::ResizeObject(HasPointsBehind() ? nullptr : points_,
+                                                                    sizeof(Point) * size_t{capacity_},
+                                                                    sizeof(Point) * size_t{n}));
     if (!grown) return false;
+    if (HasPointsBehind()) std::memcpy(grown, points_, sizeof(Point) * size_t{capacity_});
     std::memset(grown + capacity_, 0, sizeof(Point) * (n - capacity_));
     points_ = grown;
     capacity_ = n;

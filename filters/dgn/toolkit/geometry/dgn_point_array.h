@@ -1,6 +1,6 @@
 // DgnPointArray: a growable array of 2D or 3D points that owns its memory. It grows to exactly the
 // size asked for and never shrinks. Index errors answer null (or 0) and write nothing. The arrays of
-// the elements a file reads, and their points, live in the file's arena.
+// the elements a file reads live in the file's arena, each with its points right behind it.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,11 @@ class DgnPointArray : public DgnArenaObject {
   // `capacity` points held, `count` in use, their room taken from `arena` (the heap when null); an
   // array whose memory was refused holds none. Room it grows to later comes from the heap.
   DgnPointArray(uint32_t capacity, uint32_t count, DgnElementArena* arena = nullptr);
+  // An array of `count` zeroed points held right behind it in one object from `arena` (the heap when
+  // null), so that it costs one allocation and one arena tag; null when memory runs out. Room it
+  // grows to later comes from the heap.
+  template <typename Derived>
+  static Derived* NewWithPointsBehind(uint32_t count, DgnElementArena* arena);
   DgnPointArray(const DgnPointArray&) = delete;
   DgnPointArray& operator=(const DgnPointArray&) = delete;
   virtual ~DgnPointArray();
@@ -35,7 +40,15 @@ class DgnPointArray : public DgnArenaObject {
   uint32_t GetCapacity() const { return capacity_; }
   Point* GetPoints() const { return points_; }
 
+ protected:
+  struct PointsBehind {};
+  DgnPointArray(PointsBehind, uint32_t count);
+
  private:
+  bool HasPointsBehind() const;
+  // Frees the points unless they lie behind the array.
+  void ReleasePoints();
+
   uint32_t capacity_ = 0;
   uint32_t count_ = 0;
   Point* points_ = nullptr;
@@ -54,6 +67,14 @@ class DgnPointArray3D : public DgnPointArray<DgnPoint3> {
   DgnPointArray3D* Clone() const override;
   DgnPoint3* SetPointXYZ(uint32_t i, double x, double y, double z);
 };
+
+template <typename Point>
+template <typename Derived>
+Derived* DgnPointArray<Point>::NewWithPointsBehind(uint32_t count, DgnElementArena* arena) {
+  static_assert(sizeof(Derived) == sizeof(DgnPointArray), "the points lie right behind the array");
+  void* room = DgnElementArena::NewObject(arena, sizeof(Derived) + sizeof(Point) * size_t{count});
+  return room ? ::new (room) Derived(PointsBehind{}, count) : nullptr;
+}
 
 extern template class DgnPointArray<DgnPoint2>;
 extern template class DgnPointArray<DgnPoint3>;

@@ -150,6 +150,20 @@ TEST(DgnLinkageTest, KindsReadTheirFieldsAndDump) {
   EXPECT_EQ(Written(reread), written);
 }
 
+// The bytes a writer left behind a linkage's data are written back, by the linkage and by its copy,
+// which keeps them when the linkage read is gone.
+TEST(DgnLinkageTest, BytesBehindTheDataAreKeptByTheLinkageAndItsCopies) {
+  const Bytes area = Linkage(24162, {1, 0, 2, 0, 3, 0, 0, 0, 4, 0, 5, 0, 0xEE, 0xDD, 0xCC, 0xBB});
+  auto* list = new DgnAttributeList(nullptr);
+  list->Parse(area.data(), static_cast<uint32_t>(area.size()));
+  ASSERT_EQ(list->GetCount(), 1u);
+  EXPECT_EQ(Written(*list), area);
+  DgnAttributeList copy(nullptr);
+  ASSERT_TRUE(copy.CopyFrom(*list));
+  delete list;
+  EXPECT_EQ(Written(copy), area);
+}
+
 TEST(DgnLinkageTest, ClonesKeepEveryField) {
   DgnAttributeList list(nullptr);
   DgnDBLinkAttribute* link = list.CreateDBLink(24721, 3, 0x10203, 4);

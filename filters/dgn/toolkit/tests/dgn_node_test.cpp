@@ -101,7 +101,7 @@ TEST(DgnNodeTest, PrepareCountsNestedComponentsAndStampsTheClock) {
 }
 
 // A large file's lines lie in few blocks, 2 MiB each after the first 2 MiB, at less than 288 bytes a
-// line with the arena's tag.
+// line.
 TEST(DgnNodeTest, ArenaHoldsManyLinesInFewLargeBlocks) {
   auto* file = new DgnFile();
   constexpr uint32_t kLines = 100000;

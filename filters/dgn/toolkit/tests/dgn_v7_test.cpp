@@ -18,6 +18,7 @@
 #include "core/dgn_file.h"
 #include "elements/dgn_application_elements.h"
 #include "elements/dgn_arc_elements.h"
+#include "elements/dgn_attributes.h"
 #include "elements/dgn_design_file_header.h"
 #include "elements/dgn_linear_elements.h"
 #include "elements/dgn_table_entries.h"
@@ -522,6 +523,41 @@ TEST(DgnV7ReaderTest, TheFileIsNotHeldWholeInMemory) {
   DgnFile* file = Open(dir / "deleted.dgn");
   ASSERT_NE(file, nullptr);
   EXPECT_LT(PeakResidentKb() - before, 8u << 10);
+  EXPECT_EQ(file->Close(), 0);
+}
+
+// A file of many line strings and shapes as ogr2ogr writes them (each with a database linkage) costs
+// little memory per element: its elements, their linkages and their vertices together take less than
+// 376 bytes each of the arena that holds them.
+TEST(DgnV7ReaderTest, ManyLineStringsCostLittleMemoryEach) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "memory is not counted in the sanitizers' builds";
+#endif
+  constexpr int kFeatures = 30000;
+  lumen::testing::TempDir dir;
+  std::string csv = "id,WKT\n";
+  for (int i = 0; i < kFeatures; ++i) {
+    const std::string x = std::to_string(i % 1000), y = std::to_string(i / 1000);
+    if (i % 3 == 0) csv += std::to_string(i) + ",\"LINESTRING (" + x + " " + y + "," + x + " 90)\"\n";
+    if (i % 3 == 1) csv += std::to_string(i) + ",\"LINESTRING (" + x + " " + y + "," + x + " 90,7 7)\"\n";
+    if (i % 3 == 2) csv += std::to_string(i) + ",\"POLYGON ((" + x + " " + y + ",2000 " + y + ",2000 90," + x + " " + y + "))\"\n";
+  }
+  lumen::testing::WriteBytes(dir / "many.csv", Bytes(csv.begin(), csv.end()));
+  const std::string path = dir / "many.dgn";
+  const auto run = lumen::testing::RunCommand({"/usr/bin/ogr2ogr", "-f", "DGN", path, dir / "many.csv", "-oo",
+                                               "GEOM_POSSIBLE_NAMES=WKT", "-oo", "KEEP_GEOM_COLUMNS=NO"});
+  ASSERT_TRUE(lumen::testing::ReadBytes(path).size() > 0) << run.err;
+  DgnFile* file = Open(path);
+  ASSERT_NE(file, nullptr);
+  size_t vertex_elements = 0, linkages = 0;
+  for (DgnElement* e : RecordElements(file)) {
+    if (e->GetType() != 4 && e->GetType() != 6) continue;
+    ++vertex_elements;
+    linkages += e->GetAttributes()->GetCount();
+  }
+  ASSERT_EQ(vertex_elements, size_t{kFeatures});
+  EXPECT_EQ(linkages, size_t{kFeatures});
+  EXPECT_LT(file->GetArena()->GetUsedBytes(), size_t{kFeatures} * 376);
   EXPECT_EQ(file->Close(), 0);
 }
 
