@@ -159,6 +159,8 @@ class CMainFrame : public CFrameWnd {
   void SetStatusText(const char* text);
   // What the view writes into the status bar: pane 0 (SetStatusText) or the coordinate panes 3-5.
   void SetStatusPane(int pane, const std::string& text);
+  // The coordinate panes for the view now shown: the point under the mouse in it, else empty.
+  void ShowCoordinatesOf(CPanorelView* view);
   // True while SetProgress lets a message through: documents are neither opened nor closed then,
   // because the load that reports progress is still using its document.
   bool InsideProgressMessage = false;

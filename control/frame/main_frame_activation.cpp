@@ -47,6 +47,8 @@ void CMainFrame::ActivateDocument(CDocumentFile* document, CPanorelView* view) {
   CurrentView = view;
   CurrentDocument = document;
   FillPanesOnActivation(document, view);
+  // The coordinates shown so far were another document's.
+  ShowCoordinatesOf(view);
   ShowDocumentInToolWindows(State, document, view);
   LayoutListPane.Fill(view, document, 0);
   if (!State || !document) return;

@@ -6,6 +6,7 @@
 #include "control/core/control_state.h"
 #include "control/frame/frame_resources.h"
 #include "control/frame/main_frame.h"
+#include "control/view/panorel_view.h"
 
 namespace lumen::control {
 
@@ -113,6 +114,11 @@ void CMainFrame::SetStatusPane(int pane, const std::string& text) {
   if (pane < 3 || pane > 5) return;
   CoordinateTexts[static_cast<size_t>(pane - 3)] = text;
   if (StatusBar.m_hWnd && pane < StatusBar.GetCount()) StatusBar.SetPaneText(pane, text.c_str());
+}
+
+void CMainFrame::ShowCoordinatesOf(CPanorelView* view) {
+  if (view && view->ShowCoordinatesUnderCursor()) return;
+  for (int pane = 3; pane <= 5; ++pane) SetStatusPane(pane, std::string());
 }
 
 }  // namespace lumen::control

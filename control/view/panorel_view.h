@@ -143,6 +143,9 @@ class CPanorelView : public CScrollView {
   void DrawRubberBand(CDC* dc, CPoint start, CPoint end);
   void DrawSnapMarker(CDC* dc, bool show, int kind, COLORREF color, int x, int y);
   void UpdateCoordinateDisplay(CPoint point);
+  // The coordinates of the point under the mouse when it is over this view's window; false (nothing
+  // shown) when it is elsewhere or the view has no document.
+  bool ShowCoordinatesUnderCursor();
   void StartOverlayPlacement(int kind, int overlay_index);
   // The overlay window's placed entries and page size after a change of its entries, then the
   // view's extent (overlay_window.cpp).

@@ -104,4 +104,17 @@ void CPanorelView::UpdateCoordinateDisplay(CPoint point) {
   ShowStatusPane(State, kStatusPaneUnit, unit);
 }
 
+bool CPanorelView::ShowCoordinatesUnderCursor() {
+  if (!m_hWnd || !Document || !State || !IsWindowVisible()) return false;
+  POINT screen{};
+  if (!::GetCursorPos(&screen)) return false;
+  CPoint point(screen);
+  ScreenToClient(&point);
+  CRect client;
+  GetClientRect(&client);
+  if (!client.PtInRect(point)) return false;
+  UpdateCoordinateDisplay(point);
+  return true;
+}
+
 }  // namespace lumen::control

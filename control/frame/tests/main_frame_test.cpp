@@ -1,8 +1,8 @@
 // The frame inside a hosted control as a user meets it under the offscreen platform: its bars,
 // indicators and panes at start, a bar that cannot load, pane windows made on first show, the file
-// tabs, the two looks, commands from buttons and menus reaching the document view, and the offer to
-// save changed markups when the control goes; the Options sheet, the markup report and the
-// drawing-scale entry that the frame's commands open.
+// tabs and the coordinate panes after a tab change, the two looks, commands from buttons and menus
+// reaching the document view, and the offer to save changed markups when the control goes; the
+// Options sheet, the markup report and the drawing-scale entry that the frame's commands open.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -58,10 +58,10 @@ class FrameTest : public hosted::HostedControlTest {
     return dynamic_cast<QToolButton*>(frame_->CommandBars->GetAt(bar)->ControlWidget(id));
   }
   // A one-page content stream in a slot of its own, shown on a tab of the frame's file tabs view.
-  CPanorelView* OpenOnTab(const std::string& name) {
+  CPanorelView* OpenOnTab(const std::string& name, const cs::Page& page = {}) {
     const std::string path = dir_ / name;
     cs::Document document;
-    document.layouts = {{"Model", {cs::Page{}}}};
+    document.layouts = {{"Model", {page}}};
     lumen::testing::WriteBytes(path, cs::WriteContentStream(document).bytes);
     control_->State.LocalMode = 0;
     CDocumentFile* opened = control_->State.AddDocument();
@@ -329,6 +329,44 @@ TEST_F(FrameTest, TabsAreActivatedByNameAndRemoved) {
   while (tabs_->GetTabCount() > 0) tabs_->RemoveTab(0);
   EXPECT_NE(tabs_->TabControl(), nullptr);
   EXPECT_EQ(tabs_->GetActiveView(), nullptr);
+}
+
+// The coordinate panes (x, y, unit) of the status bar after the person picks another file tab: empty
+// while the mouse is off the new view, else the new document's coordinates of the point under it.
+TEST_F(FrameTest, ATabChangeShowsTheNewDocumentsCoordinates) {
+  cs::Page shifted;
+  shifted.horz_resolution = shifted.vert_resolution = 50;
+  CPanorelView* first = OpenOnTab("first.kvc");
+  CPanorelView* second = OpenOnTab("second.kvc", shifted);
+  ASSERT_TRUE(first && second);
+  QTabBar* bar = tabs_->TabControl()->TabBar();
+  const auto panes = [this] {
+    return std::vector<std::string>{frame_->StatusBar.GetPaneText(3), frame_->StatusBar.GetPaneText(4),
+                                    frame_->StatusBar.GetPaneText(5)};
+  };
+  // The mouse moved over a view at this point of its window.
+  const CPoint inside(40, 30);
+  const auto move_over = [&](CPanorelView* view) {
+    CPoint screen = inside;
+    view->ClientToScreen(&screen);
+    ::SetCursorPos(screen.x, screen.y);
+    view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(inside.x, inside.y));
+    return panes();
+  };
+  bar->setCurrentIndex(1);
+  const std::vector<std::string> second_there = move_over(second);
+  bar->setCurrentIndex(0);
+  const std::vector<std::string> first_there = move_over(first);
+  ASSERT_NE(first_there[0], "");
+  ASSERT_NE(first_there, second_there) << "the two documents have other coordinates at one point";
+
+  // The mouse stays where it is, over the spot of the tabs' shared view area.
+  bar->setCurrentIndex(1);
+  EXPECT_EQ(panes(), second_there);
+
+  ::SetCursorPos(-1000, -1000);
+  bar->setCurrentIndex(0);
+  EXPECT_EQ(panes(), std::vector<std::string>(3, ""));
 }
 
 TEST_F(FrameTest, SelectGUIChangesTheLooks) {
