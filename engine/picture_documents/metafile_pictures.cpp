@@ -69,13 +69,14 @@ bool ReadEnhancedMetafile(std::span<const uint8_t> bytes, MetafilePage* page, st
   // The frame is in 0.01 mm; the page is in the reference device's pixels.
   const double per_mm_x = header.millimeters.cx > 0 && header.device.cx > 0 ? double(header.device.cx) / header.millimeters.cx : 96 / 25.4;
   const double per_mm_y = header.millimeters.cy > 0 && header.device.cy > 0 ? double(header.device.cy) / header.millimeters.cy : 96 / 25.4;
-  RECT frame = header.frame;
-  if (HasArea(frame)) {
+  // A frame that does not hold the bounds gives way to them, as it does at playback.
+  RECT frame = header.bounds;
+  if (gdi::EmfFramePlacesPicture(header, per_mm_x / 100, per_mm_y / 100)) {
     auto pixels = [](double v, double per_mm) {
       return static_cast<LONG>(std::clamp(std::floor(v / 100.0 * per_mm + 0.5), -1e9, 1e9));
     };
-    frame = {pixels(frame.left, per_mm_x), pixels(frame.top, per_mm_y), pixels(frame.right, per_mm_x),
-             pixels(frame.bottom, per_mm_y)};
+    const RECT& f = header.frame;
+    frame = {pixels(f.left, per_mm_x), pixels(f.top, per_mm_y), pixels(f.right, per_mm_x), pixels(f.bottom, per_mm_y)};
   }
   if (!HasArea(frame)) frame = header.bounds;
   if (!HasArea(frame)) {

@@ -120,6 +120,12 @@ struct EmfHeader {
 // against the bits given. False when they are not an enhanced metafile.
 bool ParseEmfHeader(const uint8_t* data, size_t size, EmfHeader* header);
 
+// Whether the header's frame places the picture, the frame converted to the reference device's
+// pixels at `perHmmX` and `perHmmY` pixels per 0.01 mm: it has area and holds the bounds, give or
+// take a pen's reach and rounding. Some writers store a frame of the right size at the origin while
+// the drawing lies elsewhere; there the bounds place the picture instead.
+bool EmfFramePlacesPicture(const EmfHeader& header, double perHmmX, double perHmmY);
+
 // The object behind an HENHMETAFILE.
 class EnhMetaFileObj : public GdiObject {
  public:

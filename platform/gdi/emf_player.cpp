@@ -168,7 +168,8 @@ void ExactFixedMode(Playback& pb, int mode) {
   pb.shadowDc->TransformChanged();
 }
 
-// The frame (0.01 mm) mapped onto the rectangle, edges included.
+// The picture's place mapped onto the rectangle, edges included: the frame (0.01 mm), or the bounds
+// where the frame has no area or does not hold them.
 Affine FrameToRect(const EmfHeader& h, const RECT& r) {
   double kx = 96 / 2540.0, ky = 96 / 2540.0;  // device units per 0.01 mm
   if (h.device.cx > 0 && h.device.cy > 0) {
@@ -181,10 +182,7 @@ Affine FrameToRect(const EmfHeader& h, const RECT& r) {
     }
   }
   double x0 = h.frame.left * kx, x1 = h.frame.right * kx, y0 = h.frame.top * ky, y1 = h.frame.bottom * ky;
-  if (!(std::fabs(x1 - x0) >= 1e-9) || !(std::fabs(y1 - y0) >= 1e-9)) {
-    // A frame without area: the bounds stand in for it.
-    x0 = h.bounds.left, x1 = h.bounds.right, y0 = h.bounds.top, y1 = h.bounds.bottom;
-  }
+  if (!EmfFramePlacesPicture(h, kx, ky)) x0 = h.bounds.left, x1 = h.bounds.right, y0 = h.bounds.top, y1 = h.bounds.bottom;
   double sx = x1 != x0 ? (double(r.right) - r.left) / (x1 - x0) : 1;
   double sy = y1 != y0 ? (double(r.bottom) - r.top) / (y1 - y0) : 1;
   if (!std::isfinite(sx) || !std::isfinite(sy)) sx = sy = 1;

@@ -1,6 +1,7 @@
 // Metafile handles: the bits of enhanced and Windows metafiles in and out, files, headers and
 // descriptions.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "gdi/emf_format.h"
@@ -43,6 +44,18 @@ bool ParseEmfHeader(const uint8_t* data, size_t size, EmfHeader* h) {
   }
   *h = out;
   return true;
+}
+
+bool EmfFramePlacesPicture(const EmfHeader& h, double perHmmX, double perHmmY) {
+  const double l = h.frame.left * perHmmX, r = h.frame.right * perHmmX;
+  const double t = h.frame.top * perHmmY, b = h.frame.bottom * perHmmY;
+  if (!(std::fabs(r - l) >= 1e-9) || !(std::fabs(b - t) >= 1e-9)) return false;
+  const RECT& d = h.bounds;
+  if (d.right < d.left || d.bottom < d.top) return true;  // nothing drawn
+  // Wide pens at the frame's edge and rounding take the bounds a little past it.
+  const double slack = 2 + 0.02 * std::max(std::fabs(r - l), std::fabs(b - t));
+  return d.left >= std::min(l, r) - slack && d.right <= std::max(l, r) + slack && d.top >= std::min(t, b) - slack &&
+         d.bottom <= std::max(t, b) + slack;
 }
 
 EnhMetaFileObj* FindEnhMetaFile(HENHMETAFILE handle) { return FindAs<EnhMetaFileObj>(handle, OBJ_ENHMETAFILE); }

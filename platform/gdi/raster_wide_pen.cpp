@@ -24,6 +24,31 @@ void SetUpStroker(QPainterPathStroker& st, const PenInfo& pen) {
   }
 }
 
+// The part t0..t1 of the segment p0 + t d (0 <= t <= 1) that lies inside the rectangle (Liang-Barsky),
+// and the sides (left, right, top, bottom: 0..3) that cut it there, -1 where an end of the segment
+// lies inside. False when the segment misses the rectangle.
+struct BoxCrossing {
+  double t0 = 0, t1 = 1;
+  int side0 = -1, side1 = -1;
+};
+
+bool CrossBox(const QRectF& box, QPointF p0, QPointF d, BoxCrossing* c) {
+  auto edge = [&](int side, double q, double r) {  // keeps where q * t <= r
+    if (q == 0) return r >= 0;
+    double t = r / q;
+    if (q < 0 && t > c->t0) {
+      c->t0 = t;
+      c->side0 = side;
+    } else if (q > 0 && t < c->t1) {
+      c->t1 = t;
+      c->side1 = side;
+    }
+    return c->t0 <= c->t1;
+  };
+  return edge(0, -d.x(), p0.x() - box.left()) && edge(1, d.x(), box.right() - p0.x()) &&
+         edge(2, -d.y(), p0.y() - box.top()) && edge(3, d.y(), box.bottom() - p0.y());
+}
+
 }  // namespace
 
 QPainterPath PenOutline(const QPainterPath& path, const PenInfo& pen, double dashOffset) {
@@ -43,40 +68,25 @@ std::vector<LinePiece> CutLineTo(const QRectF& keep, const QPolygonF& line, bool
     const QPointF p0 = line[i], p1 = line[(i + 1) % count];
     const QPointF d = p1 - p0;
     const double length = std::hypot(d.x(), d.y());
-    // Liang-Barsky: the part of the segment inside the rectangle is t0..t1. A cut point is put on the
-    // side that cuts it exactly, so that an upright line is cut, and its dashes phased, without error.
-    double t0 = 0, t1 = 1;
-    int side0 = -1, side1 = -1;
+    // A cut point is put on the side that cuts it exactly, so that an upright line is cut, and its
+    // dashes phased, without error.
+    BoxCrossing c;
     const double sides[4] = {keep.left(), keep.right(), keep.top(), keep.bottom()};
-    auto edge = [&](int side, double q, double r) {  // keeps where q * t <= r
-      if (q == 0) return r >= 0;
-      double t = r / q;
-      if (q < 0 && t > t0) {
-        t0 = t;
-        side0 = side;
-      } else if (q > 0 && t < t1) {
-        t1 = t;
-        side1 = side;
-      }
-      return t0 <= t1;
-    };
     auto at = [&](double t, int side) {
       QPointF p = p0 + d * t;
       (side < 2 ? p.rx() : p.ry()) = sides[side];
       return p;
     };
-    bool inside = edge(0, -d.x(), p0.x() - keep.left()) && edge(1, d.x(), keep.right() - p0.x()) &&
-                  edge(2, -d.y(), p0.y() - keep.top()) && edge(3, d.y(), keep.bottom() - p0.y());
-    if (!inside) {
+    if (!CrossBox(keep, p0, d, &c)) {
       open = false;
     } else {
-      if (!open || side0 >= 0) {
-        QPointF start = side0 >= 0 ? at(t0, side0) : p0;
+      if (!open || c.side0 >= 0) {
+        QPointF start = c.side0 >= 0 ? at(c.t0, c.side0) : p0;
         pieces.push_back({QPolygonF(), along + std::hypot(start.x() - p0.x(), start.y() - p0.y())});
         pieces.back().points.push_back(start);
       }
-      pieces.back().points.push_back(side1 >= 0 ? at(t1, side1) : p1);
-      open = side1 < 0;
+      pieces.back().points.push_back(c.side1 >= 0 ? at(c.t1, c.side1) : p1);
+      open = c.side1 < 0;
     }
     along += length;
   }
@@ -144,8 +154,8 @@ bool CapsuleRow(QPointF p0, QPointF p1, double reach, double y, double* left, do
   return lo <= hi;
 }
 
-void InkedSegments(const QPolygonF& line, bool closed, const PenInfo& pen, const QRectF& keep,
-                   std::vector<std::pair<QPointF, QPointF>>* segments) {
+size_t InkedSegments(const QPolygonF& line, bool closed, const PenInfo& pen, const QRectF& keep,
+                     std::vector<std::pair<QPointF, QPointF>>* segments) {
   std::vector<std::pair<QPointF, QPointF>>& out = *segments;
   out.clear();
   const int n = int(line.size());
@@ -166,10 +176,34 @@ void InkedSegments(const QPolygonF& line, bool closed, const PenInfo& pen, const
   for (size_t k = 1; k < pattern.size(); k += 2) gaps |= !inked(k);
   if (!gaps) {
     for (int i = 0; i < count; ++i) add(line[i], line[(i + 1) % n]);
-    return;
+    return size_t(count);
   }
-  size_t k = 0;
+  // A gap that shows is at least `shortest` long, so the period is more than nothing.
+  double period = 0;
+  for (double v : pattern) period += v;
+  size_t k = 0, steps = 0;
   double remaining = pattern[0];
+  auto next = [&] {
+    while (remaining <= 0) {
+      k = (k + 1) % pattern.size();
+      remaining = pattern[k];
+    }
+  };
+  // On along the pattern by `distance` without walking it: the whole periods first, then at most a
+  // period's entries.
+  auto skip = [&](double distance) {
+    distance = std::fmod(distance, period);
+    for (size_t entries = 0; distance > 0 && entries <= 2 * pattern.size(); ++entries) {
+      const double step = std::min(distance, remaining);
+      distance -= step;
+      remaining -= step;
+      next();
+    }
+  };
+  // Dashes are walked only over the part of each segment near `keep` (grown by a unit, so that the
+  // crossing's rounding cannot leave out a dash that reaches it): a line a billion units long costs
+  // what shows of it.
+  const QRectF near = keep.adjusted(-1, -1, 1, 1);
   for (int i = 0; i < count; ++i) {
     const QPointF p0 = line[i], d = line[(i + 1) % n] - p0;
     const double length = std::hypot(d.x(), d.y());
@@ -178,17 +212,29 @@ void InkedSegments(const QPolygonF& line, bool closed, const PenInfo& pen, const
       if (inked(k)) add(p0, p0);
       continue;
     }
-    for (double t = 0; t < length;) {
-      const double step = std::min(remaining, length - t);
-      if (inked(k)) add(p0 + d * (t / length), p0 + d * ((t + step) / length));
-      t += step;
-      remaining -= step;
-      while (remaining <= 0) {
-        k = (k + 1) % pattern.size();
-        remaining = pattern[k];
+    BoxCrossing c;
+    if (!CrossBox(near, p0, d, &c)) {
+      skip(length);
+      continue;
+    }
+    const double first = c.t0 * length, last = c.t1 * length;
+    skip(first);
+    // The entry under the crossing point began before it, at the segment's start at the earliest.
+    double t = first, from = std::max(0.0, first - (pattern[k] - remaining));
+    while (t < length) {
+      const double end = std::min(t + remaining, length);
+      if (inked(k)) add(p0 + d * (from / length), p0 + d * (end / length));
+      ++steps;
+      remaining -= end - t;
+      t = from = end;
+      next();
+      if (t >= last) {
+        skip(length - t);
+        break;
       }
     }
   }
+  return steps;
 }
 
 }  // namespace lumen::gdi

@@ -40,10 +40,11 @@ bool CapsuleRow(QPointF p0, QPointF p1, double reach, double y, double* left, do
 // The segments of a line that a round-ended pen inks: all of them for a solid pen, the dashes of a
 // dashed one (the pattern starting at the first point, an odd pattern repeated to make it even, as
 // the stroker takes it). Gaps too short to show between round ends of the pen's width (they would cut
-// a notch under half a pixel deep) are inked through, which bounds the walk by the line's length over
-// the shortest gap that shows. Segments whose ink cannot reach `keep` are left out. They replace the
-// contents of `out`.
-void InkedSegments(const QPolygonF& line, bool closed, const PenInfo& pen, const QRectF& keep,
-                   std::vector<std::pair<QPointF, QPointF>>* out);
+// a notch under half a pixel deep) are inked through, which bounds the walk by the length of the line
+// near `keep` over the shortest gap that shows: the pattern is taken up at its phase where the line
+// comes near. Segments whose ink cannot reach `keep` are left out. They replace the contents of `out`.
+// Returns the number of pattern entries walked (the segments, for a line with no gaps that show).
+size_t InkedSegments(const QPolygonF& line, bool closed, const PenInfo& pen, const QRectF& keep,
+                     std::vector<std::pair<QPointF, QPointF>>* out);
 
 }  // namespace lumen::gdi

@@ -327,6 +327,35 @@ TEST(Metafiles, EveryCorpusMetafileIsReadAndTheDamagedOneRefused) {
   EXPECT_EQ(read, 7);
 }
 
+// The page is the frame when it holds the bounds, give or take a wide pen's reach (the zero-coordinates
+// file's bounds stick out by 12 pixels of 8000), and the bounds when the frame lies elsewhere: here the
+// drawing moved above a frame of its size at the origin, as some writers store it.
+TEST(Metafiles, APageIsTheFrameUnlessTheFrameDoesNotHoldTheBounds) {
+  auto put = [](std::vector<uint8_t>& b, size_t at, int32_t v) { std::memcpy(b.data() + at, &v, 4); };
+  std::vector<uint8_t> zero = lumen::testing::ReadBytes(Corpus("emf/tika_testEMF_zero_coords.emf"));
+  std::vector<uint8_t> above = lumen::testing::ReadBytes(Corpus("emf/tika_testEMF.emf"));
+  put(above, 12, -96);  // bounds (0, 0, 154, 95) become (0, -96, 154, -1); the frame stays (0, 0, 155, 96)
+  put(above, 20, -1);
+  struct Case {
+    const char* name;
+    const std::vector<uint8_t>& bytes;
+    KvBounds page;
+  } cases[] = {
+      {"frame holding its bounds", zero, {-1, -1, 7999, 4499}},
+      {"drawing above its frame", above, {0, -96, 154, -1}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    MetafilePage page;
+    std::string why;
+    ASSERT_TRUE(ReadEnhancedMetafile(k.bytes, &page, &why)) << why;
+    EXPECT_EQ(page.frame.left, k.page.left);
+    EXPECT_EQ(page.frame.top, k.page.top);
+    EXPECT_EQ(page.frame.right, k.page.right);
+    EXPECT_EQ(page.frame.bottom, k.page.bottom);
+  }
+}
+
 // A placeable Windows metafile of 1000 x 500 units at 1000 units an inch, filling a rectangle:
 // played into an enhanced metafile of 96 x 48 pixels, in which the rectangle is drawn.
 TEST(Metafiles, AWindowsMetafileBecomesAnEnhancedOne) {

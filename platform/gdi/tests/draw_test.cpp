@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "gdi/raster_wide_pen.h"
 #include "gdi_test_util.h"
 
 namespace lumen::gdi::test {
@@ -304,6 +305,12 @@ TEST(Pens, WideStrokesFarPastTheCanvasDrawWhatTheirNearPartDraws) {
     int count;
   } cases[] = {
       {"dashed line", PS_DASH | PS_ENDCAP_FLAT, 4, {{0, 20}, {60, 20}}, {{-far, 20}, {far, 20}}, 2},
+      // Round ends: the dashes are walked only near the canvas, the pattern taken up at its phase there
+      // (a period of 32 at width 4).
+      {"round dash-dot-dot line", PS_DASHDOTDOT | PS_ENDCAP_ROUND | PS_JOIN_ROUND, 4, {{0, 20}, {60, 20}},
+       {{-far, 20}, {far, 20}}, 2},
+      {"round dash-dot-dot column", PS_DASHDOTDOT | PS_ENDCAP_ROUND | PS_JOIN_ROUND, 4, {{30, 0}, {30, 40}},
+       {{30, -far}, {30, far}}, 2},
       {"frame", PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND, 6,
        {{-5, 10}, {65, 10}, {65, 30}, {-5, 30}, {-5, 10}}, {{-far, 10}, {far, 10}, {far, 30}, {-far, 30}, {-far, 10}}, 5},
   };
@@ -327,6 +334,30 @@ TEST(Pens, WideStrokesFarPastTheCanvasDrawWhatTheirNearPartDraws) {
   Ellipse(c.dc(), -far, 20, far, 20 + far);
   for (int y = 0; y < 40; ++y) EXPECT_EQ(c.At(30, y) == kBlack, y >= 18 && y <= 22) << y;
   EXPECT_EQ(c.Count(kBlack), 60 * 5);
+}
+
+// A dashed round pen over a rectangle ten million units wide walks its pattern only where the sides
+// cross the box kept: a few dozen entries, not millions.
+TEST(Pens, DashedRoundPensWalkOnlyTheDashesNearTheBox) {
+  PenInfo pen;
+  pen.null = pen.cosmetic = false;
+  pen.width = 3;
+  pen.dashes = {9, 3, 3, 3, 3, 3};  // dash-dot-dot at width 3
+  const double far = 1e7;
+  const QRectF keep(-2, -2, 104, 104);
+  const QPolygonF frame({{-far, 50}, {far, 50}, {far, far}, {-far, far}});
+  std::vector<std::pair<QPointF, QPointF>> inked;
+  const size_t walked = InkedSegments(frame, true, pen, keep, &inked);
+  EXPECT_LT(walked, 60u);
+  // What is kept near the box: the dashes and dots of a period of 24 in phase with x = -far.
+  ASSERT_FALSE(inked.empty());
+  for (const auto& [from, to] : inked) {
+    const double x = std::round(from.x()), phase = std::fmod(x + far, 24);
+    EXPECT_NEAR(from.x(), x, 1e-6);
+    EXPECT_TRUE(phase == 0 || phase == 12 || phase == 18) << from.x();
+    EXPECT_NEAR(to.x() - from.x(), phase == 0 ? 9 : 3, 1e-6) << from.x();
+    EXPECT_EQ(from.y(), 50);
+  }
 }
 
 // A round pen wider than the canvas inks the pixels whose centres lie within half its width of what

@@ -252,6 +252,60 @@ TEST(EmfPlayback, FrameMapsOntoTheRectangleWithEdgesIncluded) {
   DeleteEnhMetaFile(mf);
 }
 
+// A writer's frame of the drawing's size at the origin while the drawing lies above it: an
+// anisotropic mapping one to one with its window origin at (-5, 20) puts the shapes at negative y and
+// only a caption inside the frame. The bounds place the picture; played onto a rectangle of their
+// size it is what emf2svg-conv draws of the bounds. Frames that hold their bounds, give or take a
+// wide pen's reach (the corpus's zero-coordinates file sticks out by 12 pixels of 8000), still do.
+TEST(EmfPlayback, AFrameThatDoesNotHoldTheBoundsGivesWayToThem) {
+  const RECT frame{0, 0, 7940, 18340};  // 0.01 mm: 300 x 693 pixels at 96 per inch
+  HDC rec = CreateEnhMetaFileA(nullptr, nullptr, &frame, nullptr);
+  ASSERT_TRUE(rec);
+  SetMapMode(rec, MM_ANISOTROPIC);
+  SetWindowExtEx(rec, 1, 1, nullptr);
+  SetViewportExtEx(rec, 1, 1, nullptr);
+  SetWindowOrgEx(rec, -5, 20, nullptr);
+  SelectObject(rec, GetStockObject(NULL_PEN));
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255)), red = CreateSolidBrush(RGB(255, 0, 0));
+  SelectObject(rec, blue);
+  Rectangle(rec, -5, -672, 295, -372);
+  SelectObject(rec, red);
+  Ellipse(rec, 45, -322, 245, -22);
+  Rectangle(rec, 95, 20, 195, 32);  // the caption's place, the one thing inside the frame
+  SelectObject(rec, GetStockObject(WHITE_BRUSH));
+  DeleteObject(blue);
+  DeleteObject(red);
+  const std::vector<uint8_t> emf = BitsOf(CloseEnhMetaFile(rec));
+  EmfHeader header;
+  ASSERT_TRUE(ParseEmfHeader(emf.data(), emf.size(), &header));
+  EXPECT_EQ(header.bounds.top, -692);
+  EXPECT_EQ(header.bounds.bottom, 10);
+  const double perHmm = 96 / 2540.0;
+  EXPECT_FALSE(EmfFramePlacesPicture(header, perHmm, perHmm));
+  for (const char* name : {"tika_testEMF.emf", "tika_testEMF_zero_coords.emf", "e2s_EA-test-file-101_emfplus_dual.emf"}) {
+    EmfHeader fits;
+    const std::vector<uint8_t> bits = Corpus(name);
+    ASSERT_TRUE(ParseEmfHeader(bits.data(), bits.size(), &fits));
+    const double kx = double(fits.device.cx) / (fits.millimeters.cx * 100), ky = double(fits.device.cy) / (fits.millimeters.cy * 100);
+    EXPECT_TRUE(EmfFramePlacesPicture(fits, kx, ky)) << name;
+  }
+  // The page is the bounds' size; the picture fills it.
+  const int w = header.bounds.right - header.bounds.left, h = header.bounds.bottom - header.bounds.top;
+  Canvas canvas(w, h);
+  HENHMETAFILE mf = SetEnhMetaFileBits(UINT(emf.size()), emf.data());
+  const RECT page{0, 0, w, h};
+  ASSERT_TRUE(PlayEnhMetaFile(canvas.dc(), mf, &page));
+  DeleteEnhMetaFile(mf);
+  EXPECT_EQ(canvas.At(150, 150), RGB(0, 0, 255));
+  EXPECT_EQ(canvas.At(150, 500), RGB(255, 0, 0));
+  std::optional<Picture> reference = ReferenceEmf(emf, 1);
+  if (!reference) GTEST_SKIP() << "emf2svg-conv or rsvg-convert is missing";
+  const Picture ours = PictureOf(canvas);
+  ASSERT_EQ(ours.width, reference->width);
+  ASSERT_EQ(ours.height, reference->height);
+  EXPECT_LT(Mismatch(*reference, ours, 2, 60), 0.01);
+}
+
 // The same picture turned by the caller's world transform, as metafile blocks of rotated pages are.
 TEST(EmfPlayback, CallersWorldTransformTurnsThePicture) {
   EmfBuilder w;

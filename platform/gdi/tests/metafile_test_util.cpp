@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "gdi/emf_format.h"
 #include "testing/test_support.h"
 
 namespace lumen::gdi::test {
@@ -126,6 +127,9 @@ Picture PlayLikeReference(const std::vector<uint8_t>& emf, double zoom) {
   RECT rect{int(std::lround((frame.left * kx - bounds.left) * zoom)), int(std::lround((frame.top * ky - bounds.top) * zoom)),
             int(std::lround((frame.right * kx - bounds.left) * zoom)),
             int(std::lround((frame.bottom * ky - bounds.top) * zoom))};
+  // A frame that does not place the picture gives way to the bounds, which fill the picture.
+  EmfHeader header;
+  if (ParseEmfHeader(emf.data(), emf.size(), &header) && !EmfFramePlacesPicture(header, kx, ky)) rect = {0, 0, w, h};
   HENHMETAFILE mf = SetEnhMetaFileBits(UINT(emf.size()), emf.data());
   PlayEnhMetaFile(canvas.dc(), mf, &rect);
   DeleteEnhMetaFile(mf);

@@ -203,7 +203,7 @@ TEST(Paths, RecordedPathsPlayBackAlike) {
     DeleteObject(blue);
     DeleteObject(red);
   };
-  RECT frame{0, 0, 1000, 1000};  // any frame: the test plays it back into the bounds
+  RECT frame{0, 0, 2000, 2000};  // any frame that holds the drawing: the test plays it back unit for unit
   HDC rec = CreateEnhMetaFileA(nullptr, nullptr, &frame, nullptr);
   draw(rec);
   HENHMETAFILE mf = CloseEnhMetaFile(rec);
@@ -216,7 +216,7 @@ TEST(Paths, RecordedPathsPlayBackAlike) {
   ENHMETAHEADER h;
   GetEnhMetaFileHeader(mf, sizeof h, &h);
   double k = double(h.szlDevice.cx) / (h.szlMicrometers.cx / 10.0);
-  RECT rect{0, 0, int(std::lround(1000 * k)), int(std::lround(1000 * double(h.szlDevice.cy) / (h.szlMicrometers.cy / 10.0)))};
+  RECT rect{0, 0, int(std::lround(2000 * k)), int(std::lround(2000 * double(h.szlDevice.cy) / (h.szlMicrometers.cy / 10.0)))};
   Canvas played(64, 64), direct(64, 64);
   PlayEnhMetaFile(played.dc(), mf, &rect);
   draw(direct.dc());
