@@ -76,3 +76,20 @@ menu() {
   xdotool key "$@"
   sleep 0.3
 }
+
+# Types the file's name into the shown Open dialog and presses Return until the dialog closes. The
+# first Return takes the completion the dialog offers for the typed name, when it shows one; the next
+# one opens the file.
+open_in_dialog() {
+  xdotool type --delay 10 "$1"
+  sleep 1
+  for _ in 1 2 3; do
+    xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 || break
+    xdotool key Return
+    for _ in $(seq 10); do
+      xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 || break
+      sleep 0.1
+    done
+  done
+  xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 && fail "the Open dialog does not close"
+}
