@@ -13,14 +13,7 @@ model=$(readlink -f "$2")
 start_viewer_host
 eval "$(xdotool getwindowgeometry --shell "$window")"
 
-menu 20 Down Return   # File > Open
-for _ in $(seq 50); do
-  xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 && break
-  sleep 0.1
-done
-xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 || fail "File > Open shows no dialog"
-sleep 0.5
-open_in_dialog "$model"
+open_through_file_menu "$model"
 wait_drawn red
 
 # The profile names the file first among the recently viewed ones.

@@ -39,15 +39,6 @@ menu 59 Down Right Down Down Return   # ... > Control toolbar
 sleep 1
 shot no_tool_bar
 
-# Waits until a window of the title is shown (1) or gone (0).
-wait_window() {
-  for _ in $(seq 50); do
-    if xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; then [ "$2" = 1 ] && return 0
-    else [ "$2" = 0 ] && return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
 menu 170 Down Return   # Options > Vector Layers
 wait_window Layers 1 || fail "Options > Vector Layers shows no Layers dialog"
 sleep 0.3

@@ -93,3 +93,21 @@ open_in_dialog() {
   done
   xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 && fail "the Open dialog does not close"
 }
+
+# Chooses File > Open of the form and opens the file through the dialog.
+open_through_file_menu() {
+  menu 20 Down Return
+  wait_window Open 1 || fail "File > Open shows no dialog"
+  sleep 0.5
+  open_in_dialog "$1"
+}
+
+# Waits until a window of the title is shown (1) or gone (0).
+wait_window() {
+  for _ in $(seq 50); do
+    if xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; then [ "$2" = 1 ] && return 0
+    else [ "$2" = 0 ] && return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
