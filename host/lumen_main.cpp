@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCompleter>
+#include <QFileInfo>
 #include <QMenuBar>
 
 #include "filter_registry.h"
@@ -53,7 +54,7 @@ QFileDialog* TLumen_main::OpenDialog1() {
   open_dialog_->setObjectName("OpenDialog1");
   // Qt's own dialog, the same on every desktop, and one a test can drive from the keyboard.
   open_dialog_->setOption(QFileDialog::DontUseNativeDialog);
-  open_dialog_->setFileMode(QFileDialog::ExistingFile);
+  open_dialog_->setFileMode(QFileDialog::ExistingFiles);
   open_dialog_->setAcceptMode(QFileDialog::AcceptOpen);
   ui::LayOutFileDialog(open_dialog_);
   return open_dialog_;
@@ -206,9 +207,12 @@ void TLumen_main::mnuOpenClick() {
     if (completer->popup()) completer->popup()->hide();
   }
   if (result != QDialog::Accepted) return;
-  const QStringList chosen = dialog->selectedFiles();
-  if (chosen.isEmpty()) return;
-  lumen_.Put(kSource, Variant(chosen.front().toStdString()));
+  OpenFiles(dialog->selectedFiles());
+}
+
+// Through LocalSource, as the control's own Open does: each file joins the recent-file list.
+void TLumen_main::OpenFiles(const QStringList& files) {
+  for (const QString& file : files) lumen_.Put(kLocalSource, Variant(QFileInfo(file).absoluteFilePath().toStdString()));
 }
 
 void TLumen_main::mnuPrintClick() {

@@ -42,6 +42,8 @@ class TLumen_main : public QMainWindow {
   // The menu's handlers.
   void FormCreate(const QString& translation_file);
   void mnuOpenClick();
+  // Opens the files in turn as File > Open does, each added to the recent-file list.
+  void OpenFiles(const QStringList& files);
   void mnuPrintClick();
   void mnuPageDownClick();
   void mnuPageUpClick();

@@ -15,6 +15,7 @@ namespace lumen::host {
 // The members of _DLumen the host uses.
 enum LumenDispId : DISPID {
   kSource = 2,
+  kLocalSource = 6,
   kIsapiUrl = 7,
   kTextFileUrl = 8,
   kStatusBar = 15,

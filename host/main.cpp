@@ -4,7 +4,6 @@
 // Exit status: 0 when the main form was closed, 1 for bad arguments or no display, 3 when the viewer
 // control cannot be made.
 #include <QApplication>
-#include <QFileInfo>
 #include <QPixmap>
 #include <QTimer>
 
@@ -61,9 +60,6 @@ int main(int argc, char** argv) {
   }
   main_form.show();
   // The files open once the form is on the screen, as if chosen through File > Open.
-  QTimer::singleShot(0, &main_form, [&main_form, files = options->files] {
-    for (const QString& file : files)
-      main_form.Lumen().Put(lumen::host::kSource, lumen::Variant(QFileInfo(file).absoluteFilePath().toStdString()));
-  });
+  QTimer::singleShot(0, &main_form, [&main_form, files = options->files] { main_form.OpenFiles(files); });
   return app.exec();
 }

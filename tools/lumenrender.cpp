@@ -31,6 +31,7 @@
 #include "control/core/control_events.h"
 #include "interfaces/converter.h"
 #include "interfaces/engine.h"
+#include "interfaces/open_failure.h"
 #include "kernel/command_usage.h"
 #include "kernel/files.h"
 #include "kernel/path_check.h"
@@ -189,12 +190,30 @@ bool MovePreview(const std::string& from, const std::string& to) {
 // Why the open failed, as the end of the message: what the filter said, else what the control's last
 // error says, else what a file that was there and readable but did not open must be.
 std::string OpenFailure(int32_t last_error, bool from_server, const std::string& filter_says) {
-  // The engine's open codes are kept plus 1000.
-  constexpr int32_t kEngineNoFilter = 1002, kEngineHtml = 1006, kEngineUnreadable = 1007;
-  if (last_error == kEngineHtml) return ": an HTML document, which only a web browser shows";
-  if (last_error == kEngineUnreadable) return filter_says.empty() ? ": its drawing could not be read" : ": " + filter_says;
-  if (from_server) return ": the server did not deliver it";
-  return last_error == kEngineNoFilter ? ": not a format this viewer reads" : ": it could not be opened";
+  return ": " + lumen::OpenFailureReason(last_error, from_server, filter_says);
+}
+
+// The message boxes the control shows while the file opens are held back until the open is done:
+// one that says the file did not open is said once, in lumenrender's own line.
+struct HeldMessages {
+  bool holding = false;
+  std::vector<std::string> texts;
+};
+HeldMessages& Held() {
+  static HeldMessages held;
+  return held;
+}
+
+// Prints the held texts, but for one that ends with `said_anyway`.
+void ReleaseHeldMessages(const std::string& said_anyway) {
+  HeldMessages& held = Held();
+  held.holding = false;
+  for (const std::string& text : held.texts) {
+    const bool same = !said_anyway.empty() && text.size() >= said_anyway.size() &&
+                      text.compare(text.size() - said_anyway.size(), said_anyway.size(), said_anyway) == 0;
+    if (!same) std::fprintf(stderr, "lumenrender: %s\n", text.c_str());
+  }
+  held.texts.clear();
 }
 
 // The pages of the open document that the control announced complete (LoadComplete).
@@ -286,10 +305,12 @@ int WritePages(Control& control, PageEvents& events, const Options& options, con
                std::vector<ModelPage>* models) {
   const int layouts = control.Long("Layouts");
   if (control.Long("LoadedFiles") < 1 || layouts < 1 || control.Long("LayoutPages", {Variant(int32_t(0))}) < 1) {
-    std::fprintf(stderr, "lumenrender: cannot open %s%s\n", options.file.c_str(),
-                 OpenFailure(control.Long("LastError"), !options.server.empty(), filter_says).c_str());
+    const std::string why = options.file + OpenFailure(control.Long("LastError"), !options.server.empty(), filter_says);
+    ReleaseHeldMessages(why);
+    std::fprintf(stderr, "lumenrender: cannot open %s\n", why.c_str());
     return 2;
   }
+  ReleaseHeldMessages({});
   const std::vector<DocumentPage> all = DocumentPages(control, layouts);
   if (all.empty()) {
     std::fprintf(stderr, "lumenrender: %s has more than %d pages\n", options.file.c_str(), kMaxPages);
@@ -348,7 +369,8 @@ int Render(const Options& options) {
   }
   // Nobody answers dialogs here: their texts are printed and the dialogs cancelled.
   lumen::ui::SetModalHook([](const lumen::ui::ModalRequest& request) {
-    if (!request.text.empty()) std::fprintf(stderr, "lumenrender: %s\n", request.text.c_str());
+    if (request.kind == lumen::ui::ModalKind::kMessageBox && Held().holding) Held().texts.push_back(request.text);
+    else if (!request.text.empty()) std::fprintf(stderr, "lumenrender: %s\n", request.text.c_str());
     return lumen::tools::UnattendedAnswer(request);
   });
   if (!lumen::ui::DefaultPrinter()) {
@@ -379,6 +401,7 @@ int Render(const Options& options) {
       return 2;
     }
     Control control(host.Dispatch());
+    Held().holding = true;
     control.Put(options.server.empty() ? "LocalSource" : "Source", {Variant(options.file.c_str())});
     // A filter's word on why it could not read the file stays with the thread until the next call.
     const std::optional<lumen::ErrorDetails> why = lumen::TakeErrorDetails();

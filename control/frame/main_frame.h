@@ -67,6 +67,8 @@ class CMainFrame : public CFrameWnd {
   // Every document enters here: 1 when a document was opened (or the file was open already and its
   // tab was activated). Asks the host first (FileOpen); a refusal ends the open.
   int OpenDocumentFile(const std::string& path, int add_to_recent, int local_file);
+  // Says in the status bar and in a message box that a local file did not open, and why.
+  void TellOpenFailure(const std::string& path, const std::string& filter_says);
 
   // --- Documents: engine set-up, open, close, activation, recent files (main_frame_documents.cpp) ---
   // Creates the engine components once: 1 when they are ready (now or before), 0 while the control

@@ -26,6 +26,7 @@
 #include "interfaces/display.h"
 #include "interfaces/display_3d.h"
 #include "interfaces/engine.h"
+#include "interfaces/open_failure.h"
 #include "interfaces/load_settings.h"
 #include "interfaces/printer.h"
 #include "interfaces/printer_3d.h"
@@ -184,13 +185,9 @@ int CMainFrame::OpenDocumentFile(const std::string& path, int add_to_recent, int
     if (!OpenLocalDocumentFile(document, path, name)) {
       // A filter that says why it could not read the file is heard.
       const std::optional<ErrorDetails> why = TakeErrorDetails();
-      std::string text = kNoOpenText;
-      State->GetTranslatedString(0, 152, &text);
-      text += " : " + path;
-      if (why && !why->description.empty()) text += ": " + why->description;
-      SetStatusText(text.c_str());
       if (CurrentDocument == document) CurrentDocument = nullptr;
       fail(document);
+      TellOpenFailure(path, why ? why->description : std::string());
       // The caller of the control may ask why as well.
       if (why) SetErrorDetails(*why);
       return 0;
@@ -211,6 +208,16 @@ int CMainFrame::OpenDocumentFile(const std::string& path, int add_to_recent, int
   if (add_to_recent) AddToRecentFileList(path);
   if (!ShowOpenedDocument(document, name)) return fail(document);
   return 1;
+}
+
+// The status bar keeps the short line; the message box adds why the engine or the filter refused it.
+void CMainFrame::TellOpenFailure(const std::string& path, const std::string& filter_says) {
+  std::string text = kNoOpenText;
+  State->GetTranslatedString(0, 152, &text);
+  text += ": " + path;
+  SetStatusText(text.c_str());
+  const std::string reason = lumen::OpenFailureReason(State->LastError, false, filter_says);
+  MessageBoxA(m_hWnd, (text + ": " + reason).c_str(), State->MessageCaption.c_str(), MB_OK | MB_ICONERROR);
 }
 
 CMainFrame::ServerOpenResult CMainFrame::OpenServerDocument(CDocumentFile* document, const std::string& path,

@@ -83,6 +83,20 @@ TEST_F(HostMainForm, FileOpenSetsTheSourceToTheChosenFile) {
   EXPECT_EQ(form_.Lumen().GetInt(kLoadedFiles), 1);
 }
 
+// The dialog takes several files at once, as the control's own Open does, and each one opens.
+TEST_F(HostMainForm, FileOpenOpensEveryChosenFile) {
+  const std::string second = lumen::testing::CorpusDir() + "/stl/trimesh_round_stlb_asm.stl";
+  if (!std::filesystem::exists(spider_) || !std::filesystem::exists(second)) GTEST_SKIP() << "no corpus";
+  EXPECT_EQ(form_.OpenDialog1()->fileMode(), QFileDialog::ExistingFiles);
+  form_.show_modal = [&](QDialog*) {
+    form_.OpenDialog1()->setDirectory(QString::fromStdString(std::filesystem::path(spider_).parent_path()));
+    form_.OpenDialog1()->selectFile("\"assimp_Spider_binary.stl\" \"trimesh_round_stlb_asm.stl\"");
+    return static_cast<int>(QDialog::Accepted);
+  };
+  form_.Item("mnuOpen")->trigger();
+  EXPECT_TRUE(WaitFor([this] { return form_.Lumen().GetInt(kLoadedFiles) == 2; }));
+}
+
 // A translation file named after the control's frame is made (as --text-file does at start-up)
 // relabels the menus, the tooltips and the pane titles the frame shows already.
 TEST_F(HostMainForm, ALaterTranslationFileRelabelsTheWholeFrame) {

@@ -28,19 +28,7 @@ done
 [ -n "$dialog" ] || fail "File > Open shows no dialog"
 sleep 0.5
 shot dialog
-xdotool type --delay 10 "$second"
-sleep 1
-# The first Return takes the completion the dialog offers for the typed name, when it shows one; the
-# next one opens the file.
-for _ in 1 2 3; do
-  xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 || break
-  xdotool key Return
-  for _ in $(seq 10); do
-    xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 || break
-    sleep 0.1
-  done
-done
-xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 && fail "the Open dialog does not close"
+open_in_dialog "$second"
 wait_drawn red "$work/started.png"
 shot second
 
@@ -51,15 +39,6 @@ menu 59 Down Right Down Down Return   # ... > Control toolbar
 sleep 1
 shot no_tool_bar
 
-# Waits until a window of the title is shown (1) or gone (0).
-wait_window() {
-  for _ in $(seq 50); do
-    if xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; then [ "$2" = 1 ] && return 0
-    else [ "$2" = 0 ] && return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
 menu 170 Down Return   # Options > Vector Layers
 wait_window Layers 1 || fail "Options > Vector Layers shows no Layers dialog"
 sleep 0.3

@@ -76,3 +76,38 @@ menu() {
   xdotool key "$@"
   sleep 0.3
 }
+
+# Types the file's name into the shown Open dialog and presses Return until the dialog closes. The
+# first Return takes the completion the dialog offers for the typed name, when it shows one; the next
+# one opens the file.
+open_in_dialog() {
+  xdotool type --delay 10 "$1"
+  sleep 1
+  for _ in 1 2 3; do
+    xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 || break
+    xdotool key Return
+    for _ in $(seq 10); do
+      xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 || break
+      sleep 0.1
+    done
+  done
+  xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 && fail "the Open dialog does not close"
+}
+
+# Chooses File > Open of the form and opens the file through the dialog.
+open_through_file_menu() {
+  menu 20 Down Return
+  wait_window Open 1 || fail "File > Open shows no dialog"
+  sleep 0.5
+  open_in_dialog "$1"
+}
+
+# Waits until a window of the title is shown (1) or gone (0).
+wait_window() {
+  for _ in $(seq 50); do
+    if xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; then [ "$2" = 1 ] && return 0
+    else [ "$2" = 0 ] && return 0; fi
+    sleep 0.1
+  done
+  return 1
+}

@@ -205,12 +205,16 @@ TEST_F(DocumentOpenTest, RefusalsFailuresAndTheSlotLimit) {
   // The engine cannot open the file: its code 5 is kept as 1005 and the slot is released.
   engine_.script().Queue("KvEngineDocument.Open", Answer::Result(1));
   engine_.script().Queue("KvEngineDocument.GetErrorCode", Answer{5});
+  driver_.AnswerMessageBox(IDOK);
   EXPECT_EQ(Frame()->OpenDocumentFile("/data/broken.dwg", 0, 0), 0);
   EXPECT_EQ(Ctrl()->GetLastError(), 1005);
   EXPECT_EQ(Ctrl()->GetLoadedFiles(), 0);
   EXPECT_EQ(Tabs()->GetTabCount(), 0);
-  EXPECT_THAT(Frame()->StatusText, ::testing::EndsWith(" : /data/broken.dwg"));
+  EXPECT_THAT(Frame()->StatusText, ::testing::EndsWith("opened: /data/broken.dwg"));
   EXPECT_FALSE(Frame()->ProgressShown);
+  // The user is told in a message box; an engine code with no words of its own gives the plain reason.
+  ASSERT_EQ(driver_.Requests().size(), 1u);
+  EXPECT_THAT(driver_.Requests()[0].text, ::testing::EndsWith("opened: /data/broken.dwg: it could not be opened"));
 
   // 99 documents fill the slots; the 100th is refused without a message.
   for (int i = 0; i < CControlState::kMaxDocuments; ++i) {
@@ -220,7 +224,7 @@ TEST_F(DocumentOpenTest, RefusalsFailuresAndTheSlotLimit) {
   EXPECT_EQ(Ctrl()->GetLoadedFiles(), 99);
   EXPECT_EQ(Tabs()->GetTabCount(), 99);
   EXPECT_FALSE(Frame()->ProgressShown);
-  EXPECT_TRUE(driver_.Requests().empty());
+  EXPECT_EQ(driver_.Requests().size(), 1u);  // the broken file's message box alone
 }
 
 TEST_F(DocumentOpenTest, ASecondOpenOfTheSameNameActivatesItsTab) {

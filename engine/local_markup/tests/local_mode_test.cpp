@@ -1,7 +1,7 @@
 // Local mode end to end as a host meets it: the control made in a window of the host attaches our
 // markup component, and LocalSource opens a real STL file of the corpus through the registered
 // engine and the STL filter; the page the engine's 3D display draws shows the model. A file no
-// filter takes gives the control's "cannot be opened" status with the file name. The control's
+// filter takes gives the control's "cannot be opened" status and a message box that says why. The control's
 // filter members (enable, extensions, priority) decide which filter opens a file. Markup made
 // through the control's automation lives in our markup component, whose events reach the host; with
 // the component missing the control says so and keeps the markup in its own facade.
@@ -133,11 +133,17 @@ TEST_F(LocalModeTest, TheCorpusStlOpensThroughTheEngineAndItsPageShowsTheModel) 
 TEST_F(LocalModeTest, AFileNoFilterTakesCannotBeOpened) {
   const std::string noise = dir_ / "noise.dat";
   lumen::testing::WriteText(noise, std::string(300, '\x01'));
+  driver_.AnswerMessageBox(IDOK);
   Ctrl()->SetLocalSource(noise);
   EXPECT_EQ(Ctrl()->GetLoadedFiles(), 0);
-  EXPECT_EQ(Ctrl()->Frame()->StatusText, "The file cannot be opened : " + noise);
+  EXPECT_EQ(Ctrl()->Frame()->StatusText, "The file cannot be opened: " + noise);
   // The engine's code for "no filter takes it" (2), plus 1000.
   EXPECT_EQ(State().LastError, 1002);
+  // The user is told in a message box, with the reason.
+  ASSERT_EQ(driver_.Requests().size(), 1u);
+  EXPECT_EQ(driver_.Requests()[0].kind, lumen::ui::ModalKind::kMessageBox);
+  EXPECT_EQ(driver_.Requests()[0].text, "The file cannot be opened: " + noise + ": not a format this viewer reads");
+  EXPECT_EQ(driver_.Requests()[0].type, static_cast<UINT>(MB_OK | MB_ICONERROR));
 }
 
 TEST_F(LocalModeTest, TheControlsFilterMembersChooseTheFilterThatOpensAFile) {
@@ -171,7 +177,7 @@ TEST_F(LocalModeTest, TheControlsFilterMembersChooseTheFilterThatOpensAFile) {
     return document->FilterName;
   };
   EXPECT_EQ(opened_by(), "(none: 1006)");
-  EXPECT_EQ(Ctrl()->Frame()->StatusText, "The file cannot be opened : " + page);
+  EXPECT_EQ(Ctrl()->Frame()->StatusText, "The file cannot be opened: " + page);
 
   // Claiming the extension and ranking higher wins the files for the test filter.
   Ctrl()->SetFilterExtension("KvFilterLumenText", "*.ltx,*.htm");
@@ -187,7 +193,7 @@ TEST_F(LocalModeTest, TheControlsFilterMembersChooseTheFilterThatOpensAFile) {
   EXPECT_EQ(opened_by(), "(none: 1006)");
   Ctrl()->SetFilterEnable("KvFilterHTML", 0);
   EXPECT_EQ(opened_by(), "(none: 1002)");
-  EXPECT_EQ(Ctrl()->Frame()->StatusText, "The file cannot be opened : " + page);
+  EXPECT_EQ(Ctrl()->Frame()->StatusText, "The file cannot be opened: " + page);
 }
 
 // A rectangle of 4 by 3 drawing units, as a host hands markup XML to the control.
