@@ -29,8 +29,8 @@ const ResourceTable kWatermarkPageResources{
                       PushButton("...", W::IDC_FONT_BUTTON, 288, 58, 20, 13),
                       LText("&Watermark as:", 231, 21, 79, 54, 8), ComboBox(W::IDC_KIND, 76, 77, 120, 60, kDropList),
                       LText("Vertical Positon:", 232, 21, 97, 54, 8), ComboBox(W::IDC_POSITION, 76, 95, 120, 60, kDropList),
-                      LText("Orientation:", 233, 21, 115, 54, 8), ComboBox(W::IDC_ORIENTATION, 76, 113, 60, 100, kDropList),
-                      LText("Color:", 234, 150, 115, 30, 8), PushButton("", W::IDC_COLOUR, 180, 112, 40, 14)},
+                      LText("Orientation:", W::IDC_ORIENTATION_LABEL, 21, 115, 54, 8), ComboBox(W::IDC_ORIENTATION, 76, 113, 60, 100, kDropList),
+                      LText("Color:", W::IDC_COLOUR_LABEL, 150, 115, 30, 8), PushButton("", W::IDC_COLOUR, 180, 112, 40, 14)},
                      kPropertyPageStyle)}},
 };
 LUMEN_REGISTER_RESOURCES(kWatermarkPageResources);
@@ -83,9 +83,10 @@ BOOL CPrintWatermark::OnInitDialog() {
   return TRUE;
 }
 
+// Every control of the appearance group with its label.
 void CPrintWatermark::EnableControls() {
-  for (int id : {202, 292, 293, 231, 232, IDC_KIND, IDC_TEXT, IDC_POSITION, IDC_ORIENTATION, IDC_COLOUR, IDC_FONT,
-                 IDC_FONT_BUTTON})
+  for (int id : {202, 292, 293, 231, 232, IDC_ORIENTATION_LABEL, IDC_COLOUR_LABEL, IDC_KIND, IDC_TEXT, IDC_POSITION,
+                 IDC_ORIENTATION, IDC_COLOUR, IDC_FONT, IDC_FONT_BUTTON})
     ::EnableWindow(::GetDlgItem(m_hWnd, id), Enable != 0);
 }
 

@@ -17,6 +17,8 @@ class CPrintWatermark : public CPropertyPage {
   static constexpr UINT IDD = 495;
   static constexpr int IDC_ENABLE = 390, IDC_TEXT = 397, IDC_FONT = 304, IDC_FONT_BUTTON = 321, IDC_KIND = 414,
                        IDC_POSITION = 407, IDC_ORIENTATION = 281, IDC_COLOUR = 306;
+  // The labels of the orientation combo and of the colour button.
+  static constexpr int IDC_ORIENTATION_LABEL = 233, IDC_COLOUR_LABEL = 234;
 
   CPrintWatermark();
 

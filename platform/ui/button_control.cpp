@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -168,5 +169,16 @@ class ButtonControl : public Control {
 }  // namespace
 
 std::unique_ptr<Control> CreateButtonControl(Window* w, QWidget* parent) { return std::make_unique<ButtonControl>(w, parent); }
+
+Insets GroupBoxContentInsets(HWND hwnd) {
+  Window* w = Find(hwnd);
+  auto* group = w && w->control ? qobject_cast<QGroupBox*>(w->control->widget()) : nullptr;
+  if (!group) return {};
+  // The styles draw the frame's top edge at the top of the contents rectangle, a dark line with a
+  // light one inside it: the contents start below both.
+  const QMargins m = group->contentsMargins();
+  const int edge = 2 * group->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, group);
+  return {m.left(), m.top() + edge, m.right(), m.bottom()};
+}
 
 }  // namespace lumen::ui::detail

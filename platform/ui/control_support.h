@@ -106,4 +106,9 @@ std::unique_ptr<Control> CreateScrollBarControl(Window* w, QWidget* parent);
 std::unique_ptr<Control> CreateTrackBarControl(Window* w, QWidget* parent);
 std::unique_ptr<Control> CreateProgressControl(Window* w, QWidget* parent);
 
+// Where the contents of a group box begin inside its rectangle, in pixels, as the style draws its
+// caption and frame: the top inset clears the caption and the frame's top line. Null insets for a
+// window that is no group box.
+Insets GroupBoxContentInsets(HWND hwnd);
+
 }  // namespace lumen::ui::detail

@@ -11,6 +11,7 @@
 #include "gdi/text.h"
 #include "kernel/text_case.h"
 #include "ui/commctrl.h"
+#include "ui/dialog_group_layout.h"
 #include "ui/modal.h"
 #include "ui/window_system.h"
 
@@ -119,6 +120,7 @@ HWND CreateDialogWindow(const DialogResourceTemplate& t, HINSTANCE module, HWND 
     }
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(w->font), FALSE);
   }
+  detail::PlaceGroupContents(dialog);
   return dialog;
 }
 

@@ -322,6 +322,72 @@ TEST_F(PrintDialogsTest, WatermarkPageStoresOnApply) {
   EXPECT_EQ(state_.WaterMarkColor, RGB(0, 0, 128));
 }
 
+// Off, the watermark greys every control of its appearance group, labels too; on, all are enabled.
+// Only the outer group and the enable box stay as they are.
+TEST_F(PrintDialogsTest, WatermarkLabelsFollowTheEnableBox) {
+  OpenPages(1);
+  Sheet();
+  ASSERT_TRUE(sheet_->SetActivePage(&sheet_->WatermarkPage));
+  HWND page = sheet_->WatermarkPage.m_hWnd;
+  auto states = [page] {
+    std::vector<std::pair<int, bool>> out;
+    for (HWND c = ::GetWindow(page, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+      const int id = ::GetDlgCtrlID(c);
+      if (id != 203 && id != CPrintWatermark::IDC_ENABLE) out.push_back({id, ::IsWindowEnabled(c) != FALSE});
+    }
+    return out;
+  };
+  ASSERT_EQ(states().size(), 14u);
+  for (const auto& [id, enabled] : states()) EXPECT_FALSE(enabled) << id;
+  KeepPicture("print_sheet_watermark_off.png");
+  ASSERT_TRUE(driver_.ClickButton(page, CPrintWatermark::IDC_ENABLE));
+  for (const auto& [id, enabled] : states()) EXPECT_TRUE(enabled) << id;
+}
+
+// A group box's caption band as it shows: from its top down to the first row of the group's inner
+// fill, read from the group's picture a little right of its middle, where no caption text reaches.
+int CaptionBandHeight(const QImage& group) {
+  const QRgb inner = group.pixel(group.width() / 2, group.height() / 2);
+  const int x = group.width() * 3 / 4;
+  for (int y = 0; y < group.height() / 2; ++y) {
+    if (group.pixel(x, y) == inner) return y;
+  }
+  return group.height() / 2;
+}
+
+TEST_F(PrintDialogsTest, NoControlOfAGroupSitsOnItsCaptionLine) {
+  OpenPages(3);
+  Sheet();
+  int groups = 0;
+  for (CPropertyPage* p : std::initializer_list<CPropertyPage*>{&sheet_->PrintPage, &sheet_->OptionsPage,
+                                                                &sheet_->WatermarkPage, &sheet_->PenTablePage}) {
+    ASSERT_TRUE(sheet_->SetActivePage(p));
+    std::vector<std::pair<int, RECT>> controls;
+    for (HWND c = ::GetWindow(p->m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+      RECT r;
+      ::GetWindowRect(c, &r);
+      ::MapWindowPoints(nullptr, p->m_hWnd, reinterpret_cast<LPPOINT>(&r), 2);
+      controls.push_back({::GetDlgCtrlID(c), r});
+    }
+    for (const auto& [id, group] : controls) {
+      HWND box = ::GetDlgItem(p->m_hWnd, id);
+      if ((::GetWindowLongA(box, GWL_STYLE) & BS_TYPEMASK) != BS_GROUPBOX) continue;
+      ++groups;
+      const int line = group.top + CaptionBandHeight(driver_.Grab(box));
+      EXPECT_GT(line, group.top + 10) << p->Title() << " group " << id;
+      for (const auto& [other, r] : controls) {
+        const bool inside = other != id && r.left >= group.left && r.right <= group.right && r.top >= group.top &&
+                            r.bottom <= group.bottom;
+        if (inside) {
+          EXPECT_GE(r.top, line) << p->Title() << " group " << id << ", control " << other;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(groups, 12);
+  KeepPicture("print_sheet_groups.png");
+}
+
 TEST_F(PrintDialogsTest, PenTablePageChangesTheSelectedPens) {
   using T = CVectorPenTablePropPage;
   OpenPages(1);

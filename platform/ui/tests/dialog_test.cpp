@@ -3,6 +3,7 @@
 // and list controls.
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
 #include <QLineEdit>
 
 #include "test_resources.h"
@@ -93,6 +94,35 @@ TEST(DialogTest, ControlsStandAtTheTemplatePositions) {
   ASSERT_TRUE(::MapDialogRect(probe, &map));
   EXPECT_EQ(CRect(map), CRect(11, 14, 71, 26));
   ::DestroyWindow(probe);
+}
+
+// A template leaves 11 dialog units above a group's first control, as for a caption across the
+// frame line; Qt draws the caption above the line. Each group's controls go down together, nested
+// groups with them, until the first clears the caption and the frame's edge (two pixels); a group
+// whose last control would reach its bottom frame grows; what lies outside every group stays.
+TEST(DialogTest, GroupControlsStartBelowTheGroupCaption) {
+  using namespace lumen::ui;
+  const DialogResourceTemplate tmpl = DialogTemplate(
+      "Groups", 0, 0, 170, 130,
+      {GroupBox("Outer", 10, 7, 7, 150, 70), AutoCheckBox("Check", 11, 14, 18, 100, 10),
+       GroupBox("Inner", 12, 14, 30, 136, 40), AutoRadioButton("One", 13, 21, 41, 100, 10, WS_GROUP),
+       AutoRadioButton("Two", 14, 21, 56, 100, 10), PushButton("Below", 15, 7, 100, 50, 14)},
+      WS_POPUP | WS_CAPTION);
+  HWND dialog = CreateDialogWindow(tmpl, nullptr, nullptr);
+  ASSERT_NE(dialog, nullptr);
+  auto contentsTop = [dialog](int id) {
+    auto* box = qobject_cast<QGroupBox*>(lumen::ui::detail::Find(::GetDlgItem(dialog, id))->widget);
+    return ChildRect(dialog, id).top + box->contentsRect().top() + 2;
+  };
+  EXPECT_GE(ChildRect(dialog, 11).top, contentsTop(10));
+  EXPECT_GE(ChildRect(dialog, 12).top, ChildRect(dialog, 11).bottom);
+  EXPECT_GE(ChildRect(dialog, 13).top, contentsTop(12));
+  // The radio buttons keep their distance: rows 41 and 56 at 12 / 8 pixels a unit, 62 and 84.
+  EXPECT_EQ(ChildRect(dialog, 14).top - ChildRect(dialog, 13).top, 22);
+  EXPECT_GT(ChildRect(dialog, 12).bottom, ChildRect(dialog, 14).bottom);
+  EXPECT_GT(ChildRect(dialog, 10).bottom, ChildRect(dialog, 12).bottom);
+  EXPECT_EQ(CRect(ChildRect(dialog, 15)), CRect(11, 150, 11 + 75, 150 + 21));
+  ::DestroyWindow(dialog);
 }
 
 TEST(DialogTest, DataGoesIntoTheControlsAndComesBackOnOk) {
