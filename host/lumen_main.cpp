@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QMenuBar>
 
-#include "filter_registry.h"
+#include "open_dialog_formats.h"
 #include "ui/common_dialogs.h"
 #include "ui/control_host.h"
 
@@ -187,10 +187,10 @@ void TLumen_main::FormCreate(const QString& translation_file) {
   CheckRasterScaleItem(lumen_.GetInt(kRasterScaleType));
 }
 
-// Every file first, then each format the registered filters open, as they stand now.
+// The engine's list of types as the registered filters stand now: every supported file first.
 void TLumen_main::ListOpenableFormats() {
-  QStringList filters{"All Files (*)"};
-  for (const engine::OpenableFormat& format : engine::OpenableFormats())
+  QStringList filters;
+  for (const engine::OpenableFormat& format : engine::OpenDialogFormats())
     filters << QString::fromStdString(format.name + " (" + format.patterns + ")").replace(';', ' ');
   QFileDialog* dialog = OpenDialog1();
   const QString chosen = dialog->selectedNameFilter();

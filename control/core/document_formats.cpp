@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "filter_registry.h"
+#include "open_dialog_formats.h"
 
 namespace lumen::control {
 
 std::string OpenDialogFilter() {
-  std::string filter = "All Files (*)|*|Kelvanto Content Format (*.KVC)|*.KVC|";
-  for (const engine::OpenableFormat& format : engine::OpenableFormats())
+  std::string filter;
+  for (const engine::OpenableFormat& format : engine::OpenDialogFormats())
     filter += format.name + " (" + format.patterns + ")|" + format.patterns + "|";
   return filter + "|";
 }

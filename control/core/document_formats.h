@@ -5,9 +5,9 @@
 
 namespace lumen::control {
 
-// The Open dialog's filter string ("description|patterns|...||"): every file first, then the
-// engine's own content format, then each format an enabled filter opens by its name and extensions
-// ("Visio Format (*.VSD;*.VDX)"), once each, in the order of their names.
+// The Open dialog's filter string ("description|patterns|...||") of the engine's list of types:
+// "All supported files" first, each format by its plain name and patterns ("Visio Format
+// (*.VSD;*.VDX)"), then every file.
 std::string OpenDialogFilter();
 
 }  // namespace lumen::control

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QToolBar>
 
 #include <filesystem>
@@ -75,12 +76,37 @@ TEST_F(HostMainForm, StartsWithoutAServerAndWithItsTranslationFile) {
 TEST_F(HostMainForm, FileOpenSetsTheSourceToTheChosenFile) {
   OpenSpiderThroughTheMenu();
   EXPECT_EQ(form_.Lumen().GetString(kSource), std::filesystem::path(spider_).lexically_normal().string());
-  // The dialog lists every file first, then the format of the STL module the test registers.
-  EXPECT_EQ(form_.OpenDialog1()->nameFilters(), (QStringList{"All Files (*)", "Stereolitograph 3D Format (*.STL)"}));
+  // The dialog lists the format of the STL module the test registers.
+  EXPECT_TRUE(form_.OpenDialog1()->nameFilters().contains("Stereolitograph 3D Format (*.STL)"));
   // A cancelled dialog opens nothing more.
   form_.show_modal = [](QDialog*) { return static_cast<int>(QDialog::Rejected); };
   form_.Item("mnuOpen")->trigger();
   EXPECT_EQ(form_.Lumen().GetInt(kLoadedFiles), 1);
+}
+
+// With every module the build registers, as the system ships: each format under a plain name of the
+// format, the pictures the engine reads itself among them, every supported pattern first.
+TEST_F(HostMainForm, TheOpenDialogListsEveryShippedFormatByItsPlainName) {
+  const CommandResult registered = lumen::testing::RegisterModules(LUMEN_REGSVR_PATH, LUMEN_ALL_MODULES);
+  ASSERT_EQ(registered.status, 0) << registered.out << registered.err;
+  form_.show_modal = [](QDialog*) { return static_cast<int>(QDialog::Rejected); };
+  form_.Item("mnuOpen")->trigger();
+  const QStringList filters = form_.OpenDialog1()->nameFilters();
+  ASSERT_FALSE(filters.isEmpty());
+  EXPECT_TRUE(filters.front().startsWith("All supported files (")) << filters.front().toStdString();
+  for (const char* pattern : {"*.KVC", "*.TIF", "*.PNG", "*.JPG", "*.BMP", "*.EMF", "*.WMF", "*.DGN", "*.STL", "*.rtf"})
+    EXPECT_TRUE(filters.front().split(QRegularExpression("[ ()]")).contains(pattern)) << pattern;
+  EXPECT_EQ(filters.back(), "All Files (*)");
+  for (const char* entry : {"TIFF Image (*.TIF *.TIFF)", "PNG Image (*.PNG)", "JPEG Image (*.JPG *.JPEG *.JPE)",
+                            "BMP Image (*.BMP *.DIB)", "EMF Metafile (*.EMF)", "WMF Metafile (*.WMF)",
+                            "DGN Drawing V7 and V8 (*.DGN)", "Rich Text Format (*.rtf)",
+                            "WordPerfect Document (*.wpd *.wp)", "Stereolitograph 3D Format (*.STL)"})
+    EXPECT_TRUE(filters.contains(entry)) << entry;
+  // A product's name is no format's.
+  for (const QString& filter : filters) {
+    EXPECT_FALSE(filter.startsWith("Stellent")) << filter.toStdString();
+    EXPECT_FALSE(filter.startsWith("Bentley")) << filter.toStdString();
+  }
 }
 
 // The dialog takes several files at once, as the control's own Open does, and each one opens.

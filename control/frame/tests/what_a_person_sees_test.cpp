@@ -350,10 +350,19 @@ TEST_F(WhatAPersonSeesTest, TheOpenDialogListsTheFormatsOfTheRegisteredFilters) 
   frame_->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
   std::vector<std::string> lines;
   for (const lumen::ui::FileFilter& filter : shown) lines.push_back(filter.description + " | " + filter.patterns);
-  EXPECT_EQ(lines, (std::vector<std::string>{"All Files (*) | *", "Kelvanto Content Format (*.KVC) | *.KVC",
+  const std::string all = "*.BMP;*.DIB;*.EMF;*.HTML;*.HTM;*.JPG;*.JPEG;*.JPE;*.KVC;*.PNG;*.STL;*.TIF;*.TIFF;*.VSD;*.VDX;*.WMF";
+  EXPECT_EQ(lines, (std::vector<std::string>{"All supported files (" + all + ") | " + all,
+                                             "BMP Image (*.BMP;*.DIB) | *.BMP;*.DIB",
+                                             "EMF Metafile (*.EMF) | *.EMF",
                                              "HTML Format (*.HTML;*.HTM) | *.HTML;*.HTM",
+                                             "JPEG Image (*.JPG;*.JPEG;*.JPE) | *.JPG;*.JPEG;*.JPE",
+                                             "Kelvanto Content Format (*.KVC) | *.KVC",
+                                             "PNG Image (*.PNG) | *.PNG",
                                              "Stereolitograph 3D Format (*.STL) | *.STL",
-                                             "Visio Format (*.VSD;*.VDX) | *.VSD;*.VDX"}));
+                                             "TIFF Image (*.TIF;*.TIFF) | *.TIF;*.TIFF",
+                                             "Visio Format (*.VSD;*.VDX) | *.VSD;*.VDX",
+                                             "WMF Metafile (*.WMF) | *.WMF",
+                                             "All Files (*) | *"}));
 }
 
 }  // namespace
