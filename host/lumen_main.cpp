@@ -193,9 +193,11 @@ void TLumen_main::ListOpenableFormats() {
   for (const engine::OpenableFormat& format : engine::OpenDialogFormats())
     filters << QString::fromStdString(format.name + " (" + format.patterns + ")").replace(';', ' ');
   QFileDialog* dialog = OpenDialog1();
-  const QString chosen = dialog->selectedNameFilter();
+  // The person's last choice stays; before any, the dialog's own default is no choice.
+  const QString chosen = open_types_listed_ ? dialog->selectedNameFilter() : QString();
   dialog->setNameFilters(filters);
   if (filters.contains(chosen)) dialog->selectNameFilter(chosen);
+  open_types_listed_ = true;
 }
 
 void TLumen_main::mnuOpenClick() {

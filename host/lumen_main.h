@@ -69,6 +69,7 @@ class TLumen_main : public QMainWindow {
   ui::ControlWidget* lumen1_;
   TLumen lumen_;
   QFileDialog* open_dialog_ = nullptr;
+  bool open_types_listed_ = false;  // the Open dialog has held the list of types once
   TLayersDialog* layers_ = nullptr;
   TPenTableDialog* pens_ = nullptr;
   std::map<std::string, QAction*> items_;

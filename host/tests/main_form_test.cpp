@@ -97,6 +97,8 @@ TEST_F(HostMainForm, TheOpenDialogListsEveryShippedFormatByItsPlainName) {
   for (const char* pattern : {"*.KVC", "*.TIF", "*.PNG", "*.JPG", "*.BMP", "*.EMF", "*.WMF", "*.DGN", "*.STL", "*.rtf"})
     EXPECT_TRUE(filters.front().split(QRegularExpression("[ ()]")).contains(pattern)) << pattern;
   EXPECT_EQ(filters.back(), "All Files (*)");
+  // The first time the dialog opens, it shows every supported file.
+  EXPECT_EQ(form_.OpenDialog1()->selectedNameFilter().toStdString(), filters.front().toStdString());
   for (const char* entry : {"TIFF Image (*.TIF *.TIFF)", "PNG Image (*.PNG)", "JPEG Image (*.JPG *.JPEG *.JPE)",
                             "BMP Image (*.BMP *.DIB)", "EMF Metafile (*.EMF)", "WMF Metafile (*.WMF)",
                             "DGN Drawing V7 and V8 (*.DGN)", "Rich Text Format (*.rtf)",
