@@ -7,9 +7,13 @@
 // layout. The files go to DIR (default: the current folder) as <name>-<page>.png, pages counted from
 // 1; one line per file is printed. LIST is "all" (the default) or page numbers and ranges such as
 // "1,3-4".
-// The sheet is the default printer's, else an A4 sheet at 300 dpi; the picture takes the sheet's
-// orientation, so a landscape --size of a portrait sheet is written upright. A page is written only once the
-// control has told (LoadComplete) that it arrived whole, which it is waited for SECONDS (default 60).
+// The sheet is the default printer's, else an A4 sheet at 300 dpi, turned to each page's own
+// orientation: a landscape page lies on a landscape sheet and is written into a picture of a landscape
+// --size as asked, a portrait page stands on an upright sheet (a --size of the other orientation is
+// turned to the page's). The page is fitted to the sheet's printable area and centred in it, its
+// drawing where the page puts it; the sheet fills the picture's width or height from its top-left
+// corner. A page is written only once the control has told (LoadComplete) that it arrived whole, which
+// it is waited for SECONDS (default 60).
 // A 3D model of a local file, whose sheet
 // preview holds no model, is drawn instead by the document engine's converter at the size the engine
 // pictures a page; --size is refused for it.
@@ -25,6 +29,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "com/activation.h"
@@ -139,6 +144,10 @@ class Control {
   int32_t Long(const char* name, std::vector<Variant> args = {}) {
     Variant v = Get(name, std::move(args));
     return v.vt == VT_I4 ? v.lVal : v.vt == VT_UI4 ? static_cast<int32_t>(v.ulVal) : 0;
+  }
+  double Double(const char* name) {
+    Variant v = Get(name);
+    return v.vt == VT_R8 ? v.dblVal : 0.0;
   }
 
  private:
@@ -261,6 +270,24 @@ bool ShowPage(Control& control, PageEvents& events, const Options& options, Docu
   return control.Long("ActivePage") == at.page && WaitForPage(events, at.page, options.wait_seconds);
 }
 
+// Turns the control's sheet to the shown page's own orientation, a landscape page onto a landscape
+// sheet, so that the page fills the sheet and the picture. The control makes its sheet from the
+// default printer with its first preview: a preview of one pixel is drawn and thrown away first, and
+// the sheet is then turned for every page. A square page leaves the sheet as it is.
+void TurnSheetToPage(Control& control) {
+  static bool sheet_made = false;
+  if (!sheet_made) {
+    const std::string first = control.Get("SavePreviewPNG", {Variant(int32_t(1)), Variant(int32_t(1))}).Utf8();
+    if (!first.empty()) unlink(first.c_str());
+    sheet_made = true;
+  }
+  double width = control.Double("DocWidth"), height = control.Double("DocHeight");
+  if (control.Long("Rotation") % 2 == 1) std::swap(width, height);  // quarter turns
+  if (width <= 0 || height <= 0 || width == height) return;
+  constexpr int32_t kPortrait = 1, kLandscape = 2;
+  control.Put("PrintOrientation", {Variant(width > height ? kLandscape : kPortrait)});
+}
+
 // Writes page `number` (from 1, at `at`) of the open document; 0, or 3 when it did not arrive whole or
 // could not be written.
 int WritePage(Control& control, PageEvents& events, const Options& options, int number, DocumentPage at,
@@ -269,6 +296,7 @@ int WritePage(Control& control, PageEvents& events, const Options& options, int 
     std::fprintf(stderr, "lumenrender: page %d of %s did not arrive whole\n", number, options.file.c_str());
     return 3;
   }
+  TurnSheetToPage(control);
   const std::string preview =
       control.Get("SavePreviewPNG", {Variant(int32_t(options.width)), Variant(int32_t(options.height))}).Utf8();
   if (preview.empty() || !MovePreview(preview, target)) {

@@ -9,6 +9,7 @@
 #include "control/core/lumen_ctrl.h"
 #include "kernel/global_memory.h"
 #include "print/winspool.h"
+#include "ui/common_dialogs.h"
 
 namespace lumen::control {
 
@@ -62,6 +63,20 @@ void SetOrientationAndPaper(DEVMODEA* mode, int orientation, int paper, bool wit
   if (!with_paper) return;
   mode->dmPaperSize = short(paper);
   mode->dmFields |= DM_PAPERSIZE;
+}
+
+// Turns the kept device mode of a sheet the spooler does not know (one the print dialog described
+// by itself) and makes its DC anew from it. False without a kept device mode.
+bool TurnKeptSheet(HGLOBAL kept, HDC* dc, int orientation) {
+  auto* mode = kept ? static_cast<DEVMODEA*>(GlobalLock(kept)) : nullptr;
+  if (!mode) return false;
+  SetOrientationAndPaper(mode, orientation, 0, false);
+  HDC turned = CreatePrinterDCFromDevMode(mode);
+  GlobalUnlock(kept);
+  if (!turned) return false;
+  if (*dc) DeleteDC(*dc);
+  *dc = turned;
+  return true;
 }
 
 }  // namespace
@@ -125,7 +140,8 @@ void CLumenCtrl::SetPrintOrientation(int32_t orientation) {
   } else if (State.PrintDialogDC) {
     State.PrintOrientation = orientation;
     updated = UpdateDeviceMode(State.PrinterDeviceName, &State.PrintDialogDC,
-                               [&](DEVMODEA* mode) { SetOrientationAndPaper(mode, orientation, 0, false); });
+                               [&](DEVMODEA* mode) { SetOrientationAndPaper(mode, orientation, 0, false); }) ||
+              TurnKeptSheet(State.PrintDevMode, &State.PrintDialogDC, orientation);
   }
   if (updated) SetModifiedFlag();
 }

@@ -317,6 +317,13 @@ TEST_F(PrintMembersTest, PreviewTakesTheDefaultPrinterOnce) {
   EXPECT_EQ(control_->State.PrinterDpiX, 200);
   EXPECT_EQ(control_->State.PrintPageWidth, 2159 * 200 / 254);
   EXPECT_EQ(control_->State.PrintPageHeight, 2794 * 200 / 254);
+  // A sheet the spooler does not know is turned from its kept settings: the next preview lies down.
+  ASSERT_EQ(host.Put("PrintOrientation", {L(2)}), S_OK);
+  EXPECT_EQ(host.Get("PrintOrientation").lVal, 2);
+  EXPECT_NE(Shown(host.Get("SavePreviewPNG", {L(40), L(50)})), Text(""));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(control_->State.PrintPageWidth, 2794 * 200 / 254);
+  EXPECT_EQ(control_->State.PrintPageHeight, 2159 * 200 / 254);
 
   // Without any printer there is no sheet to lay the page out on.
   lumen::ui::SetDefaultPrinterSource([] { return std::optional<lumen::ui::PrinterDescription>(); });
