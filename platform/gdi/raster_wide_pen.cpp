@@ -154,6 +154,56 @@ bool CapsuleRow(QPointF p0, QPointF p1, double reach, double y, double* left, do
   return lo <= hi;
 }
 
+namespace {
+
+// A pen's dash pattern with the place a walk along it has reached: the entry and what is left of it.
+class DashWalk {
+ public:
+  explicit DashWalk(const PenInfo& pen) {
+    for (double v : pen.dashes) pattern_.push_back(std::isfinite(v) ? std::max(v, 0.0) : 0.0);
+    if (pattern_.size() % 2) pattern_.push_back(pattern_.back());
+    shortest_ = 2 * std::sqrt(pen.width / 2);
+    for (double v : pattern_) period_ += v;
+    remaining_ = pattern_.empty() ? 0 : pattern_[0];
+  }
+  // Entry k is inked when it is a dash (k even) or a gap too short to show.
+  bool Inked(size_t k) const { return k % 2 == 0 || pattern_[k] < shortest_; }
+  bool Inked() const { return Inked(k_); }
+  bool HasGaps() const {
+    for (size_t k = 1; k < pattern_.size(); k += 2)
+      if (!Inked(k)) return true;
+    return false;
+  }
+  double Remaining() const { return remaining_; }
+  // How far the current entry began before the walk's place.
+  double Behind() const { return pattern_[k_] - remaining_; }
+  // On by `step`, no more than what is left of the entry; then to the next entry of any length.
+  void Advance(double step) {
+    remaining_ -= step;
+    while (remaining_ <= 0) {
+      k_ = (k_ + 1) % pattern_.size();
+      remaining_ = pattern_[k_];
+    }
+  }
+  // On along the pattern by `distance` without walking it: the whole periods first, then at most a
+  // period's entries. A gap that shows is at least `shortest_` long, so the period is more than nothing.
+  void Skip(double distance) {
+    distance = std::fmod(distance, period_);
+    for (size_t entries = 0; distance > 0 && entries <= 2 * pattern_.size(); ++entries) {
+      const double step = std::min(distance, remaining_);
+      distance -= step;
+      Advance(step);
+    }
+  }
+
+ private:
+  std::vector<double> pattern_;
+  double shortest_ = 0, period_ = 0, remaining_ = 0;
+  size_t k_ = 0;
+};
+
+}  // namespace
+
 size_t InkedSegments(const QPolygonF& line, bool closed, const PenInfo& pen, const QRectF& keep,
                      std::vector<std::pair<QPointF, QPointF>>* segments) {
   std::vector<std::pair<QPointF, QPointF>>& out = *segments;
@@ -166,40 +216,12 @@ size_t InkedSegments(const QPolygonF& line, bool closed, const PenInfo& pen, con
       return;
     out.push_back({p0, p1});
   };
-  std::vector<double> pattern;
-  for (double v : pen.dashes) pattern.push_back(std::isfinite(v) ? std::max(v, 0.0) : 0.0);
-  if (pattern.size() % 2) pattern.push_back(pattern.back());
-  // Entry k is inked when it is a dash (k even) or a gap too short to show.
-  const double shortest = 2 * std::sqrt(pen.width / 2);
-  auto inked = [&](size_t k) { return k % 2 == 0 || pattern[k] < shortest; };
-  bool gaps = false;
-  for (size_t k = 1; k < pattern.size(); k += 2) gaps |= !inked(k);
-  if (!gaps) {
+  DashWalk walk(pen);
+  if (!walk.HasGaps()) {
     for (int i = 0; i < count; ++i) add(line[i], line[(i + 1) % n]);
     return size_t(count);
   }
-  // A gap that shows is at least `shortest` long, so the period is more than nothing.
-  double period = 0;
-  for (double v : pattern) period += v;
-  size_t k = 0, steps = 0;
-  double remaining = pattern[0];
-  auto next = [&] {
-    while (remaining <= 0) {
-      k = (k + 1) % pattern.size();
-      remaining = pattern[k];
-    }
-  };
-  // On along the pattern by `distance` without walking it: the whole periods first, then at most a
-  // period's entries.
-  auto skip = [&](double distance) {
-    distance = std::fmod(distance, period);
-    for (size_t entries = 0; distance > 0 && entries <= 2 * pattern.size(); ++entries) {
-      const double step = std::min(distance, remaining);
-      distance -= step;
-      remaining -= step;
-      next();
-    }
-  };
+  size_t steps = 0;
   // Dashes are walked only over the part of each segment near `keep` (grown by a unit, so that the
   // crossing's rounding cannot leave out a dash that reaches it): a line a billion units long costs
   // what shows of it.
@@ -209,27 +231,26 @@ size_t InkedSegments(const QPolygonF& line, bool closed, const PenInfo& pen, con
     const double length = std::hypot(d.x(), d.y());
     if (!std::isfinite(length)) continue;
     if (length == 0) {
-      if (inked(k)) add(p0, p0);
+      if (walk.Inked()) add(p0, p0);
       continue;
     }
     BoxCrossing c;
     if (!CrossBox(near, p0, d, &c)) {
-      skip(length);
+      walk.Skip(length);
       continue;
     }
     const double first = c.t0 * length, last = c.t1 * length;
-    skip(first);
+    walk.Skip(first);
     // The entry under the crossing point began before it, at the segment's start at the earliest.
-    double t = first, from = std::max(0.0, first - (pattern[k] - remaining));
+    double t = first, from = std::max(0.0, first - walk.Behind());
     while (t < length) {
-      const double end = std::min(t + remaining, length);
-      if (inked(k)) add(p0 + d * (from / length), p0 + d * (end / length));
+      const double end = std::min(t + walk.Remaining(), length);
+      if (walk.Inked()) add(p0 + d * (from / length), p0 + d * (end / length));
       ++steps;
-      remaining -= end - t;
+      walk.Advance(end - t);
       t = from = end;
-      next();
       if (t >= last) {
-        skip(length - t);
+        walk.Skip(length - t);
         break;
       }
     }
