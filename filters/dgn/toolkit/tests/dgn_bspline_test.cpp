@@ -13,6 +13,7 @@
 #include "core/dgn_file.h"
 #include "elements/dgn_bspline_elements.h"
 #include "elements/dgn_conic.h"
+#include "testing/dgn_cell_records.h"
 #include "testing/dgn_element_checks.h"
 #include "testing/dgn_graphic_records.h"
 #include "testing/dgn_owned.h"
@@ -337,13 +338,8 @@ DgnBsplineSurface* Revolution(DgnFile& file, const std::vector<double>& v_knots,
     }
     records.push_back(testing::Record({.type = 26, .flags = 0x4000, .level = 1, .id = 40, .body = body}));
   }
-  DgnElement* first = nullptr;
-  for (const Bytes& r : records) {
-    DgnElement* e = file.NewElement(r.data(), static_cast<uint32_t>(r.size()), true);
-    if (!first) first = e;
-  }
-  dgn_group_complex_elements(&file);
-  return dynamic_cast<DgnBsplineSurface*>(first);
+  file.Set3D(true);
+  return dynamic_cast<DgnBsplineSurface*>(testing::LoadGrouped(file, records).front());
 }
 
 // The points of every line string and shape a drawing sent.
