@@ -55,11 +55,20 @@ inline ChildRun Run(const std::vector<std::string>& argv) {
   return result;
 }
 
-// A program's best time and largest peak over the runs measured.
+// A program's best time, the times of all its runs and its largest peak over the runs measured.
 struct Figure {
   double bestSeconds = 0;
   double peakBytes = 0;
   int runs = 0;
+  std::vector<double> seconds;
+  // The middle of the runs' times (the mean of the two middle ones for an even count).
+  double MedianSeconds() const {
+    if (seconds.empty()) return 0;
+    std::vector<double> sorted = seconds;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t m = sorted.size() / 2;
+    return sorted.size() % 2 ? sorted[m] : (sorted[m - 1] + sorted[m]) / 2;
+  }
 };
 
 // Times every iteration of `state` as one run of the program into figures[name]; a run that fails
@@ -77,9 +86,11 @@ inline void MeasureRuns(benchmark::State& state, std::map<std::string, Figure>& 
     state.SetIterationTime(run.seconds);
     figure.bestSeconds = figure.runs == 0 ? run.seconds : std::min(figure.bestSeconds, run.seconds);
     figure.peakBytes = std::max(figure.peakBytes, run.peakBytes);
+    figure.seconds.push_back(run.seconds);
     ++figure.runs;
   }
   state.counters["peak_MB"] = figure.peakBytes / 1e6;
+  state.counters["median_s"] = figure.MedianSeconds();
 }
 
 // Registers each module of the "|"-separated list with regsvr; false at the first that fails.

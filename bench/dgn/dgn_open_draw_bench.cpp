@@ -57,8 +57,8 @@ void PrintSummary() {
   std::printf("\nfile: %u lines, %ju bytes, %.1f MB inflated\n", kLines,
               static_cast<uintmax_t>(std::filesystem::file_size(g_file)), g_inflated / 1e6);
   for (const auto& [name, f] : g_figures)
-    std::printf("%-13s best %7.3f s, peak %7.1f MB (%.2f x the inflated data)\n", name.c_str(), f.bestSeconds,
-                f.peakBytes / 1e6, g_inflated > 0 ? f.peakBytes / g_inflated : 0.0);
+    std::printf("%-13s best %7.3f s, median %7.3f s, peak %7.1f MB (%.2f x the inflated data)\n", name.c_str(),
+                f.bestSeconds, f.MedianSeconds(), f.peakBytes / 1e6, g_inflated > 0 ? f.peakBytes / g_inflated : 0.0);
   auto peer = g_figures.find("olefile+zlib");
   if (peer == g_figures.end() || peer->second.bestSeconds <= 0) return;
   for (const char* ours : {"kvdump", "lumenrender"}) {

@@ -90,8 +90,8 @@ void PrintSummary() {
   const double bytes = static_cast<double>(std::filesystem::file_size(V7File()));
   std::printf("\nfile: %d elements, %.1f MB\n", kElements, bytes / 1e6);
   for (const auto& [name, f] : g_figures)
-    std::printf("%-9s best %7.3f s, peak %7.1f MB (%.2f x the file)\n", name.c_str(), f.bestSeconds, f.peakBytes / 1e6,
-                f.peakBytes / bytes);
+    std::printf("%-9s best %7.3f s, median %7.3f s, peak %7.1f MB (%.2f x the file)\n", name.c_str(), f.bestSeconds,
+                f.MedianSeconds(), f.peakBytes / 1e6, f.peakBytes / bytes);
   const auto ours = g_figures.find("dgn read"), peer = g_figures.find("ogrinfo");
   if (ours != g_figures.end() && peer != g_figures.end() && peer->second.bestSeconds > 0)
     std::printf("dgn read takes %.3f x the time of ogrinfo, with %.2f x its peak\n",

@@ -31,11 +31,8 @@ namespace {
 constexpr int kGrid = 1230;  // points a side of the generated terrain
 
 std::string g_self, g_folder, g_generated;
-struct Figure {
-  double best_seconds = 0, peak_bytes = 0, file_bytes = 0;
-  int runs = 0;
-};
-std::map<std::string, Figure> g_figures;
+std::map<std::string, lumen::bench::Figure> g_figures;
+std::map<std::string, double> g_file_bytes;  // the size of the file each figure read
 
 // ---- The child ----------------------------------------------------------------------------------------------------
 void CountTriangle(void* count, SoCallbackAction*, const SoPrimitiveVertex*, const SoPrimitiveVertex*,
@@ -83,19 +80,13 @@ using lumen::bench::ChildRun;
 using lumen::bench::Run;
 
 void Measure(benchmark::State& state, const std::string& reader, const std::string& label, const std::string& file) {
-  Figure& figure = g_figures[label + " " + reader];
-  figure.file_bytes = double(std::filesystem::file_size(file));
+  const std::string name = label + " " + reader;
+  g_file_bytes[name] = double(std::filesystem::file_size(file));
   const std::vector<std::string> argv =
       reader == "ours" ? std::vector<std::string>{LUMEN_KVDUMP_PATH, file} : std::vector<std::string>{g_self, "--child", file};
-  for (auto _ : state) {
-    ChildRun run = Run(argv);
-    if (!run.ok) return state.SkipWithError((reader + " failed on " + file).c_str());
-    state.SetIterationTime(run.seconds);
-    figure.best_seconds = figure.runs == 0 ? run.seconds : std::min(figure.best_seconds, run.seconds);
-    figure.peak_bytes = std::max(figure.peak_bytes, run.peakBytes);
-    ++figure.runs;
-  }
-  state.counters["peak_per_file"] = figure.peak_bytes / figure.file_bytes;
+  lumen::bench::MeasureRuns(state, g_figures, name, argv);
+  if (auto f = g_figures.find(name); f != g_figures.end())
+    state.counters["peak_per_file"] = f->second.peakBytes / g_file_bytes[name];
 }
 
 std::string MotionCapture() { return std::string(LUMEN_CORPUS_DIR) + "/vrml97/assimp_MotionCaptureROM.WRL"; }
@@ -110,14 +101,18 @@ BENCHMARK(BM_CoinGenerated)->Unit(benchmark::kMillisecond)->Iterations(2)->UseMa
 
 void PrintSummary() {
   std::printf("\n");
-  for (const auto& [name, f] : g_figures)
-    std::printf("%-20s best %8.3f s, peak %7.1f MB = %.2f x the file (%.1f MB)\n", name.c_str(), f.best_seconds,
-                f.peak_bytes / 1e6, f.peak_bytes / f.file_bytes, f.file_bytes / 1e6);
+  for (const auto& [name, f] : g_figures) {
+    const double file = g_file_bytes[name];
+    std::printf("%-20s best %8.3f s, median %8.3f s, peak %7.1f MB = %.2f x the file (%.1f MB)\n", name.c_str(),
+                f.bestSeconds, f.MedianSeconds(), f.peakBytes / 1e6, f.peakBytes / file, file / 1e6);
+  }
   for (const char* label : {"motion capture", "generated"}) {
     auto ours = g_figures.find(std::string(label) + " ours"), coin = g_figures.find(std::string(label) + " coin");
-    if (ours != g_figures.end() && coin != g_figures.end() && coin->second.best_seconds > 0)
-      std::printf("%s: ours takes %.2f x Coin's time, with %.2f x its peak\n", label,
-                  ours->second.best_seconds / coin->second.best_seconds, ours->second.peak_bytes / coin->second.peak_bytes);
+    if (ours != g_figures.end() && coin != g_figures.end() && coin->second.bestSeconds > 0)
+      std::printf("%s: ours takes %.2f x Coin's time (medians %.2f x), with %.2f x its peak\n", label,
+                  ours->second.bestSeconds / coin->second.bestSeconds,
+                  ours->second.MedianSeconds() / coin->second.MedianSeconds(),
+                  ours->second.peakBytes / coin->second.peakBytes);
   }
 }
 
